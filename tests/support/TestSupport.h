@@ -1,0 +1,34 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pftest {
+
+/// A fresh application home for one test, removed afterwards.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+/// A test fixture that gives each test its own home.
+class HomeTest : public ::testing::Test {
+protected:
+    TempHome home_;
+};
+
+/// The source tree's root (tests read fixtures from it).
+std::string sourceDir();
+/// A file under tests/fixtures.
+std::string fixturePath(const std::string& relative);
+
+}  // namespace pftest
