@@ -35,6 +35,7 @@ function(pelloran_test_dir name dir)
   add_executable(${name} ${sources})
   pelloran_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} pelloran_testsupport GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "PELLORAN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" LABELS "${ARG_LABELS}"
