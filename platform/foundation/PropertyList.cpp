@@ -9,12 +9,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <random>
 
 namespace pf {
 
@@ -355,14 +355,15 @@ bool writeAll(int fd, const char* p, std::size_t n) {
     return true;
 }
 
+// Unique enough with the pid, a counter and the clock; O_EXCL settles the rest.
 std::string temporaryName(const std::string& path) {
     static std::atomic<unsigned> counter{0};
-    thread_local std::mt19937_64 random(std::random_device{}());
+    auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     auto slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     return folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-           std::to_string(random() % 1000000);
+           std::to_string(ticks % 1000000007);
 }
 
 bool writeFile(const std::string& path, const Data& data, bool atomically, ErrorPtr* error) {
