@@ -125,7 +125,7 @@ std::size_t utf16IndexOfByteOffset(std::string_view s, std::size_t offset) {
     return unit;
 }
 
-// ---------------------------------------------------------------- Prefixes, pieces, replacement
+// ---------------------------------------------------------------- Prefixes, parts, replacement
 
 bool hasPrefix(std::string_view s, std::string_view prefix) {
     return !prefix.empty() && s.starts_with(prefix);

@@ -42,17 +42,17 @@ std::size_t byteOffsetOfUTF16Index(std::string_view s, std::size_t index);
 /// UTF-16 index of a byte offset (clamped to the text).
 std::size_t utf16IndexOfByteOffset(std::string_view s, std::size_t offset);
 
-// ---- Prefixes, pieces, replacement
+// ---- Prefixes, parts, replacement
 
 /// Plain code-unit prefix test. As on the platform, the empty prefix is never a prefix.
 bool hasPrefix(std::string_view s, std::string_view prefix);
 /// Plain suffix test; the empty suffix is never a suffix.
 bool hasSuffix(std::string_view s, std::string_view suffix);
 
-/// The pieces between occurrences of a separator: "a,,b" gives "a", "", "b";
-/// the empty text gives one empty piece; an empty separator gives the text itself.
+/// The parts between occurrences of a separator: "a,,b" gives "a", "", "b";
+/// the empty text gives one empty part; an empty separator gives the text itself.
 std::vector<std::string> componentsSeparatedByString(std::string_view s, std::string_view separator);
-/// The pieces between characters of a set.
+/// The parts between characters of a set.
 std::vector<std::string> componentsSeparatedByCharactersInSet(std::string_view s, const CharacterSet& set);
 std::string componentsJoinedByString(const std::vector<std::string>& parts, std::string_view separator);
 /// Joins the descriptions ("%@") of the values.
