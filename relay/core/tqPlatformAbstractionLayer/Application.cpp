@@ -22,7 +22,7 @@ std::atomic<Application*> _Instance{nullptr};
 }  // namespace
 
 Application::Application(int argc, const char* const* argv) {
-    KESP_ASSERT(_Instance.load() == R_NULL);
+    KESP_ASSERT(_Instance == R_NULL);
     _Instance.store(this);
     const int ec = pthread_key_create(&key_, nullptr);
     KESP_ASSERT(ec == 0);

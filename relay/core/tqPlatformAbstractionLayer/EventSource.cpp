@@ -10,7 +10,8 @@ EventSource::EventSource(const EventSourceFuncs* funcs, void* userData, FreeFunc
     : userData_(userData), funcs_(funcs), freeFunction_(freeFunction) {}
 
 EventSource::~EventSource() {
-    KESP_ASSERT(refCount_.load() == 0);
+    const int32_t refCount = refCount_.load();
+    KESP_ASSERT(refCount == 0);
     if (freeFunction_ != nullptr) freeFunction_(this);
     setUserData(nullptr);
 }

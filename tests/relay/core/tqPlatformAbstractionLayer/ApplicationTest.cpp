@@ -330,7 +330,7 @@ TEST(ApplicationDeathTest, SecondApplicationIsFatal) {
         Application second(0, nullptr);
     };
     EXPECT_EXIT(twice(), kesptest::exitedWithFailure,
-                "FATAL ERROR _Instance.load\\(\\) == R_NULL File: .*Application\\.cpp line [0-9]+");
+                "FATAL ERROR _Instance == R_NULL File: .*Application\\.cpp line [0-9]+");
 }
 
 TEST(ApplicationDeathTest, RegisteringAnExternalThreadTwiceIsFatal) {
