@@ -12,8 +12,11 @@ tqDynaByteBuffer::tqDynaByteBuffer() {
     capacity_ = kInitialCapacity;
 }
 
-tqDynaByteBuffer::tqDynaByteBuffer(const void* bytes, int length) : tqDynaByteBuffer() {
-    if (!assign(bytes, length)) size_ = 0;
+tqDynaByteBuffer::tqDynaByteBuffer(const void* bytes, int length) : tqByteBuffer() {
+    if (length < 0 || (length > 0 && !bytes)) length = 0;
+    data_ = new uint8_t[static_cast<size_t>(length) + 1];
+    capacity_ = size_ = length;
+    if (length > 0) memcpy(data_, bytes, length);
 }
 
 tqDynaByteBuffer::tqDynaByteBuffer(const tqDynaByteBuffer& other) : tqByteBuffer() {

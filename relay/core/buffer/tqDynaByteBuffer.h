@@ -12,7 +12,7 @@ public:
     static constexpr int kInitialCapacity = 256;
 
     tqDynaByteBuffer();
-    /// A buffer holding a copy of `length` bytes.
+    /// A buffer holding a copy of `length` bytes, with room for exactly those.
     tqDynaByteBuffer(const void* bytes, int length);
     /// Capacity and size equal the source's size; a copy of an empty buffer has no memory.
     tqDynaByteBuffer(const tqDynaByteBuffer& other);

@@ -332,8 +332,9 @@ bool OEMConfiguration::load() {
     auto settings = std::make_unique<Settings>();
     std::string error;
     if (!parse(path, *settings, error)) {
+        // Every request retries the load: report each reason once, not on every request.
+        if (error != lastLoadError) localLog(kLogError, kTag, "Remote access unavailable: %s", error.c_str());
         lastLoadError = error;
-        localLog(kLogError, kTag, "Remote access unavailable: %s", error.c_str());
         return false;
     }
     lastLoadError.clear();

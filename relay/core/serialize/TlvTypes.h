@@ -21,6 +21,10 @@ consteval uint32_t tqTag(const char (&letters)[5]) {
 /// Longest value a TLV length can describe (3 base-128 bytes).
 inline constexpr uint32_t kTlvMaxValueLength = 2097151;
 
+/// Most items a byte-buffer list value may hold: each item costs an object
+/// beyond its bytes, so the count, not only the value's length, is bounded.
+inline constexpr uint32_t kTlvMaxBufferListItems = 65536;
+
 /// Type codes of a read table entry; even and odd codes of one width read alike.
 enum TqParamType : uint32_t {
     TQ_TYPE_INT8 = 2,

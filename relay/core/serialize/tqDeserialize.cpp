@@ -37,7 +37,7 @@ bool readBufferList(const uint8_t* value, uint32_t length, std::vector<tqDynaByt
     std::vector<tqDynaByteBuffer> items;
     if (length < kListFieldBytes) return false;
     uint32_t count = 0;
-    if (!readListField(value, count)) return false;
+    if (!readListField(value, count) || count > kTlvMaxBufferListItems) return false;
     size_t position = kListFieldBytes;
     // Each item takes at least its 3-byte length field, so the value bounds the count.
     items.reserve(std::min<size_t>(count, (length - position) / kListFieldBytes));
@@ -47,9 +47,7 @@ bool readBufferList(const uint8_t* value, uint32_t length, std::vector<tqDynaByt
         if (!readListField(value + position, itemLength)) return false;
         position += kListFieldBytes;
         if (itemLength > length - position) return false;
-        tqDynaByteBuffer item;
-        if (!item.assign(value + position, static_cast<int>(itemLength))) return false;
-        items.push_back(std::move(item));
+        items.emplace_back(value + position, static_cast<int>(itemLength));
         position += itemLength;
     }
     out = std::move(items);

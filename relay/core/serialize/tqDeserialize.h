@@ -11,7 +11,8 @@ namespace Kesp {
 /// Reads a TLV sequence from memory it does not own. Every read stays inside
 /// the input: no element may reach past its end, and what a read allocates is
 /// bounded by the lengths the input declares (themselves below 2 MiB and inside
-/// the input). The input is never modified.
+/// the input) and, for byte-buffer lists, by kTlvMaxBufferListItems. The input
+/// is never modified.
 class tqDeserialize {
 public:
     tqDeserialize(const uint8_t* data, uint32_t length);

@@ -301,6 +301,7 @@ TEST(TlvReader, ByteBufferListValues) {
         {"808001 808080 41", false, {}},  // and in a length
         {"8080", false, {}},              // no room for the count
         {"ffff7f", false, {}},            // 2 097 151 items announced, none there
+        {"848001", false, {}},            // 65 537 items: more than a list may hold
     };
     for (const Case& c : cases) {
         const Bytes value = fromHex(c.value);
@@ -314,6 +315,25 @@ TEST(TlvReader, ByteBufferListValues) {
         if (!c.ok) continue;
         ASSERT_EQ(items.size(), c.items.size()) << c.value;
         for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].toString(), c.items[i]);
+    }
+}
+
+// A list of the most items allowed reads; one more is refused, even with every item present.
+TEST(TlvReader, ByteBufferListItemCap) {
+    for (uint32_t count : {kTlvMaxBufferListItems, kTlvMaxBufferListItems + 1}) {
+        Bytes value = {static_cast<uint8_t>(0x80 | count >> 14), static_cast<uint8_t>(0x80 | ((count >> 7) & 0x7F)),
+                       static_cast<uint8_t>(count & 0x7F)};
+        for (uint32_t i = 0; i < count; ++i) value.insert(value.end(), {0x80, 0x80, 0x00});
+        std::vector<uint8_t> buffer(value.size() + 16);
+        tqSerialize w(buffer.data(), static_cast<uint32_t>(buffer.size()));
+        ASSERT_TRUE(w.rawWrite(tqTag("LIST"), value.data(), static_cast<int32_t>(value.size())));
+        Exact in(Bytes(buffer.begin(), buffer.begin() + w.used()));
+        std::vector<tqDynaByteBuffer> items;
+        TQ_PARAM_DESC t[] = {TQ_PARAM_DESC::bufferList(tqTag("LIST"), &items)};
+        EXPECT_EQ(in.reader().multiRead(t), count == kTlvMaxBufferListItems) << count;
+        if (count == kTlvMaxBufferListItems) {
+            EXPECT_EQ(items.size(), count);
+        }
     }
 }
 
