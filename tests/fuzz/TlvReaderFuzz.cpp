@@ -10,16 +10,11 @@
 #include "relay/core/buffer/tqDynaByteBuffer.h"
 #include "relay/core/buffer/tqMappedByteBuffer.h"
 #include "relay/core/serialize/tqDeserialize.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 using namespace Kesp;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        setLocalLogSink([](uint32_t, const char*, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
     if (size > 1 << 22) return 0;
 
     // An exact-size copy, so that reading one byte past the input is caught.

@@ -16,7 +16,7 @@
 
 #include "relay/core/buffer/tqMappedByteBuffer.h"
 #include "relay/core/crypto/RSAKey.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 namespace {
@@ -333,7 +333,7 @@ bool OEMConfiguration::load() {
     std::string error;
     if (!parse(path, *settings, error)) {
         // Every request retries the load: report each reason once, not on every request.
-        if (error != lastLoadError) localLog(kLogError, kTag, "Remote access unavailable: %s", error.c_str());
+        if (error != lastLoadError) Logger::Error(kTag, "Remote access unavailable: %s", error.c_str());
         lastLoadError = error;
         return false;
     }

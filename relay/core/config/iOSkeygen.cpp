@@ -4,7 +4,7 @@
 
 #include "relay/core/crypto/RSAKey.h"
 #include "relay/core/crypto/RSAKeyGenerator.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 
@@ -23,7 +23,7 @@ void iOSkeygen::generateKeys() {
     const bool generated = generator.generateKeys(kKeyBits, publicKey, privateKey) == 0;
     if (!generated || !publicKey.toByteBuffer(publicKey_) || !privateKey.toByteBuffer(privateKey_)) {
         // The user of the pair reads both keys back and treats a bad one as a failed generation.
-        localLog(kLogWarning, "iOSkeygen", "Could not extract the key");
+        Logger::Warning("iOSkeygen", "Could not extract the key");
         (void)publicKey_.setSize(0);
         (void)privateKey_.setSize(0);
     }

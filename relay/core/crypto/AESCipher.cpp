@@ -4,8 +4,8 @@
 #include <openssl/evp.h>
 
 #include "relay/core/crypto/AESKeyDerivation.h"
-#include "relay/core/support/FatalAssert.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Fatal.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 namespace {
@@ -26,11 +26,11 @@ void AESCipher::release() {
 }
 
 bool AESCipher::init(const uint8_t* key, int keyLength, const uint8_t* salt, int saltLength) {
-    KESP_FATAL_ASSERT(key != nullptr && keyLength > 0);
+    KESP_ASSERT(key != nullptr && keyLength > 0);
     release();
     const int derived = AESKeyDerivation::derive(key, keyLength, salt, saltLength, key_, iv_);
     if (derived != 32) {
-        localLog(kLogCritical, kTag, "Key size is %d bits - should be 256 bits", derived * 8);
+        Logger::Critical(kTag, "Key size is %d bits - should be 256 bits", derived * 8);
         return false;
     }
     encryptContext_ = EVP_CIPHER_CTX_new();
@@ -45,46 +45,46 @@ bool AESCipher::init(const uint8_t* key, int keyLength, const uint8_t* salt, int
 }
 
 int AESCipher::encrypt(const uint8_t* input, int inputLength, uint8_t* output, int* outputLength) {
-    KESP_FATAL_ASSERT(outputLength != nullptr);
+    KESP_ASSERT(outputLength != nullptr);
     if (!input) return *outputLength = inputLength + kBlock;
-    KESP_FATAL_ASSERT(inputLength > 0 && output != nullptr && *outputLength >= inputLength + kBlock);
+    KESP_ASSERT(inputLength > 0 && output != nullptr && *outputLength >= inputLength + kBlock);
     if (!encryptContext_ || EVP_EncryptInit_ex(encryptContext_, nullptr, nullptr, key_, iv_) != 1) {
-        localLog(kLogCritical, kTag, "ERROR in EVP_EncryptInit_ex");
+        Logger::Critical(kTag, "ERROR in EVP_EncryptInit_ex");
         return 0;
     }
     int produced = 0;
     if (EVP_EncryptUpdate(encryptContext_, output, &produced, input, inputLength) != 1) {
-        localLog(kLogCritical, kTag, "ERROR in EVP_EncryptUpdate");
+        Logger::Critical(kTag, "ERROR in EVP_EncryptUpdate");
         return 0;
     }
     int last = 0;
     if (EVP_EncryptFinal_ex(encryptContext_, output + produced, &last) != 1) {
-        localLog(kLogCritical, kTag, "ERROR in EVP_EncryptFinal_ex");
+        Logger::Critical(kTag, "ERROR in EVP_EncryptFinal_ex");
         return 0;
     }
     return *outputLength = produced + last;
 }
 
 int AESCipher::decrypt(const uint8_t* input, int inputLength, uint8_t* output, int* outputLength) {
-    KESP_FATAL_ASSERT(outputLength != nullptr);
+    KESP_ASSERT(outputLength != nullptr);
     if (!input) return *outputLength = inputLength;
-    KESP_FATAL_ASSERT(inputLength > 0 && output != nullptr && *outputLength >= inputLength);
+    KESP_ASSERT(inputLength > 0 && output != nullptr && *outputLength >= inputLength);
     if (!decryptContext_ || EVP_DecryptInit_ex(decryptContext_, nullptr, nullptr, key_, iv_) != 1) {
-        localLog(kLogCritical, kTag, "ERROR in EVP_DecryptInit_ex");
+        Logger::Critical(kTag, "ERROR in EVP_DecryptInit_ex");
         return 0;
     }
     if (inputLength % kBlock != 0) {
-        localLog(kLogCritical, kTag, "ERROR in EVP_DecryptFinal_ex");
+        Logger::Critical(kTag, "ERROR in EVP_DecryptFinal_ex");
         return 0;
     }
     int produced = 0;
     if (EVP_DecryptUpdate(decryptContext_, output, &produced, input, inputLength) != 1) {
-        localLog(kLogCritical, kTag, "ERROR in EVP_DecryptUpdate");
+        Logger::Critical(kTag, "ERROR in EVP_DecryptUpdate");
         return 0;
     }
     int last = 0;
     if (EVP_DecryptFinal_ex(decryptContext_, output + produced, &last) != 1) {
-        localLog(kLogCritical, kTag, "ERROR in EVP_DecryptFinal_ex");
+        Logger::Critical(kTag, "ERROR in EVP_DecryptFinal_ex");
         return 0;
     }
     return *outputLength = produced + last;

@@ -4,8 +4,8 @@
 #include <openssl/evp.h>
 
 #include "relay/core/crypto/AESKeyDerivation.h"
-#include "relay/core/support/FatalAssert.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Fatal.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 namespace {
@@ -21,13 +21,13 @@ AESStreamCipher::~AESStreamCipher() {
 }
 
 bool AESStreamCipher::init(const uint8_t* key, int keyLength, const uint8_t* salt, int saltLength) {
-    KESP_FATAL_ASSERT(key != nullptr && keyLength > 0);
+    KESP_ASSERT(key != nullptr && keyLength > 0);
     ready_ = false;
     unsigned char aesKey[32];
     unsigned char iv[16];
     const int derived = AESKeyDerivation::derive(key, keyLength, salt, saltLength, aesKey, iv);
     if (derived != 32) {
-        localLog(kLogCritical, kTag, "Key size is %d bits - should be 256 bits", derived * 8);
+        Logger::Critical(kTag, "Key size is %d bits - should be 256 bits", derived * 8);
         return false;
     }
     const bool ok = encryptContext_ && decryptContext_ &&
@@ -43,12 +43,12 @@ bool AESStreamCipher::init(const uint8_t* key, int keyLength, const uint8_t* sal
 }
 
 int AESStreamCipher::encrypt(const uint8_t* input, int inputLength, uint8_t* output, int* outputLength) {
-    KESP_FATAL_ASSERT(outputLength != nullptr);
+    KESP_ASSERT(outputLength != nullptr);
     if (!input) return *outputLength = inputLength + kBlock - 1;
-    KESP_FATAL_ASSERT(inputLength > 0 && output != nullptr && *outputLength >= inputLength + kBlock - 1);
+    KESP_ASSERT(inputLength > 0 && output != nullptr && *outputLength >= inputLength + kBlock - 1);
     int produced = 0;
     if (!ready_ || EVP_EncryptUpdate(encryptContext_, output, &produced, input, inputLength) != 1) {
-        localLog(kLogCritical, kTag, "ERROR in EVP_EncryptUpdate");
+        Logger::Critical(kTag, "ERROR in EVP_EncryptUpdate");
         return 0;
     }
     encryptHeld_ = (encryptHeld_ + inputLength) % kBlock;
@@ -56,18 +56,18 @@ int AESStreamCipher::encrypt(const uint8_t* input, int inputLength, uint8_t* out
 }
 
 int AESStreamCipher::decrypt(const uint8_t* input, int inputLength, uint8_t* output, int* outputLength) {
-    KESP_FATAL_ASSERT(outputLength != nullptr);
+    KESP_ASSERT(outputLength != nullptr);
     if (!input) return *outputLength = inputLength;
-    KESP_FATAL_ASSERT(inputLength > 0 && output != nullptr && *outputLength >= inputLength);
+    KESP_ASSERT(inputLength > 0 && output != nullptr && *outputLength >= inputLength);
     // Bytes held back from an earlier call can make this output longer than the input.
     const int coming = (decryptHeld_ + inputLength) / kBlock * kBlock;
     if (coming > *outputLength) {
-        localLog(kLogCritical, kTag, "ERROR in EVP_DecryptUpdate");
+        Logger::Critical(kTag, "ERROR in EVP_DecryptUpdate");
         return 0;
     }
     int produced = 0;
     if (!ready_ || EVP_DecryptUpdate(decryptContext_, output, &produced, input, inputLength) != 1) {
-        localLog(kLogCritical, kTag, "ERROR in EVP_DecryptUpdate");
+        Logger::Critical(kTag, "ERROR in EVP_DecryptUpdate");
         return 0;
     }
     decryptHeld_ = (decryptHeld_ + inputLength) % kBlock;

@@ -6,16 +6,16 @@
 
 #include <cstring>
 
-#include "relay/core/support/FatalAssert.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Fatal.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 namespace {
 
 void digest(const EVP_MD* md, uint32_t digestLength, const uint8_t* data, size_t length, uint8_t* output,
             uint32_t* outputLength) {
-    KESP_FATAL_ASSERT(output != nullptr && outputLength != nullptr);
-    KESP_FATAL_ASSERT(data != nullptr || length == 0);
+    KESP_ASSERT(output != nullptr && outputLength != nullptr);
+    KESP_ASSERT(data != nullptr || length == 0);
     if (*outputLength < digestLength) {
         memset(output, 0, *outputLength);
         *outputLength = 0;
@@ -45,7 +45,7 @@ uint32_t adler32(const uint8_t* data, size_t length) {
 }
 
 void sha1ToHex(const uint8_t* digest, char* output) {
-    KESP_FATAL_ASSERT(digest != nullptr && output != nullptr);
+    KESP_ASSERT(digest != nullptr && output != nullptr);
     static const char kDigits[] = "0123456789abcdef";
     for (size_t i = 0; i < 20; ++i) {
         output[2 * i] = kDigits[digest[i] >> 4];
@@ -64,18 +64,18 @@ void MD5(const uint8_t* data, size_t length, uint8_t* output, uint32_t* outputLe
 
 bool pkcs5(const char* passPhrase, int passPhraseLength, const uint8_t* salt, int saltLength, int iterations,
            int keyLength, uint8_t* output) {
-    KESP_FATAL_ASSERT(passPhrase != nullptr && salt != nullptr && output != nullptr);
-    KESP_FATAL_ASSERT(passPhraseLength > 0 && saltLength > 0 && iterations > 0 && keyLength > 0);
+    KESP_ASSERT(passPhrase != nullptr && salt != nullptr && output != nullptr);
+    KESP_ASSERT(passPhraseLength > 0 && saltLength > 0 && iterations > 0 && keyLength > 0);
     return PKCS5_PBKDF2_HMAC_SHA1(passPhrase, passPhraseLength, salt, saltLength, iterations, keyLength, output) == 1;
 }
 
 bool HmacSha1(const uint8_t* data, size_t dataLength, const uint8_t* key, size_t keyLength, uint8_t* output) {
-    KESP_FATAL_ASSERT(data != nullptr && key != nullptr && output != nullptr);
+    KESP_ASSERT(data != nullptr && key != nullptr && output != nullptr);
     unsigned int produced = 0;
     if (!HMAC(EVP_sha1(), key, static_cast<int>(keyLength), data, dataLength, output, &produced)) return false;
     if (produced != 20) {
         // A short digest is no HMAC-SHA1: report it as the failure it is.
-        localLog(kLogWarning, "CrytoToolBox", "Wrong digest size %d", static_cast<int>(produced));
+        Logger::Warning("CrytoToolBox", "Wrong digest size %d", static_cast<int>(produced));
         return false;
     }
     return true;

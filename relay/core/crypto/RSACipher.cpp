@@ -5,8 +5,8 @@
 #include <openssl/rsa.h>
 
 #include "relay/core/crypto/RSAKey.h"
-#include "relay/core/support/FatalAssert.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Fatal.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 namespace {
@@ -31,7 +31,7 @@ EVP_PKEY_CTX* prepare(EVP_PKEY* key, bool encrypting) {
 
 const RSAKey& validKey(const IKey& key) {
     const auto* rsa = dynamic_cast<const RSAKey*>(&key);
-    KESP_FATAL_ASSERT(rsa != nullptr && rsa->isValid());
+    KESP_ASSERT(rsa != nullptr && rsa->isValid());
     return *rsa;
 }
 
@@ -39,22 +39,22 @@ const RSAKey& validKey(const IKey& key) {
 
 int RSACipher::encrypt(const IKey& key, const uint8_t* input, int inputLength, uint8_t* output, int* outputLength) {
     const RSAKey& rsa = validKey(key);
-    KESP_FATAL_ASSERT(outputLength != nullptr);
+    KESP_ASSERT(outputLength != nullptr);
     const int modulus = rsa.modulusSize();
     if (!output) {
         *outputLength = modulus;
         return kSizeQuery;
     }
-    KESP_FATAL_ASSERT((input != nullptr || inputLength == 0) && inputLength >= 0);
+    KESP_ASSERT((input != nullptr || inputLength == 0) && inputLength >= 0);
     if (inputLength >= modulus - kOaepOverhead) return kInputTooLong;
-    KESP_FATAL_ASSERT(*outputLength >= modulus);
+    KESP_ASSERT(*outputLength >= modulus);
     EVP_PKEY_CTX* ctx = prepare(rsa.RSAStruct(), true);
     size_t produced = static_cast<size_t>(*outputLength);
     static const uint8_t kEmpty = 0;
     const bool ok = ctx && EVP_PKEY_encrypt(ctx, output, &produced, input ? input : &kEmpty, inputLength) == 1;
     EVP_PKEY_CTX_free(ctx);
     if (!ok) {
-        localLog(kLogCritical, kTag, "encrypt - Error when encrypting buffer (%lu)", ERR_get_error());
+        Logger::Critical(kTag, "encrypt - Error when encrypting buffer (%lu)", ERR_get_error());
         ERR_clear_error();
         return kEncryptFailed;
     }
@@ -64,19 +64,19 @@ int RSACipher::encrypt(const IKey& key, const uint8_t* input, int inputLength, u
 
 int RSACipher::decrypt(const IKey& key, const uint8_t* input, int inputLength, uint8_t* output, int* outputLength) {
     const RSAKey& rsa = validKey(key);
-    KESP_FATAL_ASSERT(outputLength != nullptr);
+    KESP_ASSERT(outputLength != nullptr);
     const int modulus = rsa.modulusSize();
     if (!output) {
         *outputLength = modulus;
         return kSizeQuery;
     }
-    KESP_FATAL_ASSERT(input != nullptr && inputLength > 0 && *outputLength >= modulus);
+    KESP_ASSERT(input != nullptr && inputLength > 0 && *outputLength >= modulus);
     EVP_PKEY_CTX* ctx = prepare(rsa.RSAStruct(), false);
     size_t produced = static_cast<size_t>(*outputLength);
     const bool ok = ctx && EVP_PKEY_decrypt(ctx, output, &produced, input, inputLength) == 1;
     EVP_PKEY_CTX_free(ctx);
     if (!ok) {
-        localLog(kLogCritical, kTag, "decrypt - Error when decrypting buffer (%lu)", ERR_get_error());
+        Logger::Critical(kTag, "decrypt - Error when decrypting buffer (%lu)", ERR_get_error());
         ERR_clear_error();
         return kDecryptFailed;
     }

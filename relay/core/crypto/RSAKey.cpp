@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "relay/core/buffer/tqByteBuffer.h"
-#include "relay/core/support/FatalAssert.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Fatal.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 namespace {
@@ -68,7 +68,7 @@ void RSAKey::setRSAStruct(EVP_PKEY* key) {
 }
 
 bool RSAKey::isPrivate() const {
-    KESP_FATAL_ASSERT(key_ != nullptr);
+    KESP_ASSERT(key_ != nullptr);
     return hasParameter(key_, OSSL_PKEY_PARAM_RSA_D) && hasParameter(key_, OSSL_PKEY_PARAM_RSA_EXPONENT1) &&
            hasParameter(key_, OSSL_PKEY_PARAM_RSA_EXPONENT2);
 }
@@ -78,14 +78,14 @@ int RSAKey::modulusSize() const {
 }
 
 int RSAKey::readFromBuffer(const uint8_t* der, int length, bool isPrivate) {
-    KESP_FATAL_ASSERT(der != nullptr || length == 0);
+    KESP_ASSERT(der != nullptr || length == 0);
     setRSAStruct(nullptr);
     EVP_PKEY* key = length > 0 ? decode(der, length, isPrivate) : nullptr;
     if (!key) {
         char reason[256];
         ERR_error_string_n(ERR_get_error(), reason, sizeof reason);
         ERR_clear_error();
-        localLog(kLogWarning, kTag,
+        Logger::Warning(kTag,
                  isPrivate ? "RSAKey::readFromBuffer - cannot read private key from buffer\n %s"
                            : "RSAKey::readFromBuffer - cannot read public key from buffer\n %s",
                  reason);
@@ -96,7 +96,7 @@ int RSAKey::readFromBuffer(const uint8_t* der, int length, bool isPrivate) {
 }
 
 int RSAKey::serialize(uint8_t* output, int* length) const {
-    KESP_FATAL_ASSERT(key_ != nullptr && length != nullptr);
+    KESP_ASSERT(key_ != nullptr && length != nullptr);
     unsigned char* der = nullptr;
     size_t size = 0;
     if (isPrivate()) {
@@ -122,13 +122,13 @@ int RSAKey::serialize(uint8_t* output, int* length) const {
 
 bool RSAKey::toByteBuffer(tqByteBuffer& buffer) const {
     if (!key_) {
-        localLog(kLogWarning, kTag, "toByteBuffer : Cannot serialize an invalid key");
+        Logger::Warning(kTag, "toByteBuffer : Cannot serialize an invalid key");
         return false;
     }
     int length = 0;
     serialize(nullptr, &length);
     if (length <= 0 || !buffer.setSize(length) || serialize(buffer.getPointer(), &length) != 0) {
-        localLog(kLogWarning, kTag, "toByteBuffer: Error serializing rsakey");
+        Logger::Warning(kTag, "toByteBuffer: Error serializing rsakey");
         return false;
     }
     return true;

@@ -7,7 +7,7 @@
 #include <openssl/x509.h>
 
 #include "relay/core/crypto/RSAKey.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 namespace {
@@ -43,12 +43,12 @@ int RSAKeyGenerator::generateKeys(int bits, IKey& publicKey, IKey& privateKey) {
     auto* privateOut = dynamic_cast<RSAKey*>(&privateKey);
     EVP_PKEY* pair = (publicOut && privateOut && bits > 0) ? generate(bits) : nullptr;
     if (!pair) {
-        localLog(kLogCritical, kTag, "RSAKeyGenerator::generateKeys - Couldn't generate key pair (%ul)", takeError());
+        Logger::Critical(kTag, "RSAKeyGenerator::generateKeys - Couldn't generate key pair (%ul)", takeError());
         return 1;
     }
     EVP_PKEY* privateCopy = EVP_PKEY_dup(pair);
     if (!privateCopy) {
-        localLog(kLogCritical, kTag, "RSAKeyGenerator::generateKeys - Couldn't copy the private key (%ul)",
+        Logger::Critical(kTag, "RSAKeyGenerator::generateKeys - Couldn't copy the private key (%ul)",
                  takeError());
         EVP_PKEY_free(pair);
         return 1;
@@ -61,7 +61,7 @@ int RSAKeyGenerator::generateKeys(int bits, IKey& publicKey, IKey& privateKey) {
     OPENSSL_free(der);
     EVP_PKEY_free(pair);
     if (!publicCopy) {
-        localLog(kLogCritical, kTag, "RSAKeyGenerator::generateKeys - Couldn't copy the public key (%ul)", takeError());
+        Logger::Critical(kTag, "RSAKeyGenerator::generateKeys - Couldn't copy the public key (%ul)", takeError());
         EVP_PKEY_free(privateCopy);
         return 1;
     }

@@ -4,7 +4,7 @@
 #include <openssl/evp.h>
 
 #include "relay/core/crypto/RSAKey.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 namespace {
@@ -31,7 +31,7 @@ unsigned long takeError() {
 const RSAKey* usableKey(const IKey& key, const char* operation) {
     const auto* rsa = dynamic_cast<const RSAKey*>(&key);
     if (!rsa || !rsa->isValid()) {
-        localLog(kLogCritical, kTag, "%s - couldn't set RSA key (%ul)", operation, 0u);
+        Logger::Critical(kTag, "%s - couldn't set RSA key (%ul)", operation, 0u);
         return nullptr;
     }
     return rsa;
@@ -50,22 +50,22 @@ int RSASigner::sign(const IKey& key, int digest, const uint8_t* data, int length
     }
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     if (!ctx) {
-        localLog(kLogCritical, kTag, "SignData - couldn't allocate private key structure (%ul)",
+        Logger::Critical(kTag, "SignData - couldn't allocate private key structure (%ul)",
                  static_cast<unsigned>(takeError()));
         return kKeyFailed;
     }
     int status = kDone;
     size_t produced = static_cast<size_t>(*signatureLength);
     if (EVP_DigestSignInit(ctx, nullptr, digestFor(digest), nullptr, rsa->RSAStruct()) != 1) {
-        localLog(kLogCritical, kTag, "SignData - couldn't init the signing process (%ul)",
+        Logger::Critical(kTag, "SignData - couldn't init the signing process (%ul)",
                  static_cast<unsigned>(takeError()));
         status = kFailed;
     } else if (EVP_DigestSignUpdate(ctx, data, length) != 1) {
-        localLog(kLogCritical, kTag, "SignData - couldn't update data to be signed (%ul)",
+        Logger::Critical(kTag, "SignData - couldn't update data to be signed (%ul)",
                  static_cast<unsigned>(takeError()));
         status = kFailed;
     } else if (EVP_DigestSignFinal(ctx, signature, &produced) != 1) {
-        localLog(kLogCritical, kTag, "SignData - couldn't finalize signature (%ul)",
+        Logger::Critical(kTag, "SignData - couldn't finalize signature (%ul)",
                  static_cast<unsigned>(takeError()));
         status = kFailed;
     } else {
@@ -84,17 +84,17 @@ int RSASigner::verifySignature(const IKey& key, int digest, const uint8_t* data,
     if (!data && length != 0) return kFailed;
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     if (!ctx) {
-        localLog(kLogCritical, kTag, "VerifySignature - couldn't allocate private key structure (%ul)",
+        Logger::Critical(kTag, "VerifySignature - couldn't allocate private key structure (%ul)",
                  static_cast<unsigned>(takeError()));
         return kKeyFailed;
     }
     static const uint8_t kEmpty = 0;
     int status = kFailed;
     if (EVP_DigestVerifyInit(ctx, nullptr, digestFor(digest), nullptr, rsa->RSAStruct()) != 1) {
-        localLog(kLogCritical, kTag, "VerifySignature - couldn't init the verification process (%ul)",
+        Logger::Critical(kTag, "VerifySignature - couldn't init the verification process (%ul)",
                  static_cast<unsigned>(takeError()));
     } else if (EVP_DigestVerifyUpdate(ctx, data ? data : &kEmpty, length) != 1) {
-        localLog(kLogCritical, kTag, "VerifySignature - couldn't update data to be verified (%ul)",
+        Logger::Critical(kTag, "VerifySignature - couldn't update data to be verified (%ul)",
                  static_cast<unsigned>(takeError()));
     } else {
         const int r = EVP_DigestVerifyFinal(ctx, signature, static_cast<size_t>(signatureLength));
@@ -104,7 +104,7 @@ int RSASigner::verifySignature(const IKey& key, int digest, const uint8_t* data,
             takeError();
             status = kInvalid;
         } else {
-            localLog(kLogCritical, kTag, "VerifySignature - there was an error verifying the signature (%ul)",
+            Logger::Critical(kTag, "VerifySignature - there was an error verifying the signature (%ul)",
                      static_cast<unsigned>(takeError()));
         }
     }

@@ -3,13 +3,13 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
-#include "relay/core/support/FatalAssert.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Fatal.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 
 int RandomDataGenerator::randomBytes(uint8_t* output, int length) {
-    KESP_FATAL_ASSERT(output != nullptr || length == 0);
+    KESP_ASSERT(output != nullptr || length == 0);
     if (length < 0) return 1;
     if (length == 0) return 0;
     return RAND_bytes(output, length) == 1 ? 0 : 1;
@@ -19,7 +19,7 @@ std::optional<uint32_t> RandomDataGenerator::random32BitsNumber() {
     uint8_t b[256];
     if (randomBytes(b, sizeof b) != 0) {
         // A fixed fallback value would make whatever it seeds predictable.
-        localLog(kLogWarning, "RNG", "Failed to get randome stuff");
+        Logger::Warning("RNG", "Failed to get randome stuff");
         return std::nullopt;
     }
     const unsigned i = b[128];

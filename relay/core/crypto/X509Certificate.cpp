@@ -13,8 +13,8 @@
 #include "relay/core/crypto/RSAKey.h"
 #include "relay/core/crypto/RSASigner.h"
 #include "relay/core/ids/GenericID.h"
-#include "relay/core/support/FatalAssert.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Fatal.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 namespace {
@@ -30,13 +30,13 @@ unsigned long takeError() {
 }  // namespace
 
 X509Certificate::X509Certificate(const X509Certificate& other) : ICertificate(other) {
-    KESP_FATAL_ASSERT(other.certificate_ != nullptr);
+    KESP_ASSERT(other.certificate_ != nullptr);
     certificate_ = X509_dup(other.certificate_);
 }
 
 X509Certificate& X509Certificate::operator=(const X509Certificate& other) {
     if (this == &other) return *this;
-    KESP_FATAL_ASSERT(other.certificate_ != nullptr);
+    KESP_ASSERT(other.certificate_ != nullptr);
     X509_free(certificate_);
     certificate_ = X509_dup(other.certificate_);
     return *this;
@@ -54,7 +54,7 @@ bool X509Certificate::readFromBuffer(const uint8_t* der, int length) {
     }
     if (!read) {
         takeError();
-        localLog(kLogWarning, kTag, "X509Certificate::readFromBuffer - cannot read certificate from buffer (%d)",
+        Logger::Warning(kTag, "X509Certificate::readFromBuffer - cannot read certificate from buffer (%d)",
                  length);
         X509_free(certificate_);
         certificate_ = nullptr;
@@ -66,7 +66,7 @@ bool X509Certificate::readFromBuffer(const uint8_t* der, int length) {
 }
 
 bool X509Certificate::serialize(uint8_t* output, int* length) const {
-    KESP_FATAL_ASSERT(certificate_ != nullptr && length != nullptr);
+    KESP_ASSERT(certificate_ != nullptr && length != nullptr);
     const int size = i2d_X509(certificate_, nullptr);
     if (size <= 0) return false;
     if (!output || *length < size) {
@@ -80,13 +80,13 @@ bool X509Certificate::serialize(uint8_t* output, int* length) const {
 
 bool X509Certificate::toByteBuffer(tqByteBuffer& buffer) const {
     if (!certificate_) {
-        localLog(kLogWarning, kTag, "Cannot serialize an invalid certificate");
+        Logger::Warning(kTag, "Cannot serialize an invalid certificate");
         return false;
     }
     int length = 0;
     serialize(nullptr, &length);
     if (length <= 0) {
-        localLog(kLogWarning, kTag, "Cannot serialize  invalid size ");
+        Logger::Warning(kTag, "Cannot serialize  invalid size ");
         return false;
     }
     return buffer.setSize(length) && serialize(buffer.getPointer(), &length);
@@ -98,27 +98,27 @@ bool X509Certificate::fromByteBuffer(const tqByteBuffer& buffer) {
 
 bool X509Certificate::isDeliveredBy(const IKey& issuerKey) const {
     if (!certificate_) {
-        localLog(kLogCritical, kTag, "X509Certificate::isDeliveredBy : invalid cert");
+        Logger::Critical(kTag, "X509Certificate::isDeliveredBy : invalid cert");
         return false;
     }
     const auto* rsa = dynamic_cast<const RSAKey*>(&issuerKey);
     if (!rsa || !rsa->isValid()) {
-        localLog(kLogWarning, kTag, "X509Certificate::isValid - Cannot create EVP_PKEY object");
+        Logger::Warning(kTag, "X509Certificate::isValid - Cannot create EVP_PKEY object");
         return false;
     }
     const int r = X509_verify(certificate_, rsa->RSAStruct());
     if (r < 0)
-        localLog(kLogWarning, kTag, "X509Certificate::isValid - The certificate is not valid (%lu)", takeError());
+        Logger::Warning(kTag, "X509Certificate::isValid - The certificate is not valid (%lu)", takeError());
     if (r == 0) takeError();
     return r == 1;
 }
 
 bool X509Certificate::verifySignature(const uint8_t* data, int length, const uint8_t* signature,
                                       int signatureLength) const {
-    KESP_FATAL_ASSERT(certificate_ != nullptr);
+    KESP_ASSERT(certificate_ != nullptr);
     RSAKey key;
     if (publicKey(key) != 0) {
-        localLog(kLogCritical, kTag, "X509Certificate::verifySignature - couldn't get public key from certificate");
+        Logger::Critical(kTag, "X509Certificate::verifySignature - couldn't get public key from certificate");
         return false;
     }
     RSASigner signer;
@@ -126,16 +126,16 @@ bool X509Certificate::verifySignature(const uint8_t* data, int length, const uin
 }
 
 int X509Certificate::publicKey(IKey& output) const {
-    KESP_FATAL_ASSERT(certificate_ != nullptr);
+    KESP_ASSERT(certificate_ != nullptr);
     EVP_PKEY* key = X509_get0_pubkey(certificate_);
     if (!key) {
         takeError();
-        localLog(kLogCritical, kTag, "X509Certificate::publicKey - couldn't get public key from certificate");
+        Logger::Critical(kTag, "X509Certificate::publicKey - couldn't get public key from certificate");
         return 1;
     }
     auto* rsa = dynamic_cast<RSAKey*>(&output);
     if (!rsa || !EVP_PKEY_is_a(key, "RSA") || EVP_PKEY_up_ref(key) != 1) {
-        localLog(kLogCritical, kTag, "X509Certificate::publicKey - couldn't get RSA key from public key data");
+        Logger::Critical(kTag, "X509Certificate::publicKey - couldn't get RSA key from public key data");
         return 1;
     }
     rsa->setRSAStruct(key);
@@ -143,24 +143,24 @@ int X509Certificate::publicKey(IKey& output) const {
 }
 
 int X509Certificate::getID(std::unique_ptr<GenericID>& output) const {
-    KESP_FATAL_ASSERT(certificate_ != nullptr);
+    KESP_ASSERT(certificate_ != nullptr);
     output.reset();
     X509_NAME* subject = X509_get_subject_name(certificate_);
     if (!subject) {
-        localLog(kLogCritical, kTag, "X509Certificate::getID - couldn't get certificate's SubjectName (%lu)",
+        Logger::Critical(kTag, "X509Certificate::getID - couldn't get certificate's SubjectName (%lu)",
                  takeError());
         return 3;
     }
     const int index = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
     X509_NAME_ENTRY* entry = index >= 0 ? X509_NAME_get_entry(subject, index) : nullptr;
     if (!entry) {
-        localLog(kLogCritical, kTag, "X509Certificate::getID - couldn't get CommonName entry (%lu)", takeError());
+        Logger::Critical(kTag, "X509Certificate::getID - couldn't get CommonName entry (%lu)", takeError());
         return 3;
     }
     unsigned char* utf8 = nullptr;
     const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(entry));
     if (length < 0) {
-        localLog(kLogCritical, kTag, "X509Certificate::getID - couldn't get certificate's SubjectName (%lu)",
+        Logger::Critical(kTag, "X509Certificate::getID - couldn't get certificate's SubjectName (%lu)",
                  takeError());
         return 3;
     }
@@ -168,7 +168,7 @@ int X509Certificate::getID(std::unique_ptr<GenericID>& output) const {
     OPENSSL_free(utf8);
     output = GenericID_buildFromString(commonName);
     if (!output) {
-        localLog(kLogCritical, kTag, "X509Certificate::getID - couldn't parse CommonName to a valid ID ('%s')",
+        Logger::Critical(kTag, "X509Certificate::getID - couldn't parse CommonName to a valid ID ('%s')",
                  commonName.c_str());
         return 3;
     }
@@ -179,24 +179,24 @@ std::unique_ptr<X509Certificate> X509Certificate::generate(const std::string& co
                                                            const RSAKey& subjectPublicKey,
                                                            const RSAKey& issuerPrivateKey) {
     if (!subjectPublicKey.isValid() || !issuerPrivateKey.isValid()) {
-        localLog(kLogCritical, kTag, "X509Certificate::isValid - Cannot create EVP_PKEY object");
+        Logger::Critical(kTag, "X509Certificate::isValid - Cannot create EVP_PKEY object");
         return nullptr;
     }
     if (subjectPublicKey.isPrivate()) {
-        localLog(kLogCritical, kTag, "publicKey is not public");
+        Logger::Critical(kTag, "publicKey is not public");
         return nullptr;
     }
     if (!issuerPrivateKey.isPrivate()) {
-        localLog(kLogCritical, kTag, "privateKey is  public");
+        Logger::Critical(kTag, "privateKey is  public");
         return nullptr;
     }
     X509* x = X509_new();
     if (!x) {
-        localLog(kLogCritical, kTag, "generate:cannot instantiate x509");
+        Logger::Critical(kTag, "generate:cannot instantiate x509");
         return nullptr;
     }
     auto fail = [&](const char* format) {
-        if (format) localLog(kLogCritical, kTag, format, takeError());
+        if (format) Logger::Critical(kTag, format, takeError());
         X509_free(x);
         return nullptr;
     };

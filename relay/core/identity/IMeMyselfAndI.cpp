@@ -5,7 +5,7 @@
 #include "relay/core/crypto/ICertificate.h"
 #include "relay/core/crypto/IKey.h"
 #include "relay/core/identity/IMeMyselfAndI_blank.h"
-#include "relay/core/support/FatalAssert.h"
+#include "relay/core/tqPlatformAbstractionLayer/Fatal.h"
 
 namespace Kesp {
 namespace {
@@ -26,7 +26,7 @@ IMeMyselfAndI* IMeMyselfAndI::GetInstance() {
 void IMeMyselfAndI::FreeInstance(IMeMyselfAndI* me) {
     if (!me) return;
     std::lock_guard<std::mutex> lock(instanceMutex);
-    KESP_FATAL_ASSERT(me == mmmInstance);
+    KESP_ASSERT(me == mmmInstance);
     if (--useCount == 0) {
         delete mmmInstance;
         mmmInstance = nullptr;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "relay/core/ids/GenericID.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 namespace {
@@ -20,12 +20,12 @@ std::string describe(const GenericID& peer) {
 
 int WhitelistDefault::isInList(const GenericID& peer, bool& inList) {
     inList = false;
-    localLog(kLogMessage, kTag, "%s is not in the whitelist", describe(peer).c_str());
+    Logger::Message(kTag, "%s is not in the whitelist", describe(peer).c_str());
     return kOk;
 }
 
 int WhitelistDefault::getMappingPort(const GenericID& peer, int port, int&) {
-    localLog(kLogMessage, kTag, "Refused port %d to %s: not in the whitelist", port, describe(peer).c_str());
+    Logger::Message(kTag, "Refused port %d to %s: not in the whitelist", port, describe(peer).c_str());
     return kRefused;
 }
 

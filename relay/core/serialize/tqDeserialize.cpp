@@ -6,7 +6,7 @@
 
 #include "relay/core/buffer/tqByteBuffer.h"
 #include "relay/core/buffer/tqDynaByteBuffer.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 namespace {
@@ -88,12 +88,12 @@ tqDeserialize::tqDeserialize(const uint8_t* data, uint32_t length)
 
 bool tqDeserialize::readElement(Element& element) {
     if (broken_) {
-        localLog(kLogWarning, kSerializeTag, "Trying to go after an invalid tlv\n");
+        Logger::Warning(kSerializeTag, "Trying to go after an invalid tlv\n");
         return false;
     }
     const size_t available = static_cast<size_t>(end_ - cursor_);
     if (available < kTagBytes + 1) {
-        localLog(kLogWarning, kSerializeTag, "Next is trying to go out of bound\n");
+        Logger::Warning(kSerializeTag, "Next is trying to go out of bound\n");
         broken_ = true;
         return false;
     }
@@ -103,7 +103,7 @@ bool tqDeserialize::readElement(Element& element) {
     size_t k = 0;
     for (;;) {
         if (p >= end_) {
-            localLog(kLogWarning, kSerializeTag, "Next is trying to go out of bound\n");
+            Logger::Warning(kSerializeTag, "Next is trying to go out of bound\n");
             broken_ = true;
             return false;
         }
@@ -112,14 +112,14 @@ bool tqDeserialize::readElement(Element& element) {
         ++k;
         if (!(byte & 0x80)) break;
         if (k == kMaxLengthBytes) {
-            localLog(kLogWarning, kSerializeTag, "tag=%x size coded on too much bytes\n", element.tag);
+            Logger::Warning(kSerializeTag, "tag=%x size coded on too much bytes\n", element.tag);
             broken_ = true;
             return false;
         }
     }
     const size_t remaining = static_cast<size_t>(end_ - p);
     if (length > remaining) {
-        localLog(kLogWarning, kSerializeTag, "tag=%x payload does not fit in tlv (size=%d,available %d)\n", element.tag,
+        Logger::Warning(kSerializeTag, "tag=%x payload does not fit in tlv (size=%d,available %d)\n", element.tag,
                  static_cast<int>(length), static_cast<int>(remaining));
         broken_ = true;
         return false;
@@ -176,7 +176,7 @@ const uint8_t* tqDeserialize::lookupTlv(uint32_t tag) {
 bool tqDeserialize::store(TQ_PARAM_DESC& entry, const Element& e) {
     if (const size_t width = fixedWidth(entry.type)) {
         if (e.length != width) {
-            localLog(kLogWarning, kTlvTag, "Mismatch type vs size (tag=%x)\n", e.tag);
+            Logger::Warning(kTlvTag, "Mismatch type vs size (tag=%x)\n", e.tag);
             return false;
         }
         const uint64_t v = readBigEndian(e.value, std::min<size_t>(width, 8));
@@ -204,7 +204,7 @@ bool tqDeserialize::store(TQ_PARAM_DESC& entry, const Element& e) {
             if (!entry.size) return false;
             const uint32_t capacity = *entry.size;
             if (e.length > capacity) {
-                localLog(kLogWarning, kSerializeTag, "Buffer too short (%d) to contain tlv (size=%d)\n",
+                Logger::Warning(kSerializeTag, "Buffer too short (%d) to contain tlv (size=%d)\n",
                          static_cast<int>(capacity), static_cast<int>(e.length));
                 return false;
             }
@@ -231,7 +231,7 @@ bool tqDeserialize::store(TQ_PARAM_DESC& entry, const Element& e) {
         case TQ_TYPE_BUFFERLIST:
             return readBufferList(e.value, e.length, *static_cast<std::vector<tqDynaByteBuffer>*>(entry.destination));
         default:
-            localLog(kLogWarning, kSerializeTag, "Type %d unknown\n", static_cast<int>(entry.type));
+            Logger::Warning(kSerializeTag, "Type %d unknown\n", static_cast<int>(entry.type));
             return false;
     }
 }

@@ -4,7 +4,7 @@
 
 #include "relay/core/buffer/Buffer.h"
 #include "relay/core/buffer/tqByteBuffer.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 namespace {
@@ -23,7 +23,7 @@ tqSerialize::tqSerialize(uint8_t* buffer, uint32_t capacity)
     : start_(buffer), end_(buffer ? buffer + capacity : buffer), cursor_(buffer) {}
 
 void tqSerialize::fail(uint32_t tag) {
-    localLog(kLogWarning, kTag, "Trying to exceed buffer for tag=%x\n", tag);
+    Logger::Warning(kTag, "Trying to exceed buffer for tag=%x\n", tag);
     valid_ = false;
 }
 
@@ -35,7 +35,7 @@ bool tqSerialize::rawWrite(uint32_t tag, const void* bytes, int32_t length) {
     }
     const auto n = static_cast<uint32_t>(length);
     if (n > kTlvMaxValueLength) {
-        localLog(kLogWarning, kTag, "Size does not fit on 3 bytes\n");
+        Logger::Warning(kTag, "Size does not fit on 3 bytes\n");
         valid_ = false;
         return false;
     }
@@ -113,7 +113,7 @@ bool tqSerialize::writeAsListOfItems(uint32_t tag, uint32_t itemTag, tqSerialize
 
     const auto m = static_cast<uint32_t>(cursor_ - content);
     if (m > kTlvMaxValueLength) {
-        localLog(kLogWarning, kTag, "Size does not fit on 3 bytes\n");
+        Logger::Warning(kTag, "Size does not fit on 3 bytes\n");
         valid_ = false;
     }
     header.write8(4, static_cast<uint8_t>(0x80 | ((m >> 14) & 0x7F)));

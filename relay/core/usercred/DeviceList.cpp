@@ -6,7 +6,7 @@
 #include "relay/core/buffer/tqDynaByteBuffer.h"
 #include "relay/core/serialize/tqDeserialize.h"
 #include "relay/core/serialize/tqSerialize.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 #include "relay/core/usercred/UserCipher.h"
 
 namespace Kesp {
@@ -43,8 +43,8 @@ bool DeviceList::saveToBinary(const std::vector<tqDeviceItem>& items, tqByteBuff
             failed = "cannot write deviceCommercialName";
         }
         if (failed) {
-            localLog(kLogWarning, kTag, "%s", failed);
-            localLog(kLogWarning, kTag, "cannot serialize #");
+            Logger::Warning(kTag, "%s", failed);
+            Logger::Warning(kTag, "cannot serialize #");
             return false;
         }
         plainSize += static_cast<size_t>(writer->used()) + 10;
@@ -58,15 +58,15 @@ bool DeviceList::saveToBinary(const std::vector<tqDeviceItem>& items, tqByteBuff
     if (!plain.setSize(static_cast<int>(std::max(kMinimumBuffer, plainSize)))) return false;
     tqSerialize writer(plain.getPointer(), static_cast<uint32_t>(plain.size()));
     if (!writer.writeAsListOfItems(kList, kItem, list.data())) {
-        localLog(kLogWarning, kTag, "cannot merge items #");
+        Logger::Warning(kTag, "cannot merge items #");
         return false;
     }
     if (!writer.isValid()) {
-        localLog(kLogWarning, kTag, "invalid output");
+        Logger::Warning(kTag, "invalid output");
         return false;
     }
     if (!plain.setSize(writer.used()) || !tqUcBlockCipher(plain, out, key)) {
-        localLog(kLogWarning, kTag, "cannot cipher");
+        Logger::Warning(kTag, "cannot cipher");
         return false;
     }
     return true;
@@ -79,7 +79,7 @@ bool DeviceList::loadFromBinary(std::vector<tqDeviceItem>& items, const tqByteBu
     }
     tqDynaByteBuffer plain;
     if (!tqUcBlockDecipher(blob, plain, key)) {
-        localLog(kLogWarning, kTag, "cannot decipher");
+        Logger::Warning(kTag, "cannot decipher");
         return false;
     }
     const uint8_t* listValue = nullptr;
@@ -87,13 +87,13 @@ bool DeviceList::loadFromBinary(std::vector<tqDeviceItem>& items, const tqByteBu
     TQ_PARAM_DESC outer[] = {TQ_PARAM_DESC::pointer(kList, &listValue, &listLength)};
     tqDeserialize reader(plain.getPointer(), static_cast<uint32_t>(plain.size()));
     if (!reader.multiRead(outer)) {
-        localLog(kLogWarning, kTag, "cannot deserialize");
+        Logger::Warning(kTag, "cannot deserialize");
         return false;
     }
     std::vector<TQ_CHUNK> records;
     tqDeserialize listReader(listValue, listLength);
     if (!listReader.split(records)) {
-        localLog(kLogWarning, kTag, "cannot split items");
+        Logger::Warning(kTag, "cannot split items");
         return false;
     }
 
@@ -108,12 +108,12 @@ bool DeviceList::loadFromBinary(std::vector<tqDeviceItem>& items, const tqByteBu
         int read = 0;
         tqDeserialize itemReader(records[index].value, records[index].length);
         if (!itemReader.multiReadOptional(fields, read)) {
-            localLog(kLogWarning, kTag, "Item deserialization failed");
+            Logger::Warning(kTag, "Item deserialization failed");
             return false;
         }
         for (int field = 0; field < 3; ++field) {
             if (!fields[field].found) {
-                localLog(kLogWarning, kTag, "One of the fields was not found %d/%d", field, static_cast<int>(index));
+                Logger::Warning(kTag, "One of the fields was not found %d/%d", field, static_cast<int>(index));
                 return false;
             }
         }

@@ -5,7 +5,7 @@
 #include "relay/core/buffer/tqByteBuffer.h"
 #include "relay/core/crypto/RSAKey.h"
 #include "relay/core/crypto/RSASigner.h"
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 namespace {
@@ -31,7 +31,7 @@ bool tqUCCreateInviteSignature(const char* textA, const char* textB, const RSAKe
                     signature.setSize(length);
     if (!ok) {
         (void)signature.setSize(0);
-        localLog(kLogWarning, kTag, "Cannot create invite signature");
+        Logger::Warning(kTag, "Cannot create invite signature");
         return false;
     }
     return true;
@@ -45,7 +45,7 @@ bool tqUCVerifyInviteSignature(const char* textA, const char* textB, const RSAKe
                     signer.verifySignature(publicKey, kInviteSignatureDigest,
                                            reinterpret_cast<const uint8_t*>(m.data()), static_cast<int>(m.size()),
                                            signature.getPointer(), signature.size()) == RSASigner::kValid;
-    if (!ok) localLog(kLogWarning, kTag, "Cannot verify invite signature");
+    if (!ok) Logger::Warning(kTag, "Cannot verify invite signature");
     return ok;
 }
 

@@ -121,17 +121,17 @@ Bytes checkedOutput(const std::vector<std::string>& argv, const Bytes& input) {
     return bytesOf(r.out);
 }
 
-LogCapture::LogCapture() {
-    Kesp::setLocalLogSink([this](uint32_t level, const char* tag, const std::string& text) {
-        lines_.push_back({level, tag ? tag : "", text});
-    });
-}
+LogCapture::LogCapture() : Kesp::LogHandler("*", 0x3f) { Kesp::Logger::InstallHandler(this); }
 
-LogCapture::~LogCapture() {
-    Kesp::setLocalLogSink(nullptr);
+LogCapture::~LogCapture() { Kesp::Logger::UninstallHandler(this); }
+
+void LogCapture::logMessage(const char* tag, uint32_t level, const char* text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.push_back({level, tag ? tag : "", text});
 }
 
 bool LogCapture::contains(const std::string& text) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     for (const Line& l : lines_) {
         if (l.text.find(text) != std::string::npos) return true;
     }
@@ -139,6 +139,7 @@ bool LogCapture::contains(const std::string& text) const {
 }
 
 bool LogCapture::containsTagged(const std::string& tag, const std::string& text) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     for (const Line& l : lines_) {
         if (l.tag == tag && l.text.find(text) != std::string::npos) return true;
     }
@@ -147,6 +148,7 @@ bool LogCapture::containsTagged(const std::string& tag, const std::string& text)
 
 std::string LogCapture::all() const {
     std::string out;
+    std::lock_guard<std::mutex> lock(mutex_);
     for (const Line& l : lines_) out += "[" + l.tag + "] " + l.text + "\n";
     return out;
 }

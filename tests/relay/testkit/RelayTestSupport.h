@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "relay/core/support/LocalLog.h"
+#include "relay/core/tqPlatformAbstractionLayer/LogHandler.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 // Helpers of the relay tests: temporary folders, running the independent
 // tools (openssl, python3) as subprocesses, captured log lines, and a test
@@ -62,10 +64,11 @@ Bytes opensslAes(const std::pair<std::string, std::string>& keyIV, const Bytes& 
 extern const char* const kPythonTlv;
 
 /// Captures the library's log lines while alive.
-class LogCapture {
+class LogCapture : public Kesp::LogHandler {
 public:
     LogCapture();
-    ~LogCapture();
+    ~LogCapture() override;
+    void logMessage(const char* tag, uint32_t level, const char* text) override;
     bool contains(const std::string& text) const;
     bool containsTagged(const std::string& tag, const std::string& text) const;
     std::string all() const;
@@ -76,6 +79,7 @@ private:
         std::string tag;
         std::string text;
     };
+    mutable std::mutex mutex_;
     std::vector<Line> lines_;
 };
 
