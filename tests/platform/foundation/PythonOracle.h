@@ -61,11 +61,16 @@ inline std::vector<std::string> pythonMap(const std::string& setup, const std::s
         ADD_FAILURE() << "cannot run python3";
         return out;
     }
+    std::string all;
     char buffer[65536];
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-        std::string line(buffer);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) all.append(buffer, n);
+    for (std::size_t start = 0; start < all.size();) {
+        auto end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        std::string line = all.substr(start, end - start);
         out.push_back(line == "!" ? "<error>" : fromHex(line));
+        start = end + 1;
     }
     EXPECT_EQ(::pclose(pipe), 0) << "python3 failed";
     std::remove(inputPath.c_str());
