@@ -75,15 +75,15 @@ bool validIPLiteral(std::string_view inside) {
     return inet_pton(AF_INET6, text.c_str(), &address) == 1;
 }
 
-void mergeInto(std::string& out, const URIReference& base, std::string_view relativePath) {
+std::string merged(const URIReference& base, std::string_view relativePath) {
+    std::string out;
     if (base.authority && base.path.empty()) {
-        out = "/";
-        out += relativePath;
-        return;
+        out.push_back('/');
+    } else if (auto slash = base.path.rfind('/'); slash != std::string::npos) {
+        out.append(base.path, 0, slash + 1);
     }
-    auto slash = base.path.rfind('/');
-    out = slash == std::string::npos ? std::string() : base.path.substr(0, slash + 1);
-    out += relativePath;
+    out.append(relativePath);
+    return out;
 }
 
 }  // namespace
@@ -222,9 +222,7 @@ URIReference URIReference::resolvedAgainst(const URIReference& base) const {
             if (path[0] == '/') {
                 target.path = removeDotSegments(path);
             } else {
-                std::string merged;
-                mergeInto(merged, base, path);
-                target.path = removeDotSegments(merged);
+                target.path = removeDotSegments(merged(base, path));
             }
             target.query = query;
         }
