@@ -14,6 +14,7 @@
 #include <limits>
 #include <thread>
 
+#include "platform/foundation/URL.h"
 #include "platform/net/NetworkErrors.h"
 
 namespace pf::detail {
@@ -47,49 +48,28 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::optional<RequestTarget> splitRequestURL(const std::string& url) {
+std::optional<RequestTarget> splitRequestURL(const std::string& text) {
+    auto url = URL::URLWithString(text);
+    if (!url || !url->scheme()) return std::nullopt;
     RequestTarget t;
-    auto colon = url.find("://");
-    if (colon == std::string::npos) return std::nullopt;
-    t.scheme = lower(url.substr(0, colon));
+    t.scheme = lower(*url->scheme());
     if (t.scheme != "http" && t.scheme != "https") return std::nullopt;
-    std::size_t start = colon + 3;
-    std::size_t end = url.find_first_of("/?#", start);
-    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
-    std::string portText;
-    if (!authority.empty() && authority[0] == '[') {
-        auto close = authority.find(']');
-        if (close == std::string::npos) return std::nullopt;
-        t.host = authority.substr(1, close - 1);
-        if (close + 1 < authority.size()) {
-            if (authority[close + 1] != ':') return std::nullopt;
-            portText = authority.substr(close + 2);
-        }
-    } else {
-        auto c = authority.rfind(':');
-        t.host = authority.substr(0, c);
-        if (c != std::string::npos) portText = authority.substr(c + 1);
-    }
-    if (t.host.empty()) return std::nullopt;
+    auto host = url->host();
+    if (!host || host->empty()) return std::nullopt;
+    t.host = *host;
     std::uint16_t defaultPort = t.scheme == "https" ? 443 : 80;
     t.port = defaultPort;
-    if (!portText.empty()) {
-        if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(), ::isdigit)) return std::nullopt;
-        unsigned long p = std::stoul(portText);
-        if (p == 0 || p > 65535) return std::nullopt;
-        t.port = static_cast<std::uint16_t>(p);
+    if (auto port = url->port()) {
+        if (*port <= 0 || *port > 65535) return std::nullopt;
+        t.port = static_cast<std::uint16_t>(*port);
     }
     bool literal6 = t.host.find(':') != std::string::npos;
     t.hostField = literal6 ? "[" + t.host + "]" : t.host;
     if (t.port != defaultPort) t.hostField += ":" + std::to_string(t.port);
-    if (end == std::string::npos) {
-        t.target = "/";
-    } else {
-        auto hash = url.find('#', end);
-        t.target = url.substr(end, hash == std::string::npos ? std::string::npos : hash - end);
-        if (t.target.empty() || t.target[0] != '/') t.target.insert(0, "/");
-    }
+    // The fragment stays on this side.
+    t.target = url->percentEncodedPath();
+    if (t.target.empty() || t.target[0] != '/') t.target.insert(0, "/");
+    if (auto query = url->query()) t.target += "?" + *query;
     return t;
 }
 
