@@ -368,17 +368,13 @@ bool HTTPExchange::open() {
     status_ = StreamStatus::Open;
     io_->connection.reset();
     io_->key = connectionKey();
-    bool persistent = persistent_;
+    // Taken here, not on the I/O thread, so that closing the stream that used
+    // it last (right after this open) no longer finds it free.
+    if (persistent_) io_->connection = Transport::shared().takeFree(io_->key);
+    reused_ = io_->connection != nullptr;
     lock.unlock();
     auto self = shared_from_this();
-    asio::post(Transport::shared().io(), [self, persistent] {
-        if (persistent) self->io_->connection = Transport::shared().takeFree(self->io_->key);
-        if (self->io_->connection) {
-            std::lock_guard lock(self->mutex_);
-            self->reused_ = true;
-        }
-        self->ioStart();
-    });
+    asio::post(Transport::shared().io(), [self] { self->ioStart(); });
     return true;
 }
 
