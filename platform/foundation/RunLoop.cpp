@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoopModes.h"
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/Value.h"
 
 namespace pf {
 
@@ -588,6 +589,7 @@ void RunLoop::run() {
 }
 
 RunLoop::RunResult RunLoop::runMode(const std::string& mode, Date limitDate) {
+    if (!isCurrent()) programmingError("a run loop runs only on its own thread");
     Impl& d = *impl_;
     const Mask accept = RunLoopModes::accepted(mode);
     const TimeInterval limit = Clock::current().timeOfDate(limitDate);
@@ -640,6 +642,7 @@ RunLoop::RunResult RunLoop::runMode(const std::string& mode, Date limitDate) {
 }
 
 bool RunLoop::runReadyWork(const std::string& mode) {
+    if (!isCurrent()) programmingError("a run loop runs only on its own thread");
     const Mask accept = RunLoopModes::accepted(mode);
     std::unique_lock lock(impl_->m);
     if (impl_->dead) return false;

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/foundation/Date.h"
-#include "platform/foundation/Value.h"
 
 namespace pf {
 
 class RunLoopSource;
+class Value;
 class Thread;
 class Timer;
 
@@ -60,6 +60,9 @@ public:
     void run();
     /// Runs in `mode` until a pass has handled work, stop() is called, or
     /// `limitDate` comes; returns Finished at once when the mode is empty.
+    /// A pass handles every due timer, queued block and signalled source, so
+    /// a caller looping "until done" sees each event. On the loop's own
+    /// thread only (a programming error elsewhere).
     RunResult runMode(const std::string& mode, Date limitDate);
     /// Ends the innermost run in progress; does nothing when the loop is not running.
     void stop();

@@ -190,3 +190,17 @@ TEST_F(RunLoopTest, AThreadLoopRunningSlicesWakesForSignalledSources) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunLoopDeathTest, RunningAnotherThreadsLoopIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::thread other([] { RunLoop::main().runMode(RunLoop::kDefaultMode, Date::distantPast()); });
+            other.join();
+        },
+        "runs only on its own thread");
+}
+
+}  // namespace
