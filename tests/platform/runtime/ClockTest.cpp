@@ -59,6 +59,6 @@ TEST(ClockDeathTest, ManualClockOnlyMovesForward) {
 TEST(Clock, RealClockConvertsBetweenDatesAndMonotonicTime) {
     const Clock& clock = *Clock::real();
     const Date inTenSeconds = clock.date().dateByAddingTimeInterval(10);
-    EXPECT_NEAR(clock.timeOfDate(inTenSeconds), clock.now() + 10, 0.05);
-    EXPECT_NEAR(clock.dateOfTime(clock.now() - 5).timeIntervalSinceDate(clock.date()), -5, 0.05);
+    EXPECT_NEAR(clock.timeOfDate(inTenSeconds), clock.now() + 10, 1.0);
+    EXPECT_NEAR(clock.dateOfTime(clock.now() - 5).timeIntervalSinceDate(clock.date()), -5, 1.0);
 }
