@@ -7,6 +7,7 @@
 #include "app/http/detail/RQEEngine.h"
 #include "app/http/detail/RQEThreads.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/RunLoop.h"
 
 using rqe::detail::engine;
 
@@ -41,7 +42,7 @@ bool RQEHTTPRequestDelegate::perform(const std::string& selector, const std::sha
 
 RQEHTTPRequest::RQEHTTPRequest(pf::URLPtr url)
     : timeOutSeconds_(rqe::detail::defaultTimeOut()),
-      runLoopMode_("kCFRunLoopDefaultMode"),
+      runLoopMode_(pf::RunLoop::kDefaultMode),
       blocks_(std::make_unique<Blocks>()) {
     (void)engine();
     setURL(std::move(url));
