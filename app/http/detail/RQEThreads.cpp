@@ -63,7 +63,9 @@ const char kIndicatorTarget = 0;
 
 }  // namespace
 
-bool isMainThread() { return pf::RunLoop::isMainThread(); }
+bool isMainThread() {
+    return pf::RunLoop::isMainThread();
+}
 
 void performOnMain(std::function<void()> task) {
     if (isMainThread()) {
