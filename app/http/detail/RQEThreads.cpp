@@ -1,5 +1,10 @@
 #include "app/http/detail/RQEThreads.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -91,24 +96,50 @@ bool runMainLoopOnce(double limit) {
     return main.runReadyWork();
 }
 
-std::shared_ptr<RequestLoop> RequestLoop::network() {
-    static std::once_flag once;
-    static std::shared_ptr<RequestLoop> network;
-    std::call_once(once, [] {
-        auto thread = pf::Thread::create([] {
+namespace {
+
+// The network thread runs until the process exits; it stops first, so that
+// it never runs while static objects are being destroyed.
+struct NetworkThread {
+    std::shared_ptr<pf::Thread> thread;
+    std::shared_ptr<RequestLoop> view;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> stopped{false};
+};
+
+NetworkThread* networkThread() {
+    static NetworkThread* n = [] {
+        auto* t = new NetworkThread;
+        t->thread = pf::Thread::create([t] {
+            const std::string mode = pf::RunLoop::kDefaultMode;
             auto& loop = pf::RunLoop::current();
             // Never runs dry, so it never returns early.
-            loop.addSource(pf::RunLoopSource::port(), pf::RunLoop::kDefaultMode);
-            for (;;) loop.runMode(pf::RunLoop::kDefaultMode, pf::Date::distantFuture());
+            loop.addSource(pf::RunLoopSource::port(), mode);
+            while (!t->stopping) loop.runMode(mode, pf::Date::distantFuture());
+            // Parked, not ended, so that nothing of the thread runs while the
+            // process tears down.
+            t->stopped = true;
+            for (;;) ::pause();
         });
-        thread->setName("RQEHTTPRequest network thread");
-        thread->setThreadPriority(kNetworkThreadPriority);
-        network = std::make_shared<LoopView>(thread->runLoop(), pf::RunLoop::kDefaultMode, false);
-        thread->start();
-        // Kept for the life of the process.
-        static std::shared_ptr<pf::Thread> keep = thread;
-    });
-    return network;
+        t->thread->setName("RQEHTTPRequest network thread");
+        t->thread->setThreadPriority(kNetworkThreadPriority);
+        t->view = std::make_shared<LoopView>(t->thread->runLoop(), pf::RunLoop::kDefaultMode, false);
+        t->thread->start();
+        std::atexit([] {
+            auto* t = networkThread();
+            t->stopping = true;
+            t->thread->runLoop().perform([] {});
+            for (int i = 0; i < 2000 && !t->stopped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        return t;
+    }();
+    return n;
+}
+
+}  // namespace
+
+std::shared_ptr<RequestLoop> RequestLoop::network() {
+    return networkThread()->view;
 }
 
 std::shared_ptr<RequestLoop> RequestLoop::current(const std::string& mode) {

@@ -1,15 +1,24 @@
 #include "platform/net/detail/HTTPExchange.h"
 
+// Beast's parser trips GCC's uninitialised-value analysis in sanitizer
+// builds (a boost::optional returned empty); the warning is in its code.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -186,13 +195,26 @@ public:
 
 private:
     Transport() : guard_(asio::make_work_guard(io_)) {
-        thread_ = std::thread([this] { io_.run(); });
+        thread_ = std::thread([this] {
+            io_.run();
+            // Parked, not ended, so that nothing of the thread runs while the
+            // process tears down.
+            parked_ = true;
+            for (;;) ::pause();
+        });
         thread_.detach();
+        // The I/O thread stops before static objects are destroyed at exit.
+        std::atexit([] {
+            auto& t = shared();
+            t.io_.stop();
+            for (int i = 0; i < 2000 && !t.parked_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
     }
 
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> guard_;
     std::thread thread_;
+    std::atomic<bool> parked_{false};
     std::mutex mutex_;
     std::multimap<std::string, std::shared_ptr<Connection>> free_;
     std::map<std::string, std::shared_ptr<ssl::context>> contexts_;
@@ -495,16 +517,17 @@ void HTTPExchange::ioWriteBodyChunk(bool withHead) {
     if (buffers.empty()) return ioReadHeader();
     auto connection = io.connection;
     connection->withStream([&](auto& stream) {
-        asio::async_write(stream, buffers, [self, bodyBytes, frameHolder](const error_code& ec, std::size_t) {
-            if (ec) return self->ioFail(mapError(ec));
-            {
-                std::lock_guard lock(self->mutex_);
-                self->bytesWritten_ += bodyBytes;
-                if (self->status_ == StreamStatus::Closed) return;
-            }
-            if (self->io_->bodyDone) return self->ioReadHeader();
-            self->ioWriteBodyChunk(false);
-        });
+        asio::async_write(stream, buffers,
+                          [self, connection, bodyBytes, frameHolder](const error_code& ec, std::size_t) {
+                              if (ec) return self->ioFail(mapError(ec));
+                              {
+                                  std::lock_guard lock(self->mutex_);
+                                  self->bytesWritten_ += bodyBytes;
+                                  if (self->status_ == StreamStatus::Closed) return;
+                              }
+                              if (self->io_->bodyDone) return self->ioReadHeader();
+                              self->ioWriteBodyChunk(false);
+                          });
     });
 }
 
@@ -517,35 +540,37 @@ void HTTPExchange::ioReadHeader() {
     if (io.isHead) io.parser->skip(true);
     auto connection = io.connection;
     connection->withStream([&](auto& stream) {
-        http::async_read_header(stream, connection->buffer, *io.parser, [self](const error_code& ec, std::size_t) {
-            if (ec) return self->ioFail(mapError(ec));
-            auto& msg = self->io_->parser->get();
-            int status = msg.result_int();
-            if (status >= 100 && status < 200 && status != 101) return self->ioReadHeader();
-            std::vector<std::pair<std::string, std::string>> fields;
-            for (const auto& f : msg) {
-                std::string name(f.name_string());
-                std::string value(f.value());
-                auto same = std::find_if(fields.begin(), fields.end(),
-                                         [&](const auto& e) { return equalsIgnoringCase(e.first, name); });
-                if (same != fields.end()) {
-                    same->second += ", " + value;
-                } else {
-                    fields.emplace_back(std::move(name), std::move(value));
+        // The handlers hold the connection: its buffer outlives a close meanwhile.
+        http::async_read_header(
+            stream, connection->buffer, *io.parser, [self, connection](const error_code& ec, std::size_t) {
+                if (ec) return self->ioFail(mapError(ec));
+                auto& msg = self->io_->parser->get();
+                int status = msg.result_int();
+                if (status >= 100 && status < 200 && status != 101) return self->ioReadHeader();
+                std::vector<std::pair<std::string, std::string>> fields;
+                for (const auto& f : msg) {
+                    std::string name(f.name_string());
+                    std::string value(f.value());
+                    auto same = std::find_if(fields.begin(), fields.end(),
+                                             [&](const auto& e) { return equalsIgnoringCase(e.first, name); });
+                    if (same != fields.end()) {
+                        same->second += ", " + value;
+                    } else {
+                        fields.emplace_back(std::move(name), std::move(value));
+                    }
                 }
-            }
-            std::string version = msg.version() == 10 ? kHTTPVersion1_0 : kHTTPVersion1_1;
-            std::string line = version + " " + std::to_string(status);
-            if (!msg.reason().empty()) line += " " + std::string(msg.reason());
-            auto response = HTTPMessage::createResponse(status, line, version, std::move(fields));
-            {
-                std::unique_lock lock(self->mutex_);
-                self->response_ = response;
-                self->headerPending_ = true;
-                self->notifyLocked(lock);
-            }
-            self->ioReadBody();
-        });
+                std::string version = msg.version() == 10 ? kHTTPVersion1_0 : kHTTPVersion1_1;
+                std::string line = version + " " + std::to_string(status);
+                if (!msg.reason().empty()) line += " " + std::string(msg.reason());
+                auto response = HTTPMessage::createResponse(status, line, version, std::move(fields));
+                {
+                    std::unique_lock lock(self->mutex_);
+                    self->response_ = response;
+                    self->headerPending_ = true;
+                    self->notifyLocked(lock);
+                }
+                self->ioReadBody();
+            });
     });
 }
 
@@ -568,31 +593,32 @@ void HTTPExchange::ioReadBody() {
     body.more = true;
     auto connection = io.connection;
     connection->withStream([&](auto& stream) {
-        http::async_read_some(stream, connection->buffer, *io.parser, [self, chunk](error_code ec, std::size_t) {
-            if (ec == http::error::need_buffer) ec = {};
-            auto& io = *self->io_;
-            std::size_t got = chunk->size() - io.parser->get().body().size;
-            if (got > 0) {
-                Chunk c;
-                if (got < chunk->size() / 4) {
-                    c.bytes.assign(chunk->begin(), chunk->begin() + static_cast<std::ptrdiff_t>(got));
-                } else {
-                    chunk->resize(got);
-                    c.bytes = std::move(*chunk);
+        http::async_read_some(
+            stream, connection->buffer, *io.parser, [self, connection, chunk](error_code ec, std::size_t) {
+                if (ec == http::error::need_buffer) ec = {};
+                auto& io = *self->io_;
+                std::size_t got = chunk->size() - io.parser->get().body().size;
+                if (got > 0) {
+                    Chunk c;
+                    if (got < chunk->size() / 4) {
+                        c.bytes.assign(chunk->begin(), chunk->begin() + static_cast<std::ptrdiff_t>(got));
+                    } else {
+                        chunk->resize(got);
+                        c.bytes = std::move(*chunk);
+                    }
+                    std::unique_lock lock(self->mutex_);
+                    self->buffered_ += got;
+                    self->inbound_.push_back(std::move(c));
+                    self->readable_.notify_all();
+                    self->notifyLocked(lock);
                 }
-                std::unique_lock lock(self->mutex_);
-                self->buffered_ += got;
-                self->inbound_.push_back(std::move(c));
-                self->readable_.notify_all();
-                self->notifyLocked(lock);
-            }
-            if (ec) {
-                // A body that runs to the end of the connection ends with it.
-                if (io.parser->is_done()) return self->ioFinish();
-                return self->ioFail(mapError(ec));
-            }
-            self->ioReadBody();
-        });
+                if (ec) {
+                    // A body that runs to the end of the connection ends with it.
+                    if (io.parser->is_done()) return self->ioFinish();
+                    return self->ioFail(mapError(ec));
+                }
+                self->ioReadBody();
+            });
     });
 }
 
