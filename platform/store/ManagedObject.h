@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+#include "platform/store/EntityDescription.h"
+#include "platform/store/ManagedObjectID.h"
+
+namespace pf {
+
+class ManagedObjectContext;
+
+namespace store_internal {
+struct RelationSlot;
+struct Snapshot;
+class ContextAccess;
+}  // namespace store_internal
+
+/// An object of the store, living in one context. Its values are read and
+/// written by key; entity classes derive from it and add typed accessors.
+/// Use it only on its context's queue.
+class ManagedObject : public Object, public std::enable_shared_from_this<ManagedObject> {
+public:
+    ManagedObject();
+    ~ManagedObject() override;
+    ManagedObject(const ManagedObject&) = delete;
+    ManagedObject& operator=(const ManagedObject&) = delete;
+
+    const ManagedObjectIDPtr& objectID() const { return id_; }
+    const EntityDescription& entity() const { return *entity_; }
+    /// Null once the object was deleted and saved, or its context is gone.
+    std::shared_ptr<ManagedObjectContext> managedObjectContext() const;
+
+    bool isInserted() const;
+    bool isUpdated() const;
+    bool isDeleted() const;
+    /// Values not read yet (they are read on first use).
+    bool isFault() const;
+    bool hasChanges() const;
+
+    /// An attribute's value; a to-one's object; a to-many's objects as an
+    /// array. None for an unknown key.
+    Value valueForKey(std::string_view key) const;
+    /// Follows to-one relationships: "dateParent.momentsRoot.uniqueID".
+    Value valueForKeyPath(std::string_view keyPath) const;
+    /// Sets an attribute, a to-one (an object of the same context, or none)
+    /// or a whole to-many (an array of such objects). Inverse relationships
+    /// follow. False, with nothing changed, for an unknown key or an object
+    /// of another context.
+    bool setValueForKey(Value value, std::string_view key);
+
+    std::shared_ptr<ManagedObject> relatedObject(std::string_view key) const;
+    std::vector<std::shared_ptr<ManagedObject>> relatedObjects(std::string_view key) const;
+    bool setRelatedObject(const std::shared_ptr<ManagedObject>& object, std::string_view key);
+    bool addRelatedObject(const std::shared_ptr<ManagedObject>& object, std::string_view key);
+    bool removeRelatedObject(const std::shared_ptr<ManagedObject>& object, std::string_view key);
+
+    /// Keys changed since the last save, with their new values.
+    Dictionary changedValues() const;
+
+    std::string description() const override;
+
+    // Life-cycle hooks for entity classes.
+    /// After insertion into a context.
+    virtual void awakeFromInsert() {}
+    /// After the values were first read from the store or a parent.
+    virtual void awakeFromFetch() {}
+    /// Before deletion from a context.
+    virtual void prepareForDeletion() {}
+    virtual void willTurnIntoFault() {}
+    /// After the values (transient ones too) were dropped; the next use
+    /// reads them again.
+    virtual void didTurnIntoFault() {}
+
+protected:
+    /// Called around every change of a key's value, on the context's queue;
+    /// the base class announces it to observers.
+    virtual void willChangeValueForKey(const std::string& key);
+    virtual void didChangeValueForKey(const std::string& key);
+
+private:
+    friend class ManagedObjectContext;
+    friend class store_internal::ContextAccess;
+
+    std::weak_ptr<ManagedObjectContext> context_;
+    ManagedObjectIDPtr id_;
+    const EntityDescription* entity_ = nullptr;
+    // Guarded by the context's lock.
+    std::vector<Value> attributes_;
+    std::vector<store_internal::RelationSlot> relations_;
+    /// The persistent state before the first unsaved change (for conflicts).
+    std::unique_ptr<store_internal::Snapshot> base_;
+    /// Per property (attributes, then relationships): changed since saved.
+    std::vector<std::uint8_t> changed_;
+    long long version_ = 0;
+    std::uint64_t changeOrder_ = 0;
+    bool fault_ = true;
+    bool inserted_ = false;
+    bool updated_ = false;
+    bool deleted_ = false;
+    bool pendingUpdate_ = false;  // in the context's next change notice
+};
+
+using ManagedObjectPtr = std::shared_ptr<ManagedObject>;
+
+}  // namespace pf
