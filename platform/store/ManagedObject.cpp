@@ -49,7 +49,7 @@ bool ManagedObject::hasChanges() const {
     return inserted_ || updated_ || deleted_;
 }
 
-Value ManagedObject::valueForKey(std::string_view key) const {
+Value ManagedObject::valueForKey(const std::string& key) const {
     auto c = context_.lock();
     if (!c) {
         // Without a context only what is in hand can be read.
@@ -62,14 +62,6 @@ Value ManagedObject::valueForKey(std::string_view key) const {
     return c->valueForKeyL(const_cast<ManagedObject&>(*this), key);
 }
 
-Value ManagedObject::valueForKeyPath(std::string_view keyPath) const {
-    std::size_t dot = keyPath.find('.');
-    Value head = valueForKey(keyPath.substr(0, dot));
-    if (dot == std::string_view::npos) return head;
-    auto next = head.objectAs<ManagedObject>();
-    return next ? next->valueForKeyPath(keyPath.substr(dot + 1)) : Value();
-}
-
 bool ManagedObject::setValueForKey(Value value, std::string_view key) {
     auto c = context_.lock();
     if (!c || !entity_) return false;
@@ -80,6 +72,7 @@ bool ManagedObject::setValueForKey(Value value, std::string_view key) {
     bool ok;
     {
         std::lock_guard lock(c->mutex_);
+        auto direct = c->announceDirectly(this, name);
         ok = c->setValueForKeyL(*this, std::move(value), key);
     }
     didChangeValueForKey(name);
@@ -90,7 +83,7 @@ std::shared_ptr<ManagedObject> ManagedObject::relatedObject(std::string_view key
     if (!entity_) return nullptr;
     auto* r = entity_->relationshipNamed(key);
     if (!r || r->isToMany()) return nullptr;
-    return valueForKey(key).objectAs<ManagedObject>();
+    return valueForKey(std::string(key)).objectAs<ManagedObject>();
 }
 
 std::vector<std::shared_ptr<ManagedObject>> ManagedObject::relatedObjects(std::string_view key) const {
@@ -98,7 +91,7 @@ std::vector<std::shared_ptr<ManagedObject>> ManagedObject::relatedObjects(std::s
     if (!entity_) return out;
     auto* r = entity_->relationshipNamed(key);
     if (!r || !r->isToMany()) return out;
-    Value members = valueForKey(key);
+    Value members = valueForKey(std::string(key));
     if (auto list = members.array()) {
         for (auto& v : *list) {
             if (auto o = v.objectAs<ManagedObject>()) out.push_back(std::move(o));
@@ -127,6 +120,7 @@ bool ManagedObject::addRelatedObject(const std::shared_ptr<ManagedObject>& objec
     willChangeValueForKey(name);
     {
         std::lock_guard lock(c->mutex_);
+        auto direct = c->announceDirectly(this, name);
         c->addToManyL(*this, r, object->id_);
     }
     didChangeValueForKey(name);
@@ -143,6 +137,7 @@ bool ManagedObject::removeRelatedObject(const std::shared_ptr<ManagedObject>& ob
     willChangeValueForKey(name);
     {
         std::lock_guard lock(c->mutex_);
+        auto direct = c->announceDirectly(this, name);
         c->removeToManyL(*this, r, object->id_);
     }
     didChangeValueForKey(name);
@@ -202,8 +197,5 @@ std::string ManagedObject::description() const {
     }
     return out + "})";
 }
-
-void ManagedObject::willChangeValueForKey(const std::string&) {}
-void ManagedObject::didChangeValueForKey(const std::string&) {}
 
 }  // namespace pf

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/Object.h"
+#include "platform/foundation/Observable.h"
 #include "platform/foundation/Value.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/ManagedObjectID.h"
@@ -23,8 +23,12 @@ class ContextAccess;
 
 /// An object of the store, living in one context. Its values are read and
 /// written by key; entity classes derive from it and add typed accessors.
-/// Use it only on its context's queue.
-class ManagedObject : public Object, public std::enable_shared_from_this<ManagedObject> {
+/// Every attribute and relationship is observable (key-value observing):
+/// observers hear a change made through this object at once, and a change
+/// that arrives otherwise (a child context's save, the other side of a
+/// relationship) when the context next sends its change notice, on its
+/// queue. Use it only on its context's queue.
+class ManagedObject : public Observable, public std::enable_shared_from_this<ManagedObject> {
 public:
     ManagedObject();
     ~ManagedObject() override;
@@ -44,10 +48,9 @@ public:
     bool hasChanges() const;
 
     /// An attribute's value; a to-one's object; a to-many's objects as an
-    /// array. None for an unknown key.
-    Value valueForKey(std::string_view key) const;
-    /// Follows to-one relationships: "dateParent.momentsRoot.uniqueID".
-    Value valueForKeyPath(std::string_view keyPath) const;
+    /// array. None for an unknown key. (`valueForKeyPath` follows to-one
+    /// relationships: "dateParent.momentsRoot.uniqueID".)
+    Value valueForKey(const std::string& key) const override;
     /// Sets an attribute, a to-one (an object of the same context, or none)
     /// or a whole to-many (an array of such objects). Inverse relationships
     /// follow. False, with nothing changed, for an unknown key or an object
@@ -76,12 +79,6 @@ public:
     /// After the values (transient ones too) were dropped; the next use
     /// reads them again.
     virtual void didTurnIntoFault() {}
-
-protected:
-    /// Called around every change of a key's value, on the context's queue;
-    /// the base class announces it to observers.
-    virtual void willChangeValueForKey(const std::string& key);
-    virtual void didChangeValueForKey(const std::string& key);
 
 private:
     friend class ManagedObjectContext;

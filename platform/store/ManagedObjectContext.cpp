@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <unordered_set>
 
 #include "platform/store/StoreErrors.h"
@@ -244,8 +245,19 @@ void ManagedObjectContext::prepareChangeL(ManagedObject& o) {
     if (!o.inserted_ && !o.base_) o.base_ = std::make_unique<Snapshot>(persistentSnapshotL(o));
 }
 
+void ManagedObjectContext::announceLaterL(ManagedObject& o, int property) {
+    const EntityDescription& e = *o.entity_;
+    auto attributes = static_cast<int>(e.attributes().size());
+    const std::string& key = property < attributes
+                                 ? e.attributes()[static_cast<std::size_t>(property)]->name()
+                                 : e.relationships()[static_cast<std::size_t>(property - attributes)]->name();
+    if (direct_.first == &o && direct_.second == key) return;
+    pending_.announce.emplace_back(o.weak_from_this(), key);
+}
+
 void ManagedObjectContext::markChangedL(ManagedObject& o, int property) {
     if (property >= 0) {
+        announceLaterL(o, property);
         if (isTransient(*o.entity_, property)) return;
         o.changed_[static_cast<std::size_t>(property)] = 1;
     }
@@ -270,6 +282,8 @@ void ManagedObjectContext::setAttributeL(ManagedObject& o, int index, Value valu
     if (slot.type() == normalized.type() && store_internal::valuesEqual(slot, normalized)) return;
     if (a->isTransient()) {
         slot = std::move(normalized);
+        announceLaterL(o, index);
+        scheduleProcessingL();
         return;
     }
     prepareChangeL(o);
@@ -476,6 +490,7 @@ void ManagedObjectContext::scheduleProcessingL() {
 void ManagedObjectContext::processPendingChanges() {
     Changes changes;
     std::vector<ChangeObserver> observers;
+    std::vector<std::pair<ManagedObjectPtr, std::string>> announce;
     {
         std::lock_guard lock(mutex_);
         processingScheduled_ = false;
@@ -498,7 +513,17 @@ void ManagedObjectContext::processPendingChanges() {
         for (auto& o : p.refreshed) {
             if (seen.insert(o.get()).second) changes.refreshed.push_back(o);
         }
+        std::set<std::pair<const ManagedObject*, std::string>> announced;
+        for (auto& [weak, key] : p.announce) {
+            auto o = weak.lock();
+            if (!o || o->context_.lock().get() != this) continue;
+            if (announced.emplace(o.get(), key).second) announce.emplace_back(std::move(o), key);
+        }
         for (auto& [token, observer] : observers_) observers.push_back(observer);
+    }
+    for (auto& [o, key] : announce) {
+        o->willChangeValueForKey(key);
+        o->didChangeValueForKey(key);
     }
     if (changes.empty()) return;
     for (auto& observer : observers) observer(changes);

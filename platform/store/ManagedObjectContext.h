@@ -150,7 +150,19 @@ private:
     };
     struct Pending {
         std::vector<ManagedObjectPtr> inserted, updated, deleted, refreshed;
+        /// Keys whose observers hear of the change with the next notice.
+        std::vector<std::pair<std::weak_ptr<ManagedObject>, std::string>> announce;
     };
+    /// While set, a change of this object's key is announced by the caller.
+    struct DirectChange {
+        ManagedObjectContext* context;
+        ~DirectChange() { context->direct_ = {}; }
+    };
+    [[nodiscard]] DirectChange announceDirectly(const ManagedObject* o, const std::string& key) {
+        direct_ = {o, key};
+        return DirectChange{this};
+    }
+    void announceLaterL(ManagedObject& o, int property);
 
     void checkQueue(const char* what) const;
     const ManagedObjectModel* model() const;
@@ -217,6 +229,7 @@ private:
     std::map<std::uint64_t, ChangeObserver> observers_;
     std::uint64_t nextObserver_ = 1;
     mutable std::atomic<bool> misuseReported_{false};
+    std::pair<const ManagedObject*, std::string> direct_;
 };
 
 using ManagedObjectContextPtr = std::shared_ptr<ManagedObjectContext>;

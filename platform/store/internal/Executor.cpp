@@ -6,16 +6,23 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/RunLoop.h"
+
 namespace pf::store_internal {
 
 namespace {
 
-// The executors whose tasks the calling thread is running, innermost last.
+// The executors whose tasks the calling thread runs, directly or for a
+// thread that waits on it (a sync from inside another executor's task).
 thread_local std::vector<const Executor*> tlsRunning;
 
 struct RunningScope {
-    explicit RunningScope(const Executor* e) { tlsRunning.push_back(e); }
-    ~RunningScope() { tlsRunning.pop_back(); }
+    explicit RunningScope(std::vector<const Executor*> chain) : saved(std::move(tlsRunning)) {
+        tlsRunning = std::move(chain);
+    }
+    ~RunningScope() { tlsRunning = std::move(saved); }
+    std::vector<const Executor*> saved;
 };
 
 bool runningOn(const Executor* e) {
@@ -23,6 +30,26 @@ bool runningOn(const Executor* e) {
         if (x == e) return true;
     }
     return false;
+}
+
+/// What the calling thread runs on behalf of, the main queue included when
+/// it is the main thread.
+std::vector<const Executor*> currentChain() {
+    std::vector<const Executor*> chain = tlsRunning;
+    if (RunLoop::isMainThread()) chain.push_back(mainExecutor().get());
+    return chain;
+}
+
+// Runs `task` for a caller that waits: the caller's chain comes along, so a
+// nested sync back onto one of its executors runs inline instead of waiting
+// for itself.
+std::function<void()> carried(const Executor* self, const std::function<void()>& task,
+                              std::vector<const Executor*> chain) {
+    return [self, &task, chain = std::move(chain)]() mutable {
+        chain.push_back(self);
+        RunningScope scope(std::move(chain));
+        task();
+    };
 }
 
 class SerialExecutor final : public Executor {
@@ -53,21 +80,15 @@ public:
 
     void sync(const std::function<void()>& task) override {
         if (isCurrent()) {
-            RunningScope scope(this);
             task();
             return;
         }
-        // Carry the caller's running executors over, so a nested sync back
-        // onto one of them runs inline instead of waiting for itself.
-        auto outer = tlsRunning;
         std::mutex doneMutex;
         std::condition_variable doneWake;
         bool done = false;
+        auto run = carried(this, task, currentChain());
         async([&] {
-            auto saved = tlsRunning;
-            tlsRunning.insert(tlsRunning.begin(), outer.begin(), outer.end());
-            task();
-            tlsRunning = std::move(saved);
+            run();
             std::lock_guard lock(doneMutex);
             done = true;
             doneWake.notify_one();
@@ -99,7 +120,7 @@ private:
                     task = std::move(state->tasks.front());
                     state->tasks.pop_front();
                 }
-                RunningScope scope(self);
+                RunningScope scope({self});
                 task();
             }
         });
@@ -109,10 +130,30 @@ private:
     std::thread thread_;
 };
 
+class MainExecutor final : public Executor {
+public:
+    void async(std::function<void()> task) override { DispatchQueue::main().async(std::move(task)); }
+
+    void sync(const std::function<void()>& task) override {
+        if (isCurrent()) {
+            task();
+            return;
+        }
+        DispatchQueue::main().sync(carried(this, task, currentChain()));
+    }
+
+    bool isCurrent() const override { return RunLoop::isMainThread() || runningOn(this); }
+};
+
 }  // namespace
 
 std::shared_ptr<Executor> makeSerialExecutor(std::string label) {
     return std::make_shared<SerialExecutor>(std::move(label));
+}
+
+std::shared_ptr<Executor> mainExecutor() {
+    static const std::shared_ptr<Executor> executor = std::make_shared<MainExecutor>();
+    return executor;
 }
 
 }  // namespace pf::store_internal

@@ -36,6 +36,10 @@ bool bindKeyPath(const EntityDescription& start, const std::string& text, BoundK
                 why = "key path \"" + text + "\" continues after the attribute \"" + part + "\"";
                 return false;
             }
+            if (out.entity->attributes()[static_cast<std::size_t>(a)]->isTransient()) {
+                why = "transient attribute \"" + part + "\" is not stored";
+                return false;
+            }
             out.attribute = a;
             return true;
         }
@@ -280,8 +284,6 @@ std::optional<FetchPlan> planFetch(const FetchRequest& request, const ManagedObj
                               d.expressionResultType(), p);
         }
         if (!ok) return fail(why);
-        if (!p.isRelationship && p.path.attributeDescription() && p.path.attributeDescription()->isTransient())
-            return fail("transient attribute \"" + p.name + "\" is not stored");
         plan.properties.push_back(std::move(p));
     }
     for (auto& name : request.propertiesToGroupBy()) {

@@ -43,8 +43,8 @@ TEST_F(DictionaryFetchTest, SumAndGroupedCountsReadSavedRows) {
         EXPECT_EQ(s.context->executeFetchRequestForDictionaries(*sum).value()[0]["sumSize"], Value(10000.0));
 
         auto grouped = request("Item");
-        grouped->setPropertiesToFetch(
-            {std::string("title"), ExpressionDescription("count", Expression::count("size"), AttributeType::Integer32)});
+        grouped->setPropertiesToFetch({std::string("title"), ExpressionDescription("count", Expression::count("size"),
+                                                                                   AttributeType::Integer32)});
         grouped->setPropertiesToGroupBy({"title"});
         auto rows = s.context->executeFetchRequestForDictionaries(*grouped).value();
         ASSERT_EQ(rows.size(), 3u);
