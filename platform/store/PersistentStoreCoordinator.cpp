@@ -1,5 +1,6 @@
 #include "platform/store/PersistentStoreCoordinator.h"
 
+#include "platform/foundation/URL.h"
 #include "platform/store/StoreErrors.h"
 #include "platform/store/internal/IDRegistry.h"
 #include "platform/store/internal/SQLiteStore.h"
@@ -40,6 +41,19 @@ std::shared_ptr<PersistentStore> PersistentStoreCoordinator::addPersistentStoreW
     store_ = std::make_shared<PersistentStore>(storeType, path, sqlite->identifier(), options);
     sqlite_ = std::move(sqlite);
     return store_;
+}
+
+std::shared_ptr<PersistentStore> PersistentStoreCoordinator::addPersistentStoreWithType(
+    const std::string& storeType, const std::string& configuration, const std::shared_ptr<URL>& url,
+    const Dictionary& options, ErrorPtr* error) {
+    if (!url || !url->isFileURL()) {
+        if (error)
+            *error = Error::create(kCocoaErrorDomain, kPersistentStoreOpenError,
+                                   Dictionary{{kLocalizedDescriptionKey, std::string("The store needs a file URL.")},
+                                              {kURLErrorKey, url ? url->absoluteString() : std::string()}});
+        return nullptr;
+    }
+    return addPersistentStoreWithType(storeType, configuration, url->path(), options, error);
 }
 
 std::vector<std::shared_ptr<PersistentStore>> PersistentStoreCoordinator::persistentStores() const {

@@ -12,6 +12,8 @@
 
 namespace pf {
 
+class URL;
+
 namespace store_internal {
 class SQLiteStore;
 class IDRegistry;
@@ -56,6 +58,11 @@ public:
                                                                 const std::string& configuration,
                                                                 const std::string& path, const Dictionary& options,
                                                                 ErrorPtr* error = nullptr);
+    /// The same for a file URL.
+    std::shared_ptr<PersistentStore> addPersistentStoreWithType(const std::string& storeType,
+                                                                const std::string& configuration,
+                                                                const std::shared_ptr<URL>& url,
+                                                                const Dictionary& options, ErrorPtr* error = nullptr);
     std::vector<std::shared_ptr<PersistentStore>> persistentStores() const;
 
     /// The identifier printed by `URIRepresentation`, while the object it
