@@ -50,12 +50,12 @@ RelationshipDescription& EntityDescription::addToManyRelationship(std::string na
 }
 
 int EntityDescription::attributeIndex(std::string_view name) const {
-    auto it = attributeIndex_.find(std::string(name));
+    auto it = attributeIndex_.find(name);
     return it == attributeIndex_.end() ? -1 : it->second;
 }
 
 int EntityDescription::relationshipIndex(std::string_view name) const {
-    auto it = relationshipIndex_.find(std::string(name));
+    auto it = relationshipIndex_.find(name);
     return it == relationshipIndex_.end() ? -1 : it->second;
 }
 

@@ -12,6 +12,14 @@
 
 namespace pf {
 
+namespace store_internal {
+/// Lets name lookups take a string_view without making a string.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+}  // namespace store_internal
+
 class ManagedObject;
 class ManagedObjectContext;
 
@@ -102,8 +110,8 @@ private:
     std::vector<const EntityDescription*> subentities_;
     std::vector<const AttributeDescription*> attributes_;
     std::vector<const RelationshipDescription*> relationships_;
-    std::unordered_map<std::string, int> attributeIndex_;
-    std::unordered_map<std::string, int> relationshipIndex_;
+    std::unordered_map<std::string, int, store_internal::NameHash, std::equal_to<>> attributeIndex_;
+    std::unordered_map<std::string, int, store_internal::NameHash, std::equal_to<>> relationshipIndex_;
     int number_ = 0;
     int depth_ = 0;
 };

@@ -66,14 +66,26 @@ bool ManagedObject::setValueForKey(Value value, std::string_view key) {
     auto c = context_.lock();
     if (!c || !entity_) return false;
     c->checkQueue("setValueForKey");
-    if (entity_->attributeIndex(key) < 0 && entity_->relationshipIndex(key) < 0) return false;
-    std::string name(key);
+    // The model's own name: announced by address, no copy.
+    const std::string* found = nullptr;
+    int attribute = entity_->attributeIndex(key);
+    if (attribute >= 0) {
+        found = &entity_->attributes()[static_cast<std::size_t>(attribute)]->name();
+    } else if (auto* r = entity_->relationshipNamed(key)) {
+        found = &r->name();
+    }
+    if (!found) return false;
+    const std::string& name = *found;
     willChangeValueForKey(name);
-    bool ok;
+    bool ok = true;
     {
         std::lock_guard lock(c->mutex_);
         auto direct = c->announceDirectly(this, name);
-        ok = c->setValueForKeyL(*this, std::move(value), key);
+        if (attribute >= 0) {
+            c->setAttributeL(*this, attribute, std::move(value));
+        } else {
+            ok = c->setValueForKeyL(*this, std::move(value), key);
+        }
     }
     didChangeValueForKey(name);
     return ok;
@@ -116,7 +128,7 @@ bool ManagedObject::addRelatedObject(const std::shared_ptr<ManagedObject>& objec
     if (object->context_.lock() != c) return false;
     if (!object->entity_->isKindOfEntity(*entity_->relationships()[static_cast<std::size_t>(r)]->destinationEntity()))
         return false;
-    std::string name(key);
+    const std::string& name = entity_->relationships()[static_cast<std::size_t>(r)]->name();
     willChangeValueForKey(name);
     {
         std::lock_guard lock(c->mutex_);
@@ -133,7 +145,7 @@ bool ManagedObject::removeRelatedObject(const std::shared_ptr<ManagedObject>& ob
     c->checkQueue("removeRelatedObject");
     int r = entity_->relationshipIndex(key);
     if (r < 0 || !entity_->relationships()[static_cast<std::size_t>(r)]->isToMany()) return false;
-    std::string name(key);
+    const std::string& name = entity_->relationships()[static_cast<std::size_t>(r)]->name();
     willChangeValueForKey(name);
     {
         std::lock_guard lock(c->mutex_);
@@ -151,7 +163,7 @@ Dictionary ManagedObject::changedValues() const {
     std::lock_guard lock(c->mutex_);
     auto attributes = entity_->attributes().size();
     for (std::size_t i = 0; i < changed_.size(); ++i) {
-        if (!changed_[i]) continue;
+        if (!changedAt(i)) continue;
         if (i < attributes) {
             out.set(entity_->attributes()[i]->name(), attributes_[i].hasValue() ? attributes_[i] : Value::null());
         } else {

@@ -93,14 +93,19 @@ private:
     /// The persistent state before the first unsaved change (for conflicts).
     std::unique_ptr<store_internal::Snapshot> base_;
     /// Per property (attributes, then relationships): changed since saved.
+    /// Empty until the first change.
     std::vector<std::uint8_t> changed_;
+    bool changedAt(std::size_t property) const { return property < changed_.size() && changed_[property]; }
     long long version_ = 0;
     std::uint64_t changeOrder_ = 0;
     bool fault_ = true;
     bool inserted_ = false;
     bool updated_ = false;
     bool deleted_ = false;
-    bool pendingUpdate_ = false;  // in the context's next change notice
+    bool pendingUpdate_ = false;     // in the context's next change notice
+    long changedSlot_ = -1;          // position in the context's changed list
+    std::uint64_t noticeRound_ = 0;  // the change notice that last counted it
+    std::uint8_t noticeKinds_ = 0;
 };
 
 using ManagedObjectPtr = std::shared_ptr<ManagedObject>;

@@ -50,7 +50,7 @@ void ManagedObjectContext::collectPendingL(
     std::unordered_map<const ManagedObjectID*, std::pair<ManagedObjectIDPtr, bool>>& out) {
     for (ManagedObjectContext* c = this; c; c = c->parent_.get()) {
         std::lock_guard lock(c->mutex_);
-        for (auto& [p, o] : c->changed_) {
+        for (auto& o : c->changed_) {
             if (std::find(entities.begin(), entities.end(), o->entity_) == entities.end()) continue;
             out.emplace(o->id_.get(), std::make_pair(o->id_, o->deleted_));
         }
@@ -79,7 +79,7 @@ bool ManagedObjectContext::fetchObjectsL(const store_internal::FetchPlan& plan, 
     out.reserve(rows.size() + pending.size());
     for (auto& row : rows) {
         if (!direct && pending.count(row.id.get())) continue;
-        auto o = registerL(row.id);
+        auto o = registerL(row.id, !row.snapshot);
         if (o->fault_ && row.snapshot) {
             fillL(*o, std::move(*row.snapshot));
             o->awakeFromFetch();

@@ -66,7 +66,7 @@ bool ownsMembers(const RelationshipDescription& r) {
 std::vector<ManagedObjectPtr> ManagedObjectContext::changedInOrderL() const {
     std::vector<ManagedObjectPtr> out;
     out.reserve(changed_.size());
-    for (auto& [p, o] : changed_) out.push_back(o);
+    for (auto& o : changed_) out.push_back(o);
     std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a->changeOrder_ < b->changeOrder_; });
     return out;
 }
@@ -178,18 +178,18 @@ bool ManagedObjectContext::saveToParentL(const std::vector<ManagedObjectPtr>& ob
     for (auto& o : objects) {
         if (!o->inserted_) continue;
         auto p = o->entity_->makeObject();
-        parent.attachL(*p, o->id_);
-        Snapshot values = persistentSnapshotL(*o);
-        parent.fillL(*p, std::move(values));
-        for (auto& slot : p->relations_) {
-            slot.one = nullptr;
-            slot.manyLoaded = true;
+        parent.attachL(*p, o->id_, false);
+        const EntityDescription& e = *o->entity_;
+        p->attributes_ = o->attributes_;
+        for (std::size_t i = 0; i < p->attributes_.size(); ++i) {
+            if (e.attributes()[i]->isTransient()) p->attributes_[i] = e.attributes()[i]->defaultValue();
         }
-        p->version_ = 0;
+        for (auto& slot : p->relations_) slot.manyLoaded = true;
+        p->fault_ = false;
         p->inserted_ = true;
         p->changeOrder_ = parent.nextChangeOrder_++;
-        parent.registry_[o->id_.get()] = Entry{o->id_, p};
-        parent.changed_[p.get()] = p;
+        parent.addEntryL(o->id_, p);
+        parent.addChangedL(*p);
         parent.pending_.inserted.push_back(p);
         inserted.emplace_back(o.get(), p);
     }
@@ -212,10 +212,10 @@ bool ManagedObjectContext::saveToParentL(const std::vector<ManagedObjectPtr>& ob
         const EntityDescription& e = *o->entity_;
         auto attributes = e.attributes().size();
         for (std::size_t i = 0; i < attributes; ++i) {
-            if (o->changed_[i]) parent.setAttributeL(*p, static_cast<int>(i), o->attributes_[i]);
+            if (o->changedAt(i)) parent.setAttributeL(*p, static_cast<int>(i), o->attributes_[i]);
         }
         for (std::size_t r = 0; r < e.relationships().size(); ++r) {
-            if (!o->changed_[attributes + r]) continue;
+            if (!o->changedAt(attributes + r)) continue;
             const RelationshipDescription* rel = e.relationships()[r];
             if (!rel->isToMany()) {
                 parent.setToOneL(*p, static_cast<int>(r), o->relations_[r].one);
@@ -239,8 +239,6 @@ bool ManagedObjectContext::saveToParentL(const std::vector<ManagedObjectPtr>& ob
 }
 
 bool ManagedObjectContext::saveToStoreL(const std::vector<ManagedObjectPtr>& objects, ErrorPtr* error) {
-    std::vector<Snapshot> snapshots;
-    snapshots.reserve(objects.size());
     std::vector<store_internal::StoreChange> changes;
     changes.reserve(objects.size());
     for (auto& o : objects) {
@@ -253,14 +251,15 @@ bool ManagedObjectContext::saveToStoreL(const std::vector<ManagedObjectPtr>& obj
         } else {
             c.kind =
                 o->inserted_ ? store_internal::StoreChange::Kind::Insert : store_internal::StoreChange::Kind::Update;
-            snapshots.push_back(persistentSnapshotL(*o));
-            c.snapshot = &snapshots.back();
+            c.attributes = &o->attributes_;
+            c.toOnes.reserve(o->relations_.size());
+            for (auto& slot : o->relations_) c.toOnes.push_back(slot.one);
             const EntityDescription& e = *o->entity_;
             auto attributes = e.attributes().size();
             for (std::size_t r = 0; r < e.relationships().size(); ++r) {
                 if (!ownsMembers(*e.relationships()[r])) continue;
                 auto& slot = o->relations_[r];
-                if (o->inserted_ ? !slot.many.empty() : o->changed_[attributes + r] != 0)
+                if (o->inserted_ ? !slot.many.empty() : o->changedAt(attributes + r))
                     c.joinSets.emplace_back(static_cast<int>(r), &slot.many);
             }
         }
@@ -291,13 +290,14 @@ bool ManagedObjectContext::saveToStoreL(const std::vector<ManagedObjectPtr>& obj
         return false;
     });
     if (!ok) return false;
-    auto& registry = coordinator_->objectIDs();
+    std::vector<std::pair<ManagedObjectIDPtr, long long>> permanent;
     for (std::size_t i = 0; i < objects.size(); ++i) {
         auto& o = objects[i];
         if (changes[i].kind == store_internal::StoreChange::Kind::Insert)
-            registry.makePermanent(o->id_, outcome.keys[i]);
+            permanent.emplace_back(o->id_, outcome.keys[i]);
         if (changes[i].kind != store_internal::StoreChange::Kind::Delete) o->version_ = outcome.versions[i];
     }
+    coordinator_->objectIDs().makePermanent(permanent);
     return true;
 }
 
@@ -311,10 +311,10 @@ void ManagedObjectContext::finishSaveL(const std::vector<ManagedObjectPtr>& obje
         o->inserted_ = false;
         o->updated_ = false;
         o->base_.reset();
-        std::fill(o->changed_.begin(), o->changed_.end(), 0);
+        o->changed_.clear();
         o->changeOrder_ = 0;
     }
-    changed_.clear();
+    clearChangedL();
 }
 
 }  // namespace pf

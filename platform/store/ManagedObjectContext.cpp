@@ -114,31 +114,33 @@ ManagedObjectPtr ManagedObjectContext::lookupL(const ManagedObjectID* id) const 
     return it == registry_.end() ? nullptr : it->second.object.lock();
 }
 
-void ManagedObjectContext::attachL(ManagedObject& o, const ManagedObjectIDPtr& id) {
+void ManagedObjectContext::attachL(ManagedObject& o, const ManagedObjectIDPtr& id, bool withValues) {
     o.context_ = weak_from_this();
     o.id_ = id;
     o.entity_ = &id->entity();
-    o.attributes_.assign(o.entity_->attributes().size(), Value());
+    if (withValues) o.attributes_.assign(o.entity_->attributes().size(), Value());
     o.relations_.assign(o.entity_->relationships().size(), store_internal::RelationSlot{});
-    o.changed_.assign(o.attributes_.size() + o.relations_.size(), 0);
 }
 
-ManagedObjectPtr ManagedObjectContext::registerL(const ManagedObjectIDPtr& id) {
+ManagedObjectPtr ManagedObjectContext::registerL(const ManagedObjectIDPtr& id, bool withValues) {
     auto it = registry_.find(id.get());
     if (it != registry_.end()) {
         if (auto o = it->second.object.lock()) return o;
     }
     auto o = id->entity().makeObject();
-    attachL(*o, id);
+    attachL(*o, id, withValues);
     o->fault_ = true;
-    registry_[id.get()] = Entry{id, o};
-    if (registry_.size() >= sweepAt_) {
-        for (auto e = registry_.begin(); e != registry_.end();) {
-            e = e->second.object.expired() ? registry_.erase(e) : std::next(e);
-        }
-        sweepAt_ = std::max<std::size_t>(1024, registry_.size() * 2);
-    }
+    addEntryL(id, o);
     return o;
+}
+
+void ManagedObjectContext::addEntryL(const ManagedObjectIDPtr& id, const ManagedObjectPtr& object) {
+    registry_[id.get()] = Entry{id, object};
+    if (registry_.size() < sweepAt_) return;
+    for (auto e = registry_.begin(); e != registry_.end();) {
+        e = e->second.object.expired() ? registry_.erase(e) : std::next(e);
+    }
+    sweepAt_ = std::max<std::size_t>(1024, registry_.size() * 2);
 }
 
 void ManagedObjectContext::fillL(ManagedObject& o, Snapshot&& snapshot) {
@@ -241,6 +243,28 @@ std::vector<ManagedObjectIDPtr>& ManagedObjectContext::loadToManyL(ManagedObject
 // ---------------------------------------------------------------------------
 // Changes
 
+void ManagedObjectContext::addChangedL(ManagedObject& o) {
+    if (o.changedSlot_ >= 0) return;
+    o.changedSlot_ = static_cast<long>(changed_.size());
+    changed_.push_back(o.shared_from_this());
+}
+
+void ManagedObjectContext::removeChangedL(ManagedObject& o) {
+    if (o.changedSlot_ < 0) return;
+    auto slot = static_cast<std::size_t>(o.changedSlot_);
+    o.changedSlot_ = -1;
+    if (slot + 1 != changed_.size()) {
+        changed_[slot] = std::move(changed_.back());
+        changed_[slot]->changedSlot_ = static_cast<long>(slot);
+    }
+    changed_.pop_back();
+}
+
+void ManagedObjectContext::clearChangedL() {
+    for (auto& o : changed_) o->changedSlot_ = -1;
+    changed_.clear();
+}
+
 void ManagedObjectContext::prepareChangeL(ManagedObject& o) {
     if (!o.inserted_ && !o.base_) o.base_ = std::make_unique<Snapshot>(persistentSnapshotL(o));
 }
@@ -251,7 +275,7 @@ void ManagedObjectContext::announceLaterL(ManagedObject& o, int property) {
     const std::string& key = property < attributes
                                  ? e.attributes()[static_cast<std::size_t>(property)]->name()
                                  : e.relationships()[static_cast<std::size_t>(property - attributes)]->name();
-    if (direct_.first == &o && direct_.second == key) return;
+    if (direct_.first == &o && direct_.second == &key) return;
     pending_.announce.emplace_back(o.weak_from_this(), key);
 }
 
@@ -259,15 +283,15 @@ void ManagedObjectContext::markChangedL(ManagedObject& o, int property) {
     if (property >= 0) {
         announceLaterL(o, property);
         if (isTransient(*o.entity_, property)) return;
+        if (o.changed_.empty()) o.changed_.assign(o.attributes_.size() + o.relations_.size(), 0);
         o.changed_[static_cast<std::size_t>(property)] = 1;
     }
     if (!o.inserted_ && !o.deleted_ && !o.updated_) o.updated_ = true;
     if (!o.changeOrder_) o.changeOrder_ = nextChangeOrder_++;
-    auto self = o.shared_from_this();
-    changed_[&o] = self;
+    addChangedL(o);
     if ((o.updated_ || o.inserted_) && !o.pendingUpdate_) {
         o.pendingUpdate_ = true;
-        pending_.updated.push_back(self);
+        pending_.updated.push_back(o.shared_from_this());
     }
     scheduleProcessingL();
 }
@@ -275,9 +299,9 @@ void ManagedObjectContext::markChangedL(ManagedObject& o, int property) {
 void ManagedObjectContext::setAttributeL(ManagedObject& o, int index, Value value) {
     fireFaultL(o);
     const AttributeDescription* a = o.entity_->attributes()[static_cast<std::size_t>(index)];
-    Value normalized = store_internal::normalizedForType(value, a->attributeType());
     // A value that does not fit is kept as given; the save refuses it.
-    if (!normalized.hasValue() && value.hasValue()) normalized = std::move(value);
+    Value normalized = std::move(value);
+    store_internal::normalizeForType(normalized, a->attributeType());
     Value& slot = o.attributes_[static_cast<std::size_t>(index)];
     if (slot.type() == normalized.type() && store_internal::valuesEqual(slot, normalized)) return;
     if (a->isTransient()) {
@@ -445,7 +469,7 @@ void ManagedObjectContext::deleteL(ManagedObject& o) {
     }
     if (o.inserted_) {
         // Never saved anywhere: it simply goes.
-        changed_.erase(&o);
+        removeChangedL(o);
         registry_.erase(o.id_.get());
         o.inserted_ = false;
         pending_.deleted.push_back(self);
@@ -457,7 +481,7 @@ void ManagedObjectContext::deleteL(ManagedObject& o) {
     o.deleted_ = true;
     o.updated_ = false;
     if (!o.changeOrder_) o.changeOrder_ = nextChangeOrder_++;
-    changed_[&o] = self;
+    addChangedL(o);
     pending_.deleted.push_back(self);
     scheduleProcessingL();
 }
@@ -468,10 +492,10 @@ void ManagedObjectContext::detachL(ManagedObject& o) {
 
 void ManagedObjectContext::turnIntoFaultL(ManagedObject& o) {
     o.willTurnIntoFault();
-    changed_.erase(&o);
+    removeChangedL(o);
     for (auto& v : o.attributes_) v = Value();
     for (auto& slot : o.relations_) slot = store_internal::RelationSlot{};
-    std::fill(o.changed_.begin(), o.changed_.end(), 0);
+    o.changed_.clear();
     o.base_.reset();
     o.fault_ = true;
     o.updated_ = o.deleted_ = false;
@@ -496,23 +520,30 @@ void ManagedObjectContext::processPendingChanges() {
         processingScheduled_ = false;
         Pending p = std::move(pending_);
         pending_ = Pending{};
-        std::unordered_set<const ManagedObject*> inserted, deleted, seen;
+        // Each object is reported once: inserted and deleted in one round
+        // is nothing, updated counts only for objects neither new nor gone.
+        std::uint64_t round = ++noticeRound_;
+        enum : std::uint8_t { kInserted = 1, kDeleted = 2, kReported = 4 };
+        auto kinds = [&](ManagedObject& o) -> std::uint8_t& {
+            if (o.noticeRound_ != round) {
+                o.noticeRound_ = round;
+                o.noticeKinds_ = 0;
+            }
+            return o.noticeKinds_;
+        };
         for (auto& o : p.updated) o->pendingUpdate_ = false;
-        for (auto& o : p.inserted) inserted.insert(o.get());
-        for (auto& o : p.deleted) deleted.insert(o.get());
-        for (auto& o : p.inserted) {
-            if (!deleted.count(o.get()) && seen.insert(o.get()).second) changes.inserted.push_back(o);
-        }
-        for (auto& o : p.deleted) {
-            if (!inserted.count(o.get()) && seen.insert(o.get()).second) changes.deleted.push_back(o);
-        }
-        for (auto& o : p.updated) {
-            if (!inserted.count(o.get()) && !deleted.count(o.get()) && seen.insert(o.get()).second)
-                changes.updated.push_back(o);
-        }
-        for (auto& o : p.refreshed) {
-            if (seen.insert(o.get()).second) changes.refreshed.push_back(o);
-        }
+        for (auto& o : p.inserted) kinds(*o) |= kInserted;
+        for (auto& o : p.deleted) kinds(*o) |= kDeleted;
+        auto report = [&](const ManagedObjectPtr& o, std::vector<ManagedObjectPtr>& into, bool when) {
+            auto& k = kinds(*o);
+            if (!when || (k & kReported)) return;
+            k |= kReported;
+            into.push_back(o);
+        };
+        for (auto& o : p.inserted) report(o, changes.inserted, !(kinds(*o) & kDeleted));
+        for (auto& o : p.deleted) report(o, changes.deleted, !(kinds(*o) & kInserted));
+        for (auto& o : p.updated) report(o, changes.updated, !(kinds(*o) & (kInserted | kDeleted)));
+        for (auto& o : p.refreshed) report(o, changes.refreshed, true);
         std::set<std::pair<const ManagedObject*, std::string>> announced;
         for (auto& [weak, key] : p.announce) {
             auto o = weak.lock();
@@ -564,8 +595,8 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObjectForEntityFor
     o->fault_ = false;
     o->inserted_ = true;
     o->changeOrder_ = nextChangeOrder_++;
-    registry_[id.get()] = Entry{id, o};
-    changed_[o.get()] = o;
+    addEntryL(id, o);
+    addChangedL(*o);
     pending_.inserted.push_back(o);
     scheduleProcessingL();
     o->awakeFromInsert();
@@ -641,7 +672,7 @@ void ManagedObjectContext::refreshObject(const ManagedObjectPtr& object, bool me
     if (object->context_.lock().get() != this || object->inserted_) return;
     pending_.refreshed.push_back(object);
     scheduleProcessingL();
-    bool changed = changed_.count(object.get()) != 0;
+    bool changed = object->changedSlot_ >= 0;
     if (!mergeChanges || !changed) {
         turnIntoFaultL(*object);
         return;
@@ -654,11 +685,11 @@ void ManagedObjectContext::refreshObject(const ManagedObjectPtr& object, bool me
     ManagedObject& o = *object;
     int attributes = attributeCount(o);
     for (int i = 0; i < attributes; ++i) {
-        if (!o.changed_[static_cast<std::size_t>(i)] && !isTransient(*o.entity_, i))
+        if (!o.changedAt(static_cast<std::size_t>(i)) && !isTransient(*o.entity_, i))
             o.attributes_[static_cast<std::size_t>(i)] = snapshot->attributes[static_cast<std::size_t>(i)];
     }
     for (std::size_t r = 0; r < o.relations_.size(); ++r) {
-        if (o.changed_[static_cast<std::size_t>(attributes) + r]) continue;
+        if (o.changedAt(static_cast<std::size_t>(attributes) + r)) continue;
         o.relations_[r].one = snapshot->toOnes[r];
         o.relations_[r].many.clear();
         o.relations_[r].manyLoaded = false;
@@ -677,16 +708,15 @@ void ManagedObjectContext::reset() {
         }
     }
     registry_.clear();
-    changed_.clear();
+    clearChangedL();
     pending_ = Pending{};
 }
 
 namespace {
 template <class Pred>
-std::vector<ManagedObjectPtr> select(const std::unordered_map<const ManagedObject*, ManagedObjectPtr>& changed,
-                                     Pred pred) {
+std::vector<ManagedObjectPtr> select(const std::vector<ManagedObjectPtr>& changed, Pred pred) {
     std::vector<ManagedObjectPtr> out;
-    for (auto& [p, o] : changed) {
+    for (auto& o : changed) {
         if (pred(*o)) out.push_back(o);
     }
     return out;

@@ -158,8 +158,9 @@ private:
         ManagedObjectContext* context;
         ~DirectChange() { context->direct_ = {}; }
     };
+    /// `key` is the model's own name string (compared by address).
     [[nodiscard]] DirectChange announceDirectly(const ManagedObject* o, const std::string& key) {
-        direct_ = {o, key};
+        direct_ = {o, &key};
         return DirectChange{this};
     }
     void announceLaterL(ManagedObject& o, int property);
@@ -169,9 +170,13 @@ private:
     store_internal::IDRegistry* ids() const;
 
     // Everything below runs with mutex_ held.
-    ManagedObjectPtr registerL(const ManagedObjectIDPtr& id);
+    /// The registered object, or a new fault (without value slots when
+    /// `withValues` is false: the caller fills them at once).
+    ManagedObjectPtr registerL(const ManagedObjectIDPtr& id, bool withValues = true);
+    /// Enters an object in the registry, dropping entries of objects gone.
+    void addEntryL(const ManagedObjectIDPtr& id, const ManagedObjectPtr& object);
     ManagedObjectPtr lookupL(const ManagedObjectID* id) const;
-    void attachL(ManagedObject& o, const ManagedObjectIDPtr& id);
+    void attachL(ManagedObject& o, const ManagedObjectIDPtr& id, bool withValues = true);
     bool fireFaultL(ManagedObject& o);
     void fillL(ManagedObject& o, store_internal::Snapshot&& snapshot);
     /// This context's view of an object's stored state; none when it does
@@ -184,6 +189,9 @@ private:
     std::vector<ManagedObjectIDPtr>& loadToManyL(ManagedObject& o, int relationship);
     store_internal::Snapshot persistentSnapshotL(const ManagedObject& o) const;
     void prepareChangeL(ManagedObject& o);
+    void addChangedL(ManagedObject& o);
+    void removeChangedL(ManagedObject& o);
+    void clearChangedL();
     void markChangedL(ManagedObject& o, int property);
     void setAttributeL(ManagedObject& o, int index, Value value);
     // Relationship primitives: one side only, then with the inverse.
@@ -222,14 +230,16 @@ private:
     MergePolicy mergePolicy_ = MergePolicy::Error;
     std::unordered_map<const ManagedObjectID*, Entry> registry_;
     std::size_t sweepAt_ = 1024;
-    std::unordered_map<const ManagedObject*, ManagedObjectPtr> changed_;
+    /// Inserted, updated and deleted objects, held strongly.
+    std::vector<ManagedObjectPtr> changed_;
     std::uint64_t nextChangeOrder_ = 1;
     Pending pending_;
     bool processingScheduled_ = false;
+    std::uint64_t noticeRound_ = 0;
     std::map<std::uint64_t, ChangeObserver> observers_;
     std::uint64_t nextObserver_ = 1;
     mutable std::atomic<bool> misuseReported_{false};
-    std::pair<const ManagedObject*, std::string> direct_;
+    std::pair<const ManagedObject*, const std::string*> direct_{nullptr, nullptr};
 };
 
 using ManagedObjectContextPtr = std::shared_ptr<ManagedObjectContext>;

@@ -40,11 +40,14 @@ ManagedObjectIDPtr IDRegistry::permanent(const EntityDescription* entity, long l
     return permanentLocked(entity, pk);
 }
 
-void IDRegistry::makePermanent(const ManagedObjectIDPtr& id, long long pk) {
+void IDRegistry::makePermanent(const std::vector<std::pair<ManagedObjectIDPtr, long long>>& saved) {
     std::lock_guard lock(mutex_);
-    temporary_.erase(id->temporaryNumber());
-    id->makePermanent(pk, store_);
-    permanent_[pk] = id;
+    for (auto& [id, pk] : saved) {
+        temporary_.erase(id->temporaryNumber());
+        id->makePermanent(pk, store_);
+        permanent_[pk] = id;
+    }
+    if (permanent_.size() >= permanentSweepAt_) sweepLocked(permanent_, permanentSweepAt_);
 }
 
 ManagedObjectIDPtr IDRegistry::findPermanent(long long pk) {

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/store/ManagedObjectID.h"
 
@@ -31,8 +33,8 @@ public:
         IDRegistry& registry_;
         std::lock_guard<std::mutex> lock_;
     };
-    /// After the store saved a new object.
-    void makePermanent(const ManagedObjectIDPtr& id, long long pk);
+    /// After the store saved new objects.
+    void makePermanent(const std::vector<std::pair<ManagedObjectIDPtr, long long>>& saved);
     /// Live identifiers by their parts (for URIs); null when none is alive.
     ManagedObjectIDPtr findPermanent(long long pk);
     ManagedObjectIDPtr findTemporary(std::uint64_t number);

@@ -9,6 +9,16 @@ Statement::~Statement() {
     if (stmt_ && owner_) owner_->release(stmt_);
 }
 
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        if (stmt_ && owner_) owner_->release(stmt_);
+        stmt_ = other.stmt_;
+        owner_ = other.owner_;
+        other.stmt_ = nullptr;
+    }
+    return *this;
+}
+
 void Statement::bind(int index, const Value& value) {
     switch (value.type()) {
         case Value::Type::None:

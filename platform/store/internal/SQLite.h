@@ -24,7 +24,7 @@ public:
     Statement() = default;
     Statement(sqlite3_stmt* stmt, Connection* owner) : stmt_(stmt), owner_(owner) {}
     Statement(Statement&& other) noexcept : stmt_(other.stmt_), owner_(other.owner_) { other.stmt_ = nullptr; }
-    Statement& operator=(Statement&&) = delete;
+    Statement& operator=(Statement&& other) noexcept;
     Statement(const Statement&) = delete;
     ~Statement();
 
@@ -37,6 +37,11 @@ public:
     void bindNull(int index) { sqlite3_bind_null(stmt_, index); }
     /// SQLITE_ROW, SQLITE_DONE or an error code.
     int step() { return sqlite3_step(stmt_); }
+    /// Ready for the next use, parameters cleared.
+    void reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
 
     bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
     long long integer(int column) const { return sqlite3_column_int64(stmt_, column); }

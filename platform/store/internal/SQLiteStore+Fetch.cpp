@@ -240,9 +240,10 @@ bool SQLiteStore::fetch(const FetchPlan& plan, bool applyWindow, std::vector<Fet
         st.bindInt(index++, static_cast<long long>(plan.offset));
     }
     int rc;
+    IDRegistry::Batch batch(ids_);
     while ((rc = st.step()) == SQLITE_ROW) {
         FetchedRow row;
-        if (decodeRow(st, plan.includesPropertyValues, row)) out.push_back(std::move(row));
+        if (decodeRow(st, plan.includesPropertyValues, row, &batch)) out.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
         if (error) *error = db_.lastError(rc, "fetch");

@@ -310,10 +310,13 @@ bool SQLiteStore::encodeAttribute(const Value& value, const AttributeDescription
     return true;
 }
 
-bool SQLiteStore::decodeRow(Statement& st, bool values, FetchedRow& out) {
+bool SQLiteStore::decodeRow(Statement& st, bool values, FetchedRow& out, IDRegistry::Batch* batch) {
     const EntityDescription* entity = entityNumbered(st.integer(1));
     if (!entity) return false;
-    out.id = ids_.permanent(entity, st.integer(0));
+    auto idFor = [&](const EntityDescription* e, long long pk) {
+        return batch ? batch->permanent(e, pk) : ids_.permanent(e, pk);
+    };
+    out.id = idFor(entity, st.integer(0));
     if (!values) return true;
     const EntityDescription& e = out.id->entity();
     const EntityLayout& el = layout(e);
@@ -330,7 +333,7 @@ bool SQLiteStore::decodeRow(Statement& st, bool values, FetchedRow& out) {
         if (rl.column < 0 || st.isNull(3 + rl.column)) continue;
         const EntityDescription* destination = entityNumbered(st.integer(3 + rl.entityColumn));
         if (!destination) destination = e.relationships()[i]->destinationEntity();
-        s.toOnes[i] = ids_.permanent(destination, st.integer(3 + rl.column));
+        s.toOnes[i] = idFor(destination, st.integer(3 + rl.column));
     }
     out.snapshot = std::move(s);
     return true;
@@ -403,6 +406,50 @@ bool SQLiteStore::loadToMany(const ManagedObjectID& id, int relationship, std::v
     return true;
 }
 
+namespace {
+
+// The stored columns of an entity, in the order its values are bound.
+std::vector<std::string> columnsOf(const EntityLayout& el, const TableLayout& table) {
+    std::vector<std::string> names;
+    for (auto& a : el.attributes) {
+        if (a.column >= 0) names.push_back(table.columns[static_cast<std::size_t>(a.column)].name);
+    }
+    for (auto& r : el.relationships) {
+        if (r.column < 0) continue;
+        names.push_back(table.columns[static_cast<std::size_t>(r.column)].name);
+        names.push_back(table.columns[static_cast<std::size_t>(r.entityColumn)].name);
+    }
+    return names;
+}
+
+}  // namespace
+
+const std::string& SQLiteStore::insertSQL(const EntityDescription& e) {
+    insertSQL_.resize(model_.entities().size());
+    std::string& sql = insertSQL_[static_cast<std::size_t>(e.entityNumber() - 1)];
+    if (!sql.empty()) return sql;
+    auto names = columnsOf(layout(e), tableOf(e));
+    sql = "INSERT INTO " + quoted(tableOf(e).name) + " (pk, ent, opt";
+    for (auto& n : names) sql += ", " + quoted(n);
+    sql += ") VALUES (?, ?, 1";
+    for (std::size_t n = 0; n < names.size(); ++n) sql += ", ?";
+    sql += ")";
+    return sql;
+}
+
+const std::string& SQLiteStore::updateSQL(const EntityDescription& e, bool checkVersions) {
+    auto& cache = checkVersions ? checkedUpdateSQL_ : updateSQL_;
+    cache.resize(model_.entities().size());
+    std::string& sql = cache[static_cast<std::size_t>(e.entityNumber() - 1)];
+    if (!sql.empty()) return sql;
+    sql = "UPDATE " + quoted(tableOf(e).name) + " SET ";
+    for (auto& n : columnsOf(layout(e), tableOf(e))) sql += quoted(n) + " = ?, ";
+    sql += "opt = opt + 1 WHERE pk = ?";
+    if (checkVersions) sql += " AND opt = ?";
+    sql += " RETURNING opt";
+    return sql;
+}
+
 bool SQLiteStore::save(const std::vector<StoreChange>& changes, bool checkVersions, SaveOutcome& outcome,
                        ErrorPtr* error) {
     outcome = SaveOutcome{};
@@ -447,13 +494,19 @@ bool SQLiteStore::save(const std::vector<StoreChange>& changes, bool checkVersio
         int index = first;
         for (std::size_t a = 0; a < el.attributes.size(); ++a) {
             if (el.attributes[a].column < 0) continue;
-            Value encoded;
-            if (!encodeAttribute(c.snapshot->attributes[a], *c.entity->attributes()[a], encoded, error)) return false;
-            st.bind(index++, encoded);
+            const Value& v = (*c.attributes)[a];
+            const AttributeDescription& attribute = *c.entity->attributes()[a];
+            if (attribute.attributeType() == AttributeType::Transformable) {
+                Value encoded;
+                if (!encodeAttribute(v, attribute, encoded, error)) return false;
+                st.bind(index++, encoded);
+            } else {
+                st.bind(index++, v);
+            }
         }
         for (std::size_t r = 0; r < el.relationships.size(); ++r) {
             if (el.relationships[r].column < 0) continue;
-            const ManagedObjectIDPtr& destination = c.snapshot->toOnes[r];
+            const ManagedObjectIDPtr& destination = c.toOnes[r];
             if (destination) {
                 st.bindInt(index++, keyOf(destination));
                 st.bindInt(index++, destination->entity().entityNumber());
@@ -464,50 +517,28 @@ bool SQLiteStore::save(const std::vector<StoreChange>& changes, bool checkVersio
         }
         return true;
     };
-    auto columnsOf = [&](const EntityDescription& e) {
-        const EntityLayout& el = layout(e);
-        const TableLayout& table = tableOf(e);
-        std::vector<std::string> names;
-        for (auto& a : el.attributes) {
-            if (a.column >= 0) names.push_back(table.columns[static_cast<std::size_t>(a.column)].name);
-        }
-        for (auto& r : el.relationships) {
-            if (r.column < 0) continue;
-            names.push_back(table.columns[static_cast<std::size_t>(r.column)].name);
-            names.push_back(table.columns[static_cast<std::size_t>(r.entityColumn)].name);
-        }
-        return names;
-    };
 
+    std::vector<Statement> inserts(model_.entities().size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const StoreChange& c = changes[i];
         const TableLayout& table = tableOf(*c.entity);
         if (c.kind == StoreChange::Kind::Insert) {
-            auto names = columnsOf(*c.entity);
-            std::string sql = "INSERT INTO " + quoted(table.name) + " (pk, ent, opt";
-            for (auto& n : names) sql += ", " + quoted(n);
-            sql += ") VALUES (?, ?, 1";
-            for (std::size_t n = 0; n < names.size(); ++n) sql += ", ?";
-            sql += ")";
-            Statement st = db_.prepare(sql, &sqliteError);
+            // One statement per entity for the whole save.
+            Statement& st = inserts[static_cast<std::size_t>(c.entity->entityNumber() - 1)];
+            if (!st) st = db_.prepare(insertSQL(*c.entity), &sqliteError);
             if (!st) return sqlFailure(sqliteError);
             st.bindInt(1, outcome.keys[i]);
             st.bindInt(2, c.entity->entityNumber());
             if (!bindValues(st, c, 3)) return false;
             int rc = st.step();
+            st.reset();
             if (rc != SQLITE_DONE) return sqlFailure(db_.lastError(rc, "insert"));
             outcome.versions[i] = 1;
         } else if (c.kind == StoreChange::Kind::Update) {
-            auto names = columnsOf(*c.entity);
-            std::string sql = "UPDATE " + quoted(table.name) + " SET ";
-            for (auto& n : names) sql += quoted(n) + " = ?, ";
-            sql += "opt = opt + 1 WHERE pk = ?";
-            if (checkVersions) sql += " AND opt = ?";
-            sql += " RETURNING opt";
-            Statement st = db_.prepare(sql, &sqliteError);
+            Statement st = db_.prepare(updateSQL(*c.entity, checkVersions), &sqliteError);
             if (!st) return sqlFailure(sqliteError);
             if (!bindValues(st, c, 1)) return false;
-            int next = static_cast<int>(names.size()) + 1;
+            int next = sqlite3_bind_parameter_count(st.get()) - (checkVersions ? 1 : 0);
             st.bindInt(next, c.id->primaryKey());
             if (checkVersions) st.bindInt(next + 1, c.expectedVersion);
             int rc = st.step();

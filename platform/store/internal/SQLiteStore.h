@@ -30,8 +30,9 @@ struct StoreChange {
     Kind kind = Kind::Insert;
     ManagedObjectIDPtr id;
     const EntityDescription* entity = nullptr;
-    /// Insert and update: the values to write.
-    const Snapshot* snapshot = nullptr;
+    /// Insert and update: the values to write (transient slots are skipped).
+    const std::vector<Value>* attributes = nullptr;
+    std::vector<ManagedObjectIDPtr> toOnes;
     /// Update and delete: the row version the change is based on.
     long long expectedVersion = 0;
     /// Changed to-many relationships kept in join tables: index and members.
@@ -92,9 +93,13 @@ private:
     /// "t0.pk, t0.ent, t0.opt, t0.<every column>" for a table.
     std::string selectList(const TableLayout& table, const std::string& alias, bool values) const;
     /// Decodes a row selected with selectList, starting at column 0.
-    bool decodeRow(Statement& st, bool values, FetchedRow& out);
+    bool decodeRow(Statement& st, bool values, FetchedRow& out, IDRegistry::Batch* batch = nullptr);
     Value decodeAttribute(Statement& st, int column, const AttributeDescription& attribute);
     bool encodeAttribute(const Value& value, const AttributeDescription& attribute, Value& out, ErrorPtr* error);
+
+    /// The insert and update statements of an entity, made once.
+    const std::string& insertSQL(const EntityDescription& e);
+    const std::string& updateSQL(const EntityDescription& e, bool checkVersions);
 
     struct Compiled;
     bool compile(const FetchPlan& plan, Compiled& out, ErrorPtr* error) const;
@@ -106,6 +111,7 @@ private:
     std::string path_;
     std::string uuid_;
     long long nextKey_ = 1;
+    std::vector<std::string> insertSQL_, updateSQL_, checkedUpdateSQL_;
 };
 
 }  // namespace pf::store_internal

@@ -142,6 +142,29 @@ Value normalizedForType(const Value& value, AttributeType type) {
     }
 }
 
+bool normalizeForType(Value& value, AttributeType type) {
+    if (!value.hasValue()) return true;
+    if (!valueFitsType(value, type)) return false;
+    switch (type) {
+        case AttributeType::Integer16:
+        case AttributeType::Integer32:
+        case AttributeType::Integer64:
+            if (value.type() != Value::Type::Integer) value = normalizedForType(value, type);
+            return true;
+        case AttributeType::Boolean:
+            if (!value.isBool()) value = Value(value.boolValue());
+            return true;
+        case AttributeType::Double:
+            if (value.type() != Value::Type::Real) value = Value(value.doubleValue());
+            return true;
+        case AttributeType::Float:
+            value = Value(static_cast<double>(static_cast<float>(value.doubleValue())));
+            return true;
+        default:
+            return true;
+    }
+}
+
 int compareValues(const Value& a, const Value& b) {
     int ra = rank(a), rb = rank(b);
     if (ra != rb) return ra < rb ? -1 : 1;

@@ -22,6 +22,10 @@ bool valueFitsType(const Value& value, AttributeType type);
 /// not fit. None and null give none.
 Value normalizedForType(const Value& value, AttributeType type);
 
+/// Puts the value in the type's canonical form where it fits; false (and
+/// the value unchanged) where it does not. None and null fit.
+bool normalizeForType(Value& value, AttributeType type);
+
 /// A total order: absent first, then numbers (booleans as 0/1, compared by
 /// value), strings (by UTF-8 bytes), dates, data, everything else.
 int compareValues(const Value& a, const Value& b);
