@@ -1,6 +1,6 @@
 #include "platform/foundation/PropertyList.h"
 
-#include "platform/foundation/internal/UTF8.h"
+#include "platform/foundation/detail/Utf8.h"
 
 #include <fcntl.h>
 #include <plist/plist.h>
@@ -246,7 +246,7 @@ plist_t toNode(const Value& v, int depth, std::string& problem) {
             return plist_new_real(v.doubleValue());
         case Value::Type::String: {
             const std::string& s = *v.string();
-            if (s.find('\0') != std::string::npos || !internal::validUTF8(s)) {
+            if (s.find('\0') != std::string::npos || !detail::validUtf8(s)) {
                 problem = "A string holds a NUL character or is not UTF-8.";
                 return nullptr;
             }
@@ -270,7 +270,7 @@ plist_t toNode(const Value& v, int depth, std::string& problem) {
         case Value::Type::Dictionary: {
             Node dict(plist_new_dict());
             for (const auto& [key, item] : *v.dictionary()) {
-                if (key.find('\0') != std::string::npos || !internal::validUTF8(key)) {
+                if (key.find('\0') != std::string::npos || !detail::validUtf8(key)) {
                     problem = "A key holds a NUL character or is not UTF-8.";
                     return nullptr;
                 }
@@ -300,7 +300,7 @@ std::string utf16ToUTF8(std::string_view bytes, bool bigEndian) {
         auto a = static_cast<std::uint8_t>(bytes[i]), b = static_cast<std::uint8_t>(bytes[i + 1]);
         return bigEndian ? (a << 8 | b) : (b << 8 | a);
     };
-    auto put = [&](std::uint32_t cp) { internal::appendUTF8(out, cp); };
+    auto put = [&](std::uint32_t cp) { detail::appendUtf8(out, cp); };
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
         std::uint32_t u = unit(i);
         if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
