@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GeometryValue.h"
 #include "platform/ui/Screen.h"
@@ -362,6 +363,15 @@ void Application::textInputDidEndEditing() {
     info.set(kKeyboardAnimationCurveUserInfoKey, kKeyboardAnimationCurve);
     post(kKeyboardWillHideNotification, info);
     post(kKeyboardDidHideNotification, info);
+}
+
+int applicationMain(int, char*[], std::shared_ptr<ApplicationDelegate> delegate) {
+    auto app = Application::sharedApplication();
+    app->setDelegate(std::move(delegate));
+    // Its answer only matters for the URL it was launched with, which the delegate handles itself.
+    RunLoop::main().perform([app] { (void)app->launch(); });
+    RunLoop::main().run();
+    return 0;
 }
 
 }  // namespace pf

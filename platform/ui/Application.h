@@ -193,4 +193,8 @@ private:
     bool keyboardVisible_ = false;
 };
 
+/// The entry point: makes the delegate the application's, launches it and
+/// runs the main loop until it stops; returns the process's exit status.
+int applicationMain(int argc, char* argv[], std::shared_ptr<ApplicationDelegate> delegate);
+
 }  // namespace pf

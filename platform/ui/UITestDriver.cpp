@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/ManualClock.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -91,6 +93,8 @@ Point centreInWindow(const ViewPtr& view) {
 }  // namespace
 
 void UITestDriver::reset() {
+    // Tests run on a manual clock of their own, starting at 0.
+    Clock::setCurrent(std::make_shared<ManualClock>());
     internal::AlertBase::removeAllVisible();
     if (auto fr = Responder::firstResponder()) fr->Responder::resignFirstResponder();
     Application::resetSharedApplication();
@@ -122,7 +126,6 @@ std::shared_ptr<Window> UITestDriver::keyWindow() {
 
 void UITestDriver::advance(double seconds) {
     UIRuntime::advance(seconds);
-    UIRuntime::runUntilIdle();
 }
 
 void UITestDriver::runUntilIdle() {

@@ -23,7 +23,7 @@ class Window;
 /// buttons, fields, bars...), indented by depth; then the alerts on screen.
 class UITestDriver {
 public:
-    /// A fresh application, device, screen, kit clock and registries.
+    /// A fresh application, device, screen and registries, on a fresh manual clock (at 0).
     static void reset();
     /// A key, visible window as large as the screen with `root` as its root controller.
     static std::shared_ptr<Window> showRoot(const std::shared_ptr<ViewController>& root);
