@@ -74,7 +74,17 @@ void UIRuntime::after(double delay, const void* target, Task task) {
 }
 
 void UIRuntime::cancel(const void* target) {
-    std::erase_if(state().queue, [target](const auto& entry) { return entry.second.target == target; });
+    // Dropped tasks are destroyed once out of the queue: what they hold may cancel more as it goes.
+    std::vector<Task> dropped;
+    auto& queue = state().queue;
+    for (auto it = queue.begin(); it != queue.end();) {
+        if (it->second.target == target) {
+            dropped.push_back(std::move(it->second.task));
+            it = queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 double UIRuntime::now() {
@@ -119,6 +129,7 @@ void UIRuntime::runUntilIdle() {
 void UIRuntime::reset() {
     State& s = state();
     RunLoop::main().cancelPreviousPerformRequests(&s);
+    auto dropped = std::move(s.queue);
     s.queue.clear();
     s.pumpAt = std::numeric_limits<double>::infinity();
     s.warnings.clear();
