@@ -80,7 +80,10 @@ void describe(const ViewPtr& view, const Rect& windowBounds, int depth, std::str
         out += indent(depth) + line + "\n";
         ++depth;
     }
-    if (auto text = view->screenText(); !text.empty()) out += indent(depth) + text + "\n";
+    if (auto text = view->screenText(); !text.empty()) {
+        out += indent(depth) + text + "\n";
+        ++depth;  // what it holds, under it
+    }
     if (!view->screenTextIncludesSubviews()) return;
     for (auto& s : std::vector<ViewPtr>(view->subviews())) describe(s, windowBounds, depth, out);
 }
