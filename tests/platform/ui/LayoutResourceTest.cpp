@@ -91,10 +91,12 @@ TEST_F(LayoutResourceTest, StoryboardsInstantiateScenesAndPerformSegues) {
     };
     auto albums = std::make_shared<Albums>();
     albums->log = &log;
+    // The scenes hand out this one controller, held weakly: it holds the storyboard.
+    std::weak_ptr<Albums> weakAlbums = albums;
     Storyboard::registerStoryboard("MediaLibrary",
                                    {"Root",
-                                    {{"Root", [albums] { return NavigationController::create(albums); }},
-                                     {"VLMediaLibraryAlbumsID", [albums] { return albums; }},
+                                    {{"Root", [weakAlbums] { return NavigationController::create(weakAlbums.lock()); }},
+                                     {"VLMediaLibraryAlbumsID", [weakAlbums] { return weakAlbums.lock(); }},
                                      {"Playlist",
                                       [] {
                                           auto c = ViewController::create();
@@ -125,4 +127,13 @@ TEST_F(LayoutResourceTest, StoryboardsInstantiateScenesAndPerformSegues) {
     EXPECT_EQ(log.lines, (Lines{"prepare goToPlaylist to Playlist"}));
     albums->performSegueWithIdentifier("unknown", nullptr);
     EXPECT_NE(UIRuntime::warnings().back().find("no segue"), std::string::npos);
+    fprintf(stderr, "PROBE0 albums %ld sb %ld\n", albums.use_count(), albums->storyboard().use_count());
+    UITestDriver::reset();
+    fprintf(stderr, "PROBE1 albums %ld nav %ld children %zu\n", albums.use_count(), nav.use_count(),
+            nav->viewControllers().size());
+    std::weak_ptr<NavigationController> wn = nav;
+    std::weak_ptr<Albums> wa = albums;
+    nav.reset();
+    albums.reset();
+    fprintf(stderr, "PROBE nav %ld albums %ld\n", wn.use_count(), wa.use_count());
 }
