@@ -301,6 +301,13 @@ void Application::rotateTo(InterfaceOrientation orientation) {
     root->notifyRotation(2, old, duration);
 }
 
+bool Application::sendAction(const std::function<bool(Responder&)>& action) {
+    if (!action) return false;
+    for (auto r = Responder::firstResponder(); r; r = r->nextResponder())
+        if (action(*r)) return true;
+    return false;
+}
+
 void Application::sendRemoteControlEvent(Event::Subtype subtype) {
     if (!remoteControl_) return;
     Event event(Event::Type::RemoteControl, subtype, UIRuntime::now());

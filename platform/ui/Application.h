@@ -136,6 +136,10 @@ public:
     void beginReceivingRemoteControlEvents() { remoteControl_ = true; }
     void endReceivingRemoteControlEvents() { remoteControl_ = false; }
     bool isReceivingRemoteControlEvents() const { return remoteControl_; }
+    /// An action sent to no one in particular: offered to the first responder,
+    /// then along its chain of next responders, until one takes it (the action
+    /// returns true). False when none does or there is no first responder.
+    bool sendAction(const std::function<bool(Responder&)>& action);
     /// A remote-control event (play, pause, next...) for the first responder
     /// (or the key window's root controller); dropped unless receiving.
     void sendRemoteControlEvent(Event::Subtype subtype);

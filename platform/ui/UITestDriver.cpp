@@ -135,6 +135,12 @@ void UITestDriver::runUntilIdle() {
     UIRuntime::runUntilIdle();
 }
 
+void UITestDriver::interruptAnimations(const std::shared_ptr<View>& view) {
+    if (!view) return;
+    view->layer()->removeAllAnimations();
+    for (auto& s : std::vector<ViewPtr>(view->subviews())) interruptAnimations(s);
+}
+
 bool UITestDriver::isOnScreen(const std::shared_ptr<View>& view) {
     if (!view) return false;
     auto window = view->window();

@@ -34,6 +34,9 @@ public:
     static void advance(double seconds);
     /// Runs what is due now, including the next turn's work and the display pass.
     static void runUntilIdle();
+    /// Removes the running animations of a view and its subviews, so that
+    /// their completions report finished = false (on the next turn).
+    static void interruptAnimations(const std::shared_ptr<View>& view);
 
     // Taps. Each is a real touch at the view's centre, routed by hit testing;
     // false (and no touch) when the view is hidden, off screen or covered there.

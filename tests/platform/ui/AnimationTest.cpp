@@ -7,6 +7,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Transaction.h"
 #include "platform/ui/UIRuntime.h"
+#include "platform/ui/UITestDriver.h"
 #include "platform/ui/View.h"
 
 using namespace pf;
@@ -60,7 +61,7 @@ TEST_F(AnimationTest, DelayAndRemovalAreHonoured) {
     ASSERT_TRUE(opacity);
     auto basic = std::dynamic_pointer_cast<BasicAnimation>(opacity);
     EXPECT_NEAR(std::get<double>(basic->valueAt(0.1)), 0.75, 1e-9);  // halfway, linear
-    view->layer()->removeAllAnimations();
+    UITestDriver::interruptAnimations(view);
     EXPECT_FALSE(finished);  // the report comes on the run loop, not inside the call
     UIRuntime::runUntilIdle();
     ASSERT_TRUE(finished);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UITestFixture.h"
+#include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
@@ -150,6 +151,7 @@ TEST_F(ControlTest, TextFieldsAskTheirDelegateAsTheKeyboardTypes) {
                                            [&](const Notification&) { keyboard.push_back("hide"); });
     field->addTarget([&] { delegate->log("editing changed"); }, kControlEventEditingChanged);
     EXPECT_EQ(field->screenText(), "field placeholder \"Name\"");
+    EXPECT_FALSE(Application::sharedApplication()->sendAction([](Responder& r) { return r.resignFirstResponder(); }));
     delegate->allowDigits = false;
     // An emoji is two UTF-16 units: the range after it counts both.
     EXPECT_FALSE(UITestDriver::typeText(field, "\U0001F600a1"));
@@ -163,6 +165,13 @@ TEST_F(ControlTest, TextFieldsAskTheirDelegateAsTheKeyboardTypes) {
     EXPECT_EQ(field->text(), "");
     EXPECT_EQ(delegate->log.lines.at(2), "change 0,2 \"\" of \"\U0001F600\"");
     delegate->log.clear();
+    // An action to no one reaches the field through the first responder; the window's view takes the next one.
+    std::vector<std::string> reached;
+    Application::sharedApplication()->sendAction([&](Responder& r) {
+        reached.push_back(r.className());
+        return dynamic_cast<Window*>(&r) != nullptr;
+    });
+    EXPECT_EQ(reached, (std::vector<std::string>{"TextField", "Window"}));
     field->addTarget([] {}, kControlEventEditingDidEndOnExit);
     EXPECT_TRUE(field->pressReturn());
     EXPECT_EQ(delegate->log.lines, (Lines{"return", "didEnd"}));
@@ -182,6 +191,16 @@ TEST_F(ControlTest, ImagesIndicatorsAndProgress) {
     EXPECT_EQ(stretchy->capInsets(), (EdgeInsets{5, 10, 34, 49}));
     auto imageView = ImageView::create(thumb);
     EXPECT_EQ(imageView->frame().size, (Size{60, 40}));
+    std::vector<std::string> changes;
+    auto observation = imageView->observe("image", KeyValueObservingOptionNew | KeyValueObservingOptionOld,
+                                          [&](Observable*, const Dictionary& change) {
+                                              auto old = change[kKeyValueChangeOldKey].objectAs<Image>();
+                                              changes.push_back(old ? old->name() : "none");
+                                          });
+    imageView->setImage(nullptr);
+    imageView->setImage(nullptr);  // unchanged: not announced
+    imageView->setImage(thumb);
+    EXPECT_EQ(changes, (std::vector<std::string>{"unsupported-video-thumbnail", "none"}));
     EXPECT_EQ(imageView->screenText(), "image \"unsupported-video-thumbnail\"");
     imageView->setAnimationImages({thumb, thumb});
     imageView->setAnimationDuration(0.5);
