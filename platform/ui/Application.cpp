@@ -130,9 +130,9 @@ void Application::receiveMemoryWarning() {
     for (auto& c : ViewController::liveControllers()) c->didReceiveMemoryWarning();
 }
 
-bool Application::openURLFromApplication(const std::string& url, const std::string& sourceApplication,
+bool Application::openURLFromApplication(const URLPtr& url, const std::string& sourceApplication,
                                          const Value& annotation) {
-    if (!delegate_) return false;
+    if (!delegate_ || !url) return false;
     Dictionary options;
     if (!sourceApplication.empty()) options.set(kApplicationOpenURLOptionsSourceApplicationKey, sourceApplication);
     if (annotation.hasValue()) options.set(kApplicationOpenURLOptionsAnnotationKey, annotation);
@@ -317,19 +317,18 @@ void Application::sendRemoteControlEvent(Event::Subtype subtype) {
     if (target) target->remoteControlReceivedWithEvent(event);
 }
 
-bool Application::canOpenURL(const std::string& url) const {
-    auto colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    return schemes_.count(url.substr(0, colon)) != 0;
+bool Application::canOpenURL(const URLPtr& url) const {
+    auto scheme = url ? url->scheme() : std::nullopt;
+    return scheme && schemes_.count(*scheme) != 0;
 }
 
-bool Application::openURL(const std::string& url) {
+bool Application::openURL(const URLPtr& url) {
     if (!canOpenURL(url)) return false;
-    opened_.push_back(url);
+    opened_.push_back(url->absoluteString());
     return true;
 }
 
-void Application::openURL(const std::string& url, const Dictionary&, std::function<void(bool)> completion) {
+void Application::openURL(const URLPtr& url, const Dictionary&, std::function<void(bool)> completion) {
     bool ok = openURL(url);
     if (completion) UIRuntime::after(0, nullptr, [completion, ok] { completion(ok); });
 }

@@ -29,9 +29,10 @@ struct State {
     UIRuntime::AnimationTiming timing = UIRuntime::AnimationTiming::Clock;
 };
 
+// Never destroyed: objects torn down at exit still cancel their tasks here.
 State& state() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 void schedulePump();

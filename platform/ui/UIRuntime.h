@@ -2,7 +2,8 @@
 
 // The UI kit's link to the main run loop and the clock: deferred work
 // (animation ends, delayed completions, long-press timers) runs on the main
-// loop at times on pf::Clock; notifications go to the default centre.
+// loop at times on pf::Clock; notifications go to the default centre. Like the
+// platform's, the whole kit is used from the main thread only.
 
 #include <functional>
 #include <string>

@@ -32,14 +32,14 @@ struct Delegate : ApplicationDelegate {
     void applicationWillEnterForeground(Application&) override { log("willEnterForeground"); }
     void applicationWillTerminate(Application&) override { log("willTerminate"); }
     void applicationDidReceiveMemoryWarning(Application&) override { log("memoryWarning"); }
-    std::optional<bool> openURL(Application&, const std::string& url, const Dictionary& options) override {
+    std::optional<bool> openURL(Application&, const URLPtr& url, const Dictionary& options) override {
         if (answerNewForm)
-            log("open " + url + " from " + options[kApplicationOpenURLOptionsSourceApplicationKey].stringValue());
+            log("open " + url->absoluteString() + " from " +
+                options[kApplicationOpenURLOptionsSourceApplicationKey].stringValue());
         return answerNewForm;
     }
-    std::optional<bool> openURL(Application&, const std::string& url, const std::string& source,
-                                const Value&) override {
-        log("open (old form) " + url + " from " + source);
+    std::optional<bool> openURL(Application&, const URLPtr& url, const std::string& source, const Value&) override {
+        log("open (old form) " + url->absoluteString() + " from " + source);
         return true;
     }
 };
@@ -113,20 +113,22 @@ TEST_F(ApplicationTest, BackgroundTasksExpireWhenTheTestSaysSo) {
 
 TEST_F(ApplicationTest, OpeningURLs) {
     // From another application: the newer delegate form first, the older when it does not answer.
-    EXPECT_TRUE(app->openURLFromApplication("pelloran://open?file=a", "com.example.mail"));
+    EXPECT_TRUE(app->openURLFromApplication(URL::URLWithString("pelloran://open?file=a"), "com.example.mail"));
     delegate->answerNewForm = false;
-    EXPECT_FALSE(app->openURLFromApplication("pelloran://x", "com.example.files"));
+    EXPECT_FALSE(app->openURLFromApplication(URL::URLWithString("pelloran://x"), "com.example.files"));
     EXPECT_EQ(delegate->log.lines, (Lines{"open (old form) pelloran://open?file=a from com.example.mail",
                                           "open pelloran://x from com.example.files"}));
     // To other applications: only the installed schemes open.
-    EXPECT_FALSE(app->canOpenURL("vlc://video"));
+    auto vlc = URL::URLWithString("vlc://video");
+    EXPECT_FALSE(app->canOpenURL(vlc));
     app->registerURLScheme("vlc");
-    EXPECT_TRUE(app->canOpenURL("vlc://video"));
-    EXPECT_FALSE(app->openURL("infuse://x"));
-    EXPECT_TRUE(app->openURL("vlc://video"));
+    EXPECT_TRUE(app->canOpenURL(vlc));
+    EXPECT_FALSE(app->canOpenURL(nullptr));
+    EXPECT_FALSE(app->openURL(URL::URLWithString("infuse://x")));
+    EXPECT_TRUE(app->openURL(vlc));
     EXPECT_EQ(app->openedURLs(), (Lines{"vlc://video"}));
     std::optional<bool> opened;
-    app->openURL("vlc://other", {}, [&](bool ok) { opened = ok; });
+    app->openURL(URL::URLWithString("vlc://other"), {}, [&](bool ok) { opened = ok; });
     EXPECT_FALSE(opened);
     UITestDriver::runUntilIdle();
     EXPECT_EQ(opened, true);
