@@ -68,6 +68,18 @@ TEST_F(AnimationTest, DelayAndRemovalAreHonoured) {
     EXPECT_FALSE(*finished);
 }
 
+TEST_F(AnimationTest, AViewThatGoesAwayMidAnimationStillCompletes) {
+    std::optional<bool> finished;
+    {
+        auto view = View::create(Rect(0, 0, 100, 100));
+        View::animateWithDuration(
+            1, [&] { view->setAlpha(0); }, [&](bool f) { finished = f; });
+    }
+    UITestDriver::runUntilIdle();
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(*finished);
+}
+
 TEST_F(AnimationTest, ImmediateTimingCompletesOnTheNextTurn) {
     UIRuntime::setAnimationTiming(UIRuntime::AnimationTiming::Immediate);
     auto view = View::create(Rect(0, 0, 100, 100));
