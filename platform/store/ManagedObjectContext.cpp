@@ -672,17 +672,23 @@ void ManagedObjectContext::refreshObject(const ManagedObjectPtr& object, bool me
     if (object->context_.lock().get() != this || object->inserted_) return;
     pending_.refreshed.push_back(object);
     scheduleProcessingL();
-    bool changed = object->changedSlot_ >= 0;
-    if (!mergeChanges || !changed) {
+    if (!mergeChanges) {
         turnIntoFaultL(*object);
         return;
     }
+    // Read the values again, keep this context's changes and the transient
+    // values on top.
     auto snapshot = sourceViewL(*object->id_, nullptr);
     if (!snapshot) {
         turnIntoFaultL(*object);
         return;
     }
     ManagedObject& o = *object;
+    if (o.fault_) {
+        fillL(o, std::move(*snapshot));
+        return;
+    }
+    bool changed = o.changedSlot_ >= 0;
     int attributes = attributeCount(o);
     for (int i = 0; i < attributes; ++i) {
         if (!o.changedAt(static_cast<std::size_t>(i)) && !isTransient(*o.entity_, i))
@@ -695,7 +701,8 @@ void ManagedObjectContext::refreshObject(const ManagedObjectPtr& object, bool me
         o.relations_[r].manyLoaded = false;
     }
     o.version_ = snapshot->version;
-    o.base_ = std::make_unique<Snapshot>(std::move(*snapshot));
+    // The state it now builds on, for the next conflict check.
+    if (changed) o.base_ = std::make_unique<Snapshot>(std::move(*snapshot));
 }
 
 void ManagedObjectContext::reset() {

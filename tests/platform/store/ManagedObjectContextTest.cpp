@@ -193,6 +193,36 @@ TEST_F(ContextTest, FaultsReadTheirValuesOnFirstUseAndRefreshDropsTransientState
     });
 }
 
+TEST_F(ContextTest, MergingRefreshReadsNewValuesAndKeepsLocalOnes) {
+    Stack s;
+    ManagedObjectPtr item;
+    s.run([&] {
+        item = s.context->insertNewObjectForEntityForName("Item");
+        item->setValueForKey("a", "title");
+        ASSERT_TRUE(s.context->save());
+        item->setValueForKey("transient", "note");
+    });
+    Stack other;
+    other.run([&] {
+        auto theirs = other.context->executeFetchRequest(*request("Item")).value().at(0);
+        theirs->setValueForKey("b", "title");
+        theirs->setValueForKey(5, "idx");
+        ASSERT_TRUE(other.context->save());
+    });
+    s.run([&] {
+        EXPECT_EQ(item->valueForKey("title"), Value("a")) << "fetched objects are not refreshed by themselves";
+        item->setValueForKey(9, "idx");
+        s.context->refreshObject(item, true);
+        EXPECT_FALSE(item->isFault());
+        EXPECT_EQ(item->valueForKey("title"), Value("b"));
+        EXPECT_EQ(item->valueForKey("idx"), Value(9)) << "the unsaved change stays";
+        EXPECT_EQ(item->valueForKey("note"), Value("transient"));
+        ErrorPtr error;
+        EXPECT_TRUE(s.context->save(&error)) << "merged onto the stored state, it no longer conflicts";
+    });
+    EXPECT_EQ(countRows("SELECT idx FROM Item"), 9);
+}
+
 TEST_F(ContextTest, TransientChangesAreNoChangesToSave) {
     Stack s;
     s.run([&] {
