@@ -68,7 +68,9 @@ public:
 
     std::string description() const override;
 
-    // Life-cycle hooks for entity classes.
+    // Life-cycle hooks for entity classes. They run on the context's queue
+    // with the context locked: they may use this object and its context, but
+    // must not wait for another queue.
     /// After insertion into a context.
     virtual void awakeFromInsert() {}
     /// After the values were first read from the store or a parent.

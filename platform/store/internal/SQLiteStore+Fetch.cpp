@@ -100,6 +100,7 @@ bool SQLiteStore::compile(const FetchPlan& plan, Compiled& out, ErrorPtr*) const
             auto& rl = el.relationships[static_cast<std::size_t>(path.relationship)];
             c = entityColumn ? rl.entityColumn : rl.column;
         }
+        if (c < 0) return std::string("NULL");  // not stored (planning refuses such keys)
         return alias + "." + quoted(t.columns[static_cast<std::size_t>(c)].name);
     };
 
