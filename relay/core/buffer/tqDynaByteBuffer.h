@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "relay/core/buffer/tqByteBuffer.h"
+
+namespace Kesp {
+
+/// A byte buffer that owns heap memory and grows on demand.
+class tqDynaByteBuffer : public tqByteBuffer {
+public:
+    static constexpr int kInitialCapacity = 256;
+
+    tqDynaByteBuffer();
+    /// A buffer holding a copy of `length` bytes, with room for exactly those.
+    tqDynaByteBuffer(const void* bytes, int length);
+    /// Capacity and size equal the source's size; a copy of an empty buffer has no memory.
+    tqDynaByteBuffer(const tqDynaByteBuffer& other);
+    tqDynaByteBuffer(tqDynaByteBuffer&& other) noexcept;
+    tqDynaByteBuffer& operator=(const tqDynaByteBuffer& other);
+    tqDynaByteBuffer& operator=(tqDynaByteBuffer&& other) noexcept;
+    ~tqDynaByteBuffer() override;
+
+    bool setCapacity(int capacity) override;
+    bool setSize(int size) override;
+
+    /// Replaces the content with a copy of `length` bytes.
+    bool assign(const void* bytes, int length);
+    /// The bytes in use as a string (tests and text fields).
+    std::string toString() const;
+
+private:
+    void swap(tqDynaByteBuffer& other) noexcept;
+};
+
+}  // namespace Kesp

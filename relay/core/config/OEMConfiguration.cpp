@@ -1,0 +1,399 @@
+#include "relay/core/config/OEMConfiguration.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <array>
+#include <atomic>
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "relay/core/buffer/tqMappedByteBuffer.h"
+#include "relay/core/crypto/RSAKey.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
+
+namespace Kesp {
+namespace {
+
+constexpr const char* kTag = "OEMConfiguration";
+
+// Setting names in the file.
+constexpr const char* kSelfCertificateId = "selfCertificateId";
+constexpr const char* kRelayHost = "relayHost";
+constexpr const char* kDevicePort = "devicePort";
+constexpr const char* kCredentialsPort = "credentialsPort";
+constexpr const char* kStunHost = "stunHost";
+constexpr const char* kStunPort = "stunPort";
+constexpr const char* kIssuerPublicKey = "issuerPublicKey";
+constexpr const char* kSigningKey = "selfCertificateSigningKey";
+constexpr const char* kAccessKeySalt = "accessKeySalt";
+constexpr const char* kCipherKeySalt = "cipherKeySalt";
+constexpr const char* kDefaultCipherKey = "defaultCipherKey";
+
+struct Settings {
+    std::string selfCertID;
+    RSAKey issuerKey;
+    RSAKey signingKey;
+    std::string relayHost;
+    std::string stunHost;
+    int devicePort = OEMConfiguration::kDefaultServerPort;
+    int credentialsPort = OEMConfiguration::kDefaultServerPort;
+    int stunPort = OEMConfiguration::kDefaultStunPort;
+    std::array<uint8_t, OEMConfiguration::kSaltALength> saltA{};
+    std::array<uint8_t, OEMConfiguration::kSaltCLength> saltC{};
+    std::array<uint8_t, OEMConfiguration::kDefaultCKeyLength> defaultCKey{};
+    tqMappedByteBuffer saltABuffer{nullptr, 0};
+    tqMappedByteBuffer saltCBuffer{nullptr, 0};
+    tqMappedByteBuffer defaultCKeyBuffer{nullptr, 0};
+
+    Settings() = default;
+    Settings(const Settings&) = delete;
+    ~Settings() {
+        OPENSSL_cleanse(saltA.data(), saltA.size());
+        OPENSSL_cleanse(saltC.data(), saltC.size());
+        OPENSSL_cleanse(defaultCKey.data(), defaultCKey.size());
+    }
+
+    void mapBuffers() {
+        saltABuffer = tqMappedByteBuffer(saltA.data(), static_cast<int>(saltA.size()));
+        saltCBuffer = tqMappedByteBuffer(saltC.data(), static_cast<int>(saltC.size()));
+        defaultCKeyBuffer = tqMappedByteBuffer(defaultCKey.data(), static_cast<int>(defaultCKey.size()));
+        (void)saltABuffer.setSize(saltABuffer.capacity());
+        (void)saltCBuffer.setSize(saltCBuffer.capacity());
+        (void)defaultCKeyBuffer.setSize(defaultCKeyBuffer.capacity());
+    }
+};
+
+// What callers see before a load succeeded: invalid keys, empty buffers and lists.
+const Settings& unloaded() {
+    static const Settings empty;
+    return empty;
+}
+
+std::mutex loadMutex;
+std::atomic<const Settings*> loaded{nullptr};
+std::string overridePath;
+std::string lastLoadError;
+
+// Wipes secret bytes held in a string before it goes.
+struct Wiped {
+    std::string bytes;
+    ~Wiped() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+};
+
+std::optional<std::string> decodeBase64(const std::string& text) {
+    if (text.empty() || text.size() % 4 != 0) return std::nullopt;
+    std::string out(text.size() / 4 * 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (n < 0) return std::nullopt;
+    size_t padding = 0;
+    if (text.back() == '=') ++padding;
+    if (text.size() > 1 && text[text.size() - 2] == '=') ++padding;
+    out.resize(static_cast<size_t>(n) - padding);
+    return out;
+}
+
+std::optional<std::string> decodeHex(const std::string& text) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        int value = 0;
+        for (size_t j = 0; j < 2; ++j) {
+            const char c = text[i + j];
+            int d;
+            if (c >= '0' && c <= '9') {
+                d = c - '0';
+            } else if (c >= 'a' && c <= 'f') {
+                d = c - 'a' + 10;
+            } else if (c >= 'A' && c <= 'F') {
+                d = c - 'A' + 10;
+            } else {
+                return std::nullopt;
+            }
+            value = value * 16 + d;
+        }
+        out.push_back(static_cast<char>(value));
+    }
+    return out;
+}
+
+class Reader {
+public:
+    explicit Reader(const boost::property_tree::ptree& tree) : tree_(tree) {}
+
+    // The text of a setting; false with a reason when it is missing or not a plain value.
+    bool text(const char* name, std::string& out, bool required, std::string& error) const {
+        const auto child = tree_.get_child_optional(name);
+        if (!child) {
+            if (required) error = std::string("missing setting \"") + name + "\"";
+            return !required;
+        }
+        if (!child->empty()) {
+            error = std::string("setting \"") + name + "\" must be a single value";
+            return false;
+        }
+        out = child->data();
+        return true;
+    }
+
+private:
+    const boost::property_tree::ptree& tree_;
+};
+
+bool validHost(const std::string& host) {
+    if (host.empty() || host.size() > 253) return false;
+    for (char c : host) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '-' || c == ':' || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool validSelfCertID(const std::string& id) {
+    if (id.size() != OEMConfiguration::kSelfCertIDLength || id[3] != '-') return false;
+    for (size_t i = 0; i < 3; ++i) {
+        if (id[i] < 'A' || id[i] > 'Z') return false;
+    }
+    for (size_t i = 4; i < id.size(); ++i) {
+        if (id[i] < '0' || id[i] > '9') return false;
+    }
+    return true;
+}
+
+bool readPort(const Reader& reader, const char* name, int& port, std::string& error) {
+    std::string text;
+    if (!reader.text(name, text, false, error)) return false;
+    if (text.empty()) return true;  // not given: the default stays
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || value > 65535) {
+            value = -1;
+            break;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 65535) {
+        error = std::string("setting \"") + name + "\" must be a port number from 1 to 65535";
+        return false;
+    }
+    port = static_cast<int>(value);
+    return true;
+}
+
+template <size_t N>
+bool readSalt(const Reader& reader, const char* name, std::array<uint8_t, N>& out, std::string& error) {
+    Wiped salt;
+    if (!reader.text(name, salt.bytes, true, error)) return false;
+    bool printable = salt.bytes.size() == N;
+    for (char c : salt.bytes) printable = printable && c >= 0x20 && c <= 0x7E;
+    if (!printable) {
+        error = std::string("setting \"") + name + "\" must be " + std::to_string(N) +
+                " printable ASCII characters (found " + std::to_string(salt.bytes.size()) + " characters)";
+        return false;
+    }
+    std::copy(salt.bytes.begin(), salt.bytes.end(), out.begin());
+    return true;
+}
+
+bool readKey(const Reader& reader, const char* name, bool isPrivate, size_t derLength, RSAKey& key,
+             std::string& error) {
+    Wiped text;
+    if (!reader.text(name, text.bytes, true, error)) return false;
+    const auto der = decodeBase64(text.bytes);
+    Wiped bytes{der.value_or(std::string())};
+    if (!der) {
+        error = std::string("setting \"") + name + "\" must be base64";
+        return false;
+    }
+    if (bytes.bytes.size() != derLength) {
+        error = std::string("setting \"") + name + "\" must hold " + std::to_string(derLength) + " DER bytes (found " +
+                std::to_string(bytes.bytes.size()) + ")";
+        return false;
+    }
+    const bool read = key.readFromBuffer(reinterpret_cast<const uint8_t*>(bytes.bytes.data()),
+                                         static_cast<int>(bytes.bytes.size()), isPrivate) == 0;
+    if (!read || key.isPrivate() != isPrivate || key.modulusSize() * 8 != OEMConfiguration::kKeyBits) {
+        error = std::string("setting \"") + name + "\" is not an RSA-2048 " +
+                (isPrivate ? "PKCS#1 private key" : "SubjectPublicKeyInfo public key");
+        return false;
+    }
+    return true;
+}
+
+std::string defaultPath() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+        return std::string(xdg) + "/kesp/oem-configuration.json";
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.config/kesp/oem-configuration.json";
+}
+
+bool parse(const std::string& path, Settings& s, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read the settings file " + path;
+        return false;
+    }
+    Wiped content;
+    {
+        std::ostringstream all;
+        all << file.rdbuf();
+        content.bytes = all.str();
+    }
+    boost::property_tree::ptree tree;
+    try {
+        std::istringstream in(content.bytes);
+        boost::property_tree::read_json(in, tree);
+    } catch (const boost::property_tree::json_parser_error& e) {
+        error = "the settings file " + path + " is not valid JSON (line " + std::to_string(e.line()) + ")";
+        return false;
+    }
+    static const std::set<std::string> known = {kSelfCertificateId, kRelayHost,     kDevicePort,      kCredentialsPort,
+                                                kStunHost,          kStunPort,      kIssuerPublicKey, kSigningKey,
+                                                kAccessKeySalt,     kCipherKeySalt, kDefaultCipherKey};
+    for (const auto& entry : tree) {
+        if (!known.count(entry.first)) {
+            error = "unknown setting \"" + entry.first + "\"";
+            return false;
+        }
+    }
+    const Reader reader(tree);
+    if (!reader.text(kSelfCertificateId, s.selfCertID, true, error)) return false;
+    if (!validSelfCertID(s.selfCertID)) {
+        error = std::string("setting \"") + kSelfCertificateId +
+                "\" must be three upper-case letters, a dash and six digits";
+        return false;
+    }
+    for (auto [name, host] : {std::pair{kRelayHost, &s.relayHost}, std::pair{kStunHost, &s.stunHost}}) {
+        if (!reader.text(name, *host, true, error)) return false;
+        if (!validHost(*host)) {
+            error = std::string("setting \"") + name + "\" must be a host name or address";
+            return false;
+        }
+    }
+    if (!readPort(reader, kDevicePort, s.devicePort, error) ||
+        !readPort(reader, kCredentialsPort, s.credentialsPort, error) ||
+        !readPort(reader, kStunPort, s.stunPort, error)) {
+        return false;
+    }
+    if (!readKey(reader, kIssuerPublicKey, false, OEMConfiguration::kIssuerKeyDerLength, s.issuerKey, error) ||
+        !readKey(reader, kSigningKey, true, OEMConfiguration::kSigningKeyDerLength, s.signingKey, error)) {
+        return false;
+    }
+    if (!readSalt(reader, kAccessKeySalt, s.saltA, error) || !readSalt(reader, kCipherKeySalt, s.saltC, error)) {
+        return false;
+    }
+    Wiped hex;
+    if (!reader.text(kDefaultCipherKey, hex.bytes, true, error)) return false;
+    const auto key = decodeHex(hex.bytes);
+    Wiped keyBytes{key.value_or(std::string())};
+    if (!key || keyBytes.bytes.size() != OEMConfiguration::kDefaultCKeyLength) {
+        error = std::string("setting \"") + kDefaultCipherKey + "\" must be 32 hexadecimal digits (16 bytes)";
+        return false;
+    }
+    std::copy(keyBytes.bytes.begin(), keyBytes.bytes.end(), s.defaultCKey.begin());
+    s.mapBuffers();
+    return true;
+}
+
+const Settings& current() {
+    if (const Settings* s = loaded.load(std::memory_order_acquire)) return *s;
+    (void)OEMConfiguration::load();
+    const Settings* s = loaded.load(std::memory_order_acquire);
+    return s ? *s : unloaded();
+}
+
+}  // namespace
+
+void OEMConfiguration::setSettingsPath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(loadMutex);
+    overridePath = path;
+}
+
+std::string OEMConfiguration::settingsPath() {
+    if (const char* path = std::getenv(kSettingsPathVariable); path && *path) return path;
+    std::lock_guard<std::mutex> lock(loadMutex);
+    return overridePath.empty() ? defaultPath() : overridePath;
+}
+
+bool OEMConfiguration::load() {
+    if (loaded.load(std::memory_order_acquire)) return true;
+    const std::string path = settingsPath();
+    std::lock_guard<std::mutex> lock(loadMutex);
+    if (loaded.load(std::memory_order_acquire)) return true;
+    auto settings = std::make_unique<Settings>();
+    std::string error;
+    if (!parse(path, *settings, error)) {
+        // Every request retries the load: report each reason once, not on every request.
+        if (error != lastLoadError) Logger::Error(kTag, "Remote access unavailable: %s", error.c_str());
+        lastLoadError = error;
+        return false;
+    }
+    lastLoadError.clear();
+    // Published once and kept for the life of the process: callers hold references into it.
+    loaded.store(settings.release(), std::memory_order_release);
+    return true;
+}
+
+bool OEMConfiguration::isLoaded() {
+    return loaded.load(std::memory_order_acquire) != nullptr;
+}
+
+std::string OEMConfiguration::lastError() {
+    std::lock_guard<std::mutex> lock(loadMutex);
+    return lastLoadError;
+}
+
+std::string OEMConfiguration::getSelfCertID() {
+    return current().selfCertID;
+}
+const RSAKey& OEMConfiguration::getPublicKey() {
+    return current().issuerKey;
+}
+const RSAKey& OEMConfiguration::getSelfCertSigningKey() {
+    return current().signingKey;
+}
+
+std::vector<std::string> OEMConfiguration::getListOfDeviceServers() {
+    const Settings& s = current();
+    return s.relayHost.empty() ? std::vector<std::string>{} : std::vector<std::string>{s.relayHost};
+}
+std::vector<int> OEMConfiguration::getListOfDevicePorts() {
+    const Settings& s = current();
+    return s.relayHost.empty() ? std::vector<int>{} : std::vector<int>{s.devicePort};
+}
+std::vector<std::string> OEMConfiguration::getListOfUserCredServers() {
+    return getListOfDeviceServers();
+}
+std::vector<int> OEMConfiguration::getListOfUserCredPorts() {
+    const Settings& s = current();
+    return s.relayHost.empty() ? std::vector<int>{} : std::vector<int>{s.credentialsPort};
+}
+std::vector<std::string> OEMConfiguration::getListOfStunServers() {
+    const Settings& s = current();
+    return s.stunHost.empty() ? std::vector<std::string>{} : std::vector<std::string>{s.stunHost};
+}
+std::vector<int> OEMConfiguration::getListOfStunPorts() {
+    const Settings& s = current();
+    return s.stunHost.empty() ? std::vector<int>{} : std::vector<int>{s.stunPort};
+}
+
+const tqByteBuffer& OEMConfiguration::getSaltA() {
+    return current().saltABuffer;
+}
+const tqByteBuffer& OEMConfiguration::getSaltC() {
+    return current().saltCBuffer;
+}
+const tqByteBuffer& OEMConfiguration::getDefaultCKey() {
+    return current().defaultCKeyBuffer;
+}
+
+}  // namespace Kesp
