@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/PercentEncoding.h"
+
 namespace {
 
 constexpr std::array kSensitiveWords = {
@@ -34,29 +36,9 @@ bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-/// Escapes decoded and "+" read as a space, for checking a name only.
+/// The name with its escapes decoded (as it stands when they are malformed), for checking only.
 std::string decodedName(std::string_view name) {
-    std::string out;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '%' && i + 2 < name.size()) {
-            int high = hexValue(name[i + 1]);
-            int low = hexValue(name[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(name[i] == '+' ? ' ' : name[i]);
-    }
-    return out;
+    return pf::stringByRemovingPercentEncoding(name).value_or(std::string(name));
 }
 
 /// Lower-case words of a name: split at anything but letters and digits, before
