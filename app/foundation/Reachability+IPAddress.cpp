@@ -1,5 +1,7 @@
 #include "app/foundation/Reachability.h"
 
+#include "app/foundation/NSString_Additions.h"
+
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Strings.h"
 #include "platform/system/SystemLog.h"
@@ -14,13 +16,6 @@ constexpr char kIPv6[] = "ipv6";
 
 std::string key(const char* interface, const char* family) {
     return pf::format("%@/%@", interface, family);
-}
-
-/// The text before the last period; none without one.
-std::optional<std::string> prefixBeforeLastPeriod(const std::string& address) {
-    auto period = address.rfind('.');
-    if (period == std::string::npos) return std::nullopt;
-    return address.substr(0, period);
 }
 
 }  // namespace
@@ -69,7 +64,7 @@ std::string Reachability::getIPAddress() {
 }
 
 std::string Reachability::getIPAddresPrefix() {
-    return prefixBeforeLastPeriod(getIPAddress()).value_or(std::string());
+    return ::getIPAddresPrefix(getIPAddress()).value_or(std::string());
 }
 
 bool Reachability::ipAddressIsValidForConnectivity(const std::string& address) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FakeAppDelegate.h"
+#include "app/foundation/VLLanguageSettings.h"
 #include "platform/foundation/Home.h"
 #include "platform/system/CrashReporter.h"
 #include "platform/system/SystemLog.h"
@@ -257,6 +258,11 @@ TEST_F(VLFileLogTest, CallersPrefixNamesVersionFirmwareClassAndMethod) {
     EXPECT_EQ(readFile(logFile()), std::string(kLinePrefix) +
                                        "E - Sys - [App 2.15, FW 3.0.0.102-7] - VLCacheManager(flushAllCache) - "
                                        "Error creating cache: disk full\n");
+}
+
+TEST_F(VLFileLogTest, ALanguageChangeIsLoggedWithoutThePrefix) {
+    setVLLanguage(languageForCode("fr"));
+    EXPECT_EQ(readFile(logFile()), std::string(kLinePrefix) + "D - ShowC - Changed Language: fr\n");
 }
 
 }  // namespace
