@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/foundation/VLConstants.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/system/Keychain.h"
 #include "support/TestSupport.h"
 
@@ -20,11 +21,6 @@ using pf::Value;
 constexpr char kOwnGroup[] = "QH7RT2M4PL.com.halvorn.pelloran";
 constexpr char kSharedGroup[] = "QH7RT2M4PL.com.quellmarch.sharedKeychain";
 constexpr char kFileKey[] = "a keychain key that is long enough";
-
-double gNow = 5000;
-pf::Date manualNow() {
-    return pf::Date(gNow);
-}
 
 /// The items of a service as the keychain holds them, every group the program has.
 Value itemsOf(const std::string& service) {
@@ -51,15 +47,14 @@ Value secretBytes(const std::string& s) {
 class KeychainItemWrapperTest : public pftest::HomeTest {
 protected:
     void SetUp() override {
-        gNow = 5000;
-        pf::Date::setNowSource(&manualNow);
         Keychain::setAccessGroups({kOwnGroup, kSharedGroup});
         Keychain::useInMemoryStorage();
     }
-    void TearDown() override {
-        pf::Date::setNowSource(nullptr);
-        Keychain::setFailureStatusForTesting(std::nullopt);
-    }
+    void TearDown() override { Keychain::setFailureStatusForTesting(std::nullopt); }
+
+    void advance(double seconds) { clock_.advance(seconds); }
+
+    pf::test::ManualClockScope clock_{pf::Date(5000)};
 };
 
 TEST_F(KeychainItemWrapperTest, TheSharedGroupComesFromTheSigningPrefix) {
@@ -85,13 +80,13 @@ TEST_F(KeychainItemWrapperTest, StoringAPasswordWritesTheSharedAndTheOwnItem) {
 TEST_F(KeychainItemWrapperTest, TheNewerItemWins) {
     KeychainItemWrapper::setUsernameAndPasswordForService("bob", "first", kVLKeychainServiceNameSharedRemoteAccess);
     // An extension later changes the shared item only.
-    gNow += 10;
+    advance(10);
     KeychainItemWrapper::sharedKeychainItemWithIdentifier(kVLKeychainServiceNameSharedRemoteAccess, "bob")
         ->setPassword("from the extension");
     EXPECT_EQ(KeychainItemWrapper::passwordForService(kVLKeychainServiceNameSharedRemoteAccess, "bob"),
               "from the extension");
     // Then the application changes its own item.
-    gNow += 10;
+    advance(10);
     KeychainItemWrapper::keychainItemWithIdentifier(kVLKeychainServiceNameSharedRemoteAccess, "bob")
         ->setPassword("from the app");
     EXPECT_EQ(KeychainItemWrapper::passwordForService(kVLKeychainServiceNameSharedRemoteAccess, "bob"), "from the app");
@@ -111,11 +106,11 @@ TEST_F(KeychainItemWrapperTest, EqualDatesAndMissingItemsFavourTheOwnItem) {
 TEST_F(KeychainItemWrapperTest, SettingTheStoredPasswordAgainWritesNothing) {
     auto wrapper = KeychainItemWrapper::keychainItemWithIdentifier("svc", "erin");
     wrapper->setPassword("unchanged");
-    gNow += 100;
+    advance(100);
     wrapper->setPassword("unchanged");
     auto reopened = KeychainItemWrapper::keychainItemWithIdentifier("svc", "erin");
     EXPECT_EQ(reopened->modificationDate(), pf::Date(5000));
-    gNow += 100;
+    advance(100);
     reopened->setPassword("changed");
     EXPECT_EQ(KeychainItemWrapper::keychainItemWithIdentifier("svc", "erin")->modificationDate(), pf::Date(5200));
 }
@@ -136,7 +131,7 @@ TEST_F(KeychainItemWrapperTest, OpeningCreatesNothingUntilAValueIsSet) {
 
 TEST_F(KeychainItemWrapperTest, SigningOutStoresAnEmptyPassword) {
     KeychainItemWrapper::setUsernameAndPasswordForService("gina", "secret", "svc");
-    gNow += 1;
+    advance(1);
     KeychainItemWrapper::setUsernameAndPasswordForService("gina", "", "svc");
     EXPECT_EQ(KeychainItemWrapper::passwordForService("svc", "gina"), "");
     EXPECT_EQ(itemsOf("svc").count(), 2u);
@@ -206,7 +201,7 @@ TEST_F(KeychainItemWrapperTest, AnExtensionsNewerPasswordReachesTheApplication) 
     pid_t pid = ::fork();
     if (pid == 0) {
         // The extension: its own process, the same keychain file and groups.
-        gNow += 60;
+        advance(60);
         if (!Keychain::useEncryptedFile(path, kFileKey)) _exit(2);
         KeychainItemWrapper::setUsernameAndPasswordForService("mia", "new", kVLKeychainServiceName);
         _exit(KeychainItemWrapper::passwordForService(kVLKeychainServiceName, "mia") == "new" ? 0 : 3);

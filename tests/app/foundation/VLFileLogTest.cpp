@@ -15,6 +15,7 @@
 #include "FakeAppDelegate.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "platform/foundation/Home.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/system/CrashReporter.h"
 #include "platform/system/SystemLog.h"
 #include "support/TestSupport.h"
@@ -24,10 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // 2016-07-14 09:05:03.25 UTC.
-constexpr double kNow1970 = 1468487103.25;
-pf::Date manualNow() {
-    return pf::Date::dateWithTimeIntervalSince1970(kNow1970);
-}
+constexpr pf::Date kNow = pf::Date::dateWithTimeIntervalSince1970(1468487103.25);
 constexpr char kLinePrefix[] = "2016-07-14 09:05:03 +0000 - 1468487103.250000 - ";
 
 std::string readFile(const std::string& path) {
@@ -53,7 +51,6 @@ std::vector<std::string> linesOf(const std::string& text) {
 class VLFileLogTest : public pftest::HomeTest {
 protected:
     void SetUp() override {
-        pf::Date::setNowSource(&manualNow);
         apptest::installAppDelegate(delegate_);
         pf::SystemLog::setSink([this](std::string_view line) {
             std::lock_guard lock(mutex_);
@@ -63,10 +60,7 @@ protected:
         delegate_->logToFile = true;
         fs::create_directories(otherFolder());
     }
-    void TearDown() override {
-        pf::SystemLog::setSink(nullptr);
-        pf::Date::setNowSource(nullptr);
-    }
+    void TearDown() override { pf::SystemLog::setSink(nullptr); }
 
     std::string otherFolder() const { return pf::Home::caches() + "/Local Content/Other"; }
     std::string logFile() const { return otherFolder() + "/Media_App.txt"; }
@@ -76,6 +70,7 @@ protected:
         return systemLog_;
     }
 
+    pf::test::ManualClockScope clock_{kNow};
     std::shared_ptr<apptest::FakeAppDelegate> delegate_ = std::make_shared<apptest::FakeAppDelegate>();
     std::mutex mutex_;
     std::vector<std::string> systemLog_;
