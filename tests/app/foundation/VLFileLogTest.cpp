@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -196,14 +196,16 @@ TEST_F(VLFileLogTest, ConcurrentWritersNeverInterleaveLines) {
     }
     for (auto& thread : threads) thread.join();
 
-    const std::regex shape("D - Net - writer ([0-9]+) line ([0-9]+)");
     std::set<std::pair<int, int>> seen;
     for (const std::string& line : linesOf(readFile(logFile()))) {
         ASSERT_EQ(line.rfind(kLinePrefix, 0), 0u) << line;
-        std::smatch m;
         std::string rest = line.substr(std::string(kLinePrefix).size());
-        ASSERT_TRUE(std::regex_match(rest, m, shape)) << line;
-        EXPECT_TRUE(seen.emplace(std::stoi(m[1]), std::stoi(m[2])).second) << line;
+        int writer = -1;
+        int number = -1;
+        char tail = 0;
+        ASSERT_EQ(std::sscanf(rest.c_str(), "D - Net - writer %d line %d%c", &writer, &number, &tail), 2) << line;
+        EXPECT_EQ(rest, "D - Net - writer " + std::to_string(writer) + " line " + std::to_string(number)) << line;
+        EXPECT_TRUE(seen.emplace(writer, number).second) << line;
     }
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kLinesEach));
 }
