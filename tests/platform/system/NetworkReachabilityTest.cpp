@@ -42,19 +42,19 @@ protected:
         ip("addr add " + cidr + " dev " + name);
         ip("link set " + name + " up");
         ip("link set " + peer + " up");
-        waitUntilRunning(name);
+        waitUntilRunning(name, true);
     }
-    /// The kernel marks a link running shortly after its carrier comes up.
-    static void waitUntilRunning(const std::string& name) {
+    /// The kernel marks a link running (or not) shortly after its carrier comes (or goes).
+    static void waitUntilRunning(const std::string& name, bool running) {
         for (int i = 0; i < 500; ++i) {
             if (auto interfaces = pf::interfaceAddresses()) {
                 for (const auto& entry : *interfaces) {
-                    if (entry.name == name && (entry.flags & IFF_RUNNING)) return;
+                    if (entry.name == name && ((entry.flags & IFF_RUNNING) != 0) == running) return;
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        FAIL() << name << " never ran";
+        FAIL() << name << (running ? " never ran" : " never stopped");
     }
     static std::optional<std::uint32_t> internet() {
         return pf::NetworkReachability::createWithAddress(pf::SocketAddress::ipv6Any())->flags();
@@ -75,6 +75,7 @@ TEST_F(SystemReachabilityTest, WiFiMakesTheInternetReachable) {
     EXPECT_EQ(pf::NetworkReachability::createWithName("nas.pelloran.test")->flags(), kReachable);
     EXPECT_EQ(pf::NetworkReachability::createWithName("10.0.1.23")->flags(), kLocal) << "an own address";
     ip("link set peer-wifi down");
+    waitUntilRunning("en0", false);
     EXPECT_EQ(internet(), 0u) << "an interface without carrier is not running";
 }
 
