@@ -19,7 +19,9 @@
 #include <mutex>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DataFile.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -95,38 +97,10 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
 
 private:
     int fd_;
 };
-
-bool readWholeFile(int fd, Data& out) {
-    out.clear();
-    unsigned char buffer[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        out.insert(out.end(), buffer, buffer + n);
-    }
-}
-
-bool writeAll(int fd, const Data& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 class EncryptedFileStorage final : public Storage {
 public:
@@ -177,10 +151,11 @@ private:
 
     KeychainStatus load(Items& items, Data& salt) {
         items.clear();
-        Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-        if (fd.get() < 0) return errno == ENOENT ? kKeychainSuccess : kKeychainIO;
-        Data file;
-        if (!readWholeFile(fd.get(), file)) return kKeychainIO;
+        ErrorPtr error;
+        std::optional<Data> contents = dataWithContentsOfFile(path_, &error);
+        if (!contents) return error && error->code() == kFileReadNoSuchFileError ? kKeychainSuccess : kKeychainIO;
+        const Data& file = *contents;
+        if (file.empty()) return kKeychainSuccess;  // made, but its first write failed
         if (file.size() < kHeaderLength + kNonceLength + kTagLength ||
             std::memcmp(file.data(), kMagic, sizeof kMagic) != 0 || file[sizeof kMagic] != kVersion) {
             return kKeychainDecode;
@@ -209,8 +184,8 @@ private:
             OPENSSL_cleanse(plain.data(), plain.size());
             return kKeychainDecode;
         }
-        plain.resize(static_cast<std::size_t>(length + finalLength));
-        Value list = PropertyList::propertyListWithData(plain);
+        Value list = PropertyList::propertyListWithData(std::string_view(
+            reinterpret_cast<const char*>(plain.data()), static_cast<std::size_t>(length + finalLength)));
         OPENSSL_cleanse(plain.data(), plain.size());
         if (!list.isArray()) return kKeychainDecode;
         for (const Value& item : *list.array()) {
@@ -252,19 +227,10 @@ private:
         if (!ok) return kKeychainIO;
         file.resize(kHeaderLength + kNonceLength + static_cast<std::size_t>(length + finalLength) + kTagLength);
 
-        // A new file beside the old one, flushed, then renamed over it: a
-        // reader sees the old items or the new ones, never a part.
-        std::string temporary = path_ + ".new-" + std::to_string(::getpid());
-        ::unlink(temporary.c_str());
-        Fd out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (out.get() < 0) return kKeychainIO;
-        if (!writeAll(out.get(), file) || ::fsync(out.get()) != 0 || ::close(out.release()) != 0 ||
-            ::rename(temporary.c_str(), path_.c_str()) != 0) {
-            ::unlink(temporary.c_str());
-            return kKeychainIO;
-        }
-        Fd folder(::open(std::filesystem::path(path_).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.get() >= 0) ::fsync(folder.get());
+        // Made private before its first content; the atomic writer keeps the mode.
+        int created = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (created >= 0) ::close(created);
+        if (!writeToFile(file, path_, true)) return kKeychainIO;
         return kKeychainSuccess;
     }
 
