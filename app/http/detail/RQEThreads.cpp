@@ -1,0 +1,149 @@
+#include "app/http/detail/RQEThreads.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopSource.h"
+#include "platform/foundation/Thread.h"
+#include "platform/foundation/Timer.h"
+
+namespace rqe::detail {
+
+namespace {
+
+// The network thread runs below the default priority.
+constexpr double kNetworkThreadPriority = 0.2;
+
+class TimerHandle final : public RepeatingTimer {
+public:
+    explicit TimerHandle(std::shared_ptr<pf::Timer> timer) : timer_(std::move(timer)) {}
+    ~TimerHandle() override { timer_->invalidate(); }
+    void invalidate() override { timer_->invalidate(); }
+
+private:
+    std::shared_ptr<pf::Timer> timer_;
+};
+
+class LoopView final : public RequestLoop {
+public:
+    LoopView(pf::RunLoop& loop, std::string mode, bool keepAlive) : loop_(loop), mode_(std::move(mode)) {
+        // A private mode with nothing scheduled would return at once; a port keeps it waiting.
+        if (keepAlive) {
+            port_ = pf::RunLoopSource::port();
+            loop_.addSource(port_, mode_);
+        }
+    }
+    ~LoopView() override {
+        if (port_) port_->invalidate();
+    }
+
+    void perform(std::function<void()> task) override { loop_.perform(std::move(task), {mode_}); }
+    pf::HTTPReadStream::EventTarget eventTarget() override {
+        return [loop = &loop_, mode = mode_](std::function<void()> task) { loop->perform(std::move(task), {mode}); };
+    }
+    std::shared_ptr<RepeatingTimer> addRepeatingTimer(double interval, std::function<void()> fire) override {
+        auto timer = pf::Timer::create(interval, true, [fire = std::move(fire)](pf::Timer&) { fire(); });
+        loop_.addTimer(timer, mode_);
+        return std::make_shared<TimerHandle>(timer);
+    }
+    void runOnce() override { loop_.runMode(mode_, pf::Date::distantFuture()); }
+    bool isCurrent() const override { return loop_.isCurrent(); }
+
+private:
+    pf::RunLoop& loop_;
+    std::string mode_;
+    std::shared_ptr<pf::RunLoopSource> port_;
+};
+
+// Tells the delayed performs of the indicator apart from others on the main loop.
+const char kIndicatorTarget = 0;
+
+}  // namespace
+
+bool isMainThread() {
+    return pf::RunLoop::isMainThread();
+}
+
+void performOnMain(std::function<void()> task) {
+    if (isMainThread()) {
+        task();
+        return;
+    }
+    pf::RunLoop::main().perform(std::move(task));
+}
+
+void performOnMainAfter(double delay, std::function<void()> task) {
+    pf::RunLoop::main().after(delay, &kIndicatorTarget, std::move(task));
+}
+
+bool runMainLoopOnce(double limit) {
+    auto& main = pf::RunLoop::main();
+    if (pf::Clock::currentShared() == pf::Clock::real()) {
+        return main.runMode(pf::RunLoop::kDefaultMode, pf::Date::now().dateByAddingTimeInterval(limit)) ==
+               pf::RunLoop::RunResult::HandledSource;
+    }
+    // A manual clock's limit date would never come: look, and give other threads a moment.
+    if (main.runReadyWork()) return true;
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(limit, 0.001)));
+    return main.runReadyWork();
+}
+
+namespace {
+
+// The network thread runs until the process exits; it stops first, so that
+// it never runs while static objects are being destroyed.
+struct NetworkThread {
+    std::shared_ptr<pf::Thread> thread;
+    std::shared_ptr<RequestLoop> view;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> stopped{false};
+};
+
+NetworkThread* networkThread() {
+    static NetworkThread* n = [] {
+        auto* t = new NetworkThread;
+        t->thread = pf::Thread::create([t] {
+            const std::string mode = pf::RunLoop::kDefaultMode;
+            auto& loop = pf::RunLoop::current();
+            // Never runs dry, so it never returns early.
+            loop.addSource(pf::RunLoopSource::port(), mode);
+            while (!t->stopping) loop.runMode(mode, pf::Date::distantFuture());
+            // Parked, not ended, so that nothing of the thread runs while the
+            // process tears down.
+            t->stopped = true;
+            for (;;) ::pause();
+        });
+        t->thread->setName("RQEHTTPRequest network thread");
+        t->thread->setThreadPriority(kNetworkThreadPriority);
+        t->view = std::make_shared<LoopView>(t->thread->runLoop(), pf::RunLoop::kDefaultMode, false);
+        t->thread->start();
+        std::atexit([] {
+            auto* t = networkThread();
+            t->stopping = true;
+            t->thread->runLoop().perform([] {});
+            for (int i = 0; i < 2000 && !t->stopped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        return t;
+    }();
+    return n;
+}
+
+}  // namespace
+
+std::shared_ptr<RequestLoop> RequestLoop::network() {
+    return networkThread()->view;
+}
+
+std::shared_ptr<RequestLoop> RequestLoop::current(const std::string& mode) {
+    return std::make_shared<LoopView>(pf::RunLoop::current(), mode, mode != pf::RunLoop::kDefaultMode);
+}
+
+}  // namespace rqe::detail

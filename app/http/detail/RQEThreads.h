@@ -1,0 +1,52 @@
+#pragma once
+
+// Where the engine's work runs: the main thread, the one network thread, and
+// the thread of a synchronous request, each through its run loop in a mode.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/net/HTTPReadStream.h"
+
+namespace rqe::detail {
+
+bool isMainThread();
+/// Runs `task` on the main thread: at once when already there, else queued
+/// (in the common modes, so it waits while the main thread runs a private mode).
+void performOnMain(std::function<void()> task);
+/// Runs `task` on the main thread after `delay` seconds of the current clock.
+void performOnMainAfter(double delay, std::function<void()> task);
+
+/// Runs one task of the main loop in the default mode, waiting up to `limit`
+/// seconds for one; false when none came. For drivers and tests on the main thread.
+bool runMainLoopOnce(double limit);
+
+/// A repeating timer on a run loop; it stops when invalidated or dropped.
+class RepeatingTimer {
+public:
+    virtual ~RepeatingTimer() = default;
+    virtual void invalidate() = 0;
+};
+
+/// A thread's run loop, seen in one mode.
+class RequestLoop {
+public:
+    /// The network thread's loop (made and started on first use), default mode.
+    static std::shared_ptr<RequestLoop> network();
+    /// The calling thread's loop in `mode`.
+    static std::shared_ptr<RequestLoop> current(const std::string& mode);
+
+    virtual ~RequestLoop() = default;
+    /// Queues `task` on the loop, to run while the loop runs in the mode.
+    virtual void perform(std::function<void()> task) = 0;
+    /// Where a stream scheduled on this loop in this mode delivers its events.
+    virtual pf::HTTPReadStream::EventTarget eventTarget() = 0;
+    virtual std::shared_ptr<RepeatingTimer> addRepeatingTimer(double interval, std::function<void()> fire) = 0;
+    /// Runs the loop in the mode until it has handled something (the calling
+    /// thread must be the loop's).
+    virtual void runOnce() = 0;
+    virtual bool isCurrent() const = 0;
+};
+
+}  // namespace rqe::detail

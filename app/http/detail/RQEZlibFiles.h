@@ -1,0 +1,28 @@
+#pragma once
+
+// The file-to-file loop that the compressor and the decompressor share.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+
+namespace rqe::detail {
+
+/// Bytes per read of a file being compressed or inflated.
+inline constexpr std::size_t kZlibFileChunk = 262144;
+
+using ChunkProcessor = std::function<std::optional<pf::Data>(const std::uint8_t*, std::size_t, bool, pf::ErrorPtr*)>;
+
+/// Runs the source file through `process` into the destination file.
+/// `kind` is "Compression" or "Decompression" for the messages;
+/// `finishes` tells whether the last chunk must carry the finish flag.
+bool processFile(const char* kind, const std::string& sourcePath, const std::string& destinationPath,
+                 pf::ErrorPtr* error, const ChunkProcessor& process, const std::function<bool()>& ready,
+                 const std::function<pf::ErrorPtr()>& close, bool finishes);
+
+}  // namespace rqe::detail

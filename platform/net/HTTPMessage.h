@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+
+namespace pf {
+
+inline constexpr const char* kHTTPVersion1_0 = "HTTP/1.0";
+inline constexpr const char* kHTTPVersion1_1 = "HTTP/1.1";
+
+/// An HTTP request or response head: method and URL or status line, version
+/// and header fields (names keep their case and order; lookups ignore case).
+class HTTPMessage : public Object {
+public:
+    /// A request. The URL is absolute (its fragment is never sent); the version
+    /// is kHTTPVersion1_0 or kHTTPVersion1_1. None for an empty method or an
+    /// unknown version.
+    static std::shared_ptr<HTTPMessage> createRequest(std::string method, std::string url, std::string version);
+    /// A complete response head, as the transport builds it.
+    static std::shared_ptr<HTTPMessage> createResponse(long statusCode, std::string statusLine, std::string version,
+                                                       std::vector<std::pair<std::string, std::string>> fields);
+
+    bool isRequest() const { return isRequest_; }
+
+    /// Sets a field (replacing one of the same name) or, with none, removes it.
+    /// A name that is not an HTTP token, or a value with CR, LF or NUL, is
+    /// refused: the call answers false and the message can no longer be sent.
+    bool setHeaderFieldValue(std::string_view name, std::optional<std::string_view> value);
+    std::optional<std::string> headerFieldValue(std::string_view name) const;
+    /// Name to value, in the order the fields came.
+    Dictionary allHeaderFields() const;
+    const std::vector<std::pair<std::string, std::string>>& headerFields() const { return fields_; }
+    /// Whether every field set so far was acceptable.
+    bool isValid() const { return valid_; }
+
+    const std::string& requestMethod() const { return method_; }
+    const std::string& requestURL() const { return url_; }
+    const std::string& version() const { return version_; }
+
+    bool isHeaderComplete() const { return !isRequest_; }
+    long responseStatusCode() const { return statusCode_; }
+    /// The whole status line, "HTTP/1.1 200 OK".
+    const std::string& responseStatusLine() const { return statusLine_; }
+
+    std::string description() const override;
+
+private:
+    HTTPMessage() = default;
+
+    bool isRequest_ = true;
+    bool valid_ = true;
+    std::string method_;
+    std::string url_;
+    std::string version_;
+    long statusCode_ = 0;
+    std::string statusLine_;
+    std::vector<std::pair<std::string, std::string>> fields_;
+};
+
+using HTTPMessagePtr = std::shared_ptr<HTTPMessage>;
+
+}  // namespace pf

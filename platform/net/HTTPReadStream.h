@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/InputStream.h"
+#include "platform/foundation/Value.h"
+#include "platform/net/HTTPMessage.h"
+
+namespace pf {
+
+namespace detail {
+class HTTPExchange;
+}
+
+/// Events a read stream reports to its client, with the platform's numbers.
+enum class StreamEvent : int { OpenCompleted = 1, HasBytesAvailable = 2, ErrorOccurred = 8, EndEncountered = 16 };
+
+/// The client certificate a TLS connection presents, in PEM form: the
+/// identity's certificate and key, then further chain certificates.
+struct TLSClientIdentity {
+    std::string certificatePEM;
+    std::string privateKeyPEM;
+    std::vector<std::string> chainPEM;
+};
+
+/// One HTTP exchange over the process-wide transport: it sends one request and
+/// reads its response.
+///
+/// - Redirects are not followed and Content-Encoding is not decoded; chunked
+///   bodies are decoded. HEAD, 1xx, 204 and 304 responses have no body.
+/// - https verifies the server's certificate chain against the system trust
+///   store and its name against the URL's host; there is no way to turn that off.
+/// - A stream with the persistent-connection flag reuses a free connection of
+///   an earlier persistent stream to the same scheme, host and port whose
+///   custom properties (setProperty) are all equal; streams whose properties
+///   differ never share one. After a complete response that the server lets
+///   stay open, the connection waits for the next such stream until the stream
+///   that last used it is closed or destroyed.
+/// - Events arrive on the thread of the target the stream is scheduled on:
+///   HasBytesAvailable as soon as the response head is complete and again
+///   when body bytes are waiting, then EndEncountered or ErrorOccurred. The
+///   transport stops reading from the socket while enough unread bytes wait.
+/// - Errors use the platform's numbers: a connection that the peer closed or
+///   reset before the response was complete is kCFNetworkErrorDomain
+///   kCFNetworkErrorNetworkConnectionLost, a write to a closed socket POSIX
+///   EPIPE (32), TLS failures OSStatus kSSLErrorFirst...kSSLErrorLast.
+///
+/// All methods may be called from any thread.
+class HTTPReadStream : public Object {
+public:
+    /// Runs a task on the thread that should receive the stream's events (for
+    /// a run loop: perform it in the stream's mode).
+    using EventTarget = std::function<void(std::function<void()>)>;
+    using ClientCallback = std::function<void(HTTPReadStream&, StreamEvent)>;
+
+    /// A stream for a message without body (or whose body is nothing).
+    /// None when the message holds a refused header field.
+    static std::shared_ptr<HTTPReadStream> createForHTTPRequest(std::shared_ptr<const HTTPMessage> request);
+    /// A stream whose body is pulled from `body` while it is sent; without a
+    /// "Content-Length" field the body goes chunked.
+    static std::shared_ptr<HTTPReadStream> createForStreamedHTTPRequest(std::shared_ptr<const HTTPMessage> request,
+                                                                        InputStreamPtr body);
+    ~HTTPReadStream() override;
+
+    // Properties; set them before open.
+    void setShouldAttemptPersistentConnection(bool persistent);
+    bool shouldAttemptPersistentConnection() const;
+    /// A custom property: streams share connections only when all of theirs are equal.
+    void setProperty(const std::string& key, Value value);
+    Value property(const std::string& key) const;
+    void setTLSClientIdentity(std::optional<TLSClientIdentity> identity);
+    /// Proxies are not supported by this transport yet: a stream given one fails to open.
+    void setHTTPProxy(std::string host, long port);
+    void setSOCKSProxy(std::string host, long port);
+
+    /// Sets (or, with an empty callback, clears) the client. Events outside
+    /// the mask are not reported.
+    bool setClient(int eventMask, ClientCallback callback);
+    void scheduleWithTarget(EventTarget target);
+    void unschedule();
+
+    /// Starts connecting and sending; false when the stream cannot start
+    /// (it is then in the error state).
+    bool open();
+    /// Ends the exchange; a connection still in the middle of it is closed,
+    /// a free one this stream used last is closed too.
+    void close();
+
+    /// Up to `maxLength` body bytes: the count, 0 at the end, -1 after an
+    /// error. Waits only when no byte, end or error is there yet.
+    long read(std::uint8_t* buffer, std::size_t maxLength);
+    bool hasBytesAvailable() const;
+    StreamStatus streamStatus() const;
+    ErrorPtr copyError() const;
+
+    /// The response head, once it is complete; none before.
+    std::shared_ptr<const HTTPMessage> responseHeader() const;
+    /// Request body bytes written to the connection so far.
+    std::uint64_t requestBytesWrittenCount() const;
+    /// Whether the exchange ran on a connection an earlier stream had used.
+    bool reusedConnection() const;
+
+private:
+    explicit HTTPReadStream(std::shared_ptr<detail::HTTPExchange> exchange);
+    std::shared_ptr<detail::HTTPExchange> exchange_;
+};
+
+using HTTPReadStreamPtr = std::shared_ptr<HTTPReadStream>;
+
+}  // namespace pf

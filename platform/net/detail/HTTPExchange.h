@@ -1,0 +1,122 @@
+#pragma once
+
+// The transport behind pf::HTTPReadStream: one exchange per stream, run on
+// the transport's I/O thread over Boost.Asio and Beast, with OpenSSL for
+// https. Internal to pf.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/net/HTTPReadStream.h"
+
+namespace pf::detail {
+
+class Connection;
+struct ExchangeIO;
+
+/// The parts of an http or https URL the transport needs.
+struct RequestTarget {
+    std::string scheme;  // lower case
+    std::string host;    // without brackets
+    std::uint16_t port = 0;
+    std::string hostField;  // the "Host" value
+    std::string target;     // path and query, never the fragment
+};
+
+/// Splits an absolute http(s) URL; none for anything else.
+std::optional<RequestTarget> splitRequestURL(const std::string& url);
+
+class HTTPExchange : public std::enable_shared_from_this<HTTPExchange> {
+public:
+    HTTPExchange(std::shared_ptr<const HTTPMessage> request, InputStreamPtr body);
+    ~HTTPExchange();
+
+    void attach(std::weak_ptr<HTTPReadStream> owner);
+    void detach();
+
+    void setPersistent(bool persistent);
+    bool persistent() const;
+    void setProperty(const std::string& key, Value value);
+    Value property(const std::string& key) const;
+    void setTLSClientIdentity(std::optional<TLSClientIdentity> identity);
+    void setProxy(bool socks, std::string host, long port);
+
+    bool setClient(int mask, HTTPReadStream::ClientCallback callback);
+    void schedule(HTTPReadStream::EventTarget target);
+    void unschedule();
+
+    bool open();
+    void close();
+    long read(std::uint8_t* buffer, std::size_t maxLength);
+    bool hasBytesAvailable() const;
+    StreamStatus status() const;
+    ErrorPtr error() const;
+    std::shared_ptr<const HTTPMessage> responseHeader() const;
+    std::uint64_t bytesWritten() const;
+    bool reused() const;
+
+    // I/O-thread side.
+    void ioStart();
+    void ioWriteRequest();
+    void ioWriteBodyChunk(bool withHead);
+    void ioReadHeader();
+    void ioReadBody();
+    void ioFinish();
+    void ioFail(ErrorPtr error);
+    void ioAbort();
+
+private:
+    struct Chunk {
+        std::vector<std::uint8_t> bytes;
+        std::size_t offset = 0;
+    };
+
+    std::string connectionKey() const;
+    void notifyLocked(std::unique_lock<std::mutex>& lock);
+    bool hasPendingEventLocked() const;
+    void deliver(std::uint64_t generation);
+    void failLocked(ErrorPtr error);
+
+    const std::shared_ptr<const HTTPMessage> request_;
+    const InputStreamPtr body_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable readable_;
+    std::weak_ptr<HTTPReadStream> owner_;
+    bool persistent_ = false;
+    std::map<std::string, Value> properties_;
+    std::optional<TLSClientIdentity> identity_;
+    bool proxy_ = false;
+    int mask_ = 0;
+    HTTPReadStream::ClientCallback callback_;
+    HTTPReadStream::EventTarget target_;
+    std::uint64_t generation_ = 0;
+    bool eventQueued_ = false;
+
+    StreamStatus status_ = StreamStatus::NotOpen;
+    ErrorPtr error_;
+    bool errorDelivered_ = false;
+    std::shared_ptr<const HTTPMessage> response_;
+    bool headerPending_ = false;
+    std::deque<Chunk> inbound_;
+    std::size_t buffered_ = 0;
+    std::uint64_t totalRead_ = 0;
+    bool endOfBody_ = false;
+    bool endDelivered_ = false;
+    bool paused_ = false;  // the I/O side waits for the reader
+    bool reused_ = false;
+    std::uint64_t bytesWritten_ = 0;
+
+    // Touched only on the I/O thread.
+    std::unique_ptr<ExchangeIO> io_;
+};
+
+}  // namespace pf::detail

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "app/http/RQEHTTPRequest.h"
+#include "tests/app/http/EngineTestSupport.h"
+
+namespace {
+
+using namespace enginetest;
+using namespace pftest;
+
+TEST(RQEHTTPRequestQueues, FlagsPickTheQueueInOrderAndCopiesGoToTheSharedQueue) {
+    struct Case {
+        bool upload, firmwareUpload, fileOperation, firmwareDownload;
+        std::shared_ptr<pf::OperationQueue> expected;
+    };
+    const std::vector<Case> cases = {
+        {false, false, false, false, RQEHTTPRequest::sharedQueue()},
+        {true, false, true, false, RQEHTTPRequest::sharedUploadQueue()},
+        {false, true, true, true, RQEHTTPRequest::sharedFirmwareUploadQueue()},
+        {false, false, true, true, RQEHTTPRequest::sharedFileOperationQueue()},
+        {false, false, false, true, RQEHTTPRequest::sharedFirmwareDownloadQueue()},
+    };
+    for (const auto& c : cases) {
+        auto r = RQEHTTPRequest::requestWithURL(url("http://127.0.0.1:9/"));
+        r->setIsUploadRequest(c.upload);
+        r->setIsFirmwareUploadRequest(c.firmwareUpload);
+        r->setIsFileOperationRequest(c.fileOperation);
+        r->setIsFirmwareDownloadRequest(c.firmwareDownload);
+        EXPECT_EQ(r->queueForKind(), c.expected);
+        EXPECT_EQ(r->copy()->queueForKind(), RQEHTTPRequest::sharedQueue());
+    }
+    EXPECT_EQ(RQEHTTPRequest::sharedQueue()->maxConcurrentOperationCount(), 4);
+    for (auto q : {RQEHTTPRequest::sharedUploadQueue(), RQEHTTPRequest::sharedFirmwareUploadQueue(),
+                   RQEHTTPRequest::sharedFileOperationQueue(), RQEHTTPRequest::sharedFirmwareDownloadQueue()}) {
+        EXPECT_EQ(q->maxConcurrentOperationCount(), 1);
+    }
+}
+
+TEST(RQEHTTPRequestQueues, SharedQueueRunsTwoWhenTheAppTalksToARemoteDevice) {
+    int asked = 0;
+    RQEHTTPRequest::setRemoteNASQuery([&] {
+        ++asked;
+        return true;
+    });
+    EXPECT_EQ(RQEHTTPRequest::sharedQueue()->maxConcurrentOperationCount(), 2);
+    (void)RQEHTTPRequest::requestWithURL(url("http://127.0.0.1:9/"));
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(RQEHTTPRequest, FinishesWithCallbacksOnTheMainThreadInOrder) {
+    Nginx nginx;
+    writeFile(nginx.root() + "/hello.txt", "hello");
+    auto request = RQEHTTPRequest::requestWithURL(url(nginx.url("/hello.txt")));
+    std::vector<std::string> order;
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto queue = std::make_shared<RecordingDelegate>("queue");
+    request->setDelegate(delegate);
+    request->setQueue(queue);
+    request->setStartedBlock([&] { order.push_back("started block"); });
+    request->setHeadersReceivedBlock([&](const pf::Dictionary&) { order.push_back("headers block"); });
+    request->setCompletionBlock([&] { order.push_back("completion block"); });
+    // The blocks run between the delegate and the queue.
+    delegate->setHandler(kRQERequestFinishedSelector, [&](auto&, auto&) { order.push_back("delegate finished"); });
+    queue->setHandler(kRQERequestFinishedSelector, [&](auto&, auto&) { order.push_back("queue finished"); });
+    request->startAsynchronous();
+    ASSERT_TRUE(
+        runMainUntil([&] { return request->isFinished() && !order.empty() && order.back() == "queue finished"; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"started block", "headers block", "delegate finished",
+                                               "completion block", "queue finished"}));
+    EXPECT_EQ(delegate->events().front(), "delegate requestStarted:");
+    EXPECT_FALSE(delegate->offMain());
+    EXPECT_EQ(request->responseStatusCode(), 200);
+    EXPECT_EQ(request->responseString(), "hello");
+    EXPECT_EQ(request->error(), nullptr);
+}
+
+TEST(RQEHTTPRequest, MissingURLFailsWithCodeFive) {
+    auto request = RQEHTTPRequest::requestWithURL(nullptr);
+    auto delegate = runToEnd(request);
+    ASSERT_NE(request->error(), nullptr);
+    EXPECT_EQ(request->error()->code(), RQEErrorCodeBadRequest);
+    EXPECT_EQ(request->error()->localizedDescription(), "Unable to create request (bad url?)");
+    EXPECT_EQ(delegate->count(kRQERequestFailedSelector), 1u);
+    EXPECT_EQ(delegate->count(kRQERequestStartedSelector), 0u);
+}
+
+TEST(RQEHTTPRequest, QueuedCancelReportsOnceAndNeverConnects) {
+    MisbehavingServer server;
+    RQEHTTPRequest::sharedQueue()->setSuspended(true);
+    auto request = RQEHTTPRequest::requestWithURL(url(server.url("/echo")));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    request->setDelegate(delegate);
+    request->startAsynchronous();
+    request->cancel();
+    ASSERT_TRUE(runMainUntil([&] { return delegate->ended(); }));
+    EXPECT_EQ(request->error()->code(), RQEErrorCodeCancelled);
+    EXPECT_EQ(request->error()->localizedDescription(), "The request was cancelled");
+    EXPECT_TRUE(request->isCancelled());
+    RQEHTTPRequest::sharedQueue()->setSuspended(false);
+    ASSERT_TRUE(runMainUntil([&] { return request->isFinished(); }));
+    request->cancel();  // an ended request: nothing more
+    auto stats = RQEHTTPRequest::requestWithURL(url(server.url("/stats")));
+    runToEnd(stats);
+    EXPECT_EQ(echoed(*stats)["connections"].integerValue(), 1);  // only the one asking
+    EXPECT_EQ(delegate->count(kRQERequestFailedSelector), 1u);
+    EXPECT_EQ(delegate->count(kRQERequestStartedSelector), 0u);
+}
+
+TEST(RQEHTTPRequest, AfterClearDelegatesAndCancelNoReceiverHearsAnything) {
+    MisbehavingServer server;
+    auto request = RQEHTTPRequest::requestWithURL(url(server.url("/stall-head")));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto queue = std::make_shared<RecordingDelegate>("queue");
+    std::atomic<int> failedBlock{0};
+    request->setDelegate(delegate);
+    request->setQueue(queue);
+    request->setFailedBlock([&] { ++failedBlock; });
+    request->startAsynchronous();
+    ASSERT_TRUE(runMainUntil([&] { return request->readStream() != nullptr; }));
+    request->clearDelegatesAndCancel();
+    ASSERT_TRUE(runMainUntil([&] { return request->isFinished(); }));
+    for (int i = 0; i < 20; ++i) rqe::detail::runMainLoopOnce(0.005);
+    EXPECT_EQ(request->error()->code(), RQEErrorCodeCancelled);
+    EXPECT_EQ(delegate->count(kRQERequestFailedSelector), 0u);
+    EXPECT_EQ(queue->count(kRQERequestFailedSelector), 0u);
+    EXPECT_EQ(failedBlock.load(), 0);
+}
+
+TEST(RQEHTTPRequest, OnlyTheFirstFailureIsReported) {
+    MisbehavingServer server;
+    auto request = RQEHTTPRequest::requestWithURL(url(server.url("/stall-head")));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    request->setDelegate(delegate);
+    request->startAsynchronous();
+    ASSERT_TRUE(runMainUntil([&] { return request->readStream() != nullptr; }));
+    auto first = pf::Error::withDescription(RQEHTTPRequestErrorDomain, RQEErrorCodeConnectionFailure, "first");
+    request->failWithError(first);
+    request->failWithError(RQEHTTPRequest::requestTimedOutError());
+    ASSERT_TRUE(runMainUntil([&] { return delegate->ended(); }));
+    for (int i = 0; i < 10; ++i) rqe::detail::runMainLoopOnce(0.005);
+    EXPECT_EQ(request->error(), first);
+    EXPECT_EQ(delegate->count(kRQERequestFailedSelector), 1u);
+}
+
+TEST(RQEHTTPRequest, SynchronousRequestOnMainDeliversBeforeReturnWhileDefaultModeWorkWaits) {
+    Nginx nginx;
+    writeFile(nginx.root() + "/sync.txt", "sync");
+    std::atomic<bool> otherWorkRan{false};
+    // Work for the main thread's default mode, queued from another thread.
+    std::thread([&] { rqe::detail::performOnMain([&] { otherWorkRan = true; }); }).join();
+    auto request = RQEHTTPRequest::requestWithURL(url(nginx.url("/sync.txt")));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    request->setDelegate(delegate);
+    request->startSynchronous();
+    EXPECT_EQ(delegate->count(kRQERequestFinishedSelector), 1u);
+    EXPECT_EQ(request->responseString(), "sync");
+    EXPECT_FALSE(otherWorkRan.load());
+    EXPECT_TRUE(runMainUntil([&] { return otherWorkRan.load(); }));
+}
+
+TEST(RQEHTTPRequest, HeaderFieldsWithLineBreaksAreRefused) {
+    MisbehavingServer server;
+    for (auto [name, value] :
+         {std::pair<std::string, std::string>{"X-Test", "a\r\nX-Injected: 1"}, {"X-Test\nX-Injected", "1"}}) {
+        auto request = RQEHTTPRequest::requestWithURL(url(server.url("/echo")));
+        request->addRequestHeader(name, value);
+        runToEnd(request);
+        ASSERT_NE(request->error(), nullptr);
+        EXPECT_EQ(request->error()->code(), RQEErrorCodeBuildingRequest);
+    }
+    auto stats = RQEHTTPRequest::requestWithURL(url(server.url("/stats")));
+    runToEnd(stats);
+    EXPECT_EQ(echoed(*stats)["connections"].integerValue(), 1);
+}
+
+TEST(RQEHTTPRequest, CopyKeepsTheConfigurationButNotTheReceiversOrState) {
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto queue = std::make_shared<RecordingDelegate>("queue");
+    auto request = RQEHTTPRequest::requestWithURL(url("http://127.0.0.1:9/a"));
+    request->setDelegate(delegate);
+    request->setQueue(queue);
+    request->setRequestMethod("PUT");
+    request->addRequestHeader("X-A", "1");
+    request->setTag(1011);
+    request->setTimeOutSeconds(30);
+    request->setIsFileOperationRequest(true);
+    request->setDidFinishSelector("done:");
+    auto copy = request->copy();
+    EXPECT_EQ(copy->url()->absoluteString(), "http://127.0.0.1:9/a");
+    EXPECT_EQ(copy->delegate(), delegate);
+    EXPECT_EQ(copy->queue(), nullptr);
+    EXPECT_EQ(copy->requestMethod(), "PUT");
+    EXPECT_EQ((*copy->requestHeaders())["X-A"].stringValue(), "1");
+    EXPECT_EQ(copy->tag(), 1011);
+    EXPECT_EQ(copy->timeOutSeconds(), 30);
+    EXPECT_FALSE(copy->isFileOperationRequest());
+    EXPECT_EQ(copy->didFinishSelector(), "done:");
+    EXPECT_EQ(copy->didReceiveResponseHeadersSelector(), kRQERequestDidReceiveResponseHeadersSelector);
+}
+
+}  // namespace

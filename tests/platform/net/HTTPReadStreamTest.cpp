@@ -1,0 +1,353 @@
+#include "platform/net/HTTPReadStream.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "platform/net/NetworkErrors.h"
+#include "support/Peers.h"
+
+namespace {
+
+using pf::HTTPMessage;
+using pf::HTTPReadStream;
+using pf::StreamEvent;
+using namespace pftest;
+
+// A thread that runs the tasks handed to it, as a run loop would.
+class EventThread {
+public:
+    EventThread() : thread_([this] { loop(); }) {}
+    ~EventThread() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    HTTPReadStream::EventTarget target() {
+        return [this](std::function<void()> task) {
+            {
+                std::lock_guard lock(mutex_);
+                tasks_.push_back(std::move(task));
+            }
+            cv_.notify_all();
+        };
+    }
+
+private:
+    void loop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            cv_.wait(lock, [&] { return done_ || !tasks_.empty(); });
+            if (tasks_.empty()) return;
+            auto task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> tasks_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+struct Outcome {
+    std::shared_ptr<const HTTPMessage> head;
+    std::string body;
+    pf::ErrorPtr error;
+    bool ended = false;
+    std::vector<StreamEvent> events;
+};
+
+// Runs one stream to its end, reading `chunk` bytes per event.
+Outcome run(EventThread& events, const std::shared_ptr<HTTPReadStream>& stream, std::size_t chunk = 16384) {
+    std::promise<void> done;
+    Outcome out;
+    std::vector<std::uint8_t> buffer(chunk);
+    int mask = static_cast<int>(StreamEvent::HasBytesAvailable) | static_cast<int>(StreamEvent::ErrorOccurred) |
+               static_cast<int>(StreamEvent::EndEncountered);
+    stream->setClient(mask, [&](HTTPReadStream& s, StreamEvent e) {
+        out.events.push_back(e);
+        if (!out.head) out.head = s.responseHeader();
+        if (e == StreamEvent::HasBytesAvailable) {
+            if (!s.hasBytesAvailable()) return;
+            long n = s.read(buffer.data(), buffer.size());
+            if (n > 0) out.body.append(reinterpret_cast<char*>(buffer.data()), static_cast<std::size_t>(n));
+            return;
+        }
+        if (e == StreamEvent::ErrorOccurred) out.error = s.copyError();
+        if (e == StreamEvent::EndEncountered) out.ended = true;
+        s.setClient(0, nullptr);
+        done.set_value();
+    });
+    stream->scheduleWithTarget(events.target());
+    if (!stream->open()) {
+        out.error = stream->copyError();
+        return out;
+    }
+    done.get_future().wait();
+    return out;
+}
+
+std::shared_ptr<HTTPReadStream> get(const std::string& url, bool persistent = false, long id = 0,
+                                    const std::string& method = "GET") {
+    auto message = HTTPMessage::createRequest(method, url, pf::kHTTPVersion1_1);
+    auto stream = HTTPReadStream::createForHTTPRequest(message);
+    stream->setShouldAttemptPersistentConnection(persistent);
+    if (id) stream->setProperty("TestStreamID", id);
+    return stream;
+}
+
+std::string header(const Outcome& o, const std::string& name) {
+    return o.head->headerFieldValue(name).value_or("");
+}
+
+TEST(HTTPReadStream, ReadsAFileFromNginxWithHeadersFirst) {
+    Nginx nginx;
+    writeFile(nginx.root() + "/data.bin", patternBytes(300000));
+    EventThread events;
+    auto out = run(events, get(nginx.url("/data.bin")));
+    ASSERT_EQ(out.error, nullptr);
+    ASSERT_TRUE(out.ended);
+    EXPECT_EQ(out.head->responseStatusCode(), 200);
+    EXPECT_EQ(out.head->responseStatusLine(), "HTTP/1.1 200 OK");
+    EXPECT_EQ(header(out, "content-length"), "300000");
+    EXPECT_EQ(out.body, patternBytes(300000));
+    EXPECT_EQ(out.events.front(), StreamEvent::HasBytesAvailable);
+    EXPECT_EQ(out.events.back(), StreamEvent::EndEncountered);
+}
+
+TEST(HTTPReadStream, SharesConnectionsOnlyBetweenStreamsWithEqualProperties) {
+    MisbehavingServer server;
+    EventThread events;
+    struct Step {
+        bool persistent;
+        long id;
+        const char* connection;  // the server's connection number
+        bool reused;
+    };
+    // The free connection of a stream is kept while that stream lives.
+    std::vector<std::shared_ptr<HTTPReadStream>> keep;
+    for (const Step& step : {Step{true, 1, "1", false}, Step{true, 1, "1", true}, Step{true, 2, "2", false},
+                             Step{true, 1, "1", true}, Step{false, 1, "3", false}}) {
+        auto stream = get(server.url("/echo"), step.persistent, step.id);
+        auto out = run(events, stream);
+        ASSERT_EQ(out.error, nullptr);
+        EXPECT_EQ(header(out, "X-Connection"), step.connection) << "id " << step.id;
+        EXPECT_EQ(stream->reusedConnection(), step.reused);
+        keep.push_back(stream);
+    }
+}
+
+TEST(HTTPReadStream, ClosingTheLastStreamOfAFreeConnectionClosesIt) {
+    MisbehavingServer server;
+    EventThread events;
+    auto first = get(server.url("/echo"), true, 1);
+    ASSERT_EQ(run(events, first).error, nullptr);
+    first.reset();
+    auto second = get(server.url("/echo"), true, 1);
+    auto out = run(events, second);
+    EXPECT_EQ(header(out, "X-Connection"), "2");
+    EXPECT_FALSE(second->reusedConnection());
+}
+
+TEST(HTTPReadStream, DecodesChunkedBodiesButNotContentEncodingAndFollowsNoRedirect) {
+    Nginx nginx;
+    writeFile(nginx.root() + "/gzip/text.txt", std::string(5000, 'a'));
+    MisbehavingServer server;
+    EventThread events;
+
+    auto chunked = run(events, get(server.url("/chunked/5500")));
+    EXPECT_EQ(chunked.body, patternBytes(5500));
+
+    auto message = HTTPMessage::createRequest("GET", nginx.url("/gzip/text.txt"), pf::kHTTPVersion1_1);
+    message->setHeaderFieldValue("Accept-Encoding", "gzip");
+    auto gz = run(events, HTTPReadStream::createForHTTPRequest(message));
+    EXPECT_EQ(header(gz, "Content-Encoding"), "gzip");
+    ASSERT_GE(gz.body.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(gz.body[0]), 0x1f);
+    EXPECT_LT(gz.body.size(), 5000u);
+
+    auto redirect = run(events, get(nginx.url("/r302")));
+    EXPECT_EQ(redirect.head->responseStatusCode(), 302);
+    EXPECT_NE(header(redirect, "Location").find("/target.txt"), std::string::npos);
+}
+
+TEST(HTTPReadStream, HeadAndEmptyResponsesEndWithoutBody) {
+    Nginx nginx;
+    writeFile(nginx.root() + "/file.txt", "twelve bytes");
+    MisbehavingServer server;
+    EventThread events;
+    auto head = run(events, get(nginx.url("/file.txt"), false, 0, "HEAD"));
+    EXPECT_TRUE(head.ended);
+    EXPECT_EQ(header(head, "Content-Length"), "12");
+    EXPECT_EQ(head.body, "");
+    auto noContent = run(events, get(server.url("/status/204")));
+    EXPECT_TRUE(noContent.ended);
+    EXPECT_EQ(noContent.head->responseStatusCode(), 204);
+}
+
+TEST(HTTPReadStream, SlowReaderGetsEveryByteOfALargeBody) {
+    Nginx nginx;
+    const std::size_t size = 12 * 1024 * 1024 + 17;
+    writeFile(nginx.root() + "/big.bin", patternBytes(size));
+    EventThread events;
+    auto stream = get(nginx.url("/big.bin"));
+    auto out = run(events, stream, 4096);
+    ASSERT_TRUE(out.ended);
+    EXPECT_EQ(out.body.size(), size);
+    EXPECT_TRUE(out.body == patternBytes(size));
+}
+
+TEST(HTTPReadStream, SendsStreamedBodiesWithLengthOrChunked) {
+    MisbehavingServer server;
+    EventThread events;
+    std::string payload = patternBytes(600000);
+    for (bool withLength : {true, false}) {
+        auto message = HTTPMessage::createRequest("POST", server.url("/echo"), pf::kHTTPVersion1_1);
+        if (withLength) message->setHeaderFieldValue("Content-Length", std::to_string(payload.size()));
+        auto stream = HTTPReadStream::createForStreamedHTTPRequest(
+            message, pf::InputStream::inputStreamWithData(pf::Data(payload.begin(), payload.end())));
+        auto out = run(events, stream);
+        ASSERT_EQ(out.error, nullptr);
+        EXPECT_NE(out.body.find(withLength ? "\"Content-Length\": \"600000\"" : "\"Transfer-Encoding\": \"chunked\""),
+                  std::string::npos);
+        EXPECT_EQ(stream->requestBytesWrittenCount(), payload.size());
+        EXPECT_GT(out.body.size(), payload.size());
+    }
+}
+
+TEST(HTTPReadStream, RefusesHeaderFieldsWithLineBreaks) {
+    auto message = HTTPMessage::createRequest("GET", "http://127.0.0.1:9/x", pf::kHTTPVersion1_1);
+    EXPECT_TRUE(message->setHeaderFieldValue("X-Fine", "value"));
+    EXPECT_FALSE(message->setHeaderFieldValue("X-Evil", "a\r\nInjected: yes"));
+    EXPECT_FALSE(message->isValid());
+    EXPECT_EQ(HTTPReadStream::createForHTTPRequest(message), nullptr);
+    auto named = HTTPMessage::createRequest("GET", "http://127.0.0.1:9/x", pf::kHTTPVersion1_1);
+    EXPECT_FALSE(named->setHeaderFieldValue("X-Evil\r\nInjected", "v"));
+    EXPECT_EQ(HTTPReadStream::createForHTTPRequest(named), nullptr);
+}
+
+struct ErrorCase {
+    const char* path;
+    bool reuseFirst;  // run "/close-after" on the same connection first
+    const char* domain;
+    long code;
+};
+
+TEST(HTTPReadStream, MapsConnectionFailuresToThePlatformNumbers) {
+    MisbehavingServer server;
+    EventThread events;
+    for (const ErrorCase& c : {ErrorCase{"/close-mid-body", false, pf::kCFNetworkErrorDomain, -1005},
+                               ErrorCase{"/reset-mid-body", false, pf::kCFNetworkErrorDomain, -1005},
+                               ErrorCase{"/echo", true, pf::kCFNetworkErrorDomain, -1005}}) {
+        std::shared_ptr<HTTPReadStream> first;
+        if (c.reuseFirst) {
+            first = get(server.url("/close-after"), true, 7);
+            ASSERT_EQ(run(events, first).error, nullptr);
+        }
+        auto stream = get(server.url(c.path), true, 7);
+        auto out = run(events, stream);
+        ASSERT_NE(out.error, nullptr) << c.path;
+        EXPECT_EQ(stream->reusedConnection(), c.reuseFirst);
+        // A write into the closed socket may get there first: broken pipe.
+        bool brokenPipe = out.error->domain() == pf::kPOSIXErrorDomain && out.error->code() == 32;
+        if (!(c.reuseFirst && brokenPipe)) {
+            EXPECT_EQ(out.error->domain(), c.domain) << c.path;
+            EXPECT_EQ(out.error->code(), c.code) << c.path;
+        }
+    }
+    auto refused = run(events, get("http://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/"));
+    ASSERT_NE(refused.error, nullptr);
+    EXPECT_EQ(refused.error->domain(), pf::kPOSIXErrorDomain);
+    EXPECT_EQ(refused.error->code(), pf::kPOSIXErrorECONNREFUSED);
+}
+
+TEST(HTTPReadStream, ClosingMidTransferEndsTheExchangeQuietly) {
+    MisbehavingServer server;
+    EventThread events;
+    auto stream = get(server.url("/stall-body/1000"));
+    std::promise<void> gotBytes;
+    bool once = false;
+    stream->setClient(static_cast<int>(StreamEvent::HasBytesAvailable), [&](HTTPReadStream& s, StreamEvent) {
+        std::uint8_t b[2000];
+        if (s.hasBytesAvailable() && s.read(b, sizeof b) > 0 && !once) {
+            once = true;
+            gotBytes.set_value();
+        }
+    });
+    stream->scheduleWithTarget(events.target());
+    ASSERT_TRUE(stream->open());
+    gotBytes.get_future().wait();
+    stream->close();
+    EXPECT_EQ(stream->streamStatus(), pf::StreamStatus::Closed);
+    std::uint8_t b[10];
+    EXPECT_EQ(stream->read(b, sizeof b), -1);
+}
+
+class TLS : public ::testing::Test {
+protected:
+    TempDir dir_;
+};
+
+TEST_F(TLS, UntrustedCertificateFailsInTheSSLRange) {
+    SelfSignedCertificate certificate(dir_);
+    TLSServer server(certificate);
+    EventThread events;
+    auto out = run(events, get(server.url("/")));
+    ASSERT_NE(out.error, nullptr);
+    EXPECT_EQ(out.error->domain(), pf::kOSStatusErrorDomain);
+    EXPECT_EQ(out.error->code(), pf::kSSLErrorXCertChainInvalid);
+}
+
+TEST_F(TLS, TrustedCertificateWithTheRightNameConnects) {
+    SelfSignedCertificate certificate(dir_);
+    // The trust store of this process is the test's certificate alone.
+    ::setenv("SSL_CERT_FILE", certificate.certificatePath.c_str(), 1);
+    TLSServer server(certificate);
+    EventThread events;
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        auto out = run(events, get("https://" + std::string(host) + ":" + std::to_string(server.port()) + "/"));
+        ASSERT_EQ(out.error, nullptr) << host << " " << out.error->description();
+        EXPECT_EQ(out.head->responseStatusCode(), 200);
+    }
+}
+
+TEST_F(TLS, NameMismatchFails) {
+    SelfSignedCertificate certificate(dir_, "other", "DNS:other.invalid");
+    ::setenv("SSL_CERT_FILE", certificate.certificatePath.c_str(), 1);
+    TLSServer server(certificate);
+    EventThread events;
+    auto out = run(events, get(server.url("/")));
+    ASSERT_NE(out.error, nullptr);
+    EXPECT_GE(out.error->code(), pf::kSSLErrorFirst);
+    EXPECT_LE(out.error->code(), pf::kSSLErrorLast);
+}
+
+TEST_F(TLS, ClientCertificateIsPresentedWhenGiven) {
+    SelfSignedCertificate certificate(dir_);
+    SelfSignedCertificate client(dir_, "client");
+    ::setenv("SSL_CERT_FILE", certificate.certificatePath.c_str(), 1);
+    TLSServer server(certificate, client.certificatePath);
+    EventThread events;
+    auto without = run(events, get(server.url("/")));
+    EXPECT_NE(without.error, nullptr);
+    auto stream = get(server.url("/"));
+    stream->setTLSClientIdentity(pf::TLSClientIdentity{client.certificatePEM(), client.keyPEM(), {}});
+    auto with = run(events, stream);
+    ASSERT_EQ(with.error, nullptr) << with.error->description();
+    EXPECT_EQ(with.head->responseStatusCode(), 200);
+}
+
+}  // namespace
