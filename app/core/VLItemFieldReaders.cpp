@@ -6,7 +6,8 @@
 #include "app/core/NSDictionary+ModelItemAdditions.h"
 #include "app/core/VLBaseItemConstants.h"
 #include "app/core/VLItemServices.h"
-#include "app/core/internal/VLItemText.h"
+#include "app/foundation/NSString_Additions+CloudFolders.h"
+#include "app/foundation/NSString_Additions+URLEncoding.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/PathUtilities.h"
 #include "platform/foundation/Strings.h"
@@ -115,7 +116,7 @@ VLOptionalString friendlyNameFromDictionary(const pf::Dictionary& d) {
     if (!title) return std::nullopt;
     if (pf::hasSuffix(*title, ".m3u")) return pf::stringByReplacingOccurrencesOfString(*title, ".m3u", "");
     if (pf::hasSuffix(*title, ".ppls")) return pf::stringByReplacingOccurrencesOfString(*title, ".ppls", "");
-    return pf::lastPathComponent(cutBeforeLastUnderscore(vlitem::decodedURLString(*title)));
+    return pf::lastPathComponent(cutBeforeLastUnderscore(decodedURLString(*title)));
 }
 
 VLOptionalString extensionNameFromDictionary(const pf::Dictionary& d) {
@@ -143,8 +144,7 @@ VLOptionalString downloadTempURLFromDictionary(const pf::Dictionary& d) {
 VLOptionalString thumbUrlFromDictionary(const pf::Dictionary& d) {
     if (auto url = stringValueForKey(d, kVLBaseItemUrl)) {
         // The cloud folders show their own icons, never a device thumbnail.
-        auto services = VLItemServices::current();
-        if (services->isDropboxFolderURL(*url) || services->isGoogleDriveFolderURL(*url)) return std::nullopt;
+        if (isDropboxFolderURL(*url) || isGoogleDriveFolderURL(*url)) return std::nullopt;
     }
     return firstString(d, {kVLBaseItemThumbUrl, "thumbUrl1", kVLBaseItemThumbUrl2, kVLBaseItemThumbUrl3});
 }
@@ -160,13 +160,13 @@ pf::URLPtr assetURLFromDictionary(const pf::Dictionary& d) {
 }
 pf::ObjectPtr assetFromDictionary(const pf::Dictionary& d) {
     pf::ObjectPtr object = d[kVLBaseItemAsset].object();
-    return object && VLItemServices::current()->isAsset(*object) ? object : nullptr;
+    return object && itemServices()->isAsset(*object) ? object : nullptr;
 }
 
 namespace {
 pf::ObjectPtr imageOf(const pf::Dictionary& d, std::string_view key) {
     pf::ObjectPtr object = d[key].object();
-    return object && VLItemServices::current()->isImage(*object) ? object : nullptr;
+    return object && itemServices()->isImage(*object) ? object : nullptr;
 }
 }  // namespace
 
@@ -278,7 +278,7 @@ VLOptionalString folderNameFromDictionary(const pf::Dictionary& d) {
     if (auto name = stringValueForKey(d, kVLFolderItemFolderName)) return name;
     auto url = stringValueForKey(d, kVLBaseItemUrl);
     if (!url) return std::nullopt;
-    return pf::lastPathComponent(vlitem::decodedURLString(*url));
+    return pf::lastPathComponent(decodedURLString(*url));
 }
 
 VLOptionalString folderAbsUrlFromDictionary(const pf::Dictionary& d) {
@@ -289,7 +289,7 @@ VLOptionalString folderRelUrlFromDictionary(const pf::Dictionary& d) {
     if (auto rel = stringValueForKey(d, kVLFolderItemFolderRelUrl)) return rel;
     auto url = stringValueForKey(d, kVLBaseItemUrl);
     if (!url) return std::nullopt;
-    return vlitem::encodedURLParameterString(vlitem::decodedURLString(*url));
+    return encodedURLParameterString(decodedURLString(*url));
 }
 
 unsigned long long freeSpaceFromDictionary(const pf::Dictionary& d) {

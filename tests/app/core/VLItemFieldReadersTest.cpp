@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/core/NSDictionary+ModelItemAdditions.h"
-#include "app/core/VLItemServices.h"
+#include "app/foundation/FoundationTestSupport.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/TimeZone.h"
 
@@ -230,20 +230,16 @@ TEST(ArrayReaders, SongsFallBackToSongListThenList) {
     EXPECT_FALSE(albumsFromDictionary(json(R"({"albums":{}})")));
 }
 
-class CloudFolders : public VLItemServices {
-public:
-    bool isDropboxFolderURL(const std::string& url) const override { return url == "/static/Data/1/Dropbox"; }
-    bool isGoogleDriveFolderURL(const std::string& url) const override {
-        return url == "/static/Data/1/Google%20Drive";
-    }
-};
-
 TEST(ThumbUrlReader, GivesNothingForTheCloudFolders) {
-    VLItemServices::setCurrent(std::make_shared<CloudFolders>());
+    auto connection = apptest::FakeConnection::install();
+    connection->cloudRootFoldersSupported = true;
+    auto folders = apptest::FakeCloudFolders::install();
+    folders->partition = "/static/Data/1";
     EXPECT_EQ(thumbUrlFromDictionary(json(R"({"url":"/static/Data/1/Dropbox","thumbUrl":"t"})")), std::nullopt);
     EXPECT_EQ(thumbUrlFromDictionary(json(R"({"url":"/static/Data/1/Google%20Drive","thumbUrl":"t"})")), std::nullopt);
     EXPECT_EQ(thumbUrlFromDictionary(json(R"({"url":"/static/Data/1/Dropbox/a.jpg","thumbUrl":"t"})")), "t");
-    VLItemServices::setCurrent(nullptr);
+    VLConnectionServicesProvider::setCurrent(nullptr);
+    VLCloudFolderServicesProvider::setCurrent(nullptr);
 }
 
 TEST(DictionaryWithString, ParsesPropertyListsAndDropsErrors) {
