@@ -163,21 +163,14 @@ pf::ObjectPtr assetFromDictionary(const pf::Dictionary& d) {
     return object && itemServices()->isAsset(*object) ? object : nullptr;
 }
 
-namespace {
-pf::ObjectPtr imageOf(const pf::Dictionary& d, std::string_view key) {
-    pf::ObjectPtr object = d[key].object();
-    return object && itemServices()->isImage(*object) ? object : nullptr;
+pf::ImagePtr thumbImageFromDictionary(const pf::Dictionary& d) {
+    return itemForKey<pf::Image>(d, kVLBaseItemThumbImage);
 }
-}  // namespace
-
-pf::ObjectPtr thumbImageFromDictionary(const pf::Dictionary& d) {
-    return imageOf(d, kVLBaseItemThumbImage);
+pf::ImagePtr thumbImage2FromDictionary(const pf::Dictionary& d) {
+    return itemForKey<pf::Image>(d, kVLBaseItemThumbImage2);
 }
-pf::ObjectPtr thumbImage2FromDictionary(const pf::Dictionary& d) {
-    return imageOf(d, kVLBaseItemThumbImage2);
-}
-pf::ObjectPtr thumbImage3FromDictionary(const pf::Dictionary& d) {
-    return imageOf(d, kVLBaseItemThumbImage3);
+pf::ImagePtr thumbImage3FromDictionary(const pf::Dictionary& d) {
+    return itemForKey<pf::Image>(d, kVLBaseItemThumbImage3);
 }
 
 unsigned long long sizeFromDictionary(const pf::Dictionary& d) {

@@ -15,6 +15,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/Image.h"
 
 using VLOptionalString = std::optional<std::string>;
 
@@ -56,9 +57,9 @@ pf::URLPtr assetURLFromDictionary(const pf::Dictionary& d);
 /// A photo-library asset under "asset".
 pf::ObjectPtr assetFromDictionary(const pf::Dictionary& d);
 /// An image under "thumbImage", "thumbImage2", "thumbImage3".
-pf::ObjectPtr thumbImageFromDictionary(const pf::Dictionary& d);
-pf::ObjectPtr thumbImage2FromDictionary(const pf::Dictionary& d);
-pf::ObjectPtr thumbImage3FromDictionary(const pf::Dictionary& d);
+pf::ImagePtr thumbImageFromDictionary(const pf::Dictionary& d);
+pf::ImagePtr thumbImage2FromDictionary(const pf::Dictionary& d);
+pf::ImagePtr thumbImage3FromDictionary(const pf::Dictionary& d);
 
 // Numbers and states.
 /// A number, else a text read as C reads an unsigned integer with base 0

@@ -3,11 +3,11 @@
 // What the item model reads of and tells to later subsystems: the transfer
 // registry of the operations manager, the local content store, the cloud
 // sync manager's activity, the device extension's client identifier, and the
-// kinds of in-memory objects (photo-library assets, images) items carry.
+// photo-library assets items carry in memory.
 // The application installs an implementation through VLItemServicesProvider
 // at launch; tests install fakes. With none installed, nothing is registered
 // or mapped, no cloud sync runs, the client identifier is empty and no
-// object counts as an asset or an image.
+// object counts as an asset.
 
 #include <memory>
 #include <optional>
@@ -40,11 +40,10 @@ public:
     /// The client identifier this installation gives the device.
     virtual std::string clientIdentifier() const { return {}; }
 
-    // In-memory objects.
+    // Photo-library assets.
     virtual bool isAsset(const pf::Object& /*object*/) const { return false; }
     /// The URL of an asset's default representation.
     virtual pf::URLPtr assetURL(const pf::Object& /*asset*/) const { return nullptr; }
-    virtual bool isImage(const pf::Object& /*object*/) const { return false; }
 };
 
 using VLItemServicesProvider = VLServiceProvider<VLItemServices>;

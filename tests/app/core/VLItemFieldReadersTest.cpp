@@ -242,6 +242,23 @@ TEST(ThumbUrlReader, GivesNothingForTheCloudFolders) {
     VLCloudFolderServicesProvider::setCurrent(nullptr);
 }
 
+TEST(ObjectReaders, TakeOnlyObjectsOfTheirKind) {
+    auto image = pf::Image::create(pf::Size{8, 8});
+    pf::Dictionary d{{"thumbImage", image},
+                     {"thumbImage2", std::make_shared<pf::Object>()},
+                     {"thumbImage3", "not an image"},
+                     {"assetURL", pf::URL::URLWithString("assets-library://a")},
+                     {"asset", image}};
+    EXPECT_EQ(thumbImageFromDictionary(d), image);
+    EXPECT_FALSE(thumbImage2FromDictionary(d));
+    EXPECT_FALSE(thumbImage3FromDictionary(d));
+    ASSERT_TRUE(assetURLFromDictionary(d));
+    EXPECT_EQ(assetURLFromDictionary(d)->absoluteString(), "assets-library://a");
+    EXPECT_FALSE(assetURLFromDictionary(pf::Dictionary{{"assetURL", "assets-library://a"}}));
+    // No photo library is installed, so nothing counts as an asset.
+    EXPECT_FALSE(assetFromDictionary(d));
+}
+
 TEST(DictionaryWithString, ParsesPropertyListsAndDropsErrors) {
     pf::Value v = dictionaryWithString(R"({ a = 1; b = "two"; })");
     ASSERT_TRUE(v.isDictionary());
