@@ -1,5 +1,7 @@
 #include "platform/foundation/Bundle.h"
 
+#include "platform/foundation/URL.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -248,6 +250,12 @@ std::vector<std::string> Bundle::searchFolders(const std::string& directory) con
     std::vector<std::string> folders{path_ + sub};
     for (const std::string& l : order) folders.push_back(path_ + "/" + l + ".lproj" + sub);
     return folders;
+}
+
+std::shared_ptr<URL> Bundle::URLForResource(const std::string& name, const std::string& type,
+                                            const std::string& directory) const {
+    auto path = pathForResource(name, type, directory);
+    return path ? URL::fileURLWithPath(*path) : nullptr;
 }
 
 std::optional<std::string> Bundle::pathForResource(const std::string& name, const std::string& type,

@@ -19,6 +19,8 @@
 
 namespace pf {
 
+class URL;
+
 class Bundle : public Object {
 public:
     /// The application's resources: the folder PELLORAN_BUNDLE names, else
@@ -42,6 +44,9 @@ public:
     /// and their fallbacks (see `localizedStringForKey`). None when absent.
     std::optional<std::string> pathForResource(const std::string& name, const std::string& type,
                                                const std::string& directory = {}) const;
+    /// The file URL of that resource, or none.
+    std::shared_ptr<URL> URLForResource(const std::string& name, const std::string& type,
+                                        const std::string& directory = {}) const;
 
     /// The text for `key` in `table` ("Localizable" when empty): looked up in
     /// the unlocalized table, then in the preferred localization's, its less

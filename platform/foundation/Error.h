@@ -14,6 +14,7 @@ inline constexpr const char* kLocalizedFailureReasonErrorKey = "NSLocalizedFailu
 inline constexpr const char* kUnderlyingErrorKey = "NSUnderlyingError";
 inline constexpr const char* kDetailedErrorsKey = "NSDetailedErrors";
 inline constexpr const char* kFilePathErrorKey = "NSFilePath";
+inline constexpr const char* kDestinationFilePathErrorKey = "NSDestinationFilePath";
 inline constexpr const char* kURLErrorKey = "NSErrorFailingURLKey";
 
 inline constexpr const char* kCocoaErrorDomain = "NSCocoaErrorDomain";
@@ -27,6 +28,12 @@ inline constexpr long kFileWriteFileExistsError = 516;
 inline constexpr long kFileReadNoSuchFileError = 260;
 inline constexpr long kFileReadUnknownError = 256;
 inline constexpr long kFileWriteUnknownError = 512;
+inline constexpr long kFileReadNoPermissionError = 257;
+inline constexpr long kFileReadInvalidFileNameError = 258;
+inline constexpr long kFileWriteNoPermissionError = 513;
+inline constexpr long kFileWriteInvalidFileNameError = 514;
+inline constexpr long kFileWriteOutOfSpaceError = 640;
+inline constexpr long kFileWriteVolumeReadOnlyError = 642;
 inline constexpr long kPropertyListReadCorruptError = 3840;
 inline constexpr long kPropertyListWriteInvalidError = 3852;
 

@@ -1,4 +1,5 @@
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/URL.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,11 @@ TEST_F(BundleTest, ResourcesAreFoundUnlocalizedFirstThenByLocalization) {
     EXPECT_EQ(bundle_->pathForResource("Missing", "png"), std::nullopt);
     EXPECT_EQ(bundle_->pathForResource("", "png"), std::nullopt);
     EXPECT_EQ(bundle_->pathForResource("../Test.bundle/Info", "plist"), std::nullopt);
+    auto url = bundle_->URLForResource("User defaults", "plist");
+    ASSERT_NE(url, nullptr);
+    EXPECT_TRUE(url->isFileURL());
+    EXPECT_EQ(url->path(), root_ + "/User defaults.plist");
+    EXPECT_EQ(bundle_->URLForResource("Missing", "png"), nullptr);
 }
 
 TEST_F(BundleTest, InfoDictionaryAndItsLocalizedValues) {
