@@ -1,0 +1,19 @@
+#pragma once
+
+// What the sort-button title reads of the action bar: the button type of an
+// order criterion and the button's localized title. Installed through
+// VLServiceProvider<VLActionBarServices>.
+
+#include <string>
+
+#include "app/foundation/VLServiceProvider.h"
+
+class VLActionBarServices {
+public:
+    virtual ~VLActionBarServices() = default;
+
+    virtual long actionBarButtonTypeLinkedToOrderCriteria(long orderCriteria) const = 0;
+    virtual std::string titleForActionBarButtonType(long buttonType) const = 0;
+};
+
+using VLActionBarServicesProvider = VLServiceProvider<VLActionBarServices>;

@@ -1,0 +1,838 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/foundation/Activity.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/ClockListener.h"
+#include "platform/foundation/ProgrammingError.h"
+#include "platform/foundation/RunLoopModes.h"
+#include "platform/foundation/RunLoopSource.h"
+#include "platform/foundation/Timer.h"
+#include "platform/foundation/Value.h"
+
+namespace pf {
+
+const std::string RunLoop::kDefaultMode = "kCFRunLoopDefaultMode";
+const std::string RunLoop::kCommonModes = "kCFRunLoopCommonModes";
+
+struct RunLoop::Private {};
+
+namespace {
+
+using Mask = RunLoopModes::Mask;
+constexpr Mask kDefaultOrCommon = RunLoopModes::kDefault | RunLoopModes::kCommon;
+
+// A delayed perform: a one-shot timer that knows its receiver, selector and argument.
+class PerformRequest final : public Timer {
+public:
+    PerformRequest(TimeInterval fireTime, const void* target, std::string selector, Value object,
+                   std::function<void()> call)
+        : Timer(fireTime, 0, false, nullptr, std::move(call)),
+          target(target),
+          selector(std::move(selector)),
+          object(std::move(object)) {}
+
+    const void* const target;
+    const std::string selector;
+    static constexpr std::size_t kNotListed = ~std::size_t{0};
+    Value object;                    // taken when the request fires or is cancelled (guarded by the loop)
+    std::size_t index = kNotListed;  // in the loop's list of pending requests (guarded by the loop)
+};
+
+// The next fire of a repeating timer after `now`, skipping missed ones.
+TimeInterval nextFire(TimeInterval fire, TimeInterval interval, TimeInterval now) {
+    TimeInterval next = fire + interval;
+    if (next <= now) {
+        next = fire + (std::floor((now - fire) / interval) + 1) * interval;
+        if (next <= now) next += interval;
+    }
+    return next;
+}
+
+std::atomic<std::thread::id> gMainThread{};
+
+}  // namespace
+
+struct RunLoop::Impl final : ClockListener {
+    struct Work {
+        Mask mask;
+        std::function<void()> block;
+    };
+    // The timer queue is a 4-ary heap by (fire time, seq) of small entries
+    // (shallower than a binary heap, so popping touches fewer cache lines).
+    // Moving or invalidating a timer leaves its old entry stale (its seq no
+    // longer matches); stale entries are dropped when they come to the top,
+    // or all at once when they are many.
+    struct Entry {
+        TimeInterval when;
+        std::uint64_t seq;
+        Timer* timer;
+    };
+    static bool earlier(const Entry& a, const Entry& b) { return a.when != b.when ? a.when < b.when : a.seq < b.seq; }
+    static constexpr std::size_t kArity = 4;
+    struct SourceEntry {
+        std::shared_ptr<RunLoopSource> source;
+        Mask mask;
+    };
+    struct Frame {
+        Mask accept;
+        const std::string* mode;
+        TimeInterval limit;
+        Frame* outer;
+        bool stopped = false;
+    };
+
+    explicit Impl(bool main) : isMain(main) {}
+
+    const bool isMain;
+    std::atomic<std::thread::id> thread{};
+
+    mutable std::mutex m;
+    std::condition_variable cv;
+    bool dead = false;
+    bool waiting = false;
+    bool wakeRequested = false;
+    Frame* frame = nullptr;
+    std::deque<Work> work;
+    std::size_t restricted = 0;  // queued blocks the default mode does not accept
+    std::vector<Entry> heap;
+    std::size_t stale = 0;  // stale entries in the heap
+    std::uint64_t seq = 0;
+    std::vector<SourceEntry> sources;
+    std::vector<PerformRequest*> requests;  // delayed performs still queued
+
+    // ---- timer queue. A timer the queue lets go of has had its work taken
+    // (it was invalidated or has fired), so releasing it under the lock runs
+    // no outside code.
+
+    static bool live(const Entry& e) {
+        return e.timer->seq_ == e.seq && e.timer->valid_.load(std::memory_order_acquire);
+    }
+
+    // Gives the timer a live entry at `when`; its older entry goes stale.
+    void pushLocked(Entry e) {
+        std::size_t i = heap.size();
+        heap.push_back(e);
+        while (i > 0) {
+            const std::size_t parent = (i - 1) / kArity;
+            if (!earlier(e, heap[parent])) break;
+            heap[i] = heap[parent];
+            i = parent;
+        }
+        heap[i] = e;
+    }
+
+    Entry popLocked() {
+        const Entry top = heap.front();
+        const Entry last = heap.back();
+        heap.pop_back();
+        const std::size_t n = heap.size();
+        if (n == 0) return top;
+        std::size_t i = 0;
+        for (;;) {
+            const std::size_t first = kArity * i + 1;
+            if (first >= n) break;
+            std::size_t best = first;
+            const std::size_t end = std::min(first + kArity, n);
+            for (std::size_t c = first + 1; c < end; ++c) {
+                if (earlier(heap[c], heap[best])) best = c;
+            }
+            if (!earlier(heap[best], last)) break;
+            heap[i] = heap[best];
+            i = best;
+        }
+        heap[i] = last;
+        return top;
+    }
+
+    void rebuildLocked() {
+        std::vector<Entry> entries;
+        entries.swap(heap);
+        heap.reserve(entries.size());
+        for (const Entry& e : entries) pushLocked(e);
+    }
+
+    void scheduleLocked(Timer* t, TimeInterval when, std::shared_ptr<Timer> retain = nullptr) {
+        if (t->entries_++ == 0) t->retained_ = retain ? std::move(retain) : t->shared_from_this();
+        if (t->seq_ != Timer::kNotQueued) ++stale;
+        t->seq_ = seq++;
+        pushLocked(Entry{when, t->seq_, t});
+    }
+
+    // Makes the timer's live entry stale.
+    void unscheduleLocked(Timer* t) {
+        if (t->seq_ == Timer::kNotQueued) return;
+        t->seq_ = Timer::kNotQueued;
+        ++stale;
+    }
+
+    void releaseEntryLocked(Timer* t) {
+        if (--t->entries_ == 0) t->retained_.reset();
+    }
+
+    void pruneLocked() {
+        while (!heap.empty() && !live(heap.front())) {
+            Entry e = popLocked();
+            --stale;
+            releaseEntryLocked(e.timer);
+        }
+        if (stale > 64 && 2 * stale > heap.size()) {
+            auto end = std::partition(heap.begin(), heap.end(), [](const Entry& e) { return live(e); });
+            for (auto it = end; it != heap.end(); ++it) releaseEntryLocked(it->timer);
+            heap.erase(end, heap.end());
+            rebuildLocked();
+            stale = 0;
+        }
+    }
+
+    // The earliest fire time of a timer the mode accepts (kForever: none).
+    TimeInterval nextTimerLocked(Mask accept) const {
+        if (heap.empty()) return Clock::kForever;
+        const Entry& top = heap.front();
+        if (live(top) && (top.timer->modes_.load() & accept)) return top.when;
+        TimeInterval best = Clock::kForever;
+        for (const Entry& e : heap) {
+            if (e.when < best && (e.timer->modes_.load() & accept) && live(e)) best = e.when;
+        }
+        return best;
+    }
+
+    // ---- delayed performs
+
+    void addRequestLocked(PerformRequest* request) {
+        request->index = requests.size();
+        requests.push_back(request);
+    }
+
+    void removeRequestLocked(PerformRequest* request) {
+        const std::size_t i = request->index;
+        request->index = PerformRequest::kNotListed;
+        if (i + 1 != requests.size()) {
+            requests[i] = requests.back();
+            requests[i]->index = i;
+        }
+        requests.pop_back();
+    }
+
+    // Drops matching delayed performs; none of them runs after this returns,
+    // not even one already due in a pass that is running.
+    template <class Match>
+    void cancelRequests(Match match) {
+        std::vector<Timer::Work> dropped;
+        std::vector<Value> objects;
+        std::lock_guard lock(m);
+        for (std::size_t i = 0; i < requests.size();) {
+            PerformRequest* r = requests[i];
+            if (!match(*r)) {
+                ++i;
+                continue;
+            }
+            {
+                std::lock_guard timerLock(r->mutex_);
+                r->valid_.store(false, std::memory_order_release);
+                r->armed_ = false;
+                dropped.push_back(r->takeWorkLocked());
+                r->loop_.reset();
+            }
+            objects.push_back(std::move(r->object));
+            removeRequestLocked(r);
+            unscheduleLocked(r);
+        }
+        pruneLocked();
+        cv.notify_all();
+        // What the calls hold (declared first) is released after the lock.
+    }
+
+    // ---- work and readiness
+
+    bool workReadyLocked(Mask accept) const {
+        if (work.empty()) return false;
+        if ((accept & RunLoopModes::kDefault) && work.size() > restricted) return true;
+        return std::any_of(work.begin(), work.end(), [accept](const Work& w) { return w.mask & accept; });
+    }
+
+    bool sourceReadyLocked(Mask accept) const {
+        return std::any_of(sources.begin(), sources.end(), [accept](const SourceEntry& s) {
+            return (s.mask & accept) && s.source->valid_.load() && s.source->signalled_.load();
+        });
+    }
+
+    bool readyLocked(Mask accept, TimeInterval now) const {
+        if (wakeRequested || (frame && frame->stopped)) return true;
+        return workReadyLocked(accept) || sourceReadyLocked(accept) || nextTimerLocked(accept) <= now;
+    }
+
+    bool emptyLocked(Mask accept) const {
+        // The main queue keeps the main loop alive in the common modes.
+        if (isMain && (accept & kDefaultOrCommon)) return false;
+        if (workReadyLocked(accept)) return false;
+        for (const auto& s : sources) {
+            if ((s.mask & accept) && s.source->valid_.load()) return false;
+        }
+        return nextTimerLocked(accept) == Clock::kForever;
+    }
+
+    // ---- one pass
+
+    // Fires the due timers the mode accepts, in time order. Timers queued or
+    // moved during the pass wait for the next one; one cancelled or
+    // invalidated by an earlier callback of the pass does not fire.
+    bool fireTimersLocked(Mask accept, TimeInterval now, std::unique_lock<std::mutex>& lock) {
+        pruneLocked();
+        if (heap.empty() || heap.front().when > now) return false;
+        bool handled = false;
+        const std::uint64_t seqLimit = seq;
+        std::vector<Entry> skipped;
+        while (!heap.empty() && heap.front().when <= now) {
+            const Entry e = popLocked();
+            Timer* t = e.timer;
+            if (!live(e)) {
+                --stale;
+                releaseEntryLocked(t);
+                continue;
+            }
+            if (!(t->modes_.load(std::memory_order_relaxed) & accept) || e.seq >= seqLimit) {
+                skipped.push_back(e);
+                continue;
+            }
+            std::shared_ptr<Timer> hold;
+            {
+                std::lock_guard timerLock(t->mutex_);
+                if (!t->valid_.load(std::memory_order_relaxed)) {
+                    // Invalidated by another thread a moment ago.
+                    t->seq_ = Timer::kNotQueued;
+                    releaseEntryLocked(t);
+                    continue;
+                }
+                if (t->repeats_) {
+                    t->fireTime_ = nextFire(t->fireTime_, t->interval_, now);
+                    hold = t->retained_;
+                    t->seq_ = seq++;  // this entry comes back at the next fire time
+                    pushLocked(Entry{t->fireTime_, t->seq_, t});
+                } else {
+                    t->seq_ = Timer::kNotQueued;
+                    t->armed_ = false;
+                    if (--t->entries_ == 0) {
+                        hold = std::move(t->retained_);
+                    } else {
+                        hold = t->retained_;
+                    }
+                }
+                ++t->firing_;
+            }
+            Value object;
+            if (t->isRequest_) {
+                auto* request = static_cast<PerformRequest*>(t);
+                removeRequestLocked(request);
+                object = std::move(request->object);
+            }
+            lock.unlock();
+            t->invoke();
+            {
+                Timer::Work dropped;
+                std::lock_guard timerLock(t->mutex_);
+                --t->firing_;
+                // A one-shot timer ends unless its callback set a new fire date.
+                if (!t->repeats_ && t->valid_.load(std::memory_order_relaxed) && !t->armed_) {
+                    t->valid_.store(false, std::memory_order_release);
+                }
+                // An ended timer someone still holds lets go of what its work captured.
+                if (!t->valid_.load(std::memory_order_relaxed) && hold.use_count() > 1) dropped = t->takeWorkLocked();
+            }
+            if (t->isRequest_) object = Value();
+            hold.reset();  // may be the last reference: outside the loop's lock
+            lock.lock();
+            handled = true;
+        }
+        for (const Entry& e : skipped) {
+            if (live(e)) {
+                pushLocked(e);
+            } else {
+                // Cancelled or moved during the pass.
+                --stale;
+                releaseEntryLocked(e.timer);
+            }
+        }
+        return handled;
+    }
+
+    // One pass: due timers in time order, then queued blocks, then signalled
+    // sources. Called and returns with `lock` held; runs callbacks unlocked.
+    bool passLocked(Mask accept, std::unique_lock<std::mutex>& lock) {
+        bool handled = fireTimersLocked(accept, Clock::current().now(), lock);
+
+        if (workReadyLocked(accept)) {
+            std::deque<Work> batch;
+            if ((accept & RunLoopModes::kDefault) && restricted == 0) {
+                batch.swap(work);
+            } else {
+                std::deque<Work> kept;
+                for (auto& w : work) {
+                    if (w.mask & accept) {
+                        batch.push_back(std::move(w));
+                    } else {
+                        kept.push_back(std::move(w));
+                    }
+                }
+                work.swap(kept);
+                restricted = static_cast<std::size_t>(std::count_if(
+                    work.begin(), work.end(), [](const Work& w) { return !(w.mask & kDefaultOrCommon); }));
+            }
+            lock.unlock();
+            for (auto& w : batch) {
+                w.block();
+                w.block = nullptr;
+            }
+            batch.clear();
+            lock.lock();
+            handled = true;
+        }
+
+        if (!sources.empty()) {
+            std::vector<std::shared_ptr<RunLoopSource>> fired;
+            std::vector<SourceEntry> invalid;
+            auto live = std::partition(sources.begin(), sources.end(),
+                                       [](const SourceEntry& s) { return s.source->valid_.load(); });
+            std::move(live, sources.end(), std::back_inserter(invalid));
+            sources.erase(live, sources.end());
+            for (auto& s : sources) {
+                if ((s.mask & accept) && s.source->signalled_.exchange(false)) fired.push_back(s.source);
+            }
+            if (!fired.empty() || !invalid.empty()) {
+                lock.unlock();
+                for (auto& s : fired) {
+                    if (s->valid_.load() && s->handler_) s->handler_();
+                }
+                handled = handled || !fired.empty();
+                fired.clear();
+                invalid.clear();
+                lock.lock();
+            }
+        }
+        return handled;
+    }
+
+    void notify() {
+        std::lock_guard lock(m);
+        cv.notify_all();
+    }
+
+    void timerInvalidated(Timer* timer) {
+        std::lock_guard lock(m);
+        unscheduleLocked(timer);
+        pruneLocked();
+        cv.notify_all();
+    }
+
+    void timerMoved(const std::shared_ptr<Timer>& timer) {
+        std::lock_guard lock(m);
+        if (dead) return;
+        std::lock_guard timerLock(timer->mutex_);
+        if (!timer->valid_.load()) return;
+        scheduleLocked(timer.get(), timer->fireTime_);
+        timer->armed_ = true;
+        cv.notify_all();
+    }
+
+    // ---- ClockListener
+
+    void clockChanged() override { notify(); }
+
+    TimeInterval nextDeadlineAfter(TimeInterval now) const override {
+        std::lock_guard lock(m);
+        // The limit of a run in progress is a deadline too.
+        TimeInterval best = frame && frame->limit > now ? frame->limit : Clock::kForever;
+        if (!heap.empty() && heap.front().when > now && live(heap.front())) return std::min(best, heap.front().when);
+        for (const Entry& e : heap) {
+            if (e.when > now && e.when < best && live(e)) best = e.when;
+        }
+        return best;
+    }
+
+    bool hasPendingWake() const override {
+        std::lock_guard lock(m);
+        // Only a loop blocked in its wait can have a wake pending; a running
+        // one counts as busy.
+        if (dead || !waiting || !frame) return false;
+        const TimeInterval now = Clock::current().now();
+        return now >= frame->limit || readyLocked(frame->accept, now);
+    }
+};
+
+RunLoop::RunLoop(const Private&, bool isMain) : impl_(std::make_unique<Impl>(isMain)) {}
+
+RunLoop::~RunLoop() {
+    ClockListener::remove(impl_.get());
+}
+
+std::shared_ptr<RunLoop> RunLoop::create(bool isMain) {
+    auto loop = std::make_shared<RunLoop>(Private{}, isMain);
+    ClockListener::add(loop->impl_.get());
+    return loop;
+}
+
+struct RunLoop::ThreadSlot {
+    std::shared_ptr<RunLoop> loop;
+    ~ThreadSlot() {
+        if (loop) loop->threadExited();
+    }
+};
+
+RunLoop::ThreadSlot& RunLoop::threadSlot() {
+    thread_local ThreadSlot slot;
+    return slot;
+}
+
+RunLoop& RunLoop::main() {
+    // Never destroyed: other threads may post to it while the process exits.
+    static std::shared_ptr<RunLoop>* const holder = [] {
+        auto* loop = new std::shared_ptr<RunLoop>(create(true));
+        gMainThread.store(std::this_thread::get_id());
+        (*loop)->impl_->thread.store(std::this_thread::get_id());
+        return loop;
+    }();
+    return **holder;
+}
+
+// The process's initial thread is the main thread unless another designates itself.
+namespace {
+const bool gMainTouched = (RunLoop::main(), true);
+}
+
+void RunLoop::designateMainThread() {
+    (void)gMainTouched;
+    RunLoop& loop = main();
+    gMainThread.store(std::this_thread::get_id());
+    loop.impl_->thread.store(std::this_thread::get_id());
+}
+
+bool RunLoop::isMainThread() {
+    main();
+    return gMainThread.load() == std::this_thread::get_id();
+}
+
+RunLoop& RunLoop::current() {
+    if (isMainThread()) return main();
+    auto& slot = threadSlot();
+    if (!slot.loop) {
+        slot.loop = create(false);
+        slot.loop->impl_->thread.store(std::this_thread::get_id());
+    }
+    return *slot.loop;
+}
+
+void RunLoop::adoptCurrentThread() {
+    impl_->thread.store(std::this_thread::get_id());
+    threadSlot().loop = shared_from_this();
+}
+
+void RunLoop::threadExited() {
+    std::deque<Impl::Work> work;
+    std::vector<std::shared_ptr<Timer>> timers;
+    std::vector<Impl::SourceEntry> sources;
+    {
+        std::lock_guard lock(impl_->m);
+        impl_->dead = true;
+        work.swap(impl_->work);
+        impl_->restricted = 0;
+        for (const auto& e : impl_->heap) {
+            e.timer->seq_ = Timer::kNotQueued;
+            e.timer->entries_ = 0;
+            if (e.timer->retained_) timers.push_back(std::move(e.timer->retained_));
+        }
+        impl_->heap.clear();
+        impl_->stale = 0;
+        for (PerformRequest* r : impl_->requests) r->index = PerformRequest::kNotListed;
+        impl_->requests.clear();
+        sources.swap(impl_->sources);
+    }
+    // Dropping the blocks here releases anyone waiting for them.
+}
+
+void RunLoop::notifyWaiting() {
+    impl_->notify();
+}
+
+void RunLoop::timerInvalidated(Timer* timer) {
+    impl_->timerInvalidated(timer);
+}
+
+void RunLoop::timerMoved(const std::shared_ptr<Timer>& timer) {
+    impl_->timerMoved(timer);
+}
+
+bool RunLoop::isMain() const {
+    return impl_->isMain;
+}
+
+bool RunLoop::isCurrent() const {
+    return impl_->thread.load() == std::this_thread::get_id();
+}
+
+std::string RunLoop::currentMode() const {
+    std::lock_guard lock(impl_->m);
+    return impl_->frame ? *impl_->frame->mode : std::string();
+}
+
+void RunLoop::run() {
+    for (;;) {
+        RunResult r = runMode(kDefaultMode, Date::distantFuture());
+        if (r == RunResult::Stopped || r == RunResult::Finished) return;
+    }
+}
+
+RunLoop::RunResult RunLoop::runMode(const std::string& mode, Date limitDate) {
+    if (!isCurrent()) programmingError("a run loop runs only on its own thread");
+    Impl& d = *impl_;
+    const Mask accept = RunLoopModes::accepted(mode);
+    const TimeInterval limit = Clock::current().timeOfDate(limitDate);
+    std::unique_lock lock(d.m);
+    if (d.dead || d.emptyLocked(accept)) return RunResult::Finished;
+
+    Impl::Frame frame{accept, &mode, limit, d.frame};
+    d.frame = &frame;
+    const bool outermost = frame.outer == nullptr;
+    if (outermost) Activity::begin();
+
+    RunResult result;
+    for (;;) {
+        const bool handled = d.passLocked(accept, lock);
+        if (frame.stopped) {
+            result = RunResult::Stopped;
+            break;
+        }
+        if (handled) {
+            result = RunResult::HandledSource;
+            break;
+        }
+        const Clock& clock = Clock::current();
+        const TimeInterval now = clock.now();
+        if (now >= limit) {
+            result = RunResult::TimedOut;
+            break;
+        }
+        if (d.dead || d.emptyLocked(accept)) {
+            result = RunResult::Finished;
+            break;
+        }
+        if (d.readyLocked(accept, now)) {
+            d.wakeRequested = false;
+            continue;
+        }
+        const TimeInterval deadline = std::min(limit, d.nextTimerLocked(accept));
+        d.waiting = true;
+        {
+            Activity::Idle idle;
+            clock.wait(d.cv, lock, deadline);
+        }
+        d.waiting = false;
+        d.wakeRequested = false;
+    }
+    d.frame = frame.outer;
+    lock.unlock();
+    if (outermost) Activity::end();
+    return result;
+}
+
+bool RunLoop::runReadyWork(const std::string& mode) {
+    if (!isCurrent()) programmingError("a run loop runs only on its own thread");
+    const Mask accept = RunLoopModes::accepted(mode);
+    std::unique_lock lock(impl_->m);
+    if (impl_->dead) return false;
+    return impl_->passLocked(accept, lock);
+}
+
+bool RunLoop::runReadyWorkOnCurrentIfIdle() {
+    RunLoop* loop = isMainThread() ? &main() : threadSlot().loop.get();
+    if (!loop) return false;
+    {
+        std::lock_guard lock(loop->impl_->m);
+        if (loop->impl_->frame) return false;
+    }
+    return loop->runReadyWork(kDefaultMode);
+}
+
+void RunLoop::stop() {
+    std::lock_guard lock(impl_->m);
+    if (impl_->frame) impl_->frame->stopped = true;
+    impl_->cv.notify_all();
+}
+
+void RunLoop::wakeUp() {
+    std::lock_guard lock(impl_->m);
+    impl_->wakeRequested = true;
+    impl_->cv.notify_all();
+}
+
+void RunLoop::addSource(const std::shared_ptr<RunLoopSource>& source, const std::string& mode) {
+    if (!source || !source->isValid()) return;
+    const Mask bit = RunLoopModes::bit(mode);
+    {
+        std::lock_guard lock(impl_->m);
+        if (impl_->dead) return;
+        auto it = std::find_if(impl_->sources.begin(), impl_->sources.end(),
+                               [&](const Impl::SourceEntry& s) { return s.source == source; });
+        if (it != impl_->sources.end()) {
+            it->mask |= bit;
+        } else {
+            impl_->sources.push_back({source, bit});
+        }
+        impl_->cv.notify_all();
+    }
+    source->addLoop(shared_from_this());
+}
+
+void RunLoop::removeSource(const std::shared_ptr<RunLoopSource>& source, const std::string& mode) {
+    const Mask bit = RunLoopModes::bit(mode);
+    std::shared_ptr<RunLoopSource> removed;
+    std::lock_guard lock(impl_->m);
+    auto it = std::find_if(impl_->sources.begin(), impl_->sources.end(),
+                           [&](const Impl::SourceEntry& s) { return s.source == source; });
+    if (it == impl_->sources.end()) return;
+    // Removing from the common modes removes what adding to them added.
+    it->mask &= ~bit;
+    if (it->mask == 0) {
+        removed = std::move(it->source);
+        impl_->sources.erase(it);
+    }
+    impl_->cv.notify_all();
+}
+
+bool RunLoop::containsSource(const std::shared_ptr<RunLoopSource>& source, const std::string& mode) const {
+    const Mask bit = RunLoopModes::bit(mode);
+    std::lock_guard lock(impl_->m);
+    return std::any_of(impl_->sources.begin(), impl_->sources.end(), [&](const Impl::SourceEntry& s) {
+        return s.source == source && (s.mask & bit) && s.source->isValid();
+    });
+}
+
+void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, const std::string& mode) {
+    if (!timer) return;
+    const Mask bit = RunLoopModes::bit(mode);
+    std::lock_guard lock(impl_->m);
+    if (impl_->dead) return;
+    std::lock_guard timerLock(timer->mutex_);
+    if (!timer->valid_.load()) return;
+    auto owner = timer->loop_.lock();
+    if (owner && owner.get() != this) programmingError("a timer can be scheduled on one run loop only");
+    timer->modes_.fetch_or(bit);
+    if (!owner) {
+        timer->loop_ = weak_from_this();
+        impl_->scheduleLocked(timer.get(), timer->fireTime_, timer);
+        timer->armed_ = true;
+    }
+    impl_->cv.notify_all();
+}
+
+void RunLoop::perform(std::function<void()> block) {
+    performInModes(std::move(block), RunLoopModes::kCommon);
+}
+
+void RunLoop::perform(std::function<void()> block, const Modes& modes) {
+    performInModes(std::move(block), RunLoopModes::mask(modes));
+}
+
+void RunLoop::performInModes(std::function<void()> block, std::uint64_t mask) {
+    if (!block || mask == 0) return;
+    Impl& d = *impl_;
+    std::unique_lock lock(d.m);
+    if (d.dead) return;
+    d.work.push_back({mask, std::move(block)});
+    if (!(mask & kDefaultOrCommon)) ++d.restricted;
+    const bool wake = d.waiting;
+    lock.unlock();
+    if (wake) d.cv.notify_one();
+}
+
+void RunLoop::performAndWait(std::function<void()> block) {
+    performAndWaitInModes(std::move(block), RunLoopModes::kCommon);
+}
+
+void RunLoop::performAndWait(std::function<void()> block, const Modes& modes) {
+    performAndWaitInModes(std::move(block), RunLoopModes::mask(modes));
+}
+
+namespace {
+
+struct Completion {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+};
+
+// Marks the completion when the block ran, or when it was dropped unrun (its
+// loop's thread ended), so a waiter is never left hanging.
+struct CompletionSignal {
+    std::shared_ptr<Completion> completion;
+    ~CompletionSignal() {
+        std::lock_guard lock(completion->mutex);
+        completion->done = true;
+        completion->cv.notify_all();
+    }
+};
+
+}  // namespace
+
+void RunLoop::performAndWaitInModes(std::function<void()> block, std::uint64_t mask) {
+    if (!block) return;
+    if (isCurrent()) {
+        block();
+        return;
+    }
+    auto completion = std::make_shared<Completion>();
+    auto signal = std::make_shared<CompletionSignal>();
+    signal->completion = completion;
+    performInModes(
+        [block = std::move(block), signal = std::move(signal)]() mutable {
+            block();
+            signal.reset();
+        },
+        mask);
+    std::unique_lock lock(completion->mutex);
+    Activity::wait(lock, completion->cv, [&] { return completion->done; });
+}
+
+void RunLoop::after(TimeInterval delay, const void* target, std::function<void()> call) {
+    afterInModes(delay, target, std::string(), Value(), std::move(call), RunLoopModes::kDefault);
+}
+
+void RunLoop::after(TimeInterval delay, const void* target, std::string selector, Value object,
+                    std::function<void()> call, const Modes& modes) {
+    afterInModes(delay, target, std::move(selector), std::move(object), std::move(call), RunLoopModes::mask(modes));
+}
+
+void RunLoop::afterInModes(TimeInterval delay, const void* target, std::string selector, Value object,
+                           std::function<void()> call, std::uint64_t mask) {
+    if (!call || mask == 0) return;
+    if (!(delay > 0)) delay = 0;  // NaN and negative delays mean "next pass"
+    const TimeInterval fire = Clock::current().now() + delay;
+    auto request =
+        std::make_shared<PerformRequest>(fire, target, std::move(selector), std::move(object), std::move(call));
+    request->modes_.store(mask, std::memory_order_relaxed);
+    request->loop_ = weak_from_this();
+    request->armed_ = true;
+    PerformRequest* r = request.get();
+    std::lock_guard lock(impl_->m);
+    if (impl_->dead) return;
+    impl_->addRequestLocked(r);
+    impl_->scheduleLocked(r, fire, std::move(request));
+    if (impl_->waiting) impl_->cv.notify_all();
+}
+
+void RunLoop::cancelPreviousPerformRequests(const void* target) {
+    impl_->cancelRequests([target](const PerformRequest& r) { return r.target == target; });
+}
+
+void RunLoop::cancelPreviousPerformRequests(const void* target, std::string_view selector, const Value& object) {
+    impl_->cancelRequests(
+        [&](const PerformRequest& r) { return r.target == target && r.selector == selector && r.object == object; });
+}
+
+}  // namespace pf

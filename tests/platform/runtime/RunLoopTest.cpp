@@ -1,0 +1,206 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/DispatchSemaphore.h"
+#include "platform/foundation/RunLoopSource.h"
+#include "platform/foundation/Thread.h"
+#include "platform/foundation/Timer.h"
+#include "platform/foundation/testing/MainLoop.h"
+#include "platform/foundation/testing/ManualClockScope.h"
+
+using pf::Date;
+using pf::DispatchQueue;
+using pf::RunLoop;
+using pf::RunLoopSource;
+using pf::Thread;
+using pf::Timer;
+using testing::ElementsAre;
+using testing::UnorderedElementsAre;
+
+namespace {
+
+const std::string kPrivateMode = "RQEHTTPRequestRunLoopMode";
+
+class RunLoopTest : public ::testing::Test {
+protected:
+    void TearDown() override { RunLoop::main().cancelPreviousPerformRequests(&target_); }
+    pf::test::ManualClockScope clock_;
+    RunLoop& main_ = RunLoop::main();
+    std::vector<std::string> log_;  // written on the main thread only
+    int target_ = 0;
+};
+
+TEST_F(RunLoopTest, APrivateModeRunHoldsDefaultAndCommonWorkBackUntilItEnds) {
+    bool done = false;
+    auto source = RunLoopSource::create([&] {
+        log_.push_back("private source");
+        done = true;
+    });
+    main_.addSource(source, kPrivateMode);
+    main_.perform([&] { log_.push_back("private perform"); }, {kPrivateMode});
+    main_.after(0, &target_, [&] { log_.push_back("delayed call"); });
+    main_.addTimer(Timer::create(0, false, [&](Timer&) { log_.push_back("timer"); }), RunLoop::kCommonModes);
+    std::thread worker([&] {
+        DispatchQueue::main().async([&] { log_.push_back("main queue"); });
+        Thread::performOnMainThread([&] { log_.push_back("perform on main"); }, false);
+        main_.perform([&] { log_.push_back("default perform"); }, {RunLoop::kDefaultMode});
+        source->signal();
+    });
+
+    while (!done) {
+        EXPECT_EQ(main_.runMode(kPrivateMode, Date::distantFuture()), RunLoop::RunResult::HandledSource);
+    }
+    worker.join();
+    EXPECT_THAT(log_, ElementsAre("private perform", "private source"));
+
+    pf::test::runUntilIdle();
+    EXPECT_THAT(log_, UnorderedElementsAre("private perform", "private source", "delayed call", "timer", "main queue",
+                                           "perform on main", "default perform"));
+}
+
+TEST_F(RunLoopTest, AWaitingPerformFromAWorkerIsHeldByAPrivateModeRun) {
+    std::atomic<bool> ran{false};
+    main_.addSource(RunLoopSource::port(), kPrivateMode);
+    const Date limit = Date::now().dateByAddingTimeInterval(5);
+    auto worker = Thread::detachNewThread([&] { Thread::performOnMainThread([&] { ran = true; }, true); });
+    std::thread advancer([&] { clock_.advance(5); });
+
+    EXPECT_EQ(main_.runMode(kPrivateMode, limit), RunLoop::RunResult::TimedOut);
+    EXPECT_FALSE(ran.load());
+    advancer.join();
+    EXPECT_TRUE(pf::test::runUntil([&] { return worker->isFinished(); }, 1));
+    EXPECT_TRUE(ran.load());
+}
+
+TEST_F(RunLoopTest, RunModeReportsWhyItReturned) {
+    // Nothing in the mode: returns at once.
+    EXPECT_EQ(main_.runMode("EmptyMode", Date::distantFuture()), RunLoop::RunResult::Finished);
+    // A port keeps the mode alive until the limit.
+    main_.addSource(RunLoopSource::port(), "PortMode");
+    EXPECT_EQ(main_.runMode("PortMode", Date::now()), RunLoop::RunResult::TimedOut);
+    // A signalled source is handled.
+    int fired = 0;
+    auto source = RunLoopSource::create([&] { ++fired; });
+    main_.addSource(source, "SourceMode");
+    source->signal();
+    EXPECT_EQ(main_.runMode("SourceMode", Date::distantFuture()), RunLoop::RunResult::HandledSource);
+    EXPECT_EQ(fired, 1);
+    // Stopped from a callback.
+    main_.perform([&] { main_.stop(); }, {"PortMode"});
+    EXPECT_EQ(main_.runMode("PortMode", Date::distantFuture()), RunLoop::RunResult::Stopped);
+    // Stop outside a run does nothing to the next run.
+    main_.stop();
+    EXPECT_EQ(main_.runMode("PortMode", Date::now()), RunLoop::RunResult::TimedOut);
+}
+
+TEST_F(RunLoopTest, CurrentModeIsTheInnermostRun) {
+    std::string seen;
+    main_.perform([&] { seen = main_.currentMode(); }, {kPrivateMode});
+    EXPECT_EQ(main_.currentMode(), "");
+    main_.runMode(kPrivateMode, Date::distantFuture());
+    EXPECT_EQ(seen, kPrivateMode);
+}
+
+TEST_F(RunLoopTest, RemovedAndInvalidatedSourcesNoLongerFire) {
+    int removedFired = 0;
+    int invalidFired = 0;
+    auto removed = RunLoopSource::create([&] { ++removedFired; });
+    auto invalid = RunLoopSource::create([&] { ++invalidFired; });
+    main_.addSource(removed, RunLoop::kDefaultMode);
+    main_.addSource(invalid, RunLoop::kDefaultMode);
+    EXPECT_TRUE(main_.containsSource(removed, RunLoop::kDefaultMode));
+    removed->signal();
+    invalid->signal();
+    main_.removeSource(removed, RunLoop::kDefaultMode);
+    invalid->invalidate();
+    EXPECT_FALSE(main_.containsSource(removed, RunLoop::kDefaultMode));
+    EXPECT_FALSE(main_.containsSource(invalid, RunLoop::kDefaultMode));
+    pf::test::runUntilIdle();
+    EXPECT_EQ(removedFired, 0);
+    EXPECT_EQ(invalidFired, 0);
+}
+
+TEST_F(RunLoopTest, AThreadLoopWithAPortServesPerformsUntilStopped) {
+    std::atomic<bool> finished{false};
+    auto thread = Thread::create([&] {
+        RunLoop& loop = RunLoop::current();
+        loop.addSource(RunLoopSource::port(), RunLoop::kDefaultMode);
+        loop.run();
+        finished = true;
+    });
+    thread->start();
+    std::vector<std::thread::id> ranOn;
+    std::mutex mutex;
+    for (int i = 0; i < 3; ++i) {
+        thread->perform(
+            [&] {
+                std::lock_guard lock(mutex);
+                ranOn.push_back(std::this_thread::get_id());
+            },
+            true);
+    }
+    EXPECT_FALSE(finished.load());
+    thread->perform([] { RunLoop::current().stop(); }, false);
+    EXPECT_TRUE(pf::test::runUntil([&] { return thread->isFinished(); }, 1));
+    EXPECT_TRUE(finished.load());
+    ASSERT_EQ(ranOn.size(), 3u);
+    EXPECT_NE(ranOn[0], std::this_thread::get_id());
+    EXPECT_EQ(ranOn[0], ranOn[1]);
+    EXPECT_EQ(ranOn[1], ranOn[2]);
+}
+
+TEST_F(RunLoopTest, RunWithNothingScheduledReturnsAtOnce) {
+    std::atomic<bool> returned{false};
+    auto thread = Thread::detachNewThread([&] {
+        RunLoop::current().run();
+        returned = true;
+    });
+    EXPECT_TRUE(pf::test::runUntil([&] { return thread->isFinished(); }, 1));
+    EXPECT_TRUE(returned.load());
+}
+
+TEST_F(RunLoopTest, AThreadLoopRunningSlicesWakesForSignalledSources) {
+    // A worker that runs its loop in slices, as a proxy helper thread does.
+    std::atomic<int> fired{0};
+    std::atomic<bool> keepGoing{true};
+    std::shared_ptr<RunLoopSource> source = RunLoopSource::create([&] { ++fired; });
+    pf::DispatchSemaphore ready(0);
+    auto thread = Thread::detachNewThread([&] {
+        RunLoop& loop = RunLoop::current();
+        loop.addSource(source, RunLoop::kDefaultMode);
+        ready.signal();
+        while (keepGoing) loop.runMode(RunLoop::kDefaultMode, Date::now().dateByAddingTimeInterval(2.0));
+    });
+    ready.wait();
+    source->signal();
+    EXPECT_TRUE(pf::test::runUntil([&] { return fired.load() == 1; }, 1));
+    keepGoing = false;
+    // The slice ends at its limit on the manual clock.
+    EXPECT_TRUE(pf::test::runUntil([&] { return thread->isFinished(); }, 3));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunLoopDeathTest, RunningAnotherThreadsLoopIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::thread other([] { RunLoop::main().runMode(RunLoop::kDefaultMode, Date::distantPast()); });
+            other.join();
+        },
+        "runs only on its own thread");
+}
+
+}  // namespace
