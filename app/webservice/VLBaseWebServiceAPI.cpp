@@ -1,28 +1,36 @@
 #include "app/webservice/VLBaseWebServiceAPI.h"
 
+#include "app/foundation/NSError_Additions.h"
+#include "app/foundation/NSString_Additions.h"
 #include "app/foundation/VLAnalyticsConstants.h"
+#include "app/foundation/VLConnectionServices.h"
 #include "app/webservice/VLWebServiceConstants.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/CharacterSet.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Strings.h"
 
 namespace {
 
-// The error an attempt ends with when no request engine is installed.
-constexpr char kVLWebServiceNoEngineDomain[] = "RQEHTTPRequestErrorDomain";
+// The error an attempt ends with when no request engine is installed: the
+// engine's "unexpected failure".
 constexpr long kVLWebServiceNoEngineCode = 10;
+
+pf::ErrorPtr noEngineError() {
+    return pf::Error::withDescription(kVLRQEHTTPRequestErrorDomain, kVLWebServiceNoEngineCode, "No request engine");
+}
+
+template <class Interface>
+std::shared_ptr<Interface> installedOrDefault() {
+    if (std::shared_ptr<Interface> installed = VLServiceProvider<Interface>::current()) return installed;
+    static const std::shared_ptr<Interface> nothingKnown = std::make_shared<Interface>();
+    return nothingKnown;
+}
 
 }  // namespace
 
-bool isBlankText(const std::string& text) {
-    return pf::stringByTrimmingCharactersInSet(text, pf::CharacterSet::whitespaceAndNewlineCharacterSet()).empty();
-}
-
 VLBaseWebServiceAPI::VLBaseWebServiceAPI() {
-    const std::shared_ptr<VLWebServiceConnection> c = connection();
-    ipAddress_ = c->pelloranIPAddress();
-    if (isBlankText(ipAddress_)) ipAddress_ = c->reachabilityIPAddress();
+    const std::shared_ptr<VLConnectionServices> c = VLConnectionServicesProvider::current();
+    const std::optional<std::string> known = c ? c->pelloranIPAddress() : std::nullopt;
+    ipAddress_ = isNilOrEmpty(known) ? connection()->reachabilityIPAddress() : *known;
 }
 
 // The link's destructor detaches the running request, so no late callback
@@ -56,13 +64,12 @@ std::string VLBaseWebServiceAPI::nameOfOrderCriteria(long long criteria) {
 }
 
 void VLBaseWebServiceAPI::startCall(const char* method, const VLWebServiceCall& call) {
-    if (!link_) link_ = VLWebServiceEnvironment::current().makeLink(weak_from_this());
+    if (!link_) {
+        if (auto factory = VLWebServiceLinkFactoryProvider::current()) link_ = factory->makeLink(weak_from_this());
+    }
     if (!link_) {
         log(method, "no request engine");
-        requestFailed(
-            {call.tag,
-             {},
-             pf::Error::withDescription(kVLWebServiceNoEngineDomain, kVLWebServiceNoEngineCode, "No request engine")});
+        requestFailed({call.tag, {}, noEngineError()});
         return;
     }
     link_->start(call);
@@ -76,10 +83,7 @@ void VLBaseWebServiceAPI::retryRequest() {
         link_->retry();
         return;
     }
-    requestFailed(
-        {std::nullopt,
-         {},
-         pf::Error::withDescription(kVLWebServiceNoEngineDomain, kVLWebServiceNoEngineCode, "No request engine")});
+    requestFailed({std::nullopt, {}, noEngineError()});
 }
 
 bool VLBaseWebServiceAPI::retryAfterRefusal(const char* method, const char* retryFormat) {
@@ -99,22 +103,22 @@ bool VLBaseWebServiceAPI::retryAfterFailure(const char* method, const char* retr
 }
 
 void VLBaseWebServiceAPI::log(const char* method, const std::string& message) const {
-    const VLWebServiceEnvironment env = VLWebServiceEnvironment::current();
+    const std::shared_ptr<VLWebServiceLog> sink = VLWebServiceLogProvider::current();
+    if (!sink) return;
     const pf::Value build = pf::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion");
     const std::string line =
-        pf::format("[App %@, FW %@] - %s(%@) - %@", build, env.connection->revisionVersionWithPicVersion(), className(),
+        pf::format("[App %@, FW %@] - %s(%@) - %@", build, connection()->revisionVersionWithPicVersion(), className(),
                    std::string(method), message);
-    env.log(kVLWebServiceLogLevel, kVLWebServiceLogContext, line);
+    sink->log(kVLWebServiceLogLevel, kVLWebServiceLogContext, line);
 }
 
 std::optional<std::string> VLBaseWebServiceAPI::filtersInForce(long filterType, const char* familyName) {
-    const VLWebServiceEnvironment env = VLWebServiceEnvironment::current();
-    if (!env.gates->isMetadataFilteringSupported()) return std::nullopt;
-    std::optional<std::string> selected = env.filters->formatedArgumentForSelectedFilters(filterType);
+    if (!gates()->isMetadataFilteringSupported()) return std::nullopt;
+    std::optional<std::string> selected = filters()->formatedArgumentForSelectedFilters(filterType);
     if (!selected) return std::nullopt;
-    env.analytics->sendEvent(kGoogleAnalyticsActivityString,
-                             std::string(kVLFilteredItemsAnalyticsActionPrefix) + familyName,
-                             kVLFilteredItemsAnalyticsLabel, std::nullopt);
+    analytics()->sendEvent(kGoogleAnalyticsActivityString,
+                           std::string(kVLFilteredItemsAnalyticsActionPrefix) + familyName,
+                           kVLFilteredItemsAnalyticsLabel, std::nullopt);
     return selected;
 }
 
@@ -138,13 +142,22 @@ pf::Dictionary VLBaseWebServiceAPI::categoryResult(pf::Array entries, pf::Value 
 }
 
 std::shared_ptr<VLWebServiceConnection> VLBaseWebServiceAPI::connection() {
-    return VLWebServiceEnvironment::current().connection;
+    return installedOrDefault<VLWebServiceConnection>();
 }
 
 std::shared_ptr<VLWebServiceFeatureGates> VLBaseWebServiceAPI::gates() {
-    return VLWebServiceEnvironment::current().gates;
+    return installedOrDefault<VLWebServiceFeatureGates>();
 }
 
 std::shared_ptr<VLWebServiceFilters> VLBaseWebServiceAPI::filters() {
-    return VLWebServiceEnvironment::current().filters;
+    return installedOrDefault<VLWebServiceFilters>();
+}
+
+std::shared_ptr<VLWebServiceAnalytics> VLBaseWebServiceAPI::analytics() {
+    return installedOrDefault<VLWebServiceAnalytics>();
+}
+
+long VLBaseWebServiceAPI::connectedZRVType() {
+    const std::shared_ptr<VLConnectionServices> c = VLConnectionServicesProvider::current();
+    return c ? c->connectedZRVType() : 0;
 }

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "app/webservice/VLWebServiceCall.h"
-#include "app/webservice/VLWebServiceEnvironment.h"
 #include "app/webservice/VLWebServiceLink.h"
+#include "app/webservice/VLWebServiceServices.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
@@ -109,9 +109,13 @@ protected:
     /// The category result of a listing: entries, total and the family's type.
     static pf::Dictionary categoryResult(pf::Array entries, pf::Value count, unsigned long type);
 
+    // The installed services, or ones that know nothing.
     static std::shared_ptr<VLWebServiceConnection> connection();
     static std::shared_ptr<VLWebServiceFeatureGates> gates();
     static std::shared_ptr<VLWebServiceFilters> filters();
+    static std::shared_ptr<VLWebServiceAnalytics> analytics();
+    /// The connected device's kind (0 when nothing is connected).
+    static long connectedZRVType();
 
     /// Subclasses that keep count of their own write it directly.
     long long retryCount_ = 0;
@@ -129,6 +133,3 @@ private:
     pf::Value userInfo_;
     std::weak_ptr<VLWebServiceDelegate> delegate_;
 };
-
-/// Nil, empty or only white space.
-bool isBlankText(const std::string& text);

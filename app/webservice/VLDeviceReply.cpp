@@ -1,12 +1,13 @@
 #include "app/webservice/VLDeviceReply.h"
 
+#include "app/foundation/NSError_Additions.h"
+#include "app/foundation/NSJSONSerialization+Additions.h"
 #include "app/webservice/VLWebServiceConstants.h"
-#include "platform/foundation/JSON.h"
 #include "platform/foundation/Strings.h"
 
 VLDeviceReply VLDeviceReply::parse(const pf::Data& body) {
     if (body.empty()) return VLDeviceReply();
-    return VLDeviceReply(pf::JSON::JSONObjectWithData(body, pf::kJSONReadingMutableContainers));
+    return VLDeviceReply(JSONObjectWithDataProtected(&body, pf::kJSONReadingMutableContainers));
 }
 
 bool VLDeviceReply::isOK() const {
@@ -30,11 +31,7 @@ long long VLDeviceReply::countValue() const {
 }
 
 pf::ErrorPtr VLDeviceReply::deviceError() const {
-    pf::Dictionary info;
-    const pf::Value& m = message();
-    if (m.hasValue()) info.set(kVLWSMessage, m);
-    return pf::Error::create(kVLQuillonErrorDomain, static_cast<long>(parsed_[kVLWSCode].integerValue()),
-                             std::move(info));
+    return quillonErrorFromDictionary(parsed_);
 }
 
 std::string bodyText(const pf::Data& body) {

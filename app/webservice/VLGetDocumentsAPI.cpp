@@ -1,6 +1,7 @@
 #include "app/webservice/VLGetDocumentsAPI.h"
 
 #include "app/core/VLContentTypes.h"
+#include "app/foundation/NSString_Additions.h"
 #include "app/webservice/VLDeviceReply.h"
 #include "app/webservice/VLWebServiceConstants.h"
 #include "platform/foundation/Format.h"
@@ -74,7 +75,7 @@ void VLGetDocumentsAPI::getDocumentAlbumsInRange(pf::Range range, const std::str
     appendPage(call, range.location, range.length);
     call.parameters.push_back({kVLWSOrder, nameOfOrderMode(ordered)});
     if (!startWith.empty()) call.parameters.push_back({kVLWSStartWith, startWith});
-    if (!isBlankText(searchKey)) call.parameters.push_back({kVLWSName, searchKey, Form::Encoded});
+    if (!isNilOrEmpty(searchKey)) call.parameters.push_back({kVLWSName, searchKey, Form::Encoded});
     call.tag = kAlbumListTag;
     call.noPersistentConnection = true;
     call.numberOfTimesToRetryOnTimeout = kAlbumRetriesOnTimeout;

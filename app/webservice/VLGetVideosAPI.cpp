@@ -1,6 +1,7 @@
 #include "app/webservice/VLGetVideosAPI.h"
 
 #include "app/core/VLContentTypes.h"
+#include "app/foundation/NSString_Additions.h"
 #include "app/webservice/VLDeviceReply.h"
 #include "app/webservice/VLWebServiceConstants.h"
 #include "platform/foundation/Format.h"
@@ -141,7 +142,7 @@ void VLGetVideosAPI::getVideoAlbumsInRange(pf::Range range, const std::string& s
     appendPage(call, range.location, range.length);
     call.parameters.push_back({kVLWSOrder, nameOfOrderMode(ordered)});
     if (!startWith.empty()) call.parameters.push_back({kVLWSStartWith, startWith});
-    if (!isBlankText(searchKey)) call.parameters.push_back({kVLWSName, searchKey, Form::Encoded});
+    if (!isNilOrEmpty(searchKey)) call.parameters.push_back({kVLWSName, searchKey, Form::Encoded});
     call.tag = kCategoryListTag;
     call.noPersistentConnection = true;
     call.numberOfTimesToRetryOnTimeout = kCategoryRetriesOnTimeout;

@@ -50,6 +50,6 @@ VLMusicDetailAPIBase::AlbumList VLMusicDetailAPIBase::albumList(const VLDeviceRe
 }
 
 bool VLMusicDetailAPIBase::writesCountsBack() {
-    const long kind = connection()->connectedZRVType();
+    const long kind = connectedZRVType();
     return kind != kNASKind && kind != kOtherWirelessKind;
 }

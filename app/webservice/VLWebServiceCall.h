@@ -25,6 +25,8 @@ struct VLWebServiceParameter {
     std::string value;
     Form form = Form::AsIs;
 
+    /// "name=value" with the value as it goes on the wire.
+    std::string wireForm() const;
     bool operator==(const VLWebServiceParameter&) const = default;
 };
 
@@ -44,6 +46,9 @@ struct VLWebServiceCall {
     std::string requestLogFormat;
     /// Whether the log line of a POST form shows its body as well.
     bool logsBody = true;
+
+    /// The parameters' wire forms, in order: the query of a GET, the body of a POST form.
+    std::vector<std::string> wireParameters() const;
 
     std::vector<std::string> parameterNames() const {
         std::vector<std::string> names;

@@ -39,9 +39,6 @@ inline constexpr char kVLOrderByExtension[] = "EXT";
 inline constexpr char kVLOrderByTrack[] = "TRACKNO";
 inline constexpr char kVLVideoItemDateTime[] = "DATETIME";
 
-/// Domain of the errors made from a refused device reply.
-inline constexpr char kVLQuillonErrorDomain[] = "QuillonError";
-
 // Photo playlist refusals: the device says "Playlist", the app "PhotoPlaylist".
 inline constexpr char kVLPlaylist[] = "Playlist";
 inline constexpr char kVLSlideshowOperationFailedErrorMessagePrefix[] = "PhotoPlaylist";

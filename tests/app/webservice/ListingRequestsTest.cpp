@@ -536,10 +536,10 @@ TEST_F(ListingRequestsTest, EachRequestSendsItsEndpointAndParametersInOrder) {
         *gates = wstest::FakeGates{};
         *filters = wstest::FakeFilters{};
         c.setup(*connection, *gates, *filters);
-        links.clear();
+        links().clear();
 
         const std::shared_ptr<VLBaseWebServiceAPI> api = c.request();
-        ASSERT_EQ(links.size(), 1u);
+        ASSERT_EQ(links().size(), 1u);
         ASSERT_EQ(link().starts.size(), 1u);
         const VLWebServiceCall& call = link().call();
         EXPECT_EQ(call.endpoint, c.endpoint);
@@ -593,11 +593,34 @@ TEST_F(ListingRequestsTest, TheSongsRequestLogsItsURLButNotItsFormBody) {
     filters->selected[1] = "genre%3DDrama";
     VLGetSongsAPI::create()->fecthMusicListing();
     VLGetVideosAPI::create()->getVideosAPIRequest();
-    ASSERT_EQ(logs.size(), 2u);
-    EXPECT_EQ(logs[0].find("genre%3DRock"), std::string::npos) << logs[0];
-    EXPECT_NE(logs[1].find("Video listing - request: http://device/getFilteredItems.psp\noffset=0&count=60"),
+    ASSERT_EQ(logs().size(), 2u);
+    EXPECT_EQ(logs()[0].find("genre%3DRock"), std::string::npos) << logs()[0];
+    EXPECT_NE(logs()[1].find("Video listing - request: http://device/getFilteredItems.psp\noffset=0&count=60"),
               std::string::npos)
-        << logs[1];
+        << logs()[1];
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VLWebServiceParameter, WireFormsEncodeOnlyWhatTheFamilyMarks) {
+    using Form = VLWebServiceParameter::Form;
+    const struct {
+        VLWebServiceParameter parameter;
+        const char* wire;
+    } cases[] = {
+        {{"startwith", "#"}, "startwith=#"},
+        {{"date", "2021-06-01"}, "date=2021-06-01"},
+        {{"filters", "genre%3DRock"}, "filters=genre%3DRock"},
+        {{"name", "a b&c=d", Form::Encoded}, "name=a%20b%26c%3Dd"},
+        {{"albumName", "Café 100%", Form::Encoded}, "albumName=Caf%C3%A9%20100%25"},
+        {{"url", "/static/Data/Music/Road%20Trip.m3u", Form::DecodedThenEncoded},
+         "url=/static/Data/Music/Road%20Trip.m3u"},
+        {{"url", "/static/Data/Music/Rock & Roll+.m3u", Form::DecodedThenEncoded},
+         "url=/static/Data/Music/Rock%20%26%20Roll%2B.m3u"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.parameter.wireForm(), c.wire);
 }
 
 }  // namespace

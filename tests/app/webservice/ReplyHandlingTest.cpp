@@ -56,7 +56,7 @@ TEST_F(ReplyTest, CategoryListingsAnswerWithTheFamilysType) {
          29},
     };
     for (const auto& r : runs) {
-        links.clear();
+        links().clear();
         delegate->calls.clear();
         r.run(*delegate);
         link().finish(reply);
@@ -109,7 +109,7 @@ TEST_F(ReplyTest, PhotoPlaylistRefusalsSpeakOfPhotoPlaylists) {
         {"95", nullptr, nullptr},
     };
     for (const auto& c : cases) {
-        links.clear();
+        links().clear();
         delegate->calls.clear();
         made<VLGetPhotosAPI>()->fetchPicturesListing();
         std::string body = std::string(R"({"stat": "FAIL", "code": )") + c.code;
@@ -163,7 +163,7 @@ TEST_F(ReplyTest, OtherFamiliesForgetTheirFiltersOnlyWhenAFinalRefusalIsReported
     for (const auto& r : runs) {
         SCOPED_TRACE(r.type);
         // Refused to the end: forgotten once, as the refusal is reported.
-        links.clear();
+        links().clear();
         filters->cleared.clear();
         r.run();
         refuseAll(R"({"stat": "FAIL"})", 3);
@@ -172,14 +172,14 @@ TEST_F(ReplyTest, OtherFamiliesForgetTheirFiltersOnlyWhenAFinalRefusalIsReported
         EXPECT_EQ(filters->cleared, std::vector<long>{r.type});
 
         // A transport failure keeps them.
-        links.clear();
+        links().clear();
         filters->cleared.clear();
         r.run();
         for (int i = 0; i < 4; ++i) link().fail(transportError());
         EXPECT_TRUE(filters->cleared.empty());
 
         // So does a refusal nobody takes.
-        links.clear();
+        links().clear();
         delegate->declined = {r.failed};
         r.run();
         refuseAll();
@@ -213,7 +213,7 @@ TEST_F(ReplyTest, MusicListFailuresUseTheirFamilysMessagesAndCallbacks) {
     EXPECT_EQ(logsEndingWith("Playlist listing - retry 3"), 1);
     EXPECT_EQ(delegate->only().selector, "albumListingAPIFailed");
 
-    links.clear();
+    links().clear();
     delegate->calls.clear();
     made<VLGetSongsAPI>()->fecthMusicListing();
     refuseAll(R"({"stat": "FAIL", "code": 3, "message": "busy"})");
@@ -235,7 +235,7 @@ TEST_F(ReplyTest, AlbumDetailsNeedTheirListAndCount) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data);
-        links.clear();
+        links().clear();
         delegate->calls.clear();
         auto album = std::make_shared<FakeItem>("Night Ferry");
         made<VLGetDetailedAlbumAPI>()->fetchDetailsOfAlbum(album, 1, 5);
@@ -279,7 +279,7 @@ TEST_F(ReplyTest, CountsStayInTheItemsOnANASOrAnotherWirelessDevice) {
     for (long kind : {3L, 1L, 7L}) {
         SCOPED_TRACE(kind);
         connection->kind = kind;
-        links.clear();
+        links().clear();
         delegate->calls.clear();
         auto artist = std::make_shared<FakeItem>("Mira");
         made<VLGetDetailedArtistAPI>()->fetchDetailsOfArtist(artist, 1, 1);

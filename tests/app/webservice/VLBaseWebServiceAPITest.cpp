@@ -142,31 +142,30 @@ TEST_F(BaseRequestTest, ADelegateThatDeclinesTheCallbackGetsNothing) {
 }
 
 TEST_F(BaseRequestTest, LogLinesCarryBuildFirmwareClassAndMethod) {
-    connection->revision = "2.3-17";
+    connection->picRevision = "2.3-17";
     auto api = startVideos();
     link().finish("{}");
-    ASSERT_EQ(logs.size(), 2u);
-    EXPECT_NE(logs[0].find(", FW 2.3-17] - VLGetVideosAPI(getVideosAPIRequestInRange) - Video listing - request: "
-                           "http://device/getVideo.psp?start=0&count=60&order=ASC&orderby=ALPHA"),
+    ASSERT_EQ(logs().size(), 2u);
+    EXPECT_NE(logs()[0].find(", FW 2.3-17] - VLGetVideosAPI(getVideosAPIRequestInRange) - Video listing - request: "
+                             "http://device/getVideo.psp?start=0&count=60&order=ASC&orderby=ALPHA"),
               std::string::npos)
-        << logs[0];
-    EXPECT_EQ(logs[0].rfind("[App ", 0), 0u);
-    EXPECT_NE(logs[1].find("] - VLGetVideosAPI(requestFinished) - Video listing - retry 1"), std::string::npos);
+        << logs()[0];
+    EXPECT_EQ(logs()[0].rfind("[App ", 0), 0u);
+    EXPECT_NE(logs()[1].find("] - VLGetVideosAPI(requestFinished) - Video listing - retry 1"), std::string::npos);
 }
 
 TEST_F(BaseRequestTest, InitialAddressFallsBackToTheReachabilityAddress) {
     const struct {
         const char* known;
         const char* expected;
-    } cases[] = {{"10.0.0.5", "10.0.0.5"}, {"", "192.168.7.1"}, {" \t", "192.168.7.1"}};
+    } cases[] = {{"10.0.0.5", "10.0.0.5"}, {"", "192.168.7.1"}, {" \t", "192.168.7.1"}, {nullptr, "192.168.7.1"}};
     for (const auto& c : cases) {
-        connection->address = c.known;
-        EXPECT_EQ(VLGetVideosAPI::create()->ipAddress(), c.expected) << c.known;
+        connection->address = c.known ? std::optional<std::string>(c.known) : std::nullopt;
+        EXPECT_EQ(VLGetVideosAPI::create()->ipAddress(), c.expected) << (c.known ? c.known : "none");
     }
 }
 
 TEST(VLBaseWebServiceAPIWithoutEngine, AFailureIsReportedInsteadOfAHang) {
-    VLWebServiceEnvironment::install({});
     auto delegate = std::make_shared<RecordingDelegate>();
     auto api = VLGetVideosAPI::create();
     api->setDelegate(delegate);

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "app/foundation/FoundationTestSupport.h"
 #include "app/webservice/VLBaseWebServiceAPI.h"
 #include "app/webservice/VLWebServiceCall.h"
-#include "app/webservice/VLWebServiceEnvironment.h"
 #include "app/webservice/VLWebServiceItems.h"
 #include "app/webservice/VLWebServiceLink.h"
+#include "app/webservice/VLWebServiceServices.h"
 
 namespace wstest {
 
@@ -70,26 +71,23 @@ private:
     std::shared_ptr<FakeLinkState> state_;
 };
 
-struct FakeConnection : VLWebServiceConnection {
-    std::string address;
+/// The connection state both as the foundation helpers and as the request classes read it.
+struct FakeConnection : apptest::FakeConnection, VLWebServiceConnection {
     std::string reachability = "192.168.7.1";
     bool nas = false;
-    long kind = 0;
     bool brisola = false, quillon = false, marrowind = false, tessaly = false, marrowind2 = false;
     bool firmware2 = true;
-    std::string revision = "2.1";
+    std::string picRevision = "2.1";
 
-    std::string pelloranIPAddress() const override { return address; }
     std::string reachabilityIPAddress() const override { return reachability; }
     bool isConnectedToNASDevice() const override { return nas; }
-    long connectedZRVType() const override { return kind; }
     bool isBrisolaDevice() const override { return brisola; }
     bool isQuillonDevice() const override { return quillon; }
     bool isMarrowindDevice() const override { return marrowind; }
     bool isTessalyDevice() const override { return tessaly; }
     bool isMarrowind2Device() const override { return marrowind2; }
     bool firmwareIsEqualOrGreaterThanQiullon() const override { return firmware2; }
-    std::string revisionVersionWithPicVersion() const override { return revision; }
+    std::string revisionVersionWithPicVersion() const override { return picRevision; }
 };
 
 struct FakeGates : VLWebServiceFeatureGates {
@@ -138,47 +136,70 @@ struct FakeItem : VLWebServiceAlbumCountItem, VLWebServiceLocatedItem {
     std::optional<long long> songs, albums;
 };
 
-/// Installs the fakes for one test and the defaults again afterwards.
+/// Records log lines, each at the web-service level and context.
+struct FakeLog : VLWebServiceLog {
+    std::vector<std::string> lines;
+    void log(long level, long context, const std::string& line) override {
+        EXPECT_EQ(level, 1);
+        EXPECT_EQ(context, 2);
+        lines.push_back(line);
+    }
+};
+
+/// Makes fake links and keeps their states for the test.
+struct FakeLinkFactory : VLWebServiceLinkFactory {
+    std::vector<std::shared_ptr<FakeLinkState>> links;
+    std::unique_ptr<VLWebServiceLink> makeLink(std::weak_ptr<VLBaseWebServiceAPI> owner) override {
+        auto state = std::make_shared<FakeLinkState>();
+        state->owner = std::move(owner);
+        links.push_back(state);
+        return std::unique_ptr<VLWebServiceLink>(new FakeLink(state));
+    }
+};
+
+/// Installs the fakes for one test and removes them afterwards.
 class WebServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VLWebServiceEnvironment env;
-        env.connection = connection;
-        env.gates = gates;
-        env.filters = filters;
-        env.analytics = analytics;
-        env.log = [this](long level, long context, const std::string& line) {
-            EXPECT_EQ(level, 1);
-            EXPECT_EQ(context, 2);
-            logs.push_back(line);
-        };
-        env.makeLink = [this](std::weak_ptr<VLBaseWebServiceAPI> owner) {
-            auto state = std::make_shared<FakeLinkState>();
-            state->owner = owner;
-            links.push_back(state);
-            return std::unique_ptr<VLWebServiceLink>(new FakeLink(state));
-        };
-        VLWebServiceEnvironment::install(env);
+        VLConnectionServicesProvider::setCurrent(connection);
+        VLWebServiceConnectionProvider::setCurrent(connection);
+        VLWebServiceFeatureGatesProvider::setCurrent(gates);
+        VLWebServiceFiltersProvider::setCurrent(filters);
+        VLWebServiceAnalyticsProvider::setCurrent(analytics);
+        VLWebServiceLogProvider::setCurrent(log);
+        VLWebServiceLinkFactoryProvider::setCurrent(factory);
     }
-    void TearDown() override { VLWebServiceEnvironment::install({}); }
+    void TearDown() override { uninstall(); }
+
+    static void uninstall() {
+        VLConnectionServicesProvider::setCurrent(nullptr);
+        VLWebServiceConnectionProvider::setCurrent(nullptr);
+        VLWebServiceFeatureGatesProvider::setCurrent(nullptr);
+        VLWebServiceFiltersProvider::setCurrent(nullptr);
+        VLWebServiceAnalyticsProvider::setCurrent(nullptr);
+        VLWebServiceLogProvider::setCurrent(nullptr);
+        VLWebServiceLinkFactoryProvider::setCurrent(nullptr);
+    }
 
     /// The link of the n-th request object that started a call.
-    FakeLinkState& link(std::size_t n = 0) { return *links.at(n); }
+    FakeLinkState& link(std::size_t n = 0) { return *factory->links.at(n); }
     /// Log lines that end with the text.
     int logsEndingWith(const std::string& text) const {
         int n = 0;
-        for (const std::string& l : logs) {
+        for (const std::string& l : logs()) {
             if (l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0) ++n;
         }
         return n;
     }
+    const std::vector<std::string>& logs() const { return log->lines; }
+    std::vector<std::shared_ptr<FakeLinkState>>& links() { return factory->links; }
 
     std::shared_ptr<FakeConnection> connection = std::make_shared<FakeConnection>();
     std::shared_ptr<FakeGates> gates = std::make_shared<FakeGates>();
     std::shared_ptr<FakeFilters> filters = std::make_shared<FakeFilters>();
     std::shared_ptr<FakeAnalytics> analytics = std::make_shared<FakeAnalytics>();
-    std::vector<std::string> logs;
-    std::vector<std::shared_ptr<FakeLinkState>> links;
+    std::shared_ptr<FakeLog> log = std::make_shared<FakeLog>();
+    std::shared_ptr<FakeLinkFactory> factory = std::make_shared<FakeLinkFactory>();
 };
 
 inline std::string okReply(const std::string& data) {

@@ -1,32 +1,31 @@
 #pragma once
 
-// What the web-service request classes ask of their neighbours, as narrow
-// interfaces: the connection manager and the API-version gates (subsystem 5),
-// the metadata filters (subsystem 18), the analytics tracker (subsystem 2) and
-// the log. The owners of those implement them and install them at launch;
-// tests install recording fakes. Until something is installed the app is
-// connected to nothing, no gate is open, no filter is set, and events and log
-// lines go nowhere.
+// What the web-service request classes ask of their neighbours beyond the
+// foundation's connection services (VLConnectionServices: the device address
+// and kind): more of the connection manager's device state (subsystem 5), the
+// API-version gates, the metadata filters (subsystem 18), the analytics
+// tracker (subsystem 2), the log, and the link to the request engine. Each
+// is a narrow interface its owner installs through VLServiceProvider at
+// launch; tests install recording fakes. Until one is installed the request
+// classes behave as with nothing connected, no gate open, no filter set, and
+// events and log lines go nowhere.
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/foundation/VLServiceProvider.h"
+
 class VLWebServiceLink;
 class VLBaseWebServiceAPI;
 
-/// The connection manager's view of the device in use.
+/// The connection manager's tests of the device in use.
 class VLWebServiceConnection {
 public:
     virtual ~VLWebServiceConnection() = default;
-    /// The device's address; empty when there is none.
-    virtual std::string pelloranIPAddress() const { return {}; }
     /// The phone's Wi-Fi address with its last part "1", or "192.168.0.1" without Wi-Fi.
     virtual std::string reachabilityIPAddress() const { return "192.168.0.1"; }
     virtual bool isConnectedToNASDevice() const { return false; }
-    /// 7 second NAS kind, 3 NAS, 6/4/5/2 wireless-drive generations, 1 other wireless device, 0 none.
-    virtual long connectedZRVType() const { return 0; }
     virtual bool isBrisolaDevice() const { return false; }
     virtual bool isQuillonDevice() const { return false; }
     virtual bool isMarrowindDevice() const { return false; }
@@ -72,19 +71,23 @@ public:
     }
 };
 
-/// The services the request classes use, installed once and read on the main thread.
-struct VLWebServiceEnvironment {
-    std::shared_ptr<VLWebServiceConnection> connection;
-    std::shared_ptr<VLWebServiceFeatureGates> gates;
-    std::shared_ptr<VLWebServiceFilters> filters;
-    std::shared_ptr<VLWebServiceAnalytics> analytics;
-    /// Receives each finished log line with its level and context.
-    std::function<void(long level, long context, const std::string& line)> log;
-    /// Makes the link that runs a request object's engine requests.
-    std::function<std::unique_ptr<VLWebServiceLink>(std::weak_ptr<VLBaseWebServiceAPI> owner)> makeLink;
-
-    /// A copy of the installed services, every member set (defaults where none was installed).
-    static VLWebServiceEnvironment current();
-    /// Installs services; missing members take their defaults.
-    static void install(VLWebServiceEnvironment environment);
+/// Where the request classes' finished log lines go.
+class VLWebServiceLog {
+public:
+    virtual ~VLWebServiceLog() = default;
+    virtual void log(long level, long context, const std::string& line) { (void)level, (void)context, (void)line; }
 };
+
+/// Makes the link that runs a request object's engine requests.
+class VLWebServiceLinkFactory {
+public:
+    virtual ~VLWebServiceLinkFactory() = default;
+    virtual std::unique_ptr<VLWebServiceLink> makeLink(std::weak_ptr<VLBaseWebServiceAPI> owner) = 0;
+};
+
+using VLWebServiceConnectionProvider = VLServiceProvider<VLWebServiceConnection>;
+using VLWebServiceFeatureGatesProvider = VLServiceProvider<VLWebServiceFeatureGates>;
+using VLWebServiceFiltersProvider = VLServiceProvider<VLWebServiceFilters>;
+using VLWebServiceAnalyticsProvider = VLServiceProvider<VLWebServiceAnalytics>;
+using VLWebServiceLogProvider = VLServiceProvider<VLWebServiceLog>;
+using VLWebServiceLinkFactoryProvider = VLServiceProvider<VLWebServiceLinkFactory>;
