@@ -45,6 +45,8 @@ public:
     VLBaseWebServiceAPI(const VLBaseWebServiceAPI&) = delete;
     VLBaseWebServiceAPI& operator=(const VLBaseWebServiceAPI&) = delete;
 
+    /// The engine request of the running attempt (replaced by each retry); none before the first.
+    std::shared_ptr<RQEHTTPRequest> request() const { return link_ ? link_->request() : nullptr; }
     /// The device address when the object was made.
     const std::string& ipAddress() const { return ipAddress_; }
     void setIpAddress(std::string address) { ipAddress_ = std::move(address); }

@@ -5,12 +5,14 @@
 // detaches and cancels it. It delivers each completed exchange to its owner's
 // requestFinished and each failed one to requestFailed, on the main thread.
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
+class RQEHTTPRequest;
 struct VLWebServiceCall;
 
 /// What the owner learns of one attempt.
@@ -37,4 +39,6 @@ public:
     virtual std::string urlDescription() const = 0;
     /// The running request's form body as text; empty for a GET.
     virtual std::string bodyDescription() const = 0;
+    /// The engine request of the running attempt, when the link runs on the engine.
+    virtual std::shared_ptr<RQEHTTPRequest> request() const { return nullptr; }
 };
