@@ -1,21 +1,9 @@
 #include "app/foundation/NSObject_Additions.h"
 
-#include <mutex>
-
-// Until the UI kit's application object lands, the delegate is held here.
-namespace {
-std::mutex gMutex;
-std::weak_ptr<VLApplicationDelegateServices> gDelegate;
-}  // namespace
-
-void VLSetApplicationDelegateUntilUIKit(const std::shared_ptr<VLApplicationDelegateServices>& d) {
-    std::lock_guard lock(gMutex);
-    gDelegate = d;
-}
+#include "platform/ui/Application.h"
 
 std::shared_ptr<VLApplicationDelegateServices> appDelegate() {
-    std::lock_guard lock(gMutex);
-    return gDelegate.lock();
+    return std::dynamic_pointer_cast<VLApplicationDelegateServices>(pf::Application::sharedApplication()->delegate());
 }
 
 std::shared_ptr<VLRedirectionHandler> redirectionHandler() {

@@ -8,9 +8,10 @@ class OperationQueue;
 }  // namespace pf
 class VLRedirectionHandler;
 
-/// What the foundation utilities ask of the application delegate
-/// (`VLPelloranAppDelegate` adopts it; tests give a fake). Reached through
-/// `appDelegate()` (NSObject_Additions.h), asked anew on every call.
+/// What the foundation utilities ask of the application delegate: the shared
+/// application's delegate (`VLPelloranAppDelegate`, a pf::ApplicationDelegate)
+/// adopts it; tests give a fake. Reached through `appDelegate()`
+/// (NSObject_Additions.h), asked anew on every call.
 class VLApplicationDelegateServices {
 public:
     virtual ~VLApplicationDelegateServices() = default;

@@ -1,11 +1,11 @@
 #include "FakeAppDelegate.h"
 
-void VLSetApplicationDelegateUntilUIKit(const std::shared_ptr<VLApplicationDelegateServices>& d);
+#include "platform/ui/Application.h"
 
 namespace apptest {
 
-void installAppDelegate(const std::shared_ptr<VLApplicationDelegateServices>& delegate) {
-    VLSetApplicationDelegateUntilUIKit(delegate);
+void installAppDelegate(const std::shared_ptr<FakeAppDelegate>& delegate) {
+    pf::Application::sharedApplication()->setDelegate(delegate);
 }
 
 }  // namespace apptest

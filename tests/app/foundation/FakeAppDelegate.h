@@ -6,12 +6,13 @@
 #include "app/foundation/NSObject_Additions.h"
 #include "app/foundation/VLApplicationDelegateServices.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/ui/ApplicationDelegate.h"
 
 namespace apptest {
 
 /// The application delegate as the foundation utilities see it, with every
 /// value settable by the test.
-class FakeAppDelegate : public VLApplicationDelegateServices {
+class FakeAppDelegate : public pf::ApplicationDelegate, public VLApplicationDelegateServices {
 public:
     bool shouldLogToFile() const override { return logToFile; }
     bool canCloseReestablishingConnectionAlert() const override { return canCloseReconnecting; }
@@ -26,7 +27,7 @@ public:
     std::shared_ptr<pf::OperationQueue> queue = pf::OperationQueue::create();
 };
 
-/// Makes `delegate` the application's delegate (held weakly, as the application holds it).
-void installAppDelegate(const std::shared_ptr<VLApplicationDelegateServices>& delegate);
+/// Makes `delegate` the shared application's delegate (none removes it).
+void installAppDelegate(const std::shared_ptr<FakeAppDelegate>& delegate);
 
 }  // namespace apptest

@@ -9,6 +9,7 @@
 #include "app/foundation/NSObject+PlistAdditions.h"
 #include "app/foundation/NSObject_Additions.h"
 #include "app/foundation/NSObject_NullCheking.h"
+#include "platform/ui/Application.h"
 
 namespace {
 
@@ -106,9 +107,12 @@ TEST_F(ObjectAdditionsTest, TheDelegateIsAskedAnewOnEveryCall) {
     auto other = std::make_shared<apptest::FakeAppDelegate>();
     apptest::installAppDelegate(other);
     EXPECT_EQ(appDelegate(), other);
-    other.reset();
+    apptest::installAppDelegate(nullptr);
     EXPECT_EQ(appDelegate(), nullptr);
     EXPECT_EQ(redirectionHandler(), nullptr);
+    // A delegate that is not the application's own gives none.
+    pf::Application::sharedApplication()->setDelegate(std::make_shared<pf::ApplicationDelegate>());
+    EXPECT_EQ(appDelegate(), nullptr);
 }
 
 TEST_F(ObjectAdditionsTest, ASecondaryThreadRunsTheMethodWithItsArgument) {
