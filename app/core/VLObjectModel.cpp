@@ -1,0 +1,7 @@
+#include "app/core/VLObjectModel.h"
+
+std::shared_ptr<pf::ManagedObjectModel> VLCreateObjectModel() {
+    auto model = pf::ManagedObjectModel::create("Model");
+    // Each subsystem that stores records adds its entities here.
+    return model;
+}
