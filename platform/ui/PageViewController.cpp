@@ -80,11 +80,14 @@ void PageViewController::layoutPages() {
 void PageViewController::setViewControllers(const std::vector<std::shared_ptr<ViewController>>& controllers,
                                             PageViewControllerNavigationDirection, bool animated,
                                             std::function<void(bool)> completion) {
-    if (controllers.size() != 1 || !controllers.front())
+    if (controllers.size() != 1 || !controllers.front()) {
+        // Refused as the platform refuses it; the completion still runs, unfinished.
+        if (completion) UIRuntime::after(0, this, [completion] { completion(false); });
         throw InternalInconsistencyException(
             format("The number of view controllers provided (%ld) doesn't match the number required (1) for the "
                    "requested transition",
                    static_cast<long>(controllers.size())));
+    }
     finishPendingTransition();
     auto me = self<PageViewController>();
     auto next = controllers.front();

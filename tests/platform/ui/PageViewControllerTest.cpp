@@ -140,10 +140,13 @@ TEST_F(PageViewControllerTest, SettingPagesFromCodeRunsTheCompletionAfterTheTurn
     UITestDriver::advance(1);
     EXPECT_EQ(done, (std::vector<bool>{true}));
     EXPECT_EQ(log.lines, (Lines{"P0 disappeared", "P2 appeared"}));
-    EXPECT_THROW(pvc->setViewControllers({pages->pages[0], pages->pages[1]},
-                                         PageViewControllerNavigationDirection::Forward, false),
-                 InternalInconsistencyException);
+    EXPECT_THROW(
+        pvc->setViewControllers({pages->pages[0], pages->pages[1]}, PageViewControllerNavigationDirection::Forward,
+                                false, [&](bool finished) { done.push_back(finished); }),
+        InternalInconsistencyException);
     EXPECT_EQ(pvc->viewControllers().front(), pages->pages[2]);
+    UITestDriver::runUntilIdle();
+    EXPECT_EQ(done, (std::vector<bool>{true, false}));  // refused, but never left hanging
     // The scroll style keeps its drag to itself.
     EXPECT_TRUE(PageViewController::create(PageViewControllerTransitionStyle::Scroll)->gestureRecognizers().empty());
     EXPECT_EQ(pvc->gestureRecognizers().size(), 2u);
