@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GeometryValue.h"
 #include "platform/ui/Screen.h"
@@ -129,9 +130,9 @@ void Application::receiveMemoryWarning() {
     for (auto& c : ViewController::liveControllers()) c->didReceiveMemoryWarning();
 }
 
-bool Application::openURLFromApplication(const std::string& url, const std::string& sourceApplication,
+bool Application::openURLFromApplication(const URLPtr& url, const std::string& sourceApplication,
                                          const Value& annotation) {
-    if (!delegate_) return false;
+    if (!delegate_ || !url) return false;
     Dictionary options;
     if (!sourceApplication.empty()) options.set(kApplicationOpenURLOptionsSourceApplicationKey, sourceApplication);
     if (annotation.hasValue()) options.set(kApplicationOpenURLOptionsAnnotationKey, annotation);
@@ -300,6 +301,13 @@ void Application::rotateTo(InterfaceOrientation orientation) {
     root->notifyRotation(2, old, duration);
 }
 
+bool Application::sendAction(const std::function<bool(Responder&)>& action) {
+    if (!action) return false;
+    for (auto r = Responder::firstResponder(); r; r = r->nextResponder())
+        if (action(*r)) return true;
+    return false;
+}
+
 void Application::sendRemoteControlEvent(Event::Subtype subtype) {
     if (!remoteControl_) return;
     Event event(Event::Type::RemoteControl, subtype, UIRuntime::now());
@@ -309,19 +317,18 @@ void Application::sendRemoteControlEvent(Event::Subtype subtype) {
     if (target) target->remoteControlReceivedWithEvent(event);
 }
 
-bool Application::canOpenURL(const std::string& url) const {
-    auto colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    return schemes_.count(url.substr(0, colon)) != 0;
+bool Application::canOpenURL(const URLPtr& url) const {
+    auto scheme = url ? url->scheme() : std::nullopt;
+    return scheme && schemes_.count(*scheme) != 0;
 }
 
-bool Application::openURL(const std::string& url) {
+bool Application::openURL(const URLPtr& url) {
     if (!canOpenURL(url)) return false;
-    opened_.push_back(url);
+    opened_.push_back(url->absoluteString());
     return true;
 }
 
-void Application::openURL(const std::string& url, const Dictionary&, std::function<void(bool)> completion) {
+void Application::openURL(const URLPtr& url, const Dictionary&, std::function<void(bool)> completion) {
     bool ok = openURL(url);
     if (completion) UIRuntime::after(0, nullptr, [completion, ok] { completion(ok); });
 }
@@ -362,6 +369,15 @@ void Application::textInputDidEndEditing() {
     info.set(kKeyboardAnimationCurveUserInfoKey, kKeyboardAnimationCurve);
     post(kKeyboardWillHideNotification, info);
     post(kKeyboardDidHideNotification, info);
+}
+
+int applicationMain(int, char*[], std::shared_ptr<ApplicationDelegate> delegate) {
+    auto app = Application::sharedApplication();
+    app->setDelegate(std::move(delegate));
+    // Its answer only matters for the URL it was launched with, which the delegate handles itself.
+    RunLoop::main().perform([app] { (void)app->launch(); });
+    RunLoop::main().run();
+    return 0;
 }
 
 }  // namespace pf

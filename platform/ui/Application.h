@@ -80,8 +80,7 @@ public:
     void receiveMemoryWarning();
     /// Another application asks this one to open a URL: the newer delegate
     /// form first, then the older one. False when neither answers yes.
-    bool openURLFromApplication(const std::string& url, const std::string& sourceApplication,
-                                const Value& annotation = {});
+    bool openURLFromApplication(const URLPtr& url, const std::string& sourceApplication, const Value& annotation = {});
     /// Asks the delegate to fetch; the handler gets the result (no data when it does not answer).
     void performBackgroundFetch(std::function<void(BackgroundFetchResult)> completion);
     void handleEventsForBackgroundURLSession(const std::string& identifier, std::function<void()> completion);
@@ -136,17 +135,22 @@ public:
     void beginReceivingRemoteControlEvents() { remoteControl_ = true; }
     void endReceivingRemoteControlEvents() { remoteControl_ = false; }
     bool isReceivingRemoteControlEvents() const { return remoteControl_; }
+    /// An action sent to no one in particular: offered to the first responder,
+    /// then along its chain of next responders, until one takes it (the action
+    /// returns true). False when none does or there is no first responder.
+    bool sendAction(const std::function<bool(Responder&)>& action);
     /// A remote-control event (play, pause, next...) for the first responder
     /// (or the key window's root controller); dropped unless receiving.
     void sendRemoteControlEvent(Event::Subtype subtype);
 
     // URLs of other applications.
-    bool canOpenURL(const std::string& url) const;
+    bool canOpenURL(const URLPtr& url) const;
     /// Records the URL as opened when an installed application takes its scheme.
-    bool openURL(const std::string& url);
-    void openURL(const std::string& url, const Dictionary& options, std::function<void(bool)> completion);
+    bool openURL(const URLPtr& url);
+    void openURL(const URLPtr& url, const Dictionary& options, std::function<void(bool)> completion);
     /// Declares an installed application's scheme ("vlc", "infuse").
     void registerURLScheme(const std::string& scheme) { schemes_.insert(scheme); }
+    /// The texts of the URLs opened, in order.
     const std::vector<std::string>& openedURLs() const { return opened_; }
 
     // The on-screen keyboard, up while a text input is the first responder.
@@ -192,5 +196,9 @@ private:
     std::vector<std::string> opened_;
     bool keyboardVisible_ = false;
 };
+
+/// The entry point: makes the delegate the application's, launches it and
+/// runs the main loop until it stops; returns the process's exit status.
+int applicationMain(int argc, char* argv[], std::shared_ptr<ApplicationDelegate> delegate);
 
 }  // namespace pf

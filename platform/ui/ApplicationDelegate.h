@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
 namespace pf {
@@ -38,14 +39,14 @@ public:
     virtual void applicationDidReceiveMemoryWarning(Application& application) { (void)application; }
 
     /// The newer form, with the options dictionary.
-    virtual std::optional<bool> openURL(Application& application, const std::string& url, const Dictionary& options) {
+    virtual std::optional<bool> openURL(Application& application, const URLPtr& url, const Dictionary& options) {
         (void)application;
         (void)url;
         (void)options;
         return std::nullopt;
     }
     /// The older form, asked when the newer one is not answered.
-    virtual std::optional<bool> openURL(Application& application, const std::string& url,
+    virtual std::optional<bool> openURL(Application& application, const URLPtr& url,
                                         const std::string& sourceApplication, const Value& annotation) {
         (void)application;
         (void)url;

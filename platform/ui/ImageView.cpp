@@ -20,8 +20,13 @@ ImageView::~ImageView() {
 
 void ImageView::setImage(ImagePtr image) {
     if (image == image_) return;
-    image_ = std::move(image);
+    setValue("image", image_, std::move(image));
     setNeedsDisplay();
+}
+
+Value ImageView::valueForKey(const std::string& key) const {
+    if (key == "image") return image_ ? Value(image_) : Value();
+    return View::valueForKey(key);
 }
 
 ImagePtr ImageView::displayedImage() const {

@@ -20,6 +20,7 @@ public:
         return std::make_shared<ImageView>(std::move(image));
     }
 
+    /// Observable ("image").
     const ImagePtr& image() const { return image_; }
     void setImage(ImagePtr image);
     const ImagePtr& highlightedImage() const { return highlightedImage_; }
@@ -42,6 +43,7 @@ public:
 
     Size sizeThatFits(Size size) const override;
     std::string screenText() const override;
+    Value valueForKey(const std::string& key) const override;
 
 private:
     ImagePtr image_;

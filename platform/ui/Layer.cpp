@@ -31,7 +31,8 @@ std::vector<const Layer*> pathToRoot(const Layer* layer) {
 }  // namespace
 
 Layer::~Layer() {
-    for (auto& [key, animation] : animations_) UIRuntime::cancel(animation.get());
+    // Animations of a layer that goes away stop unfinished, so nothing waits on them for ever.
+    for (auto& [key, animation] : animations_) stopAnimation(animation, false, true);
 }
 
 Rect Layer::frame() const {

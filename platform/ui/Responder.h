@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/foundation/Object.h"
+#include "platform/foundation/Observable.h"
 
 namespace pf {
 
@@ -13,8 +13,10 @@ using TouchPtr = std::shared_ptr<Touch>;
 using TouchSet = std::vector<TouchPtr>;
 
 /// What receives events: views, view controllers and the application. Touches
-/// and remote-control events an object does not handle go to its next responder.
-class Responder : public Object, public std::enable_shared_from_this<Responder> {
+/// and remote-control events an object does not handle go to its next
+/// responder. Responders are observable, as every object of the platform is,
+/// so that subclasses can announce their own properties.
+class Responder : public Observable, public std::enable_shared_from_this<Responder> {
 public:
     virtual std::shared_ptr<Responder> nextResponder() const { return nullptr; }
 

@@ -1,10 +1,14 @@
 #include "platform/ui/UIRuntime.h"
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <utility>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/MainLoop.h"
 
 namespace pf {
 
@@ -16,52 +20,76 @@ struct Pending {
 };
 
 struct State {
-    UIRuntime::Backend backend;
-    double now = 0;
     std::uint64_t sequence = 0;
     // Ordered by due time, then by order of scheduling.
     std::map<std::pair<double, std::uint64_t>, Pending> queue;
+    // When the main loop is due to run the queue next; infinity when it is not.
+    double pumpAt = std::numeric_limits<double>::infinity();
     std::vector<std::string> warnings;
     UIRuntime::AnimationTiming timing = UIRuntime::AnimationTiming::Clock;
 };
 
+// Never destroyed: objects torn down at exit still cancel their tasks here.
 State& state() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
-// Runs the earliest task due no later than `limit`; false when none is.
-bool runOne(double limit) {
+void schedulePump();
+
+// One turn: the tasks due now that were queued before the turn began; what
+// they queue runs on a later turn.
+void pump() {
     State& s = state();
-    if (s.queue.empty() || s.queue.begin()->first.first > limit) return false;
-    auto node = s.queue.extract(s.queue.begin());
-    if (node.key().first > s.now) s.now = node.key().first;
-    node.mapped().task();
-    return true;
+    s.pumpAt = std::numeric_limits<double>::infinity();
+    double now = UIRuntime::now();
+    std::uint64_t limit = s.sequence;
+    while (!s.queue.empty()) {
+        auto it = s.queue.begin();
+        while (it != s.queue.end() && it->first.first <= now && it->first.second >= limit) ++it;
+        if (it == s.queue.end() || it->first.first > now) break;
+        auto node = s.queue.extract(it);
+        node.mapped().task();
+    }
+    schedulePump();
+}
+
+void schedulePump() {
+    State& s = state();
+    if (s.queue.empty()) return;
+    double due = s.queue.begin()->first.first;
+    if (due >= s.pumpAt) return;
+    auto& loop = RunLoop::main();
+    loop.cancelPreviousPerformRequests(&s);
+    s.pumpAt = due;
+    loop.after(std::max(0.0, due - UIRuntime::now()), &s, [] { pump(); });
 }
 
 }  // namespace
 
 void UIRuntime::after(double delay, const void* target, Task task) {
     State& s = state();
-    if (s.backend.after) return s.backend.after(delay, target, std::move(task));
-    if (delay < 0) delay = 0;
-    s.queue.emplace(std::make_pair(s.now + delay, s.sequence++), Pending{target, std::move(task)});
+    double due = now() + (delay > 0 ? delay : 0);
+    s.queue.emplace(std::make_pair(due, s.sequence++), Pending{target, std::move(task)});
+    schedulePump();
 }
 
 void UIRuntime::cancel(const void* target) {
-    State& s = state();
-    if (s.backend.cancel) return s.backend.cancel(target);
-    std::erase_if(s.queue, [target](const auto& entry) { return entry.second.target == target; });
+    // Dropped tasks are destroyed once out of the queue: what they hold may cancel more as it goes.
+    std::vector<Task> dropped;
+    auto& queue = state().queue;
+    for (auto it = queue.begin(); it != queue.end();) {
+        if (it->second.target == target) {
+            dropped.push_back(std::move(it->second.task));
+            it = queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 double UIRuntime::now() {
-    State& s = state();
-    return s.backend.now ? s.backend.now() : s.now;
-}
-
-void UIRuntime::post(const std::string& name, ObjectPtr object, Dictionary userInfo) {
-    NotificationCenter::defaultCenter()->postNotificationName(name, object, userInfo);
+    return Clock::current().now();
 }
 
 void UIRuntime::setAnimationTiming(AnimationTiming timing) {
@@ -76,6 +104,10 @@ double UIRuntime::animationTime(double seconds) {
     return state().timing == AnimationTiming::Immediate || seconds < 0 ? 0 : seconds;
 }
 
+void UIRuntime::post(const std::string& name, ObjectPtr object, Dictionary userInfo) {
+    NotificationCenter::defaultCenter()->postNotificationName(name, object, userInfo);
+}
+
 void UIRuntime::warn(std::string message) {
     state().warnings.push_back(std::move(message));
 }
@@ -84,28 +116,23 @@ const std::vector<std::string>& UIRuntime::warnings() {
     return state().warnings;
 }
 
-void UIRuntime::setBackend(Backend backend) {
-    state().backend = std::move(backend);
-}
-
 void UIRuntime::advance(double seconds) {
-    State& s = state();
-    double limit = s.now + (seconds > 0 ? seconds : 0);
-    while (runOne(limit)) {
-    }
-    s.now = limit;
+    // What is due now runs before the clock moves, so that it schedules from now.
+    test::runUntilIdle();
+    test::advance(seconds);
+    test::runUntilIdle();
 }
 
 void UIRuntime::runUntilIdle() {
-    while (runOne(state().now)) {
-    }
+    test::runUntilIdle();
 }
 
 void UIRuntime::reset() {
     State& s = state();
-    s.backend = {};
+    RunLoop::main().cancelPreviousPerformRequests(&s);
+    auto dropped = std::move(s.queue);
     s.queue.clear();
-    s.now = 0;
+    s.pumpAt = std::numeric_limits<double>::infinity();
     s.warnings.clear();
     s.timing = AnimationTiming::Clock;
 }

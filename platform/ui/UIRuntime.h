@@ -1,8 +1,9 @@
 #pragma once
 
-// The UI kit's link to the run loop and the clock: deferred work (animation
-// ends, delayed completions, long-press timers) and the time it is measured
-// on; and the notifications the kit posts (to the default centre).
+// The UI kit's link to the main run loop and the clock: deferred work
+// (animation ends, delayed completions, long-press timers) runs on the main
+// loop at times on pf::Clock; notifications go to the default centre. Like the
+// platform's, the whole kit is used from the main thread only.
 
 #include <functional>
 #include <string>
@@ -17,12 +18,14 @@ class UIRuntime {
 public:
     using Task = std::function<void()>;
 
-    /// Runs `task` on the main loop after `delay` seconds; 0 means the next turn.
-    /// `target` names the task for cancel().
+    /// Runs `task` on the main run loop after `delay` seconds; 0 means the
+    /// next turn. `target` names the task for cancel(). The kit keeps its own
+    /// queue, so an application cancelling its delayed performs never drops
+    /// the kit's work.
     static void after(double delay, const void* target, Task task);
     /// Drops every pending task of `target`.
     static void cancel(const void* target);
-    /// Monotonic seconds on the kit's clock.
+    /// Monotonic seconds on the current clock.
     static double now();
 
     /// How animations and animated transitions take their time: on the clock
@@ -41,22 +44,12 @@ public:
     static void warn(std::string message);
     static const std::vector<std::string>& warnings();
 
-    /// The scheduling backend. The built-in one keeps its own manual time;
-    /// the application wires the run loop here.
-    struct Backend {
-        std::function<void(double, const void*, Task)> after;
-        std::function<void(const void*)> cancel;
-        std::function<double()> now;
-    };
-    /// Replaces the backend; empty members keep the built-in behaviour.
-    static void setBackend(Backend backend);
-
-    // The built-in backend, for tests.
-    /// Moves the built-in clock on, running due tasks in time order.
+    // For tests, on the main thread under a manual clock.
+    /// Moves the clock on, running the main loop's work (the kit's included) in time order.
     static void advance(double seconds);
-    /// Runs every task due now, including those they queue for the next turn.
+    /// Runs the main loop's work that is due, turn after turn, until none is left.
     static void runUntilIdle();
-    /// Drops pending tasks, the warnings and any installed backend; the built-in clock starts again at 0.
+    /// Drops the kit's pending work and warnings; animations back on the clock.
     static void reset();
 };
 

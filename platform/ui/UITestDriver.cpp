@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/ManualClock.h"
 #include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -83,7 +85,10 @@ void describe(const ViewPtr& view, const Rect& windowBounds, int depth, std::str
         out += indent(depth) + line + "\n";
         ++depth;
     }
-    if (auto text = view->screenText(); !text.empty()) out += indent(depth) + text + "\n";
+    if (auto text = view->screenText(); !text.empty()) {
+        out += indent(depth) + text + "\n";
+        ++depth;  // what it holds, under it
+    }
     if (!view->screenTextIncludesSubviews()) return;
     for (auto& s : std::vector<ViewPtr>(view->subviews())) describe(s, windowBounds, depth, out);
 }
@@ -96,6 +101,8 @@ Point centreInWindow(const ViewPtr& view) {
 }  // namespace
 
 void UITestDriver::reset() {
+    // Tests run on a manual clock of their own, starting at 0.
+    Clock::setCurrent(std::make_shared<ManualClock>());
     internal::AlertBase::removeAllVisible();
     if (auto fr = Responder::firstResponder()) fr->Responder::resignFirstResponder();
     Application::resetSharedApplication();
@@ -132,11 +139,16 @@ std::shared_ptr<Window> UITestDriver::keyWindow() {
 
 void UITestDriver::advance(double seconds) {
     UIRuntime::advance(seconds);
-    UIRuntime::runUntilIdle();
 }
 
 void UITestDriver::runUntilIdle() {
     UIRuntime::runUntilIdle();
+}
+
+void UITestDriver::interruptAnimations(const std::shared_ptr<View>& view) {
+    if (!view) return;
+    view->layer()->removeAllAnimations();
+    for (auto& s : std::vector<ViewPtr>(view->subviews())) interruptAnimations(s);
 }
 
 bool UITestDriver::isOnScreen(const std::shared_ptr<View>& view) {

@@ -27,7 +27,7 @@ class Window;
 /// buttons, fields, bars...), indented by depth; then the alerts on screen.
 class UITestDriver {
 public:
-    /// A fresh application, device, screen, kit clock and registries.
+    /// A fresh application, device, screen and registries, on a fresh manual clock (at 0).
     static void reset();
     /// A key, visible window as large as the screen with `root` as its root controller.
     static std::shared_ptr<Window> showRoot(const std::shared_ptr<ViewController>& root);
@@ -38,6 +38,9 @@ public:
     static void advance(double seconds);
     /// Runs what is due now, including the next turn's work and the display pass.
     static void runUntilIdle();
+    /// Removes the running animations of a view and its subviews, so that
+    /// their completions report finished = false (on the next turn).
+    static void interruptAnimations(const std::shared_ptr<View>& view);
 
     // Taps. Each is a real touch at the view's centre, routed by hit testing;
     // false (and no touch) when the view is hidden, off screen or covered there.

@@ -7,6 +7,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Transaction.h"
 #include "platform/ui/UIRuntime.h"
+#include "platform/ui/UITestDriver.h"
 #include "platform/ui/View.h"
 
 using namespace pf;
@@ -60,9 +61,21 @@ TEST_F(AnimationTest, DelayAndRemovalAreHonoured) {
     ASSERT_TRUE(opacity);
     auto basic = std::dynamic_pointer_cast<BasicAnimation>(opacity);
     EXPECT_NEAR(std::get<double>(basic->valueAt(0.1)), 0.75, 1e-9);  // halfway, linear
-    view->layer()->removeAllAnimations();
+    UITestDriver::interruptAnimations(view);
     EXPECT_FALSE(finished);  // the report comes on the run loop, not inside the call
     UIRuntime::runUntilIdle();
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(*finished);
+}
+
+TEST_F(AnimationTest, AViewThatGoesAwayMidAnimationStillCompletes) {
+    std::optional<bool> finished;
+    {
+        auto view = View::create(Rect(0, 0, 100, 100));
+        View::animateWithDuration(
+            1, [&] { view->setAlpha(0); }, [&](bool f) { finished = f; });
+    }
+    UITestDriver::runUntilIdle();
     ASSERT_TRUE(finished);
     EXPECT_FALSE(*finished);
 }

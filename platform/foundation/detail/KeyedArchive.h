@@ -2,7 +2,7 @@
 
 // Names of the keyed-archive format, shared by its writer and reader.
 
-namespace pf::internal {
+namespace pf::detail {
 
 inline constexpr const char* kArchiverKey = "$archiver";
 inline constexpr const char* kArchiverName = "PFKeyedArchive";
@@ -12,4 +12,4 @@ inline constexpr const char* kRootKey = "$root";
 inline constexpr const char* kClassKey = "$class";
 inline constexpr const char* kNullKey = "$null";
 
-}  // namespace pf::internal
+}  // namespace pf::detail
