@@ -5,14 +5,18 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/DocumentInteractionController.h"
+#include "platform/ui/DocumentMenuViewController.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/PopoverController.h"
@@ -26,6 +30,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/UIRuntime.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/internal/AlertBase.h"
 #include "platform/ui/internal/DisplayPass.h"
@@ -113,6 +118,11 @@ void UITestDriver::reset() {
     NavigationBar::appearance().reset();
     BarButtonItem::appearance().reset();
     View::setAnimationsEnabled(true);
+    WebView::resetForTesting();
+    DocumentInteractionController::resetForTesting();
+    ActivityViewController::resetForTesting();
+    DocumentMenuViewController::resetForTesting();
+    MailComposeViewController::resetForTesting();
 }
 
 std::shared_ptr<Window> UITestDriver::showRoot(const std::shared_ptr<ViewController>& root) {

@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/IndexPath.h"
 #include "platform/ui/Geometry.h"
 
 namespace pf {
 
+class CollectionView;
+class ScrollView;
+class TableView;
 class TextField;
 class View;
 class ViewController;
@@ -75,6 +79,22 @@ public:
     static std::vector<std::shared_ptr<View>> visibleViews();
     /// Whether the view shows on screen (itself and its superviews visible, inside the window).
     static bool isOnScreen(const std::shared_ptr<View>& view);
+
+    // Scroll views, tables and collections.
+    /// A drag that leaves the content at `offset` (see ScrollView::dragToContentOffset).
+    static bool scrollTo(const std::shared_ptr<ScrollView>& scrollView, Point offset);
+    /// Scrolls the row on screen when it is not, then taps it (near its
+    /// leading edge, clear of the controls a cell may hold). False when the tap
+    /// cannot reach it.
+    static bool selectRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath);
+    static bool selectItem(const std::shared_ptr<CollectionView>& collection, const IndexPath& indexPath);
+    /// Swipes across the row and, with `confirm`, taps its delete button.
+    static bool swipeToDelete(const std::shared_ptr<TableView>& table, const IndexPath& indexPath, bool confirm = true);
+    /// A line per row on screen, in order: the row's own text, then what the
+    /// views inside its cell show, joined by " | ".
+    static std::vector<std::string> visibleRowsText(const std::shared_ptr<TableView>& table);
+    /// The same for the items of a collection on screen.
+    static std::vector<std::string> visibleItemsText(const std::shared_ptr<CollectionView>& collection);
 };
 
 }  // namespace pf
