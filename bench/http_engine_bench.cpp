@@ -41,6 +41,8 @@ void BM_DownloadLargeFileToDisk(benchmark::State& state) {
     for (auto _ : state) {
         auto request = RQEHTTPRequest::requestWithURL(url);
         request->setDownloadDestinationPath(out);
+        // Beside the destination, so that moving it into place is a rename.
+        request->setTemporaryFileDownloadPath(out + ".download");
         request->setTimeOutSeconds(60);
         if (!runRequest(request)) return state.SkipWithError(request->error()->description().c_str());
         state.SetBytesProcessed(state.bytes_processed() + static_cast<int64_t>(request->totalBytesRead()));

@@ -225,21 +225,23 @@ void RQEHTTPRequest::handleBytesAvailable() {
     std::size_t chunk = contentLength_ > kLargeChunk    ? kLargeChunk
                         : contentLength_ > kMediumChunk ? kMediumChunk
                                                         : kSmallChunk;
-    std::vector<std::uint8_t> buffer(chunk);
-    long n = readStream_->read(buffer.data(), buffer.size());
+    // One buffer per request, not filled before use: reads come often.
+    if (!readBuffer_) readBuffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kLargeChunk);
+    long n = readStream_->read(readBuffer_.get(), chunk);
     if (n < 0) {
         handleStreamError();
         return;
     }
     if (n == 0) return;
-    buffer.resize(static_cast<std::size_t>(n));
+    const std::uint8_t* bytesRead = readBuffer_.get();
+    const std::size_t count = static_cast<std::size_t>(n);
 
     bool inflating = isResponseCompressed() && !shouldWaitToInflateCompressedResponses_;
     pf::Data inflated;
     if (inflating) {
         if (!dataDecompressor_) dataDecompressor_ = RQEDataDecompressor::decompressor();
         pf::ErrorPtr inflateError;
-        auto out = dataDecompressor_->uncompressBytes(buffer.data(), buffer.size(), &inflateError);
+        auto out = dataDecompressor_->uncompressBytes(bytesRead, count, &inflateError);
         if (inflateError) {
             failWithError(inflateError);
             return;
@@ -251,10 +253,11 @@ void RQEHTTPRequest::handleBytesAvailable() {
 
     if (needsRedirect_ && shouldRedirect_ && allowResumeForFileDownloads_) return;
 
-    const pf::Data& bytes = inflating ? inflated : buffer;
+    const std::uint8_t* bytes = inflating ? inflated.data() : bytesRead;
+    const std::size_t length = inflating ? inflated.size() : count;
     auto delegate = delegate_.lock();
     if ((delegate && delegate->respondsToSelector(didReceiveDataSelector_)) || blocks_->dataReceived) {
-        reportData(bytes);
+        reportData(pf::Data(bytes, bytes + length));
         return;
     }
     if (downloadDestinationPath_) {
@@ -278,7 +281,7 @@ void RQEHTTPRequest::handleBytesAvailable() {
             fileDownloadOutputStream_->open();
             appendingDownload_ = append;
         }
-        if (fileDownloadOutputStream_->write(buffer.data(), buffer.size()) < 0) {
+        if (fileDownloadOutputStream_->write(bytesRead, count) < 0) {
             failWithError(writeError(*temporaryFileDownloadPath_, fileDownloadOutputStream_->streamError()));
             return;
         }
@@ -298,7 +301,7 @@ void RQEHTTPRequest::handleBytesAvailable() {
         return;
     }
     if (!rawResponseData_) rawResponseData_ = std::make_shared<pf::Data>();
-    rawResponseData_->insert(rawResponseData_->end(), bytes.begin(), bytes.end());
+    rawResponseData_->insert(rawResponseData_->end(), bytes, bytes + length);
 }
 
 // ---- End of the stream ----

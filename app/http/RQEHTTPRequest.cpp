@@ -400,8 +400,13 @@ struct Receivers {
 
 }  // namespace
 
+bool RQEHTTPRequest::hasReceiverFor(Block Blocks::*block) const {
+    return !delegate_.expired() || queue_ || (blocks_.get()->*block);
+}
+
 void RQEHTTPRequest::reportStarted() {
-    if (error_) return;
+    // Nobody would hear it: no hand-over to the main thread.
+    if (error_ || !hasReceiverFor(&Blocks::started)) return;
     auto me = self();
     rqe::detail::performOnMain([me] {
         Block block;
@@ -421,7 +426,7 @@ void RQEHTTPRequest::reportStarted() {
 }
 
 void RQEHTTPRequest::reportReceivedResponseHeaders(const pf::Dictionary& headers) {
-    if (error_) return;
+    if (error_ || (delegate_.expired() && !queue_ && !blocks_->headersReceived)) return;
     auto me = self();
     rqe::detail::performOnMain([me, headers] {
         HeadersBlock block;
@@ -441,7 +446,7 @@ void RQEHTTPRequest::reportReceivedResponseHeaders(const pf::Dictionary& headers
 }
 
 void RQEHTTPRequest::reportRedirected() {
-    if (error_) return;
+    if (error_ || !hasReceiverFor(&Blocks::requestRedirected)) return;
     auto me = self();
     rqe::detail::performOnMain([me] {
         Block block;

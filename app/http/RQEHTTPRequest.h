@@ -457,6 +457,7 @@ private:
     std::shared_ptr<RQEDataDecompressor> dataDecompressor_;
     bool downloadComplete_ = false;
     bool appendingDownload_ = false;
+    std::unique_ptr<std::uint8_t[]> readBuffer_;
     // A redirect waits for the delegate's or queue's redirectToURL.
     bool awaitingRedirectConfirmation_ = false;
 
@@ -483,6 +484,7 @@ private:
         Block requestRedirected;
     };
     std::unique_ptr<Blocks> blocks_;
+    bool hasReceiverFor(Block Blocks::*block) const;
 
     bool showAccurateProgress_ = true;
     bool shouldResetUploadProgress_ = true;

@@ -39,9 +39,16 @@ namespace {
 
 // Body bytes per socket read, and how many unread bytes make the transport
 // stop reading until the client catches up.
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = 256 * 1024;
 constexpr std::size_t kHighWater = 1024 * 1024;
+// A chunk with less free room than this is left for a new one.
+constexpr std::size_t kMinimumRoom = 16 * 1024;
 constexpr std::size_t kLowWater = 512 * 1024;
+// Body bytes are handed on once this many wait, or after a short delay: one
+// wake-up of the reader per small socket read would cost more than the read.
+constexpr std::size_t kNotifyBatch = 64 * 1024;
+constexpr std::chrono::microseconds kNotifyDelay{500};
+
 // Request body bytes per write.
 constexpr std::size_t kBodyChunk = 256 * 1024;
 constexpr std::uint32_t kHeaderLimit = 64 * 1024;
@@ -281,6 +288,10 @@ struct ExchangeIO {
     std::shared_ptr<Connection> connection;
     std::unique_ptr<tcp::resolver> resolver;
     std::unique_ptr<http::response_parser<http::buffer_body>> parser;
+    std::unique_ptr<asio::steady_timer> notifyTimer;
+    bool notifyArmed = false;
+    bool direct = false;
+    std::uint64_t remaining = 0;
     std::string head;
     std::vector<std::uint8_t> bodyBuffer;
     bool chunked = false;
@@ -395,6 +406,13 @@ bool HTTPExchange::open() {
     if (persistent_) io_->connection = Transport::shared().takeFree(io_->key);
     reused_ = io_->connection != nullptr;
     lock.unlock();
+    // A free connection has nothing in flight: its request goes out from
+    // here, which spares a hand-over to the I/O thread; the replies are
+    // handled there.
+    if (reused_) {
+        ioStart();
+        return true;
+    }
     auto self = shared_from_this();
     asio::post(Transport::shared().io(), [self] { self->ioStart(); });
     return true;
@@ -563,13 +581,21 @@ void HTTPExchange::ioReadHeader() {
                 std::string line = version + " " + std::to_string(status);
                 if (!msg.reason().empty()) line += " " + std::string(msg.reason());
                 auto response = HTTPMessage::createResponse(status, line, version, std::move(fields));
+                auto& parser = *self->io_->parser;
+                // A body that came with the head is told with it, in one event.
+                bool bodyHere = parser.content_length() && !parser.chunked() &&
+                                connection->buffer.size() >= *parser.content_length();
                 {
                     std::unique_lock lock(self->mutex_);
                     self->response_ = response;
                     self->headerPending_ = true;
-                    self->notifyLocked(lock);
+                    if (!bodyHere) self->notifyLocked(lock);
                 }
-                self->ioReadBody();
+                if (!parser.is_done() && parser.content_length() && !parser.chunked()) {
+                    self->ioStartDirectBody(*parser.content_length());
+                } else {
+                    self->ioReadBody();
+                }
             });
     });
 }
@@ -577,6 +603,7 @@ void HTTPExchange::ioReadHeader() {
 void HTTPExchange::ioReadBody() {
     auto& io = *io_;
     if (io.parser->is_done()) return ioFinish();
+    auto& body = io.parser->get().body();
     {
         std::lock_guard lock(mutex_);
         if (status_ == StreamStatus::Closed) return;
@@ -584,41 +611,146 @@ void HTTPExchange::ioReadBody() {
             paused_ = true;
             return;
         }
+        // The parser writes the body straight into the chunk the reader takes it from.
+        if (inbound_.empty() || inbound_.back().capacity - inbound_.back().size < kMinimumRoom) {
+            Chunk c;
+            c.capacity = kReadChunk;
+            c.data = std::make_unique_for_overwrite<std::uint8_t[]>(kReadChunk);
+            inbound_.push_back(std::move(c));
+        }
+        auto& tail = inbound_.back();
+        body.data = tail.data.get() + tail.size;
+        body.size = tail.capacity - tail.size;
+        filling_ = true;
     }
-    auto self = shared_from_this();
-    auto chunk = std::make_shared<std::vector<std::uint8_t>>(kReadChunk);
-    auto& body = io.parser->get().body();
-    body.data = chunk->data();
-    body.size = chunk->size();
     body.more = true;
+    const std::size_t room = body.size;
+    // Beast reads no more than the buffer holds: room for a whole chunk.
+    if (io.connection->buffer.capacity() < kReadChunk) io.connection->buffer.reserve(kReadChunk);
+    auto self = shared_from_this();
     auto connection = io.connection;
     connection->withStream([&](auto& stream) {
-        http::async_read_some(
-            stream, connection->buffer, *io.parser, [self, connection, chunk](error_code ec, std::size_t) {
-                if (ec == http::error::need_buffer) ec = {};
-                auto& io = *self->io_;
-                std::size_t got = chunk->size() - io.parser->get().body().size;
-                if (got > 0) {
-                    Chunk c;
-                    if (got < chunk->size() / 4) {
-                        c.bytes.assign(chunk->begin(), chunk->begin() + static_cast<std::ptrdiff_t>(got));
-                    } else {
-                        chunk->resize(got);
-                        c.bytes = std::move(*chunk);
-                    }
-                    std::unique_lock lock(self->mutex_);
+        http::async_read_some(stream, connection->buffer, *io.parser,
+                              [self, connection, room](error_code ec, std::size_t) {
+                                  if (ec == http::error::need_buffer) ec = {};
+                                  auto& io = *self->io_;
+                                  std::size_t got = room - io.parser->get().body().size;
+                                  {
+                                      std::unique_lock lock(self->mutex_);
+                                      self->filling_ = false;
+                                      if (self->status_ != StreamStatus::Closed && !self->inbound_.empty()) {
+                                          self->inbound_.back().size += got;
+                                          self->buffered_ += got;
+                                      }
+                                      if (got > 0) {
+                                          self->readable_.notify_all();
+                                          if (self->buffered_ >= kNotifyBatch || io.parser->is_done() || ec) {
+                                              self->notifyLocked(lock);
+                                          } else {
+                                              lock.unlock();
+                                              self->ioNotifySoon();
+                                          }
+                                      }
+                                  }
+                                  if (ec) {
+                                      // A body that runs to the end of the connection ends with it.
+                                      if (io.parser->is_done()) return self->ioFinish();
+                                      return self->ioFail(mapError(ec));
+                                  }
+                                  self->ioReadBody();
+                              });
+    });
+}
+
+void HTTPExchange::ioNotifySoon() {
+    auto& io = *io_;
+    if (io.notifyArmed) return;
+    io.notifyArmed = true;
+    if (!io.notifyTimer) io.notifyTimer = std::make_unique<asio::steady_timer>(Transport::shared().io());
+    io.notifyTimer->expires_after(kNotifyDelay);
+    auto self = shared_from_this();
+    io.notifyTimer->async_wait([self](const error_code&) {
+        self->io_->notifyArmed = false;
+        std::unique_lock lock(self->mutex_);
+        self->notifyLocked(lock);
+    });
+}
+
+// A body of known length is read straight from the connection into the
+// chunks the reader takes it from, without the parser's copy.
+void HTTPExchange::ioStartDirectBody(std::uint64_t length) {
+    auto& io = *io_;
+    io.direct = true;
+    io.remaining = length;
+    auto& leftover = io.connection->buffer;
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(leftover.size(), length));
+    if (n > 0) {
+        std::unique_lock lock(mutex_);
+        Chunk c;
+        c.capacity = std::max(n, kReadChunk);
+        c.data = std::make_unique_for_overwrite<std::uint8_t[]>(c.capacity);
+        std::memcpy(c.data.get(), leftover.data().data(), n);
+        c.size = n;
+        inbound_.push_back(std::move(c));
+        buffered_ += n;
+        readable_.notify_all();
+        notifyLocked(lock);
+    }
+    leftover.consume(n);
+    io.remaining -= n;
+    if (io.remaining == 0) return ioFinish();
+    ioReadDirect();
+}
+
+void HTTPExchange::ioReadDirect() {
+    auto& io = *io_;
+    std::uint8_t* into;
+    std::size_t room;
+    {
+        std::lock_guard lock(mutex_);
+        if (status_ == StreamStatus::Closed) return;
+        if (buffered_ >= kHighWater) {
+            paused_ = true;
+            return;
+        }
+        if (inbound_.empty() || inbound_.back().capacity - inbound_.back().size < kMinimumRoom) {
+            Chunk c;
+            c.capacity = kReadChunk;
+            c.data = std::make_unique_for_overwrite<std::uint8_t[]>(kReadChunk);
+            inbound_.push_back(std::move(c));
+        }
+        auto& tail = inbound_.back();
+        into = tail.data.get() + tail.size;
+        room = static_cast<std::size_t>(std::min<std::uint64_t>(tail.capacity - tail.size, io.remaining));
+        filling_ = true;
+    }
+    auto self = shared_from_this();
+    auto connection = io.connection;
+    connection->withStream([&](auto& stream) {
+        stream.async_read_some(asio::buffer(into, room), [self, connection](error_code ec, std::size_t got) {
+            auto& io = *self->io_;
+            io.remaining -= got;
+            {
+                std::unique_lock lock(self->mutex_);
+                self->filling_ = false;
+                if (self->status_ != StreamStatus::Closed && !self->inbound_.empty()) {
+                    self->inbound_.back().size += got;
                     self->buffered_ += got;
-                    self->inbound_.push_back(std::move(c));
+                }
+                if (got > 0) {
                     self->readable_.notify_all();
-                    self->notifyLocked(lock);
+                    if (self->buffered_ >= kNotifyBatch || io.remaining == 0) {
+                        self->notifyLocked(lock);
+                    } else {
+                        lock.unlock();
+                        self->ioNotifySoon();
+                    }
                 }
-                if (ec) {
-                    // A body that runs to the end of the connection ends with it.
-                    if (io.parser->is_done()) return self->ioFinish();
-                    return self->ioFail(mapError(ec));
-                }
-                self->ioReadBody();
-            });
+            }
+            if (io.remaining == 0) return self->ioFinish();
+            if (ec) return self->ioFail(mapError(ec));
+            self->ioReadDirect();
+        });
     });
 }
 
@@ -628,20 +760,28 @@ void HTTPExchange::ioFinish() {
     io.finished = true;
     bool keep = io.parser->keep_alive() && io.connection->buffer.size() == 0;
     {
-        std::unique_lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         keep = keep && persistent_ && status_ != StreamStatus::Closed;
-        endOfBody_ = true;
-        readable_.notify_all();
-        notifyLocked(lock);
     }
     auto connection = std::move(io.connection);
     io.parser.reset();
+    // Free before the end is told: the next request may start at once.
     if (keep) {
         connection->lastUser = weak_from_this();
         Transport::shared().putFree(std::move(connection));
     } else {
         connection->close();
     }
+    std::unique_lock lock(mutex_);
+    if (keep && status_ == StreamStatus::Closed) {
+        // Closed meanwhile: the connection goes with the stream.
+        lock.unlock();
+        Transport::shared().closeFreeOf(this);
+        return;
+    }
+    endOfBody_ = true;
+    readable_.notify_all();
+    notifyLocked(lock);
 }
 
 void HTTPExchange::ioFail(ErrorPtr error) {
@@ -683,7 +823,8 @@ void HTTPExchange::close() {
         ++generation_;
         callback_ = nullptr;
         target_ = nullptr;
-        inbound_.clear();
+        // The chunk the I/O side is writing into stays until that read ends.
+        while (inbound_.size() > (filling_ ? 1u : 0u)) inbound_.pop_front();
         buffered_ = 0;
         readable_.notify_all();
     }
@@ -704,11 +845,14 @@ long HTTPExchange::read(std::uint8_t* buffer, std::size_t maxLength) {
     std::size_t done = 0;
     while (done < maxLength && !inbound_.empty()) {
         auto& c = inbound_.front();
-        std::size_t n = std::min(maxLength - done, c.bytes.size() - c.offset);
-        std::memcpy(buffer + done, c.bytes.data() + c.offset, n);
+        std::size_t n = std::min(maxLength - done, c.size - c.offset);
+        std::memcpy(buffer + done, c.data.get() + c.offset, n);
         c.offset += n;
         done += n;
-        if (c.offset == c.bytes.size()) inbound_.pop_front();
+        if (c.offset < c.size) break;
+        // Drained; the last chunk stays while the I/O side writes into it.
+        if (filling_ && inbound_.size() == 1) break;
+        inbound_.pop_front();
     }
     buffered_ -= done;
     totalRead_ += done;
@@ -716,7 +860,7 @@ long HTTPExchange::read(std::uint8_t* buffer, std::size_t maxLength) {
     if (paused_ && buffered_ < kLowWater) {
         paused_ = false;
         auto self = shared_from_this();
-        asio::post(Transport::shared().io(), [self] { self->ioReadBody(); });
+        asio::post(Transport::shared().io(), [self] { self->io_->direct ? self->ioReadDirect() : self->ioReadBody(); });
     }
     return static_cast<long>(done);
 }

@@ -69,13 +69,20 @@ public:
     void ioWriteBodyChunk(bool withHead);
     void ioReadHeader();
     void ioReadBody();
+    void ioNotifySoon();
+    void ioStartDirectBody(std::uint64_t length);
+    void ioReadDirect();
     void ioFinish();
     void ioFail(ErrorPtr error);
     void ioAbort();
 
 private:
+    // Body bytes as they came: the I/O side fills the last chunk from `size`
+    // on while the reader takes them from `offset`.
     struct Chunk {
-        std::vector<std::uint8_t> bytes;
+        std::unique_ptr<std::uint8_t[]> data;
+        std::size_t capacity = 0;
+        std::size_t size = 0;
         std::size_t offset = 0;
     };
 
@@ -107,6 +114,7 @@ private:
     std::shared_ptr<const HTTPMessage> response_;
     bool headerPending_ = false;
     std::deque<Chunk> inbound_;
+    bool filling_ = false;  // the I/O side writes into inbound_.back()
     std::size_t buffered_ = 0;
     std::uint64_t totalRead_ = 0;
     bool endOfBody_ = false;
