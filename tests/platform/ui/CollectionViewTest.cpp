@@ -180,16 +180,16 @@ TEST_F(CollectionViewTest, TheScreenTextOfASampleGrid) {
               "  GridScreen \"Photos\"\n"
               "    header 0\n"
               "    item 0.0\n"
-              "    label \"Beach\"\n"
+              "      label \"Beach\"\n"
               "    item 0.1 (selected)\n"
-              "    label \"Dunes\"\n"
+              "      label \"Dunes\"\n"
               "    item 0.2\n"
-              "    label \"Pier\"\n"
+              "      label \"Pier\"\n"
               "    item 0.3\n"
-              "    label \"Surf\"\n"
+              "      label \"Surf\"\n"
               "    header 1\n"
               "    item 1.0\n"
-              "    label \"Snow\"\n");
+              "      label \"Snow\"\n");
     grid->setContentOffset({0, 140});
     EXPECT_EQ(UITestDriver::visibleItemsText(grid), (Lines{"item 0.3 | label \"Surf\"", "item 1.0 | label \"Snow\""}));
 }
