@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The request engine against curl, on the same work and the same nginx on
 # loopback: a 1 GiB download into a file, and 2,000 small GETs on one
-# kept-alive connection. Passes when the engine reaches 0.9x curl's
-# throughput and 0.8x its request rate. Run on demand:
+# kept-alive connection, the best of several runs each. Passes when the engine
+# reaches 0.9x curl's throughput and 0.8x its request rate. Run on demand, on
+# an otherwise quiet machine:
 #   bash bench/http_engine.sh        (builds the plain configuration first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,14 +52,15 @@ for _ in 1 2 3; do
 done
 
 PELLORAN_BENCH_LARGE_URL=$large PELLORAN_BENCH_SMALL_URL=$small PELLORAN_BENCH_OUT="$work/engine.out" \
-  build/plain/bench/bench_http_engine_bench --benchmark_format=json > "$work/engine.json"
+  build/plain/bench/bench_http_engine_bench --benchmark_format=json --benchmark_repetitions=5 > "$work/engine.json"
 
 python3 - "$work/engine.json" "$best_curl_bps" "$best_curl_rps" <<'PY'
 import json, sys
-runs = {b["run_name"] if "run_name" in b else b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+# The best repetition of each, as for curl: the machine may be busy with other work.
+runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type") != "aggregate"]
 curl_bps, curl_rps = float(sys.argv[2]), float(sys.argv[3])
-engine_bps = max(b["bytes_per_second"] for n, b in runs.items() if "Download" in n)
-engine_rps = max(b["items_per_second"] for n, b in runs.items() if "SmallKeepAlive" in n)
+engine_bps = max(b["bytes_per_second"] for b in runs if "Download" in b["name"])
+engine_rps = max(b["items_per_second"] for b in runs if "SmallKeepAlive" in b["name"])
 tp, rr = engine_bps / curl_bps, engine_rps / curl_rps
 print(f"download: engine {engine_bps / 2**20:.0f} MiB/s, curl {curl_bps / 2**20:.0f} MiB/s, ratio {tp:.2f} (needs 0.90)")
 print(f"small GETs: engine {engine_rps:.0f}/s, curl {curl_rps:.0f}/s, ratio {rr:.2f} (needs 0.80)")

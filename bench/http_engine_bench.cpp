@@ -51,7 +51,7 @@ void BM_DownloadLargeFileToDisk(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DownloadLargeFileToDisk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DownloadLargeFileToDisk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_SmallKeepAliveGETs(benchmark::State& state) {
     auto url = pf::URL::URLWithString(env("PELLORAN_BENCH_SMALL_URL"));
@@ -65,7 +65,7 @@ void BM_SmallKeepAliveGETs(benchmark::State& state) {
         state.SetItemsProcessed(state.items_processed() + n);
     }
 }
-BENCHMARK(BM_SmallKeepAliveGETs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SmallKeepAliveGETs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

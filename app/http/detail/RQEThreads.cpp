@@ -19,8 +19,6 @@ namespace rqe::detail {
 
 namespace {
 
-// The network thread runs below the default priority.
-constexpr double kNetworkThreadPriority = 0.2;
 
 class TimerHandle final : public RepeatingTimer {
 public:
@@ -122,7 +120,9 @@ NetworkThread* networkThread() {
             for (;;) ::pause();
         });
         t->thread->setName("RQEHTTPRequest network thread");
-        t->thread->setThreadPriority(kNetworkThreadPriority);
+        // Left at the default priority: pf maps the platform's 0.2 to nice 11,
+        // and the one thread that carries every request then starves
+        // whenever the machine is busy.
         t->view = std::make_shared<LoopView>(t->thread->runLoop(), pf::RunLoop::kDefaultMode, false);
         t->thread->start();
         std::atexit([] {

@@ -155,7 +155,7 @@ TEST(HTTPReadStream, ClosingTheLastStreamOfAFreeConnectionClosesIt) {
     EventThread events;
     auto first = get(server.url("/echo"), true, 1);
     ASSERT_EQ(run(events, first).error, nullptr);
-    first.reset();
+    first->close();
     auto second = get(server.url("/echo"), true, 1);
     auto out = run(events, second);
     EXPECT_EQ(header(out, "X-Connection"), "2");
