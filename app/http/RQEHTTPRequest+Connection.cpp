@@ -345,30 +345,26 @@ bool RQEHTTPRequest::removeFileAtPath(const std::string& path, pf::ErrorPtr* err
     return false;
 }
 
-namespace {
-
-bool removeField(RQEHTTPRequest& request, std::optional<std::string>& field) {
+bool RQEHTTPRequest::removeTemporaryFile(std::optional<std::string>& field) {
     if (!field) return true;
     pf::ErrorPtr error;
-    bool removed = RQEHTTPRequest::removeFileAtPath(*field, &error);
-    if (!removed) request.failWithError(error);
+    bool removed = removeFileAtPath(*field, &error);
+    if (!removed && !destroying_) failWithError(error);
     field.reset();
     return removed;
 }
 
-}  // namespace
-
 bool RQEHTTPRequest::removeTemporaryDownloadFile() {
-    return removeField(*this, temporaryFileDownloadPath_);
+    return removeTemporaryFile(temporaryFileDownloadPath_);
 }
 bool RQEHTTPRequest::removeTemporaryUncompressedDownloadFile() {
-    return removeField(*this, temporaryUncompressedDataDownloadPath_);
+    return removeTemporaryFile(temporaryUncompressedDataDownloadPath_);
 }
 bool RQEHTTPRequest::removeTemporaryUploadFile() {
-    return removeField(*this, postBodyFilePath_);
+    return removeTemporaryFile(postBodyFilePath_);
 }
 bool RQEHTTPRequest::removeTemporaryCompressedUploadFile() {
-    return removeField(*this, compressedPostBodyFilePath_);
+    return removeTemporaryFile(compressedPostBodyFilePath_);
 }
 
 // ---- Stream scheduling ----

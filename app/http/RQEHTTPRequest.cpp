@@ -50,6 +50,7 @@ RQEHTTPRequest::RQEHTTPRequest(pf::URLPtr url)
 }
 
 RQEHTTPRequest::~RQEHTTPRequest() {
+    destroying_ = true;
     authenticationNeeded_ = 0;
     request_.reset();
     clientCertificateIdentity_.reset();

@@ -339,7 +339,6 @@ protected:
     void handleNetworkEvent(pf::StreamEvent event);
 
 private:
-    friend struct RQEHTTPRequestAccess;
     std::shared_ptr<RQEHTTPRequest> self();
     void copyConfigurationTo(RQEHTTPRequest& other) const;
 
@@ -379,6 +378,7 @@ private:
     bool removeTemporaryUncompressedDownloadFile();
     bool removeTemporaryUploadFile();
     bool removeTemporaryCompressedUploadFile();
+    bool removeTemporaryFile(std::optional<std::string>& field);
     void setStatusTimer(std::shared_ptr<rqe::detail::RepeatingTimer> timer);
 
     // Response.
@@ -502,6 +502,7 @@ private:
     std::shared_ptr<rqe::detail::RepeatingTimer> statusTimer_;
     std::optional<pf::Date> lastActivityTime_;
     bool willRetryRequest_ = false;
+    bool destroying_ = false;  // no failure can be reported any more
     bool didUseCachedResponse_ = false;
 
     std::shared_ptr<pf::HTTPMessage> request_;

@@ -4,8 +4,9 @@
 #include "app/foundation/NSString_Additions.h"
 #include "app/foundation/VLAnalyticsConstants.h"
 #include "app/foundation/VLConnectionServices.h"
+#include "app/foundation/VLFileLog.h"
+#include "app/foundation/VLRedaction.h"
 #include "app/webservice/VLWebServiceConstants.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 
 namespace {
@@ -73,8 +74,8 @@ void VLBaseWebServiceAPI::startCall(const char* method, const VLWebServiceCall& 
         return;
     }
     link_->start(call);
-    std::string shown = link_->urlDescription();
-    if (call.postForm && call.logsBody) shown += "\n" + link_->bodyDescription();
+    std::string shown = VLRedactedURLString(link_->urlDescription());
+    if (call.postForm && call.logsBody) shown += "\n" + VLRedactedText(link_->bodyDescription());
     log(method, pf::format(call.requestLogFormat, shown));
 }
 
@@ -103,13 +104,7 @@ bool VLBaseWebServiceAPI::retryAfterFailure(const char* method, const char* retr
 }
 
 void VLBaseWebServiceAPI::log(const char* method, const std::string& message) const {
-    const std::shared_ptr<VLWebServiceLog> sink = VLWebServiceLogProvider::current();
-    if (!sink) return;
-    const pf::Value build = pf::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion");
-    const std::string line =
-        pf::format("[App %@, FW %@] - %s(%@) - %@", build, connection()->revisionVersionWithPicVersion(), className(),
-                   std::string(method), message);
-    sink->log(kVLWebServiceLogLevel, kVLWebServiceLogContext, line);
+    VLFileLogFrom(className(), method, VLLogLevelDebug, VLLogContextWebS, "%@", message);
 }
 
 std::optional<std::string> VLBaseWebServiceAPI::filtersInForce(long filterType, const char* familyName) {

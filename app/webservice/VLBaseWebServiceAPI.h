@@ -90,7 +90,8 @@ protected:
     bool retryAfterRefusal(const char* method, const char* retryFormat);
     /// A failure: the same, unless retries are used up or the object was cancelled.
     bool retryAfterFailure(const char* method, const char* retryFormat);
-    /// One log line of this object: "[App <build>, FW <revision>] - <class>(<method>) - <message>".
+    /// One log line of this object (level "D", context "WebS"), after the
+    /// common prefix: "[App <build>, FW <revision>] - <class>(<method>) - <message>".
     void log(const char* method, const std::string& message) const;
 
     /// The delegate as a family's interface, when it implements it and answers `selector`.

@@ -57,7 +57,3 @@ inline constexpr long kVLFilterTypeDocuments = 4;
 /// The analytics action of a filtered listing; the family's name follows it.
 inline constexpr char kVLFilteredItemsAnalyticsActionPrefix[] = "Operation Type: Reques filtered items for ";
 inline constexpr char kVLFilteredItemsAnalyticsLabel[] = "MetadataFilters";
-
-// Log levels and contexts of the web-service requests.
-inline constexpr long kVLWebServiceLogLevel = 1;    // "D"
-inline constexpr long kVLWebServiceLogContext = 2;  // "WebS"

@@ -7,8 +7,8 @@
 // tracker (subsystem 2), the log, and the link to the request engine. Each
 // is a narrow interface its owner installs through VLServiceProvider at
 // launch; tests install recording fakes. Until one is installed the request
-// classes behave as with nothing connected, no gate open, no filter set, and
-// events and log lines go nowhere.
+// classes behave as with nothing connected, no gate open and no filter set,
+// and events go nowhere.
 
 #include <memory>
 #include <optional>
@@ -32,8 +32,6 @@ public:
     virtual bool isTessalyDevice() const { return false; }
     virtual bool isMarrowind2Device() const { return false; }
     virtual bool firmwareIsEqualOrGreaterThanQiullon() const { return false; }
-    /// The firmware revision for log lines ("NC" when not known).
-    virtual std::string revisionVersionWithPicVersion() const { return "NC"; }
 };
 
 /// The gates that say which endpoints the device offers.
@@ -71,13 +69,6 @@ public:
     }
 };
 
-/// Where the request classes' finished log lines go.
-class VLWebServiceLog {
-public:
-    virtual ~VLWebServiceLog() = default;
-    virtual void log(long level, long context, const std::string& line) { (void)level, (void)context, (void)line; }
-};
-
 /// Makes the link that runs a request object's engine requests.
 class VLWebServiceLinkFactory {
 public:
@@ -89,5 +80,4 @@ using VLWebServiceConnectionProvider = VLServiceProvider<VLWebServiceConnection>
 using VLWebServiceFeatureGatesProvider = VLServiceProvider<VLWebServiceFeatureGates>;
 using VLWebServiceFiltersProvider = VLServiceProvider<VLWebServiceFilters>;
 using VLWebServiceAnalyticsProvider = VLServiceProvider<VLWebServiceAnalytics>;
-using VLWebServiceLogProvider = VLServiceProvider<VLWebServiceLog>;
 using VLWebServiceLinkFactoryProvider = VLServiceProvider<VLWebServiceLinkFactory>;

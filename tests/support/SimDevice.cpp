@@ -1,35 +1,26 @@
 #include "support/SimDevice.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <thread>
 
 #include "platform/foundation/JSON.h"
+#include "support/Peers.h"
 #include "support/TestSupport.h"
-
-extern char** environ;
 
 namespace pftest {
 
 namespace {
 
-constexpr int kStartBoundMs = 15000;
 // Bound for one exchange with the device; control requests that wait carry their own, shorter one.
 constexpr int kExchangeBoundMs = 20000;
-constexpr int kStopBoundMs = 3000;
 
 std::string stringOf(const pf::Value& v) {
     return v.string() ? *v.string() : std::string();
@@ -137,92 +128,19 @@ pf::Value SimDeviceReply::json() const {
 
 SimDevice::SimDevice() : SimDevice(Options{}) {}
 
-SimDevice::SimDevice(Options options) {
-    std::string library = options.library;
-    if (library.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "simdevice-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            ADD_FAILURE() << "simulated device: no temporary folder for its library";
-            return;
-        }
-        ownLibrary_ = pattern;
-        library = pattern;
-    }
-    const std::string script = fixturePath("simdevice/simdevice.py");
-    std::vector<std::string> argv{"python3", script, "--port", "0", "--library", library, "--quiet"};
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "simulated device: pipe failed";
-        return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    out_ = out[0];
-    if (pid_ < 0) {
-        ADD_FAILURE() << "simulated device: cannot run python3";
-        return;
-    }
-    // The first line is the port, printed once the device listens.
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs);
-    while (true) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        pollfd p{out_, POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
-        char c;
-        if (read(out_, &c, 1) != 1) break;
-        if (c == '\n') {
-            port_ = static_cast<uint16_t>(std::atoi(line.c_str()));
-            break;
-        }
-        line += c;
-    }
-    if (port_ == 0) {
-        ADD_FAILURE() << "simulated device did not start (see its output above)";
-        stop();
-    }
+SimDevice::SimDevice(Options options) : folder_(std::make_unique<TempDir>()) {
+    const std::string library = options.library.empty() ? folder_->file("library") : options.library;
+    const std::string output = folder_->file("simdevice.log");
+    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{"python3", fixturePath("simdevice/simdevice.py"),
+                                                                       "--port", "0", "--library", library, "--quiet"},
+                                              true, output);
+    // The first line is the port, printed once the device listens; none comes when it fails to start.
+    const std::string line = process_->readLine();
+    port_ = static_cast<uint16_t>(std::atoi(line.c_str()));
+    if (port_ == 0) ADD_FAILURE() << "simulated device did not start:\n" << readFile(output);
 }
 
-SimDevice::~SimDevice() {
-    stop();
-}
-
-void SimDevice::stop() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopBoundMs);
-        bool ended = false;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                ended = true;
-                break;
-            }
-            // Waiting for a child process to end, not for a timer of the code under test.
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (!ended) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-    if (out_ >= 0) close(out_);
-    out_ = -1;
-    port_ = 0;
-    if (!ownLibrary_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(ownLibrary_, ec);
-        ownLibrary_.clear();
-    }
-}
+SimDevice::~SimDevice() = default;
 
 std::string SimDevice::address() const {
     return "127.0.0.1:" + std::to_string(port_);

@@ -4,9 +4,8 @@
 // of the test: started on a free loopback port, steered and read through its
 // control endpoint, stopped with the test.
 
-#include <sys/types.h>
-
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +15,9 @@
 #include "platform/foundation/Value.h"
 
 namespace pftest {
+
+class ChildProcess;
+class TempDir;
 
 /// One parameter as it travelled: its name, the value as written on the wire
 /// (still percent-encoded) and the value decoded.
@@ -122,12 +124,10 @@ private:
     SimDeviceReply exchange(const std::string& method, const std::string& target, const std::string& body,
                             const std::string& contentType);
     pf::Value control(const std::string& method, const std::string& target, const std::string& body = {});
-    void stop();
 
-    pid_t pid_ = -1;
-    int out_ = -1;
+    std::unique_ptr<TempDir> folder_;  // the library (unless one was given) and the device's output
+    std::unique_ptr<ChildProcess> process_;
     uint16_t port_ = 0;
-    std::string ownLibrary_;
 };
 
 }  // namespace pftest

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/foundation/VLFileLog.h"
 #include "app/webservice/VLDeviceReply.h"
 #include "app/webservice/VLGetVideosAPI.h"
+#include "platform/system/CrashReporter.h"
 #include "support/RecordingDelegate.h"
 #include "support/WebServiceTestSupport.h"
 
@@ -141,17 +143,24 @@ TEST_F(BaseRequestTest, ADelegateThatDeclinesTheCallbackGetsNothing) {
     EXPECT_TRUE(filters->cleared.empty());
 }
 
-TEST_F(BaseRequestTest, LogLinesCarryBuildFirmwareClassAndMethod) {
-    connection->picRevision = "2.3-17";
+TEST_F(BaseRequestTest, LogLinesCarryBuildFirmwareClassAndMethodInTheWebServiceContext) {
+    VLSetLogFirmwareRevisionSource([] { return std::string("2.3-17"); });
+    pf::CrashReporter::clearLog();
     auto api = startVideos();
     link().finish("{}");
-    ASSERT_EQ(logs().size(), 2u);
-    EXPECT_NE(logs()[0].find(", FW 2.3-17] - VLGetVideosAPI(getVideosAPIRequestInRange) - Video listing - request: "
-                             "http://device/getVideo.psp?start=0&count=60&order=ASC&orderby=ALPHA"),
+    VLSetLogFirmwareRevisionSource(nullptr);
+
+    const std::vector<std::string> lines = logs();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("[App ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(", FW 2.3-17] - VLGetVideosAPI(getVideosAPIRequestInRange) - Video listing - request: "
+                            "http://device/getVideo.psp?start=0&count=60&order=ASC&orderby=ALPHA"),
               std::string::npos)
-        << logs()[0];
-    EXPECT_EQ(logs()[0].rfind("[App ", 0), 0u);
-    EXPECT_NE(logs()[1].find("] - VLGetVideosAPI(requestFinished) - Video listing - retry 1"), std::string::npos);
+        << lines[0];
+    EXPECT_NE(lines[1].find("] - VLGetVideosAPI(requestFinished) - Video listing - retry 1"), std::string::npos);
+    const std::vector<std::string> reported = pf::CrashReporter::recentLines();
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_NE(reported[1].find("$ WebS - [App "), std::string::npos) << reported[1];
 }
 
 TEST_F(BaseRequestTest, InitialAddressFallsBackToTheReachabilityAddress) {

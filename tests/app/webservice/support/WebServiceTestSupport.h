@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "app/webservice/VLWebServiceItems.h"
 #include "app/webservice/VLWebServiceLink.h"
 #include "app/webservice/VLWebServiceServices.h"
+#include "platform/system/SystemLog.h"
 
 namespace wstest {
 
@@ -77,7 +79,6 @@ struct FakeConnection : apptest::FakeConnection, VLWebServiceConnection {
     bool nas = false;
     bool brisola = false, quillon = false, marrowind = false, tessaly = false, marrowind2 = false;
     bool firmware2 = true;
-    std::string picRevision = "2.1";
 
     std::string reachabilityIPAddress() const override { return reachability; }
     bool isConnectedToNASDevice() const override { return nas; }
@@ -87,7 +88,6 @@ struct FakeConnection : apptest::FakeConnection, VLWebServiceConnection {
     bool isTessalyDevice() const override { return tessaly; }
     bool isMarrowind2Device() const override { return marrowind2; }
     bool firmwareIsEqualOrGreaterThanQiullon() const override { return firmware2; }
-    std::string revisionVersionWithPicVersion() const override { return picRevision; }
 };
 
 struct FakeGates : VLWebServiceFeatureGates {
@@ -136,14 +136,27 @@ struct FakeItem : VLWebServiceAlbumCountItem, VLWebServiceLocatedItem {
     std::optional<long long> songs, albums;
 };
 
-/// Records log lines, each at the web-service level and context.
-struct FakeLog : VLWebServiceLog {
-    std::vector<std::string> lines;
-    void log(long level, long context, const std::string& line) override {
-        EXPECT_EQ(level, 1);
-        EXPECT_EQ(context, 2);
-        lines.push_back(line);
+/// The system log's lines while it lives (every log line goes there).
+class LogCapture {
+public:
+    LogCapture() {
+        pf::SystemLog::setSink([this](std::string_view line) {
+            std::lock_guard lock(mutex_);
+            lines_.emplace_back(line);
+        });
     }
+    ~LogCapture() { pf::SystemLog::setSink(nullptr); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
 };
 
 /// Makes fake links and keeps their states for the test.
@@ -166,7 +179,6 @@ protected:
         VLWebServiceFeatureGatesProvider::setCurrent(gates);
         VLWebServiceFiltersProvider::setCurrent(filters);
         VLWebServiceAnalyticsProvider::setCurrent(analytics);
-        VLWebServiceLogProvider::setCurrent(log);
         VLWebServiceLinkFactoryProvider::setCurrent(factory);
     }
     void TearDown() override { uninstall(); }
@@ -177,7 +189,6 @@ protected:
         VLWebServiceFeatureGatesProvider::setCurrent(nullptr);
         VLWebServiceFiltersProvider::setCurrent(nullptr);
         VLWebServiceAnalyticsProvider::setCurrent(nullptr);
-        VLWebServiceLogProvider::setCurrent(nullptr);
         VLWebServiceLinkFactoryProvider::setCurrent(nullptr);
     }
 
@@ -186,19 +197,19 @@ protected:
     /// Log lines that end with the text.
     int logsEndingWith(const std::string& text) const {
         int n = 0;
-        for (const std::string& l : logs()) {
+        for (const std::string& l : log.lines()) {
             if (l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0) ++n;
         }
         return n;
     }
-    const std::vector<std::string>& logs() const { return log->lines; }
+    std::vector<std::string> logs() const { return log.lines(); }
     std::vector<std::shared_ptr<FakeLinkState>>& links() { return factory->links; }
 
     std::shared_ptr<FakeConnection> connection = std::make_shared<FakeConnection>();
     std::shared_ptr<FakeGates> gates = std::make_shared<FakeGates>();
     std::shared_ptr<FakeFilters> filters = std::make_shared<FakeFilters>();
     std::shared_ptr<FakeAnalytics> analytics = std::make_shared<FakeAnalytics>();
-    std::shared_ptr<FakeLog> log = std::make_shared<FakeLog>();
+    LogCapture log;
     std::shared_ptr<FakeLinkFactory> factory = std::make_shared<FakeLinkFactory>();
 };
 
