@@ -4,6 +4,7 @@
 
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
+#include "app/foundation/VLFileLog.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -116,6 +117,7 @@ void initVLLanguageSettings() {
 void setVLLanguage(long index) {
     if (!isLanguageIndex(index)) return;
     const std::string code = codeOfVLLanguage(index);
+    VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Changed Language: %@", code);
     setSelectedLanguageTable(code);
     storeChoice(code);
     auto shared = sharedUserDefaults();

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/detail/LocaleEnvironment.h"
 
 #ifndef PELLORAN_RESOURCES_DIR
 #error "PELLORAN_RESOURCES_DIR must name the project's resources folder"
@@ -106,27 +107,20 @@ std::optional<std::string> bestMatch(const std::vector<std::string>& localizatio
 }
 
 // "de_DE.UTF-8@euro" -> "de-DE"; "C" and "POSIX" name no language.
-std::optional<std::string> languageFromLocaleName(std::string name) {
-    name = name.substr(0, name.find_first_of(".@"));
-    if (name.empty() || name == "C" || name == "POSIX") return std::nullopt;
-    std::replace(name.begin(), name.end(), '_', '-');
-    return name;
+std::optional<std::string> languageFromLocaleName(std::string_view name) {
+    auto locale = detail::localeFromEnvironmentValue(name);
+    if (locale) std::replace(locale->begin(), locale->end(), '_', '-');
+    return locale;
 }
 
 std::vector<std::string> environmentLanguages() {
-    auto env = [](const char* name) -> std::string {
-        const char* v = std::getenv(name);
-        return v ? v : "";
-    };
-    std::string locale = env("LC_ALL");
-    if (locale.empty()) locale = env("LC_MESSAGES");
-    if (locale.empty()) locale = env("LANG");
+    std::string locale = detail::firstEnvironmentValue({"LC_ALL", "LC_MESSAGES", "LANG"});
     std::vector<std::string> out;
     auto add = [&out](std::optional<std::string> language) {
         if (language && std::find(out.begin(), out.end(), *language) == out.end()) out.push_back(*language);
     };
     // As gettext does, LANGUAGE counts only when the locale is not "C".
-    std::string list = env("LANGUAGE");
+    std::string list = detail::firstEnvironmentValue({"LANGUAGE"});
     if (!list.empty() && locale != "C" && locale != "POSIX") {
         std::size_t start = 0;
         while (start <= list.size()) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/detail/Icu.h"
 
 namespace pf {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/foundation/Date.h"
-#include "platform/foundation/Locale.h"
 #include "platform/foundation/TimeZone.h"
 
 namespace pf {

@@ -1,7 +1,6 @@
 #include "platform/foundation/Digest.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,24 +8,11 @@
 
 #include "platform/foundation/FileError.h"
 #include "platform/foundation/Hex.h"
+#include "platform/foundation/detail/EvpDigest.h"
 
 namespace pf {
 
 namespace {
-
-const EVP_MD* mdOf(DigestAlgorithm algorithm) {
-    switch (algorithm) {
-        case DigestAlgorithm::MD5:
-            return EVP_md5();
-        case DigestAlgorithm::SHA1:
-            return EVP_sha1();
-        case DigestAlgorithm::SHA256:
-            return EVP_sha256();
-        case DigestAlgorithm::SHA512:
-            return EVP_sha512();
-    }
-    return EVP_sha256();
-}
 
 EVP_MD_CTX* ctx(void* p) {
     return static_cast<EVP_MD_CTX*>(p);
@@ -36,7 +22,7 @@ EVP_MD_CTX* ctx(void* p) {
 
 Digest::Digest(DigestAlgorithm algorithm) : algorithm_(algorithm), context_(EVP_MD_CTX_new()) {
     // Without a context or the algorithm nothing sound can be returned.
-    if (!context_ || EVP_DigestInit_ex(ctx(context_), mdOf(algorithm), nullptr) != 1) std::abort();
+    if (!context_ || EVP_DigestInit_ex(ctx(context_), detail::evpDigest(algorithm), nullptr) != 1) std::abort();
 }
 
 Digest::~Digest() {
@@ -52,12 +38,12 @@ Data Digest::finish() {
     unsigned size = 0;
     EVP_DigestFinal_ex(ctx(context_), out.data(), &size);
     out.resize(size);
-    EVP_DigestInit_ex(ctx(context_), mdOf(algorithm_), nullptr);
+    EVP_DigestInit_ex(ctx(context_), detail::evpDigest(algorithm_), nullptr);
     return out;
 }
 
 std::size_t Digest::length(DigestAlgorithm algorithm) {
-    return static_cast<std::size_t>(EVP_MD_get_size(mdOf(algorithm)));
+    return static_cast<std::size_t>(EVP_MD_get_size(detail::evpDigest(algorithm)));
 }
 
 Data Digest::compute(DigestAlgorithm algorithm, std::string_view bytes) {

@@ -6,18 +6,10 @@
 #include <algorithm>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/PosixFile.h"
 #include "platform/foundation/URL.h"
 
 namespace pf {
-
-namespace {
-
-std::string joined(const std::string& a, const std::string& b) {
-    if (a.empty()) return b;
-    return a.back() == '/' ? a + b : a + "/" + b;
-}
-
-}  // namespace
 
 std::shared_ptr<DirectoryEnumerator> DirectoryEnumerator::create(const std::string& root, unsigned options) {
     auto enumerator = std::make_shared<DirectoryEnumerator>(root, options);
@@ -29,7 +21,7 @@ DirectoryEnumerator::DirectoryEnumerator(std::string root, unsigned options)
     : root_(std::move(root)), options_(options) {}
 
 bool DirectoryEnumerator::pushFolder(const std::string& relative) {
-    DIR* dir = ::opendir(joined(root_, relative).c_str());
+    DIR* dir = ::opendir(PosixFile::childPath(root_, relative).c_str());
     if (!dir) return false;
     Frame frame{relative, {}, 0};
     while (auto entry = ::readdir(dir)) {
@@ -55,10 +47,10 @@ std::optional<std::string> DirectoryEnumerator::nextObject() {
             stack_.pop_back();
             continue;
         }
-        current_ = joined(top.relative, top.names[top.index++]);
+        current_ = PosixFile::childPath(top.relative, top.names[top.index++]);
         level_ = stack_.size();
         struct stat st;
-        currentIsDirectory_ = ::lstat(joined(root_, current_).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        currentIsDirectory_ = ::lstat(PosixFile::childPath(root_, current_).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         return current_;
     }
     return std::nullopt;
@@ -67,12 +59,12 @@ std::optional<std::string> DirectoryEnumerator::nextObject() {
 std::shared_ptr<URL> DirectoryEnumerator::nextURL() {
     auto next = nextObject();
     if (!next) return nullptr;
-    return URL::fileURLWithPath(joined(root_, *next), currentIsDirectory_);
+    return URL::fileURLWithPath(PosixFile::childPath(root_, *next), currentIsDirectory_);
 }
 
 std::optional<Dictionary> DirectoryEnumerator::fileAttributes() const {
     if (current_.empty()) return std::nullopt;
-    return FileManager::defaultManager()->attributesOfItemAtPath(joined(root_, current_));
+    return FileManager::defaultManager()->attributesOfItemAtPath(PosixFile::childPath(root_, current_));
 }
 
 }  // namespace pf

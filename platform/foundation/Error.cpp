@@ -19,9 +19,13 @@ std::string Error::localizedDescription() const {
     return "The operation couldn\u2019t be completed. (" + domain_ + " error " + std::to_string(code_) + ".)";
 }
 
-std::string Error::localizedFailureReason() const { return userInfo_[kLocalizedFailureReasonErrorKey].stringValue(); }
+std::string Error::localizedFailureReason() const {
+    return userInfo_[kLocalizedFailureReasonErrorKey].stringValue();
+}
 
-std::shared_ptr<Error> Error::underlyingError() const { return userInfo_[kUnderlyingErrorKey].objectAs<Error>(); }
+std::shared_ptr<Error> Error::underlyingError() const {
+    return userInfo_[kUnderlyingErrorKey].objectAs<Error>();
+}
 
 std::string Error::description() const {
     std::string out = "Error Domain=" + domain_ + " Code=" + std::to_string(code_);

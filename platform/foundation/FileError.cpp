@@ -2,16 +2,14 @@
 
 #include <cerrno>
 
+#include "platform/foundation/PathUtilities.h"
+
 namespace pf {
 
 namespace {
 
 std::string quotedName(const std::string& path) {
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    auto slash = p.rfind('/');
-    std::string name = slash == std::string::npos || p == "/" ? p : p.substr(slash + 1);
-    return "\u201C" + name + "\u201D";
+    return "\u201C" + lastPathComponent(path) + "\u201D";
 }
 
 const char* verb(FileError::Operation operation) {

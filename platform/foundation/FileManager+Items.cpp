@@ -26,10 +26,6 @@ struct Failure {
     std::string path;
 };
 
-std::string child(const std::string& dir, const std::string& name) {
-    return dir.ends_with('/') ? dir + name : dir + "/" + name;
-}
-
 void copyUserAttributes(const std::string& from, const std::string& to) {
     char names[4096];
     ssize_t size = ::llistxattr(from.c_str(), names, sizeof names);
@@ -94,7 +90,7 @@ bool copyTree(const std::string& from, const std::string& to, Failure& failure, 
             std::string name = entry->d_name;
             if (name == "." || name == "..") continue;
             bool childCreated;
-            if (!copyTree(child(from, name), child(to, name), failure, childCreated)) {
+            if (!copyTree(PosixFile::childPath(from, name), PosixFile::childPath(to, name), failure, childCreated)) {
                 ok = false;
                 break;
             }
@@ -170,7 +166,7 @@ bool sameContents(const std::string& a, const std::string& b) {
         auto na = fm->contentsOfDirectoryAtPath(a), nb = fm->contentsOfDirectoryAtPath(b);
         if (!na || !nb || *na != *nb) return false;
         for (const auto& name : *na)
-            if (!sameContents(child(a, name), child(b, name))) return false;
+            if (!sameContents(PosixFile::childPath(a, name), PosixFile::childPath(b, name))) return false;
         return true;
     }
     if (!S_ISREG(sa.st_mode) || sa.st_size != sb.st_size) return false;

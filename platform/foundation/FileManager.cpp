@@ -45,12 +45,7 @@ const char* typeName(mode_t mode) {
 // The hidden file beside an item that holds its backup flag where the file
 // system keeps no extended attributes.
 std::string FileManager::backupFlagCompanionPath(const std::string& path) {
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    auto slash = p.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
-    return dir + "." + name + kBackupCompanionSuffix;
+    return PosixFile::hiddenSibling(path, kBackupCompanionSuffix);
 }
 
 namespace {

@@ -41,10 +41,18 @@ void Home::setRoot(const std::string& path) {
     while (gRoot.size() > 1 && gRoot.back() == '/') gRoot.pop_back();
 }
 
-std::string Home::documents() { return ensured(root() + "/Documents"); }
-std::string Home::library() { return ensured(root() + "/Library"); }
-std::string Home::caches() { return ensured(root() + "/Library/Caches"); }
-std::string Home::temporaryDirectory() { return ensured(root() + "/tmp") + "/"; }
+std::string Home::documents() {
+    return ensured(root() + "/Documents");
+}
+std::string Home::library() {
+    return ensured(root() + "/Library");
+}
+std::string Home::caches() {
+    return ensured(root() + "/Library/Caches");
+}
+std::string Home::temporaryDirectory() {
+    return ensured(root() + "/tmp") + "/";
+}
 
 std::string Home::appGroupContainer(const std::string& groupIdentifier) {
     // A sibling of the home named after it, so two homes never share groups.

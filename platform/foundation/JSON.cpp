@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "platform/foundation/internal/UTF8.h"
+#include "platform/foundation/detail/Utf8.h"
 
 namespace pf {
 
@@ -185,7 +185,7 @@ private:
     }
 
     bool string(const std::string& s) {
-        if (!internal::validUTF8(s)) return fail("A string is not valid UTF-8 in JSON write.");
+        if (!detail::validUtf8(s)) return fail("A string is not valid UTF-8 in JSON write.");
         static const char* hex = "0123456789abcdef";
         out += '"';
         for (char c : s) {

@@ -1,7 +1,7 @@
 #include "platform/foundation/KeyedArchiver.h"
 
 #include "platform/foundation/PropertyList.h"
-#include "platform/foundation/internal/KeyedArchive.h"
+#include "platform/foundation/detail/KeyedArchive.h"
 
 namespace pf {
 
@@ -35,7 +35,7 @@ bool encode(const Value& v, int depth, Value& out, std::string& problem) {
             problem = "An absent value cannot be archived.";
             return false;
         case Value::Type::Null:
-            out = Dictionary{{internal::kNullKey, true}};
+            out = Dictionary{{detail::kNullKey, true}};
             return true;
         case Value::Type::Array: {
             Array items;
@@ -69,7 +69,7 @@ bool encode(const Value& v, int depth, Value& out, std::string& problem) {
             }
             Dictionary fields;
             coding->encodeWithCoder(fields);
-            Dictionary d{{internal::kClassKey, name}};
+            Dictionary d{{detail::kClassKey, name}};
             if (!encodeFields(fields, depth, d, problem)) return false;
             out = std::move(d);
             return true;
@@ -89,9 +89,9 @@ std::optional<Data> KeyedArchiver::archivedDataWithRootObject(const Value& root,
         if (error) *error = Error::withDescription(kCocoaErrorDomain, kCoderInvalidValueError, problem);
         return std::nullopt;
     }
-    Dictionary archive{{internal::kArchiverKey, internal::kArchiverName},
-                       {internal::kVersionKey, internal::kArchiveVersion},
-                       {internal::kRootKey, std::move(encoded)}};
+    Dictionary archive{{detail::kArchiverKey, detail::kArchiverName},
+                       {detail::kVersionKey, detail::kArchiveVersion},
+                       {detail::kRootKey, std::move(encoded)}};
     ErrorPtr plistError;
     auto data =
         PropertyList::dataWithPropertyList(Value(std::move(archive)), PropertyList::Format::Binary, &plistError);

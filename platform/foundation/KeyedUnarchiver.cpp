@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "platform/foundation/PropertyList.h"
-#include "platform/foundation/internal/KeyedArchive.h"
+#include "platform/foundation/detail/KeyedArchive.h"
 
 namespace pf {
 
@@ -42,13 +42,13 @@ public:
             return Value(std::move(out));
         }
         if (auto d = v.dictionary()) {
-            if (d->contains(internal::kNullKey)) {
+            if (d->contains(detail::kNullKey)) {
                 if (d->size() != 1) return fail("A null marker with other keys.");
                 return Value::null();
             }
             Dictionary fields;
             if (!decodeFields(*d, fields)) return {};
-            if (auto name = d->find(internal::kClassKey)) return object(*name, fields);
+            if (auto name = d->find(detail::kClassKey)) return object(*name, fields);
             return Value(std::move(fields));
         }
         return v;
@@ -64,7 +64,7 @@ private:
 
     bool decodeFields(const Dictionary& stored, Dictionary& out) {
         for (const auto& [key, item] : stored) {
-            if (key == internal::kClassKey) continue;
+            if (key == detail::kClassKey) continue;
             std::string name = key;
             if (!name.empty() && name[0] == '$') {
                 if (name.size() < 2 || name[1] != '$') {
@@ -135,13 +135,13 @@ Value KeyedUnarchiver::unarchivedObjectOfClasses(const std::vector<std::string>&
         return Value();
     };
     if (archive.isNone()) return reject("The data is not a property list.");
-    const Value& archiver = archive[internal::kArchiverKey];
-    if (!archiver.string() || *archiver.string() != internal::kArchiverName)
+    const Value& archiver = archive[detail::kArchiverKey];
+    if (!archiver.string() || *archiver.string() != detail::kArchiverName)
         return reject("The data is not a keyed archive.");
-    const Value& version = archive[internal::kVersionKey];
-    if (!version.isNumber() || version.isBool() || version.integerValue() != internal::kArchiveVersion)
+    const Value& version = archive[detail::kVersionKey];
+    if (!version.isNumber() || version.isBool() || version.integerValue() != detail::kArchiveVersion)
         return reject("Unsupported archive version.");
-    const Value& root = archive[internal::kRootKey];
+    const Value& root = archive[detail::kRootKey];
     if (root.isNone()) return reject("The archive has no root object.");
     Decoder decoder(allowedClasses);
     Value decoded = decoder.decode(root);

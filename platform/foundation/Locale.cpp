@@ -3,10 +3,10 @@
 #include <unicode/dcfmtsym.h>
 #include <unicode/locid.h>
 
-#include <cstdlib>
 #include <mutex>
 
 #include "platform/foundation/detail/Icu.h"
+#include "platform/foundation/detail/LocaleEnvironment.h"
 
 namespace pf {
 
@@ -17,16 +17,8 @@ std::optional<Locale> gCurrent;
 
 // "fr_FR.UTF-8@euro" -> "fr_FR"; the C locale -> en_US_POSIX.
 std::string fromEnvironment() {
-    const char* names[] = {"LC_ALL", "LANG"};
-    for (const char* name : names) {
-        const char* value = std::getenv(name);
-        if (!value || !*value) continue;
-        std::string id(value);
-        if (auto cut = id.find_first_of(".@"); cut != std::string::npos) id.erase(cut);
-        if (id.empty() || id == "C" || id == "POSIX") return "en_US_POSIX";
-        return id;
-    }
-    return "en_US_POSIX";
+    return detail::localeFromEnvironmentValue(detail::firstEnvironmentValue({"LC_ALL", "LANG"}))
+        .value_or("en_US_POSIX");
 }
 
 }  // namespace

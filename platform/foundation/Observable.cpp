@@ -3,12 +3,50 @@
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/ObservationRegistry.h"
 
+#include <map>
+#include <mutex>
+
 namespace pf {
 
-Observable::Observable() : registry_(std::make_shared<ObservationRegistry>(this)) {}
+struct Observable::Associations {
+    mutable std::mutex mutex;
+    std::map<std::string, ObjectPtr> values;
+};
+
+Observable::Observable()
+    : registry_(std::make_shared<ObservationRegistry>(this)), associations_(std::make_unique<Associations>()) {}
 
 Observable::~Observable() {
     registry_->detach();
+    // Released outside the lock: an associated object may look at this one as it goes.
+    std::map<std::string, ObjectPtr> values;
+    {
+        std::lock_guard lock(associations_->mutex);
+        values.swap(associations_->values);
+    }
+}
+
+ObjectPtr Observable::associatedObject(const std::string& key) const {
+    std::lock_guard lock(associations_->mutex);
+    auto found = associations_->values.find(key);
+    return found == associations_->values.end() ? nullptr : found->second;
+}
+
+void Observable::setAssociatedObject(const std::string& key, ObjectPtr value) {
+    ObjectPtr previous;
+    std::lock_guard lock(associations_->mutex);
+    auto found = associations_->values.find(key);
+    if (found != associations_->values.end()) {
+        previous = std::move(found->second);
+        if (value) {
+            found->second = std::move(value);
+        } else {
+            associations_->values.erase(found);
+        }
+    } else if (value) {
+        associations_->values.emplace(key, std::move(value));
+    }
+    // `previous` is released after the lock (declared before the guard).
 }
 
 bool Observable::addObserver(const std::shared_ptr<KeyValueObserver>& observer, const std::string& keyPath,

@@ -80,6 +80,12 @@ public:
     /// When a setter announces: on every assignment, or only when the value differs.
     enum class Notify { always, whenChanged };
 
+    /// An object attached to this one under a key (the platform's associated
+    /// objects): held strongly and released with this object. Setting null
+    /// detaches it. Reads and writes are atomic with respect to each other.
+    ObjectPtr associatedObject(const std::string& key) const;
+    void setAssociatedObject(const std::string& key, ObjectPtr value);
+
 protected:
     /// A setter's body: announces the change of `key` around `member = newValue`.
     /// With `Notify::whenChanged`, an equal value changes and announces nothing.
@@ -95,7 +101,10 @@ protected:
 
 private:
     friend class KeyValueObservation;
+    struct Associations;
+
     std::shared_ptr<ObservationRegistry> registry_;
+    std::unique_ptr<Associations> associations_;
 };
 
 }  // namespace pf

@@ -1,5 +1,7 @@
 #include "platform/foundation/Operation.h"
 
+#include "platform/foundation/Activity.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -154,7 +156,7 @@ void Operation::waitUntilFinished() {
     std::unique_lock lock(mutex_);
     // The completion block itself waiting for its operation would never return.
     if (completion_ == Completion::running && completionThread_ == std::this_thread::get_id()) return;
-    completed_.wait(lock, [this] { return completion_ == Completion::done; });
+    Activity::wait(lock, completed_, [this] { return completion_ == Completion::done; });
 }
 
 Value Operation::valueForKey(const std::string& key) const {

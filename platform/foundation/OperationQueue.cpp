@@ -8,7 +8,9 @@
 #include <list>
 #include <thread>
 
+#include "platform/foundation/Activity.h"
 #include "platform/foundation/BlockOperation.h"
+#include "platform/foundation/DispatchQueue.h"
 
 namespace pf {
 
@@ -34,6 +36,7 @@ public:
         std::lock_guard lock(mutex_);
         if (stopping_) return;  // the process is exiting
         tasks_.push_back(std::move(task));
+        Activity::addQueued();
         if (idle_ >= tasks_.size()) {
             ready_.notify_one();
             return;
@@ -61,8 +64,10 @@ private:
             tasks_.pop_front();
             self.busy = true;
             lock.unlock();
+            Activity::adoptQueued();
             task();
             task = nullptr;
+            Activity::end();
             lock.lock();
             self.busy = false;
         }
@@ -93,8 +98,8 @@ private:
     bool stopping_ = false;
 };
 
-/// Where the main queue's tasks go: the installed executor, or a list that
-/// `drainMainExecutor` empties.
+/// Where the main queue's tasks go: the installed executor, or the main
+/// dispatch queue.
 struct MainExecutor {
     static MainExecutor& shared() {
         static auto* state = new MainExecutor;
@@ -105,18 +110,17 @@ struct MainExecutor {
         OperationQueue::Executor executor;
         {
             std::lock_guard lock(mutex);
-            if (!installed) {
-                pending.push_back(std::move(task));
-                return;
-            }
             executor = installed;
         }
-        executor(std::move(task));
+        if (executor) {
+            executor(std::move(task));
+        } else {
+            DispatchQueue::main().async(std::move(task));
+        }
     }
 
     std::mutex mutex;
     OperationQueue::Executor installed;
-    std::deque<std::function<void()>> pending;
 };
 
 thread_local std::weak_ptr<OperationQueue> currentQueueOfThread;
@@ -200,31 +204,8 @@ std::shared_ptr<OperationQueue> OperationQueue::currentQueue() {
 
 void OperationQueue::setMainExecutor(Executor executor) {
     auto& main = MainExecutor::shared();
-    std::deque<std::function<void()>> handOver;
-    {
-        std::lock_guard lock(main.mutex);
-        main.installed = std::move(executor);
-        if (main.installed) handOver.swap(main.pending);
-        executor = main.installed;
-    }
-    // Work queued before the executor came must not be lost.
-    for (auto& task : handOver) executor(std::move(task));
-}
-
-std::size_t OperationQueue::drainMainExecutor() {
-    auto& main = MainExecutor::shared();
-    std::size_t ran = 0;
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::lock_guard lock(main.mutex);
-            if (main.pending.empty()) return ran;
-            task = std::move(main.pending.front());
-            main.pending.pop_front();
-        }
-        task();
-        ++ran;
-    }
+    std::lock_guard lock(main.mutex);
+    main.installed = std::move(executor);
 }
 
 std::string OperationQueue::name() const {
@@ -322,7 +303,7 @@ void OperationQueue::cancelAllOperations() {
 void OperationQueue::waitUntilAllOperationsAreFinished() {
     std::unique_lock lock(mutex_);
     // Also waits for the announcements of the last departures.
-    empty_.wait(lock, [this] { return entries_.empty() && departing_ == 0; });
+    Activity::wait(lock, empty_, [this] { return entries_.empty() && departing_ == 0; });
 }
 
 Value OperationQueue::valueForKey(const std::string& key) const {

@@ -35,8 +35,7 @@ inline constexpr const char* kOperationQueueOperationsKey = "operations";
 /// dropping the last reference does not lose queued work.
 class OperationQueue : public Observable, public std::enable_shared_from_this<OperationQueue> {
 public:
-    /// Hands a task to the main thread. pf's run loop installs one for the
-    /// main queue (`setMainExecutor`).
+    /// Hands a task to the main thread; by default the main dispatch queue.
     using Executor = std::function<void(std::function<void()>)>;
 
     OperationQueue();
@@ -49,12 +48,9 @@ public:
     /// The queue running the calling code, or null outside any queue's operation.
     static std::shared_ptr<OperationQueue> currentQueue();
 
-    /// Installs the main thread's executor; an empty one restores the default,
-    /// which keeps tasks in a list until `drainMainExecutor` runs them.
+    /// Replaces the main thread's executor (tests record tasks with it); an
+    /// empty one restores the main dispatch queue.
     static void setMainExecutor(Executor executor);
-    /// Runs, on the calling thread, the tasks the default main executor holds
-    /// (also those queued meanwhile). Returns how many ran.
-    static std::size_t drainMainExecutor();
 
     std::string name() const;
     void setName(std::string name);

@@ -1,5 +1,7 @@
 #include "platform/foundation/PercentEncoding.h"
 
+#include "platform/foundation/detail/Utf8.h"
+
 namespace pf {
 
 namespace {
@@ -17,38 +19,6 @@ void appendEscape(std::string& out, unsigned char c) {
     out += '%';
     out += kHexDigits[c >> 4];
     out += kHexDigits[c & 0xF];
-}
-
-bool isValidUTF8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n;
-        char32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            n = 1, cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2, cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3, cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + n >= s.size()) return false;
-        for (std::size_t k = 1; k <= n; ++k) {
-            auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += n + 1;
-    }
-    return true;
 }
 
 }  // namespace
@@ -89,7 +59,7 @@ std::optional<std::string> stringByRemovingPercentEncoding(std::string_view text
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
     }
-    if (!isValidUTF8(out)) return std::nullopt;
+    if (!detail::validUtf8(out)) return std::nullopt;
     return out;
 }
 

@@ -114,12 +114,22 @@ std::string PosixFile::parentDirectory(const std::string& path) {
     return p.substr(0, slash);
 }
 
-std::string PosixFile::temporarySibling(const std::string& path) {
+std::string PosixFile::hiddenSibling(const std::string& path, const std::string& suffix, std::size_t maxNameLength) {
     std::string p = path;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     auto slash = p.rfind('/');
     std::string dir = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+    if (name.size() > maxNameLength) name.resize(maxNameLength);
+    return dir + "." + name + suffix;
+}
+
+std::string PosixFile::childPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string PosixFile::temporarySibling(const std::string& path) {
     unsigned char random[6] = {};
     if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
         static unsigned counter = 0;
@@ -130,8 +140,7 @@ std::string PosixFile::temporarySibling(const std::string& path) {
     std::snprintf(suffix, sizeof suffix, "%02x%02x%02x%02x%02x%02x", random[0], random[1], random[2], random[3],
                   random[4], random[5]);
     // Long names are cut so the temporary name stays within NAME_MAX.
-    if (name.size() > 200) name.resize(200);
-    return dir + "." + name + ".tmp-" + suffix;
+    return hiddenSibling(path, std::string(".tmp-") + suffix, 200);
 }
 
 }  // namespace pf

@@ -37,6 +37,11 @@ public:
     /// A name no other file in the folder is likely to have: ".name.tmp-XXXXXXXXXXXX".
     static std::string temporarySibling(const std::string& path);
     static std::string parentDirectory(const std::string& path);
+    /// ".name<suffix>" beside the item, its name cut to `maxNameLength` bytes.
+    static std::string hiddenSibling(const std::string& path, const std::string& suffix,
+                                     std::size_t maxNameLength = std::string::npos);
+    /// "folder/name" with one slash between; just the name when the folder is empty.
+    static std::string childPath(const std::string& folder, const std::string& name);
 };
 
 }  // namespace pf

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/PropertyList.h"
 
-#include "platform/foundation/internal/UTF8.h"
+#include "platform/foundation/detail/Utf8.h"
 
 namespace pf {
 
@@ -280,7 +280,7 @@ private:
                             unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
                         }
                     }
-                    internal::appendUTF8(out, unit);
+                    detail::appendUtf8(out, unit);
                     break;
                 }
                 default:
@@ -290,7 +290,7 @@ private:
                         std::uint32_t v = static_cast<std::uint32_t>(e - '0');
                         for (int k = 0; k < 2 && i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '7'; ++k)
                             v = v * 8 + static_cast<std::uint32_t>(s_[i_++] - '0');
-                        internal::appendUTF8(out, v & 0xFF);
+                        detail::appendUtf8(out, v & 0xFF);
                     } else {
                         out += e;  // \" \' \\ and any other character stand for themselves
                     }

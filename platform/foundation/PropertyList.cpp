@@ -1,18 +1,14 @@
 #include "platform/foundation/PropertyList.h"
 
-#include "platform/foundation/internal/UTF8.h"
-
-#include <fcntl.h>
 #include <plist/plist.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+
+#include "platform/foundation/DataFile.h"
+#include "platform/foundation/detail/Utf8.h"
 
 namespace pf {
 
@@ -47,19 +43,6 @@ ErrorPtr invalid(const std::string& reason) {
 
 void fail(ErrorPtr* out, ErrorPtr error) {
     if (out) *out = std::move(error);
-}
-
-ErrorPtr fileError(int errnum, const std::string& path, bool reading) {
-    long code;
-    if (errnum == ENOENT)
-        code = reading ? kFileReadNoSuchFileError : kFileNoSuchFileError;
-    else
-        code = reading ? kFileReadUnknownError : kFileWriteUnknownError;
-    std::string what = reading ? "The file couldn\u2019t be opened." : "The file couldn\u2019t be saved.";
-    return Error::create(
-        kCocoaErrorDomain, code,
-        Dictionary{
-            {kLocalizedDescriptionKey, what}, {kFilePathErrorKey, path}, {kUnderlyingErrorKey, Error::posix(errnum)}});
 }
 
 // ------------------------------------------------------------ libplist gaps
@@ -246,7 +229,7 @@ plist_t toNode(const Value& v, int depth, std::string& problem) {
             return plist_new_real(v.doubleValue());
         case Value::Type::String: {
             const std::string& s = *v.string();
-            if (s.find('\0') != std::string::npos || !internal::validUTF8(s)) {
+            if (s.find('\0') != std::string::npos || !detail::validUtf8(s)) {
                 problem = "A string holds a NUL character or is not UTF-8.";
                 return nullptr;
             }
@@ -270,7 +253,7 @@ plist_t toNode(const Value& v, int depth, std::string& problem) {
         case Value::Type::Dictionary: {
             Node dict(plist_new_dict());
             for (const auto& [key, item] : *v.dictionary()) {
-                if (key.find('\0') != std::string::npos || !internal::validUTF8(key)) {
+                if (key.find('\0') != std::string::npos || !detail::validUtf8(key)) {
                     problem = "A key holds a NUL character or is not UTF-8.";
                     return nullptr;
                 }
@@ -300,7 +283,7 @@ std::string utf16ToUTF8(std::string_view bytes, bool bigEndian) {
         auto a = static_cast<std::uint8_t>(bytes[i]), b = static_cast<std::uint8_t>(bytes[i + 1]);
         return bigEndian ? (a << 8 | b) : (b << 8 | a);
     };
-    auto put = [&](std::uint32_t cp) { internal::appendUTF8(out, cp); };
+    auto put = [&](std::uint32_t cp) { detail::appendUtf8(out, cp); };
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
         std::uint32_t u = unit(i);
         if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
@@ -314,108 +297,6 @@ std::string utf16ToUTF8(std::string_view bytes, bool bigEndian) {
         put(u);
     }
     return out;
-}
-
-// ------------------------------------------------------------ files
-
-bool readFile(const std::string& path, std::string& out, ErrorPtr* error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        fail(error, fileError(errno, path, true));
-        return false;
-    }
-    out.clear();
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int e = errno;
-            ::close(fd);
-            fail(error, fileError(e, path, true));
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
-bool writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
-// Unique enough with the pid, a counter and the clock; O_EXCL settles the rest.
-std::string temporaryName(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    auto slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-           std::to_string(ticks % 1000000007);
-}
-
-bool writeFile(const std::string& path, const Data& data, bool atomically, ErrorPtr* error) {
-    const char* bytes = reinterpret_cast<const char*>(data.data());
-    if (!atomically) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            fail(error, fileError(errno, path, false));
-            return false;
-        }
-        bool ok = writeAll(fd, bytes, data.size());
-        int e = errno;
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            e = errno;
-        }
-        if (!ok) fail(error, fileError(e, path, false));
-        return ok;
-    }
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = temporaryName(path);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        fail(error, fileError(errno, path, false));
-        return false;
-    }
-    bool ok = writeAll(fd, bytes, data.size()) && ::fsync(fd) == 0;
-    int e = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        fail(error, fileError(e, path, false));
-        return false;
-    }
-    // The rename itself reaches the disk only with its folder.
-    auto slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
 }
 
 }  // namespace
@@ -476,10 +357,10 @@ Value PropertyList::propertyListWithData(std::string_view bytes, ErrorPtr* error
 }
 
 Value PropertyList::propertyListWithContentsOfFile(const std::string& path, ErrorPtr* error, Format* format) {
-    std::string bytes;
-    if (!readFile(path, bytes, error)) return {};
+    auto bytes = dataWithContentsOfFile(path, error);
+    if (!bytes) return {};
     ErrorPtr parseError;
-    Value v = propertyListWithData(std::string_view(bytes), &parseError, format);
+    Value v = propertyListWithData(*bytes, &parseError, format);
     if (v.isNone() && error) {
         Dictionary info = parseError->userInfo();
         info.set(kFilePathErrorKey, path);
@@ -518,7 +399,7 @@ bool PropertyList::writePropertyList(const Value& plist, const std::string& path
                                      ErrorPtr* error) {
     auto data = dataWithPropertyList(plist, format, error);
     if (!data) return false;
-    return writeFile(path, *data, atomically, error);
+    return writeToFile(*data, path, atomically ? kDataWritingAtomic : 0u, error);
 }
 
 bool PropertyList::propertyListIsValid(const Value& plist) {

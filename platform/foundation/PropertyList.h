@@ -31,9 +31,10 @@ public:
     /// that is not UTF-8 or holds a NUL), or for the old-style format, which
     /// the platform only reads.
     static std::optional<Data> dataWithPropertyList(const Value& plist, Format format, ErrorPtr* error = nullptr);
-    /// Writes a file. Atomically: through a temporary file in the same folder,
-    /// flushed to disk and renamed over the target, so a reader sees the old
-    /// or the new content, never a part. The folder must exist.
+    /// Writes a file, as `writeToFile` writes data: atomically through a
+    /// temporary file renamed over the target (keeping an existing file's
+    /// permissions), so a reader sees the old or the new content, never a
+    /// part. The folder must exist.
     static bool writePropertyList(const Value& plist, const std::string& path, Format format, bool atomically,
                                   ErrorPtr* error = nullptr);
 

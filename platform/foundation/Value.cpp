@@ -23,9 +23,13 @@ Date systemNow() {
 std::atomic<Date::NowSource> gNowSource{&systemNow};
 }  // namespace
 
-Date Date::now() { return gNowSource.load(std::memory_order_acquire)(); }
+Date Date::now() {
+    return gNowSource.load(std::memory_order_acquire)();
+}
 
-void Date::setNowSource(NowSource source) { gNowSource.store(source ? source : &systemNow); }
+void Date::setNowSource(NowSource source) {
+    gNowSource.store(source ? source : &systemNow);
+}
 
 std::string Date::description() const {
     double since1970 = std::floor(timeIntervalSince1970());
@@ -56,8 +60,8 @@ std::string numberText(double d) {
 // white space, an optional sign, digits; clamps on overflow.
 long long leadingInteger(const std::string& s) {
     std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\f' ||
-                            s[i] == '\v'))
+    while (i < s.size() &&
+           (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\f' || s[i] == '\v'))
         ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -164,7 +168,9 @@ void describe(const Value& v, int indent, std::string& out) {
 
 }  // namespace
 
-const Value& Value::none() { return kNone; }
+const Value& Value::none() {
+    return kNone;
+}
 
 Value::Value(Array a) : v_(std::make_shared<Array>(std::move(a))) {}
 Value::Value(Dictionary d) : v_(std::make_shared<Dictionary>(std::move(d))) {}
@@ -201,9 +207,15 @@ static T* uniqueContainer(std::shared_ptr<T>* p) {
     return p->get();
 }
 
-Array* Value::mutableArray() { return uniqueContainer(std::get_if<std::shared_ptr<Array>>(&v_)); }
-Dictionary* Value::mutableDictionary() { return uniqueContainer(std::get_if<std::shared_ptr<Dictionary>>(&v_)); }
-Data* Value::mutableData() { return uniqueContainer(std::get_if<std::shared_ptr<Data>>(&v_)); }
+Array* Value::mutableArray() {
+    return uniqueContainer(std::get_if<std::shared_ptr<Array>>(&v_));
+}
+Dictionary* Value::mutableDictionary() {
+    return uniqueContainer(std::get_if<std::shared_ptr<Dictionary>>(&v_));
+}
+Data* Value::mutableData() {
+    return uniqueContainer(std::get_if<std::shared_ptr<Data>>(&v_));
+}
 
 ObjectPtr Value::object() const noexcept {
     auto p = std::get_if<ObjectPtr>(&v_);

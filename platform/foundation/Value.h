@@ -122,9 +122,9 @@ public:
     static const Value& none();
 
 private:
-    using Storage = std::variant<std::monostate, Null, bool, std::int64_t, std::uint64_t, double, std::string,
-                                 std::shared_ptr<Data>, Date, std::shared_ptr<Array>, std::shared_ptr<Dictionary>,
-                                 ObjectPtr>;
+    using Storage =
+        std::variant<std::monostate, Null, bool, std::int64_t, std::uint64_t, double, std::string,
+                     std::shared_ptr<Data>, Date, std::shared_ptr<Array>, std::shared_ptr<Dictionary>, ObjectPtr>;
     Storage v_;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// UTF-8 decoding shared by the foundation's text code. Invalid bytes decode
-// as U+FFFD, one per byte, so every text has a definite UTF-16 length.
+// UTF-8 decoding, checking and encoding shared by the foundation's text code,
+// parsers and writers. Invalid bytes decode as U+FFFD, one per byte, so every
+// text has a definite UTF-16 length. Not part of the platform's interface.
 
 #include <cstddef>
 #include <string>
@@ -55,6 +56,18 @@ inline char32_t decodeUtf8(std::string_view s, std::size_t& i) {
     return kReplacementCharacter;
 }
 
+/// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+/// code points above U+10FFFF). A real U+FFFD takes three bytes, so a
+/// one-byte replacement marks the first bad byte.
+inline bool validUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t start = i;
+        if (decodeUtf8(s, i) == kReplacementCharacter && i - start == 1) return false;
+    }
+    return true;
+}
+
+/// Appends a code point; surrogates and values above U+10FFFF become U+FFFD.
 inline void appendUtf8(std::string& out, char32_t cp) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacementCharacter;
     if (cp < 0x80) {

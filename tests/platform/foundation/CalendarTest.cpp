@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Locale.h"
+
 using namespace pf;
 
 namespace {

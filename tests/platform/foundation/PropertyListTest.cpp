@@ -252,11 +252,15 @@ TEST(PropertyList, WritesFilesAtomicallyOrInPlace) {
         std::string path = folder + (atomically ? "/atomic.plist" : "/plain.plist");
         Value v(Dictionary{{"atomically", atomically}, {"n", 1}});
         ASSERT_TRUE(PropertyList::writePropertyList(v, path, Format::XML, atomically));
-        // Overwrite with new content: the file holds exactly the last write.
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        // Overwrite with new content: the file holds exactly the last write,
+        // and a private file stays private.
         Value second(Dictionary{{"second", true}});
         ASSERT_TRUE(PropertyList::writePropertyList(second, path, Format::XML, atomically));
         EXPECT_EQ(PropertyList::propertyListWithContentsOfFile(path), second);
         EXPECT_NE(readFile(path).find("<key>second</key>"), std::string::npos);
+        EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
     // No temporary file is left behind.
     std::vector<std::string> names;

@@ -1,4 +1,6 @@
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/MainLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +31,31 @@ std::shared_ptr<BlockOperation> logging(Log<std::string>& log, std::string tag, 
     return op;
 }
 
+// Records the main queue's tasks so a test runs them one step at a time.
+class RecordingMainExecutor {
+public:
+    RecordingMainExecutor() {
+        OperationQueue::setMainExecutor([this](std::function<void()> task) { tasks_.push_back(std::move(task)); });
+    }
+    ~RecordingMainExecutor() { OperationQueue::setMainExecutor(nullptr); }
+    std::size_t size() const { return tasks_.size(); }
+    std::size_t drain() {
+        std::size_t ran = 0;
+        while (!tasks_.empty()) {
+            auto task = std::move(tasks_.front());
+            tasks_.erase(tasks_.begin());
+            task();
+            ++ran;
+        }
+        return ran;
+    }
+
+private:
+    std::vector<std::function<void()>> tasks_;
+};
+
 TEST(OperationQueueTest, ConcurrentOperationHoldsItsMainQueueSlotUntilFinished) {
-    // The default main executor runs nothing until drained, so every step is deterministic.
+    RecordingMainExecutor executor;
     auto main = OperationQueue::mainQueue();
     EXPECT_EQ(main->maxConcurrentOperationCount(), 1);
     auto concurrent = std::make_shared<FlagOperation>();
@@ -38,16 +63,16 @@ TEST(OperationQueueTest, ConcurrentOperationHoldsItsMainQueueSlotUntilFinished) 
     main->addOperation(concurrent);
     main->addOperationWithBlock([&] { nextRan = true; });
 
-    EXPECT_EQ(OperationQueue::drainMainExecutor(), 1u);  // the concurrent operation's start
+    EXPECT_EQ(executor.drain(), 1u);  // the concurrent operation's start
     EXPECT_TRUE(concurrent->isExecuting());
     EXPECT_EQ(concurrent->startThread(), std::this_thread::get_id());
-    EXPECT_EQ(OperationQueue::drainMainExecutor(), 0u);  // start returned, the slot stays taken
+    EXPECT_EQ(executor.drain(), 0u);  // start returned, the slot stays taken
     EXPECT_FALSE(nextRan);
     EXPECT_EQ(main->operationCount(), 2u);
 
     concurrent->finish();
     EXPECT_EQ(main->operationCount(), 1u);
-    EXPECT_EQ(OperationQueue::drainMainExecutor(), 1u);
+    EXPECT_EQ(executor.drain(), 1u);
     EXPECT_TRUE(nextRan);
     EXPECT_EQ(main->operationCount(), 0u);
 }
@@ -299,24 +324,31 @@ TEST(OperationQueueTest, CurrentQueueIsTheRunningOperationsQueue) {
     EXPECT_EQ(OperationQueue::currentQueue(), nullptr);
 }
 
-TEST(OperationQueueTest, MainQueueRunsThroughTheInstalledExecutor) {
+TEST(OperationQueueTest, MainQueueRunsOnTheMainRunLoop) {
+    pf::RunLoop::designateMainThread();
     auto main = OperationQueue::mainQueue();
     std::shared_ptr<OperationQueue> seen;
-    main->addOperationWithBlock([&] { seen = OperationQueue::currentQueue(); });
-
-    // Work queued before the executor is installed is handed over to it.
-    std::vector<std::function<void()>> handed;
-    OperationQueue::setMainExecutor([&](std::function<void()> task) { handed.push_back(std::move(task)); });
-    ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(OperationQueue::drainMainExecutor(), 0u);
-    handed[0]();
+    bool onMain = false;
+    main->addOperationWithBlock([&] {
+        seen = OperationQueue::currentQueue();
+        onMain = pf::RunLoop::isMainThread();
+    });
+    EXPECT_EQ(seen, nullptr);  // nothing runs until the main loop does
+    pf::test::runUntilIdle();
     EXPECT_EQ(seen, main);
-
-    main->addOperationWithBlock([] {});
-    EXPECT_EQ(handed.size(), 2u);
-    handed[1]();
+    EXPECT_TRUE(onMain);
     EXPECT_EQ(main->operationCount(), 0u);
-    OperationQueue::setMainExecutor(nullptr);
+}
+
+TEST(OperationQueueTest, MainQueueRunsThroughAnInstalledExecutor) {
+    auto main = OperationQueue::mainQueue();
+    {
+        RecordingMainExecutor executor;
+        main->addOperationWithBlock([] {});
+        EXPECT_EQ(executor.size(), 1u);
+        EXPECT_EQ(executor.drain(), 1u);
+        EXPECT_EQ(main->operationCount(), 0u);
+    }
     main->setMaxConcurrentOperationCount(4);  // the main queue stays serial
     EXPECT_EQ(main->maxConcurrentOperationCount(), 1);
 }

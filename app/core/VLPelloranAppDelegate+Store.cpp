@@ -1,0 +1,142 @@
+// The object-store stack of the application delegate.
+#include "app/core/VLLogSink.h"
+#include "app/core/VLPelloranAppDelegate.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Thread.h"
+#include "platform/store/StoreErrors.h"
+
+namespace {
+
+// The logger's level "D" and context "Sys".
+constexpr int kStoreLogLevel = 1;
+constexpr int kStoreLogContext = 8;
+
+constexpr const char* kStoreFileName = "Model.sqlite";
+
+void logLine(const std::string& message) {
+    VLLogLine(kStoreLogLevel, kStoreLogContext, message);
+}
+
+}  // namespace
+
+std::shared_ptr<pf::URL> VLPelloranAppDelegate::applicationDocumentsDirectory() const {
+    auto urls = pf::FileManager::defaultManager()->URLsForDirectory(pf::SearchPathDirectory::Document,
+                                                                    pf::SearchPathDomainMask::User);
+    return urls.empty() ? nullptr : urls.back();
+}
+
+std::shared_ptr<pf::ManagedObjectModel> VLPelloranAppDelegate::managedObjectModel() {
+    std::lock_guard lock(storeMutex_);
+    if (!managedObjectModel_) managedObjectModel_ = modelFactory_();
+    return managedObjectModel_;
+}
+
+std::shared_ptr<pf::PersistentStoreCoordinator> VLPelloranAppDelegate::persistentStoreCoordinator() {
+    std::lock_guard lock(storeMutex_);
+    if (persistentStoreCoordinator_) return persistentStoreCoordinator_;
+    auto documents = applicationDocumentsDirectory();
+    auto storeURL = documents ? documents->URLByAppendingPathComponent(kStoreFileName) : nullptr;
+    persistentStoreCoordinator_ = pf::PersistentStoreCoordinator::create(managedObjectModel());
+    pf::Dictionary options{{pf::kMigratePersistentStoresAutomaticallyOption, true},
+                           {pf::kInferMappingModelAutomaticallyOption, true}};
+    pf::ErrorPtr error;
+    if (!persistentStoreCoordinator_->addPersistentStoreWithType(pf::kSQLiteStoreType, "", storeURL, options, &error)) {
+        // Kept without a store: later saves fail and are logged where they happen.
+        pf::Value userInfo = error ? pf::Value(error->userInfo()) : pf::Value();
+        logLine(pf::format("Core Data Error adding the store to the persistance coordinator %@, %@", error, userInfo));
+    }
+    return persistentStoreCoordinator_;
+}
+
+std::shared_ptr<pf::ManagedObjectContext> VLPelloranAppDelegate::managedObjectContext() {
+    std::lock_guard lock(storeMutex_);
+    if (managedObjectContext_) return managedObjectContext_;
+    auto coordinator = persistentStoreCoordinator();
+    if (!coordinator) return nullptr;
+    managedObjectContext_ = pf::ManagedObjectContext::create(pf::ConcurrencyType::MainQueue);
+    managedObjectContext_->setPersistentStoreCoordinator(coordinator);
+    return managedObjectContext_;
+}
+
+void VLPelloranAppDelegate::setManagedObjectContext(std::shared_ptr<pf::ManagedObjectContext> context) {
+    std::lock_guard lock(storeMutex_);
+    managedObjectContext_ = std::move(context);
+}
+
+std::shared_ptr<pf::ManagedObjectContext> VLPelloranAppDelegate::threadedContext() {
+    std::lock_guard lock(storeMutex_);
+    if (threadedContext_) return threadedContext_;
+    auto parent = managedObjectContext();
+    if (!parent) return nullptr;
+    threadedContext_ = pf::ManagedObjectContext::create(pf::ConcurrencyType::PrivateQueue);
+    threadedContext_->setParentContext(parent);
+    threadedContext_->setMergePolicy(pf::MergePolicy::Error);
+    return threadedContext_;
+}
+
+void VLPelloranAppDelegate::setThreadedContext(std::shared_ptr<pf::ManagedObjectContext> context) {
+    std::lock_guard lock(storeMutex_);
+    threadedContext_ = std::move(context);
+}
+
+void VLPelloranAppDelegate::saveContext() {
+    auto context = managedObjectContext();
+    if (!context) return;
+    // The main context belongs to the main queue: inline there, waited for elsewhere.
+    context->performBlockAndWait([&] {
+        if (!context->hasChanges()) return;
+        pf::ErrorPtr error;
+        if (!context->save(&error)) {
+            pf::Value userInfo = error ? pf::Value(error->userInfo()) : pf::Value();
+            logLine(pf::format("Core Data Error while saving the context %@, %@", error, userInfo));
+        }
+    });
+}
+
+bool VLPelloranAppDelegate::saveThreadedContext(const std::shared_ptr<pf::ManagedObjectContext>& context) {
+    if (!context) return true;
+    pf::ErrorPtr error;
+    context->performBlockAndWait([&] {
+        if (!context->hasChanges()) return;
+        if (context->save(&error)) return;
+        if (!error)
+            error = pf::Error::withDescription(pf::kCocoaErrorDomain, pf::kPersistentStoreSaveError,
+                                               "The context could not be saved.");
+        logLine(pf::format("Failed to save to data store: %@", error->localizedDescription()));
+        const pf::Array* detailed = error->userInfo()[pf::kDetailedErrorsKey].array();
+        if (detailed && !detailed->empty()) {
+            for (const pf::Value& entry : *detailed) {
+                auto detailedError = entry.objectAs<pf::Error>();
+                pf::Value userInfo = detailedError ? pf::Value(detailedError->userInfo()) : pf::Value();
+                logLine(pf::format("   DetailedError: %@", userInfo));
+            }
+        } else {
+            logLine(pf::format("   %@", pf::Value(error->userInfo())));
+        }
+    });
+    return !error;
+}
+
+void VLPelloranAppDelegate::saveGivenContext(const std::shared_ptr<pf::ManagedObjectContext>& context) {
+    if (!context) return;
+    if (pf::Thread::isMainThread() && context == managedObjectContext()) {
+        context->save(nullptr);
+        return;
+    }
+    saveThreadedContext(context);
+}
+
+void VLPelloranAppDelegate::deleteAllObjectsWithEntityName(const std::string& entityName,
+                                                           const std::shared_ptr<pf::ManagedObjectContext>& context) {
+    if (!context) return;
+    context->performBlockAndWait([&] {
+        auto request = pf::FetchRequest::fetchRequestWithEntityName(entityName);
+        request->setIncludesPropertyValues(false);
+        request->setIncludesSubentities(false);
+        pf::ErrorPtr error;
+        auto objects = context->executeFetchRequest(*request, &error);
+        if (!objects || error) return;
+        for (auto& object : *objects) context->deleteObject(object);
+    });
+}

@@ -1,0 +1,188 @@
+#include "app/foundation/VLAlertManager.h"
+
+#include <algorithm>
+
+#include "app/foundation/NSObject_Additions.h"
+#include "app/foundation/NSObject_KVOAdditions.h"
+#include "app/foundation/VLAlertView.h"
+
+namespace {
+
+using AlertPtr = VLAlertManager::AlertPtr;
+
+const void* identity(const std::shared_ptr<pf::AlertViewDelegate>& delegate) {
+    return delegate ? dynamic_cast<const void*>(delegate.get()) : nullptr;
+}
+
+/// The alert view on screen: the first of the visible alerts that is an alert view.
+AlertPtr alertViewShownOnScreen() {
+    for (const auto& shown : pf::AlertView::visibleAlerts()) {
+        if (auto alert = std::dynamic_pointer_cast<pf::AlertView>(shown)) return alert;
+    }
+    return nullptr;
+}
+
+bool isShown(const AlertPtr& alert) {
+    if (auto own = std::dynamic_pointer_cast<VLAlertView>(alert)) return own->isDisplayed();
+    return alert->isVisible();
+}
+
+void show(const AlertPtr& alert) {
+    if (auto own = std::dynamic_pointer_cast<VLAlertView>(alert)) {
+        own->show();
+    } else {
+        alert->show();
+    }
+}
+
+void dismiss(const AlertPtr& alert, long buttonIndex, bool animated) {
+    if (auto own = std::dynamic_pointer_cast<VLAlertView>(alert)) {
+        own->dismissWithClickedButtonIndex(buttonIndex, animated);
+    } else {
+        alert->dismissWithClickedButtonIndex(buttonIndex, animated);
+    }
+}
+
+bool hasDelegate(const AlertPtr& alert, const void* delegate) {
+    if (identity(alert->delegate()) == delegate) return true;
+    auto own = std::dynamic_pointer_cast<VLAlertView>(alert);
+    return own && own->realDelegate() && identity(own->realDelegate()) == delegate;
+}
+
+}  // namespace
+
+std::shared_ptr<VLAlertManager> VLAlertManager::sharedManager() {
+    // Never destroyed: alerts and the application outlive no part of the process.
+    static auto* manager = new std::shared_ptr<VLAlertManager>(new VLAlertManager());
+    return *manager;
+}
+
+bool VLAlertManager::contains(const AlertPtr& alert) const {
+    return std::find(alertQueue_.begin(), alertQueue_.end(), alert) != alertQueue_.end();
+}
+
+bool VLAlertManager::addAlertToQueue(const AlertPtr& alert) {
+    if (!alert || contains(alert)) return false;
+    alertQueue_.push_back(alert);
+    if (auto own = std::dynamic_pointer_cast<VLAlertView>(alert)) {
+        kvoProxyAddObserver(own->displayState(), shared_from_this(), kVLAlertViewIsDisplayedKey, 0, nullptr);
+    }
+    return true;
+}
+
+bool VLAlertManager::addAlertToQueue(const AlertPtr& alert, bool showIt) {
+    if (!alert) return false;
+    bool added = addAlertToQueue(alert);
+    if (!showIt) return true;
+    if (alert->isVisible()) return added;
+    show(alert);
+    if (alert->alertViewStyle() != pf::AlertViewStyle::Default) {
+        auto field = alert->textFieldAtIndex(0);
+        if (field && !field->isFirstResponder()) field->becomeFirstResponder();
+    }
+    return true;
+}
+
+bool VLAlertManager::isDisplayingAlertByCheckingTag(bool checkTag, long tag, bool checkVisibility, bool visibleState) {
+    for (const AlertPtr& alert : alertQueue_) {
+        if (checkTag && alert->tag() != tag) continue;
+        if (checkVisibility && alert->isVisible() != visibleState) continue;
+        return true;
+    }
+    return false;
+}
+
+bool VLAlertManager::isDisplayingAlertWithTag(long tag) {
+    return isDisplayingAlertByCheckingTag(true, tag, true, true);
+}
+
+bool VLAlertManager::isDisplayingAlert() {
+    return isDisplayingAlertByCheckingTag(false, 0, true, true);
+}
+
+bool VLAlertManager::isQueuingAlertWithTag(long tag) {
+    return isDisplayingAlertByCheckingTag(true, tag, false, false);
+}
+
+std::vector<AlertPtr> VLAlertManager::retrieveAllAlertsWithSpecificTag(bool checkTag, long tag, bool checkDelegate,
+                                                                       const void* delegate) {
+    // An alert shown outside the manager is taken in (but not observed).
+    if (auto shown = alertViewShownOnScreen(); shown && !contains(shown)) alertQueue_.push_back(shown);
+    std::vector<AlertPtr> selected;
+    for (const AlertPtr& alert : alertQueue_) {
+        if (checkTag && alert->tag() != tag) continue;
+        if (checkDelegate && !hasDelegate(alert, delegate)) continue;
+        selected.push_back(alert);
+    }
+    return selected;
+}
+
+bool VLAlertManager::dismissAndRemoveAlerts(const std::vector<AlertPtr>& alerts) {
+    bool any = false;
+    for (const AlertPtr& alert : alerts) {
+        if (alert->tag() == kVLReestablishingConnectionAlertTag) {
+            auto delegate = appDelegate();
+            if (!delegate || !delegate->canCloseReestablishingConnectionAlert()) continue;
+        }
+        if (dismissOrRemove(alert)) any = true;
+    }
+    return any;
+}
+
+bool VLAlertManager::dismissOrRemove(const AlertPtr& alert) {
+    if (!alert) return false;
+    // Kept alive through the steps: the list may hold the last reference.
+    AlertPtr keep = alert;
+    bool queued = contains(alert);
+    auto own = std::dynamic_pointer_cast<VLAlertView>(alert);
+    if (queued && own) kvoProxyRemoveObserver(own->displayState(), this, kVLAlertViewIsDisplayedKey);
+    bool result = false;
+    if (isShown(alert)) {
+        dismiss(alert, alert->cancelButtonIndex(), false);
+        result = true;
+    }
+    auto found = std::find(alertQueue_.begin(), alertQueue_.end(), alert);
+    if (found != alertQueue_.end()) {
+        alertQueue_.erase(found);
+        result = true;
+    }
+    return result;
+}
+
+bool VLAlertManager::discardCustomViewAlert(bool checkDelegate, const void* delegate) {
+    auto appDelegateServices = appDelegate();
+    if (!appDelegateServices) return false;
+    AlertPtr custom = appDelegateServices->customViewAlert();
+    if (!custom) return false;
+    if (checkDelegate && !hasDelegate(custom, delegate)) return false;
+    // `dismissCustomAlertWithAnimation:` NO: button 0 is reported as tapped, then the alert goes.
+    if (auto d = custom->delegate()) d->clickedButtonAtIndex(custom, 0);
+    dismiss(custom, 0, false);
+    appDelegateServices->setCustomViewAlert(nullptr);
+    return true;
+}
+
+bool VLAlertManager::discardAlertWithTag(long tag) {
+    return dismissAndRemoveAlerts(retrieveAllAlertsWithSpecificTag(true, tag, false, nullptr));
+}
+
+bool VLAlertManager::discardAllAlerts() {
+    bool any = dismissAndRemoveAlerts(retrieveAllAlertsWithSpecificTag(false, 0, false, nullptr));
+    if (discardCustomViewAlert(false, nullptr)) any = true;
+    return any;
+}
+
+bool VLAlertManager::discardAlertsWithDelegateIdentity(const void* delegate) {
+    bool any = dismissAndRemoveAlerts(retrieveAllAlertsWithSpecificTag(false, 0, true, delegate));
+    if (discardCustomViewAlert(true, delegate)) any = true;
+    return any;
+}
+
+void VLAlertManager::observeValueForKeyPath(const std::string& keyPath, pf::Observable* object, const pf::Dictionary&,
+                                            void*) {
+    if (keyPath != kVLAlertViewIsDisplayedKey) return;
+    auto* state = dynamic_cast<VLAlertViewDisplayState*>(object);
+    if (!state) return;
+    auto alert = state->alertView();
+    if (alert && !alert->isDisplayed()) dismissOrRemove(alert);
+}

@@ -1,0 +1,22 @@
+#include "app/foundation/VLKVOObserver.h"
+
+#include "app/foundation/NSObject+KVOFlavour.h"
+
+std::shared_ptr<VLKVOObserver> VLKVOObserver::create(const std::shared_ptr<pf::Observable>& observed,
+                                                     const std::shared_ptr<pf::KeyValueObserver>& observer,
+                                                     const std::string& keyPath, unsigned options) {
+    if (!observed || !observer || keyPath.empty()) return nullptr;
+    return std::shared_ptr<VLKVOObserver>(new VLKVOObserver(observed, observer, keyPath, options));
+}
+
+VLKVOObserver::VLKVOObserver(const std::shared_ptr<pf::Observable>& observed,
+                             const std::shared_ptr<pf::KeyValueObserver>& observer, const std::string& keyPath,
+                             unsigned options)
+    : VLObserver(observed, VLObserverTarget::of(observer), keyPath, options), observer_(observer) {}
+
+void VLKVOObserver::notifyChange(const pf::Dictionary& change) {
+    auto observer = observer_.lock();
+    auto observed = observedObject();
+    if (!observer || !observed) return;
+    observer->observeValueForKeyPath(keyPath(), observed.get(), change, kVLPrivateObserversContext);
+}

@@ -1,0 +1,158 @@
+#include "app/webservice/VLBaseWebServiceAPI.h"
+
+#include "app/foundation/NSError_Additions.h"
+#include "app/foundation/NSString_Additions.h"
+#include "app/foundation/VLAnalyticsConstants.h"
+#include "app/foundation/VLConnectionServices.h"
+#include "app/foundation/VLFileLog.h"
+#include "app/foundation/VLRedaction.h"
+#include "app/webservice/VLWebServiceConstants.h"
+#include "platform/foundation/Format.h"
+
+namespace {
+
+// The error an attempt ends with when no request engine is installed: the
+// engine's "unexpected failure".
+constexpr long kVLWebServiceNoEngineCode = 10;
+
+pf::ErrorPtr noEngineError() {
+    return pf::Error::withDescription(kVLRQEHTTPRequestErrorDomain, kVLWebServiceNoEngineCode, "No request engine");
+}
+
+template <class Interface>
+std::shared_ptr<Interface> installedOrDefault() {
+    if (std::shared_ptr<Interface> installed = VLServiceProvider<Interface>::current()) return installed;
+    static const std::shared_ptr<Interface> nothingKnown = std::make_shared<Interface>();
+    return nothingKnown;
+}
+
+}  // namespace
+
+VLBaseWebServiceAPI::VLBaseWebServiceAPI() {
+    const std::shared_ptr<VLConnectionServices> c = VLConnectionServicesProvider::current();
+    const std::optional<std::string> known = c ? c->pelloranIPAddress() : std::nullopt;
+    ipAddress_ = isNilOrEmpty(known) ? connection()->reachabilityIPAddress() : *known;
+}
+
+// The link's destructor detaches the running request, so no late callback
+// reaches this object.
+VLBaseWebServiceAPI::~VLBaseWebServiceAPI() = default;
+
+void VLBaseWebServiceAPI::cancel() {
+    if (link_) link_->cancel();
+    cancelled_ = true;
+}
+
+std::string VLBaseWebServiceAPI::nameOfOrderMode(long long mode) {
+    return mode == 2 ? kVLOrderDescending : kVLOrderAscending;
+}
+
+std::string VLBaseWebServiceAPI::nameOfOrderCriteria(long long criteria) {
+    switch (criteria) {
+        case 2:
+            return kVLOrderByDate;
+        case 3:
+            return kVLOrderByViews;
+        case 4:
+            return kVLOrderByExtension;
+        case 5:
+            return kVLOrderByTrack;
+        case 6:
+            return kVLVideoItemDateTime;
+        default:
+            return kVLOrderByName;
+    }
+}
+
+void VLBaseWebServiceAPI::startCall(const char* method, const VLWebServiceCall& call) {
+    if (!link_) {
+        if (auto factory = VLWebServiceLinkFactoryProvider::current()) link_ = factory->makeLink(weak_from_this());
+    }
+    if (!link_) {
+        log(method, "no request engine");
+        requestFailed({call.tag, {}, noEngineError()});
+        return;
+    }
+    link_->start(call);
+    std::string shown = VLRedactedURLString(link_->urlDescription());
+    if (call.postForm && call.logsBody) shown += "\n" + VLRedactedText(link_->bodyDescription());
+    log(method, pf::format(call.requestLogFormat, shown));
+}
+
+void VLBaseWebServiceAPI::retryRequest() {
+    if (link_) {
+        link_->retry();
+        return;
+    }
+    requestFailed({std::nullopt, {}, noEngineError()});
+}
+
+bool VLBaseWebServiceAPI::retryAfterRefusal(const char* method, const char* retryFormat) {
+    if (retryCount_ >= maxRetryCount_) return false;
+    ++retryCount_;
+    log(method, pf::format(retryFormat, retryCount_));
+    retryRequest();
+    return true;
+}
+
+bool VLBaseWebServiceAPI::retryAfterFailure(const char* method, const char* retryFormat) {
+    if (retryCount_ >= maxRetryCount_ || cancelled_) return false;
+    ++retryCount_;
+    log(method, pf::format(retryFormat, retryCount_));
+    retryRequest();
+    return true;
+}
+
+void VLBaseWebServiceAPI::log(const char* method, const std::string& message) const {
+    VLFileLogFrom(className(), method, VLLogLevelDebug, VLLogContextWebS, "%@", message);
+}
+
+std::optional<std::string> VLBaseWebServiceAPI::filtersInForce(long filterType, const char* familyName) {
+    if (!gates()->isMetadataFilteringSupported()) return std::nullopt;
+    std::optional<std::string> selected = filters()->formatedArgumentForSelectedFilters(filterType);
+    if (!selected) return std::nullopt;
+    analytics()->sendEvent(kGoogleAnalyticsActivityString,
+                           std::string(kVLFilteredItemsAnalyticsActionPrefix) + familyName,
+                           kVLFilteredItemsAnalyticsLabel, std::nullopt);
+    return selected;
+}
+
+void VLBaseWebServiceAPI::appendFilterParameters(VLWebServiceCall& call, long filterType, const std::string& text) {
+    call.parameters.push_back({kVLWSFilterType, std::to_string(filterType)});
+    call.parameters.push_back({kVLWSLanguageID, filters()->currentLanguageID()});
+    call.parameters.push_back({kVLWSFilters, text});
+}
+
+void VLBaseWebServiceAPI::appendPage(VLWebServiceCall& call, std::size_t location, std::size_t length, bool filtered) {
+    call.parameters.push_back({filtered ? kVLWSOffset : kVLWSStart, std::to_string(location)});
+    call.parameters.push_back({kVLWSCount, std::to_string(length)});
+}
+
+pf::Dictionary VLBaseWebServiceAPI::categoryResult(pf::Array entries, pf::Value count, unsigned long type) {
+    pf::Dictionary result;
+    result.set(kVLMediaCategoryDataKey, pf::Value(std::move(entries)));
+    result.set(kVLMediaCategoryCountKey, std::move(count));
+    result.set(kVLMediaCategoryTypeKey, pf::Value(type));
+    return result;
+}
+
+std::shared_ptr<VLWebServiceConnection> VLBaseWebServiceAPI::connection() {
+    return installedOrDefault<VLWebServiceConnection>();
+}
+
+std::shared_ptr<VLWebServiceFeatureGates> VLBaseWebServiceAPI::gates() {
+    return installedOrDefault<VLWebServiceFeatureGates>();
+}
+
+std::shared_ptr<VLWebServiceFilters> VLBaseWebServiceAPI::filters() {
+    return installedOrDefault<VLWebServiceFilters>();
+}
+
+std::shared_ptr<VLWebServiceAnalytics> VLBaseWebServiceAPI::analytics() {
+    return installedOrDefault<VLWebServiceAnalytics>();
+}
+
+long VLBaseWebServiceAPI::connectedZRVType() {
+    const std::shared_ptr<VLConnectionServices> c = VLConnectionServicesProvider::current();
+    return c ? c->connectedZRVType() : 0;
+}

@@ -1,0 +1,103 @@
+#include "app/webservice/VLWebServiceEngineLink.h"
+
+#include "app/foundation/NSURL_Additions.h"
+#include "app/http/RQEHTTPRequest.h"
+#include "app/netmanager/VLRequestBuilder.h"
+#include "app/webservice/VLBaseWebServiceAPI.h"
+
+namespace {
+
+VLWebServiceResponse responseOf(const RQEHTTPRequest& request, std::optional<long> tag) {
+    VLWebServiceResponse response;
+    response.tag = tag;
+    if (std::optional<pf::Data> body = request.responseData()) response.body = std::move(*body);
+    response.error = request.error();
+    return response;
+}
+
+}  // namespace
+
+struct VLWebServiceEngineLink::State {
+    std::weak_ptr<VLBaseWebServiceAPI> owner;
+    std::shared_ptr<RQEHTTPRequest> request;
+    VLWebServiceCall call;
+};
+
+VLWebServiceEngineLink::VLWebServiceEngineLink(std::weak_ptr<VLBaseWebServiceAPI> owner)
+    : state_(std::make_shared<State>()), receiver_(std::make_shared<RQEHTTPRequestDelegate>()) {
+    state_->owner = std::move(owner);
+    const std::weak_ptr<State> weakState = state_;
+    // Only the running attempt is heard; the owner is held for the length of
+    // the callback, as its delegate may drop it meanwhile.
+    auto deliver = [weakState](const std::shared_ptr<RQEHTTPRequest>& request, bool finished) {
+        const std::shared_ptr<State> state = weakState.lock();
+        if (!state || request != state->request) return;
+        const std::shared_ptr<VLBaseWebServiceAPI> owner = state->owner.lock();
+        if (!owner) return;
+        VLWebServiceResponse response = responseOf(*request, state->call.tag);
+        if (finished) {
+            owner->requestFinished(response);
+        } else {
+            owner->requestFailed(response);
+        }
+    };
+    receiver_->setHandler(kRQERequestFinishedSelector,
+                          [deliver](const std::shared_ptr<RQEHTTPRequest>& r, const pf::Value&) { deliver(r, true); });
+    receiver_->setHandler(kRQERequestFailedSelector,
+                          [deliver](const std::shared_ptr<RQEHTTPRequest>& r, const pf::Value&) { deliver(r, false); });
+}
+
+VLWebServiceEngineLink::~VLWebServiceEngineLink() {
+    if (state_->request) state_->request->setDelegate(nullptr);
+}
+
+void VLWebServiceEngineLink::start(const VLWebServiceCall& call) {
+    if (state_->request) state_->request->setDelegate(nullptr);
+    state_->call = call;
+    const std::vector<std::string> parameters = call.wireParameters();
+    VLRequestBuilder builder(call.postForm ? URLForAPIMethod(call.endpoint)
+                                           : URLForAPIMethod(call.endpoint, parameters));
+    if (call.postForm) builder.updateRequestWithPostBody(parameters);
+    std::shared_ptr<RQEHTTPRequest> request = builder.makeRQEHTTPRequest();
+    if (call.tag) request->setTag(*call.tag);
+    // The family's settings go after the builder's.
+    if (call.timeOutSeconds) request->setTimeOutSeconds(*call.timeOutSeconds);
+    if (call.numberOfTimesToRetryOnTimeout) {
+        request->setNumberOfTimesToRetryOnTimeout(*call.numberOfTimesToRetryOnTimeout);
+    }
+    if (call.noPersistentConnection) request->setShouldAttemptPersistentConnection(false);
+    request->setDelegate(receiver_);
+    state_->request = request;
+    request->startAsynchronous();
+}
+
+void VLWebServiceEngineLink::retry() {
+    if (!state_->request) return;
+    // The copy keeps the URL, method, body, headers, settings and tag.
+    std::shared_ptr<RQEHTTPRequest> copy = state_->request->copy();
+    copy->setDelegate(receiver_);
+    state_->request = copy;
+    copy->startAsynchronous();
+}
+
+void VLWebServiceEngineLink::cancel() {
+    if (state_->request) state_->request->clearDelegatesAndCancel();
+}
+
+std::string VLWebServiceEngineLink::urlDescription() const {
+    const pf::URLPtr url = state_->request ? state_->request->url() : nullptr;
+    return url ? url->absoluteString() : std::string("(null)");
+}
+
+std::string VLWebServiceEngineLink::bodyDescription() const {
+    const std::shared_ptr<pf::Data> body = state_->request ? state_->request->postBody() : nullptr;
+    return body ? std::string(body->begin(), body->end()) : std::string();
+}
+
+std::shared_ptr<RQEHTTPRequest> VLWebServiceEngineLink::request() const {
+    return state_->request;
+}
+
+std::unique_ptr<VLWebServiceLink> VLWebServiceEngineLinkFactory::makeLink(std::weak_ptr<VLBaseWebServiceAPI> owner) {
+    return std::make_unique<VLWebServiceEngineLink>(std::move(owner));
+}

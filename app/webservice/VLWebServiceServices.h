@@ -1,0 +1,83 @@
+#pragma once
+
+// What the web-service request classes ask of their neighbours beyond the
+// foundation's connection services (VLConnectionServices: the device address
+// and kind): more of the connection manager's device state (subsystem 5), the
+// API-version gates, the metadata filters (subsystem 18), the analytics
+// tracker (subsystem 2), the log, and the link to the request engine. Each
+// is a narrow interface its owner installs through VLServiceProvider at
+// launch; tests install recording fakes. Until one is installed the request
+// classes behave as with nothing connected, no gate open and no filter set,
+// and events go nowhere.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/foundation/VLServiceProvider.h"
+
+class VLWebServiceLink;
+class VLBaseWebServiceAPI;
+
+/// The connection manager's tests of the device in use.
+class VLWebServiceConnection {
+public:
+    virtual ~VLWebServiceConnection() = default;
+    /// The phone's Wi-Fi address with its last part "1", or "192.168.0.1" without Wi-Fi.
+    virtual std::string reachabilityIPAddress() const { return "192.168.0.1"; }
+    virtual bool isConnectedToNASDevice() const { return false; }
+    virtual bool isBrisolaDevice() const { return false; }
+    virtual bool isQuillonDevice() const { return false; }
+    virtual bool isMarrowindDevice() const { return false; }
+    virtual bool isTessalyDevice() const { return false; }
+    virtual bool isMarrowind2Device() const { return false; }
+    virtual bool firmwareIsEqualOrGreaterThanQiullon() const { return false; }
+};
+
+/// The gates that say which endpoints the device offers.
+class VLWebServiceFeatureGates {
+public:
+    virtual ~VLWebServiceFeatureGates() = default;
+    virtual bool isMetadataFilteringSupported() const { return false; }
+    virtual bool isGetQuillonVideosSupported() const { return false; }
+    virtual bool isGetQuillonPhotosSupported() const { return false; }
+    virtual bool isGetDocumentsSupported() const { return false; }
+};
+
+/// The user's metadata filters.
+class VLWebServiceFilters {
+public:
+    virtual ~VLWebServiceFilters() = default;
+    /// The selected filters of a type (1 videos, 2 music, 3 photos, 4
+    /// documents) as one escaped argument, none when nothing is selected.
+    virtual std::optional<std::string> formatedArgumentForSelectedFilters(long filterType) {
+        (void)filterType;
+        return std::nullopt;
+    }
+    virtual std::string currentLanguageID() const { return "en-US"; }
+    /// Forgets the saved filter selections of a type.
+    virtual void clearAllFiltersForType(long filterType) { (void)filterType; }
+};
+
+/// The analytics tracker.
+class VLWebServiceAnalytics {
+public:
+    virtual ~VLWebServiceAnalytics() = default;
+    virtual void sendEvent(const std::string& category, const std::string& action, const std::string& label,
+                           std::optional<long> value) {
+        (void)category, (void)action, (void)label, (void)value;
+    }
+};
+
+/// Makes the link that runs a request object's engine requests.
+class VLWebServiceLinkFactory {
+public:
+    virtual ~VLWebServiceLinkFactory() = default;
+    virtual std::unique_ptr<VLWebServiceLink> makeLink(std::weak_ptr<VLBaseWebServiceAPI> owner) = 0;
+};
+
+using VLWebServiceConnectionProvider = VLServiceProvider<VLWebServiceConnection>;
+using VLWebServiceFeatureGatesProvider = VLServiceProvider<VLWebServiceFeatureGates>;
+using VLWebServiceFiltersProvider = VLServiceProvider<VLWebServiceFilters>;
+using VLWebServiceAnalyticsProvider = VLServiceProvider<VLWebServiceAnalytics>;
+using VLWebServiceLinkFactoryProvider = VLServiceProvider<VLWebServiceLinkFactory>;

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/store/AttributeDescription.h"
+#include "platform/store/RelationshipDescription.h"
+
+namespace pf {
+
+namespace store_internal {
+/// Lets name lookups take a string_view without making a string.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+}  // namespace store_internal
+
+class ManagedObject;
+class ManagedObjectContext;
+
+/// An entity of the model: its class, parent entity, attributes and
+/// relationships. Declared in code through `ManagedObjectModel::addEntity`;
+/// read-only once the model is finished.
+class EntityDescription {
+public:
+    using Factory = std::function<std::shared_ptr<ManagedObject>()>;
+
+    explicit EntityDescription(std::string name);
+    EntityDescription(const EntityDescription&) = delete;
+    EntityDescription& operator=(const EntityDescription&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    /// The class of the entity's objects (the plain managed object by default).
+    template <class T>
+    EntityDescription& setManagedObjectClass(std::string className) {
+        className_ = std::move(className);
+        factory_ = [] { return std::shared_ptr<ManagedObject>(std::make_shared<T>()); };
+        return *this;
+    }
+    const std::string& managedObjectClassName() const { return className_; }
+
+    /// The parent entity, by name: this entity inherits its properties, and
+    /// a fetch of the parent finds objects of this one.
+    EntityDescription& setParentEntity(std::string parentName) {
+        parentName_ = std::move(parentName);
+        return *this;
+    }
+    const std::string& parentEntityName() const { return parentName_; }
+    /// Abstract entities have no objects of their own.
+    EntityDescription& setAbstract(bool abstract) {
+        abstract_ = abstract;
+        return *this;
+    }
+    bool isAbstract() const { return abstract_; }
+    /// The name this entity had in an older model version.
+    EntityDescription& setRenamingIdentifier(std::string oldName) {
+        renamingIdentifier_ = std::move(oldName);
+        return *this;
+    }
+    const std::string& renamingIdentifier() const { return renamingIdentifier_; }
+
+    AttributeDescription& addAttribute(std::string name, AttributeType type);
+    RelationshipDescription& addToOneRelationship(std::string name, std::string destinationEntityName);
+    RelationshipDescription& addToManyRelationship(std::string name, std::string destinationEntityName);
+
+    // Available once the model is finished.
+    const EntityDescription* superentity() const { return superentity_; }
+    const std::vector<const EntityDescription*>& subentities() const { return subentities_; }
+    /// The topmost ancestor (this entity when it has no parent).
+    const EntityDescription* rootEntity() const { return root_; }
+    /// Attributes and relationships, inherited ones first.
+    const std::vector<const AttributeDescription*>& attributes() const { return attributes_; }
+    const std::vector<const RelationshipDescription*>& relationships() const { return relationships_; }
+    /// Index into `attributes()`, or -1.
+    int attributeIndex(std::string_view name) const;
+    /// Index into `relationships()`, or -1.
+    int relationshipIndex(std::string_view name) const;
+    const AttributeDescription* attributeNamed(std::string_view name) const;
+    const RelationshipDescription* relationshipNamed(std::string_view name) const;
+    /// True when this entity is `other` or descends from it.
+    bool isKindOfEntity(const EntityDescription& other) const;
+    /// This entity and every descendant, depth first.
+    std::vector<const EntityDescription*> selfAndDescendants() const;
+    /// Number of the entity within its model (1 and up).
+    int entityNumber() const { return number_; }
+
+    /// Makes a new, unattached object of the entity's class.
+    std::shared_ptr<ManagedObject> makeObject() const;
+
+private:
+    friend class ManagedObjectModel;
+
+    std::string name_;
+    std::string className_;
+    Factory factory_;
+    std::string parentName_;
+    bool abstract_ = false;
+    std::string renamingIdentifier_;
+    std::vector<std::unique_ptr<AttributeDescription>> ownAttributes_;
+    std::vector<std::unique_ptr<RelationshipDescription>> ownRelationships_;
+
+    const EntityDescription* superentity_ = nullptr;
+    const EntityDescription* root_ = nullptr;
+    std::vector<const EntityDescription*> subentities_;
+    std::vector<const AttributeDescription*> attributes_;
+    std::vector<const RelationshipDescription*> relationships_;
+    std::unordered_map<std::string, int, store_internal::NameHash, std::equal_to<>> attributeIndex_;
+    std::unordered_map<std::string, int, store_internal::NameHash, std::equal_to<>> relationshipIndex_;
+    int number_ = 0;
+    int depth_ = 0;
+};
+
+}  // namespace pf

@@ -1,0 +1,392 @@
+// Fetch requests as SQL: every constant is a bound parameter; the only
+// names in the text are the model's own, checked to be plain identifiers.
+#include <functional>
+#include <map>
+
+#include "platform/store/ManagedObjectID.h"
+#include "platform/store/StoreErrors.h"
+#include "platform/store/internal/SQLiteStore.h"
+
+namespace pf::store_internal {
+
+namespace {
+std::string quoted(const std::string& identifier) {
+    return "\"" + identifier + "\"";
+}
+}  // namespace
+
+struct SQLiteStore::Compiled {
+    std::string from;
+    std::string where;
+    std::string order;
+    std::vector<Value> binds;
+    // Dictionary fetches: per property its column (and the entity column
+    // of a to-one), and the group-by columns.
+    std::vector<std::string> propertyColumns;
+    std::vector<std::string> propertyEntityColumns;
+    std::vector<std::string> groupColumns;
+};
+
+namespace {
+
+constexpr unsigned kStringOptions = Predicate::CaseInsensitive | Predicate::DiacriticInsensitive;
+
+const char* collationOf(SortDescriptor::Comparison comparison) {
+    switch (comparison) {
+        case SortDescriptor::Comparison::Compare:
+            return nullptr;
+        case SortDescriptor::Comparison::CaseInsensitiveCompare:
+            return "PF_NOCASE";
+        case SortDescriptor::Comparison::LocalizedCompare:
+            return "PF_LOCALIZED";
+        case SortDescriptor::Comparison::LocalizedCaseInsensitiveCompare:
+            return "PF_LOCALIZED_NOCASE";
+        case SortDescriptor::Comparison::LocalizedStandardCompare:
+            return "PF_STANDARD";
+    }
+    return nullptr;
+}
+
+const char* sqlOperator(Predicate::Operator op) {
+    switch (op) {
+        case Predicate::Operator::Less:
+            return "<";
+        case Predicate::Operator::LessOrEqual:
+            return "<=";
+        case Predicate::Operator::Greater:
+            return ">";
+        case Predicate::Operator::GreaterOrEqual:
+            return ">=";
+        default:
+            return "=";
+    }
+}
+
+}  // namespace
+
+bool SQLiteStore::compile(const FetchPlan& plan, Compiled& out, ErrorPtr*) const {
+    const TableLayout& table = tableOf(*plan.entity);
+    std::map<std::string, std::string> aliases;  // relationship path -> alias
+    std::string joins;
+
+    // The column for a key path, joining the tables its hops cross.
+    auto column = [&](const BoundKeyPath& path, bool entityColumn = false) -> std::string {
+        std::string alias = "t0";
+        std::string prefix;
+        const EntityDescription* at = plan.entity;
+        for (auto* hop : path.hops) {
+            const EntityLayout& el = layout(*at);
+            const RelationshipLayout& rl =
+                el.relationships[static_cast<std::size_t>(at->relationshipIndex(hop->name()))];
+            const TableLayout& t = tableOf(*at);
+            prefix += hop->name() + ".";
+            auto it = aliases.find(prefix);
+            if (it == aliases.end()) {
+                std::string next = "t" + std::to_string(aliases.size() + 1);
+                joins += " LEFT JOIN " + quoted(tableOf(*hop->destinationEntity()).name) + " AS " + next + " ON " +
+                         next + ".pk = " + alias + "." + quoted(t.columns[static_cast<std::size_t>(rl.column)].name);
+                it = aliases.emplace(prefix, next).first;
+            }
+            alias = it->second;
+            at = hop->destinationEntity();
+        }
+        if (path.self) return alias + ".pk";
+        const EntityLayout& el = layout(*path.entity);
+        const TableLayout& t = tableOf(*path.entity);
+        int c = -1;
+        if (path.attribute >= 0) {
+            c = el.attributes[static_cast<std::size_t>(path.attribute)].column;
+        } else {
+            auto& rl = el.relationships[static_cast<std::size_t>(path.relationship)];
+            c = entityColumn ? rl.entityColumn : rl.column;
+        }
+        if (c < 0) return std::string("NULL");  // not stored (planning refuses such keys)
+        return alias + "." + quoted(t.columns[static_cast<std::size_t>(c)].name);
+    };
+
+    std::vector<Value>& binds = out.binds;
+    auto param = [&](const Value& v) {
+        binds.push_back(v);
+        return std::string("?");
+    };
+    auto storedID = [](const Value& v) {
+        auto id = v.objectAs<ManagedObjectID>();
+        return id && !id->isTemporaryID();
+    };
+
+    std::function<std::string(const BoundPredicate&)> sqlOf = [&](const BoundPredicate& p) -> std::string {
+        using Kind = Predicate::Kind;
+        using Op = Predicate::Operator;
+        switch (p.kind) {
+            case Kind::True:
+                return "1";
+            case Kind::False:
+                return "0";
+            case Kind::And:
+            case Kind::Or: {
+                if (p.children.empty()) return p.kind == Kind::And ? "1" : "0";
+                std::string s = "(";
+                for (std::size_t i = 0; i < p.children.size(); ++i) {
+                    if (i) s += p.kind == Kind::And ? " AND " : " OR ";
+                    s += sqlOf(p.children[i]);
+                }
+                return s + ")";
+            }
+            case Kind::Not:
+                return "(NOT " + sqlOf(p.children.front()) + ")";
+            case Kind::KindOfEntity: {
+                if (p.kinds.empty()) return "0";
+                std::string s = "t0.ent IN (";
+                for (std::size_t i = 0; i < p.kinds.size(); ++i)
+                    s += (i ? "," : "") + std::to_string(p.kinds[i]->entityNumber());
+                return s + ")";
+            }
+            case Kind::Comparison:
+                break;
+        }
+        if (p.decided >= 0) return p.decided ? "1" : "0";
+        bool objectKey = p.path.self || p.path.relationship >= 0;
+        std::string col = column(p.path);
+        auto test = [&](const Value& constant, Op op) {
+            return "pf_test(" + col + ", " + param(constant) + ", " + std::to_string(static_cast<int>(op)) + ", " +
+                   std::to_string(p.options) + ")";
+        };
+        bool folded = (p.options & kStringOptions) && !objectKey;
+        switch (p.op) {
+            case Op::Equal:
+            case Op::NotEqual: {
+                bool equal = p.op == Op::Equal;
+                if (!p.constant.hasValue()) return col + (equal ? " IS NULL" : " IS NOT NULL");
+                if (objectKey && !storedID(p.constant)) return equal ? "0" : "1";
+                if (folded && p.constant.isString())
+                    return equal ? test(p.constant, Op::Equal) : "(NOT " + test(p.constant, Op::Equal) + ")";
+                return col + (equal ? " IS " : " IS NOT ") + param(p.constant);
+            }
+            case Op::Less:
+            case Op::LessOrEqual:
+            case Op::Greater:
+            case Op::GreaterOrEqual:
+                if (folded && p.constant.isString()) return test(p.constant, p.op);
+                return "(" + col + " IS NOT NULL AND " + col + " " + sqlOperator(p.op) + " " + param(p.constant) + ")";
+            case Op::BeginsWith:
+            case Op::EndsWith:
+            case Op::Contains:
+            case Op::Like:
+            case Op::Matches:
+                return test(p.constant, p.op);
+            case Op::In: {
+                const Array& list = *p.constant.array();
+                std::vector<const Value*> usable;
+                for (auto& v : list) {
+                    if (!objectKey || storedID(v)) usable.push_back(&v);
+                }
+                if (usable.empty()) return "0";
+                std::string s = "(";
+                if (folded) {
+                    for (std::size_t i = 0; i < usable.size(); ++i)
+                        s += (i ? " OR " : "") +
+                             (usable[i]->isString() ? test(*usable[i], Op::Equal) : col + " IS " + param(*usable[i]));
+                    return s + ")";
+                }
+                s += col + " IS NOT NULL AND " + col + " IN (";
+                for (std::size_t i = 0; i < usable.size(); ++i) s += (i ? ", " : "") + param(*usable[i]);
+                return s + "))";
+            }
+        }
+        return "0";
+    };
+
+    std::vector<std::string> conditions;
+    auto entities = plan.entities();
+    if (entities.size() != plan.entity->rootEntity()->selfAndDescendants().size()) {
+        std::string s = "t0.ent IN (";
+        for (std::size_t i = 0; i < entities.size(); ++i)
+            s += (i ? "," : "") + std::to_string(entities[i]->entityNumber());
+        conditions.push_back(s + ")");
+    }
+    if (plan.predicate) conditions.push_back(sqlOf(*plan.predicate));
+    for (std::size_t i = 0; i < conditions.size(); ++i) out.where += (i ? " AND " : " WHERE ") + conditions[i];
+
+    for (auto& s : plan.sorts) {
+        out.order += out.order.empty() ? " ORDER BY " : ", ";
+        out.order += column(s.path);
+        if (const char* collation = collationOf(s.descriptor.comparison()))
+            out.order += std::string(" COLLATE ") + collation;
+        out.order += s.descriptor.ascending() ? " ASC" : " DESC";
+    }
+    out.order += out.order.empty() ? " ORDER BY t0.pk" : ", t0.pk";
+
+    for (auto& p : plan.properties) {
+        out.propertyColumns.push_back(column(p.path));
+        out.propertyEntityColumns.push_back(p.isRelationship ? column(p.path, true) : std::string());
+    }
+    for (auto& p : plan.groupBy) out.groupColumns.push_back(column(p.path));
+    out.from = " FROM " + quoted(table.name) + " AS t0" + joins;
+    return true;
+}
+
+bool SQLiteStore::fetch(const FetchPlan& plan, bool applyWindow, std::vector<FetchedRow>& out, ErrorPtr* error) {
+    Compiled c;
+    if (!compile(plan, c, error)) return false;
+    const TableLayout& table = tableOf(*plan.entity);
+    std::string sql = "SELECT " + selectList(table, "t0", plan.includesPropertyValues) + c.from + c.where + c.order;
+    bool window = applyWindow && (plan.limit || plan.offset);
+    if (window) sql += " LIMIT ? OFFSET ?";
+    Statement st = db_.prepare(sql, error);
+    if (!st) return false;
+    int index = 1;
+    for (auto& v : c.binds) st.bind(index++, v);
+    if (window) {
+        st.bindInt(index++, plan.limit ? static_cast<long long>(plan.limit) : -1);
+        st.bindInt(index++, static_cast<long long>(plan.offset));
+    }
+    int rc;
+    IDRegistry::Batch batch(ids_);
+    while ((rc = st.step()) == SQLITE_ROW) {
+        FetchedRow row;
+        if (decodeRow(st, plan.includesPropertyValues, row, &batch)) out.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        if (error) *error = db_.lastError(rc, "fetch");
+        return false;
+    }
+    return true;
+}
+
+bool SQLiteStore::count(const FetchPlan& plan, std::size_t& out, ErrorPtr* error) {
+    Compiled c;
+    if (!compile(plan, c, error)) return false;
+    bool window = plan.limit || plan.offset;
+    std::string sql = window ? "SELECT COUNT(*) FROM (SELECT t0.pk" + c.from + c.where + " LIMIT ? OFFSET ?)"
+                             : "SELECT COUNT(*)" + c.from + c.where;
+    Statement st = db_.prepare(sql, error);
+    if (!st) return false;
+    int index = 1;
+    for (auto& v : c.binds) st.bind(index++, v);
+    if (window) {
+        st.bindInt(index++, plan.limit ? static_cast<long long>(plan.limit) : -1);
+        st.bindInt(index++, static_cast<long long>(plan.offset));
+    }
+    int rc = st.step();
+    if (rc != SQLITE_ROW) {
+        if (error) *error = db_.lastError(rc, "count");
+        return false;
+    }
+    out = static_cast<std::size_t>(st.integer(0));
+    return true;
+}
+
+bool SQLiteStore::fetchDictionaries(const FetchPlan& plan, std::vector<Dictionary>& out, ErrorPtr* error) {
+    Compiled c;
+    if (!compile(plan, c, error)) return false;
+    using Function = Expression::Function;
+    std::string select;
+    // Result column of each property, in order.
+    std::vector<int> firstColumn;
+    int next = 0;
+    for (std::size_t i = 0; i < plan.properties.size(); ++i) {
+        const BoundProperty& p = plan.properties[i];
+        const std::string& col = c.propertyColumns[i];
+        std::string expr;
+        bool real = p.resultType == AttributeType::Double || p.resultType == AttributeType::Float;
+        switch (p.function) {
+            case Function::KeyPath:
+                expr = col;
+                break;
+            case Function::Sum:
+                expr = real ? "TOTAL(" + col + ")" : "COALESCE(SUM(" + col + "), 0)";
+                break;
+            case Function::Count:
+                expr = "COUNT(" + col + ")";
+                break;
+            case Function::Min:
+                expr = "MIN(" + col + ")";
+                break;
+            case Function::Max:
+                expr = "MAX(" + col + ")";
+                break;
+            case Function::Average:
+                expr = "AVG(" + col + ")";
+                break;
+        }
+        select += (select.empty() ? "" : ", ") + expr;
+        firstColumn.push_back(next++);
+        if (p.isRelationship && p.function == Function::KeyPath) {
+            select += ", " + c.propertyEntityColumns[i];
+            ++next;
+        }
+    }
+    if (select.empty()) select = "COUNT(*)";
+    std::string sql = "SELECT " + select + c.from + c.where;
+    if (!c.groupColumns.empty()) {
+        sql += " GROUP BY ";
+        for (std::size_t i = 0; i < c.groupColumns.size(); ++i) sql += (i ? ", " : "") + c.groupColumns[i];
+        // Grouped results have no row of their own to order by.
+        if (plan.sorts.empty()) {
+            sql += " ORDER BY ";
+            for (std::size_t i = 0; i < c.groupColumns.size(); ++i) sql += (i ? ", " : "") + c.groupColumns[i];
+        } else {
+            sql += c.order.substr(0, c.order.rfind(", t0.pk"));
+        }
+    } else if (!plan.sorts.empty()) {
+        sql += c.order;
+    }
+    bool window = plan.limit || plan.offset;
+    if (window) sql += " LIMIT ? OFFSET ?";
+    Statement st = db_.prepare(sql, error);
+    if (!st) return false;
+    int index = 1;
+    for (auto& v : c.binds) st.bind(index++, v);
+    if (window) {
+        st.bindInt(index++, plan.limit ? static_cast<long long>(plan.limit) : -1);
+        st.bindInt(index++, static_cast<long long>(plan.offset));
+    }
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        Dictionary row;
+        for (std::size_t i = 0; i < plan.properties.size(); ++i) {
+            const BoundProperty& p = plan.properties[i];
+            int col = firstColumn[i];
+            if (st.isNull(col)) continue;
+            Value v;
+            if (p.isRelationship && p.function == Function::KeyPath) {
+                const EntityDescription* e = entityNumbered(st.integer(col + 1));
+                if (!e) continue;
+                v = Value(ObjectPtr(ids_.permanent(e, st.integer(col))));
+            } else if (p.function == Function::Count) {
+                v = Value(st.integer(col));
+            } else if (p.function == Function::KeyPath) {
+                v = decodeAttribute(st, col, *p.path.attributeDescription());
+            } else {
+                switch (p.resultType) {
+                    case AttributeType::Integer16:
+                    case AttributeType::Integer32:
+                    case AttributeType::Integer64:
+                        v = Value(st.integer(col));
+                        break;
+                    case AttributeType::Boolean:
+                        v = Value(st.integer(col) != 0);
+                        break;
+                    case AttributeType::Date:
+                        v = Value(Date(st.real(col)));
+                        break;
+                    case AttributeType::String:
+                        v = Value(st.text(col));
+                        break;
+                    default:
+                        v = Value(st.real(col));
+                        break;
+                }
+            }
+            row.set(p.name, std::move(v));
+        }
+        out.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        if (error) *error = db_.lastError(rc, "fetch");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pf::store_internal

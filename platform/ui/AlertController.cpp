@@ -1,0 +1,130 @@
+#include "platform/ui/AlertController.h"
+
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/UIRuntime.h"
+#include "platform/ui/View.h"
+
+namespace pf {
+
+namespace {
+
+// The alert's own view: its screen text is the whole alert.
+class AlertControllerView : public View {
+public:
+    AlertControllerView(const Rect& frame, std::weak_ptr<AlertController> owner)
+        : View(frame), owner_(std::move(owner)) {}
+    std::string screenText() const override {
+        auto o = owner_.lock();
+        return o ? o->screenText() : std::string();
+    }
+    bool screenTextIncludesSubviews() const override { return false; }
+
+private:
+    std::weak_ptr<AlertController> owner_;
+};
+
+constexpr double kAlertWidth = 270;
+
+}  // namespace
+
+AlertController::AlertController(std::string title, std::string message, AlertControllerStyle style)
+    : message_(std::move(message)), style_(style) {
+    ViewController::setTitle(std::move(title));
+    setModalPresentationStyle(style == AlertControllerStyle::ActionSheet ? ModalPresentationStyle::Popover
+                                                                         : ModalPresentationStyle::Custom);
+}
+
+std::shared_ptr<AlertController> AlertController::alertControllerWithTitle(std::string title, std::string message,
+                                                                           AlertControllerStyle style) {
+    return std::make_shared<AlertController>(std::move(title), std::move(message), style);
+}
+
+void AlertController::setTitle(std::string title) {
+    ViewController::setTitle(std::move(title));
+    if (titleLabel_) titleLabel_->setText(this->title());
+}
+
+void AlertController::setMessage(std::string m) {
+    message_ = std::move(m);
+    if (messageLabel_) messageLabel_->setText(message_);
+}
+
+void AlertController::addAction(const AlertActionPtr& action) {
+    if (!action) return;
+    if (action->style() == AlertActionStyle::Cancel)
+        for (auto& a : actions_)
+            if (a->style() == AlertActionStyle::Cancel) {
+                UIRuntime::warn("An alert controller can only have one action with a style of cancel");
+                return;
+            }
+    actions_.push_back(action);
+}
+
+void AlertController::addTextFieldWithConfigurationHandler(
+    const std::function<void(const std::shared_ptr<TextField>&)>& handler) {
+    if (style_ != AlertControllerStyle::Alert) {
+        UIRuntime::warn("Text fields can only be added to an alert controller of the alert style");
+        return;
+    }
+    auto field = TextField::create(Rect(0, 0, kAlertWidth - 20, 24));
+    field->setBorderStyle(TextBorderStyle::Line);
+    textFields_.push_back(field);
+    if (auto v = viewIfLoaded()) v->addSubview(field);
+    if (handler) handler(field);
+}
+
+void AlertController::loadView() {
+    Rect screen = Screen::mainScreen()->bounds();
+    auto view = std::make_shared<AlertControllerView>(screen, self<AlertController>());
+    setView(view);
+    titleLabel_ = Label::create();
+    titleLabel_->setText(title());
+    titleLabel_->setNumberOfLines(0);
+    messageLabel_ = Label::create();
+    messageLabel_->setText(message_);
+    messageLabel_->setNumberOfLines(0);
+    view->addSubview(titleLabel_);
+    view->addSubview(messageLabel_);
+    for (auto& f : textFields_) view->addSubview(f);
+}
+
+bool AlertController::presentationKeepsPresenterVisible(ModalPresentationStyle) const {
+    return true;
+}
+
+bool AlertController::tapActionAtIndex(std::size_t index) {
+    if (index >= actions_.size() || tapped_) return false;
+    auto action = actions_[index];
+    if (!action->isEnabled() || !presentingViewController() || isBeingDismissed()) return false;
+    tapped_ = true;
+    auto me = self<AlertController>();
+    for (auto& f : textFields_) f->resignFirstResponder();
+    dismissViewControllerAnimated(true, [me, action] {
+        me->tapped_ = false;
+        if (auto& h = action->handler()) h(action);
+    });
+    return true;
+}
+
+bool AlertController::tapActionWithTitle(const std::string& title) {
+    for (std::size_t i = 0; i < actions_.size(); ++i)
+        if (actions_[i]->title() == title) return tapActionAtIndex(i);
+    return false;
+}
+
+std::string AlertController::screenText() const {
+    std::string s = style_ == AlertControllerStyle::Alert ? "alert" : "action sheet";
+    if (!title().empty()) s += " \"" + title() + "\"";
+    if (!message_.empty()) s += " \"" + message_ + "\"";
+    for (auto& f : textFields_) s += " " + f->screenText();
+    for (auto& a : actions_) {
+        s += " [" + a->title();
+        if (!a->isEnabled()) s += " (disabled)";
+        s += "]";
+    }
+    return s;
+}
+
+}  // namespace pf

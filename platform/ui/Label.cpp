@@ -1,0 +1,104 @@
+#include "platform/ui/Label.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pf {
+
+Label::Label() : Label(Rect{}) {}
+
+Label::Label(const Rect& frame) : View(frame) {
+    setUserInteractionEnabled(false);
+    setContentMode(ContentMode::Redraw);
+}
+
+Appearance<LabelAppearanceProps>& Label::appearance() {
+    static Appearance<LabelAppearanceProps> proxy;
+    return proxy;
+}
+
+void Label::setText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    setNeedsDisplay();
+}
+
+FontPtr Label::font() const {
+    if (font_) return font_;
+    if (auto f = appearance().resolve(this, &LabelAppearanceProps::font)) return f;
+    return Font::systemFontOfSize(Font::labelFontSize());
+}
+
+void Label::setFont(FontPtr font) {
+    font_ = std::move(font);
+    setNeedsDisplay();
+}
+
+ColorPtr Label::textColor() const {
+    if (textColor_) return textColor_;
+    if (auto c = appearance().resolve(this, &LabelAppearanceProps::textColor)) return c;
+    return Color::blackColor();
+}
+
+void Label::setNumberOfLines(long n) {
+    lines_ = std::max(0L, n);
+    setNeedsDisplay();
+}
+
+FontPtr Label::displayedFont() const {
+    auto f = font();
+    if (!adjustsFont_ || lines_ != 1 || text_.empty()) return f;
+    double width = bounds().width();
+    double needed = textWidth(text_, *f);
+    if (needed <= width || needed <= 0) return f;
+    double scale = std::max(minimumScale_, width / needed);
+    if (scale >= 1) return f;
+    return f->fontWithSize(f->pointSize() * scale);
+}
+
+std::vector<std::string> Label::displayedLines() const {
+    auto f = displayedFont();
+    auto lines = layoutLines(text_, *f, bounds().width(), lineBreak_, lines_);
+    // Only the lines that fit the height are drawn.
+    double h = bounds().height();
+    if (h > 0) {
+        auto fit = static_cast<std::size_t>(std::max(1.0, std::floor(h / f->lineHeight() + 1e-9)));
+        if (lines.size() > fit) {
+            auto all = layoutLines(text_, *f, bounds().width(), lineBreak_, static_cast<long>(fit));
+            return all;
+        }
+    }
+    return lines;
+}
+
+Rect Label::textRectForBounds(const Rect& b, long numberOfLines) const {
+    auto f = font();
+    double width = b.width() > 0 ? b.width() : 0;
+    auto lines = layoutLines(text_, *f, width, lineBreak_, numberOfLines);
+    double widest = 0;
+    for (auto& l : lines) widest = std::max(widest, textWidth(l, *f));
+    if (width > 0) widest = std::min(widest, width);
+    double height = static_cast<double>(lines.size()) * f->lineHeight();
+    if (b.height() > 0) height = std::min(height, b.height());
+    return Rect(b.origin.x, b.origin.y, widest, height);
+}
+
+Size Label::sizeThatFits(Size size) const {
+    if (text_.empty()) return {0, 0};
+    double width = lines_ == 1 ? 0 : size.width;
+    Rect r = textRectForBounds(Rect(0, 0, width, 0), lines_);
+    return {std::ceil(r.width()), std::ceil(r.height())};
+}
+
+void Label::drawRect(const Rect&) {
+    drawTextInRect(textRectForBounds(bounds(), lines_));
+}
+
+std::string Label::screenText() const {
+    if (text_.empty()) return {};
+    std::string shown;
+    for (auto& line : displayedLines()) shown += (shown.empty() ? "" : "\\n") + line;
+    return "label \"" + shown + "\"";
+}
+
+}  // namespace pf

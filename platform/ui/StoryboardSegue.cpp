@@ -1,0 +1,49 @@
+#include "platform/ui/StoryboardSegue.h"
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+namespace pf {
+
+StoryboardSegue::StoryboardSegue(std::string identifier, std::shared_ptr<ViewController> source,
+                                 std::shared_ptr<ViewController> destination, SegueKind kind,
+                                 std::function<void(StoryboardSegue&)> perform)
+    : identifier_(std::move(identifier)),
+      source_(std::move(source)),
+      destination_(std::move(destination)),
+      kind_(kind),
+      perform_(std::move(perform)) {}
+
+void StoryboardSegue::perform() {
+    if (!source_ || !destination_) return;
+    switch (kind_) {
+        case SegueKind::Show:
+            if (auto nav = std::dynamic_pointer_cast<NavigationController>(source_))
+                nav->pushViewController(destination_, true);
+            else if (auto parentNav = source_->navigationController())
+                parentNav->pushViewController(destination_, true);
+            else
+                source_->presentViewController(destination_, true);
+            break;
+        case SegueKind::Present:
+            source_->presentViewController(destination_, true);
+            break;
+        case SegueKind::Popover: {
+            destination_->setModalPresentationStyle(ModalPresentationStyle::Popover);
+            auto pp = destination_->popoverPresentationController();
+            auto anchor = std::dynamic_pointer_cast<View>(sender);
+            if (!anchor) anchor = source_->view();
+            pp->setSourceView(anchor);
+            pp->setSourceRect(anchor->bounds());
+            source_->presentViewController(destination_, true);
+            break;
+        }
+        case SegueKind::Custom:
+            if (perform_) perform_(*this);
+            break;
+    }
+}
+
+}  // namespace pf

@@ -1,0 +1,173 @@
+#include "platform/ui/TextMetrics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pf {
+
+namespace {
+
+// Splits UTF-8 text into its characters.
+std::vector<std::string_view> characters(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    for (std::size_t i = 1; i <= text.size(); ++i) {
+        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            out.push_back(text.substr(start, i - start));
+            start = i;
+        }
+    }
+    return out;
+}
+
+std::string join(const std::vector<std::string_view>& chars, std::size_t from, std::size_t to) {
+    std::string s;
+    for (std::size_t i = from; i < to && i < chars.size(); ++i) s += chars[i];
+    return s;
+}
+
+std::vector<std::string_view> paragraphs(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (true) {
+        auto end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            out.push_back(text.substr(start));
+            return out;
+        }
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// Greedy wrapping of one paragraph.
+void wrapParagraph(std::string_view paragraph, const Font& font, double width, bool byCharacter,
+                   std::vector<std::string>& lines) {
+    auto chars = characters(paragraph);
+    if (chars.empty()) {
+        lines.emplace_back();
+        return;
+    }
+    double advance = font.advance();
+    auto fits = [&](std::size_t count) { return static_cast<double>(count) * advance <= width + 1e-9; };
+    std::size_t start = 0;
+    while (start < chars.size()) {
+        // Leading spaces of a continuation line are dropped.
+        if (!lines.empty() && start > 0) {
+            while (start < chars.size() && chars[start] == " ") ++start;
+            if (start == chars.size()) break;
+        }
+        std::size_t end = start;
+        while (end < chars.size() && fits(end - start + 1)) ++end;
+        if (end == chars.size()) {
+            lines.push_back(join(chars, start, end));
+            break;
+        }
+        if (end == start) end = start + 1;  // not even one character fits: one per line
+        std::size_t breakAt = end;
+        if (!byCharacter) {
+            // Back up to the last space; a word longer than the line is broken where it must be.
+            std::size_t space = end;
+            while (space > start && chars[space] != " ") --space;
+            if (space > start) breakAt = space;
+        }
+        std::string line = join(chars, start, breakAt);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+        start = breakAt;
+    }
+}
+
+}  // namespace
+
+std::size_t characterCount(std::string_view text) {
+    std::size_t n = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+double textWidth(std::string_view text, const Font& font) {
+    return static_cast<double>(characterCount(text)) * font.advance();
+}
+
+Size sizeWithFont(std::string_view text, const Font& font) {
+    if (text.empty()) return {0, 0};
+    double widest = 0;
+    auto lines = paragraphs(text);
+    for (auto line : lines) widest = std::max(widest, textWidth(line, font));
+    return {widest, static_cast<double>(lines.size()) * font.lineHeight()};
+}
+
+Rect boundingRectWithSize(std::string_view text, Size size, long options, const Font& font) {
+    double lineHeight = font.lineHeight() + ((options & kStringDrawingUsesFontLeading) ? font.leading() : 0);
+    if (text.empty()) return Rect(0, 0, 0, 0);
+    if (!(options & kStringDrawingUsesLineFragmentOrigin)) {
+        // One line measured from its baseline origin: the platform puts it above the origin.
+        return Rect(0, -font.ascender(), textWidth(text, font), lineHeight);
+    }
+    double width = size.width > 0 ? size.width : std::numeric_limits<double>::infinity();
+    std::vector<std::string> lines;
+    for (auto paragraph : paragraphs(text)) wrapParagraph(paragraph, font, width, false, lines);
+    std::size_t count = lines.size();
+    if (size.height > 0) {
+        auto fit = static_cast<std::size_t>(std::floor(size.height / lineHeight + 1e-9));
+        count = std::min(count, std::max<std::size_t>(fit, 1));
+    }
+    double widest = 0;
+    for (std::size_t i = 0; i < count; ++i) widest = std::max(widest, textWidth(lines[i], font));
+    return Rect(0, 0, std::min(widest, width), static_cast<double>(count) * lineHeight);
+}
+
+std::string truncateLine(std::string_view text, const Font& font, double width, LineBreakMode mode) {
+    auto chars = characters(text);
+    double advance = font.advance();
+    if (static_cast<double>(chars.size()) * advance <= width + 1e-9) return std::string(text);
+    auto fitting = static_cast<std::size_t>(std::floor(std::max(0.0, width) / advance + 1e-9));
+    if (mode != LineBreakMode::TruncatingHead && mode != LineBreakMode::TruncatingMiddle &&
+        mode != LineBreakMode::TruncatingTail)
+        return join(chars, 0, fitting);
+    if (fitting == 0) return "";
+    std::size_t keep = fitting - 1;  // room left beside the ellipsis
+    switch (mode) {
+        case LineBreakMode::TruncatingHead:
+            return kEllipsis + join(chars, chars.size() - keep, chars.size());
+        case LineBreakMode::TruncatingMiddle: {
+            std::size_t head = (keep + 1) / 2;
+            std::size_t tail = keep - head;
+            return join(chars, 0, head) + kEllipsis + join(chars, chars.size() - tail, chars.size());
+        }
+        default:
+            return join(chars, 0, keep) + kEllipsis;
+    }
+}
+
+std::vector<std::string> layoutLines(std::string_view text, const Font& font, double width, LineBreakMode mode,
+                                     long maxLines) {
+    std::vector<std::string> lines;
+    if (text.empty()) return lines;
+    if (width <= 0) width = std::numeric_limits<double>::infinity();
+    if (maxLines == 1) {
+        std::string single(text);
+        std::replace(single.begin(), single.end(), '\n', ' ');
+        lines.push_back(truncateLine(single, font, width, mode));
+        return lines;
+    }
+    for (auto paragraph : paragraphs(text))
+        wrapParagraph(paragraph, font, width, mode == LineBreakMode::CharWrapping, lines);
+    auto shown = static_cast<std::size_t>(maxLines);
+    if (maxLines > 0 && lines.size() > shown) {
+        bool truncating = mode == LineBreakMode::TruncatingHead || mode == LineBreakMode::TruncatingMiddle ||
+                          mode == LineBreakMode::TruncatingTail;
+        if (truncating) {
+            // The last line shown ends in an ellipsis that stands for the rest.
+            std::string overflow = lines[shown - 1] + " " + lines[shown];
+            std::string cut = truncateLine(overflow, font, width, LineBreakMode::TruncatingTail);
+            lines[shown - 1] = cut == overflow ? lines[shown - 1] + kEllipsis : cut;
+        }
+        lines.resize(shown);
+    }
+    return lines;
+}
+
+}  // namespace pf

@@ -1,0 +1,224 @@
+#pragma once
+
+// Fakes for the request classes' neighbours: a link that records the calls a
+// request object starts and lets the test deliver replies and failures, and
+// recording connection, gate, filter, analytics and log services.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/foundation/FoundationTestSupport.h"
+#include "app/webservice/VLBaseWebServiceAPI.h"
+#include "app/webservice/VLWebServiceCall.h"
+#include "app/webservice/VLWebServiceItems.h"
+#include "app/webservice/VLWebServiceLink.h"
+#include "app/webservice/VLWebServiceServices.h"
+#include "platform/system/SystemLog.h"
+
+namespace wstest {
+
+/// What one request object's link saw, and the way to answer it.
+struct FakeLinkState {
+    std::weak_ptr<VLBaseWebServiceAPI> owner;
+    std::vector<VLWebServiceCall> starts;
+    int retries = 0;
+    bool cancelled = false;
+
+    /// Every attempt so far (the first and the retries).
+    int attempts() const { return static_cast<int>(starts.size()) + retries; }
+    const VLWebServiceCall& call() const { return starts.back(); }
+
+    /// Delivers a completed exchange with this body, unless the link was cancelled.
+    void finish(const std::string& body) const {
+        if (auto o = owner.lock(); o && !cancelled)
+            o->requestFinished({call().tag, pf::Data(body.begin(), body.end()), nullptr});
+    }
+    /// Delivers a failed exchange, unless the link was cancelled.
+    void fail(pf::ErrorPtr error, const std::string& body = {}) const {
+        if (auto o = owner.lock(); o && !cancelled) {
+            o->requestFailed({call().tag, pf::Data(body.begin(), body.end()), std::move(error)});
+        }
+    }
+};
+
+class FakeLink : public VLWebServiceLink {
+public:
+    explicit FakeLink(std::shared_ptr<FakeLinkState> state) : state_(std::move(state)) {}
+    void start(const VLWebServiceCall& call) override { state_->starts.push_back(call); }
+    void retry() override { ++state_->retries; }
+    void cancel() override { state_->cancelled = true; }
+    std::string urlDescription() const override {
+        std::string url = "http://device/" + state_->call().endpoint;
+        if (!state_->call().postForm) url += "?" + joined();
+        return url;
+    }
+    std::string bodyDescription() const override { return state_->call().postForm ? joined() : std::string(); }
+
+private:
+    std::string joined() const {
+        std::string out;
+        for (const VLWebServiceParameter& p : state_->call().parameters) {
+            if (!out.empty()) out += "&";
+            out += p.name + "=" + p.value;
+        }
+        return out;
+    }
+    std::shared_ptr<FakeLinkState> state_;
+};
+
+/// The connection state both as the foundation helpers and as the request classes read it.
+struct FakeConnection : apptest::FakeConnection, VLWebServiceConnection {
+    std::string reachability = "192.168.7.1";
+    bool nas = false;
+    bool brisola = false, quillon = false, marrowind = false, tessaly = false, marrowind2 = false;
+    bool firmware2 = true;
+
+    std::string reachabilityIPAddress() const override { return reachability; }
+    bool isConnectedToNASDevice() const override { return nas; }
+    bool isBrisolaDevice() const override { return brisola; }
+    bool isQuillonDevice() const override { return quillon; }
+    bool isMarrowindDevice() const override { return marrowind; }
+    bool isTessalyDevice() const override { return tessaly; }
+    bool isMarrowind2Device() const override { return marrowind2; }
+    bool firmwareIsEqualOrGreaterThanQiullon() const override { return firmware2; }
+};
+
+struct FakeGates : VLWebServiceFeatureGates {
+    bool filtering = false, videos = true, photos = true, documents = true;
+    bool isMetadataFilteringSupported() const override { return filtering; }
+    bool isGetQuillonVideosSupported() const override { return videos; }
+    bool isGetQuillonPhotosSupported() const override { return photos; }
+    bool isGetDocumentsSupported() const override { return documents; }
+};
+
+struct FakeFilters : VLWebServiceFilters {
+    std::map<long, std::string> selected;
+    std::vector<long> cleared;
+    std::string language = "de-DE";
+
+    std::optional<std::string> formatedArgumentForSelectedFilters(long filterType) override {
+        auto it = selected.find(filterType);
+        return it == selected.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    std::string currentLanguageID() const override { return language; }
+    void clearAllFiltersForType(long filterType) override { cleared.push_back(filterType); }
+};
+
+struct AnalyticsEvent {
+    std::string category, action, label;
+    std::optional<long> value;
+};
+
+struct FakeAnalytics : VLWebServiceAnalytics {
+    std::vector<AnalyticsEvent> events;
+    void sendEvent(const std::string& category, const std::string& action, const std::string& label,
+                   std::optional<long> value) override {
+        events.push_back({category, action, label, value});
+    }
+};
+
+/// A grouping item that records what is written into it.
+struct FakeItem : VLWebServiceAlbumCountItem, VLWebServiceLocatedItem {
+    explicit FakeItem(std::string t, std::string u = {}) : titleText(std::move(t)), urlText(std::move(u)) {}
+    std::string title() const override { return titleText; }
+    std::string url() const override { return urlText; }
+    void setSongsCount(long long c) override { songs = c; }
+    void setAlbumCount(long long c) override { albums = c; }
+
+    std::string titleText, urlText;
+    std::optional<long long> songs, albums;
+};
+
+/// The system log's lines while it lives (every log line goes there).
+class LogCapture {
+public:
+    LogCapture() {
+        pf::SystemLog::setSink([this](std::string_view line) {
+            std::lock_guard lock(mutex_);
+            lines_.emplace_back(line);
+        });
+    }
+    ~LogCapture() { pf::SystemLog::setSink(nullptr); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+/// Makes fake links and keeps their states for the test.
+struct FakeLinkFactory : VLWebServiceLinkFactory {
+    std::vector<std::shared_ptr<FakeLinkState>> links;
+    std::unique_ptr<VLWebServiceLink> makeLink(std::weak_ptr<VLBaseWebServiceAPI> owner) override {
+        auto state = std::make_shared<FakeLinkState>();
+        state->owner = std::move(owner);
+        links.push_back(state);
+        return std::unique_ptr<VLWebServiceLink>(new FakeLink(state));
+    }
+};
+
+/// Installs the fakes for one test and removes them afterwards.
+class WebServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VLConnectionServicesProvider::setCurrent(connection);
+        VLWebServiceConnectionProvider::setCurrent(connection);
+        VLWebServiceFeatureGatesProvider::setCurrent(gates);
+        VLWebServiceFiltersProvider::setCurrent(filters);
+        VLWebServiceAnalyticsProvider::setCurrent(analytics);
+        VLWebServiceLinkFactoryProvider::setCurrent(factory);
+    }
+    void TearDown() override { uninstall(); }
+
+    static void uninstall() {
+        VLConnectionServicesProvider::setCurrent(nullptr);
+        VLWebServiceConnectionProvider::setCurrent(nullptr);
+        VLWebServiceFeatureGatesProvider::setCurrent(nullptr);
+        VLWebServiceFiltersProvider::setCurrent(nullptr);
+        VLWebServiceAnalyticsProvider::setCurrent(nullptr);
+        VLWebServiceLinkFactoryProvider::setCurrent(nullptr);
+    }
+
+    /// The link of the n-th request object that started a call.
+    FakeLinkState& link(std::size_t n = 0) { return *factory->links.at(n); }
+    /// Log lines that end with the text.
+    int logsEndingWith(const std::string& text) const {
+        int n = 0;
+        for (const std::string& l : log.lines()) {
+            if (l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0) ++n;
+        }
+        return n;
+    }
+    std::vector<std::string> logs() const { return log.lines(); }
+    std::vector<std::shared_ptr<FakeLinkState>>& links() { return factory->links; }
+
+    std::shared_ptr<FakeConnection> connection = std::make_shared<FakeConnection>();
+    std::shared_ptr<FakeGates> gates = std::make_shared<FakeGates>();
+    std::shared_ptr<FakeFilters> filters = std::make_shared<FakeFilters>();
+    std::shared_ptr<FakeAnalytics> analytics = std::make_shared<FakeAnalytics>();
+    LogCapture log;
+    std::shared_ptr<FakeLinkFactory> factory = std::make_shared<FakeLinkFactory>();
+};
+
+inline std::string okReply(const std::string& data) {
+    return R"({"stat": "OK", "data": )" + data + "}";
+}
+
+inline pf::ErrorPtr transportError(long code = 2) {
+    return pf::Error::withDescription("RQEHTTPRequestErrorDomain", code, "The request timed out");
+}
+
+}  // namespace wstest
