@@ -292,8 +292,9 @@ bool RQEHTTPRequest::isExecuting() const {
 bool RQEHTTPRequest::isFinished() const {
     return finished_;
 }
+// Not under the request's lock: queues ask it while holding their own, and a
+// request announces its end to its queue while holding the request's lock.
 bool RQEHTTPRequest::isCancelled() const {
-    std::lock_guard lock(cancelledLock_);
     return cancelled_;
 }
 

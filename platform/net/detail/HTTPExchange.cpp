@@ -311,11 +311,12 @@ void HTTPExchange::attach(std::weak_ptr<HTTPReadStream> owner) {
 }
 
 void HTTPExchange::detach() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     owner_.reset();
     callback_ = nullptr;
     target_ = nullptr;
     ++generation_;
+    handedOver_.wait(lock, [&] { return handingOver_ == 0; });
 }
 
 void HTTPExchange::setPersistent(bool persistent) {
@@ -909,11 +910,14 @@ void HTTPExchange::notifyLocked(std::unique_lock<std::mutex>& lock) {
     auto target = target_;
     auto generation = generation_;
     std::weak_ptr<HTTPExchange> weak = weak_from_this();
+    // Counted, so that a stream that goes away waits for a hand-over under way.
+    ++handingOver_;
     lock.unlock();
     target([weak, generation] {
         if (auto self = weak.lock()) self->deliver(generation);
     });
     lock.lock();
+    if (--handingOver_ == 0) handedOver_.notify_all();
 }
 
 void HTTPExchange::deliver(std::uint64_t generation) {

@@ -107,6 +107,8 @@ private:
     HTTPReadStream::EventTarget target_;
     std::uint64_t generation_ = 0;
     bool eventQueued_ = false;
+    int handingOver_ = 0;  // target calls under way
+    std::condition_variable handedOver_;
 
     StreamStatus status_ = StreamStatus::NotOpen;
     ErrorPtr error_;
