@@ -1,15 +1,10 @@
 #include "app/core/internal/VLItemSupport.h"
 
 #include "app/core/VLAppDelegateProvider.h"
-#include "app/core/VLLogSink.h"
+#include "app/foundation/VLFileLog.h"
 #include "platform/foundation/Thread.h"
 
 namespace vlitem {
-
-namespace {
-// The application core's log context ("Sys").
-constexpr int kSystemLogContext = 8;
-}  // namespace
 
 pf::ManagedObjectContextPtr mainContext() {
     auto delegate = VLAppDelegateProvider::current();
@@ -31,8 +26,7 @@ bool saveThreadedContext(const pf::ManagedObjectContextPtr& context) {
 }
 
 void log(long level, std::string_view className, std::string_view method, const std::string& message) {
-    VLLogLine(static_cast<int>(level), kSystemLogContext,
-              std::string(className) + "(" + std::string(method) + ") - " + message);
+    VLFileLogFrom(className, method, level, VLLogContextSys, "%@", message);
 }
 
 }  // namespace vlitem

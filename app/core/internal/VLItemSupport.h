@@ -2,7 +2,7 @@
 
 // What the item model takes from the application: the store stack of the
 // installed application delegate (main and threaded contexts and their
-// saves), the thread test and the log. Reached through here only, so each
+// saves), the thread test and the file log. Reached through here only, so each
 // has one place to change.
 
 #include <string>

@@ -31,6 +31,8 @@ TEST_F(BaseItemTest, ContentTypeRuleGivesKindsTheirCodeAndKeepsValidStoredCodes)
         long base;
     };
     for (const auto& c : std::vector<Case>{{R"({"contentType":8})", 8, 8},
+                                           {R"({"contentType":63})", 63, 63},
+                                           {R"({"contentType":68})", 1, 0},
                                            {R"({"contentType":0})", 1, 0},
                                            {R"({"contentType":99})", 1, 0},
                                            {R"({"contentType":-3})", 1, 0},

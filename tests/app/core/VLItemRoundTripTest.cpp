@@ -51,6 +51,10 @@ std::string caseName(const PageCase& c) {
     return name + "_" + c.key;
 }
 
+void PrintTo(const PageCase& c, std::ostream* os) {
+    *os << caseName(c);
+}
+
 // Every stored attribute of the object, by name.
 pf::Dictionary storedValues(const pf::ManagedObject& object) {
     pf::Dictionary values;
