@@ -1,8 +1,8 @@
 #pragma once
 
-// Where this subsystem's log lines go until the file logger (VLFileLog) is
-// part of the application: the installed sink, or standard error. Levels
-// and contexts are the logger's (level 1 "D", context 8 "Sys").
+// Where this subsystem's log lines go: the installed sink (tests), else the
+// file logger (VLFileLog). Levels and contexts are the logger's (level 1
+// "D", context 8 "Sys").
 
 #include <string>
 
