@@ -374,7 +374,10 @@ void RQEHTTPRequest::scheduleReadStream() {
     {
         std::lock_guard pool(engine().connectionsLock);
         ++engine().runningRequestCount;
-        if (engine().shouldUpdateNetworkActivityIndicator) showNetworkActivityIndicator();
+        // Already shown and no hide on its way: no hand-over to the main
+        // thread (a request in flight keeps any delayed hide from hiding it).
+        const bool shown = engine().networkActivityIndicatorVisible && engine().indicatorHidesQueued == 0;
+        if (engine().shouldUpdateNetworkActivityIndicator && !shown) showNetworkActivityIndicator();
     }
     lastActivityTime_ = pf::Date::now();
     readStream_->scheduleWithTarget(loop_->eventTarget());

@@ -167,10 +167,11 @@ void RQEHTTPRequest::parseMimeTypeAndResponseEncodingFromContentType(std::string
 
 namespace {
 
-void setIndicator(bool visible) {
+void setIndicator(bool visible, bool queuedHide = false) {
     std::function<void(bool)> handler;
     {
         std::lock_guard lock(engine().connectionsLock);
+        if (queuedHide) --engine().indicatorHidesQueued;
         engine().networkActivityIndicatorVisible = visible;
         handler = engine().networkActivityIndicatorHandler;
     }
@@ -194,7 +195,11 @@ void RQEHTTPRequest::showNetworkActivityIndicator() {
 }
 
 void RQEHTTPRequest::hideNetworkActivityIndicator() {
-    rqe::detail::performOnMain([] { setIndicator(false); });
+    {
+        std::lock_guard lock(engine().connectionsLock);
+        ++engine().indicatorHidesQueued;
+    }
+    rqe::detail::performOnMain([] { setIndicator(false, true); });
 }
 
 void RQEHTTPRequest::hideNetworkActivityIndicatorAfterDelay() {

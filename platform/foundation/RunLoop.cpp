@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
+#include "platform/foundation/detail/Spin.h"
 
 namespace pf {
 
@@ -28,6 +29,8 @@ namespace {
 
 using Mask = RunLoopModes::Mask;
 constexpr Mask kDefaultOrCommon = RunLoopModes::kDefault | RunLoopModes::kCommon;
+// A wait this close to its deadline sleeps rather than spins.
+constexpr TimeInterval kSpinBeforeDeadline = 200e-6;
 
 // A delayed perform: a one-shot timer that knows its receiver, selector and argument.
 class PerformRequest final : public Timer {
@@ -101,7 +104,9 @@ struct RunLoop::Impl final : ClockListener {
     bool wakeRequested = false;
     Frame* frame = nullptr;
     std::deque<Work> work;
-    std::size_t restricted = 0;  // queued blocks the default mode does not accept
+    std::atomic<std::uint64_t> posted{0};  // blocks queued so far, read without the lock
+    detail::AdaptiveSpin spin;             // used by the loop's own thread only
+    std::size_t restricted = 0;            // queued blocks the default mode does not accept
     std::vector<Entry> heap;
     std::size_t stale = 0;  // stale entries in the heap
     std::uint64_t seq = 0;
@@ -602,6 +607,8 @@ RunLoop::RunResult RunLoop::runMode(const std::string& mode, Date limitDate) {
     if (outermost) Activity::begin();
 
     RunResult result;
+    const Clock* realClock = Clock::real().get();
+    bool spun = false;
     for (;;) {
         const bool handled = d.passLocked(accept, lock);
         if (frame.stopped) {
@@ -627,10 +634,23 @@ RunLoop::RunResult RunLoop::runMode(const std::string& mode, Date limitDate) {
             continue;
         }
         const TimeInterval deadline = std::min(limit, d.nextTimerLocked(accept));
+        if (!spun && &clock == realClock && deadline - now > kSpinBeforeDeadline) {
+            // Blocks from other threads arrive unlocked while this one spins;
+            // whatever else changed is seen on the next pass.
+            spun = true;
+            const std::uint64_t seen = d.posted.load(std::memory_order_acquire);
+            lock.unlock();
+            d.spin.spinUntilChanged(d.posted, seen);
+            lock.lock();
+            continue;
+        }
+        spun = false;
         d.waiting = true;
         {
             Activity::Idle idle;
+            d.spin.sleeping();
             clock.wait(d.cv, lock, deadline);
+            d.spin.woke();
         }
         d.waiting = false;
         d.wakeRequested = false;
@@ -745,6 +765,7 @@ void RunLoop::performInModes(std::function<void()> block, std::uint64_t mask) {
     std::unique_lock lock(d.m);
     if (d.dead) return;
     d.work.push_back({mask, std::move(block)});
+    d.posted.fetch_add(1, std::memory_order_release);
     if (!(mask & kDefaultOrCommon)) ++d.restricted;
     const bool wake = d.waiting;
     lock.unlock();

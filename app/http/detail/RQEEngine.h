@@ -40,6 +40,7 @@ struct Engine {
     long runningRequestCount = 0;
     bool shouldUpdateNetworkActivityIndicator = true;
     bool networkActivityIndicatorVisible = false;
+    long indicatorHidesQueued = 0;  // hides handed to the main thread, not yet run
     std::function<void(bool)> networkActivityIndicatorHandler;
 
     std::recursive_mutex progressLock;

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "platform/foundation/URL.h"
+#include "platform/foundation/detail/Spin.h"
 #include "platform/net/NetworkErrors.h"
 
 namespace pf::detail {
@@ -203,7 +204,17 @@ public:
 private:
     Transport() : guard_(asio::make_work_guard(io_)) {
         thread_ = std::thread([this] {
-            io_.run();
+            // Replies on loopback and kept-alive connections come within
+            // microseconds: polling for a moment before blocking in the
+            // kernel spares a sleep and a wake-up per reply.
+            pf::detail::AdaptiveSpin spin;
+            while (!io_.stopped()) {
+                if (io_.poll() > 0) continue;
+                if (spin.spin([this] { return io_.poll() > 0 || io_.stopped(); })) continue;
+                spin.sleeping();
+                io_.run_one();
+                spin.woke();
+            }
             // Parked, not ended, so that nothing of the thread runs while the
             // process tears down.
             parked_ = true;
