@@ -54,7 +54,7 @@ std::optional<std::string> VLLocalContentManager::moveReceivedFileFromURL(const 
     const std::string source = url.path();
     auto folder = getLocalPathForSpecificItemPath(source);
     if (!folder) return std::nullopt;
-    const std::string name = VLLocalFileNameForURLText(url.percentEncodedPath());
+    const std::string name = VLLocalFileNameForURLText(pf::lastPathComponent(source));
     const std::string stem = pf::stringByDeletingPathExtension(name);
     const std::string extension = pf::pathExtension(name);
     auto manager = pf::FileManager::defaultManager();
