@@ -33,16 +33,31 @@ std::optional<std::string> currentUID() {
     return connection ? connection->UID() : std::nullopt;
 }
 
-std::optional<std::vector<pf::ManagedObjectPtr>> fetch(const pf::ManagedObjectContextPtr& context, const char* entity,
-                                                       std::optional<pf::Predicate> predicate,
-                                                       std::vector<pf::SortDescriptor> order, const char* method) {
-    pf::FetchRequest request(entity);
-    request.setPredicate(std::move(predicate));
-    request.setSortDescriptors(std::move(order));
+/// All objects of the entity.
+struct All {};
+
+std::optional<std::vector<pf::ManagedObjectPtr>> run(const pf::ManagedObjectContextPtr& context,
+                                                     pf::FetchRequest& request, const char* method) {
     pf::ErrorPtr error;
     auto result = context->executeFetchRequest(request, &error);
     if (!result) logFailure(method, error);
     return result;
+}
+
+std::optional<std::vector<pf::ManagedObjectPtr>> fetch(const pf::ManagedObjectContextPtr& context, const char* entity,
+                                                       All, std::vector<pf::SortDescriptor> order, const char* method) {
+    auto request = pf::FetchRequest::fetchRequestWithEntityName(entity);
+    request->setSortDescriptors(std::move(order));
+    return run(context, *request, method);
+}
+
+std::optional<std::vector<pf::ManagedObjectPtr>> fetch(const pf::ManagedObjectContextPtr& context, const char* entity,
+                                                       const pf::Predicate& predicate,
+                                                       std::vector<pf::SortDescriptor> order, const char* method) {
+    auto request = pf::FetchRequest::fetchRequestWithEntityName(entity);
+    request->setPredicate(predicate);
+    request->setSortDescriptors(std::move(order));
+    return run(context, *request, method);
 }
 
 /// Saves after a change: the main context directly, a threaded one into its
@@ -136,7 +151,7 @@ void VLLocalContentManager::removeFromCacheDBItemWithURL(const std::string& url)
 void VLLocalContentManager::removeAllItemsFromCacheDB() {
     performWithCurrentContext([&](const pf::ManagedObjectContextPtr& context) {
         if (!hasStore(context)) return;
-        auto records = fetch(context, kVLCacheItemEntity, std::nullopt, {}, "removeAllItemsFromCacheDB");
+        auto records = fetch(context, kVLCacheItemEntity, All{}, {}, "removeAllItemsFromCacheDB");
         if (!records) return;
         for (const auto& record : *records) context->deleteObject(record);
         saveChanges(context);
@@ -164,15 +179,11 @@ std::optional<std::vector<pf::ManagedObjectPtr>> VLLocalContentManager::getAllCa
         if (!hasStore(context)) return;
         std::vector<pf::SortDescriptor> order;
         if (ordered) order.emplace_back("cacheDate", true);
-        std::optional<pf::Predicate> condition;
-        if (!ignoreDevice) condition = thisDevice();
-        pf::FetchRequest request(kVLCacheItemEntity);
-        request.setPredicate(condition);
-        request.setSortDescriptors(order);
-        request.setReturnsObjectsAsFaults(false);
-        pf::ErrorPtr error;
-        result = context->executeFetchRequest(request, &error);
-        if (!result) logFailure("getAllCacheURLsFromCacheDBIgnoreDevice", error);
+        auto request = pf::FetchRequest::fetchRequestWithEntityName(kVLCacheItemEntity);
+        if (!ignoreDevice) request->setPredicate(thisDevice());
+        request->setSortDescriptors(order);
+        request->setReturnsObjectsAsFaults(false);
+        result = run(context, *request, "getAllCacheURLsFromCacheDBIgnoreDevice");
     });
     return result;
 }
@@ -201,11 +212,11 @@ unsigned long long VLLocalContentManager::getCacheSizeFromCacheDB() {
     unsigned long long total = 0;
     performWithCurrentContext([&](const pf::ManagedObjectContextPtr& context) {
         if (!hasStore(context)) return;
-        pf::FetchRequest request(kVLCacheItemEntity);
-        request.setPropertiesToFetch(
+        auto request = pf::FetchRequest::fetchRequestWithEntityName(kVLCacheItemEntity);
+        request->setPropertiesToFetch(
             {pf::ExpressionDescription("sumSize", pf::Expression::sum("itemSize"), pf::AttributeType::Double)});
         pf::ErrorPtr error;
-        auto rows = context->executeFetchRequestForDictionaries(request, &error);
+        auto rows = context->executeFetchRequestForDictionaries(*request, &error);
         if (!rows || rows->empty()) {
             logFailure("getCacheSizeFromCacheDB", error);
             return;
@@ -258,7 +269,7 @@ void VLLocalContentManager::removeFromDBCacheMappingForInitialURL(const std::str
 
 void VLLocalContentManager::removeAllDBCacheMappings() {
     performWithCurrentContext([&](const pf::ManagedObjectContextPtr& context) {
-        auto mappings = fetch(context, kVLCacheMappingEntity, std::nullopt, {}, "removeAllDBCacheMappings");
+        auto mappings = fetch(context, kVLCacheMappingEntity, All{}, {}, "removeAllDBCacheMappings");
         if (!mappings) return;
         for (const auto& mapping : *mappings) {
             context->deleteObject(mapping);
@@ -270,7 +281,7 @@ void VLLocalContentManager::removeAllDBCacheMappings() {
 std::optional<std::vector<pf::ManagedObjectPtr>> VLLocalContentManager::allDBCacheMappings() {
     std::optional<std::vector<pf::ManagedObjectPtr>> result;
     performWithCurrentContext([&](const pf::ManagedObjectContextPtr& context) {
-        result = fetch(context, kVLCacheMappingEntity, std::nullopt, {}, "allDBCacheMappings");
+        result = fetch(context, kVLCacheMappingEntity, All{}, {}, "allDBCacheMappings");
     });
     return result;
 }
@@ -278,7 +289,7 @@ std::optional<std::vector<pf::ManagedObjectPtr>> VLLocalContentManager::allDBCac
 unsigned long long VLLocalContentManager::allDBCacheMappingsSizeSum() {
     unsigned long long sum = 0;
     performWithCurrentContext([&](const pf::ManagedObjectContextPtr& context) {
-        auto mappings = fetch(context, kVLCacheMappingEntity, std::nullopt, {}, "allDBCacheMappingsSizeSum");
+        auto mappings = fetch(context, kVLCacheMappingEntity, All{}, {}, "allDBCacheMappingsSizeSum");
         if (!mappings) return;
         for (const auto& object : *mappings)
             if (auto mapping = std::dynamic_pointer_cast<VLCacheMapping>(object)) sum += mapping->itemSize();
