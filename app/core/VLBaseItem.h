@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/VLItemInteractionProtocol.h"
 #include "platform/foundation/Date.h"
@@ -162,6 +163,31 @@ public:
     void setThumbImage2(pf::ImagePtr value);
     const pf::ImagePtr& thumbImage3() const { return thumbImage3_; }
     void setThumbImage3(pf::ImagePtr value);
+
+    // ---- Local copy, transfer and cloud-sync state (VLBaseItem+LocalCopy.cpp)
+    /// The kind's local content folder plus the item's file name.
+    std::string downloadDestinationURLString() const;
+    /// The kind's folder of unfinished downloads plus the item's file name.
+    std::string tempDownloadDestinationURLString() const;
+    /// The item's local copy in its kind's folder (same name or a collision
+    /// name of it, same size), or none.
+    virtual std::optional<std::string> pathToDownloadedItem() const;
+    virtual bool isCompletelyDownloaded() const;
+    /// A file is at `downloadTempURL`.
+    bool isPartiallyDownloaded() const;
+    /// The size of the unfinished download file, else the item's size.
+    unsigned long long calculateDownloadProgress() const;
+    /// The item is the one being handed to another app.
+    bool isExportingToThirdPartyApp() const;
+    virtual bool isCloudFileOrFolderItem() const;
+    virtual std::vector<long> cloudStoragesItemIsTargettedForSync() const;
+    virtual bool isCloudFileOrFolderItemCurrentlyUndeSync() const;
+    /// Plain items always answer an array (empty when nothing syncs).
+    virtual std::optional<std::vector<long>> cloudStoragesItemIsUnderSync() const;
+    bool isCloudFileOrFolderItemTargettedForSync() const;
+    /// `string:hasPrefix:caseInsensitive:`: false for no prefix.
+    static bool stringHasPrefix(std::string_view string, const std::optional<std::string>& prefix,
+                                bool caseInsensitive);
 
     // ---- Observers
     /// Clears the thumbnails when the caches are cleared.

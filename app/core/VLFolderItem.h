@@ -51,13 +51,16 @@ public:
     /// The absolute URL is the device's Dropbox or Google Drive folder.
     bool isCloudRootFolder() const override;
     /// The folder lies in a device cloud folder.
-    bool isCloudFileOrFolderItem() const;
+    bool isCloudFileOrFolderItem() const override;
     /// 0 (Dropbox) and/or 1 (Google Drive): the clouds whose folder this is or lies in.
-    std::vector<long> cloudStoragesItemIsTargettedForSync() const;
+    std::vector<long> cloudStoragesItemIsTargettedForSync() const override;
     /// One of those clouds reports sync activity.
-    bool isCloudFileOrFolderItemCurrentlyUndeSync() const;
+    bool isCloudFileOrFolderItemCurrentlyUndeSync() const override;
     /// The targeted clouds while one of them syncs; none otherwise.
-    std::optional<std::vector<long>> cloudStoragesItemIsUnderSync() const;
+    std::optional<std::vector<long>> cloudStoragesItemIsUnderSync() const override;
+    /// A folder has no local copy, and counts as downloaded.
+    std::optional<std::string> pathToDownloadedItem() const override { return std::nullopt; }
+    bool isCompletelyDownloaded() const override { return true; }
 
     std::optional<std::string> dirId() const;
     void setDirId(std::optional<std::string> value);

@@ -1,10 +1,12 @@
 #include "app/core/VLObjectModel.h"
 
+#include "app/core/VLCacheRecords.h"
 #include "app/core/VLItemModel.h"
 
 std::shared_ptr<pf::ManagedObjectModel> VLCreateObjectModel() {
     auto model = pf::ManagedObjectModel::create("Model");
     // Each subsystem that stores records adds its entities here.
     VLAddItemModelEntities(*model);
+    VLAddCacheModelEntities(*model);
     return model;
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+// The local content store's layout on disk: folder and file names other
+// subsystems share (uploads, listings, the logger's folder).
+
+// Folders of unfinished downloads, one inside each kind's folder.
+inline constexpr char kTempMovieFolderName[] = "VideoTemp";
+inline constexpr char kTempMusicFolderName[] = "MusicTemp";
+inline constexpr char kTempPicturesFolderName[] = "PicturesTemp";
+inline constexpr char kTempDocumentsFolderName[] = "DocumentsTemp";
+inline constexpr char kTempOtherFolderName[] = "OtherTemp";
+
+// Under the caches directory.
+inline constexpr char kVLLocalContentFolderName[] = "Local Content";
+inline constexpr char kVLLocalContentMovieFolderName[] = "Videos";
+inline constexpr char kVLLocalContentMusicFolderName[] = "Music";
+inline constexpr char kVLLocalContentPictureFolderName[] = "Photos";
+inline constexpr char kVLLocalContentDocumentFolderName[] = "Documents";
+inline constexpr char kVLLocalContentOtherFolderName[] = "Other";
+
+// Under the library directory.
+inline constexpr char kVLLocalContentIndexFolderName[] = "index";
+inline constexpr char kVLMovieIndexFileName[] = "videos.plist";
+inline constexpr char kVLMusicIndexFileName[] = "music.plist";
+inline constexpr char kVLPictureIndexFileName[] = "photos.plist";
+inline constexpr char kVLDocumentIndexFileName[] = "documents.plist";
+inline constexpr char kVLOtherIndexFileName[] = "other.plist";
+inline constexpr char kVLLocalThumbnailsIndexFileName[] = "localThumbs-index.plist";
+
+// Downloaded firmware images in the folder for other files.
+inline constexpr char kVLFirmwareFilePrefix[] = "pelloran_firmware_xf_DVT";
+inline constexpr char kVLFirmwareFileSuffix[] = ".bin";
+
+// Files other apps hand over wait here, under the documents directory.
+inline constexpr char kVLDocumentsInboxFolderName[] = "Inbox";

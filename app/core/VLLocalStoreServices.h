@@ -1,0 +1,61 @@
+#pragma once
+
+// What the phone-side storage (local content store, cache database, cache
+// manager) asks of later subsystems: the music player's playing list and the
+// folder screen of the application delegate, the hand-over to other apps,
+// the image loader's caches and download queue, and the network manager's
+// download records and queue. The application installs an implementation
+// through VLLocalStoreServicesProvider at launch; tests install fakes. With
+// none installed, nothing is playing, shown, handed over or downloading.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/foundation/VLServiceProvider.h"
+#include "platform/foundation/Value.h"
+
+/// One download record of the network manager, as the listings read it.
+struct VLDownloadRecordInfo {
+    /// Where the unfinished file is kept.
+    std::optional<std::string> tempItemURL;
+    /// The download runs through the hosted remote-access service.
+    bool isHostedVideoDownload = false;
+    /// The downloading item's dictionary, decoded from its archive; none when
+    /// the archive could not be read or held no dictionary.
+    std::optional<pf::Dictionary> downloadingItem;
+};
+
+class VLLocalStoreServices {
+public:
+    virtual ~VLLocalStoreServices() = default;
+
+    // Application delegate.
+    /// Drops the song at the path (or, for none, nothing) from the music player's playing list.
+    virtual void removeFromPlaylistSongWithPath(const std::optional<std::string>& /*path*/) {}
+    /// Shows the local content folder that holds a file received from another app (main queue).
+    virtual void showLocalContentSubfolderWithFileURLFrom3rdPartyApps(const std::string& /*fileURL*/) {}
+    /// The dictionary of URLs handed between apps ("localurl", "url").
+    virtual pf::Dictionary URLsTransferedBetweenApps() const { return {}; }
+
+    // Image loader and its download queue.
+    virtual void clearImageLoaderMemoryCache() {}
+    virtual void clearImageLoaderDiskCache() {}
+    virtual void cancelAllImageItemsAndSuspend(bool /*suspend*/) {}
+
+    // Network manager's downloads.
+    virtual std::vector<VLDownloadRecordInfo> fetchAllDatabaseDownloadsIgnoreDevice() const { return {}; }
+    /// The URLs of the request-engine requests in the download queue, in queue order.
+    virtual std::vector<std::optional<std::string>> downloadQueueRequestURLs() const { return {}; }
+    /// Whether a hosted video download record exists for the temporary path,
+    /// under the selected agent or, with `allDevices`, under any agent.
+    virtual bool hasHostedDownloadForTemporaryItemWithURL(const std::string& /*url*/, bool /*allDevices*/) const {
+        return false;
+    }
+};
+
+using VLLocalStoreServicesProvider = VLServiceProvider<VLLocalStoreServices>;
+
+/// The installed services, or ones that know nothing.
+std::shared_ptr<VLLocalStoreServices> localStoreServices();
