@@ -23,6 +23,7 @@
 #include "app/webservice/VLFirmwareLoggingAPI.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Operation.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
@@ -243,6 +244,34 @@ TEST_F(AdministrationSimDeviceTest, NoPasswordLeavesThroughAnySinkDuringJoinSetD
     for (const std::string& t : texts)
         sawJoinLog = sawJoinLog || t.find("joinWIFINetwork: ssid=HomeNet") != std::string::npos;
     EXPECT_TRUE(sawJoinLog);
+}
+
+TEST_F(AdministrationSimDeviceTest, SwitchToAccessPointModeGoesToTheGivenDevice) {
+    connection->address = "127.0.0.1:1";  // the current device is not this one
+    clientMode()->swithNetworkToAccessPointMode(device.address());
+    ASSERT_TRUE(notified(VLSwitchToAccessPointFinishedNotification));
+    ASSERT_EQ(device.requests().size(), 1u);
+    EXPECT_EQ(device.requests()[0].endpoint, "switch-to-ap.psp");
+    EXPECT_EQ(deviceNetwork->apMode, true);
+}
+
+TEST_F(AdministrationSimDeviceTest, TheEngineRequestAndItsRetryCopyKeepQueuePriorityAndQueue) {
+    VLWebServiceEngineLink link{std::weak_ptr<VLBaseWebServiceAPI>()};
+    VLWebServiceCall call;
+    call.endpoint = "getConnectedNetwork.psp";
+    call.queuePriority = pf::OperationQueuePriorityVeryHigh;
+    call.firmwareDownloadQueue = true;
+    link.start(call);
+    ASSERT_NE(link.request(), nullptr);
+    EXPECT_EQ(link.request()->queuePriority(), pf::OperationQueuePriorityVeryHigh);
+    EXPECT_TRUE(link.request()->isFirmwareDownloadRequest());
+    const auto first = link.request();
+    link.retry();
+    ASSERT_NE(link.request(), first);
+    EXPECT_EQ(link.request()->queuePriority(), pf::OperationQueuePriorityVeryHigh);
+    EXPECT_TRUE(link.request()->isFirmwareDownloadRequest());
+    ASSERT_TRUE(runMainUntil([&] { return device.requests().size() == 2; }));
+    link.cancel();
 }
 
 TEST_F(AdministrationSimDeviceTest, SettingsRepliesReachTheDelegateAndTheEconomyObject) {
