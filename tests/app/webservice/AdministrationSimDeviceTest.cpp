@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -87,6 +88,7 @@ protected:
         VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
         VLRequestBuilderServicesProvider::setCurrent(std::make_shared<FakeBuilderServices>());
         pf::Application::sharedApplication()->setDelegate(appDelegate);
+        std::filesystem::create_directories(std::filesystem::path(LogFileName()).parent_path());
         pf::CrashReporter::clearLog();
     }
     void TearDown() override {
@@ -240,10 +242,16 @@ TEST_F(AdministrationSimDeviceTest, NoPasswordLeavesThroughAnySinkDuringJoinSetD
     EXPECT_GT(texts.size(), 30u);
     EXPECT_EQ(app->failures.size(), 3u);
     expectNoSecretIn(texts, {kHomePassword, kOfficePassword, kNewPassword});
-    bool sawJoinLog = false;
+    // Each kind of sink was written to.
+    for (const char* prefix : {"crash: ", "file: ", "analytics: ", "notification: "}) {
+        int seen = 0;
+        for (const std::string& t : texts) seen += t.rfind(prefix, 0) == 0 && t.size() > 40 ? 1 : 0;
+        EXPECT_GT(seen, 0) << prefix;
+    }
+    int joinLines = 0;
     for (const std::string& t : texts)
-        sawJoinLog = sawJoinLog || t.find("joinWIFINetwork: ssid=HomeNet") != std::string::npos;
-    EXPECT_TRUE(sawJoinLog);
+        joinLines += t.find("joinWIFINetwork: ssid=HomeNet&encryptionMode=4") != std::string::npos;
+    EXPECT_GE(joinLines, 3) << "system log, crash reporter and file";
 }
 
 TEST_F(AdministrationSimDeviceTest, SwitchToAccessPointModeGoesToTheGivenDevice) {
