@@ -42,6 +42,12 @@ struct VLWebServiceCall {
     std::optional<double> timeOutSeconds;
     std::optional<int> numberOfTimesToRetryOnTimeout;
     bool noPersistentConnection = false;
+    /// The engine queue priority (pf::OperationQueuePriority), kept by retries.
+    std::optional<long> queuePriority;
+    /// Runs on the engine's firmware-download queue, retries too.
+    bool firmwareDownloadQueue = false;
+    /// The address of another device to send to ("192.168.0.1"); the current device's when none.
+    std::optional<std::string> address;
     /// The family's request log message, with one "%@" for the URL.
     std::string requestLogFormat;
     /// Whether the log line of a POST form shows its body as well.

@@ -15,6 +15,12 @@ VLWebServiceResponse responseOf(const RQEHTTPRequest& request, std::optional<lon
     return response;
 }
 
+// A request's copy does not keep its queue or priority.
+void applyQueueSettings(RQEHTTPRequest& request, const VLWebServiceCall& call) {
+    if (call.queuePriority) request.setQueuePriority(*call.queuePriority);
+    if (call.firmwareDownloadQueue) request.setIsFirmwareDownloadRequest(true);
+}
+
 }  // namespace
 
 struct VLWebServiceEngineLink::State {
@@ -55,8 +61,14 @@ void VLWebServiceEngineLink::start(const VLWebServiceCall& call) {
     if (state_->request) state_->request->setDelegate(nullptr);
     state_->call = call;
     const std::vector<std::string> parameters = call.wireParameters();
-    VLRequestBuilder builder(call.postForm ? URLForAPIMethod(call.endpoint)
-                                           : URLForAPIMethod(call.endpoint, parameters));
+    pf::URLPtr url;
+    if (call.address) {
+        url = URLForAPIMethodQueryParametersIPAddress(
+            call.endpoint, call.postForm ? VLQueryParameters() : VLQueryParameters(parameters), *call.address);
+    } else {
+        url = call.postForm ? URLForAPIMethod(call.endpoint) : URLForAPIMethod(call.endpoint, parameters);
+    }
+    VLRequestBuilder builder(url);
     if (call.postForm) builder.updateRequestWithPostBody(parameters);
     std::shared_ptr<RQEHTTPRequest> request = builder.makeRQEHTTPRequest();
     if (call.tag) request->setTag(*call.tag);
@@ -66,6 +78,7 @@ void VLWebServiceEngineLink::start(const VLWebServiceCall& call) {
         request->setNumberOfTimesToRetryOnTimeout(*call.numberOfTimesToRetryOnTimeout);
     }
     if (call.noPersistentConnection) request->setShouldAttemptPersistentConnection(false);
+    applyQueueSettings(*request, call);
     request->setDelegate(receiver_);
     state_->request = request;
     request->startAsynchronous();
@@ -75,6 +88,7 @@ void VLWebServiceEngineLink::retry() {
     if (!state_->request) return;
     // The copy keeps the URL, method, body, headers, settings and tag.
     std::shared_ptr<RQEHTTPRequest> copy = state_->request->copy();
+    applyQueueSettings(*copy, state_->call);
     copy->setDelegate(receiver_);
     state_->request = copy;
     copy->startAsynchronous();

@@ -286,6 +286,15 @@ pf::Value SimDevice::library() {
     return control("GET", "/library");
 }
 
+pf::Value SimDevice::familyControl(const std::string& family, const pf::Dictionary& settings) {
+    const std::optional<std::string> body = pf::JSON::stringWithJSONObject(pf::Value(settings));
+    if (!body) {
+        ADD_FAILURE() << "simulated device: settings that are not JSON";
+        return {};
+    }
+    return control("POST", "/family/" + family, *body);
+}
+
 SimDeviceReply SimDevice::get(const std::string& target) {
     return exchange("GET", target, {}, {});
 }

@@ -114,6 +114,8 @@ public:
     void reset();
     /// {"folder": ..., "metadata": ...} of the library the device serves.
     pf::Value library();
+    /// A family's own settings (see its module under simdev/, e.g. "wireless"); its answer.
+    pf::Value familyControl(const std::string& family, const pf::Dictionary& settings);
 
     // Plain exchanges with the device, for tests of the device itself.
     SimDeviceReply get(const std::string& target);
