@@ -42,8 +42,14 @@ struct VLWebServiceCall {
     std::optional<double> timeOutSeconds;
     std::optional<int> numberOfTimesToRetryOnTimeout;
     bool noPersistentConnection = false;
-    /// The family's request log message, with one "%@" for the URL.
+    /// The engine request's queue priority, when the family sets one.
+    std::optional<long> queuePriority;
+    /// Runs the request on the calling thread, which blocks until the reply was handled.
+    bool synchronous = false;
+    /// The family's request log message, with one "%@" for the URL; empty: the family logs its own.
     std::string requestLogFormat;
+    /// The level of the request log line (the file log's 1 debug, 2 info).
+    long requestLogLevel = 1;
     /// Whether the log line of a POST form shows its body as well.
     bool logsBody = true;
 

@@ -66,9 +66,14 @@ void VLWebServiceEngineLink::start(const VLWebServiceCall& call) {
         request->setNumberOfTimesToRetryOnTimeout(*call.numberOfTimesToRetryOnTimeout);
     }
     if (call.noPersistentConnection) request->setShouldAttemptPersistentConnection(false);
+    if (call.queuePriority) request->setQueuePriority(*call.queuePriority);
     request->setDelegate(receiver_);
     state_->request = request;
-    request->startAsynchronous();
+    if (call.synchronous) {
+        request->startSynchronous();
+    } else {
+        request->startAsynchronous();
+    }
 }
 
 void VLWebServiceEngineLink::retry() {
@@ -77,11 +82,19 @@ void VLWebServiceEngineLink::retry() {
     std::shared_ptr<RQEHTTPRequest> copy = state_->request->copy();
     copy->setDelegate(receiver_);
     state_->request = copy;
-    copy->startAsynchronous();
+    if (state_->call.synchronous) {
+        copy->startSynchronous();
+    } else {
+        copy->startAsynchronous();
+    }
 }
 
 void VLWebServiceEngineLink::cancel() {
     if (state_->request) state_->request->clearDelegatesAndCancel();
+}
+
+void VLWebServiceEngineLink::cancelKeepingDelegate() {
+    if (state_->request) state_->request->cancel();
 }
 
 std::string VLWebServiceEngineLink::urlDescription() const {
