@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/foundation/VLConstants.h"
+#include "app/http/RQEHTTPRequest.h"
+#include "app/netmanager/VLRequestBuilder.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/testing/MainLoop.h"
@@ -13,6 +15,10 @@
 #include "support/StatusTestSupport.h"
 
 namespace {
+
+struct NASBuilderServices : VLRequestBuilderServices {
+    bool isConnectedToNASDevice() const override { return true; }
+};
 
 class StatusDeviceTest : public wstest::StatusTest {
 protected:
@@ -66,8 +72,13 @@ TEST_F(StatusDeviceTest, ARefusingDeviceFailsThePingAndTheSynchronousWakeUpAtOnc
     EXPECT_EQ(status->addressesSet, std::vector<std::string>{"127.0.0.1"});
 
     delegate->calls.clear();
+    VLRequestBuilderServicesProvider::setCurrent(std::make_shared<NASBuilderServices>());
     auto wake = made<VLWakeUpPingUtility>();
     wake->startWakeUPAsync(false);
+    VLRequestBuilderServicesProvider::setCurrent(nullptr);
+    // The engine's default time-out, not the builder's longer one for a NAS.
+    ASSERT_TRUE(wake->request());
+    EXPECT_EQ(wake->request()->timeOutSeconds(), 10);
     // Synchronous: the result is there when the start returns.
     EXPECT_EQ(delegate->only().result[kVLNetManWakeUpResultKey].stringValue(), kVLNetManWakeUpFailed);
     EXPECT_EQ(failedAttempts, 1);
