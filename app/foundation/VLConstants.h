@@ -384,6 +384,14 @@ inline constexpr char kVLNavigationItemsClassTypeKey[] =
 inline constexpr char kVLPingRequestResultKey[] = "com.halvorn.pingapi.kVLPingAPIResultKey";
 /// Result key of the ping-result notification the network layer posts.
 inline constexpr char kVLNetManPingResultKey[] = "com.halvorn.netman.kVLPingAPIResultKey";
+/// The success value under kVLNetManPingResultKey.
+inline constexpr char kVLNetManPingOK[] = "NETMAN_PING_OK";
+/// Result key of the wake-up ping's own result dictionary (beside the ping's keys).
+inline constexpr char kVLNetManWakeUpResultKey[] = "com.halvorn.netman.kVLNetManWakeUpResultKey";
+inline constexpr char kVLNetManWakeUpOK[] = "NETMAN_WAKE_UP_OK";
+inline constexpr char kVLNetManWakeUpFailed[] = "NETMAN_WAKE_UP_FAILED";
+/// Posted by the wake-up ping at every failed attempt.
+inline constexpr char kVLNetManWakeUpResultNotification[] = "com.halvorn.netman.kVLNetManWakeUpResultNotification";
 
 // Key paths of observed properties (also used as dictionary keys).
 inline constexpr char kVLServiceOK[] = "serviceOK";

@@ -74,9 +74,10 @@ void VLBaseWebServiceAPI::startCall(const char* method, const VLWebServiceCall& 
         return;
     }
     link_->start(call);
+    if (call.requestLogFormat.empty()) return;
     std::string shown = VLRedactedURLString(link_->urlDescription());
     if (call.postForm && call.logsBody) shown += "\n" + VLRedactedText(link_->bodyDescription());
-    log(method, pf::format(call.requestLogFormat, shown));
+    log(method, pf::format(call.requestLogFormat, shown), call.requestLogLevel);
 }
 
 void VLBaseWebServiceAPI::retryRequest() {
@@ -85,6 +86,14 @@ void VLBaseWebServiceAPI::retryRequest() {
         return;
     }
     requestFailed({std::nullopt, {}, noEngineError()});
+}
+
+void VLBaseWebServiceAPI::dropRunningRequest() {
+    if (link_) link_->cancel();
+}
+
+void VLBaseWebServiceAPI::cancelRunningRequestKeepingDelegate() {
+    if (link_) link_->cancelKeepingDelegate();
 }
 
 bool VLBaseWebServiceAPI::retryAfterRefusal(const char* method, const char* retryFormat) {
@@ -104,7 +113,11 @@ bool VLBaseWebServiceAPI::retryAfterFailure(const char* method, const char* retr
 }
 
 void VLBaseWebServiceAPI::log(const char* method, const std::string& message) const {
-    VLFileLogFrom(className(), method, VLLogLevelDebug, VLLogContextWebS, "%@", message);
+    log(method, message, VLLogLevelDebug);
+}
+
+void VLBaseWebServiceAPI::log(const char* method, const std::string& message, long level) const {
+    VLFileLogFrom(className(), method, level, VLLogContextWebS, "%@", message);
 }
 
 std::optional<std::string> VLBaseWebServiceAPI::filtersInForce(long filterType, const char* familyName) {

@@ -93,6 +93,8 @@ protected:
     /// One log line of this object (level "D", context "WebS"), after the
     /// common prefix: "[App <build>, FW <revision>] - <class>(<method>) - <message>".
     void log(const char* method, const std::string& message) const;
+    /// The same at another level of the file log.
+    void log(const char* method, const std::string& message, long level) const;
 
     /// The delegate as a family's interface, when it implements it and answers `selector`.
     template <class Interface>
@@ -120,12 +122,17 @@ protected:
     /// The connected device's kind (0 when nothing is connected).
     static long connectedZRVType();
 
+    /// Starts a copy of the last request in its place (no count, no log).
+    void retryRequest();
+    /// Drops the running request without a callback, leaving the object usable.
+    void dropRunningRequest();
+    /// Cancels the running request so that its failure still reaches requestFailed.
+    void cancelRunningRequestKeepingDelegate();
+
     /// Subclasses that keep count of their own write it directly.
     long long retryCount_ = 0;
 
 private:
-    void retryRequest();
-
     std::unique_ptr<VLWebServiceLink> link_;
     std::string ipAddress_;
     bool cancelled_ = false;

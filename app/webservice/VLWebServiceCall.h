@@ -48,8 +48,12 @@ struct VLWebServiceCall {
     bool firmwareDownloadQueue = false;
     /// The address of another device to send to ("192.168.0.1"); the current device's when none.
     std::optional<std::string> address;
-    /// The family's request log message, with one "%@" for the URL.
+    /// Runs the request on the calling thread, which blocks until the reply was handled.
+    bool synchronous = false;
+    /// The family's request log message, with one "%@" for the URL; empty: the family logs its own.
     std::string requestLogFormat;
+    /// The level of the request log line (the file log's 1 debug, 2 info).
+    long requestLogLevel = 1;
     /// Whether the log line of a POST form shows its body as well.
     bool logsBody = true;
 

@@ -57,3 +57,23 @@ inline constexpr long kVLFilterTypeDocuments = 4;
 /// The analytics action of a filtered listing; the family's name follows it.
 inline constexpr char kVLFilteredItemsAnalyticsActionPrefix[] = "Operation Type: Reques filtered items for ";
 inline constexpr char kVLFilteredItemsAnalyticsLabel[] = "MetadataFilters";
+
+// Folder browsing, home summary and search.
+inline constexpr char kVLWSFolders[] = "folders";
+inline constexpr char kVLWSFolder[] = "folder";
+inline constexpr char kVLWSOther[] = "other";
+inline constexpr char kVLWSDirID[] = "dirId";
+inline constexpr char kVLWSFolderOnly[] = "folderOnly";
+inline constexpr char kVLWSUrl[] = "url";
+inline constexpr char kVLWSFormat[] = "format";
+inline constexpr char kVLWSJSON[] = "json";
+inline constexpr char kVLWSDate[] = "date";
+inline constexpr char kVLWSVideo[] = "VIDEO";
+inline constexpr char kVLWSPhoto[] = "PHOTO";
+inline constexpr char kVLWSMusic[] = "MUSIC";
+inline constexpr char kVLWSDoc[] = "DOC";
+inline constexpr char kVLWSMisc[] = "MISC";
+inline constexpr char kVLWSMedia[] = "Media";
+/// The device's data root, and as the newer folder listing names it.
+inline constexpr char kVLWSDataRoot[] = "/static/Data";
+inline constexpr char kVLWSDataRootFolder[] = "/static/Data/";

@@ -81,7 +81,11 @@ void VLWebServiceEngineLink::start(const VLWebServiceCall& call) {
     applyQueueSettings(*request, call);
     request->setDelegate(receiver_);
     state_->request = request;
-    request->startAsynchronous();
+    if (call.synchronous) {
+        request->startSynchronous();
+    } else {
+        request->startAsynchronous();
+    }
 }
 
 void VLWebServiceEngineLink::retry() {
@@ -91,11 +95,19 @@ void VLWebServiceEngineLink::retry() {
     applyQueueSettings(*copy, state_->call);
     copy->setDelegate(receiver_);
     state_->request = copy;
-    copy->startAsynchronous();
+    if (state_->call.synchronous) {
+        copy->startSynchronous();
+    } else {
+        copy->startAsynchronous();
+    }
 }
 
 void VLWebServiceEngineLink::cancel() {
     if (state_->request) state_->request->clearDelegatesAndCancel();
+}
+
+void VLWebServiceEngineLink::cancelKeepingDelegate() {
+    if (state_->request) state_->request->cancel();
 }
 
 std::string VLWebServiceEngineLink::urlDescription() const {

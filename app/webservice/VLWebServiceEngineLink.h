@@ -22,6 +22,7 @@ public:
     void start(const VLWebServiceCall& call) override;
     void retry() override;
     void cancel() override;
+    void cancelKeepingDelegate() override;
     std::string urlDescription() const override;
     std::string bodyDescription() const override;
     std::shared_ptr<RQEHTTPRequest> request() const override;

@@ -3,6 +3,7 @@
 // What the request classes read from, and write back into, the items of the
 // item model whose contents they ask for. The item classes implement these.
 
+#include <optional>
 #include <string>
 
 /// A grouping sent by its name: a genre, year, album, date or music group.
@@ -30,4 +31,14 @@ public:
     virtual ~VLWebServiceLocatedItem() = default;
     /// The device path as the device gave it (percent-encoded).
     virtual std::string url() const = 0;
+};
+
+/// A device folder, as the folder listings send it.
+class VLWebServiceFolderItem {
+public:
+    virtual ~VLWebServiceFolderItem() = default;
+    /// The folder's absolute device path; none when unknown.
+    virtual std::optional<std::string> folderAbsUrl() const = 0;
+    /// The device's folder identifier.
+    virtual std::string entityID() const = 0;
 };

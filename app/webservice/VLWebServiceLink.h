@@ -35,6 +35,9 @@ public:
     virtual void retry() = 0;
     /// Detaches and cancels the running request: nothing reaches the owner afterwards.
     virtual void cancel() = 0;
+    /// Cancels the running request but keeps listening, so that its failure
+    /// (the cancellation) still reaches the owner.
+    virtual void cancelKeepingDelegate() = 0;
     /// The running request's URL as text, for log lines.
     virtual std::string urlDescription() const = 0;
     /// The running request's form body as text; empty for a GET.

@@ -32,6 +32,21 @@ public:
     virtual bool isTessalyDevice() const { return false; }
     virtual bool isMarrowind2Device() const { return false; }
     virtual bool firmwareIsEqualOrGreaterThanQiullon() const { return false; }
+
+    // Device state the status, folder, search and host-name requests read and keep.
+    /// At least 2.0 and below 3.0, and not a NAS.
+    virtual bool firmwareIsEqualToQiullon() const { return false; }
+    /// Firmware revision 1.2 or later.
+    virtual bool isDocumentSortAvailable() const { return false; }
+    /// The device's media scanner is running.
+    virtual bool isScanning() const { return false; }
+    /// 1 while the device's service answers.
+    virtual long serviceOK() const { return 0; }
+    virtual void setPelloranIPAddress(const std::string& address) { (void)address; }
+    /// Forgets the current device serial and the last client registration.
+    virtual void resetClientDeviceRegistrationInfo() {}
+    virtual void setCurrentHalvornDeviceSerialNumber(const std::string& serial) { (void)serial; }
+    virtual void setHostname(const std::string& hostname) { (void)hostname; }
 };
 
 /// The gates that say which endpoints the device offers.
@@ -42,6 +57,16 @@ public:
     virtual bool isGetQuillonVideosSupported() const { return false; }
     virtual bool isGetQuillonPhotosSupported() const { return false; }
     virtual bool isGetDocumentsSupported() const { return false; }
+    virtual bool isSongListingSupported() const { return false; }
+    virtual bool isGetPhotoPlaylistSupported() const { return false; }
+    virtual bool isGetPhotoAlbumsSupported() const { return false; }
+    virtual bool isGetPhotoDatesSupported() const { return false; }
+    virtual bool isGetVideoGenreSupported() const { return false; }
+    virtual bool isGetVideoYearSupported() const { return false; }
+    virtual bool isVideoAlbumsSupported() const { return false; }
+    virtual bool isDocumentAlbumsSupported() const { return false; }
+    /// Whether the photo-date listing takes its filter as "name" (else as "date").
+    virtual bool isNameArgumentSupportedForPhotoDayTakenAPIForTalmet() const { return false; }
 };
 
 /// The user's metadata filters.
@@ -67,6 +92,8 @@ public:
                            std::optional<long> value) {
         (void)category, (void)action, (void)label, (void)value;
     }
+    /// The application delegate's failure event of a device request, with the failure text.
+    virtual void sendGoogleAnalyticsEventForAPIFailure(const std::string& failure) { (void)failure; }
 };
 
 /// Makes the link that runs a request object's engine requests.

@@ -278,6 +278,10 @@ void SimDevice::setSilent(bool on) {
     control("POST", "/silent", on ? "{\"on\": true}" : "{\"on\": false}");
 }
 
+void SimDevice::setRefusing(bool on) {
+    control("POST", "/refusing", on ? "{\"on\": true}" : "{\"on\": false}");
+}
+
 void SimDevice::reset() {
     control("POST", "/reset");
 }

@@ -110,7 +110,9 @@ public:
     void holdUnanswered(const std::string& endpoint, int times = 1);
     /// Every request held unanswered while on; closed when it goes off.
     void setSilent(bool on);
-    /// Record, rules and silent mode back to the start.
+    /// Every new connection reset before it is read (control requests excepted) while on.
+    void setRefusing(bool on);
+    /// Record, rules, silent and refusing modes back to the start.
     void reset();
     /// {"folder": ..., "metadata": ...} of the library the device serves.
     pf::Value library();

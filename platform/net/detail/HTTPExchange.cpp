@@ -25,6 +25,7 @@
 
 #include "platform/foundation/URL.h"
 #include "platform/foundation/detail/Spin.h"
+#include "platform/net/ConnectionGuard.h"
 #include "platform/net/NetworkErrors.h"
 
 namespace pf::detail {
@@ -459,6 +460,13 @@ void HTTPExchange::ioStart() {
         io.target->host, std::to_string(io.target->port),
         [self](const error_code& ec, tcp::resolver::results_type results) {
             if (ec) return self->ioFail(mapError(ec));
+            for (const auto& entry : results) {
+                const tcp::endpoint& endpoint = entry.endpoint();
+                if (!connectionAllowed(self->io_->target->host, endpoint.address().to_string(), endpoint.port())) {
+                    return self->ioFail(cfNetworkError(kCFNetworkErrorCannotConnectToHost,
+                                                       "A connection to this address is not allowed."));
+                }
+            }
             auto connection = self->io_->connection;
             if (!connection) return;
             asio::async_connect(

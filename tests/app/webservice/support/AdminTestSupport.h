@@ -94,7 +94,7 @@ struct FakeDeviceNetwork : VLDeviceNetworkState, CallLog {
     void updateLastestClientDeviceRegistrationInfo() override { calls.push_back("updateRegistration"); }
 };
 
-struct FakeAlerts : VLAdministrationAlerts, CallLog {
+struct FakeAdminAlerts : VLAdministrationAlerts, CallLog {
     void showCaptivePortalAlertViewWithDelegate() override { calls.push_back("captivePortal"); }
     void showConnectionToRouterFailed() override { calls.push_back("routerFailed"); }
     void showAlertWithTitle(const std::string& title, const std::string& message) override {
@@ -247,7 +247,7 @@ protected:
     std::shared_ptr<FakeAdminGates> adminGates = std::make_shared<FakeAdminGates>();
     std::shared_ptr<FakeNetworkManager> manager = std::make_shared<FakeNetworkManager>();
     std::shared_ptr<FakeDeviceNetwork> deviceNetwork = std::make_shared<FakeDeviceNetwork>();
-    std::shared_ptr<FakeAlerts> alerts = std::make_shared<FakeAlerts>();
+    std::shared_ptr<FakeAdminAlerts> alerts = std::make_shared<FakeAdminAlerts>();
     std::shared_ptr<FakeAppServices> app = std::make_shared<FakeAppServices>();
     std::shared_ptr<AdminDelegate> delegate = std::make_shared<AdminDelegate>();
     NotificationRecorder notes;

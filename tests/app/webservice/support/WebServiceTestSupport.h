@@ -30,6 +30,8 @@ struct FakeLinkState {
     std::vector<VLWebServiceCall> starts;
     int retries = 0;
     bool cancelled = false;
+    /// Plain cancels, after which the owner still hears the failure.
+    int cancelsKeepingDelegate = 0;
 
     /// Every attempt so far (the first and the retries).
     int attempts() const { return static_cast<int>(starts.size()) + retries; }
@@ -51,9 +53,13 @@ struct FakeLinkState {
 class FakeLink : public VLWebServiceLink {
 public:
     explicit FakeLink(std::shared_ptr<FakeLinkState> state) : state_(std::move(state)) {}
-    void start(const VLWebServiceCall& call) override { state_->starts.push_back(call); }
+    void start(const VLWebServiceCall& call) override {
+        state_->starts.push_back(call);
+        state_->cancelled = false;
+    }
     void retry() override { ++state_->retries; }
     void cancel() override { state_->cancelled = true; }
+    void cancelKeepingDelegate() override { ++state_->cancelsKeepingDelegate; }
     std::string urlDescription() const override {
         std::string url = "http://device/" + state_->call().endpoint;
         if (!state_->call().postForm) url += "?" + joined();
