@@ -79,6 +79,8 @@ public:
     /// The engine's callbacks, through the link: a completed exchange and a failed one.
     virtual void requestFinished(const VLWebServiceResponse& response) = 0;
     virtual void requestFailed(const VLWebServiceResponse& response) = 0;
+    /// The engine began running the attempt (families that hold a queue listen).
+    virtual void requestStarted() {}
 
 protected:
     VLBaseWebServiceAPI();
@@ -120,12 +122,13 @@ protected:
     /// The connected device's kind (0 when nothing is connected).
     static long connectedZRVType();
 
+    /// Starts a copy of the running request (families with retry rules of their own).
+    void retryRequest();
+
     /// Subclasses that keep count of their own write it directly.
     long long retryCount_ = 0;
 
 private:
-    void retryRequest();
-
     std::unique_ptr<VLWebServiceLink> link_;
     std::string ipAddress_;
     bool cancelled_ = false;

@@ -45,6 +45,14 @@ VLWebServiceEngineLink::VLWebServiceEngineLink(std::weak_ptr<VLBaseWebServiceAPI
                           [deliver](const std::shared_ptr<RQEHTTPRequest>& r, const pf::Value&) { deliver(r, true); });
     receiver_->setHandler(kRQERequestFailedSelector,
                           [deliver](const std::shared_ptr<RQEHTTPRequest>& r, const pf::Value&) { deliver(r, false); });
+    receiver_->setHandler(kRQERequestStartedSelector,
+                          [weakState](const std::shared_ptr<RQEHTTPRequest>& request, const pf::Value&) {
+                              const std::shared_ptr<State> state = weakState.lock();
+                              if (!state || request != state->request) return;
+                              if (const std::shared_ptr<VLBaseWebServiceAPI> owner = state->owner.lock()) {
+                                  owner->requestStarted();
+                              }
+                          });
 }
 
 VLWebServiceEngineLink::~VLWebServiceEngineLink() {
@@ -58,6 +66,7 @@ void VLWebServiceEngineLink::start(const VLWebServiceCall& call) {
     VLRequestBuilder builder(call.postForm ? URLForAPIMethod(call.endpoint)
                                            : URLForAPIMethod(call.endpoint, parameters));
     if (call.postForm) builder.updateRequestWithPostBody(parameters);
+    for (const auto& [name, value] : call.headers) builder.addRequestHeader(name, value);
     std::shared_ptr<RQEHTTPRequest> request = builder.makeRQEHTTPRequest();
     if (call.tag) request->setTag(*call.tag);
     // The family's settings go after the builder's.
@@ -66,6 +75,7 @@ void VLWebServiceEngineLink::start(const VLWebServiceCall& call) {
         request->setNumberOfTimesToRetryOnTimeout(*call.numberOfTimesToRetryOnTimeout);
     }
     if (call.noPersistentConnection) request->setShouldAttemptPersistentConnection(false);
+    if (call.isFileOperationRequest) request->setIsFileOperationRequest(true);
     request->setDelegate(receiver_);
     state_->request = request;
     request->startAsynchronous();
