@@ -1,7 +1,5 @@
 // Renaming a file or folder, and making a folder.
 
-#include "app/core/VLBaseItem.h"
-#include "app/core/VLFolderItem.h"
 #include "app/foundation/NSObject+JSON.h"
 #include "app/foundation/NSString_Additions+URLEncoding.h"
 #include "app/foundation/VLAnalyticsConstants.h"
@@ -11,6 +9,7 @@
 #include "app/webservice/VLFileOperationConstants.h"
 #include "app/webservice/VLFileOperationServices.h"
 #include "app/webservice/VLWebServiceConstants.h"
+#include "app/webservice/VLWebServiceOperationItems.h"
 #include "platform/foundation/Format.h"
 
 namespace {
@@ -33,15 +32,16 @@ std::string lastComponent(const std::string& path) {
 
 }  // namespace
 
-void VLFileOperationAPI::renameFileOrFolder(const std::shared_ptr<VLBaseItem>& item, const std::string& newName) {
+void VLFileOperationAPI::renameFileOrFolder(const std::shared_ptr<VLWebServiceFileItem>& item,
+                                            const std::string& newName) {
     if (!item) return;
     const std::shared_ptr<VLRenameServices> r = renames();
     if (r->hasCurrentDevice())
         r->setRenameInProgress(r->lastNavigationItem(), r->retreiveLastAccsessedMainScreenType());
 
-    const auto folder = std::dynamic_pointer_cast<VLFolderItem>(item);
-    const std::string currentName = (folder ? folder->folderName() : item->title()).value_or("");
-    const std::string path = (folder ? folder->folderAbsUrl() : item->itemUrl()).value_or("");
+    const bool folder = item->isFolderItem();
+    const std::string currentName = item->currentName();
+    const std::string path = item->devicePath();
 
     VLWebServiceCall call;
     call.endpoint = kRenameEndpoint;
@@ -59,7 +59,7 @@ void VLFileOperationAPI::renameFileOrFolder(const std::shared_ptr<VLBaseItem>& i
         batch->setOperationType(VLBatchOperationRename);
         batch->setFileOrFolderToBeRenamed(currentName);
         batch->setFinalNameOfFileOrFolder(newName);
-        batch->setIsFolderType(folder != nullptr);
+        batch->setIsFolderType(folder);
         info = batchInfo(batch);
         info.set(kVLDictionaryRepresentingVLBaseItemKey, pf::Value(batch->toDictionary()));
         info.set(kVLNotificationCreationTimeKey, pf::Date::now());
@@ -67,7 +67,7 @@ void VLFileOperationAPI::renameFileOrFolder(const std::shared_ptr<VLBaseItem>& i
     } else {
         info.set(kVLWSOldName, currentName);
         info.set(kVLWSNewName, newName);
-        info.set(kVLWSType, folder != nullptr);
+        info.set(kVLWSType, folder);
         info.set(kVLNotificationCreationTimeKey, pf::Date::now());
         info.set(kVLNotificationActivityNrOfSourceItemsKey, 1);
         info.set(kVLNotificationActivityTypeKey, activities()->stringFromActivityType(VLActivityTypeRename));

@@ -18,8 +18,8 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
-class VLBaseItem;
 class VLFileOperationAPI;
+class VLWebServiceFileItem;
 
 class VLFileOperationAPIDelegate : public virtual VLWebServiceDelegate {
 public:
@@ -93,7 +93,7 @@ public:
 
     /// Renames a file or folder item; on API revision 1.1 or later the device
     /// runs it as an operation that is polled like the others.
-    void renameFileOrFolder(const std::shared_ptr<VLBaseItem>& item, const std::string& newName);
+    void renameFileOrFolder(const std::shared_ptr<VLWebServiceFileItem>& item, const std::string& newName);
     /// Makes a folder at a device path; one attempt, no retry.
     void createNewfolderWithPath(const std::string& path);
     /// Whether the integer value of "data"."failed" is 0 (also when missing).
