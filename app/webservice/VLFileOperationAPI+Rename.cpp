@@ -84,7 +84,6 @@ void VLFileOperationAPI::renameFinished(const std::shared_ptr<VLFileOperationCal
         return;
     }
     forget(call);
-    retryCount_ = 0;
     recordActivity(VLActivityTypeRename, VLActivityStatusComplete, call->info(), call->info());
     records()->resumeFileOperations();
     if (auto d = delegateAnswering<VLFileOperationAPIDelegate>(VLFileOperationAPIDelegate::kRenameFinished)) {

@@ -315,7 +315,6 @@ void VLFileOperationAPI::operationAccepted(const std::shared_ptr<VLFileOperation
         return;
     }
     forget(call);
-    retryCount_ = 0;
     batch->setProgressID(reply.data()[kVLFileOperationsOperationID]);
     if (call->kind() != Kind::DeleteAlbums) {
         batch->setIsInProgress(true);
@@ -336,7 +335,6 @@ void VLFileOperationAPI::progressFinished(const std::shared_ptr<VLFileOperationC
         return;
     }
     forget(call);
-    retryCount_ = 0;
     const pf::Value& progress = reply.data()[kVLWSProgress];
     batch->setCompletedOperations(progress[kVLWSCompleted]);
     batch->setFailedOperations(progress[kVLWSFailed]);

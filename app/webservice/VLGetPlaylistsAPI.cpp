@@ -304,7 +304,6 @@ void VLGetPlaylistsAPI::requestFinished(const VLWebServiceResponse& response) {
         requestFailed(response);
         return;
     }
-    retryCount_ = 0;
     if (response.tag == kListTag) {
         log("requestFinished", "Playlist listing - finished");
         if (auto d = delegateAnswering<VLGetPlaylistsAPIDelegate>(VLGetPlaylistsAPIDelegate::kListingFinished)) {

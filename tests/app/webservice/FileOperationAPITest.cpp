@@ -228,6 +228,9 @@ TEST_F(FileOperationAPITest, EachEndingRecordsItsActivityStatus) {
         {"request failed for good", End::Failure, "", VLActivityStatusFailed, kVLFileOperationsFailedNotification},
         {"poll refused with 910", End::Refusal910, R"({"stat": "FAIL", "code": 910})", VLActivityStatusComplete,
          kVLFileOperationsFailedNotification},
+        // No activity: the operation may still run on the device.
+        {"poll refused otherwise", End::RefusalOther, R"({"stat": "FAIL", "code": 12})", 0,
+         kVLFileOperationsFailedNotification},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,6 +240,7 @@ TEST_F(FileOperationAPITest, EachEndingRecordsItsActivityStatus) {
         notifications.posted.clear();
         records->removed.clear();
         records->storedUID = "UID-1";
+        const int resumes = records->resumes, enables = application->enables;
         auto api = fileOperations();
         auto b = startMove(api);
         switch (c.end) {
@@ -260,12 +264,19 @@ TEST_F(FileOperationAPITest, EachEndingRecordsItsActivityStatus) {
                 EXPECT_EQ(link(1).retries, 3);
                 break;
         }
-        ASSERT_EQ(activities->added.size(), 1u);
-        EXPECT_EQ(activities->added[0].status, c.status);
+        if (c.status == 0) {
+            EXPECT_TRUE(activities->added.empty());
+        } else {
+            ASSERT_EQ(activities->added.size(), 1u);
+            EXPECT_EQ(activities->added[0].status, c.status);
+        }
         EXPECT_EQ(notifications.names().back(), c.notification);
         EXPECT_EQ(batchOf(notifications.posted.back()), b);
         EXPECT_TRUE(registry->running.empty());
         EXPECT_EQ(api->retryCount(), 0);
+        // The queue is let go and the screen may sleep again, however it ended.
+        EXPECT_EQ(records->resumes, resumes + 1);
+        EXPECT_EQ(application->enables, enables + 1);
         if (c.end == End::Refusal910) {
             EXPECT_EQ(records->removed, (std::vector<VLBatchOperationPtr>{b}));
         }
