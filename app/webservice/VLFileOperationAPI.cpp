@@ -12,11 +12,8 @@
 #include "app/webservice/VLFileOperationConstants.h"
 #include "app/webservice/VLFileOperationServices.h"
 #include "app/webservice/VLWebServiceConstants.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -193,11 +190,8 @@ void VLFileOperationAPI::createAndStartRequestForFileOperationWithBatch(const VL
                    call.parameters[2].wireForm(), std::string(kVLFileOperationsURLs) + "=" + json));
 
     auto request = makeCall(Kind::FileOperation, requestInfo(batch));
-    // The first request of a series waits; the ones that follow do not, but
-    // none overtakes one still waiting.
-    const double now = pf::Clock::current().now();
-    const double delay = registry()->hasBatchOperations() ? std::max(0.0, lastStartDue_ - now) : kFirstRequestDelay;
-    lastStartDue_ = now + delay;
+    // The first request of a series waits; the ones that follow do not.
+    const double delay = registry()->hasBatchOperations() ? 0 : kFirstRequestDelay;
     const std::weak_ptr<VLFileOperationCall> weak = request;
     pf::RunLoop::main().after(delay, this, [weak, call] {
         if (auto r = weak.lock()) r->begin("createAndStartRequestForFileOperationWithBatch", call);

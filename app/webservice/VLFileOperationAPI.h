@@ -131,6 +131,4 @@ private:
     void createFolderFinished(const std::shared_ptr<VLFileOperationCall>& call, const VLWebServiceResponse& response);
 
     std::vector<std::shared_ptr<VLFileOperationCall>> calls_;
-    // When the last delayed start is due: later requests keep their order behind it.
-    double lastStartDue_ = 0;
 };

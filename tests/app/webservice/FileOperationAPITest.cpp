@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/core/VLContentTypes.h"
 #include "app/webservice/VLFileOperationConstants.h"
 #include "platform/foundation/Format.h"
@@ -81,15 +83,28 @@ TEST_F(FileOperationAPITest, CopiesAreSplitBelowOneGibibyteAndLargeEntriesOrFold
         api->startBatchOperation(batchOf(VLBatchOperationCopy, pf::Array(c.entries.begin(), c.entries.end())));
         advance(VLFileOperationAPI::kFirstRequestDelay);
         ASSERT_EQ(links().size(), c.requests.size());
+        // The parts are made (and registered) in this order; the first waits
+        // 3 s and the others start at once.
+        ASSERT_EQ(registry->running.size(), c.requests.size());
+        std::vector<std::vector<std::string>> made, sent;
+        for (const VLBatchOperationPtr& part : registry->running) {
+            std::vector<std::string> urls;
+            for (const pf::Value& e : part->items()) urls.push_back(e["url"].stringValue());
+            made.push_back(urls);
+        }
+        EXPECT_EQ(made, c.requests);
         for (std::size_t i = 0; i < c.requests.size(); ++i) {
             const VLWebServiceCall& call = link(i).call();
             EXPECT_EQ(call.endpoint, "fileOperation.psp");
             EXPECT_EQ(call.parameter("operation")->value, "COPY");
             EXPECT_TRUE(call.isFileOperationRequest);
-            EXPECT_EQ(filesOf(call), c.requests[i]);
             EXPECT_EQ(jsonParameter(call, "url")["data"]["count"].integerValue(),
-                      static_cast<long long>(c.requests[i].size()));
+                      static_cast<long long>(filesOf(call).size()));
+            sent.push_back(filesOf(call));
         }
+        std::sort(sent.begin(), sent.end());
+        std::sort(made.begin(), made.end());
+        EXPECT_EQ(sent, made);
     }
 }
 
@@ -144,6 +159,19 @@ TEST_F(FileOperationAPITest, TheFirstRequestOfASeriesWaitsThreeSecondsAndTheNext
     api->startBatchOperation(batchOf(VLBatchOperationDelete, {entry("/b", 1)}));
     settle();
     EXPECT_EQ(links().size(), 2u);
+}
+
+TEST_F(FileOperationAPITest, ABatchSentWhileTheFirstWaitsStartsAtOnce) {
+    auto api = fileOperations();
+    api->startBatchOperation(batchOf(VLBatchOperationDelete, {entry("/a", 1)}));
+    advance(1);
+    api->startBatchOperation(batchOf(VLBatchOperationDelete, {entry("/b", 1)}));
+    settle();
+    ASSERT_EQ(links().size(), 1u);
+    EXPECT_EQ(filesOf(link(0).call()), (std::vector<std::string>{"/b"}));
+    advance(2);
+    ASSERT_EQ(links().size(), 2u);
+    EXPECT_EQ(filesOf(link(1).call()), (std::vector<std::string>{"/a"}));
 }
 
 TEST_F(FileOperationAPITest, TheQueueIsHeldFromTheRequestsStartUntilTheOperationEnds) {
