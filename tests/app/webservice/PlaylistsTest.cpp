@@ -236,6 +236,102 @@ TEST_F(PlaylistsTest, EachMusicChangeSendsItsParametersInOrder) {
     }
 }
 
+TEST_F(PlaylistsTest, EachPhotoPlaylistRequestSendsItsParametersInOrder) {
+    auto p = std::make_shared<FakePlaylist>("/static/Data/Photos/Playlists/Sea%20Side.ppls", "me", false, 2);
+    const pf::Array photos{pf::Value(song("/static/Data/Photos/a.png"))};
+    const std::string photosDoc =
+        encodedURLParameterString(R"({"data":{"count":1,"Photos":["\/static\/Data\/Photos\/a.png"]}})");
+    const std::string decodedThenEncoded = "url=%2Fstatic%2FData%2FPhotos%2FPlaylists%2FSea%20Side%2Eppls";
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        const char* endpoint;
+        bool post;
+        long tag;
+        std::vector<std::string> wire;
+        std::optional<double> timeOut;
+        unsigned long long contentType;
+    } cases[] = {
+        {"playlists",
+         [&] {
+             made<VLGetPhotosAPI>()->fetchPhotoPlaylistsInRange({0, 20}, 2);
+         },
+         "getPhotoPlaylist.psp",
+         false,
+         1015,
+         {"start=0", "count=20", "order=DESC"},
+         30.0,
+         VLContentTypePhotoPlaylist},
+        {"photos of one",
+         [&] {
+             made<VLGetPhotosAPI>()->fetchPhotoPlaylistsPhotosForUrl(p->path, {0, 5});
+         },
+         "getPhotoPlaylistPhotos.psp",
+         false,
+         1016,
+         {"start=0", "count=5", decodedThenEncoded},
+         30.0,
+         0},
+        {"photo details, ordered",
+         [&] {
+             made<VLGetPhotosAPI>()->fetchPhotoPlaylistsPhotosDetailsForUrl(p->path, {0, 5}, 1, 2);
+         },
+         "getPhotoPlaylistPhotosDetails.psp",
+         false,
+         1016,
+         {"start=0", "count=5", decodedThenEncoded, "order=ASC", "orderby=DATE"},
+         30.0,
+         VLContentTypeDetailedPhotoPlaylist},
+        {"create",
+         [&] { made<VLGetPhotosAPI>()->photoPlaylistCreateWithName("Sea Side", photos); },
+         "createPhotoPlaylist.psp",
+         true,
+         1017,
+         {"ownerId=Kitchen%20phone%20%28c1%29", "url=Sea%20Side%2Eppls", "force_flag=false", "Photos=" + photosDoc},
+         30.0,
+         0},
+        {"delete",
+         [&] { made<VLGetPhotosAPI>()->deletePhotoPlaylist(p); },
+         "deletePhotoPlaylist.psp",
+         false,
+         1022,
+         {"ownerId=Kitchen%20phone%20%28c1%29", decodedThenEncoded, "versionNo=2"},
+         std::nullopt,
+         0},
+        {"share",
+         [&] { made<VLGetPhotosAPI>()->grantShareAccess(0, p); },
+         "enableEditPhotoPlaylist.psp",
+         false,
+         1024,
+         {"share=0", decodedThenEncoded, "ownerId=Kitchen%20phone%20%28c1%29"},
+         std::nullopt,
+         0},
+        {"edit keeps the stored path",
+         [&] { made<VLGetPhotosAPI>()->editPhotoPlaylist(p, photos); },
+         "editPhotoPlaylist.psp",
+         true,
+         1025,
+         {"ownerId=Kitchen%20phone%20%28c1%29", "url=/static/Data/Photos/Playlists/Sea%20Side.ppls",
+          "Photos=" + photosDoc, "versionNo=2"},
+         30.0,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        links().clear();
+        alive.clear();
+        c.run();
+        ASSERT_EQ(links().size(), 1u);
+        const VLWebServiceCall& call = link().call();
+        EXPECT_EQ(call.endpoint, c.endpoint);
+        EXPECT_EQ(call.postForm, c.post);
+        EXPECT_EQ(call.tag, c.tag);
+        EXPECT_EQ(call.wireParameters(), c.wire);
+        EXPECT_EQ(call.timeOutSeconds, c.timeOut);
+        EXPECT_EQ(alive.back()->contentType(), c.contentType);
+    }
+}
+
 TEST_F(PlaylistsTest, BatchDeletionsLeaveOutOtherOwnersUnsharedPlaylists) {
     const struct {
         const char* name;
