@@ -240,6 +240,13 @@ void VLFileOperationAPI::schedulePoll(const VLBatchOperationPtr& batch) {
     });
 }
 
+void VLFileOperationAPI::cancel() {
+    pf::RunLoop::main().cancelPreviousPerformRequests(this);
+    for (const auto& call : std::vector(calls_)) call->cancel();
+    calls_.clear();
+    VLBaseWebServiceAPI::cancel();
+}
+
 void VLFileOperationAPI::cleanupRenameInProgressData() {
     const std::shared_ptr<VLRenameServices> r = renames();
     if (r->hasCurrentDevice()) r->setRenameInProgress(pf::Value(), -1);

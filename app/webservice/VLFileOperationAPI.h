@@ -101,6 +101,9 @@ public:
     /// Clears the current device's rename marks.
     static void cleanupRenameInProgressData();
 
+    /// Cancels every request in flight and the polls and starts still to come.
+    void cancel() override;
+
     /// The engine requests in flight (started or waiting for their start).
     std::size_t requestsInFlight() const { return calls_.size(); }
 

@@ -326,6 +326,20 @@ TEST_F(FileOperationAPITest, ARetryCountsOnTheSharedCounterAcrossRequests) {
     EXPECT_EQ(api->retryCount(), 2);
 }
 
+TEST_F(FileOperationAPITest, CancelStopsRequestsStartsAndPolls) {
+    auto api = fileOperations();
+    auto b = startMove(api);
+    link(0).finish(okReply(R"({"optID": 3})"));
+    api->startBatchOperation(batchOf(VLBatchOperationMove, {entry("/later", 1)}));
+    settle();
+    ASSERT_EQ(links().size(), 2u);
+    api->cancel();
+    EXPECT_TRUE(link(1).cancelled);
+    advance(10);
+    EXPECT_EQ(links().size(), 2u);
+    EXPECT_EQ(api->requestsInFlight(), 0u);
+}
+
 TEST_F(FileOperationAPITest, AFinalAlbumDeletionFailureIsReportedAsAFailure) {
     struct Delegate : VLFileOperationAPIDelegate {
         std::vector<pf::ErrorPtr> errors;
