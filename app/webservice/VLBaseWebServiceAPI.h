@@ -79,6 +79,8 @@ public:
     /// The engine's callbacks, through the link: a completed exchange and a failed one.
     virtual void requestFinished(const VLWebServiceResponse& response) = 0;
     virtual void requestFailed(const VLWebServiceResponse& response) = 0;
+    /// The engine began running the attempt (families that hold a queue listen).
+    virtual void requestStarted() {}
 
 protected:
     VLBaseWebServiceAPI();

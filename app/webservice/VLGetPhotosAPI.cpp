@@ -3,6 +3,7 @@
 #include "app/core/VLContentTypes.h"
 #include "app/foundation/VLConstants.h"
 #include "app/webservice/VLDeviceReply.h"
+#include "app/webservice/VLFileOperationServices.h"
 #include "app/webservice/VLWebServiceConstants.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Strings.h"
@@ -128,6 +129,10 @@ void VLGetPhotosAPI::requestFinished(const VLWebServiceResponse& response) {
         requestFailed(response);
         return;
     }
+    if (isPlaylistOperationTag(response.tag)) {
+        playlistOperationFinished(response, reply);
+        return;
+    }
     const pf::Array entries = removeDeletedImagesFromArray(reply.items());
     const pf::Value count(reply.countValue());
     if (response.tag == kCategoryListTag) {
@@ -160,8 +165,14 @@ void VLGetPhotosAPI::requestFailed(const VLWebServiceResponse& response) {
         error = response.error;
     }
 
-    if (retryAfterFailure("requestFailed", kRetry)) return;
+    // A cancelled playlist operation is not sent again.
+    const bool cancelledOperation = isPlaylistOperationTag(response.tag) && vlfileops::isCancellation(response.error);
+    if (!cancelledOperation && retryAfterFailure("requestFailed", kRetry)) return;
     errorInfo_ = info;
+    if (isPlaylistOperationTag(response.tag)) {
+        playlistOperationFailed(response, reply, error);
+        return;
+    }
     if (isListingTag(response.tag)) {
         log("requestFailed", pf::format("Photos listing - failed with message %@\n%@", response.error, text));
         if (auto d = delegateAnswering<VLGetPhotosAPIDelegate>(VLGetPhotosAPIDelegate::kFailed)) {

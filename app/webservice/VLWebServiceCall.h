@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct VLWebServiceParameter {
@@ -56,6 +57,10 @@ struct VLWebServiceCall {
     long requestLogLevel = 1;
     /// Whether the log line of a POST form shows its body as well.
     bool logsBody = true;
+    /// Runs on the engine's file-operation queue (one at a time) rather than the shared one.
+    bool isFileOperationRequest = false;
+    /// Headers beyond the builder's, in order.
+    std::vector<std::pair<std::string, std::string>> headers;
 
     /// The parameters' wire forms, in order: the query of a GET, the body of a POST form.
     std::vector<std::string> wireParameters() const;

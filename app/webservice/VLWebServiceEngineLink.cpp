@@ -19,6 +19,7 @@ VLWebServiceResponse responseOf(const RQEHTTPRequest& request, std::optional<lon
 void applyQueueSettings(RQEHTTPRequest& request, const VLWebServiceCall& call) {
     if (call.queuePriority) request.setQueuePriority(*call.queuePriority);
     if (call.firmwareDownloadQueue) request.setIsFirmwareDownloadRequest(true);
+    if (call.isFileOperationRequest) request.setIsFileOperationRequest(true);
 }
 
 }  // namespace
@@ -51,6 +52,14 @@ VLWebServiceEngineLink::VLWebServiceEngineLink(std::weak_ptr<VLBaseWebServiceAPI
                           [deliver](const std::shared_ptr<RQEHTTPRequest>& r, const pf::Value&) { deliver(r, true); });
     receiver_->setHandler(kRQERequestFailedSelector,
                           [deliver](const std::shared_ptr<RQEHTTPRequest>& r, const pf::Value&) { deliver(r, false); });
+    receiver_->setHandler(kRQERequestStartedSelector,
+                          [weakState](const std::shared_ptr<RQEHTTPRequest>& request, const pf::Value&) {
+                              const std::shared_ptr<State> state = weakState.lock();
+                              if (!state || request != state->request) return;
+                              if (const std::shared_ptr<VLBaseWebServiceAPI> owner = state->owner.lock()) {
+                                  owner->requestStarted();
+                              }
+                          });
 }
 
 VLWebServiceEngineLink::~VLWebServiceEngineLink() {
@@ -70,6 +79,7 @@ void VLWebServiceEngineLink::start(const VLWebServiceCall& call) {
     }
     VLRequestBuilder builder(url);
     if (call.postForm) builder.updateRequestWithPostBody(parameters);
+    for (const auto& [name, value] : call.headers) builder.addRequestHeader(name, value);
     std::shared_ptr<RQEHTTPRequest> request = builder.makeRQEHTTPRequest();
     if (call.tag) request->setTag(*call.tag);
     // The family's settings go after the builder's.

@@ -42,6 +42,10 @@ struct FakeLinkState {
         if (auto o = owner.lock(); o && !cancelled)
             o->requestFinished({call().tag, pf::Data(body.begin(), body.end()), nullptr});
     }
+    /// Tells the owner the engine began running the attempt.
+    void started() const {
+        if (auto o = owner.lock(); o && !cancelled) o->requestStarted();
+    }
     /// Delivers a failed exchange, unless the link was cancelled.
     void fail(pf::ErrorPtr error, const std::string& body = {}) const {
         if (auto o = owner.lock(); o && !cancelled) {

@@ -1,0 +1,67 @@
+#include "app/webservice/VLFileOperationServices.h"
+
+#include "app/foundation/NSError_Additions.h"
+#include "app/foundation/VLConstants.h"
+#include "app/http/RQEConstants.h"
+#include "app/webservice/VLFileOperationConstants.h"
+#include "platform/foundation/NotificationCenter.h"
+
+namespace {
+
+template <class Interface>
+std::shared_ptr<Interface> installedOrDefault() {
+    if (std::shared_ptr<Interface> installed = VLServiceProvider<Interface>::current()) return installed;
+    static const std::shared_ptr<Interface> nothing = std::make_shared<Interface>();
+    return nothing;
+}
+
+}  // namespace
+
+namespace vlfileops {
+
+std::shared_ptr<VLFileOperationRecords> records() {
+    return installedOrDefault<VLFileOperationRecords>();
+}
+std::shared_ptr<VLBatchOperationRegistry> registry() {
+    return installedOrDefault<VLBatchOperationRegistry>();
+}
+std::shared_ptr<VLDeviceOwnership> ownership() {
+    return installedOrDefault<VLDeviceOwnership>();
+}
+std::shared_ptr<VLActivityNotifications> activities() {
+    return installedOrDefault<VLActivityNotifications>();
+}
+std::shared_ptr<VLFileOperationApplication> application() {
+    return installedOrDefault<VLFileOperationApplication>();
+}
+std::shared_ptr<VLRenameServices> renames() {
+    return installedOrDefault<VLRenameServices>();
+}
+
+void post(const std::string& name, const pf::Dictionary& userInfo) {
+    pf::NotificationCenter::defaultCenter()->postNotificationName(name, nullptr, userInfo);
+}
+
+pf::Dictionary batchInfo(const VLBatchOperationPtr& batch) {
+    pf::Dictionary info;
+    if (batch) info.set(kVLFileOperationBatchOperationKey, pf::Value(batch));
+    return info;
+}
+
+void recordActivity(long activityType, long status, const pf::Dictionary& dictionary, const pf::Dictionary& source,
+                    const pf::ErrorPtr& error) {
+    const std::shared_ptr<VLActivityNotifications> a = activities();
+    pf::Dictionary info = a->convertDictionaryForActivityNotification(dictionary);
+    if (const pf::Value& created = source[kVLNotificationCreationTimeKey]; created.isDate()) {
+        info.set(kVLNotificationCreationTimeKey, created);
+    }
+    info.set(kVLNotificationCompletionTimeKey, pf::Date::now());
+    if (error) info.set(kVLErrorKey, pf::Value(error));
+    a->addActivityNotification(activityType, status, info);
+}
+
+bool isCancellation(const pf::ErrorPtr& error) {
+    return error && error->domain() == kVLRQEHTTPRequestErrorDomain && error->code() == RQEErrorCodeCancelled;
+}
+
+}  // namespace vlfileops

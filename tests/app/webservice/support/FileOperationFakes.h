@@ -1,0 +1,213 @@
+#pragma once
+
+// Recording fakes of what the file-operation and playlist requests ask of
+// later subsystems, a recorder of the notifications they post, and a fixture
+// that installs them with a manual clock.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "WebServiceTestSupport.h"
+#include "app/foundation/VLConstants.h"
+#include "app/webservice/VLFileOperationAPI.h"
+#include "app/webservice/VLFileOperationServices.h"
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/ManualClockScope.h"
+
+namespace wstest {
+
+struct FakeRecords : VLFileOperationRecords {
+    std::vector<std::pair<VLBatchOperationPtr, bool>> added;
+    std::vector<VLBatchOperationPtr> updated, removed;
+    std::optional<std::string> storedUID;
+    int pauses = 0, resumes = 0;
+    std::vector<std::string> events;  // "pause" / "resume", in order
+
+    void addDatabaseEntryForBatchOepration(const VLBatchOperationPtr& b, bool last) override {
+        added.push_back({b, last});
+    }
+    void updateBatchOperation(const VLBatchOperationPtr& b, const pf::Value&) override { updated.push_back(b); }
+    void removeDBEntryForBatchOperation(const VLBatchOperationPtr& b) override { removed.push_back(b); }
+    std::optional<std::string> searchDBEntryForBatchOperation(const VLBatchOperationPtr&) override { return storedUID; }
+    void pauseFileOperations() override {
+        ++pauses;
+        events.push_back("pause");
+    }
+    void resumeFileOperations() override {
+        ++resumes;
+        events.push_back("resume");
+    }
+};
+
+struct FakeRegistry : VLBatchOperationRegistry {
+    std::vector<VLBatchOperationPtr> running;
+    int removals = 0;
+    pf::Array selection;
+    bool hasBatchOperations() const override { return !running.empty(); }
+    void addBatchOperation(const VLBatchOperationPtr& b) override { running.push_back(b); }
+    void removeBatchOperation(const VLBatchOperationPtr& b) override {
+        ++removals;
+        std::erase(running, b);
+    }
+    pf::Array localPlaylists() const override { return selection; }
+};
+
+struct FakeOwnership : VLDeviceOwnership {
+    std::string owner = "Kitchen phone (c1)";
+    std::vector<unsigned long> alerts;
+    std::string ownerID() const override { return owner; }
+    void showUnableToDeleteItems(unsigned long count) override { alerts.push_back(count); }
+};
+
+struct Activity {
+    long type = 0;
+    long status = 0;
+    pf::Dictionary info;
+};
+
+struct FakeActivities : VLActivityNotifications {
+    std::vector<Activity> added;
+    int uiUpdates = 0;
+    void addActivityNotification(long type, long status, const pf::Dictionary& info) override {
+        added.push_back({type, status, info});
+    }
+    void updateNotificationsUI() override { ++uiUpdates; }
+    // Operation types map to activity types 100 + type, so tests can tell them apart.
+    long activityTypeFromFileOperationType(long operationType) const override { return 100 + operationType; }
+    std::string stringFromActivityType(long activityType) const override {
+        return "activity-" + std::to_string(activityType);
+    }
+};
+
+struct FakeOperationApplication : VLFileOperationApplication {
+    int disables = 0, enables = 0;
+    std::vector<std::string> failures;
+    void disableIdleTimer() override { ++disables; }
+    void enableSystemIdleTimer() override { ++enables; }
+    void sendGoogleAnalyticsEventForAPIFailure(const std::string& m) override { failures.push_back(m); }
+};
+
+struct FakeRenames : VLRenameServices {
+    bool device = true;
+    bool revision11 = false;
+    pf::Value markItem;
+    long markScreen = -1;
+    std::vector<long> screens;  // every screen value set, in order
+    bool hasCurrentDevice() const override { return device; }
+    void setRenameInProgress(const pf::Value& item, long screen) override {
+        markItem = item;
+        markScreen = screen;
+        screens.push_back(screen);
+    }
+    pf::Value lastNavigationItem() const override { return "Music > Albums"; }
+    long retreiveLastAccsessedMainScreenType() const override { return 3; }
+    bool isRevisionOfAPI(const std::string& api, const std::string& rev) const override {
+        return revision11 && api == "renameFileOrFolder.psp" && rev == "1.1";
+    }
+};
+
+struct OperationPosted {
+    std::string name;
+    pf::Dictionary userInfo;
+};
+
+/// The notifications posted on the default centre under the given names.
+class OperationNotificationRecorder {
+public:
+    explicit OperationNotificationRecorder(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            tokens_.push_back(pf::NotificationCenter::defaultCenter()->addObserverForName(
+                name, nullptr, [this](const pf::Notification& n) {
+                    posted.push_back({n.name(), n.userInfo()});
+                    onMainThread.push_back(pf::RunLoop::isMainThread());
+                }));
+        }
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const OperationPosted& p : posted) out.push_back(p.name);
+        return out;
+    }
+    std::vector<OperationPosted> posted;
+    std::vector<bool> onMainThread;
+
+private:
+    std::vector<std::shared_ptr<pf::NotificationToken>> tokens_;
+};
+
+inline const std::vector<std::string>& fileOperationNotifications() {
+    static const std::vector<std::string> names = {
+        kVLFileOperationStartedNotification,       kVLFileOperationGetProgressNotification,
+        kVLFileOperationsFinishedNotification,     kVLFileOperationsFailedNotification,
+        kVLRenameFileOrFolderFinishedNotification, kVLCreateNewFolderFinishedNotification,
+    };
+    return names;
+}
+
+/// Installs the fakes and a manual clock for one test.
+class FileOperationTest : public WebServiceTest {
+protected:
+    void SetUp() override {
+        WebServiceTest::SetUp();
+        connection->uid = "UID-1";
+        VLFileOperationRecordsProvider::setCurrent(records);
+        VLBatchOperationRegistryProvider::setCurrent(registry);
+        VLDeviceOwnershipProvider::setCurrent(ownership);
+        VLActivityNotificationsProvider::setCurrent(activities);
+        VLFileOperationApplicationProvider::setCurrent(application);
+        VLRenameServicesProvider::setCurrent(renames);
+    }
+    void TearDown() override {
+        // Polls still scheduled go with the test.
+        for (const auto& target : scheduled) pf::RunLoop::main().cancelPreviousPerformRequests(target.get());
+        VLFileOperationRecordsProvider::setCurrent(nullptr);
+        VLBatchOperationRegistryProvider::setCurrent(nullptr);
+        VLDeviceOwnershipProvider::setCurrent(nullptr);
+        VLActivityNotificationsProvider::setCurrent(nullptr);
+        VLFileOperationApplicationProvider::setCurrent(nullptr);
+        VLRenameServicesProvider::setCurrent(nullptr);
+        WebServiceTest::TearDown();
+    }
+
+    std::shared_ptr<VLFileOperationAPI> fileOperations() {
+        auto api = VLFileOperationAPI::create();
+        scheduled.push_back(api);
+        return api;
+    }
+    void advance(double seconds) { clock.advance(seconds); }
+    /// Lets the main thread run what is due now (zero-delay starts).
+    void settle() {
+        while (pf::RunLoop::main().runReadyWork()) {
+        }
+    }
+
+    pf::test::ManualClockScope clock;
+    std::shared_ptr<FakeRecords> records = std::make_shared<FakeRecords>();
+    std::shared_ptr<FakeRegistry> registry = std::make_shared<FakeRegistry>();
+    std::shared_ptr<FakeOwnership> ownership = std::make_shared<FakeOwnership>();
+    std::shared_ptr<FakeActivities> activities = std::make_shared<FakeActivities>();
+    std::shared_ptr<FakeOperationApplication> application = std::make_shared<FakeOperationApplication>();
+    std::shared_ptr<FakeRenames> renames = std::make_shared<FakeRenames>();
+    OperationNotificationRecorder notifications{fileOperationNotifications()};
+    std::vector<std::shared_ptr<VLFileOperationAPI>> scheduled;
+};
+
+/// The JSON document of a parameter (its value before encoding).
+inline pf::Value jsonParameter(const VLWebServiceCall& call, const std::string& name) {
+    const VLWebServiceParameter* p = call.parameter(name);
+    return p ? pf::JSON::JSONObjectWithString(p->value) : pf::Value();
+}
+
+/// The batch a notification carries.
+inline VLBatchOperationPtr batchOf(const OperationPosted& p) {
+    return p.userInfo[kVLFileOperationBatchOperationKey].objectAs<VLBatchOperation>();
+}
+
+}  // namespace wstest
