@@ -377,6 +377,12 @@ void RQEHTTPRequest::failWithError(pf::ErrorPtr theError) {
         return;
     }
     error_ = std::move(theError);
+    if (auto main = mainRequest()) {
+        // A HEAD request's failure is its main request's.
+        main->failWithError(error_);
+        if (inProgress_) markAsFinished();
+        return;
+    }
     reportFailed();
     if (inProgress_) markAsFinished();
 }
@@ -408,7 +414,7 @@ bool RQEHTTPRequest::hasReceiverFor(Block Blocks::*block) const {
 
 void RQEHTTPRequest::reportStarted() {
     // Nobody would hear it: no hand-over to the main thread.
-    if (error_ || !hasReceiverFor(&Blocks::started)) return;
+    if (error_ || !hasReceiverFor(&Blocks::started) || isHEADForMainRequest()) return;
     auto me = self();
     rqe::detail::performOnMain([me] {
         Block block;
@@ -428,7 +434,7 @@ void RQEHTTPRequest::reportStarted() {
 }
 
 void RQEHTTPRequest::reportReceivedResponseHeaders(const pf::Dictionary& headers) {
-    if (error_ || (delegate_.expired() && !queue_ && !blocks_->headersReceived)) return;
+    if (error_ || (delegate_.expired() && !queue_ && !blocks_->headersReceived) || isHEADForMainRequest()) return;
     auto me = self();
     rqe::detail::performOnMain([me, headers] {
         HeadersBlock block;
@@ -448,7 +454,7 @@ void RQEHTTPRequest::reportReceivedResponseHeaders(const pf::Dictionary& headers
 }
 
 void RQEHTTPRequest::reportRedirected() {
-    if (error_ || !hasReceiverFor(&Blocks::requestRedirected)) return;
+    if (error_ || !hasReceiverFor(&Blocks::requestRedirected) || isHEADForMainRequest()) return;
     auto me = self();
     rqe::detail::performOnMain([me] {
         Block block;
@@ -500,6 +506,7 @@ void RQEHTTPRequest::reportData(pf::Data data) {
 }
 
 void RQEHTTPRequest::reportFinished() {
+    if (isHEADForMainRequest()) return;
     auto me = self();
     rqe::detail::performOnMain([me] {
         Block block;
