@@ -224,6 +224,10 @@ void RQEHTTPRequest::main() {
         buildPostBody();
         if (error_) {
             if (!complete_) failWithError(error_);
+            // Nothing of a body that could not be built stays behind.
+            if (postBodyWriteStream_) postBodyWriteStream_->close();
+            postBodyWriteStream_.reset();
+            cancelLoad();
             return;
         }
         if (requestMethod_ != "GET") downloadCache_.reset();

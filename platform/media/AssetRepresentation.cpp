@@ -22,13 +22,13 @@ void MemoryAssetRepresentation::setReportedSizes(std::vector<long long> sizes) {
 
 std::size_t MemoryAssetRepresentation::getBytes(std::uint8_t* buffer, long long offset, std::size_t length,
                                                 ErrorPtr* error) {
-    copyLengths_.push_back(length);
     std::size_t copied = 0;
     if (offset >= 0 && static_cast<std::size_t>(offset) < bytes_.size() &&
         !(failureOffset_ && offset >= *failureOffset_)) {
         copied = std::min(length, bytes_.size() - static_cast<std::size_t>(offset));
         std::memcpy(buffer, bytes_.data() + offset, copied);
     }
+    copyLengths_.push_back(copied);
     if (copied == 0 && error) {
         *error = Error::withDescription("AssetRepresentationErrorDomain", 1, "The asset could not be read");
     }

@@ -39,7 +39,7 @@ public:
     void setReportedSizes(std::vector<long long> sizes);
     /// Copies from this offset on fail.
     void setFailureOffset(std::optional<long long> offset) { failureOffset_ = offset; }
-    /// The lengths asked of each copy so far.
+    /// The byte counts of each copy so far.
     const std::vector<std::size_t>& copyLengths() const { return copyLengths_; }
 
 private:
