@@ -225,12 +225,42 @@ HTTPCookiePtr HTTPCookie::cookieWithSetCookieString(const std::string& text, con
     return std::make_shared<HTTPCookie>(std::move(p));
 }
 
+namespace {
+
+// Repeated "Set-Cookie" fields arrive joined with ", ". A comma starts the
+// next cookie only when a name and "=" follow it; the comma of an Expires
+// date ("Wed, 21 Oct 2015 ...") is followed by a space within the text.
+std::vector<std::string> splitJoinedSetCookie(const std::string& value) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != ',') continue;
+        std::size_t j = i + 1;
+        while (j < value.size() && value[j] == ' ') ++j;
+        std::size_t k = j;
+        while (k < value.size() && value[k] != '=' && value[k] != ';' && value[k] != ',' && value[k] != ' ' &&
+               value[k] != '\t') {
+            ++k;
+        }
+        if (k < value.size() && k > j && value[k] == '=') {
+            out.push_back(value.substr(start, i - start));
+            start = j;
+        }
+    }
+    out.push_back(value.substr(start));
+    return out;
+}
+
+}  // namespace
+
 std::vector<HTTPCookiePtr> HTTPCookie::cookiesWithResponseHeaderFields(
     const std::vector<std::pair<std::string, std::string>>& fields, const URL& url) {
     std::vector<HTTPCookiePtr> cookies;
     for (const auto& [name, value] : fields) {
         if (lower(name) != "set-cookie") continue;
-        if (auto cookie = cookieWithSetCookieString(value, url)) cookies.push_back(std::move(cookie));
+        for (const auto& one : splitJoinedSetCookie(value)) {
+            if (auto cookie = cookieWithSetCookieString(one, url)) cookies.push_back(std::move(cookie));
+        }
     }
     return cookies;
 }
