@@ -40,19 +40,25 @@ struct Throttle {
 
     // With the lock held.
     void recordLocked(pf::Date now) {
-        if (bandwidthUsedInLastSecond == 0) {
-            bandwidthUsageTracker.clear();
-        } else {
-            // Each whole second that went by without a recording drops one old total.
-            double t = bandwidthMeasurementDate ? bandwidthMeasurementDate->timeIntervalSinceDate(now) : 0;
-            while ((t < 0 || bandwidthUsageTracker.size() > kTrackedSeconds) && !bandwidthUsageTracker.empty()) {
-                bandwidthUsageTracker.pop_front();
-                t += 1;
-            }
-        }
-        bandwidthUsageTracker.push_back(bandwidthUsedInLastSecond);
+        const std::optional<pf::Date> measured = bandwidthMeasurementDate;
+        const unsigned long long used = bandwidthUsedInLastSecond;
         bandwidthMeasurementDate = now.dateByAddingTimeInterval(1);
         bandwidthUsedInLastSecond = 0;
+        if (used == 0) {
+            // A quiet second starts the history again.
+            bandwidthUsageTracker.clear();
+            averageBandwidthUsedPerSecond = 0;
+            return;
+        }
+        // Each whole second that went by without a recording drops one old
+        // total (a recording always comes a little after its second ended),
+        // and at most six seconds are kept.
+        double t = measured ? measured->timeIntervalSinceDate(now) : 0;
+        while ((t <= -1 || bandwidthUsageTracker.size() > kTrackedSeconds) && !bandwidthUsageTracker.empty()) {
+            bandwidthUsageTracker.pop_front();
+            t += 1;
+        }
+        bandwidthUsageTracker.push_back(used);
         unsigned long long sum = std::accumulate(bandwidthUsageTracker.begin(), bandwidthUsageTracker.end(), 0ULL);
         averageBandwidthUsedPerSecond = sum / bandwidthUsageTracker.size();
     }
