@@ -325,6 +325,10 @@ void RQEHTTPRequest::clearDelegatesAndCancel() {
         std::lock_guard lock(cancelledLock_);
         delegate_.reset();
         queue_.reset();
+        uploadProgressDelegate_.reset();
+        secondUploadProgressDelegate_.reset();
+        downloadProgressDelegate_.reset();
+        secondDownloadProgressDelegate_.reset();
         releaseBlocksOnMainThread();
     }
     cancel();

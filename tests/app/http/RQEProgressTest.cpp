@@ -116,6 +116,21 @@ TEST_F(RQEProgress, AnUploadReportsItsBodyToTheQueueAndBothUploadReceivers) {
     EXPECT_EQ(blockAmounts, std::vector<long long>{1000});
 }
 
+TEST_F(RQEProgress, ClearingTheReceiversStopsTheReportsStillToCome) {
+    auto request = RQEHTTPRequest::requestWithURL(url(server_.url("/stall-body/1000")));
+    request->setDownloadProgressDelegate(download_);
+    request->setUploadProgressDelegate(queue_);
+    request->startAsynchronous();
+    ASSERT_TRUE(runMainUntil([&] { return request->totalBytesRead() == 1000; }));
+    request->clearDelegatesAndCancel();
+    EXPECT_FALSE(request->downloadProgressDelegate());
+    EXPECT_FALSE(request->uploadProgressDelegate());
+    auto seen = download_->events().size();
+    ASSERT_TRUE(runMainUntil([&] { return request->isFinished(); }));
+    settleMain();
+    EXPECT_EQ(download_->events().size(), seen);
+}
+
 // A delivery reads its receiver again on the main thread.
 TEST(RQEProgressDelivery, AReceiverClearedBeforeTheDeliveryRunsGetsNothing) {
     for (bool clear : {false, true}) {
