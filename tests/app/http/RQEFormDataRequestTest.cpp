@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <regex>
 
 #include "app/http/RQEFormDataRequest.h"
 #include "platform/foundation/Digest.h"
@@ -26,9 +25,9 @@ std::string header(const RQEHTTPRequest& request, const std::string& name) {
 }
 
 std::string boundaryOf(const RQEHTTPRequest& request) {
-    std::smatch m;
     std::string type = header(request, "Content-Type");
-    return std::regex_search(type, m, std::regex("boundary=(.*)$")) ? m[1].str() : std::string();
+    auto at = type.find("boundary=");
+    return at == std::string::npos ? std::string() : type.substr(at + 9);
 }
 
 std::string md5Hex(const std::string& bytes) {
