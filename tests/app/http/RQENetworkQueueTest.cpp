@@ -109,6 +109,20 @@ TEST_F(RQENetworkQueueBatch, TheFirstFailureCancelsTheRestOfTheBatch) {
     EXPECT_EQ(stalled2->error()->code(), RQEErrorCodeCancelled);
 }
 
+TEST_F(RQENetworkQueueBatch, AFailedHEADRequestIsItsGETRequestsFailure) {
+    queue_->setShowAccurateProgress(true);
+    auto refused = RQEHTTPRequest::requestWithURL(url("http://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/"));
+    queue_->addOperation(refused);
+    queue_->go();
+    ASSERT_TRUE(runMainUntil([&] { return delegate_->count("allDone:") == 1; }));
+    ASSERT_TRUE(runMainUntil([&] { return queue_->operationCount() == 0; }));
+    rqe::detail::runMainLoopOnce(0.01);
+    EXPECT_EQ(delegate_->count("batchFailed:"), 1u);
+    EXPECT_EQ(delegate_->count("batchStarted:"), 0u);
+    EXPECT_EQ(refused->error()->code(), RQEErrorCodeConnectionFailure);
+    EXPECT_EQ(queue_->requestsCount(), 0);
+}
+
 TEST_F(RQENetworkQueueBatch, WithoutCancelOnFailureTheOthersRunOn) {
     queue_->setShouldCancelAllRequestsOnFailure(false);
     auto refused = RQEHTTPRequest::requestWithURL(url("http://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/"));
