@@ -42,6 +42,14 @@ std::string lowerCased(std::string s) {
 void RQEHTTPRequest::buildRequestHeaders() {
     if (haveBuiltRequestHeaders_) return;
     haveBuiltRequestHeaders_ = true;
+    if (auto main = mainRequest()) {
+        // A HEAD request measuring another one asks exactly what it would.
+        if (auto headers = main->requestHeaders()) {
+            for (const auto& [name, value] : *headers) addRequestHeader(name, value.stringValue());
+        }
+        return;
+    }
+    applyCookieHeader();
     bool hasUserAgent = requestHeaders_ && std::any_of(requestHeaders_->begin(), requestHeaders_->end(),
                                                        [](auto& e) { return lowerCased(e.first) == "user-agent"; });
     if (!hasUserAgent) {
@@ -84,7 +92,7 @@ void RQEHTTPRequest::startRequest() {
     totalBytesRead_ = 0;
     lastBytesRead_ = 0;
     if (redirectCount_ == 0) originalURL_ = url_;
-    if (lastBytesSent_ > 0) incrementUploadSizeBy(-static_cast<long long>(lastBytesSent_));
+    takeBackUploadProgressIfAny();
     lastBytesSent_ = 0;
     contentLength_ = 0;
     responseHeaders_.reset();
@@ -104,6 +112,7 @@ void RQEHTTPRequest::startRequest() {
             body = pf::InputStream::inputStreamWithData(std::make_shared<const pf::Data>(*postBody_));
         }
     }
+    if (body) body = throttledBodyStream(body);
     postBodyReadStream_ = body;
     readStream_ = body ? pf::HTTPReadStream::createForStreamedHTTPRequest(request_, body)
                        : pf::HTTPReadStream::createForHTTPRequest(request_);
@@ -166,7 +175,10 @@ void RQEHTTPRequest::startRequest() {
         }
     }
 
-    scheduleReadStream();
+    // A transfer starting while the throttle sleeps waits for it to wake.
+    if (!throttleWakeUpTime() || *throttleWakeUpTime() <= pf::Date::now() || !isBandwidthThrottled()) {
+        scheduleReadStream();
+    }
     std::weak_ptr<RQEHTTPRequest> weak = keep;
     bool opened = readStream_->setClient(kStreamEvents, [weak](pf::HTTPReadStream&, pf::StreamEvent event) {
         if (auto me = weak.lock()) me->handleNetworkEvent(event);
@@ -182,6 +194,7 @@ void RQEHTTPRequest::startRequest() {
                                                  "Unable to start HTTP connection"));
         return;
     }
+    resetProgressAtStart();
     lastActivityTime_ = pf::Date::now();
     setStatusTimer(loop_->addRepeatingTimer(kStatusInterval, [weak] {
         auto me = weak.lock();
@@ -203,6 +216,7 @@ void RQEHTTPRequest::checkRequestStatus() {
     auto keep = self();
     std::unique_lock lock(cancelledLock_);
     if (cancelled_ || complete_) return;
+    performThrottling();
     if (shouldTimeOut()) {
         if (retryCount_ < numberOfTimesToRetryOnTimeout_) {
             updatePartialDownloadSize();

@@ -80,6 +80,7 @@ void RQEHTTPRequest::handleNetworkEvent(pf::StreamEvent event) {
             default:
                 break;
         }
+        performThrottling();
     }
     if (downloadComplete_ && needsRedirect_) {
         if (!willAskDelegateToConfirmRedirect()) performRedirect();
@@ -116,14 +117,26 @@ void RQEHTTPRequest::readResponseHeaders() {
         authenticationNeeded_ = 2;
     }
     parseStringEncodingFromHeaders();
+    storeResponseCookies(*message);
 
     if (!willRedirect()) {
         std::optional<unsigned long long> length;
         if (auto text = responseHeader("Content-Length")) length = decimalLength(*text);
-        if (length) {
-            contentLength_ = *length;
+        auto main = mainRequest();
+        if (length && main && allowCompressedResponse_ && *length == 20 && showAccurateProgress_ &&
+            shouldResetDownloadProgress_) {
+            // 20 bytes is what an empty body takes gzipped: the size says nothing.
+            main->setShowAccurateProgress(false);
+            main->incrementDownloadSizeBy(1);
+        } else if (length) {
+            RQEHTTPRequest& target = main ? *main : *this;
+            {
+                std::lock_guard targetLock(target.cancelledLock_);
+                target.contentLength_ = *length;
+            }
             if (showAccurateProgress_ && shouldResetDownloadProgress_) {
-                incrementDownloadSizeBy(static_cast<long long>(contentLength_ + partialDownloadSize_));
+                target.incrementDownloadSizeBy(
+                    static_cast<long long>(target.contentLength_ + target.partialDownloadSize_));
             }
         } else if (showAccurateProgress_ && shouldResetDownloadProgress_) {
             showAccurateProgress_ = false;
@@ -157,6 +170,9 @@ bool RQEHTTPRequest::willRedirect() {
     }
     reportRedirected();
     bool keepMethod = responseStatusCode_ == 307 || (shouldUseRFC2616RedirectBehaviour_ && responseStatusCode_ != 303);
+    // Cookies added by hand are not for the new location.
+    requestCookies_.clear();
+    if (keepMethod) applyCookieHeader();
     if (!keepMethod) {
         requestMethod_ = "GET";
         postBody_.reset();
@@ -188,6 +204,7 @@ bool RQEHTTPRequest::willRedirect() {
 
 bool RQEHTTPRequest::willAskDelegateToConfirmRedirect() {
     std::lock_guard lock(cancelledLock_);
+    if (isHEADForMainRequest()) return false;
     auto delegate = delegate_.lock();
     bool asks = (delegate && delegate->respondsToSelector(willRedirectSelector_)) ||
                 (queue_ && queue_->respondsToSelector(kRQERequestWillRedirectToURLSelector));
@@ -225,6 +242,7 @@ void RQEHTTPRequest::handleBytesAvailable() {
     std::size_t chunk = contentLength_ > kLargeChunk    ? kLargeChunk
                         : contentLength_ > kMediumChunk ? kMediumChunk
                                                         : kSmallChunk;
+    chunk = throttledReadSize(chunk);
     // One buffer per request, not filled before use: reads come often.
     if (!readBuffer_) readBuffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kLargeChunk);
     long n = readStream_->read(readBuffer_.get(), chunk);
@@ -250,6 +268,7 @@ void RQEHTTPRequest::handleBytesAvailable() {
     }
     totalBytesRead_ += static_cast<unsigned long long>(n);
     lastActivityTime_ = pf::Date::now();
+    incrementBandwidthUsedInLastSecond(static_cast<unsigned long long>(n));
 
     if (needsRedirect_ && shouldRedirect_ && allowResumeForFileDownloads_) return;
 

@@ -224,6 +224,10 @@ void RQEHTTPRequest::main() {
         buildPostBody();
         if (error_) {
             if (!complete_) failWithError(error_);
+            // Nothing of a body that could not be built stays behind.
+            if (postBodyWriteStream_) postBodyWriteStream_->close();
+            postBodyWriteStream_.reset();
+            cancelLoad();
             return;
         }
         if (requestMethod_ != "GET") downloadCache_.reset();
@@ -321,6 +325,10 @@ void RQEHTTPRequest::clearDelegatesAndCancel() {
         std::lock_guard lock(cancelledLock_);
         delegate_.reset();
         queue_.reset();
+        uploadProgressDelegate_.reset();
+        secondUploadProgressDelegate_.reset();
+        downloadProgressDelegate_.reset();
+        secondDownloadProgressDelegate_.reset();
         releaseBlocksOnMainThread();
     }
     cancel();
@@ -377,6 +385,12 @@ void RQEHTTPRequest::failWithError(pf::ErrorPtr theError) {
         return;
     }
     error_ = std::move(theError);
+    if (auto main = mainRequest()) {
+        // A HEAD request's failure is its main request's.
+        main->failWithError(error_);
+        if (inProgress_) markAsFinished();
+        return;
+    }
     reportFailed();
     if (inProgress_) markAsFinished();
 }
@@ -408,7 +422,7 @@ bool RQEHTTPRequest::hasReceiverFor(Block Blocks::*block) const {
 
 void RQEHTTPRequest::reportStarted() {
     // Nobody would hear it: no hand-over to the main thread.
-    if (error_ || !hasReceiverFor(&Blocks::started)) return;
+    if (error_ || !hasReceiverFor(&Blocks::started) || isHEADForMainRequest()) return;
     auto me = self();
     rqe::detail::performOnMain([me] {
         Block block;
@@ -428,7 +442,7 @@ void RQEHTTPRequest::reportStarted() {
 }
 
 void RQEHTTPRequest::reportReceivedResponseHeaders(const pf::Dictionary& headers) {
-    if (error_ || (delegate_.expired() && !queue_ && !blocks_->headersReceived)) return;
+    if (error_ || (delegate_.expired() && !queue_ && !blocks_->headersReceived) || isHEADForMainRequest()) return;
     auto me = self();
     rqe::detail::performOnMain([me, headers] {
         HeadersBlock block;
@@ -448,7 +462,7 @@ void RQEHTTPRequest::reportReceivedResponseHeaders(const pf::Dictionary& headers
 }
 
 void RQEHTTPRequest::reportRedirected() {
-    if (error_ || !hasReceiverFor(&Blocks::requestRedirected)) return;
+    if (error_ || !hasReceiverFor(&Blocks::requestRedirected) || isHEADForMainRequest()) return;
     auto me = self();
     rqe::detail::performOnMain([me] {
         Block block;
@@ -500,6 +514,7 @@ void RQEHTTPRequest::reportData(pf::Data data) {
 }
 
 void RQEHTTPRequest::reportFinished() {
+    if (isHEADForMainRequest()) return;
     auto me = self();
     rqe::detail::performOnMain([me] {
         Block block;

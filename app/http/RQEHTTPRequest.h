@@ -12,6 +12,7 @@
 #include "app/http/RQECacheDelegate.h"
 #include "app/http/RQEConstants.h"
 #include "app/http/RQEHTTPRequestDelegate.h"
+#include "app/http/RQEProgressDelegate.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/InputStream.h"
@@ -21,6 +22,8 @@
 #include "platform/foundation/StringEncoding.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
+#include "platform/media/AssetRepresentation.h"
+#include "platform/net/HTTPCookie.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
 
@@ -47,7 +50,8 @@ public:
     using HeadersBlock = std::function<void(const pf::Dictionary&)>;
     using DataBlock = std::function<void(const pf::Data&)>;
     using SizeBlock = std::function<void(long long)>;
-    using ProgressBlock = std::function<void(unsigned long long size, unsigned long long total)>;
+    /// Bytes moved since the last report (negative when upload progress is taken back), and the expected total.
+    using ProgressBlock = std::function<void(long long amount, unsigned long long total)>;
 
     // Creating.
     explicit RQEHTTPRequest(pf::URLPtr url);
@@ -165,6 +169,8 @@ public:
     void setupPostBody();
     void appendPostData(const pf::Data& data);
     void appendPostDataFromFile(const std::string& path);
+    /// Appends an asset's bytes in pieces; a failed copy fails the request.
+    void appendPostDataFromAssetRepresentation(const pf::AssetRepresentationPtr& asset);
     virtual void buildPostBody();
 
     // Response.
@@ -173,7 +179,7 @@ public:
     std::optional<std::string> responseHeader(std::string_view name) const;
     long responseStatusCode() const { return responseStatusCode_; }
     std::optional<std::string> responseStatusMessage() const { return responseStatusMessage_; }
-    const std::vector<pf::Value>& responseCookies() const { return responseCookies_; }
+    const std::vector<pf::HTTPCookiePtr>& responseCookies() const { return responseCookies_; }
     std::shared_ptr<const pf::Data> rawResponseData() const { return rawResponseData_; }
     unsigned long long contentLength() const { return contentLength_; }
     unsigned long long totalBytesRead() const { return totalBytesRead_; }
@@ -231,7 +237,46 @@ public:
     void setProxyAuthenticationNeededBlock(Block b);
     void setRequestRedirectedBlock(Block b);
 
-    // Progress settings (reporting itself comes with the progress receivers).
+    // Progress (RQEHTTPRequest+Progress.cpp). Every delivery runs on the main
+    // thread and reads the receiver field again there, so a receiver cleared
+    // before then gets nothing. The upload receivers are not held.
+    std::shared_ptr<RQEProgressDelegate> uploadProgressDelegate() const;
+    void setUploadProgressDelegate(const std::shared_ptr<RQEProgressDelegate>& receiver);
+    std::shared_ptr<RQEProgressDelegate> secondUploadProgressDelegate() const;
+    void setSecondUploadProgressDelegate(const std::shared_ptr<RQEProgressDelegate>& receiver);
+    std::shared_ptr<RQEProgressDelegate> downloadProgressDelegate() const;
+    void setDownloadProgressDelegate(std::shared_ptr<RQEProgressDelegate> receiver);
+    std::shared_ptr<RQEProgressDelegate> secondDownloadProgressDelegate() const;
+    void setSecondDownloadProgressDelegate(std::shared_ptr<RQEProgressDelegate> receiver);
+    /// The upload report, then the download report, when they are due.
+    void updateProgressIndicators();
+    void updateDownloadProgress();
+    void updateUploadProgress();
+    void incrementDownloadSizeBy(long long amount);
+    void incrementUploadSizeBy(long long amount);
+    /// Takes back the upload progress reported so far (a transfer starting again).
+    void removeUploadProgressSoFar();
+    /// Reads a receiver field at the moment of delivery.
+    using ReceiverField = std::function<std::shared_ptr<RQEProgressDelegate>()>;
+    /// Delivers progress of total as a fraction to the receiver in `field`. A
+    /// zero total gives 1 when `complete`, else 0.
+    static void updateProgressIndicator(ReceiverField field, unsigned long long progress, unsigned long long total,
+                                        bool complete = false);
+    /// Sends `selector` on the main thread to the receiver then in `field`, when
+    /// it answers it, with `object` as the request argument and `amount` as the
+    /// value; `callerToRetain` stays alive until then.
+    static void performSelector(const std::string& selector, ReceiverField field,
+                                std::shared_ptr<RQEHTTPRequest> object, pf::Value amount,
+                                std::shared_ptr<const void> callerToRetain = nullptr);
+    /// Runs the block on the main thread, waiting for it only when already there.
+    static void performBlockOnMainThread(std::function<void()> block);
+    /// A HEAD request for this request's URL and settings, which learns its
+    /// download size for it and reports nothing of its own.
+    std::shared_ptr<RQEHTTPRequest> HEADRequest();
+    /// Set on a HEAD request: the request it measures.
+    std::shared_ptr<RQEHTTPRequest> mainRequest() const { return mainRequest_.lock(); }
+    bool updatedProgress() const { return updatedProgress_; }
+    unsigned long long uploadBufferSize() const { return uploadBufferSize_; }
     bool showAccurateProgress() const { return showAccurateProgress_; }
     void setShowAccurateProgress(bool v) { showAccurateProgress_ = v; }
     bool shouldResetUploadProgress() const { return shouldResetUploadProgress_; }
@@ -239,6 +284,45 @@ public:
     bool shouldResetDownloadProgress() const { return shouldResetDownloadProgress_; }
     void setShouldResetDownloadProgress(bool v) { shouldResetDownloadProgress_ = v; }
     unsigned long long totalBytesSent() const { return totalBytesSent_; }
+
+    // Cookies (RQEHTTPRequest+Cookies.cpp).
+    std::vector<pf::HTTPCookiePtr> requestCookies() const;
+    void setRequestCookies(std::vector<pf::HTTPCookiePtr> cookies);
+    /// Sets "Cookie" from the shared storage's cookies for the URL (with
+    /// `useCookiePersistence`) and the request's own, or the main request's.
+    void applyCookieHeader();
+    /// Every cookie that responses of this session put into the shared storage.
+    static std::vector<pf::HTTPCookiePtr> sessionCookies();
+    /// Removes the current session cookies from the shared storage, then keeps `cookies`.
+    static void setSessionCookies(std::vector<pf::HTTPCookiePtr> cookies);
+    /// Replaces the session cookie of the same domain, path and name, at the end.
+    static void addSessionCookie(const pf::HTTPCookiePtr& cookie);
+    /// Ends the session: its cookies leave the shared storage.
+    static void clearSession();
+
+    // Bandwidth throttling (RQEHTTPRequest+Throttling.cpp), process-wide.
+    static constexpr unsigned long long kWWANBandwidthLimit = 14800;
+    static bool isBandwidthThrottled();
+    static unsigned long long maxBandwidthPerSecond();
+    static void setMaxBandwidthPerSecond(unsigned long long bytes);
+    static unsigned long long averageBandwidthUsedPerSecond();
+    static unsigned long long bandwidthUsedInLastSecond();
+    static std::optional<pf::Date> throttleWakeUpTime();
+    static void incrementBandwidthUsedInLastSecond(unsigned long long bytes);
+    static void measureBandwidthUsage();
+    /// Body bytes that may be handed to the network now.
+    static unsigned long long maxUploadReadLength();
+    static void setShouldThrottleBandwidthForWWAN(bool throttle);
+    static void throttleBandwidthForWWANUsingLimit(unsigned long long limit);
+    static bool isNetworkReachableViaWWAN();
+    /// Follows the internet connection's reachability (WWAN-only throttling).
+    static void reachabilityChanged();
+    /// The response read size for `normal` under the current limit (at least 1).
+    static std::size_t throttledReadSize(std::size_t normal);
+    /// Puts the read stream to sleep while the allowance is overspent, and wakes it.
+    void performThrottling();
+    /// Whether the throttle has taken the read stream off its loop.
+    bool isSleepingForThrottle() const;
 
     // Connection.
     bool shouldAttemptPersistentConnection() const { return shouldAttemptPersistentConnection_; }
@@ -338,9 +422,11 @@ protected:
     /// The stream events of the current transfer.
     void handleNetworkEvent(pf::StreamEvent event);
 
+    /// Gives `other` this request's configuration (what `copy` keeps).
+    void copyConfigurationTo(RQEHTTPRequest& other) const;
+
 private:
     std::shared_ptr<RQEHTTPRequest> self();
-    void copyConfigurationTo(RQEHTTPRequest& other) const;
 
     // Lifecycle.
     void markAsFinished();
@@ -392,10 +478,23 @@ private:
     void useDataFromCache();
     void failForAuthentication();
 
-    // Progress hooks (reporting comes with the progress receivers).
-    void updateProgressIndicators() {}
-    void incrementDownloadSizeBy(long long) {}
-    void incrementUploadSizeBy(long long) {}
+    // Progress.
+    void resetProgressAtStart();
+    void takeBackUploadProgressIfAny();
+    bool isHEADForMainRequest() const { return !mainRequest_.expired(); }
+    // A message to the queue and the receivers, on the main thread.
+    void sendProgress(const char* selector, long long amount, bool toQueue,
+                      std::initializer_list<ReceiverField> fields);
+    ReceiverField field(std::weak_ptr<RQEProgressDelegate> RQEHTTPRequest::*member);
+    ReceiverField field(std::shared_ptr<RQEProgressDelegate> RQEHTTPRequest::*member);
+
+    // Cookies of the response (when its headers are read).
+    void storeResponseCookies(const pf::HTTPMessage& response);
+    // The body stream: counted, and limited while throttled.
+    pf::InputStreamPtr throttledBodyStream(pf::InputStreamPtr body);
+    void sleepForThrottle();
+    void wakeFromThrottle();
+    friend class RQEInputStream;
 
     mutable std::recursive_mutex cancelledLock_;
 
@@ -443,7 +542,8 @@ private:
     std::optional<pf::Dictionary> responseHeaders_;
     long responseStatusCode_ = 0;
     std::optional<std::string> responseStatusMessage_;
-    std::vector<pf::Value> responseCookies_;
+    std::vector<pf::HTTPCookiePtr> responseCookies_;
+    std::vector<pf::HTTPCookiePtr> requestCookies_;
     std::shared_ptr<pf::Data> rawResponseData_;
     unsigned long long contentLength_ = 0;
     unsigned long long totalBytesRead_ = 0;
@@ -493,6 +593,17 @@ private:
     unsigned long long lastBytesSent_ = 0;
     unsigned long long lastBytesRead_ = 0;
     unsigned long long uploadBufferSize_ = 0;
+    bool updatedProgress_ = false;
+    // What this request told its receivers about the current upload, so that
+    // a transfer starting again can take exactly that back.
+    long long uploadBytesReported_ = 0;
+    long long uploadSizeAnnounced_ = 0;
+    std::weak_ptr<RQEProgressDelegate> uploadProgressDelegate_;
+    std::weak_ptr<RQEProgressDelegate> secondUploadProgressDelegate_;
+    std::shared_ptr<RQEProgressDelegate> downloadProgressDelegate_;
+    std::shared_ptr<RQEProgressDelegate> secondDownloadProgressDelegate_;
+    std::weak_ptr<RQEHTTPRequest> mainRequest_;
+    bool sleepingForThrottle_ = false;  // the throttle took the read stream off its loop
 
     std::atomic<bool> inProgress_{false};
     std::atomic<bool> complete_{false};

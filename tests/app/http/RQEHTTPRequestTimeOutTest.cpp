@@ -132,6 +132,7 @@ TEST_F(RQEHTTPRequestTimeOut, TheIndicatorStaysOnBetweenRequestsInQuickSuccessio
     clock_.advance(0.2);
     ASSERT_TRUE(runMainUntil([&] { return !RQEHTTPRequest::networkActivityIndicatorVisible(); }));
     EXPECT_FALSE(RQEHTTPRequest::isNetworkInUse());
+    RQEHTTPRequest::setNetworkActivityIndicatorHandler(nullptr);  // it writes to this test's `changes`
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+
+// A photo-library asset's bytes, as an upload reads them: its size, and
+// copies from an offset.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+
+namespace pf {
+
+class AssetRepresentation : public Object {
+public:
+    /// The byte size (it may change while the asset is read).
+    virtual long long size() const = 0;
+    /// Copies up to `length` bytes from `offset`; the count copied, with an
+    /// error set when it copies none.
+    virtual std::size_t getBytes(std::uint8_t* buffer, long long offset, std::size_t length, ErrorPtr* error) = 0;
+};
+
+using AssetRepresentationPtr = std::shared_ptr<AssetRepresentation>;
+
+/// An asset held in memory, with the faults tests need: a size that answers
+/// differently on later calls, and a copy that fails from a given offset on.
+class MemoryAssetRepresentation final : public AssetRepresentation {
+public:
+    explicit MemoryAssetRepresentation(Data bytes);
+
+    long long size() const override;
+    std::size_t getBytes(std::uint8_t* buffer, long long offset, std::size_t length, ErrorPtr* error) override;
+
+    /// The sizes the next calls of size() answer, in order (then the real one).
+    void setReportedSizes(std::vector<long long> sizes);
+    /// Copies from this offset on fail.
+    void setFailureOffset(std::optional<long long> offset) { failureOffset_ = offset; }
+    /// The byte counts of each copy so far.
+    const std::vector<std::size_t>& copyLengths() const { return copyLengths_; }
+
+private:
+    Data bytes_;
+    mutable std::vector<long long> reportedSizes_;
+    std::optional<long long> failureOffset_;
+    std::vector<std::size_t> copyLengths_;
+};
+
+}  // namespace pf
