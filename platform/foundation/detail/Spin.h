@@ -4,12 +4,12 @@
 // hand work to each other within microseconds then spare each other a
 // wake-up and a sleep, which cost far more than the hand-over itself. A thread
 // spins only while its work keeps coming back quickly, so an idle thread
-// sleeps at once, and with few cores nobody spins: the spinner would keep
-// the very thread it waits for off the CPU.
+// sleeps at once; and on a machine without idle cores nobody spins.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -33,21 +33,32 @@ public:
     static constexpr Clock::duration kSpin = std::chrono::microseconds(200);
     /// A sleep shorter than this means work is coming back quickly.
     static constexpr Clock::duration kShortSleep = std::chrono::milliseconds(1);
+    /// A gap this long between two looks at the clock means the spinner was
+    /// taken off the CPU: the machine is busy, and spinning only delays work.
+    static constexpr Clock::duration kPreempted = std::chrono::microseconds(50);
 
-    /// Spins until `until()` holds, if work came back quickly lately; true
-    /// when it held (no need to sleep).
+    /// Spins until `until()` holds, if work came back quickly lately and the
+    /// machine has cores to spare; true when it held (no need to sleep).
     template <typename Predicate>
     bool spin(Predicate until) {
-        if (!quick_ || !enoughCores()) return false;
-        const auto end = Clock::now() + kSpin;
+        if (!quick_ || !coresToSpare()) return false;
+        auto last = Clock::now();
+        const auto end = last + kSpin;
         for (int i = 0;; ++i) {
             if (until()) return true;
             cpuRelax();
             // The clock costs more than a pause: look at it now and then.
-            if ((i & 63) == 63 && Clock::now() >= end) break;
+            if ((i & 63) == 63) {
+                const auto now = Clock::now();
+                if (now - last > kPreempted) {
+                    busyUntil() = now + kBusyBackOff;
+                    break;
+                }
+                if (now >= end) break;
+                last = now;
+            }
         }
-        if (until()) return true;
-        return false;
+        return until();
     }
 
     /// Spins until `counter` moves on from `seen`.
@@ -60,9 +71,31 @@ public:
     void woke() { quick_ = Clock::now() - sleptAt_ < kShortSleep; }
 
 private:
-    static bool enoughCores() {
-        static const bool enough = std::thread::hardware_concurrency() >= 4;
-        return enough;
+    /// After a spinner was preempted, nobody spins for this long.
+    static constexpr Clock::duration kBusyBackOff = std::chrono::milliseconds(100);
+    /// The load average is looked at this often.
+    static constexpr Clock::duration kLoadInterval = std::chrono::milliseconds(100);
+
+    static std::atomic<Clock::time_point>& busyUntil() {
+        static std::atomic<Clock::time_point> until{Clock::time_point{}};
+        return until;
+    }
+
+    // Spinning pays only while some cores are idle: a spinner that the
+    // scheduler takes off the CPU holds up the very work it waits for.
+    static bool coresToSpare() {
+        static const unsigned cores = std::thread::hardware_concurrency();
+        if (cores < 4) return false;
+        const auto now = Clock::now();
+        if (now < busyUntil().load(std::memory_order_relaxed)) return false;
+        static std::atomic<Clock::time_point> nextLook{Clock::time_point{}};
+        static std::atomic<bool> spare{true};
+        if (now >= nextLook.load(std::memory_order_relaxed)) {
+            nextLook.store(now + kLoadInterval, std::memory_order_relaxed);
+            double load = 0;
+            spare.store(::getloadavg(&load, 1) == 1 && load < cores / 2.0, std::memory_order_relaxed);
+        }
+        return spare.load(std::memory_order_relaxed);
     }
 
     bool quick_ = true;
