@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "FoundationTestSupport.h"
 #include "app/foundation/Reachability.h"
 #include "platform/system/SystemLog.h"
 #include "support/TestSupport.h"
@@ -98,13 +99,7 @@ protected:
             sources.push_back(home_.path() + "/etc-" + std::to_string(sources.size()));
             std::ofstream(sources.back()) << file.second;
         }
-        int pipeFds[2];
-        EXPECT_EQ(::pipe(pipeFds), 0);
-        std::fflush(nullptr);
-        pid_t child = ::fork();
-        EXPECT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipeFds[0]);
+        std::string text = apptest::runInChild([&](std::string& out) {
             // A mount namespace of the child's own: the bind mounts vanish with it.
             bool ready =
                 ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
@@ -113,38 +108,22 @@ protected:
             }
             int target = ::open(("/run/netns/" + name_).c_str(), O_RDONLY | O_CLOEXEC);
             ready = ready && target >= 0 && ::setns(target, CLONE_NEWNET) == 0;
-            std::ostringstream out;
             if (!ready) {
-                out << "setup failed: " << std::strerror(errno) << "\n";
-            } else {
-                StringList lines;
-                pf::SystemLog::setSink([&](std::string_view line) { lines.emplace_back(line); });
-                for (const std::string& name : names) {
-                    auto answer = Reachability::addressesForHostname(name);
-                    if (!answer) out << "none\n";
-                    for (const std::string& a : answer.value_or(StringList{})) out << a << "\n";
-                    for (const std::string& l : lines) out << "log " << l << "\n";
-                    lines.clear();
-                    out << "--\n";
-                }
+                out = std::string("setup failed: ") + std::strerror(errno);
+                return false;
             }
-            std::string text = out.str();
-            ssize_t written = ::write(pipeFds[1], text.data(), text.size());
-            _exit(written == static_cast<ssize_t>(text.size()) && ready ? 0 : 1);
-        }
-        ::close(pipeFds[1]);
-        std::string text;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(pipeFds[0]);
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+            StringList lines;
+            pf::SystemLog::setSink([&](std::string_view line) { lines.emplace_back(line); });
+            for (const std::string& name : names) {
+                auto answer = Reachability::addressesForHostname(name);
+                if (!answer) out += "none\n";
+                for (const std::string& a : answer.value_or(StringList{})) out += a + "\n";
+                for (const std::string& l : lines) out += "log " + l + "\n";
+                lines.clear();
+                out += "--\n";
+            }
+            return true;
+        });
         std::vector<StringList> answers(1);
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
