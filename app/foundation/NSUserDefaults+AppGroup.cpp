@@ -21,11 +21,19 @@ void storeAndSynchronize(pf::UserDefaults& defaults, const std::optional<std::st
 
 std::optional<std::string> appGroupIdentifier() {
     static std::mutex mutex;
+    // Kept with the bundle it came from: a program has one main bundle, but
+    // one that is pointed at other resources must not answer with the old one.
+    static std::string keptFor;
     static std::optional<std::string> kept;
+    auto bundle = pf::Bundle::mainBundle();
     std::lock_guard lock(mutex);
+    if (kept && keptFor != bundle->bundlePath()) kept.reset();
     if (!kept) {
-        pf::Value value = pf::Bundle::mainBundle()->objectForInfoDictionaryKey(kAppInfoGroupIDKey);
-        if (const std::string* identifier = value.string()) kept = *identifier;
+        pf::Value value = bundle->objectForInfoDictionaryKey(kAppInfoGroupIDKey);
+        if (const std::string* identifier = value.string()) {
+            kept = *identifier;
+            keptFor = bundle->bundlePath();
+        }
     }
     return kept;
 }

@@ -17,6 +17,10 @@ inline constexpr char kUserDefaultsUserLanguageKey[] = "com.halvorn.pelloran.lan
 inline constexpr char kUserDefaultsSystemLanguagesKey[] =
     "com.halvorn.pelloran.language.kUserDefaultsSystemLanguagesKey";
 
+// The names the extensions' code gives the same two keys.
+inline constexpr const char* kVLEUserDefaultsUserLanguageKey = kUserDefaultsUserLanguageKey;
+inline constexpr const char* kVLEUserDefaultsSystemLanguageKey = kUserDefaultsSystemLanguagesKey;
+
 /// Index of the fall-back language (English).
 inline constexpr long defaultVLLanguage = 0;
 

@@ -6,7 +6,10 @@
 #include "app/foundation/VLFileLog.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/foundation/URL.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/LocalNotification.h"
 
 namespace {
 
@@ -73,4 +76,16 @@ std::string VLUtils::nameForContentType(unsigned long contentType) {
 long long VLUtils::favoritesSortingPriorityForContentType(unsigned long contentType) {
     const FavoriteKind* kind = kindOf(contentType);
     return kind ? kind->priority : kUnplacedPriority;
+}
+
+void VLUtils::postLocalNotificationWithMessage(const std::string& message, long badgeNumber,
+                                               const std::optional<std::string>& soundName, pf::Date fireDate) {
+    pf::LocalNotification notification;
+    notification.fireDate = fireDate;
+    notification.timeZone = pf::TimeZone::defaultTimeZone();
+    notification.alertAction = "View Details";
+    notification.applicationIconBadgeNumber = badgeNumber;
+    notification.alertBody = pf::format("DEBUG: %@", message);
+    if (soundName) notification.soundName = *soundName;
+    pf::Application::sharedApplication()->scheduleLocalNotification(notification);
 }

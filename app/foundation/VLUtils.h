@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/foundation/Date.h"
 
 namespace pf {
 class URL;
@@ -20,4 +23,9 @@ public:
     /// Where pins of a content type sort among the favourites, lowest first;
     /// the largest value for types without a place.
     static long long favoritesSortingPriorityForContentType(unsigned long contentType);
+    /// Schedules a local notification "DEBUG: <message>" for the date, in the
+    /// default time zone, with the badge and, when given, the sound. For
+    /// debugging only.
+    static void postLocalNotificationWithMessage(const std::string& message, long badgeNumber,
+                                                 const std::optional<std::string>& soundName, pf::Date fireDate);
 };

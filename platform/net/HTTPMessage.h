@@ -40,6 +40,10 @@ public:
     /// Whether every field set so far was acceptable.
     bool isValid() const { return valid_; }
 
+    /// The body the message carries; none when it has none.
+    const std::optional<Data>& body() const { return body_; }
+    void setBody(std::optional<Data> body) { body_ = std::move(body); }
+
     const std::string& requestMethod() const { return method_; }
     const std::string& requestURL() const { return url_; }
     const std::string& version() const { return version_; }
@@ -62,6 +66,7 @@ private:
     long statusCode_ = 0;
     std::string statusLine_;
     std::vector<std::pair<std::string, std::string>> fields_;
+    std::optional<Data> body_;
 };
 
 using HTTPMessagePtr = std::shared_ptr<HTTPMessage>;

@@ -231,6 +231,10 @@ void Application::windowVisibilityChanged(const std::shared_ptr<Window>& window,
     }
 }
 
+void Application::scheduleLocalNotification(const LocalNotification& notification) {
+    scheduled_.push_back(std::make_shared<LocalNotification>(notification));
+}
+
 void Application::setStatusBarStyle(StatusBarStyle style, bool) {
     statusBarStyle_ = style;
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/LocalNotification.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Touch.h"
 
@@ -126,6 +127,11 @@ public:
     /// (everything on a pad, all but upside down on a phone).
     unsigned long supportedInterfaceOrientationsForWindow(const std::shared_ptr<Window>& window);
 
+    // Local notifications, kept as scheduled (a copy of each).
+    void scheduleLocalNotification(const LocalNotification& notification);
+    const std::vector<std::shared_ptr<LocalNotification>>& scheduledLocalNotifications() const { return scheduled_; }
+    void cancelAllLocalNotifications() { scheduled_.clear(); }
+
     // Events.
     void beginIgnoringInteractionEvents() { ++ignoring_; }
     void endIgnoringInteractionEvents() {
@@ -195,6 +201,7 @@ private:
     std::set<std::string> schemes_;
     std::vector<std::string> opened_;
     bool keyboardVisible_ = false;
+    std::vector<std::shared_ptr<LocalNotification>> scheduled_;
 };
 
 /// The entry point: makes the delegate the application's, launches it and

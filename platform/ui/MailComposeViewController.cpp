@@ -88,8 +88,12 @@ std::shared_ptr<MailComposeViewController> MailComposeViewController::create() {
         return nullptr;
     }
     auto c = std::make_shared<MailComposeViewController>();
-    c->form_->composer = c;
+    c->linkForm(c);
     return c;
+}
+
+void MailComposeViewController::linkForm(const std::shared_ptr<MailComposeViewController>& self) {
+    form_->composer = self;
 }
 
 bool MailComposeViewController::canSendMail() {

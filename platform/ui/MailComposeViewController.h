@@ -90,6 +90,10 @@ public:
 
     void loadView() override;
 
+protected:
+    /// For subclasses' factories: ties the composer's form to it, as create() does.
+    void linkForm(const std::shared_ptr<MailComposeViewController>& self);
+
 private:
     friend class internal::MailComposeForm;
     bool finish(MailComposeResult result, ErrorPtr error);

@@ -4,10 +4,15 @@
 // tables for localized texts.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +25,52 @@
 #include "support/TestSupport.h"
 
 namespace apptest {
+
+/// Runs `body` in a forked child (single-threaded, so it may change its own
+/// namespaces) and returns the text it produced. The test fails when the
+/// child does not exit normally with status 0 (`body` answering false).
+inline std::string runInChild(const std::function<bool(std::string& out)>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+    std::fflush(nullptr);
+    pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "fork failed";
+        return {};
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string out;
+        bool ok = body(out);
+        const char* p = out.data();
+        std::size_t left = out.size();
+        while (left > 0) {
+            ssize_t n = ::write(fds[1], p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) _exit(2);
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        _exit(ok ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child: " << text;
+    return text;
+}
 
 /// A connection state a test sets field by field; installed while it lives.
 class FakeConnection : public VLConnectionServices {

@@ -42,7 +42,12 @@ protected:
         pf::Application::sharedApplication()->setDelegate(delegate_);
         pf::Application::sharedApplication()->launch();
     }
-    void TearDown() override { UITestDriver::reset(); }
+    void TearDown() override {
+        // The manager lives as long as the process: leave its list empty for the next test.
+        delegate_->canCloseReconnecting = true;
+        manager_->discardAllAlerts();
+        UITestDriver::reset();
+    }
 
     std::shared_ptr<VLAlertView> alert(long tag, const std::shared_ptr<pf::AlertViewDelegate>& delegate = nullptr) {
         auto a = VLAlertView::create("Title " + std::to_string(tag), "Message", delegate ? delegate : screen_, "Cancel",

@@ -165,7 +165,7 @@ TEST_F(VLFileLogTest, TheLineThatReachesTheLimitStartsANewFile) {
     const struct {
         long sizeAfterLine;
         bool rotates;
-    } cases[] = {{kVLLogFileSizeLimit - 1, false}, {kVLLogFileSizeLimit, true}, {kVLLogFileSizeLimit + 5, true}};
+    } cases[] = {{1048575, false}, {1048576, true}, {1048581, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sizeAfterLine);
         fs::remove(logFile());

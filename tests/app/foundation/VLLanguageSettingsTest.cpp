@@ -107,6 +107,9 @@ TEST_F(VLLanguageSettingsTest, SelectionStoresBothDomainsAndAnnouncesTheChange) 
     EXPECT_EQ(announcements, 1);
     EXPECT_EQ(currentVLLanguage(), languageForCode("ja"));
     EXPECT_EQ(stored(), (Stored{"ja", "en", "ja", "en"}));
+    // What an extension reads under its own names for the keys.
+    EXPECT_EQ(sharedUserDefaults()->stringForKey(kVLEUserDefaultsUserLanguageKey), "ja");
+    EXPECT_EQ(sharedUserDefaults()->stringForKey(kVLEUserDefaultsSystemLanguageKey), "en");
 
     // An index that is no language changes nothing.
     setVLLanguage(13);

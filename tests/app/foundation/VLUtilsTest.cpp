@@ -10,12 +10,21 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
+#include "FoundationTestSupport.h"
+#include "app/foundation/MFMailComposeViewController+Autorotation.h"
 #include "app/foundation/NSFileManager_Additions.h"
 #include "app/foundation/VLDeviceHardwareUtils.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Home.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/foundation/URL.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -96,28 +105,80 @@ TEST_F(VLUtilsFiles, AMissingFileNeverLacksSpace) {
 }
 
 // The free space of a file system of its own: a small tmpfs over Documents,
-// in a mount namespace of this test's process.
+// in a mount namespace of a child process.
 TEST_F(VLUtilsFiles, AFileExactlyAsLargeAsTheFreeSpaceDoesNotFit) {
-    if (::unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "mount namespaces unavailable: " << std::strerror(errno);
-    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", pf::Home::documents().c_str(), "tmpfs", 0, "size=4m") != 0) {
-        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
-    }
-    std::uint64_t free = VLUtils::getFreeDiskSpace();
-    ASSERT_GT(free, 0u);
-    ASSERT_LE(free, 4u * 1024 * 1024);
+    std::string text = apptest::runInChild([](std::string& out) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", pf::Home::documents().c_str(), "tmpfs", 0, "size=4m") != 0) {
+            out = std::string("skip: cannot mount a tmpfs in a mount namespace of its own: ") + std::strerror(errno);
+            return true;
+        }
+        std::uint64_t free = VLUtils::getFreeDiskSpace();
+        // Sparse sources elsewhere: their size counts, not their blocks.
+        std::string source = pf::Home::temporaryDirectory() + "source.bin";
+        std::ofstream(source).close();
+        auto fits = [&](std::uint64_t size) {
+            fs::resize_file(source, size);
+            return VLDeviceHardwareUtils::hasEnoughDiskSpaceToCopyFileAtPath(source) ? "yes" : "no";
+        };
+        out = std::to_string(free) + " " + fits(free - 1) + " " + fits(free) + " " + fits(free + 1);
+        return true;
+    });
+    if (text.rfind("skip: ", 0) == 0) GTEST_SKIP() << text.substr(6);
+    std::istringstream in(text);
+    std::uint64_t free = 0;
+    std::string lessFits, equalFits, moreFits;
+    in >> free >> lessFits >> equalFits >> moreFits;
+    EXPECT_GT(free, 0u) << text;
+    EXPECT_LE(free, 4u * 1024 * 1024) << text;
+    EXPECT_EQ(lessFits, "yes");
+    EXPECT_EQ(equalFits, "no");
+    EXPECT_EQ(moreFits, "no");
+}
 
-    // Sparse sources elsewhere: their size counts, not their blocks.
-    std::string source = pf::Home::temporaryDirectory() + "source.bin";
-    auto sized = [&](std::uint64_t size) {
-        fs::resize_file(source, size);
-        return VLDeviceHardwareUtils::hasEnoughDiskSpaceToCopyFileAtPath(source);
-    };
-    std::ofstream(source).close();
-    EXPECT_TRUE(sized(free - 1));
-    EXPECT_FALSE(sized(free));
-    EXPECT_FALSE(sized(free + 1));
-    ::umount(pf::Home::documents().c_str());
+TEST(VLUtils, DebugLocalNotification) {
+    pf::UITestDriver::reset();
+    pf::TimeZone::setDefaultTimeZone(pf::TimeZone::timeZoneWithName("Europe/Paris"));
+    const pf::Date at(800000000);
+    VLUtils::postLocalNotificationWithMessage("sync done", 3, "ping.caf", at);
+    VLUtils::postLocalNotificationWithMessage("no sound", 0, std::nullopt, at);
+    const auto& scheduled = pf::Application::sharedApplication()->scheduledLocalNotifications();
+    ASSERT_EQ(scheduled.size(), 2u);
+    EXPECT_EQ(scheduled[0]->alertBody, "DEBUG: sync done");
+    EXPECT_EQ(scheduled[0]->alertAction, "View Details");
+    EXPECT_EQ(scheduled[0]->applicationIconBadgeNumber, 3);
+    EXPECT_EQ(scheduled[0]->soundName, "ping.caf");
+    EXPECT_EQ(scheduled[0]->fireDate, at);
+    ASSERT_TRUE(scheduled[0]->timeZone);
+    EXPECT_EQ(scheduled[0]->timeZone->name(), "Europe/Paris");
+    EXPECT_EQ(scheduled[1]->soundName, std::nullopt);
+    pf::TimeZone::setDefaultTimeZone(std::nullopt);
+    pf::UITestDriver::reset();
+}
+
+TEST(VLMailComposer, KeepsTheOrientationItWasOpenedIn) {
+    pf::UITestDriver::reset();
+    auto root = std::make_shared<pf::ViewController>();
+    auto window = pf::Window::create();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto device = pf::Device::currentDevice();
+    auto app = pf::Application::sharedApplication();
+
+    device->setOrientation(pf::DeviceOrientation::LandscapeLeft);
+    ASSERT_NE(app->statusBarOrientation(), pf::InterfaceOrientation::Portrait) << "the screen under it turns";
+    device->setOrientation(pf::DeviceOrientation::Portrait);
+
+    auto composer = VLMailComposeViewController::create();
+    ASSERT_TRUE(composer);
+    root->presentViewController(composer, false);
+    pf::UITestDriver::runUntilIdle();
+    device->setOrientation(pf::DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(app->statusBarOrientation(), pf::InterfaceOrientation::Portrait);
+
+    pf::MailComposeViewController::setCanSendMail(false);
+    EXPECT_EQ(VLMailComposeViewController::create(), nullptr);
+    pf::UITestDriver::reset();
 }
 
 }  // namespace
