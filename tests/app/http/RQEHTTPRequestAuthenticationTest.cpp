@@ -331,29 +331,31 @@ TEST(RQEHTTPRequestAuthentication, ASynchronousRequestNeverAsks) {
     EXPECT_EQ(asked, 0);
 }
 
-TEST(RQEHTTPRequestAuthentication, TwoRequestsChallengedAtOnceAskOnlyOnce) {
+TEST(RQEHTTPRequestAuthentication, ARequestChallengedWhileAnotherAnswersFindsItsCredentials) {
     AuthServer server;
+    // Both go out without credentials; the second's challenge comes back after the first has answered its own.
+    auto first = request(server.url("/sha256/first"));
+    first->setUsername("alice");
+    first->setPassword("secret");
+    auto second = request(server.url("/sha256/slow/second"));
     auto delegate = std::make_shared<RecordingDelegate>();
     int asked = 0;
     delegate->setHandler(kRQEAuthenticationNeededSelector,
                          [&](const std::shared_ptr<RQEHTTPRequest>& req, const pf::Value&) {
                              ++asked;
-                             req->setUsername("alice");
-                             req->setPassword("secret");
-                             req->retryUsingSuppliedCredentials();
+                             req->cancelAuthentication();
                          });
-    auto a = request(server.url("/sha256/a"));
-    auto b = request(server.url("/sha256/b"));
-    a->setDelegate(delegate);
-    b->setDelegate(delegate);
-    a->startAsynchronous();
-    b->startAsynchronous();
+    first->setDelegate(delegate);
+    second->setDelegate(delegate);
+    first->startAsynchronous();
+    second->startAsynchronous();
     ASSERT_TRUE(runMainUntil([&] {
         return delegate->count(kRQERequestFinishedSelector) + delegate->count(kRQERequestFailedSelector) == 2;
     }));
-    EXPECT_EQ(a->error(), nullptr);
-    EXPECT_EQ(b->error(), nullptr);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(first->error(), nullptr);
+    EXPECT_EQ(second->error(), nullptr);
+    EXPECT_EQ(second->responseString(), "ok alice");
+    EXPECT_EQ(asked, 0);
 }
 
 TEST(RQEHTTPRequestAuthentication, NTLMRunsItsLegsOnOneConnectionAndSplitsTheDomain) {
