@@ -8,6 +8,7 @@
 
 #include "app/http/RQEAuthentication.h"
 #include "app/http/RQEAuthenticationDialog.h"
+#include "app/http/RQEDownloadCache.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/http/detail/RQEEngine.h"
 #include "app/http/detail/RQEThreads.h"
@@ -179,9 +180,15 @@ void RQEHTTPRequest::removeProxyAuthenticationCredentialsFromSessionStore(const 
 }
 
 void RQEHTTPRequest::clearSession() {
-    auto& s = credentialStores();
-    std::lock_guard lock(s.sessionCredentialsLock);
-    s.server.clear();
+    {
+        auto& s = credentialStores();
+        std::lock_guard lock(s.sessionCredentialsLock);
+        s.server.clear();
+    }
+    // The default download cache forgets its session store too.
+    if (auto cache = std::dynamic_pointer_cast<RQEDownloadCache>(defaultCache())) {
+        cache->clearCachedResponsesForStoragePolicy(RQECacheStorageSession);
+    }
 }
 
 RQESessionCredentialsPtr RQEHTTPRequest::findSessionAuthenticationCredentials() {

@@ -341,7 +341,7 @@ public:
     static void removeCredentialsForHost(const std::string& host, long port, const std::string& protocol,
                                          const std::string& realm);
     static void removeCredentialsForProxy(const std::string& host, long port, const std::string& realm);
-    /// Empties the server session store.
+    /// Empties the server session store and the default download cache's session store.
     static void clearSession();
 
     // Proxies.

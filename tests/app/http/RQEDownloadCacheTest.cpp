@@ -187,6 +187,21 @@ TEST_F(RQEDownloadCacheTest, UsablePolicies) {
     }
 }
 
+TEST_F(RQEDownloadCacheTest, ClearingTheSessionEmptiesTheDefaultCachesSessionStore) {
+    CacheServer server;
+    RQEHTTPRequest::setDefaultCache(cache_);
+    auto session = RQEHTTPRequest::requestWithURL(url(server.url("/maxage/a.txt")));
+    runToEnd(session);
+    auto permanent = RQEHTTPRequest::requestWithURL(url(server.url("/plain/a.txt")));
+    permanent->setCacheStoragePolicy(RQECacheStoragePermanent);
+    runToEnd(permanent);
+    ASSERT_TRUE(cache_->cachedResponseHeadersForURL(*url(server.url("/maxage/a.txt"))));
+    RQEHTTPRequest::clearSession();
+    EXPECT_FALSE(cache_->cachedResponseHeadersForURL(*url(server.url("/maxage/a.txt"))));
+    EXPECT_TRUE(cache_->cachedResponseHeadersForURL(*url(server.url("/plain/a.txt"))));
+    RQEHTTPRequest::setDefaultCache(nullptr);
+}
+
 TEST_F(RQEDownloadCacheTest, AFailedLoadFallsBackToTheStore) {
     std::string target;
     {
