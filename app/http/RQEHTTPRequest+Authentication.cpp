@@ -118,6 +118,12 @@ void RQEHTTPRequest::keepPreemptiveBasicCredentials() {
     if (responseStatusCode_ == 401 || responseStatusCode_ == 407) return;
     if (requestAuthentication_ || !useSessionPersistence_ || !username_ || !password_ || !url_) return;
     if (authenticationScheme_ != std::string(kRQEAuthenticationSchemeBasic) || !credentialsHeldForThisOrigin()) return;
+    // Once per server: an entry that already holds these credentials for it is enough (the store would
+    // otherwise grow by one entry for every request).
+    if (auto known = findSessionAuthenticationCredentials();
+        known && userOf(known->credentials) == *username_ && passwordOf(known->credentials) == *password_) {
+        return;
+    }
     auto entry = std::make_shared<RQESessionCredentials>();
     entry->credentials = rqe::detail::makeCredentials(*username_, *password_);
     entry->url = url_->absoluteString();

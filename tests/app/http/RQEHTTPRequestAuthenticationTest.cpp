@@ -99,6 +99,16 @@ TEST(RQEHTTPRequestAuthentication, BasicGoesOnTheFirstAttemptOnlyWhenTheSchemeIs
     ASSERT_EQ(store.size(), 1u);
     EXPECT_EQ(store[0]->authentication, nullptr);
     EXPECT_EQ(store[0]->authenticationScheme, "Basic");
+    // Later requests with the same credentials add no entries.
+    for (const char* path : {"/basic/a.txt", "/basic/b.txt", "/basic/b.txt"}) {
+        auto again = request(server.url(path));
+        again->setUsername("alice");
+        again->setPassword("secret");
+        runToEnd(again);
+        ASSERT_EQ(again->error(), nullptr);
+    }
+    EXPECT_EQ(RQEHTTPRequest::sessionCredentialsStore().size(), 1u);
+    EXPECT_EQ(countOf(server.log(), "\" 401 "), 0u);
 }
 
 TEST(RQEHTTPRequestAuthentication, WrongCredentialsEndWithCodeThreeWithoutLooping) {
