@@ -246,4 +246,38 @@ TEST_F(RQEHTTPRequestProxies, APACFileThatNeverEndsTimesOutIntoNoProxy) {
     ::close(writer);
 }
 
+TEST_F(RQEHTTPRequestProxies, APACDownloadThatNeverEndsTimesOutIntoNoProxy) {
+    pf::test::ManualClockScope clock;
+    AuthServer pacServer;
+    MisbehavingServer server;
+    auto r = request(server.url("/echo"));
+    r->setPACurl(url(pacServer.url("/pac/never-ending")));
+    auto d = std::make_shared<RecordingDelegate>();
+    r->setDelegate(d);
+    r->startAsynchronous();
+    ASSERT_TRUE(runMainUntil([&] { return r->PACFileRequest() && r->PACFileRequest()->isExecuting(); }));
+    for (int i = 0; i < 20; ++i) rqe::detail::runMainLoopOnce(0.005);
+    EXPECT_FALSE(d->ended());
+    clock.advance(r->timeOutSeconds() + 0.5);
+    ASSERT_TRUE(runMainUntil([&] { return d->ended(); }));
+    EXPECT_EQ(r->error(), nullptr);
+    EXPECT_FALSE(r->proxyHost());
+    EXPECT_EQ(echoed(*r)["path"].stringValue(), "/echo");
+}
+
+TEST_F(RQEHTTPRequestProxies, ALatin1PACDownloadRuns) {
+    Tinyproxy proxy;
+    AuthServer pacServer;
+    MisbehavingServer server;
+    pacServer.writePAC("latin1.pac", "// r\xe9seau\nfunction FindProxyForURL(u, h) { return 'PROXY 127.0.0.1:" +
+                                         std::to_string(proxy.port()) + "'; }\n");
+    auto r = request(server.url("/echo"));
+    r->setPACurl(url(pacServer.url("/pac/latin1.pac")));
+    r->setProxyUsername("alice");
+    r->setProxyPassword("secret");
+    runToEnd(r);
+    ASSERT_EQ(r->error(), nullptr);
+    EXPECT_TRUE(cameThroughTinyproxy(*r));
+}
+
 }  // namespace
