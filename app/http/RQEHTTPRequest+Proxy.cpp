@@ -41,6 +41,11 @@ void takeFirstProxy(const std::vector<pf::Dictionary>& proxies, std::optional<st
 
 }  // namespace
 
+std::shared_ptr<RQEHTTPRequest> RQEHTTPRequest::PACFileRequest() const {
+    std::lock_guard lock(cancelledLock_);
+    return PACFileRequest_;
+}
+
 bool RQEHTTPRequest::configureProxies() {
     if (isPACFileRequest_ || proxyHost_ || proxyPort_ != 0) return true;
     if (PACurl_) {

@@ -357,7 +357,8 @@ public:
     /// This request fetches a PAC script for another one and never looks for a proxy itself.
     bool isPACFileRequest() const { return isPACFileRequest_; }
     void setIsPACFileRequest(bool v) { isPACFileRequest_ = v; }
-    std::shared_ptr<RQEHTTPRequest> PACFileRequest() const { return PACFileRequest_; }
+    /// The PAC download this request waits for, if any.
+    std::shared_ptr<RQEHTTPRequest> PACFileRequest() const;
     /// Chooses the proxy before the transfer: true when it can start now,
     /// false when it waits for a PAC script (or has failed).
     bool configureProxies();
