@@ -124,13 +124,7 @@ void RQEHTTPRequest::startRequest() {
 
     auto scheme = url_->scheme() ? lowerCased(*url_->scheme()) : std::string();
     if (scheme == "https" && clientCertificateIdentity_) readStream_->setTLSClientIdentity(clientCertificateIdentity_);
-    if (proxyHost_ && proxyPort_ != 0) {
-        if (proxyType_ && *proxyType_ == "SOCKS") {
-            readStream_->setSOCKSProxy(*proxyHost_, proxyPort_);
-        } else {
-            readStream_->setHTTPProxy(*proxyHost_, proxyPort_);
-        }
-    }
+    applyProxyToReadStream();
 
     expirePersistentConnections();
     pf::HTTPReadStreamPtr oldStream;

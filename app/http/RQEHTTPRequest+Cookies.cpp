@@ -82,6 +82,3 @@ void RQEHTTPRequest::addSessionCookie(const pf::HTTPCookiePtr& cookie) {
     s.cookies.push_back(cookie);
 }
 
-void RQEHTTPRequest::clearSession() {
-    setSessionCookies({});
-}

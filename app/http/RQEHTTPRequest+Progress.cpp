@@ -249,6 +249,7 @@ std::shared_ptr<RQEHTTPRequest> RQEHTTPRequest::HEADRequest() {
     head->persistentConnectionTimeoutSeconds_ = persistentConnectionTimeoutSeconds_;
     head->authenticationScheme_ = authenticationScheme_;
     head->mainRequest_ = self();
+    head->measuresMainRequest_ = true;
     head->requestMethod_ = "HEAD";
     head->downloadCache_.reset();
     return head;

@@ -89,12 +89,7 @@ void RQEHTTPRequest::handleNetworkEvent(pf::StreamEvent event) {
     }
 }
 
-void RQEHTTPRequest::failForAuthentication() {
-    // No credentials can be asked for here: the request ends with the challenge.
-    std::lock_guard lock(cancelledLock_);
-    if (error_ || cancelled_) return;
-    failWithError(authenticationError());
-}
+// failForAuthentication: the challenge handling (RQEHTTPRequest+Authentication.cpp).
 
 // ---- Response headers ----
 
@@ -116,6 +111,7 @@ void RQEHTTPRequest::readResponseHeaders() {
     } else if (responseStatusCode_ == 407) {
         authenticationNeeded_ = 2;
     }
+    keepPreemptiveBasicCredentials();
     parseStringEncodingFromHeaders();
     storeResponseCookies(*message);
 

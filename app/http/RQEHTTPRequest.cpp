@@ -55,6 +55,7 @@ RQEHTTPRequest::~RQEHTTPRequest() {
     request_.reset();
     clientCertificateIdentity_.reset();
     cancelLoad();
+    stopPACWork();
     if (statusTimer_) statusTimer_->invalidate();
     statusTimer_.reset();
     // Blocks die on the main thread.
@@ -109,6 +110,12 @@ void RQEHTTPRequest::copyConfigurationTo(RQEHTTPRequest& o) const {
     o.proxyHost_ = proxyHost_;
     o.proxyPort_ = proxyPort_;
     o.proxyType_ = proxyType_;
+    o.PACurl_ = PACurl_;
+    o.proxyUsername_ = proxyUsername_;
+    o.proxyPassword_ = proxyPassword_;
+    o.proxyDomain_ = proxyDomain_;
+    o.shouldPresentAuthenticationDialog_ = shouldPresentAuthenticationDialog_;
+    o.shouldPresentProxyAuthenticationDialog_ = shouldPresentProxyAuthenticationDialog_;
     o.postLength_ = postLength_;
     o.haveBuiltPostBody_ = haveBuiltPostBody_;
     o.didStartSelector_ = didStartSelector_;
@@ -267,7 +274,7 @@ void RQEHTTPRequest::main() {
                 }
             }
         }
-        startRequest();
+        if (configureProxies()) startRequest();
     } catch (const std::exception& e) {
         pf::Dictionary details{{pf::kLocalizedDescriptionKey, std::string(typeid(e).name())},
                                {pf::kLocalizedFailureReasonErrorKey, std::string(e.what())}};
@@ -315,6 +322,7 @@ void RQEHTTPRequest::cancelOnRequestThread() {
     failWithError(requestCancelledError());
     complete_ = true;
     cancelLoad();
+    stopPACWork();
     willChangeValueForKey(pf::kOperationIsCancelledKey);
     cancelled_ = true;
     didChangeValueForKey(pf::kOperationIsCancelledKey);
@@ -565,6 +573,8 @@ void RQEHTTPRequest::setURL(pf::URLPtr newURL) {
     url_ = std::move(newURL);
     request_.reset();
     redirectURL_.reset();
+    requestAuthentication_.reset();
+    proxyAuthentication_.reset();
 }
 
 std::string RQEHTTPRequest::requestMethod() const {
@@ -688,19 +698,4 @@ void RQEHTTPRequest::addBasicAuthenticationHeader(const std::string& user, const
     authenticationScheme_ = kRQEAuthenticationSchemeBasic;
 }
 
-void RQEHTTPRequest::applyAuthorizationHeader() {
-    if (!shouldPresentCredentialsBeforeChallenge_ || !url_) return;
-    if (requestHeaders_) {
-        for (const auto& [name, value] : *requestHeaders_) {
-            if (name.size() == 13 && std::equal(name.begin(), name.end(), "authorization", [](char a, char b) {
-                    return std::tolower(static_cast<unsigned char>(a)) == b;
-                })) {
-                return;
-            }
-        }
-    }
-    if (username_ && password_ && authenticationScheme_ == std::string(kRQEAuthenticationSchemeBasic) &&
-        credentialsMayGoTo(*url_)) {
-        addBasicAuthenticationHeader(*username_, *password_);
-    }
-}
+// applyAuthorizationHeader: with the challenge handling (RQEHTTPRequest+Authentication.cpp).

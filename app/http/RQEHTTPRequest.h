@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/http/RQEAuthentication.h"
 #include "app/http/RQECacheDelegate.h"
 #include "app/http/RQEConstants.h"
 #include "app/http/RQEHTTPRequestDelegate.h"
@@ -24,8 +25,10 @@
 #include "platform/foundation/Value.h"
 #include "platform/media/AssetRepresentation.h"
 #include "platform/net/HTTPCookie.h"
+#include "platform/net/HTTPAuthentication.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
+#include "platform/net/URLCredentialStorage.h"
 
 class RQEDataDecompressor;
 
@@ -297,7 +300,8 @@ public:
     static void setSessionCookies(std::vector<pf::HTTPCookiePtr> cookies);
     /// Replaces the session cookie of the same domain, path and name, at the end.
     static void addSessionCookie(const pf::HTTPCookiePtr& cookie);
-    /// Ends the session: its cookies leave the shared storage.
+    /// Ends the session: its cookies leave the shared storage, and the server
+    /// credentials and the default download cache's session responses go.
     static void clearSession();
 
     // Bandwidth throttling (RQEHTTPRequest+Throttling.cpp), process-wide.
@@ -358,13 +362,90 @@ public:
     bool useCookiePersistence() const { return useCookiePersistence_; }
     void setUseCookiePersistence(bool v) { useCookiePersistence_ = v; }
 
-    // Proxy settings (applied by the proxy support; this transport has none).
+    // Challenges and credentials (server and proxy).
+    std::optional<std::string> proxyUsername() const { return proxyUsername_; }
+    void setProxyUsername(std::optional<std::string> v) { proxyUsername_ = std::move(v); }
+    std::optional<std::string> proxyPassword() const { return proxyPassword_; }
+    void setProxyPassword(std::optional<std::string> v) { proxyPassword_ = std::move(v); }
+    std::optional<std::string> proxyDomain() const { return proxyDomain_; }
+    void setProxyDomain(std::optional<std::string> v) { proxyDomain_ = std::move(v); }
+    std::optional<std::string> proxyAuthenticationScheme() const { return proxyAuthenticationScheme_; }
+    void setProxyAuthenticationScheme(std::optional<std::string> v) { proxyAuthenticationScheme_ = std::move(v); }
+    std::optional<std::string> authenticationRealm() const { return authenticationRealm_; }
+    void setAuthenticationRealm(std::optional<std::string> v) { authenticationRealm_ = std::move(v); }
+    std::optional<std::string> proxyAuthenticationRealm() const { return proxyAuthenticationRealm_; }
+    void setProxyAuthenticationRealm(std::optional<std::string> v) { proxyAuthenticationRealm_ = std::move(v); }
+    pf::HTTPAuthenticationPtr requestAuthentication() const { return requestAuthentication_; }
+    pf::HTTPAuthenticationPtr proxyAuthentication() const { return proxyAuthentication_; }
+    RQECredentials requestCredentials() const { return requestCredentials_; }
+    RQECredentials proxyCredentials() const { return proxyCredentials_; }
+    long long authenticationRetryCount() const { return authenticationRetryCount_; }
+    long long proxyAuthenticationRetryCount() const { return proxyAuthenticationRetryCount_; }
+    bool shouldPresentAuthenticationDialog() const { return shouldPresentAuthenticationDialog_; }
+    void setShouldPresentAuthenticationDialog(bool v) { shouldPresentAuthenticationDialog_ = v; }
+    bool shouldPresentProxyAuthenticationDialog() const { return shouldPresentProxyAuthenticationDialog_; }
+    void setShouldPresentProxyAuthenticationDialog(bool v) { shouldPresentProxyAuthenticationDialog_ = v; }
+    /// Its credentials come first (see mainRequest()).
+    void setMainRequest(const std::shared_ptr<RQEHTTPRequest>& r) { mainRequest_ = r; }
+
+    /// The delegate or dialog has set credentials: the request goes on with them.
+    void retryUsingSuppliedCredentials();
+    /// The delegate or dialog gives up: the request fails with code 3.
+    void cancelAuthentication();
+    RQECredentials findCredentials();
+    RQECredentials findProxyCredentials();
+    bool applyCredentials(const RQECredentials& credentials);
+    bool applyProxyCredentials(const RQECredentials& credentials);
+    RQESessionCredentialsPtr findSessionAuthenticationCredentials();
+    RQESessionCredentialsPtr findSessionProxyAuthenticationCredentials();
+    void saveCredentialsToKeychain(const RQECredentials& credentials);
+    void saveProxyCredentialsToKeychain(const RQECredentials& credentials);
+    bool willAskDelegateForCredentials();
+    bool willAskDelegateForProxyCredentials();
+    bool showAuthenticationDialog();
+    bool showProxyAuthenticationDialog();
+
+    // The process-wide credential stores (oldest entry first).
+    static std::vector<RQESessionCredentialsPtr> sessionCredentialsStore();
+    static std::vector<RQESessionCredentialsPtr> sessionProxyCredentialsStore();
+    static void storeAuthenticationCredentialsInSessionStore(const RQESessionCredentialsPtr& entry);
+    static void storeProxyAuthenticationCredentialsInSessionStore(const RQESessionCredentialsPtr& entry);
+    static void removeAuthenticationCredentialsFromSessionStore(const RQECredentials& credentials);
+    static void removeProxyAuthenticationCredentialsFromSessionStore(const RQECredentials& credentials);
+    static void saveCredentials(const pf::URLCredential& credential, const std::string& host, long port,
+                                const std::string& protocol, const std::string& realm);
+    static void saveCredentialsForProxy(const pf::URLCredential& credential, const std::string& host, long port,
+                                        const std::string& realm);
+    static std::optional<pf::URLCredential> savedCredentialsForHost(const std::string& host, long port,
+                                                                    const std::string& protocol,
+                                                                    const std::string& realm);
+    static std::optional<pf::URLCredential> savedCredentialsForProxy(const std::string& host, long port,
+                                                                     const std::string& protocol,
+                                                                     const std::string& realm);
+    static void removeCredentialsForHost(const std::string& host, long port, const std::string& protocol,
+                                         const std::string& realm);
+    static void removeCredentialsForProxy(const std::string& host, long port, const std::string& realm);
+
+    // Proxies.
     std::optional<std::string> proxyHost() const { return proxyHost_; }
     void setProxyHost(std::optional<std::string> v) { proxyHost_ = std::move(v); }
     long proxyPort() const { return proxyPort_; }
     void setProxyPort(long v) { proxyPort_ = v; }
     std::optional<std::string> proxyType() const { return proxyType_; }
     void setProxyType(std::optional<std::string> v) { proxyType_ = std::move(v); }
+    /// Where the proxy auto-configuration script is (a file or an http(s) URL).
+    pf::URLPtr PACurl() const { return PACurl_; }
+    void setPACurl(pf::URLPtr v) { PACurl_ = std::move(v); }
+    /// This request fetches a PAC script for another one and never looks for a proxy itself.
+    bool isPACFileRequest() const { return isPACFileRequest_; }
+    void setIsPACFileRequest(bool v) { isPACFileRequest_ = v; }
+    /// The PAC download this request waits for, if any.
+    std::shared_ptr<RQEHTTPRequest> PACFileRequest() const;
+    /// Chooses the proxy before the transfer: true when it can start now,
+    /// false when it waits for a PAC script (or has failed).
+    bool configureProxies();
+    /// Runs a PAC script for the URL and takes the first proxy it names.
+    void runPACScript(const std::optional<std::string>& script);
 
     // Cache.
     RQECacheDelegatePtr downloadCache() const { return downloadCache_.lock(); }
@@ -477,11 +558,29 @@ private:
     void handleStreamComplete();
     void useDataFromCache();
     void failForAuthentication();
+    // Proxy choice and PAC scripts (on the request's thread).
+    void fetchPACFile();
+    void readPACFile();
+    void timeOutPACRead();
+    void endPACFileRead(bool atEnd);
+    void finishedDownloadingPACFile(const std::shared_ptr<RQEHTTPRequest>& pacRequest);
+    void adjustQueueWidthsForPACDownload(int delta);
+    /// Stops a PAC read or download under way (the request is cancelled).
+    void stopPACWork();
+    void applyProxyToReadStream();
+    // Challenge handling (on the request's thread).
+    void attemptToApplyCredentialsAndResume();
+    void attemptToApplyProxyCredentialsAndResume();
+    void keepPreemptiveBasicCredentials();
+    void waitForCredentialAnswer();
+    void askDelegateForCredentials(bool proxy);
+    void failAuthentication();
+    bool credentialsHeldForThisOrigin() const;
 
     // Progress.
     void resetProgressAtStart();
     void takeBackUploadProgressIfAny();
-    bool isHEADForMainRequest() const { return !mainRequest_.expired(); }
+    bool isHEADForMainRequest() const { return measuresMainRequest_ && !mainRequest_.expired(); }
     // A message to the queue and the receivers, on the main thread.
     void sendProgress(const char* selector, long long amount, bool toQueue,
                       std::initializer_list<ReceiverField> fields);
@@ -603,6 +702,7 @@ private:
     std::shared_ptr<RQEProgressDelegate> downloadProgressDelegate_;
     std::shared_ptr<RQEProgressDelegate> secondDownloadProgressDelegate_;
     std::weak_ptr<RQEHTTPRequest> mainRequest_;
+    bool measuresMainRequest_ = false;  // made by HEADRequest(): reports nothing of its own
     bool sleepingForThrottle_ = false;  // the throttle took the read stream off its loop
 
     std::atomic<bool> inProgress_{false};
@@ -639,9 +739,32 @@ private:
     // The origin (scheme, host, port) the credentials were given for.
     std::optional<std::string> credentialsOrigin_;
 
+    std::optional<std::string> proxyUsername_;
+    std::optional<std::string> proxyPassword_;
+    std::optional<std::string> proxyDomain_;
+    std::optional<std::string> proxyAuthenticationScheme_;
+    std::optional<std::string> authenticationRealm_;
+    std::optional<std::string> proxyAuthenticationRealm_;
+    pf::HTTPAuthenticationPtr requestAuthentication_;
+    pf::HTTPAuthenticationPtr proxyAuthentication_;
+    RQECredentials requestCredentials_;
+    RQECredentials proxyCredentials_;
+    long long authenticationRetryCount_ = 0;
+    long long proxyAuthenticationRetryCount_ = 0;
+    bool shouldPresentAuthenticationDialog_ = false;
+    bool shouldPresentProxyAuthenticationDialog_ = true;
+
     std::optional<std::string> proxyHost_;
     long proxyPort_ = 0;
     std::optional<std::string> proxyType_;
+    pf::URLPtr PACurl_;
+    bool isPACFileRequest_ = false;
+    std::shared_ptr<RQEHTTPRequest> PACFileRequest_;
+    std::shared_ptr<RQEHTTPRequestDelegate> PACFileRequestDelegate_;
+    int PACFileDescriptor_ = -1;
+    std::shared_ptr<pf::Data> PACFileData_;
+    std::shared_ptr<rqe::detail::RepeatingTimer> PACReadTimer_;
+    std::shared_ptr<rqe::detail::RepeatingTimer> PACTimeOutTimer_;
 
     std::weak_ptr<RQECacheDelegate> downloadCache_;
     int cachePolicy_ = 0;

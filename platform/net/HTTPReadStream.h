@@ -75,7 +75,11 @@ public:
     void setProperty(const std::string& key, Value value);
     Value property(const std::string& key) const;
     void setTLSClientIdentity(std::optional<TLSClientIdentity> identity);
-    /// Proxies are not supported by this transport yet: a stream given one fails to open.
+    /// The proxy the exchange goes through: an HTTP proxy carries http
+    /// requests (absolute target) and tunnels https ones (CONNECT, whose
+    /// refusal, a 407 among them, is the stream's response); SOCKS5 (no
+    /// authentication) carries both. Proxy-Authorization of the request goes
+    /// to the HTTP proxy only, never through a tunnel or SOCKS.
     void setHTTPProxy(std::string host, long port);
     void setSOCKSProxy(std::string host, long port);
 

@@ -16,6 +16,7 @@ inline constexpr const char* kCFNetworkErrorDomain = "kCFErrorDomainCFNetwork";
 // CFNetwork codes.
 inline constexpr long kCFNetworkErrorHTTPParseFailure = 303;
 inline constexpr long kCFNetworkErrorHTTPBadProxyCredentials = 307;
+inline constexpr long kCFNetworkErrorSOCKSUnknown = 100;
 inline constexpr long kCFNetworkErrorUnknown = -998;
 inline constexpr long kCFNetworkErrorTimedOut = -1001;
 inline constexpr long kCFNetworkErrorUnsupportedURL = -1002;

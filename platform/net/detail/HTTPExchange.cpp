@@ -361,9 +361,11 @@ void HTTPExchange::setTLSClientIdentity(std::optional<TLSClientIdentity> identit
     identity_ = std::move(identity);
 }
 
-void HTTPExchange::setProxy(bool, std::string, long) {
+void HTTPExchange::setProxy(bool socks, std::string host, long port) {
     std::lock_guard lock(mutex_);
-    proxy_ = true;
+    proxySOCKS_ = socks;
+    proxyHost_ = std::move(host);
+    proxyPort_ = port;
 }
 
 bool HTTPExchange::setClient(int mask, HTTPReadStream::ClientCallback callback) {
@@ -395,6 +397,10 @@ std::string HTTPExchange::connectionKey() const {
     const auto& t = *io_->target;
     std::string key = t.scheme + "://" + t.host + ":" + std::to_string(t.port);
     for (const auto& [k, v] : properties_) key += "\n" + k + "=" + v.description();
+    if (!proxyHost_.empty()) {
+        key += "\nvia=" + std::string(proxySOCKS_ ? "socks" : "http") + "://" + proxyHost_ + ":" +
+               std::to_string(proxyPort_);
+    }
     if (identity_) key += "\nidentity=" + std::to_string(std::hash<std::string>{}(identity_->certificatePEM));
     return key;
 }
@@ -407,8 +413,8 @@ bool HTTPExchange::open() {
         failLocked(cfNetworkError(kCFNetworkErrorUnsupportedURL, "unsupported URL"));
         return false;
     }
-    if (proxy_) {
-        failLocked(cfNetworkError(kCFNetworkErrorUnsupportedURL, "Proxies are not supported by this transport."));
+    if (!proxyHost_.empty() && (proxyPort_ <= 0 || proxyPort_ > 65535)) {
+        failLocked(cfNetworkError(kCFNetworkErrorCannotConnectToHost, "The proxy's port is not valid."));
         return false;
     }
     status_ = StreamStatus::Open;
@@ -456,9 +462,15 @@ void HTTPExchange::ioStart() {
     io.connection = std::make_shared<Connection>(Transport::shared().io(), tls);
     io.connection->key = io.key;
     io.resolver = std::make_unique<tcp::resolver>(Transport::shared().io());
+    std::string connectHost;
+    std::string connectPort;
+    {
+        std::lock_guard lock(mutex_);
+        connectHost = proxyHost_.empty() ? io.target->host : proxyHost_;
+        connectPort = std::to_string(proxyHost_.empty() ? io.target->port : proxyPort_);
+    }
     io.resolver->async_resolve(
-        io.target->host, std::to_string(io.target->port),
-        [self](const error_code& ec, tcp::resolver::results_type results) {
+        connectHost, connectPort, [self](const error_code& ec, tcp::resolver::results_type results) {
             if (ec) return self->ioFail(mapError(ec));
             for (const auto& entry : results) {
                 const tcp::endpoint& endpoint = entry.endpoint();
@@ -469,29 +481,156 @@ void HTTPExchange::ioStart() {
             }
             auto connection = self->io_->connection;
             if (!connection) return;
-            asio::async_connect(
-                connection->socket(), results, [self, connection](const error_code& ec, const tcp::endpoint&) {
+            asio::async_connect(connection->socket(), results,
+                                [self, connection](const error_code& ec, const tcp::endpoint&) {
+                                    if (ec) return self->ioFail(mapError(ec));
+                                    error_code ignored;
+                                    connection->socket().set_option(tcp::no_delay(true), ignored);
+                                    self->ioAfterConnect();
+                                });
+        });
+}
+
+void HTTPExchange::ioAfterConnect() {
+    bool socks;
+    bool viaProxy;
+    {
+        std::lock_guard lock(mutex_);
+        socks = proxySOCKS_;
+        viaProxy = !proxyHost_.empty();
+    }
+    if (!viaProxy) return ioSecureAndWrite();
+    if (socks) return ioSOCKSConnect();
+    // An HTTP proxy carries plain requests itself; https goes through a tunnel.
+    if (io_->target->scheme == "https") return ioConnectTunnel();
+    ioWriteRequest();
+}
+
+void HTTPExchange::ioSecureAndWrite() {
+    auto self = shared_from_this();
+    auto connection = io_->connection;
+    auto* secure = connection->secure();
+    if (!secure) return ioWriteRequest();
+    const auto& host = io_->target->host;
+    SSL* ssl = secure->native_handle();
+    error_code addressError;
+    asio::ip::make_address(host, addressError);
+    if (addressError) {
+        SSL_set_tlsext_host_name(ssl, host.c_str());
+        SSL_set1_host(ssl, host.c_str());
+    } else {
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
+    }
+    secure->async_handshake(ssl::stream_base::client, [self, connection](const error_code& ec) {
+        if (ec) return self->ioFail(tlsError(*connection, ec));
+        self->ioWriteRequest();
+    });
+}
+
+namespace {
+
+ErrorPtr socksError(const std::string& text) {
+    return cfNetworkError(kCFNetworkErrorSOCKSUnknown, text);
+}
+
+}  // namespace
+
+// SOCKS5 (RFC 1928) without authentication; the proxy resolves the host name.
+void HTTPExchange::ioSOCKSConnect() {
+    auto self = shared_from_this();
+    auto connection = io_->connection;
+    const auto& t = *io_->target;
+    if (t.host.size() > 255) return ioFail(socksError("The host name is too long for the SOCKS proxy."));
+    auto request = std::make_shared<std::vector<std::uint8_t>>();
+    for (std::uint8_t b : {5, 1, 0, 5, 1, 0, 3}) request->push_back(b);
+    request->push_back(static_cast<std::uint8_t>(t.host.size()));
+    for (char c : t.host) request->push_back(static_cast<std::uint8_t>(c));
+    request->push_back(static_cast<std::uint8_t>(t.port >> 8));
+    request->push_back(static_cast<std::uint8_t>(t.port & 0xff));
+    asio::async_write(
+        connection->socket(), asio::buffer(*request), [self, connection, request](const error_code& ec, std::size_t) {
+            if (ec) return self->ioFail(mapError(ec));
+            // Method choice (2 bytes), then the reply's first 5 bytes (they tell the address length).
+            auto reply = std::make_shared<std::vector<std::uint8_t>>(7);
+            asio::async_read(
+                connection->socket(), asio::buffer(*reply),
+                [self, connection, reply](const error_code& ec, std::size_t) {
                     if (ec) return self->ioFail(mapError(ec));
-                    error_code ignored;
-                    connection->socket().set_option(tcp::no_delay(true), ignored);
-                    auto* secure = connection->secure();
-                    if (!secure) return self->ioWriteRequest();
-                    const auto& host = self->io_->target->host;
-                    SSL* ssl = secure->native_handle();
-                    error_code addressError;
-                    asio::ip::make_address(host, addressError);
-                    if (addressError) {
-                        SSL_set_tlsext_host_name(ssl, host.c_str());
-                        SSL_set1_host(ssl, host.c_str());
-                    } else {
-                        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
+                    const auto& r = *reply;
+                    if (r[0] != 5 || r[1] != 0)
+                        return self->ioFail(socksError("The SOCKS proxy refused every method offered."));
+                    if (r[2] != 5 || r[3] != 0) {
+                        return self->ioFail(
+                            socksError("The SOCKS proxy could not connect (reply " + std::to_string(r[3]) + ")."));
                     }
-                    secure->async_handshake(ssl::stream_base::client, [self, connection](const error_code& ec) {
-                        if (ec) return self->ioFail(tlsError(*connection, ec));
-                        self->ioWriteRequest();
-                    });
+                    std::size_t rest = r[5] == 1 ? 4 + 2 - 1 : r[5] == 4 ? 16 + 2 - 1 : r[5] == 3 ? r[6] + 2 : 0;
+                    if (rest == 0) return self->ioFail(socksError("The SOCKS proxy sent an unknown address type."));
+                    auto tail = std::make_shared<std::vector<std::uint8_t>>(rest);
+                    asio::async_read(connection->socket(), asio::buffer(*tail),
+                                     [self, tail](const error_code& ec, std::size_t) {
+                                         if (ec) return self->ioFail(mapError(ec));
+                                         self->ioSecureAndWrite();
+                                     });
                 });
         });
+}
+
+// A tunnel through an HTTP proxy (CONNECT). Its credentials go to the proxy
+// in the CONNECT only, never through the tunnel to the server.
+void HTTPExchange::ioConnectTunnel() {
+    auto self = shared_from_this();
+    auto connection = io_->connection;
+    const auto& t = *io_->target;
+    std::string authority =
+        (t.host.find(':') != std::string::npos ? "[" + t.host + "]" : t.host) + ":" + std::to_string(t.port);
+    auto head = std::make_shared<std::string>("CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n");
+    if (auto credentials = request_->headerFieldValue("Proxy-Authorization")) {
+        *head += "Proxy-Authorization: " + *credentials + "\r\n";
+    }
+    if (auto agent = request_->headerFieldValue("User-Agent")) *head += "User-Agent: " + *agent + "\r\n";
+    *head += "\r\n";
+    asio::async_write(
+        connection->socket(), asio::buffer(*head), [self, connection, head](const error_code& ec, std::size_t) {
+            if (ec) return self->ioFail(mapError(ec));
+            auto parser = std::make_shared<http::response_parser<http::empty_body>>();
+            parser->skip(true);
+            parser->header_limit(kHeaderLimit);
+            http::async_read_header(
+                connection->socket(), connection->buffer, *parser,
+                [self, connection, parser](const error_code& ec, std::size_t) {
+                    if (ec) return self->ioFail(mapError(ec));
+                    auto& msg = parser->get();
+                    int status = msg.result_int();
+                    if (status >= 200 && status < 300) {
+                        if (connection->buffer.size() != 0) {
+                            return self->ioFail(cfNetworkError(kCFNetworkErrorHTTPParseFailure,
+                                                               "The proxy sent data before the tunnel was open."));
+                        }
+                        return self->ioSecureAndWrite();
+                    }
+                    // The proxy's refusal (a 407 among them) is the response; the connection goes with it.
+                    std::vector<std::pair<std::string, std::string>> fields;
+                    for (const auto& f : msg) fields.emplace_back(std::string(f.name_string()), std::string(f.value()));
+                    std::string version = msg.version() == 10 ? kHTTPVersion1_0 : kHTTPVersion1_1;
+                    std::string line = version + " " + std::to_string(status);
+                    if (!msg.reason().empty()) line += " " + std::string(msg.reason());
+                    self->ioHeadOnlyResponse(HTTPMessage::createResponse(status, line, version, std::move(fields)));
+                });
+        });
+}
+
+void HTTPExchange::ioHeadOnlyResponse(std::shared_ptr<const HTTPMessage> response) {
+    auto& io = *io_;
+    io.finished = true;
+    if (io.connection) io.connection->close();
+    io.connection.reset();
+    std::unique_lock lock(mutex_);
+    if (status_ == StreamStatus::Closed) return;
+    response_ = std::move(response);
+    headerPending_ = true;
+    endOfBody_ = true;
+    readable_.notify_all();
+    notifyLocked(lock);
 }
 
 void HTTPExchange::ioWriteRequest() {
@@ -499,7 +638,14 @@ void HTTPExchange::ioWriteRequest() {
     const auto& m = *request_;
     io.isHead = m.requestMethod() == "HEAD";
     std::string& head = io.head;
-    head = m.requestMethod() + " " + io.target->target + " " + m.version() + "\r\n";
+    bool plainProxy;
+    {
+        std::lock_guard lock(mutex_);
+        plainProxy = !proxyHost_.empty() && !proxySOCKS_ && io.target->scheme == "http";
+    }
+    const std::string requestTarget =
+        plainProxy ? "http://" + io.target->hostField + io.target->target : io.target->target;
+    head = m.requestMethod() + " " + requestTarget + " " + m.version() + "\r\n";
     bool hasHost = false, hasLength = false, hasConnection = false;
     for (const auto& [name, value] : m.headerFields()) {
         hasHost |= equalsIgnoringCase(name, "Host");
@@ -507,7 +653,11 @@ void HTTPExchange::ioWriteRequest() {
         hasConnection |= equalsIgnoringCase(name, "Connection");
     }
     if (!hasHost) head += "Host: " + io.target->hostField + "\r\n";
-    for (const auto& [name, value] : m.headerFields()) head += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : m.headerFields()) {
+        // Proxy credentials are for the proxy that reads this request, and no one else.
+        if (!plainProxy && equalsIgnoringCase(name, "Proxy-Authorization")) continue;
+        head += name + ": " + value + "\r\n";
+    }
     bool persistent;
     {
         std::lock_guard lock(mutex_);

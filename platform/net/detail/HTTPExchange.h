@@ -65,6 +65,11 @@ public:
 
     // I/O-thread side.
     void ioStart();
+    void ioAfterConnect();
+    void ioSecureAndWrite();
+    void ioSOCKSConnect();
+    void ioConnectTunnel();
+    void ioHeadOnlyResponse(std::shared_ptr<const HTTPMessage> response);
     void ioWriteRequest();
     void ioWriteBodyChunk(bool withHead);
     void ioReadHeader();
@@ -101,7 +106,10 @@ private:
     bool persistent_ = false;
     std::map<std::string, Value> properties_;
     std::optional<TLSClientIdentity> identity_;
-    bool proxy_ = false;
+    // The proxy the exchange goes through, if any.
+    bool proxySOCKS_ = false;
+    std::string proxyHost_;
+    long proxyPort_ = 0;
     int mask_ = 0;
     HTTPReadStream::ClientCallback callback_;
     HTTPReadStream::EventTarget target_;
