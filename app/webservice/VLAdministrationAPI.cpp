@@ -48,7 +48,7 @@ void VLAdministrationAPI::post(const std::string& name, const std::optional<pf::
 }
 
 void VLAdministrationAPI::reportAPIFailure(const std::string& text) {
-    appServices()->sendGoogleAnalyticsEventForAPIFailure(VLRedactedText(text));
+    analytics()->sendGoogleAnalyticsEventForAPIFailure(VLRedactedText(text));
 }
 
 std::shared_ptr<VLAdministrationGates> VLAdministrationAPI::adminGates() {

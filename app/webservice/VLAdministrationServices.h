@@ -87,12 +87,10 @@ public:
     }
 };
 
-/// The application delegate's side.
+/// The application delegate's side (its failed-request report goes through VLWebServiceAnalytics).
 class VLAdministrationAppServices {
 public:
     virtual ~VLAdministrationAppServices() = default;
-    /// The failed-request report (an analytics event whose label ends with the text).
-    virtual void sendGoogleAnalyticsEventForAPIFailure(const std::string& text) { (void)text; }
     /// 0: the device is in access-point mode; 1: it is joined to a router.
     virtual void stopAnimatingWiFiButtonToState(long state) { (void)state; }
     virtual void presentMailViewControllerWithAttachment(bool withAttachment) { (void)withAttachment; }

@@ -113,7 +113,7 @@ protected:
         std::stringstream text;
         text << file.rdbuf();
         out.push_back("file: " + text.str());
-        for (const std::string& f : app->failures) out.push_back("analytics: " + f);
+        for (const std::string& f : analytics->failures) out.push_back("analytics: " + f);
         for (const auto& e : analytics->events) out.push_back("event: " + e.action + " " + e.label);
         for (const auto& p : notes.posted)
             out.push_back("notification: " + p.name + " " + pf::Value(p.userInfo).description());
@@ -240,7 +240,7 @@ TEST_F(AdministrationSimDeviceTest, NoPasswordLeavesThroughAnySinkDuringJoinSetD
         return t.rfind(std::string("notification: ") + VLGetPasswordForNetworkFinishedNotification, 0) == 0;
     });
     EXPECT_GT(texts.size(), 30u);
-    EXPECT_EQ(app->failures.size(), 3u);
+    EXPECT_EQ(analytics->failures.size(), 3u);
     expectNoSecretIn(texts, {kHomePassword, kOfficePassword, kNewPassword});
     // Each kind of sink was written to.
     for (const char* prefix : {"crash: ", "file: ", "analytics: ", "notification: "}) {

@@ -318,7 +318,7 @@ TEST_F(ClientModeTest, FourAttemptsThenOneFailureWithTheErrorInfoOnlyWhereTheRul
         SCOPED_TRACE(c.name);
         delegate->calls.clear();
         notes.posted.clear();
-        app->failures.clear();
+        analytics->failures.clear();
         c.run(*api());
         wstest::FakeLinkState& l = *links().back();
         for (int attempt = 0; attempt < 4; ++attempt) {
@@ -333,8 +333,8 @@ TEST_F(ClientModeTest, FourAttemptsThenOneFailureWithTheErrorInfoOnlyWhereTheRul
         EXPECT_EQ(delegate->calls, std::vector<std::string>{c.selector});
         ASSERT_EQ(notes.posted.size(), 1u);
         EXPECT_EQ(notes.posted[0].userInfo.contains(kVLFetchContentErrorKey), c.withInfo);
-        ASSERT_EQ(app->failures.size(), 1u);
-        EXPECT_NE(app->failures[0].find("Client mode request (" + l.call().endpoint + ") - failed with message"),
+        ASSERT_EQ(analytics->failures.size(), 1u);
+        EXPECT_NE(analytics->failures[0].find("Client mode request (" + l.call().endpoint + ") - failed with message"),
                   std::string::npos);
     }
 }

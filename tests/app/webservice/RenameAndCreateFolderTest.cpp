@@ -148,9 +148,9 @@ TEST_F(RenameAndCreateFolderTest, AFailedRenameReportsTheDeviceErrorEverywhere) 
         ASSERT_EQ(activities->added.size(), 1u);
         EXPECT_EQ(activities->added[0].status, VLActivityStatusFailed);
         EXPECT_EQ(renames->markScreen, -1);
-        ASSERT_EQ(application->failures.size(), 1u);
-        EXPECT_EQ(application->failures[0].rfind("Rename file or folder (renameFileOrFolder.psp) - failed", 0), 0u);
-        application->failures.clear();
+        ASSERT_EQ(analytics->failures.size(), 1u);
+        EXPECT_EQ(analytics->failures[0].rfind("Rename file or folder (renameFileOrFolder.psp) - failed", 0), 0u);
+        analytics->failures.clear();
     }
 }
 

@@ -103,8 +103,6 @@ struct FakeAdminAlerts : VLAdministrationAlerts, CallLog {
 };
 
 struct FakeAppServices : VLAdministrationAppServices, CallLog {
-    std::vector<std::string> failures;
-    void sendGoogleAnalyticsEventForAPIFailure(const std::string& text) override { failures.push_back(text); }
     void stopAnimatingWiFiButtonToState(long state) override {
         calls.push_back("button(" + std::to_string(state) + ")");
     }

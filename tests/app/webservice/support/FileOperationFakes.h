@@ -88,10 +88,8 @@ struct FakeActivities : VLActivityNotifications {
 
 struct FakeOperationApplication : VLFileOperationApplication {
     int disables = 0, enables = 0;
-    std::vector<std::string> failures;
     void disableIdleTimer() override { ++disables; }
     void enableSystemIdleTimer() override { ++enables; }
-    void sendGoogleAnalyticsEventForAPIFailure(const std::string& m) override { failures.push_back(m); }
 };
 
 struct FakeRenames : VLRenameServices {

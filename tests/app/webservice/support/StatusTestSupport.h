@@ -59,11 +59,6 @@ struct StatusGates : FakeGates {
     bool isNameArgumentSupportedForPhotoDayTakenAPIForTalmet() const override { return photoDateName; }
 };
 
-struct StatusAnalytics : FakeAnalytics {
-    std::vector<std::string> failures;
-    void sendGoogleAnalyticsEventForAPIFailure(const std::string& f) override { failures.push_back(f); }
-};
-
 struct FakeDiscovery : VLWebServiceDiscovery {
     std::vector<std::optional<std::string>> devices;
     /// "start" and "stop", in order.
@@ -201,11 +196,9 @@ protected:
         WebServiceTest::SetUp();
         connection = status;
         gates = statusGates;
-        analytics = statusAnalytics;
         VLConnectionServicesProvider::setCurrent(status);
         VLWebServiceConnectionProvider::setCurrent(status);
         VLWebServiceFeatureGatesProvider::setCurrent(statusGates);
-        VLWebServiceAnalyticsProvider::setCurrent(statusAnalytics);
         VLWebServiceDiscoveryProvider::setCurrent(discovery);
         VLWebServiceRelayProvider::setCurrent(relay);
         VLWebServiceAlertsProvider::setCurrent(alerts);
@@ -231,7 +224,6 @@ protected:
 
     std::shared_ptr<StatusConnection> status = std::make_shared<StatusConnection>();
     std::shared_ptr<StatusGates> statusGates = std::make_shared<StatusGates>();
-    std::shared_ptr<StatusAnalytics> statusAnalytics = std::make_shared<StatusAnalytics>();
     std::shared_ptr<FakeDiscovery> discovery = std::make_shared<FakeDiscovery>();
     std::shared_ptr<FakeRelay> relay = std::make_shared<FakeRelay>();
     std::shared_ptr<FakeAlerts> alerts = std::make_shared<FakeAlerts>();

@@ -128,10 +128,13 @@ struct AnalyticsEvent {
 
 struct FakeAnalytics : VLWebServiceAnalytics {
     std::vector<AnalyticsEvent> events;
+    /// The failed-request reports, in order.
+    std::vector<std::string> failures;
     void sendEvent(const std::string& category, const std::string& action, const std::string& label,
                    std::optional<long> value) override {
         events.push_back({category, action, label, value});
     }
+    void sendGoogleAnalyticsEventForAPIFailure(const std::string& f) override { failures.push_back(f); }
 };
 
 /// A grouping item that records what is written into it.
