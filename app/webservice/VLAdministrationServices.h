@@ -56,12 +56,11 @@ public:
     virtual void downloadFileFromURL(const std::string& url) { (void)url; }
 };
 
-/// The connection manager's view of the device's network.
+/// The connection manager's view of the device's network (whether its service
+/// answers is VLWebServiceConnection's serviceOK).
 class VLDeviceNetworkState {
 public:
     virtual ~VLDeviceNetworkState() = default;
-    /// 1 while the device's web service answers.
-    virtual long serviceOK() const { return 0; }
     virtual bool isAPMode() const { return true; }
     virtual void setIsAPMode(bool on) { (void)on; }
     /// The router network the device is joined to, none in access-point mode.

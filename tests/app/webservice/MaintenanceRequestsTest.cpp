@@ -193,9 +193,9 @@ TEST_F(MaintenanceTest, CallsOfARunningKindTheServiceDownOrAClosedGateDoNothing)
     EXPECT_EQ(started(), Calls{"getLogs.psp"});
     api->getDebugStatus();  // another kind runs alongside
     EXPECT_EQ(started().size(), 2u);
-    deviceNetwork->service = 0;
+    connection->service = 0;
     api->setDebugStatus(1);
-    deviceNetwork->service = 1;
+    connection->service = 1;
     adminGates->fwSetDebug = false;
     api->setDebugStatus(1);
     EXPECT_EQ(started().size(), 2u);

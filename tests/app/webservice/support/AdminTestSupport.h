@@ -72,12 +72,10 @@ struct FakeNetworkManager : VLNetworkManagerState, CallLog {
 };
 
 struct FakeDeviceNetwork : VLDeviceNetworkState, CallLog {
-    long service = 1;
     std::optional<bool> apMode;
     std::optional<std::string> network;
     std::optional<std::string> device = std::string("192.168.0.1");
 
-    long serviceOK() const override { return service; }
     bool isAPMode() const override { return apMode.value_or(true); }
     void setIsAPMode(bool on) override { apMode = on; }
     std::optional<std::string> connectedNetwork() const override { return network; }

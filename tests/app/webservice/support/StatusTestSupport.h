@@ -29,7 +29,6 @@ namespace wstest {
 /// The connection manager's device state, recording what the requests write into it.
 struct StatusConnection : FakeConnection {
     bool equalToQiullon = false, documentSort = true, scanning = false;
-    long service = 1;
     std::vector<std::string> addressesSet;
     int registrationResets = 0;
     std::vector<std::string> serials;
@@ -38,7 +37,6 @@ struct StatusConnection : FakeConnection {
     bool firmwareIsEqualToQiullon() const override { return equalToQiullon; }
     bool isDocumentSortAvailable() const override { return documentSort; }
     bool isScanning() const override { return scanning; }
-    long serviceOK() const override { return service; }
     void setPelloranIPAddress(const std::string& a) override { addressesSet.push_back(a); }
     void resetClientDeviceRegistrationInfo() override { ++registrationResets; }
     void setCurrentHalvornDeviceSerialNumber(const std::string& s) override { serials.push_back(s); }

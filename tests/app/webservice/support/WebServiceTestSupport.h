@@ -89,6 +89,7 @@ struct FakeConnection : apptest::FakeConnection, VLWebServiceConnection {
     bool nas = false;
     bool brisola = false, quillon = false, marrowind = false, tessaly = false, marrowind2 = false;
     bool firmware2 = true;
+    long service = 1;
 
     std::string reachabilityIPAddress() const override { return reachability; }
     bool isConnectedToNASDevice() const override { return nas; }
@@ -98,6 +99,7 @@ struct FakeConnection : apptest::FakeConnection, VLWebServiceConnection {
     bool isTessalyDevice() const override { return tessaly; }
     bool isMarrowind2Device() const override { return marrowind2; }
     bool firmwareIsEqualOrGreaterThanQiullon() const override { return firmware2; }
+    long serviceOK() const override { return service; }
 };
 
 struct FakeGates : VLWebServiceFeatureGates {
