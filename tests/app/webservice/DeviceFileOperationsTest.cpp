@@ -67,7 +67,7 @@ protected:
     bool posted(const std::string& name, std::size_t times = 1) {
         return pumpUntil([&] {
             std::size_t n = 0;
-            for (const OperationPosted& p : notifications.posted) n += p.name == name;
+            for (const Posted& p : notifications.posted) n += p.name == name;
             return n >= times;
         });
     }
@@ -188,7 +188,7 @@ TEST_F(DeviceFileOperationsTest, MusicPlaylistsAreMadeAndDeletedWithTheDevicesCo
         void playlistListingAPIFinished(const pf::Array& i, const pf::Value&) override { items = i; }
     };
     auto delegate = std::make_shared<Delegate>();
-    OperationNotificationRecorder changes({kVLMusicPlaylistCreateFinishedNotification});
+    NotificationRecorder changes({kVLMusicPlaylistCreateFinishedNotification});
     std::vector<std::shared_ptr<VLBaseWebServiceAPI>> alive;
     auto make = [&] {
         auto a = VLGetPlaylistsAPI::create();

@@ -45,26 +45,14 @@ struct FakeBuilderServices : VLRequestBuilderServices {
     bool isConnectedToNASDevice() const override { return nas; }
 };
 
-class DeviceRequestsTest : public wstest::WebServiceTest {
+class DeviceRequestsTest : public wstest::WithDelegate<wstest::WebServiceTest, RecordingDelegate> {
 protected:
     void SetUp() override {
         wstest::WebServiceTest::SetUp();
         ASSERT_TRUE(device.running());
         connection->address = device.address();
         VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
-        VLRequestBuilderServicesProvider::setCurrent(builder);
-    }
-    void TearDown() override {
-        VLRequestBuilderServicesProvider::setCurrent(nullptr);
-        wstest::WebServiceTest::TearDown();
-    }
-
-    template <class T>
-    std::shared_ptr<T> made() {
-        auto api = T::create();
-        api->setDelegate(delegate);
-        alive.push_back(api);
-        return api;
+        install<VLRequestBuilderServices>(builder);
     }
     bool reported() {
         return runMainUntil([&] { return !delegate->calls.empty(); });
@@ -72,8 +60,6 @@ protected:
 
     pftest::SimDevice device;
     std::shared_ptr<FakeBuilderServices> builder = std::make_shared<FakeBuilderServices>();
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
-    std::vector<std::shared_ptr<VLBaseWebServiceAPI>> alive;
 };
 
 TEST_F(DeviceRequestsTest, RequestsReachTheWireAsBuiltAndRepliesReachTheDelegate) {

@@ -2,8 +2,8 @@
 
 // Recording fakes for the administration requests' neighbours (gates, the
 // network manager, the connection manager's network state, alerts, the
-// application delegate), a recorder of posted notifications, and a fixture
-// that installs them over the web-service fakes.
+// application delegate), one delegate for their families, and a fixture that
+// installs them over the web-service fakes.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,6 @@
 #include "app/webservice/VLRebuildDatabaseAPI.h"
 #include "app/webservice/VLServiceSettingsAPI.h"
 #include "app/webservice/support/WebServiceTestSupport.h"
-#include "platform/foundation/NotificationCenter.h"
 
 namespace wstest {
 
@@ -40,16 +39,6 @@ struct FakeAdminGates : VLAdministrationGates {
     bool isFirmwareLoggingGetDebugStatusSupported() const override { return fwGetDebug; }
     bool isFirmwareLoggingSetDebugStatusSupported() const override { return fwSetDebug; }
     bool isFirmwareLoggingGetLogsSupported() const override { return fwLogs; }
-};
-
-/// Every call as "name" or "name(argument)".
-struct CallLog {
-    std::vector<std::string> calls;
-    int count(const std::string& call) const {
-        int n = 0;
-        for (const std::string& c : calls) n += c == call ? 1 : 0;
-        return n;
-    }
 };
 
 struct FakeNetworkManager : VLNetworkManagerState, CallLog {
@@ -109,40 +98,12 @@ struct FakeAppServices : VLAdministrationAppServices, CallLog {
     }
 };
 
-struct Posted {
-    std::string name;
-    pf::Dictionary userInfo;
-    pf::ObjectPtr object;
-};
-
-/// The notifications posted while it lives, in order.
-class NotificationRecorder {
-public:
-    NotificationRecorder() {
-        token_ =
-            pf::NotificationCenter::defaultCenter()->addObserverForName("", nullptr, [this](const pf::Notification& n) {
-                posted.push_back({n.name(), n.userInfo(), n.object()});
-            });
-    }
-    std::vector<Posted> named(const std::string& name) const {
-        std::vector<Posted> out;
-        for (const Posted& p : posted) {
-            if (p.name == name) out.push_back(p);
-        }
-        return out;
-    }
-    std::vector<Posted> posted;
-
-private:
-    std::shared_ptr<pf::NotificationToken> token_;
-};
-
 /// One delegate for the administration families, recording callbacks by selector.
 class AdminDelegate : public VLClientModeAPIDelegate,
                       public VLRebuildDatabaseAPIDelegate,
-                      public VLServiceSettingsAPIDelegate {
+                      public VLServiceSettingsAPIDelegate,
+                      public CallLog {
 public:
-    std::vector<std::string> calls;
     std::vector<pf::ErrorPtr> errors;
     std::optional<VLEcoModeOperationStatusItem> statusItem;
     std::optional<VLAllEcoModeOperationStatusItem> ecoItem;
@@ -150,11 +111,6 @@ public:
 
     bool respondsToSelector(std::string_view selector) const override {
         return declined.count(std::string(selector)) == 0;
-    }
-    int count(const std::string& selector) const {
-        int n = 0;
-        for (const std::string& c : calls) n += c == selector ? 1 : 0;
-        return n;
     }
 
     void clientModeAPIFinished() override { calls.push_back(kFinished); }
@@ -213,31 +169,15 @@ private:
 };
 
 /// The web-service fakes plus the administration ones.
-class AdminTest : public WebServiceTest {
+class AdminTest : public WithDelegate<WebServiceTest, AdminDelegate> {
 protected:
     void SetUp() override {
         WebServiceTest::SetUp();
-        VLAdministrationGatesProvider::setCurrent(adminGates);
-        VLNetworkManagerStateProvider::setCurrent(manager);
-        VLDeviceNetworkStateProvider::setCurrent(deviceNetwork);
-        VLAdministrationAlertsProvider::setCurrent(alerts);
-        VLAdministrationAppServicesProvider::setCurrent(app);
-    }
-    void TearDown() override {
-        VLAdministrationGatesProvider::setCurrent(nullptr);
-        VLNetworkManagerStateProvider::setCurrent(nullptr);
-        VLDeviceNetworkStateProvider::setCurrent(nullptr);
-        VLAdministrationAlertsProvider::setCurrent(nullptr);
-        VLAdministrationAppServicesProvider::setCurrent(nullptr);
-        WebServiceTest::TearDown();
-    }
-
-    template <class T>
-    std::shared_ptr<T> made() {
-        auto api = T::create();
-        api->setDelegate(delegate);
-        alive.push_back(api);
-        return api;
+        install<VLAdministrationGates>(adminGates);
+        install<VLNetworkManagerState>(manager);
+        install<VLDeviceNetworkState>(deviceNetwork);
+        install<VLAdministrationAlerts>(alerts);
+        install<VLAdministrationAppServices>(app);
     }
 
     std::shared_ptr<FakeAdminGates> adminGates = std::make_shared<FakeAdminGates>();
@@ -245,9 +185,7 @@ protected:
     std::shared_ptr<FakeDeviceNetwork> deviceNetwork = std::make_shared<FakeDeviceNetwork>();
     std::shared_ptr<FakeAdminAlerts> alerts = std::make_shared<FakeAdminAlerts>();
     std::shared_ptr<FakeAppServices> app = std::make_shared<FakeAppServices>();
-    std::shared_ptr<AdminDelegate> delegate = std::make_shared<AdminDelegate>();
     NotificationRecorder notes;
-    std::vector<std::shared_ptr<VLBaseWebServiceAPI>> alive;
 };
 
 inline std::string refusal(const std::string& code = "7", const std::string& message = "refused") {

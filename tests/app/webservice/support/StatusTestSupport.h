@@ -188,7 +188,7 @@ public:
 };
 
 /// Installs the status fakes over the web-service ones for one test.
-class StatusTest : public WebServiceTest {
+class StatusTest : public WithDelegate<WebServiceTest, StatusDelegate> {
 protected:
     void SetUp() override {
         WebServiceTest::SetUp();
@@ -197,27 +197,11 @@ protected:
         VLConnectionServicesProvider::setCurrent(status);
         VLWebServiceConnectionProvider::setCurrent(status);
         VLWebServiceFeatureGatesProvider::setCurrent(statusGates);
-        VLWebServiceDiscoveryProvider::setCurrent(discovery);
-        VLWebServiceRelayProvider::setCurrent(relay);
-        VLWebServiceAlertsProvider::setCurrent(alerts);
-        VLWebServiceApplicationProvider::setCurrent(application);
-        VLWebServiceNetManagerProvider::setCurrent(netManager);
-    }
-    void TearDown() override {
-        VLWebServiceDiscoveryProvider::setCurrent(nullptr);
-        VLWebServiceRelayProvider::setCurrent(nullptr);
-        VLWebServiceAlertsProvider::setCurrent(nullptr);
-        VLWebServiceApplicationProvider::setCurrent(nullptr);
-        VLWebServiceNetManagerProvider::setCurrent(nullptr);
-        WebServiceTest::TearDown();
-    }
-
-    template <class T>
-    std::shared_ptr<T> made() {
-        auto api = T::create();
-        api->setDelegate(delegate);
-        alive.push_back(api);
-        return api;
+        install<VLWebServiceDiscovery>(discovery);
+        install<VLWebServiceRelay>(relay);
+        install<VLWebServiceAlerts>(alerts);
+        install<VLWebServiceApplication>(application);
+        install<VLWebServiceNetManager>(netManager);
     }
 
     std::shared_ptr<StatusConnection> status = std::make_shared<StatusConnection>();
@@ -227,8 +211,6 @@ protected:
     std::shared_ptr<FakeAlerts> alerts = std::make_shared<FakeAlerts>();
     std::shared_ptr<FakeApplication> application = std::make_shared<FakeApplication>();
     std::shared_ptr<FakeNetManager> netManager = std::make_shared<FakeNetManager>();
-    std::shared_ptr<StatusDelegate> delegate = std::make_shared<StatusDelegate>();
-    std::vector<std::shared_ptr<VLBaseWebServiceAPI>> alive;
 };
 
 }  // namespace wstest
