@@ -38,6 +38,7 @@
 namespace {
 
 using Calls = std::vector<std::string>;
+using wstest::runMainUntil;
 
 constexpr char kHomePassword[] = "home-secret-9";
 constexpr char kOfficePassword[] = "office&pass=1";
@@ -54,17 +55,6 @@ public:
     std::shared_ptr<VLRedirectionHandler> redirectionHandler() override { return nullptr; }
     std::shared_ptr<pf::OperationQueue> queue = pf::OperationQueue::create();
 };
-
-/// Runs the main thread's work until `done` holds; false when it did not
-/// within a bound (a guard against hangs, not a timing).
-bool runMainUntil(const std::function<bool()>& done, double boundSeconds = 20) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(boundSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (!pf::RunLoop::main().runReadyWork()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 VLWebServiceNetwork networkNamed(std::string ssid, std::string password, bool hidden = false) {
     VLWebServiceNetwork n;

@@ -21,17 +21,7 @@ namespace {
 
 using wstest::FakeItem;
 using wstest::RecordingDelegate;
-
-/// Runs the main thread's work until `done` holds; false when it did not
-/// within a bound (a guard against hangs, not a timing).
-bool runMainUntil(const std::function<bool()>& done, double boundSeconds = 20) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(boundSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        pf::RunLoop::main().runMode(pf::RunLoop::kDefaultMode, pf::Date::now().dateByAddingTimeInterval(0.02));
-    }
-    return true;
-}
+using wstest::runMainUntil;
 
 /// Lets the main thread handle what is ready, to show that nothing more comes.
 void drainMain() {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -313,6 +315,18 @@ protected:
     std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
     std::vector<std::shared_ptr<VLBaseWebServiceAPI>> alive;
 };
+
+/// Runs the main thread's work until `done` holds; false when it did not
+/// within a bound of real time (a guard against hangs, not a timing). Unlike
+/// pf::test::runUntil it leaves a manual clock alone: it waits for a real peer.
+inline bool runMainUntil(const std::function<bool()>& done, double boundSeconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(boundSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (!pf::RunLoop::main().runReadyWork()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 inline std::string okReply(const std::string& data) {
     return R"({"stat": "OK", "data": )" + data + "}";
