@@ -102,16 +102,12 @@ struct FakeAppServices : VLAdministrationAppServices, CallLog {
 class AdminDelegate : public VLClientModeAPIDelegate,
                       public VLRebuildDatabaseAPIDelegate,
                       public VLServiceSettingsAPIDelegate,
+                      public DecliningDelegate,
                       public CallLog {
 public:
     std::vector<pf::ErrorPtr> errors;
     std::optional<VLEcoModeOperationStatusItem> statusItem;
     std::optional<VLAllEcoModeOperationStatusItem> ecoItem;
-    std::set<std::string> declined;
-
-    bool respondsToSelector(std::string_view selector) const override {
-        return declined.count(std::string(selector)) == 0;
-    }
 
     void clientModeAPIFinished() override { calls.push_back(kFinished); }
     void clientModeAPIFailed() override { calls.push_back(VLClientModeAPIDelegate::kFailed); }

@@ -133,7 +133,8 @@ struct StatusCallback {
 };
 
 /// The network manager's side of every family of these requests.
-class StatusDelegate : public VLPingAPIDelegate,
+class StatusDelegate : public CallbackRecorder<StatusCallback>,
+                       public VLPingAPIDelegate,
                        public VLWakeUpPingUtilityDelegate,
                        public VLBounceWirelessClientAPIDelegate,
                        public VLGetPartitionsAPIDelegate,
@@ -142,18 +143,6 @@ class StatusDelegate : public VLPingAPIDelegate,
                        public VLSearchAPIDelegate,
                        public VLGetHostnameAPIDelegate {
 public:
-    std::vector<StatusCallback> calls;
-    std::set<std::string> declined;
-
-    bool respondsToSelector(std::string_view selector) const override {
-        return declined.count(std::string(selector)) == 0;
-    }
-    const StatusCallback& only() const {
-        EXPECT_EQ(calls.size(), 1u);
-        static const StatusCallback none;
-        return calls.empty() ? none : calls.front();
-    }
-
     void startPingRequestFinishedWithResult(const pf::Dictionary& r) override {
         calls.push_back({"startPingRequestFinishedWithResult:", r, {}, nullptr});
     }

@@ -191,6 +191,28 @@ struct CallLog {
     }
 };
 
+/// A delegate that answers every callback but those whose selectors are declined.
+class DecliningDelegate : public virtual VLWebServiceDelegate {
+public:
+    std::set<std::string> declined;
+    bool respondsToSelector(std::string_view selector) const override {
+        return declined.count(std::string(selector)) == 0;
+    }
+};
+
+/// A declining delegate that records each callback it hears as an `Entry`.
+template <class Entry>
+class CallbackRecorder : public DecliningDelegate {
+public:
+    std::vector<Entry> calls;
+    /// The one callback heard (a test failure when there were others or none).
+    const Entry& only() const {
+        EXPECT_EQ(calls.size(), 1u);
+        static const Entry none;
+        return calls.empty() ? none : calls.front();
+    }
+};
+
 struct Posted {
     std::string name;
     pf::Dictionary userInfo;
