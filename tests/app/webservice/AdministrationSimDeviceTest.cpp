@@ -38,6 +38,7 @@
 namespace {
 
 using Calls = std::vector<std::string>;
+using wstest::network;
 using wstest::runMainUntil;
 
 constexpr char kHomePassword[] = "home-secret-9";
@@ -55,17 +56,6 @@ public:
     std::shared_ptr<VLRedirectionHandler> redirectionHandler() override { return nullptr; }
     std::shared_ptr<pf::OperationQueue> queue = pf::OperationQueue::create();
 };
-
-VLWebServiceNetwork networkNamed(std::string ssid, std::string password, bool hidden = false) {
-    VLWebServiceNetwork n;
-    n.ssid = std::move(ssid);
-    n.encryption = 4;
-    n.password = std::move(password);
-    n.isHidden = hidden;
-    n.shouldAutomaticallyConnect = true;
-    n.shouldSecureConnection = true;
-    return n;
-}
 
 struct FakeBuilderServices : VLRequestBuilderServices {};
 
@@ -123,7 +113,7 @@ protected:
     }
     void joinHomeNet() {
         device.familyControl("wireless", {{"transitionChecks", 0}});
-        clientMode()->joinWIFINetwork(networkNamed("HomeNet", kHomePassword));
+        clientMode()->joinWIFINetwork(network("HomeNet", kHomePassword));
         ASSERT_TRUE(notified(VLJoinWIFINetworkFinishedNotification));
     }
 
@@ -134,7 +124,7 @@ protected:
 
 TEST_F(AdministrationSimDeviceTest, AJoinIsFollowedByChecksUntilTheDeviceLeftAccessPointMode) {
     manager->operation = "";
-    clientMode()->joinWIFINetwork(networkNamed("HomeNet", kHomePassword));
+    clientMode()->joinWIFINetwork(network("HomeNet", kHomePassword));
     ASSERT_TRUE(notified(VLJoinWIFINetworkFinishedNotification));
     EXPECT_EQ(manager->operation, "connect");
     const auto wire = device.requests();
@@ -165,7 +155,7 @@ TEST_F(AdministrationSimDeviceTest, AJoinIsFollowedByChecksUntilTheDeviceLeftAcc
 TEST_F(AdministrationSimDeviceTest, AWrongPasswordEndsTheJoinWithTheRouterAlert) {
     device.familyControl("wireless", {{"transitionChecks", 0}});
     manager->operation = "connect";
-    clientMode()->joinWIFINetwork(networkNamed("HomeNet", "not-it"));
+    clientMode()->joinWIFINetwork(network("HomeNet", "not-it"));
     ASSERT_TRUE(notified(VLJoinWIFINetworkFinishedNotification));
     clientMode()->isNetworkAccessPoint();
     ASSERT_TRUE(notified(VLIsAccessPointFinishedNotification));
@@ -195,16 +185,16 @@ TEST_F(AdministrationSimDeviceTest, NoPasswordLeavesThroughAnySinkDuringJoinSetD
     EXPECT_EQ(device.requests().size(), 4u);
     // A dropped connection is tried once more on a new one by the engine: eight drops fail four attempts.
     device.closeConnection("join-network.psp", 8);
-    clientMode()->joinWIFINetwork(networkNamed("Back Office", kOfficePassword, true));
+    clientMode()->joinWIFINetwork(network("Back Office", kOfficePassword, true));
     ASSERT_TRUE(notified(VLJoinWIFINetworkFinishedNotification, 2));
     EXPECT_EQ(delegate->count("clientModeAPIFailed"), 1);
 
     // Set details: a refusal and a retry, then a final failure.
     device.refuse("setNetworkDetails.psp", 5, std::string("try again"), 1);
-    clientMode()->setNetworkDetails(networkNamed("HomeNet", kNewPassword));
+    clientMode()->setNetworkDetails(network("HomeNet", kNewPassword));
     ASSERT_TRUE(notified(kVLSetNetworkDetailsFinishedNotification));
     device.refuse("setNetworkDetails.psp", 5, std::string("no"), 4);
-    clientMode()->setNetworkDetails(networkNamed("HomeNet", kHomePassword));
+    clientMode()->setNetworkDetails(network("HomeNet", kHomePassword));
     ASSERT_TRUE(notified(kVLSetNetworkDetailsFinishedNotification, 2));
     EXPECT_TRUE(notes.named(kVLSetNetworkDetailsFinishedNotification)[1].userInfo.contains(kVLFetchContentErrorKey));
 

@@ -15,19 +15,9 @@
 
 namespace {
 
+using wstest::network;
 using wstest::okReply;
 using wstest::transportError;
-
-VLWebServiceNetwork network(std::string ssid, std::string password = {}, bool hidden = false, bool automatic = true) {
-    VLWebServiceNetwork n;
-    n.ssid = std::move(ssid);
-    n.encryption = 4;
-    n.password = std::move(password);
-    n.isHidden = hidden;
-    n.shouldAutomaticallyConnect = automatic;
-    n.shouldSecureConnection = true;
-    return n;
-}
 
 class ClientModeTest : public wstest::AdminTest {
 protected:

@@ -13,15 +13,6 @@ namespace {
 
 using namespace wstest;
 
-struct FakeFile : VLWebServiceFileItem {
-    FakeFile(bool f, std::string n, std::string p) : folder(f), name(std::move(n)), path(std::move(p)) {}
-    bool isFolderItem() const override { return folder; }
-    std::string currentName() const override { return name; }
-    std::string devicePath() const override { return path; }
-    bool folder;
-    std::string name, path;
-};
-
 struct Delegate : VLFileOperationAPIDelegate {
     std::vector<std::string> calls;
     pf::ErrorPtr error;

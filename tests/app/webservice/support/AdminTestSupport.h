@@ -184,6 +184,19 @@ protected:
     NotificationRecorder notes;
 };
 
+/// A network to join or ask about, as the Wi-Fi screens fill it in.
+inline VLWebServiceNetwork network(std::string ssid, std::string password = {}, bool hidden = false,
+                                   bool automatic = true) {
+    VLWebServiceNetwork n;
+    n.ssid = std::move(ssid);
+    n.encryption = 4;
+    n.password = std::move(password);
+    n.isHidden = hidden;
+    n.shouldAutomaticallyConnect = automatic;
+    n.shouldSecureConnection = true;
+    return n;
+}
+
 inline std::string refusal(const std::string& code = "7", const std::string& message = "refused") {
     return R"({"stat": "FAIL", "code": )" + code + R"(, "message": ")" + message + R"("})";
 }

@@ -16,11 +16,22 @@
 #include "app/foundation/VLConstants.h"
 #include "app/webservice/VLFileOperationAPI.h"
 #include "app/webservice/VLFileOperationServices.h"
+#include "app/webservice/VLWebServiceOperationItems.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 
 namespace wstest {
+
+/// A file or folder the user picked, at a device path.
+struct FakeFile : VLWebServiceFileItem {
+    FakeFile(bool f, std::string n, std::string p) : folder(f), name(std::move(n)), path(std::move(p)) {}
+    bool isFolderItem() const override { return folder; }
+    std::string currentName() const override { return name; }
+    std::string devicePath() const override { return path; }
+    bool folder;
+    std::string name, path;
+};
 
 struct FakeRecords : VLFileOperationRecords {
     std::vector<std::pair<VLBatchOperationPtr, bool>> added;
