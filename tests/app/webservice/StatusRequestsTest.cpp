@@ -231,7 +231,7 @@ TEST_F(WakeUpTest, SuccessClosesTheAlertAndCarriesTheWakeUpKey) {
     EXPECT_EQ(r[kVLNetManWakeUpResultKey].stringValue(), kVLNetManWakeUpOK);
     EXPECT_EQ(r[kVLPingAPIResultKey].stringValue(), kAPI_PING_OK);
     EXPECT_EQ(status->serials, std::vector<std::string>{"ZX-0042"});
-    EXPECT_EQ(alerts->shown, std::vector<std::string>{"closeNotEstablished"});
+    EXPECT_EQ(alerts->calls, std::vector<std::string>{"closeNotEstablished"});
     EXPECT_TRUE(discovery->calls.empty());  // the wake-up leaves discovery listening
     EXPECT_EQ(notifications, 0);
 }
@@ -304,7 +304,7 @@ TEST_F(WakeUpTest, TheFinalFailureAfterALossTheAppIsRepairingPostsInsteadOfAlert
         status->service = c.service;
         pf::Device::currentDevice()->setUserInterfaceIdiom(c.tablet ? pf::UserInterfaceIdiom::Pad
                                                                     : pf::UserInterfaceIdiom::Phone);
-        alerts->shown.clear();
+        alerts->calls.clear();
         alerts->reestablishingDelegate = nullptr;
         netManager->autoUploadCancels = 0;
         int failedPosts = 0;
@@ -341,7 +341,7 @@ TEST_F(WakeUpTest, OnARelayTheFirstFailureAfterThirtyFiveSecondsReconnects) {
     for (bool reconnected : {true, false}) {
         delegate->calls.clear();
         relay->pending.clear();
-        alerts->shown.clear();
+        alerts->calls.clear();
         auto wake = made<VLWakeUpPingUtility>();
         wake->startWakeUp();
         auto& l = *links().back();

@@ -57,10 +57,9 @@ struct StatusGates : FakeGates {
     bool isNameArgumentSupportedForPhotoDayTakenAPIForTalmet() const override { return photoDateName; }
 };
 
-struct FakeDiscovery : VLWebServiceDiscovery {
+/// Records "start" and "stop", in order.
+struct FakeDiscovery : VLWebServiceDiscovery, CallLog {
     std::vector<std::optional<std::string>> devices;
-    /// "start" and "stop", in order.
-    std::vector<std::string> calls;
     std::vector<std::optional<std::string>> filteredZRVDeviceAddresses() const override { return devices; }
     void startListening() override { calls.push_back("start"); }
     void stopListening() override { calls.push_back("stop"); }
@@ -75,22 +74,16 @@ struct FakeRelay : VLWebServiceRelay {
     }
 };
 
-struct FakeAlerts : VLWebServiceAlerts {
-    /// The alerts asked for, by name, in order.
-    std::vector<std::string> shown;
+/// Records the alerts asked for, by name, in order.
+struct FakeAlerts : VLWebServiceAlerts, CallLog {
     pf::ObjectPtr reestablishingDelegate;
-    void closeConnectionNotEstablishedAlertView(bool) override { shown.push_back("closeNotEstablished"); }
-    void showConnectionNotEstablishedAlertView() override { shown.push_back("notEstablished"); }
+    void closeConnectionNotEstablishedAlertView(bool) override { calls.push_back("closeNotEstablished"); }
+    void showConnectionNotEstablishedAlertView() override { calls.push_back("notEstablished"); }
     void showReestablishingConnectionAlertWithDelegate(const pf::ObjectPtr& d) override {
-        shown.push_back("reestablishing");
+        calls.push_back("reestablishing");
         reestablishingDelegate = d;
     }
-    void showConnectionLostWithMediaServerAlertView() override { shown.push_back("connectionLost"); }
-    int count(const std::string& name) const {
-        int n = 0;
-        for (const std::string& s : shown) n += s == name;
-        return n;
-    }
+    void showConnectionLostWithMediaServerAlertView() override { calls.push_back("connectionLost"); }
 };
 
 struct FakeApplication : VLWebServiceApplication {
