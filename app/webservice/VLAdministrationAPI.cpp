@@ -1,24 +1,9 @@
 #include "app/webservice/VLAdministrationAPI.h"
 
-#include "app/foundation/NSError_Additions.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLRedaction.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
-
-namespace {
-
-// The engine's "unexpected failure", for an attempt made with no engine installed.
-constexpr long kNoEngineCode = 10;
-
-template <class Interface>
-std::shared_ptr<Interface> installedOrDefault() {
-    if (std::shared_ptr<Interface> installed = VLServiceProvider<Interface>::current()) return installed;
-    static const std::shared_ptr<Interface> nothingKnown = std::make_shared<Interface>();
-    return nothingKnown;
-}
-
-}  // namespace
 
 std::string VLURLWithoutQuery(const std::string& url) {
     return url.substr(0, url.find_first_of("?#"));
@@ -32,15 +17,10 @@ void VLAdministrationAPI::cancel() {
 void VLAdministrationAPI::startOnSlot(int slot, const char* method, const VLWebServiceCall& call, const char* logFormat,
                                       const std::optional<std::string>& shown) {
     std::unique_ptr<VLWebServiceLink>& link = links_[slot];
-    if (!link) {
-        if (auto factory = VLWebServiceLinkFactoryProvider::current()) link = factory->makeLink(weak_from_this());
-    }
+    if (!link) link = makeLink();
     if (!link) {
         links_.erase(slot);
-        log(method, "no request engine");
-        requestFailed({call.tag,
-                       {},
-                       pf::Error::withDescription(kVLRQEHTTPRequestErrorDomain, kNoEngineCode, "No request engine")});
+        failWithoutEngine(method, call.tag);
         return;
     }
     link->start(call);
@@ -68,21 +48,21 @@ void VLAdministrationAPI::post(const std::string& name, const std::optional<pf::
 }
 
 void VLAdministrationAPI::reportAPIFailure(const std::string& text) {
-    appServices()->sendGoogleAnalyticsEventForAPIFailure(VLRedactedText(text));
+    analytics()->sendGoogleAnalyticsEventForAPIFailure(VLRedactedText(text));
 }
 
 std::shared_ptr<VLAdministrationGates> VLAdministrationAPI::adminGates() {
-    return installedOrDefault<VLAdministrationGates>();
+    return VLInstalledOrDefault<VLAdministrationGates>();
 }
 std::shared_ptr<VLNetworkManagerState> VLAdministrationAPI::networkManager() {
-    return installedOrDefault<VLNetworkManagerState>();
+    return VLInstalledOrDefault<VLNetworkManagerState>();
 }
 std::shared_ptr<VLDeviceNetworkState> VLAdministrationAPI::deviceNetwork() {
-    return installedOrDefault<VLDeviceNetworkState>();
+    return VLInstalledOrDefault<VLDeviceNetworkState>();
 }
 std::shared_ptr<VLAdministrationAlerts> VLAdministrationAPI::alerts() {
-    return installedOrDefault<VLAdministrationAlerts>();
+    return VLInstalledOrDefault<VLAdministrationAlerts>();
 }
 std::shared_ptr<VLAdministrationAppServices> VLAdministrationAPI::appServices() {
-    return installedOrDefault<VLAdministrationAppServices>();
+    return VLInstalledOrDefault<VLAdministrationAppServices>();
 }

@@ -56,12 +56,11 @@ public:
     virtual void downloadFileFromURL(const std::string& url) { (void)url; }
 };
 
-/// The connection manager's view of the device's network.
+/// The connection manager's view of the device's network (whether its service
+/// answers is VLWebServiceConnection's serviceOK).
 class VLDeviceNetworkState {
 public:
     virtual ~VLDeviceNetworkState() = default;
-    /// 1 while the device's web service answers.
-    virtual long serviceOK() const { return 0; }
     virtual bool isAPMode() const { return true; }
     virtual void setIsAPMode(bool on) { (void)on; }
     /// The router network the device is joined to, none in access-point mode.
@@ -87,12 +86,10 @@ public:
     }
 };
 
-/// The application delegate's side.
+/// The application delegate's side (its failed-request report goes through VLWebServiceAnalytics).
 class VLAdministrationAppServices {
 public:
     virtual ~VLAdministrationAppServices() = default;
-    /// The failed-request report (an analytics event whose label ends with the text).
-    virtual void sendGoogleAnalyticsEventForAPIFailure(const std::string& text) { (void)text; }
     /// 0: the device is in access-point mode; 1: it is joined to a router.
     virtual void stopAnimatingWiFiButtonToState(long state) { (void)state; }
     virtual void presentMailViewControllerWithAttachment(bool withAttachment) { (void)withAttachment; }

@@ -19,13 +19,6 @@ pf::ErrorPtr noEngineError() {
     return pf::Error::withDescription(kVLRQEHTTPRequestErrorDomain, kVLWebServiceNoEngineCode, "No request engine");
 }
 
-template <class Interface>
-std::shared_ptr<Interface> installedOrDefault() {
-    if (std::shared_ptr<Interface> installed = VLServiceProvider<Interface>::current()) return installed;
-    static const std::shared_ptr<Interface> nothingKnown = std::make_shared<Interface>();
-    return nothingKnown;
-}
-
 }  // namespace
 
 VLBaseWebServiceAPI::VLBaseWebServiceAPI() {
@@ -64,13 +57,20 @@ std::string VLBaseWebServiceAPI::nameOfOrderCriteria(long long criteria) {
     }
 }
 
+std::unique_ptr<VLWebServiceLink> VLBaseWebServiceAPI::makeLink() {
+    const std::shared_ptr<VLWebServiceLinkFactory> factory = VLWebServiceLinkFactoryProvider::current();
+    return factory ? factory->makeLink(weak_from_this()) : nullptr;
+}
+
+void VLBaseWebServiceAPI::failWithoutEngine(const char* method, std::optional<long> tag) {
+    log(method, "no request engine");
+    requestFailed({tag, {}, noEngineError()});
+}
+
 void VLBaseWebServiceAPI::startCall(const char* method, const VLWebServiceCall& call) {
+    if (!link_) link_ = makeLink();
     if (!link_) {
-        if (auto factory = VLWebServiceLinkFactoryProvider::current()) link_ = factory->makeLink(weak_from_this());
-    }
-    if (!link_) {
-        log(method, "no request engine");
-        requestFailed({call.tag, {}, noEngineError()});
+        failWithoutEngine(method, call.tag);
         return;
     }
     link_->start(call);
@@ -150,19 +150,19 @@ pf::Dictionary VLBaseWebServiceAPI::categoryResult(pf::Array entries, pf::Value 
 }
 
 std::shared_ptr<VLWebServiceConnection> VLBaseWebServiceAPI::connection() {
-    return installedOrDefault<VLWebServiceConnection>();
+    return VLInstalledOrDefault<VLWebServiceConnection>();
 }
 
 std::shared_ptr<VLWebServiceFeatureGates> VLBaseWebServiceAPI::gates() {
-    return installedOrDefault<VLWebServiceFeatureGates>();
+    return VLInstalledOrDefault<VLWebServiceFeatureGates>();
 }
 
 std::shared_ptr<VLWebServiceFilters> VLBaseWebServiceAPI::filters() {
-    return installedOrDefault<VLWebServiceFilters>();
+    return VLInstalledOrDefault<VLWebServiceFilters>();
 }
 
 std::shared_ptr<VLWebServiceAnalytics> VLBaseWebServiceAPI::analytics() {
-    return installedOrDefault<VLWebServiceAnalytics>();
+    return VLInstalledOrDefault<VLWebServiceAnalytics>();
 }
 
 long VLBaseWebServiceAPI::connectedZRVType() {

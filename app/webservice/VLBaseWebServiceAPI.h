@@ -87,6 +87,10 @@ protected:
 
     /// Starts the engine request of a call and logs the family's request message.
     void startCall(const char* method, const VLWebServiceCall& call);
+    /// A new link from the installed factory, none without one.
+    std::unique_ptr<VLWebServiceLink> makeLink();
+    /// Ends an attempt that found no request engine: logs it and fails with the engine's "unexpected failure".
+    void failWithoutEngine(const char* method, std::optional<long> tag);
     /// A refusal: while retries remain, counts one, logs `retryFormat` with the
     /// new count and starts a copy of the request. True when it retried.
     bool retryAfterRefusal(const char* method, const char* retryFormat);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/foundation/VLServiceProvider.h"
+#include "app/webservice/VLWebServiceServices.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
@@ -84,11 +85,3 @@ using VLWebServiceRelayProvider = VLServiceProvider<VLWebServiceRelay>;
 using VLWebServiceAlertsProvider = VLServiceProvider<VLWebServiceAlerts>;
 using VLWebServiceApplicationProvider = VLServiceProvider<VLWebServiceApplication>;
 using VLWebServiceNetManagerProvider = VLServiceProvider<VLWebServiceNetManager>;
-
-/// The installed service, or one that knows nothing.
-template <class Interface>
-std::shared_ptr<Interface> VLInstalledOrDefault() {
-    if (std::shared_ptr<Interface> installed = VLServiceProvider<Interface>::current()) return installed;
-    static const std::shared_ptr<Interface> nothingKnown = std::make_shared<Interface>();
-    return nothingKnown;
-}

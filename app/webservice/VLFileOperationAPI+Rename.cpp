@@ -106,7 +106,7 @@ void VLFileOperationAPI::renameFailed(const std::shared_ptr<VLFileOperationCall>
                    isCancellation(response.error) ? VLActivityStatusCancelled : VLActivityStatusFailed, info, info,
                    error);
     info.set(kVLFetchContentErrorKey, pf::Value(error));
-    application()->sendGoogleAnalyticsEventForAPIFailure(
+    analytics()->sendGoogleAnalyticsEventForAPIFailure(
         pf::format("Rename file or folder (renameFileOrFolder.psp) - failed with message %@", response.error));
     log("renameFileOrFolderRequestFailed",
         pf::format("Rename file or folder - failed with message: %@\n%@", response.error, reply.parsed()));

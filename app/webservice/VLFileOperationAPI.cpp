@@ -366,7 +366,7 @@ void VLFileOperationAPI::progressFailed(const std::shared_ptr<VLFileOperationCal
                           response.error))
         return;
     forget(call);
-    application()->sendGoogleAnalyticsEventForAPIFailure(
+    analytics()->sendGoogleAnalyticsEventForAPIFailure(
         pf::format("Get file operation progress (getOperationStatus.psp) - failed with message %@", response.error));
     const VLDeviceReply reply = VLDeviceReply::parse(response.body);
     const VLBatchOperationPtr batch = call->batch();
@@ -398,7 +398,7 @@ void VLFileOperationAPI::fileOperationFailed(const std::shared_ptr<VLFileOperati
     recordActivity(activities()->activityTypeFromFileOperationType(type),
                    isCancellation(response.error) ? VLActivityStatusCancelled : VLActivityStatusFailed,
                    activitySource(*call), call->info(), response.error);
-    application()->sendGoogleAnalyticsEventForAPIFailure(
+    analytics()->sendGoogleAnalyticsEventForAPIFailure(
         pf::format("File operation request (fileOperation.psp) - failed with message %@", response.error));
     if (batch) {
         registry()->removeBatchOperation(batch);
@@ -418,7 +418,7 @@ void VLFileOperationAPI::deleteAlbumsFailed(const std::shared_ptr<VLFileOperatio
     recordActivity(VLActivityTypeDelete,
                    isCancellation(response.error) ? VLActivityStatusCancelled : VLActivityStatusFailed,
                    activitySource(*call), call->info(), response.error);
-    application()->sendGoogleAnalyticsEventForAPIFailure(
+    analytics()->sendGoogleAnalyticsEventForAPIFailure(
         pf::format("Delete albums (deleteAlbum.psp) - failed with message %@", response.error));
     if (auto d = delegateAnswering<VLFileOperationAPIDelegate>(VLFileOperationAPIDelegate::kDeleteAlbumsFailed)) {
         log("deleteAlbumsRequestFailed", pf::format("Delete albums - failed with message %@", response.error));

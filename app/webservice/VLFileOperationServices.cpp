@@ -4,38 +4,28 @@
 #include "app/foundation/VLConstants.h"
 #include "app/http/RQEConstants.h"
 #include "app/webservice/VLFileOperationConstants.h"
+#include "app/webservice/VLWebServiceServices.h"
 #include "platform/foundation/NotificationCenter.h"
-
-namespace {
-
-template <class Interface>
-std::shared_ptr<Interface> installedOrDefault() {
-    if (std::shared_ptr<Interface> installed = VLServiceProvider<Interface>::current()) return installed;
-    static const std::shared_ptr<Interface> nothing = std::make_shared<Interface>();
-    return nothing;
-}
-
-}  // namespace
 
 namespace vlfileops {
 
 std::shared_ptr<VLFileOperationRecords> records() {
-    return installedOrDefault<VLFileOperationRecords>();
+    return VLInstalledOrDefault<VLFileOperationRecords>();
 }
 std::shared_ptr<VLBatchOperationRegistry> registry() {
-    return installedOrDefault<VLBatchOperationRegistry>();
+    return VLInstalledOrDefault<VLBatchOperationRegistry>();
 }
 std::shared_ptr<VLDeviceOwnership> ownership() {
-    return installedOrDefault<VLDeviceOwnership>();
+    return VLInstalledOrDefault<VLDeviceOwnership>();
 }
 std::shared_ptr<VLActivityNotifications> activities() {
-    return installedOrDefault<VLActivityNotifications>();
+    return VLInstalledOrDefault<VLActivityNotifications>();
 }
 std::shared_ptr<VLFileOperationApplication> application() {
-    return installedOrDefault<VLFileOperationApplication>();
+    return VLInstalledOrDefault<VLFileOperationApplication>();
 }
 std::shared_ptr<VLRenameServices> renames() {
-    return installedOrDefault<VLRenameServices>();
+    return VLInstalledOrDefault<VLRenameServices>();
 }
 
 void post(const std::string& name, const pf::Dictionary& userInfo) {

@@ -91,7 +91,8 @@ public:
 };
 
 /// The application and its delegate: the idle timer (the screen stays awake
-/// while operations run) and the analytics event of a failed request.
+/// while operations run). A failed request's analytics event goes through
+/// VLWebServiceAnalytics.
 class VLFileOperationApplication {
 public:
     virtual ~VLFileOperationApplication() = default;
@@ -99,7 +100,6 @@ public:
     virtual void disableIdleTimer() {}
     /// The application delegate's `enableSystemIdleTimer`.
     virtual void enableSystemIdleTimer() {}
-    virtual void sendGoogleAnalyticsEventForAPIFailure(const std::string& message) { (void)message; }
 };
 
 /// The connection manager's current device (its rename marks), the navigation

@@ -38,7 +38,7 @@ void VLFirmwareLoggingAPI::resetLogsRetryCount() {
 }
 
 bool VLFirmwareLoggingAPI::mayStart(Kind kind, bool gate) const {
-    return !running_[kind] && deviceNetwork()->serviceOK() == 1 && gate;
+    return !running_[kind] && connection()->serviceOK() == 1 && gate;
 }
 
 void VLFirmwareLoggingAPI::start(Kind kind, const char* method, VLWebServiceCall call, const char* logFormat) {

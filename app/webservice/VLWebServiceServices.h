@@ -108,3 +108,11 @@ using VLWebServiceFeatureGatesProvider = VLServiceProvider<VLWebServiceFeatureGa
 using VLWebServiceFiltersProvider = VLServiceProvider<VLWebServiceFilters>;
 using VLWebServiceAnalyticsProvider = VLServiceProvider<VLWebServiceAnalytics>;
 using VLWebServiceLinkFactoryProvider = VLServiceProvider<VLWebServiceLinkFactory>;
+
+/// The installed service, or one that knows nothing.
+template <class Interface>
+std::shared_ptr<Interface> VLInstalledOrDefault() {
+    if (std::shared_ptr<Interface> installed = VLServiceProvider<Interface>::current()) return installed;
+    static const std::shared_ptr<Interface> nothingKnown = std::make_shared<Interface>();
+    return nothingKnown;
+}

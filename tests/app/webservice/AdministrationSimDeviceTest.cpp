@@ -38,6 +38,8 @@
 namespace {
 
 using Calls = std::vector<std::string>;
+using wstest::network;
+using wstest::runMainUntil;
 
 constexpr char kHomePassword[] = "home-secret-9";
 constexpr char kOfficePassword[] = "office&pass=1";
@@ -54,28 +56,6 @@ public:
     std::shared_ptr<VLRedirectionHandler> redirectionHandler() override { return nullptr; }
     std::shared_ptr<pf::OperationQueue> queue = pf::OperationQueue::create();
 };
-
-/// Runs the main thread's work until `done` holds; false when it did not
-/// within a bound (a guard against hangs, not a timing).
-bool runMainUntil(const std::function<bool()>& done, double boundSeconds = 20) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(boundSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (!pf::RunLoop::main().runReadyWork()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-VLWebServiceNetwork networkNamed(std::string ssid, std::string password, bool hidden = false) {
-    VLWebServiceNetwork n;
-    n.ssid = std::move(ssid);
-    n.encryption = 4;
-    n.password = std::move(password);
-    n.isHidden = hidden;
-    n.shouldAutomaticallyConnect = true;
-    n.shouldSecureConnection = true;
-    return n;
-}
 
 struct FakeBuilderServices : VLRequestBuilderServices {};
 
@@ -113,7 +93,7 @@ protected:
         std::stringstream text;
         text << file.rdbuf();
         out.push_back("file: " + text.str());
-        for (const std::string& f : app->failures) out.push_back("analytics: " + f);
+        for (const std::string& f : analytics->failures) out.push_back("analytics: " + f);
         for (const auto& e : analytics->events) out.push_back("event: " + e.action + " " + e.label);
         for (const auto& p : notes.posted)
             out.push_back("notification: " + p.name + " " + pf::Value(p.userInfo).description());
@@ -133,7 +113,7 @@ protected:
     }
     void joinHomeNet() {
         device.familyControl("wireless", {{"transitionChecks", 0}});
-        clientMode()->joinWIFINetwork(networkNamed("HomeNet", kHomePassword));
+        clientMode()->joinWIFINetwork(network("HomeNet", kHomePassword));
         ASSERT_TRUE(notified(VLJoinWIFINetworkFinishedNotification));
     }
 
@@ -144,7 +124,7 @@ protected:
 
 TEST_F(AdministrationSimDeviceTest, AJoinIsFollowedByChecksUntilTheDeviceLeftAccessPointMode) {
     manager->operation = "";
-    clientMode()->joinWIFINetwork(networkNamed("HomeNet", kHomePassword));
+    clientMode()->joinWIFINetwork(network("HomeNet", kHomePassword));
     ASSERT_TRUE(notified(VLJoinWIFINetworkFinishedNotification));
     EXPECT_EQ(manager->operation, "connect");
     const auto wire = device.requests();
@@ -175,7 +155,7 @@ TEST_F(AdministrationSimDeviceTest, AJoinIsFollowedByChecksUntilTheDeviceLeftAcc
 TEST_F(AdministrationSimDeviceTest, AWrongPasswordEndsTheJoinWithTheRouterAlert) {
     device.familyControl("wireless", {{"transitionChecks", 0}});
     manager->operation = "connect";
-    clientMode()->joinWIFINetwork(networkNamed("HomeNet", "not-it"));
+    clientMode()->joinWIFINetwork(network("HomeNet", "not-it"));
     ASSERT_TRUE(notified(VLJoinWIFINetworkFinishedNotification));
     clientMode()->isNetworkAccessPoint();
     ASSERT_TRUE(notified(VLIsAccessPointFinishedNotification));
@@ -205,16 +185,16 @@ TEST_F(AdministrationSimDeviceTest, NoPasswordLeavesThroughAnySinkDuringJoinSetD
     EXPECT_EQ(device.requests().size(), 4u);
     // A dropped connection is tried once more on a new one by the engine: eight drops fail four attempts.
     device.closeConnection("join-network.psp", 8);
-    clientMode()->joinWIFINetwork(networkNamed("Back Office", kOfficePassword, true));
+    clientMode()->joinWIFINetwork(network("Back Office", kOfficePassword, true));
     ASSERT_TRUE(notified(VLJoinWIFINetworkFinishedNotification, 2));
     EXPECT_EQ(delegate->count("clientModeAPIFailed"), 1);
 
     // Set details: a refusal and a retry, then a final failure.
     device.refuse("setNetworkDetails.psp", 5, std::string("try again"), 1);
-    clientMode()->setNetworkDetails(networkNamed("HomeNet", kNewPassword));
+    clientMode()->setNetworkDetails(network("HomeNet", kNewPassword));
     ASSERT_TRUE(notified(kVLSetNetworkDetailsFinishedNotification));
     device.refuse("setNetworkDetails.psp", 5, std::string("no"), 4);
-    clientMode()->setNetworkDetails(networkNamed("HomeNet", kHomePassword));
+    clientMode()->setNetworkDetails(network("HomeNet", kHomePassword));
     ASSERT_TRUE(notified(kVLSetNetworkDetailsFinishedNotification, 2));
     EXPECT_TRUE(notes.named(kVLSetNetworkDetailsFinishedNotification)[1].userInfo.contains(kVLFetchContentErrorKey));
 
@@ -240,7 +220,7 @@ TEST_F(AdministrationSimDeviceTest, NoPasswordLeavesThroughAnySinkDuringJoinSetD
         return t.rfind(std::string("notification: ") + VLGetPasswordForNetworkFinishedNotification, 0) == 0;
     });
     EXPECT_GT(texts.size(), 30u);
-    EXPECT_EQ(app->failures.size(), 3u);
+    EXPECT_EQ(analytics->failures.size(), 3u);
     expectNoSecretIn(texts, {kHomePassword, kOfficePassword, kNewPassword});
     // Each kind of sink was written to.
     for (const char* prefix : {"crash: ", "file: ", "analytics: ", "notification: "}) {

@@ -15,19 +15,9 @@
 
 namespace {
 
+using wstest::network;
 using wstest::okReply;
 using wstest::transportError;
-
-VLWebServiceNetwork network(std::string ssid, std::string password = {}, bool hidden = false, bool automatic = true) {
-    VLWebServiceNetwork n;
-    n.ssid = std::move(ssid);
-    n.encryption = 4;
-    n.password = std::move(password);
-    n.isHidden = hidden;
-    n.shouldAutomaticallyConnect = automatic;
-    n.shouldSecureConnection = true;
-    return n;
-}
 
 class ClientModeTest : public wstest::AdminTest {
 protected:
@@ -318,7 +308,7 @@ TEST_F(ClientModeTest, FourAttemptsThenOneFailureWithTheErrorInfoOnlyWhereTheRul
         SCOPED_TRACE(c.name);
         delegate->calls.clear();
         notes.posted.clear();
-        app->failures.clear();
+        analytics->failures.clear();
         c.run(*api());
         wstest::FakeLinkState& l = *links().back();
         for (int attempt = 0; attempt < 4; ++attempt) {
@@ -333,8 +323,8 @@ TEST_F(ClientModeTest, FourAttemptsThenOneFailureWithTheErrorInfoOnlyWhereTheRul
         EXPECT_EQ(delegate->calls, std::vector<std::string>{c.selector});
         ASSERT_EQ(notes.posted.size(), 1u);
         EXPECT_EQ(notes.posted[0].userInfo.contains(kVLFetchContentErrorKey), c.withInfo);
-        ASSERT_EQ(app->failures.size(), 1u);
-        EXPECT_NE(app->failures[0].find("Client mode request (" + l.call().endpoint + ") - failed with message"),
+        ASSERT_EQ(analytics->failures.size(), 1u);
+        EXPECT_NE(analytics->failures[0].find("Client mode request (" + l.call().endpoint + ") - failed with message"),
                   std::string::npos);
     }
 }

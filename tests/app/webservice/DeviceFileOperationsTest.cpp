@@ -23,15 +23,6 @@ namespace {
 
 using namespace wstest;
 
-struct File : VLWebServiceFileItem {
-    File(bool f, std::string n, std::string p) : folder(f), name(std::move(n)), path(std::move(p)) {}
-    bool isFolderItem() const override { return folder; }
-    std::string currentName() const override { return name; }
-    std::string devicePath() const override { return path; }
-    bool folder;
-    std::string name, path;
-};
-
 pf::Value fileEntry(const std::string& url, unsigned long long size) {
     pf::Dictionary d;
     d.set("url", url);
@@ -67,7 +58,7 @@ protected:
     bool posted(const std::string& name, std::size_t times = 1) {
         return pumpUntil([&] {
             std::size_t n = 0;
-            for (const OperationPosted& p : notifications.posted) n += p.name == name;
+            for (const Posted& p : notifications.posted) n += p.name == name;
             return n >= times;
         });
     }
@@ -166,13 +157,13 @@ TEST_F(DeviceFileOperationsTest, CreateFolderOutcomesReachTheMainThread) {
 TEST_F(DeviceFileOperationsTest, ARenameOnTheOldRevisionEndsWithTheDevicesReply) {
     const pf::Value songs = device.get("/getSong.psp?start=0&count=1&order=ASC&orderby=ALPHA").json();
     auto api = fileOperations();
-    api->renameFileOrFolder(std::make_shared<File>(false, "a", songs["data"]["items"][0]["url"].stringValue()),
+    api->renameFileOrFolder(std::make_shared<FakeFile>(false, "a", songs["data"]["items"][0]["url"].stringValue()),
                             "New%20Name.wav");
     ASSERT_TRUE(posted(kVLRenameFileOrFolderFinishedNotification));
     EXPECT_FALSE(notifications.posted[0].userInfo.contains(kVLFetchContentErrorKey));
     EXPECT_EQ(device.requests(1)[0].param("newName")->value, "New Name.wav");
 
-    api->renameFileOrFolder(std::make_shared<File>(false, "b", "/static/Data/Nothing%20Here.wav"), "c");
+    api->renameFileOrFolder(std::make_shared<FakeFile>(false, "b", "/static/Data/Nothing%20Here.wav"), "c");
     ASSERT_TRUE(posted(kVLRenameFileOrFolderFinishedNotification, 2));
     const auto error = notifications.posted[1].userInfo[kVLFetchContentErrorKey].objectAs<pf::Error>();
     ASSERT_TRUE(error);
@@ -188,7 +179,7 @@ TEST_F(DeviceFileOperationsTest, MusicPlaylistsAreMadeAndDeletedWithTheDevicesCo
         void playlistListingAPIFinished(const pf::Array& i, const pf::Value&) override { items = i; }
     };
     auto delegate = std::make_shared<Delegate>();
-    OperationNotificationRecorder changes({kVLMusicPlaylistCreateFinishedNotification});
+    NotificationRecorder changes({kVLMusicPlaylistCreateFinishedNotification});
     std::vector<std::shared_ptr<VLBaseWebServiceAPI>> alive;
     auto make = [&] {
         auto a = VLGetPlaylistsAPI::create();

@@ -21,17 +21,7 @@ namespace {
 
 using wstest::FakeItem;
 using wstest::RecordingDelegate;
-
-/// Runs the main thread's work until `done` holds; false when it did not
-/// within a bound (a guard against hangs, not a timing).
-bool runMainUntil(const std::function<bool()>& done, double boundSeconds = 20) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(boundSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        pf::RunLoop::main().runMode(pf::RunLoop::kDefaultMode, pf::Date::now().dateByAddingTimeInterval(0.02));
-    }
-    return true;
-}
+using wstest::runMainUntil;
 
 /// Lets the main thread handle what is ready, to show that nothing more comes.
 void drainMain() {
@@ -45,26 +35,14 @@ struct FakeBuilderServices : VLRequestBuilderServices {
     bool isConnectedToNASDevice() const override { return nas; }
 };
 
-class DeviceRequestsTest : public wstest::WebServiceTest {
+class DeviceRequestsTest : public wstest::WithDelegate<wstest::WebServiceTest, RecordingDelegate> {
 protected:
     void SetUp() override {
         wstest::WebServiceTest::SetUp();
         ASSERT_TRUE(device.running());
         connection->address = device.address();
         VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
-        VLRequestBuilderServicesProvider::setCurrent(builder);
-    }
-    void TearDown() override {
-        VLRequestBuilderServicesProvider::setCurrent(nullptr);
-        wstest::WebServiceTest::TearDown();
-    }
-
-    template <class T>
-    std::shared_ptr<T> made() {
-        auto api = T::create();
-        api->setDelegate(delegate);
-        alive.push_back(api);
-        return api;
+        install<VLRequestBuilderServices>(builder);
     }
     bool reported() {
         return runMainUntil([&] { return !delegate->calls.empty(); });
@@ -72,8 +50,6 @@ protected:
 
     pftest::SimDevice device;
     std::shared_ptr<FakeBuilderServices> builder = std::make_shared<FakeBuilderServices>();
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
-    std::vector<std::shared_ptr<VLBaseWebServiceAPI>> alive;
 };
 
 TEST_F(DeviceRequestsTest, RequestsReachTheWireAsBuiltAndRepliesReachTheDelegate) {

@@ -201,8 +201,8 @@ TEST_F(FolderTest, APartitionTransportFailureIsReportedAtOnceWithOneEvent) {
     EXPECT_EQ(link().attempts(), 1);
     EXPECT_FALSE(delegate->only().result[kVLPartitionListingAPIResultKey].boolValue());
     EXPECT_EQ(delegate->only().result.size(), 1u);
-    ASSERT_EQ(statusAnalytics->failures.size(), 1u);
-    EXPECT_EQ(statusAnalytics->failures[0].rfind("Partition listing (folderbrowse.psp) - failed with message ", 0), 0u);
+    ASSERT_EQ(analytics->failures.size(), 1u);
+    EXPECT_EQ(analytics->failures[0].rfind("Partition listing (folderbrowse.psp) - failed with message ", 0), 0u);
 
     // Refusals are retried first.
     delegate->calls.clear();
@@ -211,7 +211,7 @@ TEST_F(FolderTest, APartitionTransportFailureIsReportedAtOnceWithOneEvent) {
     for (int i = 0; i < 4; ++i) link(1).finish(R"({"stat": "FAIL"})");
     EXPECT_EQ(link(1).attempts(), 4);
     EXPECT_FALSE(delegate->only().result[kVLPartitionListingAPIResultKey].boolValue());
-    EXPECT_EQ(statusAnalytics->failures.size(), 1u);
+    EXPECT_EQ(analytics->failures.size(), 1u);
 }
 
 class HomeTest : public wstest::StatusTest {};

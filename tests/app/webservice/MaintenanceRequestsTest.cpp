@@ -161,8 +161,8 @@ TEST_F(MaintenanceTest, AHistoryFailingFourTimesPostsOnceAndTellsTheDelegateOnce
     ASSERT_EQ(notes.named(kVLGetDatabaseRebuidHistoryFinishedNotification).size(), 1u);
     EXPECT_TRUE(notes.posted[0].userInfo.empty());
     EXPECT_EQ(delegate->calls, Calls{"databaseRebuildRequestFailedWithError:"});
-    ASSERT_EQ(app->failures.size(), 1u);
-    EXPECT_EQ(app->failures[0].rfind("Database Rebuild - failed with message", 0), 0u);
+    ASSERT_EQ(analytics->failures.size(), 1u);
+    EXPECT_EQ(analytics->failures[0].rfind("Database Rebuild - failed with message", 0), 0u);
 }
 
 // ---- Firmware logging ----
@@ -193,9 +193,9 @@ TEST_F(MaintenanceTest, CallsOfARunningKindTheServiceDownOrAClosedGateDoNothing)
     EXPECT_EQ(started(), Calls{"getLogs.psp"});
     api->getDebugStatus();  // another kind runs alongside
     EXPECT_EQ(started().size(), 2u);
-    deviceNetwork->service = 0;
+    connection->service = 0;
     api->setDebugStatus(1);
-    deviceNetwork->service = 1;
+    connection->service = 1;
     adminGates->fwSetDebug = false;
     api->setDebugStatus(1);
     EXPECT_EQ(started().size(), 2u);

@@ -89,15 +89,8 @@ pf::Dictionary song(const std::string& url, std::optional<int> deleted = std::nu
     return d;
 }
 
-class PlaylistsTest : public FileOperationTest {
+class PlaylistsTest : public WithDelegate<FileOperationTest, PlaylistDelegate> {
 protected:
-    template <class T>
-    std::shared_ptr<T> made() {
-        auto api = T::create();
-        api->setDelegate(delegate);
-        alive.push_back(api);
-        return api;
-    }
     /// The playlists a batch deletion works on: the selection and the batch items.
     VLBatchOperationPtr select(long type, const std::vector<std::shared_ptr<FakePlaylist>>& playlists) {
         registry->selection.clear();
@@ -110,9 +103,7 @@ protected:
         return b;
     }
 
-    std::shared_ptr<PlaylistDelegate> delegate = std::make_shared<PlaylistDelegate>();
-    std::vector<std::shared_ptr<VLBaseWebServiceAPI>> alive;
-    OperationNotificationRecorder changes{playlistNotifications()};
+    NotificationRecorder changes{playlistNotifications()};
 };
 
 TEST_F(PlaylistsTest, PlaylistFileNamesGainAndLoseTheirExtension) {

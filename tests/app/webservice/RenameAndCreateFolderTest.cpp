@@ -13,15 +13,6 @@ namespace {
 
 using namespace wstest;
 
-struct FakeFile : VLWebServiceFileItem {
-    FakeFile(bool f, std::string n, std::string p) : folder(f), name(std::move(n)), path(std::move(p)) {}
-    bool isFolderItem() const override { return folder; }
-    std::string currentName() const override { return name; }
-    std::string devicePath() const override { return path; }
-    bool folder;
-    std::string name, path;
-};
-
 struct Delegate : VLFileOperationAPIDelegate {
     std::vector<std::string> calls;
     pf::ErrorPtr error;
@@ -148,9 +139,9 @@ TEST_F(RenameAndCreateFolderTest, AFailedRenameReportsTheDeviceErrorEverywhere) 
         ASSERT_EQ(activities->added.size(), 1u);
         EXPECT_EQ(activities->added[0].status, VLActivityStatusFailed);
         EXPECT_EQ(renames->markScreen, -1);
-        ASSERT_EQ(application->failures.size(), 1u);
-        EXPECT_EQ(application->failures[0].rfind("Rename file or folder (renameFileOrFolder.psp) - failed", 0), 0u);
-        application->failures.clear();
+        ASSERT_EQ(analytics->failures.size(), 1u);
+        EXPECT_EQ(analytics->failures[0].rfind("Rename file or folder (renameFileOrFolder.psp) - failed", 0), 0u);
+        analytics->failures.clear();
     }
 }
 

@@ -18,19 +18,8 @@ using wstest::okReply;
 using wstest::RecordingDelegate;
 using wstest::transportError;
 
-class ReplyTest : public wstest::WebServiceTest {
+class ReplyTest : public wstest::WithDelegate<wstest::WebServiceTest, RecordingDelegate> {
 protected:
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
-
-    /// A new request object, kept alive for the test as its owner would keep it.
-    template <class T>
-    std::shared_ptr<T> made() {
-        auto api = T::create();
-        api->setDelegate(delegate);
-        alive.push_back(api);
-        return api;
-    }
-    std::vector<std::shared_ptr<VLBaseWebServiceAPI>> alive;
     void refuseAll(const std::string& body = R"({"stat": "FAIL"})", int times = 4) {
         for (int i = 0; i < times; ++i) link().finish(body);
     }

@@ -199,17 +199,17 @@ TEST_F(ServiceSettingsTest, RefusalsAndConnectionFailuresEndInOneCallbackAndOneN
 TEST_F(ServiceSettingsTest, FinalFailuresReportAnalyticsExceptForTheEconomyModeRead) {
     made<VLEconoModeStatusAPI>()->econoModeStatus();
     for (int i = 0; i < 4; ++i) link(0).fail(transportError());
-    EXPECT_TRUE(app->failures.empty());
+    EXPECT_TRUE(analytics->failures.empty());
 
     made<VLEconoModeStatusAPI>()->setEconoModeStatus(true);
     for (int i = 0; i < 4; ++i) link(1).fail(transportError());
-    ASSERT_EQ(app->failures.size(), 1u);
-    EXPECT_EQ(app->failures[0].rfind("Set Eco Mode (setEconoMode.psp) - failed with message", 0), 0u);
+    ASSERT_EQ(analytics->failures.size(), 1u);
+    EXPECT_EQ(analytics->failures[0].rfind("Set Eco Mode (setEconoMode.psp) - failed with message", 0), 0u);
 
     made<VLSetConcurrentModeAPI>()->setConcurrentModeWithStatus(false);
     for (int i = 0; i < 4; ++i) link(2).fail(transportError());
-    ASSERT_EQ(app->failures.size(), 2u);
-    EXPECT_EQ(app->failures[1].rfind("Set Concurent Mode (setConcurrentMode.psp) - failed with message", 0), 0u);
+    ASSERT_EQ(analytics->failures.size(), 2u);
+    EXPECT_EQ(analytics->failures[1].rfind("Set Concurent Mode (setConcurrentMode.psp) - failed with message", 0), 0u);
 }
 
 TEST_F(ServiceSettingsTest, ACancelledObjectTakesNoRetry) {

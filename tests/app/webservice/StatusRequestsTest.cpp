@@ -108,8 +108,8 @@ TEST_F(PingTest, ATransportFailureResetsTheRegistrationAndFallsBackToTheGatewayA
     EXPECT_EQ(link().attempts(), 1);
     EXPECT_EQ(status->registrationResets, 1);
     EXPECT_EQ(status->addressesSet, std::vector<std::string>{"127.0.0.1"});
-    ASSERT_EQ(statusAnalytics->failures.size(), 1u);
-    EXPECT_EQ(statusAnalytics->failures[0].rfind("Ping (serviceStatus.psp) - failed with message ", 0), 0u);
+    ASSERT_EQ(analytics->failures.size(), 1u);
+    EXPECT_EQ(analytics->failures[0].rfind("Ping (serviceStatus.psp) - failed with message ", 0), 0u);
 }
 
 TEST_F(PingTest, NoFallbackWhileADiscoveredDeviceHasAnAddress) {
@@ -132,7 +132,7 @@ TEST_F(PingTest, ARefusedOrUnreadableReplyFailsWithoutResetOrFallback) {
     }
     EXPECT_EQ(status->registrationResets, 0);
     EXPECT_TRUE(status->addressesSet.empty());
-    EXPECT_TRUE(statusAnalytics->failures.empty());
+    EXPECT_TRUE(analytics->failures.empty());
 }
 
 TEST_F(PingTest, ASilentCancelStillReportsTheFailure) {
@@ -176,7 +176,7 @@ TEST_F(PingTest, BounceReportsOkOrFailed) {
             << (c.body ? c.body : "transport failure");
         EXPECT_EQ(links().back()->attempts(), 1);
     }
-    EXPECT_EQ(statusAnalytics->failures.size(), 1u);
+    EXPECT_EQ(analytics->failures.size(), 1u);
 }
 
 /// The wake-up against a fake link, with time on a manual clock.
@@ -231,7 +231,7 @@ TEST_F(WakeUpTest, SuccessClosesTheAlertAndCarriesTheWakeUpKey) {
     EXPECT_EQ(r[kVLNetManWakeUpResultKey].stringValue(), kVLNetManWakeUpOK);
     EXPECT_EQ(r[kVLPingAPIResultKey].stringValue(), kAPI_PING_OK);
     EXPECT_EQ(status->serials, std::vector<std::string>{"ZX-0042"});
-    EXPECT_EQ(alerts->shown, std::vector<std::string>{"closeNotEstablished"});
+    EXPECT_EQ(alerts->calls, std::vector<std::string>{"closeNotEstablished"});
     EXPECT_TRUE(discovery->calls.empty());  // the wake-up leaves discovery listening
     EXPECT_EQ(notifications, 0);
 }
@@ -268,8 +268,8 @@ TEST_F(WakeUpTest, RePingsEveryFiveSecondsAndFailsOnceAtTheFirstFailureAfterNine
     EXPECT_EQ(alerts->reestablishingDelegate, application->phoneRoot);
     EXPECT_EQ(discovery->calls, (std::vector<std::string>{"stop", "start"}));
     EXPECT_EQ(status->registrationResets, 7);
-    ASSERT_EQ(statusAnalytics->failures.size(), 1u);
-    EXPECT_EQ(statusAnalytics->failures[0].rfind("Wake up (serviceStatus.psp) - failed with message ", 0), 0u);
+    ASSERT_EQ(analytics->failures.size(), 1u);
+    EXPECT_EQ(analytics->failures[0].rfind("Wake up (serviceStatus.psp) - failed with message ", 0), 0u);
 
     // Nothing more follows.
     clock.advance(60);
@@ -304,7 +304,7 @@ TEST_F(WakeUpTest, TheFinalFailureAfterALossTheAppIsRepairingPostsInsteadOfAlert
         status->service = c.service;
         pf::Device::currentDevice()->setUserInterfaceIdiom(c.tablet ? pf::UserInterfaceIdiom::Pad
                                                                     : pf::UserInterfaceIdiom::Phone);
-        alerts->shown.clear();
+        alerts->calls.clear();
         alerts->reestablishingDelegate = nullptr;
         netManager->autoUploadCancels = 0;
         int failedPosts = 0;
@@ -341,7 +341,7 @@ TEST_F(WakeUpTest, OnARelayTheFirstFailureAfterThirtyFiveSecondsReconnects) {
     for (bool reconnected : {true, false}) {
         delegate->calls.clear();
         relay->pending.clear();
-        alerts->shown.clear();
+        alerts->calls.clear();
         auto wake = made<VLWakeUpPingUtility>();
         wake->startWakeUp();
         auto& l = *links().back();

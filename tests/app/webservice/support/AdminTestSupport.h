@@ -2,8 +2,8 @@
 
 // Recording fakes for the administration requests' neighbours (gates, the
 // network manager, the connection manager's network state, alerts, the
-// application delegate), a recorder of posted notifications, and a fixture
-// that installs them over the web-service fakes.
+// application delegate), one delegate for their families, and a fixture that
+// installs them over the web-service fakes.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,6 @@
 #include "app/webservice/VLRebuildDatabaseAPI.h"
 #include "app/webservice/VLServiceSettingsAPI.h"
 #include "app/webservice/support/WebServiceTestSupport.h"
-#include "platform/foundation/NotificationCenter.h"
 
 namespace wstest {
 
@@ -42,16 +41,6 @@ struct FakeAdminGates : VLAdministrationGates {
     bool isFirmwareLoggingGetLogsSupported() const override { return fwLogs; }
 };
 
-/// Every call as "name" or "name(argument)".
-struct CallLog {
-    std::vector<std::string> calls;
-    int count(const std::string& call) const {
-        int n = 0;
-        for (const std::string& c : calls) n += c == call ? 1 : 0;
-        return n;
-    }
-};
-
 struct FakeNetworkManager : VLNetworkManagerState, CallLog {
     std::string operation;
     long retries = 0;
@@ -72,12 +61,10 @@ struct FakeNetworkManager : VLNetworkManagerState, CallLog {
 };
 
 struct FakeDeviceNetwork : VLDeviceNetworkState, CallLog {
-    long service = 1;
     std::optional<bool> apMode;
     std::optional<std::string> network;
     std::optional<std::string> device = std::string("192.168.0.1");
 
-    long serviceOK() const override { return service; }
     bool isAPMode() const override { return apMode.value_or(true); }
     void setIsAPMode(bool on) override { apMode = on; }
     std::optional<std::string> connectedNetwork() const override { return network; }
@@ -103,8 +90,6 @@ struct FakeAdminAlerts : VLAdministrationAlerts, CallLog {
 };
 
 struct FakeAppServices : VLAdministrationAppServices, CallLog {
-    std::vector<std::string> failures;
-    void sendGoogleAnalyticsEventForAPIFailure(const std::string& text) override { failures.push_back(text); }
     void stopAnimatingWiFiButtonToState(long state) override {
         calls.push_back("button(" + std::to_string(state) + ")");
     }
@@ -113,53 +98,16 @@ struct FakeAppServices : VLAdministrationAppServices, CallLog {
     }
 };
 
-struct Posted {
-    std::string name;
-    pf::Dictionary userInfo;
-    pf::ObjectPtr object;
-};
-
-/// The notifications posted while it lives, in order.
-class NotificationRecorder {
-public:
-    NotificationRecorder() {
-        token_ =
-            pf::NotificationCenter::defaultCenter()->addObserverForName("", nullptr, [this](const pf::Notification& n) {
-                posted.push_back({n.name(), n.userInfo(), n.object()});
-            });
-    }
-    std::vector<Posted> named(const std::string& name) const {
-        std::vector<Posted> out;
-        for (const Posted& p : posted) {
-            if (p.name == name) out.push_back(p);
-        }
-        return out;
-    }
-    std::vector<Posted> posted;
-
-private:
-    std::shared_ptr<pf::NotificationToken> token_;
-};
-
 /// One delegate for the administration families, recording callbacks by selector.
 class AdminDelegate : public VLClientModeAPIDelegate,
                       public VLRebuildDatabaseAPIDelegate,
-                      public VLServiceSettingsAPIDelegate {
+                      public VLServiceSettingsAPIDelegate,
+                      public DecliningDelegate,
+                      public CallLog {
 public:
-    std::vector<std::string> calls;
     std::vector<pf::ErrorPtr> errors;
     std::optional<VLEcoModeOperationStatusItem> statusItem;
     std::optional<VLAllEcoModeOperationStatusItem> ecoItem;
-    std::set<std::string> declined;
-
-    bool respondsToSelector(std::string_view selector) const override {
-        return declined.count(std::string(selector)) == 0;
-    }
-    int count(const std::string& selector) const {
-        int n = 0;
-        for (const std::string& c : calls) n += c == selector ? 1 : 0;
-        return n;
-    }
 
     void clientModeAPIFinished() override { calls.push_back(kFinished); }
     void clientModeAPIFailed() override { calls.push_back(VLClientModeAPIDelegate::kFailed); }
@@ -217,31 +165,15 @@ private:
 };
 
 /// The web-service fakes plus the administration ones.
-class AdminTest : public WebServiceTest {
+class AdminTest : public WithDelegate<WebServiceTest, AdminDelegate> {
 protected:
     void SetUp() override {
         WebServiceTest::SetUp();
-        VLAdministrationGatesProvider::setCurrent(adminGates);
-        VLNetworkManagerStateProvider::setCurrent(manager);
-        VLDeviceNetworkStateProvider::setCurrent(deviceNetwork);
-        VLAdministrationAlertsProvider::setCurrent(alerts);
-        VLAdministrationAppServicesProvider::setCurrent(app);
-    }
-    void TearDown() override {
-        VLAdministrationGatesProvider::setCurrent(nullptr);
-        VLNetworkManagerStateProvider::setCurrent(nullptr);
-        VLDeviceNetworkStateProvider::setCurrent(nullptr);
-        VLAdministrationAlertsProvider::setCurrent(nullptr);
-        VLAdministrationAppServicesProvider::setCurrent(nullptr);
-        WebServiceTest::TearDown();
-    }
-
-    template <class T>
-    std::shared_ptr<T> made() {
-        auto api = T::create();
-        api->setDelegate(delegate);
-        alive.push_back(api);
-        return api;
+        install<VLAdministrationGates>(adminGates);
+        install<VLNetworkManagerState>(manager);
+        install<VLDeviceNetworkState>(deviceNetwork);
+        install<VLAdministrationAlerts>(alerts);
+        install<VLAdministrationAppServices>(app);
     }
 
     std::shared_ptr<FakeAdminGates> adminGates = std::make_shared<FakeAdminGates>();
@@ -249,10 +181,21 @@ protected:
     std::shared_ptr<FakeDeviceNetwork> deviceNetwork = std::make_shared<FakeDeviceNetwork>();
     std::shared_ptr<FakeAdminAlerts> alerts = std::make_shared<FakeAdminAlerts>();
     std::shared_ptr<FakeAppServices> app = std::make_shared<FakeAppServices>();
-    std::shared_ptr<AdminDelegate> delegate = std::make_shared<AdminDelegate>();
     NotificationRecorder notes;
-    std::vector<std::shared_ptr<VLBaseWebServiceAPI>> alive;
 };
+
+/// A network to join or ask about, as the Wi-Fi screens fill it in.
+inline VLWebServiceNetwork network(std::string ssid, std::string password = {}, bool hidden = false,
+                                   bool automatic = true) {
+    VLWebServiceNetwork n;
+    n.ssid = std::move(ssid);
+    n.encryption = 4;
+    n.password = std::move(password);
+    n.isHidden = hidden;
+    n.shouldAutomaticallyConnect = automatic;
+    n.shouldSecureConnection = true;
+    return n;
+}
 
 inline std::string refusal(const std::string& code = "7", const std::string& message = "refused") {
     return R"({"stat": "FAIL", "code": )" + code + R"(, "message": ")" + message + R"("})";

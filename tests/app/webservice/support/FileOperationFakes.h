@@ -1,8 +1,8 @@
 #pragma once
 
 // Recording fakes of what the file-operation and playlist requests ask of
-// later subsystems, a recorder of the notifications they post, and a fixture
-// that installs them with a manual clock.
+// later subsystems, the notifications they post, and a fixture that installs
+// them with a manual clock.
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,22 @@
 #include "app/foundation/VLConstants.h"
 #include "app/webservice/VLFileOperationAPI.h"
 #include "app/webservice/VLFileOperationServices.h"
+#include "app/webservice/VLWebServiceOperationItems.h"
 #include "platform/foundation/JSON.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 
 namespace wstest {
+
+/// A file or folder the user picked, at a device path.
+struct FakeFile : VLWebServiceFileItem {
+    FakeFile(bool f, std::string n, std::string p) : folder(f), name(std::move(n)), path(std::move(p)) {}
+    bool isFolderItem() const override { return folder; }
+    std::string currentName() const override { return name; }
+    std::string devicePath() const override { return path; }
+    bool folder;
+    std::string name, path;
+};
 
 struct FakeRecords : VLFileOperationRecords {
     std::vector<std::pair<VLBatchOperationPtr, bool>> added;
@@ -88,10 +98,8 @@ struct FakeActivities : VLActivityNotifications {
 
 struct FakeOperationApplication : VLFileOperationApplication {
     int disables = 0, enables = 0;
-    std::vector<std::string> failures;
     void disableIdleTimer() override { ++disables; }
     void enableSystemIdleTimer() override { ++enables; }
-    void sendGoogleAnalyticsEventForAPIFailure(const std::string& m) override { failures.push_back(m); }
 };
 
 struct FakeRenames : VLRenameServices {
@@ -113,35 +121,6 @@ struct FakeRenames : VLRenameServices {
     }
 };
 
-struct OperationPosted {
-    std::string name;
-    pf::Dictionary userInfo;
-};
-
-/// The notifications posted on the default centre under the given names.
-class OperationNotificationRecorder {
-public:
-    explicit OperationNotificationRecorder(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
-            tokens_.push_back(pf::NotificationCenter::defaultCenter()->addObserverForName(
-                name, nullptr, [this](const pf::Notification& n) {
-                    posted.push_back({n.name(), n.userInfo()});
-                    onMainThread.push_back(pf::RunLoop::isMainThread());
-                }));
-        }
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const OperationPosted& p : posted) out.push_back(p.name);
-        return out;
-    }
-    std::vector<OperationPosted> posted;
-    std::vector<bool> onMainThread;
-
-private:
-    std::vector<std::shared_ptr<pf::NotificationToken>> tokens_;
-};
-
 inline const std::vector<std::string>& fileOperationNotifications() {
     static const std::vector<std::string> names = {
         kVLFileOperationStartedNotification,       kVLFileOperationGetProgressNotification,
@@ -157,22 +136,16 @@ protected:
     void SetUp() override {
         WebServiceTest::SetUp();
         connection->uid = "UID-1";
-        VLFileOperationRecordsProvider::setCurrent(records);
-        VLBatchOperationRegistryProvider::setCurrent(registry);
-        VLDeviceOwnershipProvider::setCurrent(ownership);
-        VLActivityNotificationsProvider::setCurrent(activities);
-        VLFileOperationApplicationProvider::setCurrent(application);
-        VLRenameServicesProvider::setCurrent(renames);
+        install<VLFileOperationRecords>(records);
+        install<VLBatchOperationRegistry>(registry);
+        install<VLDeviceOwnership>(ownership);
+        install<VLActivityNotifications>(activities);
+        install<VLFileOperationApplication>(application);
+        install<VLRenameServices>(renames);
     }
     void TearDown() override {
         // Polls still scheduled go with the test.
         for (const auto& target : scheduled) pf::RunLoop::main().cancelPreviousPerformRequests(target.get());
-        VLFileOperationRecordsProvider::setCurrent(nullptr);
-        VLBatchOperationRegistryProvider::setCurrent(nullptr);
-        VLDeviceOwnershipProvider::setCurrent(nullptr);
-        VLActivityNotificationsProvider::setCurrent(nullptr);
-        VLFileOperationApplicationProvider::setCurrent(nullptr);
-        VLRenameServicesProvider::setCurrent(nullptr);
         WebServiceTest::TearDown();
     }
 
@@ -195,7 +168,7 @@ protected:
     std::shared_ptr<FakeActivities> activities = std::make_shared<FakeActivities>();
     std::shared_ptr<FakeOperationApplication> application = std::make_shared<FakeOperationApplication>();
     std::shared_ptr<FakeRenames> renames = std::make_shared<FakeRenames>();
-    OperationNotificationRecorder notifications{fileOperationNotifications()};
+    NotificationRecorder notifications{fileOperationNotifications()};
     std::vector<std::shared_ptr<VLFileOperationAPI>> scheduled;
 };
 
@@ -206,7 +179,7 @@ inline pf::Value jsonParameter(const VLWebServiceCall& call, const std::string& 
 }
 
 /// The batch a notification carries.
-inline VLBatchOperationPtr batchOf(const OperationPosted& p) {
+inline VLBatchOperationPtr batchOf(const Posted& p) {
     return p.userInfo[kVLFileOperationBatchOperationKey].objectAs<VLBatchOperation>();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "WebServiceTestSupport.h"
 #include "app/webservice/VLGetAlbumsAPI.h"
 #include "app/webservice/VLGetArtistsAPI.h"
 #include "app/webservice/VLGetDetailedAlbumAPI.h"
@@ -30,7 +31,8 @@ struct Callback {
     pf::ErrorPtr error;
 };
 
-class RecordingDelegate : public VLGetVideosAPIDelegate,
+class RecordingDelegate : public CallbackRecorder<Callback>,
+                          public VLGetVideosAPIDelegate,
                           public VLGetPhotosAPIDelegate,
                           public VLGetDocumentsAPIDelegate,
                           public VLGetSongsAPIDelegate,
@@ -43,18 +45,6 @@ class RecordingDelegate : public VLGetVideosAPIDelegate,
                           public VLGetDetailedGenreAPIDelegate,
                           public VLGetDetailedPlaylistAPIDelegate {
 public:
-    std::vector<Callback> calls;
-    std::set<std::string> declined;
-
-    bool respondsToSelector(std::string_view selector) const override {
-        return declined.count(std::string(selector)) == 0;
-    }
-    const Callback& only() const {
-        EXPECT_EQ(calls.size(), 1u);
-        static const Callback none;
-        return calls.empty() ? none : calls.front();
-    }
-
     void getMediaCategoryItemsAPIFinished(const pf::Dictionary& result) override {
         calls.push_back({"getMediaCategoryItemsAPIFinished:", pf::Value(result), {}, nullptr});
     }

@@ -29,7 +29,6 @@ namespace wstest {
 /// The connection manager's device state, recording what the requests write into it.
 struct StatusConnection : FakeConnection {
     bool equalToQiullon = false, documentSort = true, scanning = false;
-    long service = 1;
     std::vector<std::string> addressesSet;
     int registrationResets = 0;
     std::vector<std::string> serials;
@@ -38,7 +37,6 @@ struct StatusConnection : FakeConnection {
     bool firmwareIsEqualToQiullon() const override { return equalToQiullon; }
     bool isDocumentSortAvailable() const override { return documentSort; }
     bool isScanning() const override { return scanning; }
-    long serviceOK() const override { return service; }
     void setPelloranIPAddress(const std::string& a) override { addressesSet.push_back(a); }
     void resetClientDeviceRegistrationInfo() override { ++registrationResets; }
     void setCurrentHalvornDeviceSerialNumber(const std::string& s) override { serials.push_back(s); }
@@ -59,15 +57,9 @@ struct StatusGates : FakeGates {
     bool isNameArgumentSupportedForPhotoDayTakenAPIForTalmet() const override { return photoDateName; }
 };
 
-struct StatusAnalytics : FakeAnalytics {
-    std::vector<std::string> failures;
-    void sendGoogleAnalyticsEventForAPIFailure(const std::string& f) override { failures.push_back(f); }
-};
-
-struct FakeDiscovery : VLWebServiceDiscovery {
+/// Records "start" and "stop", in order.
+struct FakeDiscovery : VLWebServiceDiscovery, CallLog {
     std::vector<std::optional<std::string>> devices;
-    /// "start" and "stop", in order.
-    std::vector<std::string> calls;
     std::vector<std::optional<std::string>> filteredZRVDeviceAddresses() const override { return devices; }
     void startListening() override { calls.push_back("start"); }
     void stopListening() override { calls.push_back("stop"); }
@@ -82,22 +74,16 @@ struct FakeRelay : VLWebServiceRelay {
     }
 };
 
-struct FakeAlerts : VLWebServiceAlerts {
-    /// The alerts asked for, by name, in order.
-    std::vector<std::string> shown;
+/// Records the alerts asked for, by name, in order.
+struct FakeAlerts : VLWebServiceAlerts, CallLog {
     pf::ObjectPtr reestablishingDelegate;
-    void closeConnectionNotEstablishedAlertView(bool) override { shown.push_back("closeNotEstablished"); }
-    void showConnectionNotEstablishedAlertView() override { shown.push_back("notEstablished"); }
+    void closeConnectionNotEstablishedAlertView(bool) override { calls.push_back("closeNotEstablished"); }
+    void showConnectionNotEstablishedAlertView() override { calls.push_back("notEstablished"); }
     void showReestablishingConnectionAlertWithDelegate(const pf::ObjectPtr& d) override {
-        shown.push_back("reestablishing");
+        calls.push_back("reestablishing");
         reestablishingDelegate = d;
     }
-    void showConnectionLostWithMediaServerAlertView() override { shown.push_back("connectionLost"); }
-    int count(const std::string& name) const {
-        int n = 0;
-        for (const std::string& s : shown) n += s == name;
-        return n;
-    }
+    void showConnectionLostWithMediaServerAlertView() override { calls.push_back("connectionLost"); }
 };
 
 struct FakeApplication : VLWebServiceApplication {
@@ -140,7 +126,8 @@ struct StatusCallback {
 };
 
 /// The network manager's side of every family of these requests.
-class StatusDelegate : public VLPingAPIDelegate,
+class StatusDelegate : public CallbackRecorder<StatusCallback>,
+                       public VLPingAPIDelegate,
                        public VLWakeUpPingUtilityDelegate,
                        public VLBounceWirelessClientAPIDelegate,
                        public VLGetPartitionsAPIDelegate,
@@ -149,18 +136,6 @@ class StatusDelegate : public VLPingAPIDelegate,
                        public VLSearchAPIDelegate,
                        public VLGetHostnameAPIDelegate {
 public:
-    std::vector<StatusCallback> calls;
-    std::set<std::string> declined;
-
-    bool respondsToSelector(std::string_view selector) const override {
-        return declined.count(std::string(selector)) == 0;
-    }
-    const StatusCallback& only() const {
-        EXPECT_EQ(calls.size(), 1u);
-        static const StatusCallback none;
-        return calls.empty() ? none : calls.front();
-    }
-
     void startPingRequestFinishedWithResult(const pf::Dictionary& r) override {
         calls.push_back({"startPingRequestFinishedWithResult:", r, {}, nullptr});
     }
@@ -195,50 +170,29 @@ public:
 };
 
 /// Installs the status fakes over the web-service ones for one test.
-class StatusTest : public WebServiceTest {
+class StatusTest : public WithDelegate<WebServiceTest, StatusDelegate> {
 protected:
     void SetUp() override {
         WebServiceTest::SetUp();
         connection = status;
         gates = statusGates;
-        analytics = statusAnalytics;
         VLConnectionServicesProvider::setCurrent(status);
         VLWebServiceConnectionProvider::setCurrent(status);
         VLWebServiceFeatureGatesProvider::setCurrent(statusGates);
-        VLWebServiceAnalyticsProvider::setCurrent(statusAnalytics);
-        VLWebServiceDiscoveryProvider::setCurrent(discovery);
-        VLWebServiceRelayProvider::setCurrent(relay);
-        VLWebServiceAlertsProvider::setCurrent(alerts);
-        VLWebServiceApplicationProvider::setCurrent(application);
-        VLWebServiceNetManagerProvider::setCurrent(netManager);
-    }
-    void TearDown() override {
-        VLWebServiceDiscoveryProvider::setCurrent(nullptr);
-        VLWebServiceRelayProvider::setCurrent(nullptr);
-        VLWebServiceAlertsProvider::setCurrent(nullptr);
-        VLWebServiceApplicationProvider::setCurrent(nullptr);
-        VLWebServiceNetManagerProvider::setCurrent(nullptr);
-        WebServiceTest::TearDown();
-    }
-
-    template <class T>
-    std::shared_ptr<T> made() {
-        auto api = T::create();
-        api->setDelegate(delegate);
-        alive.push_back(api);
-        return api;
+        install<VLWebServiceDiscovery>(discovery);
+        install<VLWebServiceRelay>(relay);
+        install<VLWebServiceAlerts>(alerts);
+        install<VLWebServiceApplication>(application);
+        install<VLWebServiceNetManager>(netManager);
     }
 
     std::shared_ptr<StatusConnection> status = std::make_shared<StatusConnection>();
     std::shared_ptr<StatusGates> statusGates = std::make_shared<StatusGates>();
-    std::shared_ptr<StatusAnalytics> statusAnalytics = std::make_shared<StatusAnalytics>();
     std::shared_ptr<FakeDiscovery> discovery = std::make_shared<FakeDiscovery>();
     std::shared_ptr<FakeRelay> relay = std::make_shared<FakeRelay>();
     std::shared_ptr<FakeAlerts> alerts = std::make_shared<FakeAlerts>();
     std::shared_ptr<FakeApplication> application = std::make_shared<FakeApplication>();
     std::shared_ptr<FakeNetManager> netManager = std::make_shared<FakeNetManager>();
-    std::shared_ptr<StatusDelegate> delegate = std::make_shared<StatusDelegate>();
-    std::vector<std::shared_ptr<VLBaseWebServiceAPI>> alive;
 };
 
 }  // namespace wstest

@@ -1,17 +1,22 @@
 #pragma once
 
 // Fakes for the request classes' neighbours: a link that records the calls a
-// request object starts and lets the test deliver replies and failures, and
-// recording connection, gate, filter, analytics and log services.
+// request object starts and lets the test deliver replies and failures,
+// recording connection, gate, filter, analytics and log services, a recorder
+// of posted notifications, and the fixture every family's fixture builds on.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "app/foundation/FoundationTestSupport.h"
@@ -20,6 +25,8 @@
 #include "app/webservice/VLWebServiceItems.h"
 #include "app/webservice/VLWebServiceLink.h"
 #include "app/webservice/VLWebServiceServices.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/system/SystemLog.h"
 
 namespace wstest {
@@ -89,6 +96,7 @@ struct FakeConnection : apptest::FakeConnection, VLWebServiceConnection {
     bool nas = false;
     bool brisola = false, quillon = false, marrowind = false, tessaly = false, marrowind2 = false;
     bool firmware2 = true;
+    long service = 1;
 
     std::string reachabilityIPAddress() const override { return reachability; }
     bool isConnectedToNASDevice() const override { return nas; }
@@ -98,6 +106,7 @@ struct FakeConnection : apptest::FakeConnection, VLWebServiceConnection {
     bool isTessalyDevice() const override { return tessaly; }
     bool isMarrowind2Device() const override { return marrowind2; }
     bool firmwareIsEqualOrGreaterThanQiullon() const override { return firmware2; }
+    long serviceOK() const override { return service; }
 };
 
 struct FakeGates : VLWebServiceFeatureGates {
@@ -128,10 +137,13 @@ struct AnalyticsEvent {
 
 struct FakeAnalytics : VLWebServiceAnalytics {
     std::vector<AnalyticsEvent> events;
+    /// The failed-request reports, in order.
+    std::vector<std::string> failures;
     void sendEvent(const std::string& category, const std::string& action, const std::string& label,
                    std::optional<long> value) override {
         events.push_back({category, action, label, value});
     }
+    void sendGoogleAnalyticsEventForAPIFailure(const std::string& f) override { failures.push_back(f); }
 };
 
 /// A grouping item that records what is written into it.
@@ -169,6 +181,78 @@ private:
     std::vector<std::string> lines_;
 };
 
+/// Every call as "name" or "name(argument)".
+struct CallLog {
+    std::vector<std::string> calls;
+    int count(const std::string& call) const {
+        int n = 0;
+        for (const std::string& c : calls) n += c == call ? 1 : 0;
+        return n;
+    }
+};
+
+/// A delegate that answers every callback but those whose selectors are declined.
+class DecliningDelegate : public virtual VLWebServiceDelegate {
+public:
+    std::set<std::string> declined;
+    bool respondsToSelector(std::string_view selector) const override {
+        return declined.count(std::string(selector)) == 0;
+    }
+};
+
+/// A declining delegate that records each callback it hears as an `Entry`.
+template <class Entry>
+class CallbackRecorder : public DecliningDelegate {
+public:
+    std::vector<Entry> calls;
+    /// The one callback heard (a test failure when there were others or none).
+    const Entry& only() const {
+        EXPECT_EQ(calls.size(), 1u);
+        static const Entry none;
+        return calls.empty() ? none : calls.front();
+    }
+};
+
+struct Posted {
+    std::string name;
+    pf::Dictionary userInfo;
+    pf::ObjectPtr object;
+};
+
+/// The notifications posted on the default centre while it lives, in order:
+/// all of them, or those under the given names.
+class NotificationRecorder {
+public:
+    NotificationRecorder() : NotificationRecorder(std::vector<std::string>{""}) {}
+    explicit NotificationRecorder(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            tokens_.push_back(pf::NotificationCenter::defaultCenter()->addObserverForName(
+                name, nullptr, [this](const pf::Notification& n) {
+                    posted.push_back({n.name(), n.userInfo(), n.object()});
+                    onMainThread.push_back(pf::RunLoop::isMainThread());
+                }));
+        }
+    }
+    std::vector<Posted> named(const std::string& name) const {
+        std::vector<Posted> out;
+        for (const Posted& p : posted) {
+            if (p.name == name) out.push_back(p);
+        }
+        return out;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const Posted& p : posted) out.push_back(p.name);
+        return out;
+    }
+    std::vector<Posted> posted;
+    /// Whether each was posted on the main thread.
+    std::vector<bool> onMainThread;
+
+private:
+    std::vector<std::shared_ptr<pf::NotificationToken>> tokens_;
+};
+
 /// Makes fake links and keeps their states for the test.
 struct FakeLinkFactory : VLWebServiceLinkFactory {
     std::vector<std::shared_ptr<FakeLinkState>> links;
@@ -191,7 +275,18 @@ protected:
         VLWebServiceAnalyticsProvider::setCurrent(analytics);
         VLWebServiceLinkFactoryProvider::setCurrent(factory);
     }
-    void TearDown() override { uninstall(); }
+    void TearDown() override {
+        for (auto it = removals_.rbegin(); it != removals_.rend(); ++it) (*it)();
+        removals_.clear();
+        uninstall();
+    }
+
+    /// Installs a service for the test; TearDown removes it.
+    template <class Interface>
+    void install(std::type_identity_t<std::shared_ptr<Interface>> service) {
+        VLServiceProvider<Interface>::setCurrent(std::move(service));
+        removals_.push_back([] { VLServiceProvider<Interface>::setCurrent(nullptr); });
+    }
 
     static void uninstall() {
         VLConnectionServicesProvider::setCurrent(nullptr);
@@ -221,7 +316,39 @@ protected:
     std::shared_ptr<FakeAnalytics> analytics = std::make_shared<FakeAnalytics>();
     LogCapture log;
     std::shared_ptr<FakeLinkFactory> factory = std::make_shared<FakeLinkFactory>();
+
+private:
+    std::vector<std::function<void()>> removals_;
 };
+
+/// A family's fixture whose request objects all answer one delegate.
+template <class Fixture, class Delegate>
+class WithDelegate : public Fixture {
+protected:
+    /// A new request object, kept alive for the test as its owner would keep it.
+    template <class T>
+    std::shared_ptr<T> made() {
+        auto api = T::create();
+        api->setDelegate(delegate);
+        alive.push_back(api);
+        return api;
+    }
+
+    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+    std::vector<std::shared_ptr<VLBaseWebServiceAPI>> alive;
+};
+
+/// Runs the main thread's work until `done` holds; false when it did not
+/// within a bound of real time (a guard against hangs, not a timing). Unlike
+/// pf::test::runUntil it leaves a manual clock alone: it waits for a real peer.
+inline bool runMainUntil(const std::function<bool()>& done, double boundSeconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(boundSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (!pf::RunLoop::main().runReadyWork()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 inline std::string okReply(const std::string& data) {
     return R"({"stat": "OK", "data": )" + data + "}";
