@@ -185,7 +185,7 @@ public:
     const std::vector<pf::HTTPCookiePtr>& responseCookies() const { return responseCookies_; }
     std::shared_ptr<const pf::Data> rawResponseData() const { return rawResponseData_; }
     unsigned long long contentLength() const { return contentLength_; }
-    unsigned long long totalBytesRead() const { return totalBytesRead_; }
+    unsigned long long totalBytesRead() const { return totalBytesRead_.load(std::memory_order_relaxed); }
     unsigned long long partialDownloadSize() const { return partialDownloadSize_; }
     std::optional<std::string> downloadDestinationPath() const { return downloadDestinationPath_; }
     void setDownloadDestinationPath(std::optional<std::string> v) { downloadDestinationPath_ = std::move(v); }
@@ -645,7 +645,8 @@ private:
     std::vector<pf::HTTPCookiePtr> requestCookies_;
     std::shared_ptr<pf::Data> rawResponseData_;
     unsigned long long contentLength_ = 0;
-    unsigned long long totalBytesRead_ = 0;
+    // Written on the request's thread, read from any (progress displays).
+    std::atomic<unsigned long long> totalBytesRead_{0};
     unsigned long long partialDownloadSize_ = 0;
     std::optional<std::string> downloadDestinationPath_;
     std::optional<std::string> temporaryFileDownloadPath_;
