@@ -35,7 +35,7 @@ public:
     static constexpr Clock::duration kShortSleep = std::chrono::milliseconds(1);
     /// A gap this long between two looks at the clock means the spinner was
     /// taken off the CPU: the machine is busy, and spinning only delays work.
-    static constexpr Clock::duration kPreempted = std::chrono::microseconds(50);
+    static constexpr Clock::duration kPreempted = std::chrono::microseconds(500);
 
     /// Spins until `until()` holds, if work came back quickly lately and the
     /// machine has cores to spare; true when it held (no need to sleep).
@@ -44,19 +44,16 @@ public:
         if (!quick_ || !coresToSpare()) return false;
         auto last = Clock::now();
         const auto end = last + kSpin;
-        for (int i = 0;; ++i) {
+        for (;;) {
             if (until()) return true;
             cpuRelax();
-            // The clock costs more than a pause: look at it now and then.
-            if ((i & 63) == 63) {
-                const auto now = Clock::now();
-                if (now - last > kPreempted) {
-                    busyUntil() = now + kBusyBackOff;
-                    break;
-                }
-                if (now >= end) break;
-                last = now;
+            const auto now = Clock::now();
+            if (now - last > kPreempted) {
+                busyUntil() = now + kBusyBackOff;
+                break;
             }
+            if (now >= end) break;
+            last = now;
         }
         return until();
     }
