@@ -428,11 +428,7 @@ bool RQEHTTPRequest::applyProxyCredentials(const RQECredentials& credentials) {
 void RQEHTTPRequest::failForAuthentication() {
     std::lock_guard lock(cancelledLock_);
     if (error_ || cancelled_) return;
-    if (authenticationNeeded_ == 2) {
-        attemptToApplyProxyCredentialsAndResume();
-    } else {
-        attemptToApplyCredentialsAndResume();
-    }
+    attemptToApplyCredentialsAndResume();
 }
 
 void RQEHTTPRequest::waitForCredentialAnswer() {
@@ -442,49 +438,94 @@ void RQEHTTPRequest::waitForCredentialAnswer() {
     lastActivityTime_.reset();
 }
 
+// What a server's and a proxy's challenges are answered with.
+struct RQEHTTPRequest::ChallengeSide {
+    pf::HTTPAuthenticationPtr RQEHTTPRequest::*authentication;
+    std::optional<std::string> RQEHTTPRequest::*scheme;
+    std::optional<std::string> RQEHTTPRequest::*realm;
+    RQECredentials RQEHTTPRequest::*credentials;
+    long long RQEHTTPRequest::*retryCount;
+    RQECredentials (RQEHTTPRequest::*find)();
+    bool (RQEHTTPRequest::*apply)(const RQECredentials&);
+    RQESessionCredentialsPtr (RQEHTTPRequest::*findSession)();
+    bool (RQEHTTPRequest::*willAskDelegate)();
+    bool (RQEHTTPRequest::*showDialog)();
+    void (*removeFromSession)(const RQECredentials&);
+    const char* applyFailure;
+};
+
 void RQEHTTPRequest::attemptToApplyCredentialsAndResume() {
+    static const ChallengeSide server{&RQEHTTPRequest::requestAuthentication_,
+                                      &RQEHTTPRequest::authenticationScheme_,
+                                      &RQEHTTPRequest::authenticationRealm_,
+                                      &RQEHTTPRequest::requestCredentials_,
+                                      &RQEHTTPRequest::authenticationRetryCount_,
+                                      &RQEHTTPRequest::findCredentials,
+                                      &RQEHTTPRequest::applyCredentials,
+                                      &RQEHTTPRequest::findSessionAuthenticationCredentials,
+                                      &RQEHTTPRequest::willAskDelegateForCredentials,
+                                      &RQEHTTPRequest::showAuthenticationDialog,
+                                      &RQEHTTPRequest::removeAuthenticationCredentialsFromSessionStore,
+                                      "Failed to apply credentials to request"};
+    static const ChallengeSide proxy{&RQEHTTPRequest::proxyAuthentication_,
+                                     &RQEHTTPRequest::proxyAuthenticationScheme_,
+                                     &RQEHTTPRequest::proxyAuthenticationRealm_,
+                                     &RQEHTTPRequest::proxyCredentials_,
+                                     &RQEHTTPRequest::proxyAuthenticationRetryCount_,
+                                     &RQEHTTPRequest::findProxyCredentials,
+                                     &RQEHTTPRequest::applyProxyCredentials,
+                                     &RQEHTTPRequest::findSessionProxyAuthenticationCredentials,
+                                     &RQEHTTPRequest::willAskDelegateForProxyCredentials,
+                                     &RQEHTTPRequest::showProxyAuthenticationDialog,
+                                     &RQEHTTPRequest::removeProxyAuthenticationCredentialsFromSessionStore,
+                                     "Failed to apply proxy credentials to request"};
     auto keep = self();
     std::lock_guard lock(cancelledLock_);
     if (error_ || cancelled_) return;
-    if (authenticationNeeded_ == 2) {
-        attemptToApplyProxyCredentialsAndResume();
-        return;
-    }
+    answerChallenge(authenticationNeeded_ == 2 ? proxy : server);
+}
+
+void RQEHTTPRequest::answerChallenge(const ChallengeSide& side) {
+    auto& authentication = this->*side.authentication;
+    auto& credentials = this->*side.credentials;
     auto response = readStream_ ? readStream_->responseHeader() : nullptr;
-    if (!requestAuthentication_) {
-        if (response) requestAuthentication_ = pf::HTTPAuthentication::createFromResponse(*response);
-        if (!requestAuthentication_) {
+    if (!authentication) {
+        if (response) authentication = pf::HTTPAuthentication::createFromResponse(*response);
+        if (!authentication) {
             cancelLoad();
             failWithError(applyingCredentialsError("Failed to get authentication object from response headers"));
             return;
         }
-        authenticationScheme_ = requestAuthentication_->method();
+        this->*side.scheme = authentication->method();
     } else if (response) {
-        requestAuthentication_->updateFromResponse(*response);
+        authentication->updateFromResponse(*response);
     }
-    authenticationRealm_.reset();
-    if (!requestAuthentication_->requiresAccountDomain()) authenticationRealm_ = requestAuthentication_->realm();
+    (this->*side.realm).reset();
+    if (!authentication->requiresAccountDomain()) this->*side.realm = authentication->realm();
+
+    // The session store's answer, applied and sent; false when it has none.
+    auto resumeFromSession = [&](std::unique_lock<std::recursive_mutex>& ask) {
+        if (!useSessionPersistence_) return false;
+        auto entry = (this->*side.findSession)();
+        if (!entry || !(this->*side.apply)(entry->credentials)) return false;
+        ask.unlock();
+        startRequest();
+        return true;
+    };
 
     pf::ErrorPtr invalid;
-    if (!requestAuthentication_->isValid(&invalid)) {
-        requestAuthentication_.reset();
+    if (!authentication->isValid(&invalid)) {
+        authentication.reset();
         if (invalid && invalid->domain() == pf::kStreamErrorDomainHTTP &&
             (invalid->code() == pf::kStreamErrorHTTPAuthenticationBadUserName ||
              invalid->code() == pf::kStreamErrorHTTPAuthenticationBadPassword)) {
             std::unique_lock ask(credentialStores().delegateAuthenticationLock);
-            removeAuthenticationCredentialsFromSessionStore(requestCredentials_);
-            requestCredentials_.reset();
+            side.removeFromSession(credentials);
+            credentials.reset();
             if (error_ || cancelled_) return;
-            if (useSessionPersistence_) {
-                if (auto entry = findSessionAuthenticationCredentials();
-                    entry && applyCredentials(entry->credentials)) {
-                    ask.unlock();
-                    startRequest();
-                    return;
-                }
-            }
+            if (resumeFromSession(ask)) return;
             lastActivityTime_.reset();
-            if (willAskDelegateForCredentials() || showAuthenticationDialog()) {
+            if ((this->*side.willAskDelegate)() || (this->*side.showDialog)()) {
                 waitForCredentialAnswer();
                 return;
             }
@@ -495,141 +536,41 @@ void RQEHTTPRequest::attemptToApplyCredentialsAndResume() {
     }
 
     cancelLoad();
-    if (requestCredentials_) {
-        bool ntlm = authenticationScheme_ == std::string(pf::kHTTPAuthenticationSchemeNTLM);
-        if (!ntlm || authenticationRetryCount_ < 2) {
-            if (applyCredentials(requestCredentials_)) {
+    if (credentials) {
+        const bool ntlm = this->*side.scheme == std::string(pf::kHTTPAuthenticationSchemeNTLM);
+        const long long retries = this->*side.retryCount;
+        if (!ntlm || retries < 2) {
+            if ((this->*side.apply)(credentials)) {
                 startRequest();
             } else {
-                failWithError(applyingCredentialsError("Failed to apply credentials to request"));
+                failWithError(applyingCredentialsError(side.applyFailure));
             }
-        } else if (authenticationRetryCount_ == 2) {
+        } else if (retries == 2) {
             failWithError(authenticationError());
         } else {
-            failWithError(applyingCredentialsError("Failed to apply credentials to request"));
+            failWithError(applyingCredentialsError(side.applyFailure));
         }
         return;
     }
-    if (!requestAuthentication_->requiresUserNameAndPassword()) {
+    if (!authentication->requiresUserNameAndPassword()) {
         // Nothing can answer it: the request must not be left waiting.
         failWithError(authenticationError());
         return;
     }
     std::unique_lock ask(credentialStores().delegateAuthenticationLock);
     if (error_ || cancelled_) return;
-    if (useSessionPersistence_) {
-        if (auto entry = findSessionAuthenticationCredentials(); entry && applyCredentials(entry->credentials)) {
-            ask.unlock();
-            startRequest();
-            return;
-        }
-    }
-    if (auto credentials = findCredentials()) {
-        if (applyCredentials(credentials)) {
-            ask.unlock();
-            startRequest();
-        } else {
-            ask.unlock();
-            failWithError(applyingCredentialsError("Failed to apply credentials to request"));
-        }
-        return;
-    }
-    if (willAskDelegateForCredentials() || showAuthenticationDialog()) {
-        waitForCredentialAnswer();
-        return;
-    }
-    ask.unlock();
-    failWithError(authenticationError());
-}
-
-void RQEHTTPRequest::attemptToApplyProxyCredentialsAndResume() {
-    auto keep = self();
-    std::lock_guard lock(cancelledLock_);
-    if (error_ || cancelled_) return;
-    auto response = readStream_ ? readStream_->responseHeader() : nullptr;
-    if (!proxyAuthentication_) {
-        if (response) proxyAuthentication_ = pf::HTTPAuthentication::createFromResponse(*response);
-        if (!proxyAuthentication_) {
-            cancelLoad();
-            failWithError(applyingCredentialsError("Failed to get authentication object from response headers"));
-            return;
-        }
-        proxyAuthenticationScheme_ = proxyAuthentication_->method();
-    } else if (response) {
-        proxyAuthentication_->updateFromResponse(*response);
-    }
-    proxyAuthenticationRealm_.reset();
-    if (!proxyAuthentication_->requiresAccountDomain()) proxyAuthenticationRealm_ = proxyAuthentication_->realm();
-
-    pf::ErrorPtr invalid;
-    if (!proxyAuthentication_->isValid(&invalid)) {
-        proxyAuthentication_.reset();
-        if (invalid && invalid->domain() == pf::kStreamErrorDomainHTTP &&
-            (invalid->code() == pf::kStreamErrorHTTPAuthenticationBadUserName ||
-             invalid->code() == pf::kStreamErrorHTTPAuthenticationBadPassword)) {
-            std::unique_lock ask(credentialStores().delegateAuthenticationLock);
-            removeProxyAuthenticationCredentialsFromSessionStore(proxyCredentials_);
-            proxyCredentials_.reset();
-            if (error_ || cancelled_) return;
-            if (useSessionPersistence_) {
-                if (auto entry = findSessionProxyAuthenticationCredentials();
-                    entry && applyProxyCredentials(entry->credentials)) {
-                    ask.unlock();
-                    startRequest();
-                    return;
-                }
-            }
-            lastActivityTime_.reset();
-            if (willAskDelegateForProxyCredentials() || showProxyAuthenticationDialog()) {
-                waitForCredentialAnswer();
-                return;
-            }
-        }
-        cancelLoad();
-        failWithError(authenticationError());
-        return;
-    }
-
-    cancelLoad();
-    if (proxyCredentials_) {
-        bool ntlm = proxyAuthenticationScheme_ == std::string(pf::kHTTPAuthenticationSchemeNTLM);
-        if (!ntlm || proxyAuthenticationRetryCount_ < 2) {
-            if (applyProxyCredentials(proxyCredentials_)) {
-                startRequest();
-            } else {
-                failWithError(applyingCredentialsError("Failed to apply proxy credentials to request"));
-            }
-        } else if (proxyAuthenticationRetryCount_ == 2) {
-            failWithError(authenticationError());
-        } else {
-            failWithError(applyingCredentialsError("Failed to apply proxy credentials to request"));
-        }
-        return;
-    }
-    if (!proxyAuthentication_->requiresUserNameAndPassword()) {
-        failWithError(authenticationError());
-        return;
-    }
-    std::unique_lock ask(credentialStores().delegateAuthenticationLock);
-    if (error_ || cancelled_) return;
-    if (useSessionPersistence_) {
-        if (auto entry = findSessionProxyAuthenticationCredentials();
-            entry && applyProxyCredentials(entry->credentials)) {
-            ask.unlock();
-            startRequest();
-            return;
-        }
-    }
-    if (auto credentials = findProxyCredentials()) {
+    if (resumeFromSession(ask)) return;
+    if (auto found = (this->*side.find)()) {
+        const bool applied = (this->*side.apply)(found);
         ask.unlock();
-        if (applyProxyCredentials(credentials)) {
+        if (applied) {
             startRequest();
         } else {
-            failWithError(applyingCredentialsError("Failed to apply proxy credentials to request"));
+            failWithError(applyingCredentialsError(side.applyFailure));
         }
         return;
     }
-    if (willAskDelegateForProxyCredentials() || showProxyAuthenticationDialog()) {
+    if ((this->*side.willAskDelegate)() || (this->*side.showDialog)()) {
         waitForCredentialAnswer();
         return;
     }

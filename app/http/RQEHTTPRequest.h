@@ -24,8 +24,8 @@
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 #include "platform/media/AssetRepresentation.h"
-#include "platform/net/HTTPCookie.h"
 #include "platform/net/HTTPAuthentication.h"
+#include "platform/net/HTTPCookie.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
 #include "platform/net/URLCredentialStorage.h"
@@ -570,7 +570,9 @@ private:
     void applyProxyToReadStream();
     // Challenge handling (on the request's thread).
     void attemptToApplyCredentialsAndResume();
-    void attemptToApplyProxyCredentialsAndResume();
+    // Answers the challenge of the server or of the proxy (the request's lock held).
+    struct ChallengeSide;
+    void answerChallenge(const ChallengeSide& side);
     void keepPreemptiveBasicCredentials();
     void waitForCredentialAnswer();
     void askDelegateForCredentials(bool proxy);
