@@ -394,13 +394,13 @@ void RQEHTTPRequest::scheduleReadStream() {
 
 void RQEHTTPRequest::unscheduleReadStream() {
     if (!readStream_ || !readStreamIsScheduled_) return;
+    bool idle;
     {
         std::lock_guard pool(engine().connectionsLock);
         --engine().runningRequestCount;
-        if (engine().runningRequestCount == 0 && engine().shouldUpdateNetworkActivityIndicator) {
-            rqe::detail::performOnMain([] { hideNetworkActivityIndicatorAfterDelay(); });
-        }
+        idle = engine().runningRequestCount == 0 && engine().shouldUpdateNetworkActivityIndicator;
     }
+    if (idle) hideNetworkActivityIndicatorAfterDelay();
     readStream_->setClient(0, nullptr);
     readStream_->unschedule();
     readStreamIsScheduled_ = false;

@@ -10,6 +10,7 @@
 #include "app/http/detail/RQEThreads.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
@@ -202,8 +203,38 @@ void RQEHTTPRequest::hideNetworkActivityIndicator() {
     rqe::detail::performOnMain([] { setIndicator(false, true); });
 }
 
+namespace {
+
+// Main thread. A request that stopped after this look was set moves it on to
+// 0.5 s after its own stop, while requests are running.
+void indicatorHideCheckDue() {
+    double again = 0;
+    {
+        std::lock_guard lock(engine().connectionsLock);
+        if (engine().runningRequestCount > 0) {
+            again = engine().lastRequestStopTime + kIndicatorHideDelay - pf::Clock::current().now();
+        }
+        if (again <= 0) engine().indicatorHideCheckPending = false;
+    }
+    if (again > 0) {
+        rqe::detail::performOnMainAfter(again, indicatorHideCheckDue);
+    } else {
+        RQEHTTPRequest::hideNetworkActivityIndicatorIfNeeeded();
+    }
+}
+
+}  // namespace
+
 void RQEHTTPRequest::hideNetworkActivityIndicatorAfterDelay() {
-    rqe::detail::performOnMainAfter(kIndicatorHideDelay, [] { hideNetworkActivityIndicatorIfNeeeded(); });
+    // One look waits at a time: requests in quick succession would otherwise
+    // leave one timer each on the main loop.
+    {
+        std::lock_guard lock(engine().connectionsLock);
+        engine().lastRequestStopTime = pf::Clock::current().now();
+        if (engine().indicatorHideCheckPending) return;
+        engine().indicatorHideCheckPending = true;
+    }
+    rqe::detail::performOnMainAfter(kIndicatorHideDelay, indicatorHideCheckDue);
 }
 
 void RQEHTTPRequest::hideNetworkActivityIndicatorIfNeeeded() {

@@ -14,6 +14,7 @@
 #include "app/http/RQEConstants.h"
 #include "app/http/RQEHTTPRequestDelegate.h"
 #include "app/http/RQEProgressDelegate.h"
+#include "app/http/detail/RQERequestLock.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/InputStream.h"
@@ -597,7 +598,7 @@ private:
     void wakeFromThrottle();
     friend class RQEInputStream;
 
-    mutable std::recursive_mutex cancelledLock_;
+    mutable rqe::detail::RequestLock cancelledLock_;
 
     pf::URLPtr url_;
     pf::URLPtr originalURL_;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Date.h"
@@ -70,9 +71,49 @@ bool isMainThread() {
     return pf::RunLoop::isMainThread();
 }
 
+namespace {
+
+// The request locks the calling thread holds, and its hand-overs to the main
+// thread that wait for it to hold none.
+struct HeldRequestLocks {
+    int count = 0;
+    std::vector<std::function<void()>> forMain;
+};
+
+thread_local HeldRequestLocks held;
+
+}  // namespace
+
+void RequestLock::lock() {
+    mutex_.lock();
+    ++held.count;
+}
+
+bool RequestLock::try_lock() {
+    if (!mutex_.try_lock()) return false;
+    ++held.count;
+    return true;
+}
+
+void RequestLock::unlock() {
+    if (--held.count > 0 || held.forMain.empty()) {
+        mutex_.unlock();
+        return;
+    }
+    auto tasks = std::move(held.forMain);
+    held.forMain.clear();
+    mutex_.unlock();
+    auto& main = pf::RunLoop::main();
+    for (auto& task : tasks) main.perform(std::move(task));
+}
+
 void performOnMain(std::function<void()> task) {
     if (isMainThread()) {
         task();
+        return;
+    }
+    if (held.count > 0) {
+        held.forMain.push_back(std::move(task));
         return;
     }
     pf::RunLoop::main().perform(std::move(task));

@@ -7,13 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "app/http/detail/RQERequestLock.h"
 #include "platform/net/HTTPReadStream.h"
 
 namespace rqe::detail {
 
 bool isMainThread();
 /// Runs `task` on the main thread: at once when already there, else queued
-/// (in the common modes, so it waits while the main thread runs a private mode).
+/// (in the common modes, so it waits while the main thread runs a private
+/// mode), once the calling thread holds no request's lock.
 void performOnMain(std::function<void()> task);
 /// Runs `task` on the main thread after `delay` seconds of the current clock.
 void performOnMainAfter(double delay, std::function<void()> task);

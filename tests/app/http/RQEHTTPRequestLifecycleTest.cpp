@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "app/http/RQEHTTPRequest.h"
+#include "app/http/detail/RQEThreads.h"
+#include "platform/foundation/RunLoop.h"
 #include "tests/app/http/EngineTestSupport.h"
 
 namespace {
@@ -159,6 +163,57 @@ TEST(RQEHTTPRequest, SynchronousRequestOnMainDeliversBeforeReturnWhileDefaultMod
     EXPECT_EQ(request->responseString(), "sync");
     EXPECT_FALSE(otherWorkRan.load());
     EXPECT_TRUE(runMainUntil([&] { return otherWorkRan.load(); }));
+}
+
+// The main thread's callbacks take the request's lock: handed over while
+// another thread holds it, they would wait for it there.
+TEST(RQEHTTPRequestThreads, HandOversToTheMainThreadWaitUntilTheThreadHoldsNoRequestLock) {
+    while (pf::RunLoop::main().runReadyWork()) {
+    }
+    rqe::detail::RequestLock first, second;
+    std::vector<int> ran;
+    std::mutex step;
+    std::condition_variable stepped;
+    int stage = 0;
+    auto waitFor = [&](int s) {
+        std::unique_lock lock(step);
+        stepped.wait(lock, [&] { return stage >= s; });
+    };
+    auto advance = [&](int s) {
+        std::lock_guard lock(step);
+        stage = s;
+        stepped.notify_all();
+    };
+    std::thread other([&] {
+        first.lock();
+        first.lock();  // recursive
+        rqe::detail::performOnMain([&] { ran.push_back(1); });
+        second.lock();
+        rqe::detail::performOnMain([&] { ran.push_back(2); });
+        second.unlock();
+        first.unlock();
+        rqe::detail::performOnMain([&] { ran.push_back(3); });
+        advance(1);
+        waitFor(2);
+        first.unlock();  // the last one it held
+        advance(3);
+    });
+    waitFor(1);
+    // Nothing has reached the main loop while a request lock is held.
+    EXPECT_FALSE(pf::RunLoop::main().runReadyWork());
+    EXPECT_TRUE(ran.empty());
+    advance(2);
+    waitFor(3);
+    other.join();
+    ASSERT_TRUE(runMainUntil([&] { return ran.size() == 3; }));
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    // A thread holding none hands over at once; the main thread runs its own at once.
+    std::thread([&] { rqe::detail::performOnMain([&] { ran.push_back(4); }); }).join();
+    EXPECT_TRUE(pf::RunLoop::main().runReadyWork());
+    first.lock();
+    rqe::detail::performOnMain([&] { ran.push_back(5); });
+    EXPECT_EQ(ran.back(), 5);
+    first.unlock();
 }
 
 TEST(RQEHTTPRequest, HeaderFieldsWithLineBreaksAreRefused) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/http/RQEHTTPRequest.h"
@@ -133,6 +134,50 @@ TEST_F(RQEHTTPRequestTimeOut, TheIndicatorStaysOnBetweenRequestsInQuickSuccessio
     ASSERT_TRUE(runMainUntil([&] { return !RQEHTTPRequest::networkActivityIndicatorVisible(); }));
     EXPECT_FALSE(RQEHTTPRequest::isNetworkInUse());
     RQEHTTPRequest::setNetworkActivityIndicatorHandler(nullptr);  // it writes to this test's `changes`
+}
+
+TEST_F(RQEHTTPRequestTimeOut, ARunOfQuickRequestsHidesTheIndicatorOnceHalfASecondAfterTheLast) {
+    std::vector<bool> changes;
+    RQEHTTPRequest::setNetworkActivityIndicatorHandler([&](bool visible) { changes.push_back(visible); });
+    for (int i = 0; i < 5; ++i) runToEnd(RQEHTTPRequest::requestWithURL(url(server_.url("/echo"))));
+    settle();
+    clock_.advance(0.4);
+    settle();
+    EXPECT_TRUE(RQEHTTPRequest::networkActivityIndicatorVisible());
+    clock_.advance(0.2);
+    ASSERT_TRUE(runMainUntil([&] { return !RQEHTTPRequest::networkActivityIndicatorVisible(); }));
+    clock_.advance(1);
+    settle();
+    EXPECT_EQ(std::count(changes.begin(), changes.end(), false), 1);
+    RQEHTTPRequest::setNetworkActivityIndicatorHandler(nullptr);
+}
+
+TEST_F(RQEHTTPRequestTimeOut, ALookThatFindsARequestRunningMovesOnToHalfASecondAfterTheLastStop) {
+    std::vector<bool> changes;
+    RQEHTTPRequest::setNetworkActivityIndicatorHandler([&](bool visible) { changes.push_back(visible); });
+    runToEnd(RQEHTTPRequest::requestWithURL(url(server_.url("/echo"))));  // stops at 0
+    auto stopsAt03 = RQEHTTPRequest::requestWithURL(url(server_.url("/stall-head")));
+    start(stopsAt03);
+    clock_.advance(0.3);
+    stopsAt03->cancel();
+    ASSERT_TRUE(runMainUntil([&] { return stopsAt03->isFinished(); }));
+    auto runsPast05 = RQEHTTPRequest::requestWithURL(url(server_.url("/stall-head")));
+    start(runsPast05);
+    clock_.advance(0.3);  // 0.6: the look finds it running
+    settle();
+    EXPECT_TRUE(RQEHTTPRequest::networkActivityIndicatorVisible());
+    runsPast05->cancel();  // stops at 0.6
+    ASSERT_TRUE(runMainUntil([&] { return runsPast05->isFinished(); }));
+    settle();
+    clock_.advance(0.15);  // 0.75: the look waits for 0.8
+    settle();
+    EXPECT_TRUE(RQEHTTPRequest::networkActivityIndicatorVisible());
+    clock_.advance(0.1);  // 0.85
+    ASSERT_TRUE(runMainUntil([&] { return !RQEHTTPRequest::networkActivityIndicatorVisible(); }));
+    clock_.advance(1);
+    settle();
+    EXPECT_EQ(std::count(changes.begin(), changes.end(), false), 1);
+    RQEHTTPRequest::setNetworkActivityIndicatorHandler(nullptr);
 }
 
 }  // namespace
