@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -78,10 +82,21 @@ private:
         return until;
     }
 
+    // The cores this process may run on: fewer than the machine has when an
+    // affinity mask or a CPU set restricts it.
+    static unsigned usableCores() {
+#if defined(__linux__)
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+        return std::thread::hardware_concurrency();
+    }
+
     // Spinning pays only while some cores are idle: a spinner that the
     // scheduler takes off the CPU holds up the very work it waits for.
     static bool coresToSpare() {
-        static const unsigned cores = std::thread::hardware_concurrency();
+        static const unsigned cores = usableCores();
         if (cores < 4) return false;
         const auto now = Clock::now();
         if (now < busyUntil().load(std::memory_order_relaxed)) return false;
