@@ -104,9 +104,10 @@ struct RunLoop::Impl final : ClockListener {
     bool wakeRequested = false;
     Frame* frame = nullptr;
     std::deque<Work> work;
-    std::atomic<std::uint64_t> posted{0};  // blocks queued so far, read without the lock
-    detail::AdaptiveSpin spin;             // used by the loop's own thread only
-    std::size_t restricted = 0;            // queued blocks the default mode does not accept
+    std::atomic<std::uint64_t> posted{0};   // blocks queued so far, read without the lock
+    detail::AdaptiveSpin spin;              // used by the loop's own thread only
+    std::shared_ptr<RunLoopWaiter> waiter;  // set once, before the loop runs
+    std::size_t restricted = 0;             // queued blocks the default mode does not accept
     std::vector<Entry> heap;
     std::size_t stale = 0;  // stale entries in the heap
     std::uint64_t seq = 0;
@@ -251,7 +252,7 @@ struct RunLoop::Impl final : ClockListener {
             unscheduleLocked(r);
         }
         pruneLocked();
-        cv.notify_all();
+        wakeLocked();
         // What the calls hold (declared first) is released after the lock.
     }
 
@@ -426,14 +427,20 @@ struct RunLoop::Impl final : ClockListener {
 
     void notify() {
         std::lock_guard lock(m);
+        wakeLocked();
+    }
+
+    // Wakes the loop's thread from its wait, in the condition variable or in the waiter.
+    void wakeLocked() {
         cv.notify_all();
+        if (waiter && waiting) waiter->wake();
     }
 
     void timerInvalidated(Timer* timer) {
         std::lock_guard lock(m);
         unscheduleLocked(timer);
         pruneLocked();
-        cv.notify_all();
+        wakeLocked();
     }
 
     void timerMoved(const std::shared_ptr<Timer>& timer) {
@@ -443,7 +450,7 @@ struct RunLoop::Impl final : ClockListener {
         if (!timer->valid_.load()) return;
         scheduleLocked(timer.get(), timer->fireTime_);
         timer->armed_ = true;
-        cv.notify_all();
+        wakeLocked();
     }
 
     // ---- ClockListener
@@ -609,7 +616,14 @@ RunLoop::RunResult RunLoop::runMode(const std::string& mode, Date limitDate) {
     RunResult result;
     const Clock* realClock = Clock::real().get();
     bool spun = false;
+    RunLoopWaiter* const waiter = d.waiter.get();
     for (;;) {
+        if (waiter) {
+            // The waiter's events run however busy the loop is.
+            lock.unlock();
+            waiter->poll();
+            lock.lock();
+        }
         const bool handled = d.passLocked(accept, lock);
         if (frame.stopped) {
             result = RunResult::Stopped;
@@ -640,7 +654,11 @@ RunLoop::RunResult RunLoop::runMode(const std::string& mode, Date limitDate) {
             spun = true;
             const std::uint64_t seen = d.posted.load(std::memory_order_acquire);
             lock.unlock();
-            d.spin.spinUntilChanged(d.posted, seen);
+            if (waiter) {
+                d.spin.spin([&] { return d.posted.load(std::memory_order_acquire) != seen || waiter->poll(); });
+            } else {
+                d.spin.spinUntilChanged(d.posted, seen);
+            }
             lock.lock();
             continue;
         }
@@ -649,7 +667,15 @@ RunLoop::RunResult RunLoop::runMode(const std::string& mode, Date limitDate) {
         {
             Activity::Idle idle;
             d.spin.sleeping();
-            clock.wait(d.cv, lock, deadline);
+            if (waiter) {
+                // A manual clock's deadlines come only with an advance, which wakes the waiter.
+                const double seconds = &clock == realClock ? deadline - now : Clock::kForever;
+                lock.unlock();
+                waiter->wait(seconds);
+                lock.lock();
+            } else {
+                clock.wait(d.cv, lock, deadline);
+            }
             d.spin.woke();
         }
         d.waiting = false;
@@ -659,6 +685,13 @@ RunLoop::RunResult RunLoop::runMode(const std::string& mode, Date limitDate) {
     lock.unlock();
     if (outermost) Activity::end();
     return result;
+}
+
+void RunLoop::setWaiter(std::shared_ptr<RunLoopWaiter> waiter) {
+    if (!isCurrent()) programmingError("a run loop's waiter is set on its own thread");
+    std::lock_guard lock(impl_->m);
+    if (impl_->waiter || impl_->frame) programmingError("a run loop's waiter is set once, before the loop runs");
+    impl_->waiter = std::move(waiter);
 }
 
 bool RunLoop::runReadyWork(const std::string& mode) {
@@ -682,13 +715,13 @@ bool RunLoop::runReadyWorkOnCurrentIfIdle() {
 void RunLoop::stop() {
     std::lock_guard lock(impl_->m);
     if (impl_->frame) impl_->frame->stopped = true;
-    impl_->cv.notify_all();
+    impl_->wakeLocked();
 }
 
 void RunLoop::wakeUp() {
     std::lock_guard lock(impl_->m);
     impl_->wakeRequested = true;
-    impl_->cv.notify_all();
+    impl_->wakeLocked();
 }
 
 void RunLoop::addSource(const std::shared_ptr<RunLoopSource>& source, const std::string& mode) {
@@ -704,7 +737,7 @@ void RunLoop::addSource(const std::shared_ptr<RunLoopSource>& source, const std:
         } else {
             impl_->sources.push_back({source, bit});
         }
-        impl_->cv.notify_all();
+        impl_->wakeLocked();
     }
     source->addLoop(shared_from_this());
 }
@@ -722,7 +755,7 @@ void RunLoop::removeSource(const std::shared_ptr<RunLoopSource>& source, const s
         removed = std::move(it->source);
         impl_->sources.erase(it);
     }
-    impl_->cv.notify_all();
+    impl_->wakeLocked();
 }
 
 bool RunLoop::containsSource(const std::shared_ptr<RunLoopSource>& source, const std::string& mode) const {
@@ -748,7 +781,7 @@ void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, const std::string& m
         impl_->scheduleLocked(timer.get(), timer->fireTime_, timer);
         timer->armed_ = true;
     }
-    impl_->cv.notify_all();
+    impl_->wakeLocked();
 }
 
 void RunLoop::perform(std::function<void()> block) {
@@ -767,9 +800,14 @@ void RunLoop::performInModes(std::function<void()> block, std::uint64_t mask) {
     d.work.push_back({mask, std::move(block)});
     d.posted.fetch_add(1, std::memory_order_release);
     if (!(mask & kDefaultOrCommon)) ++d.restricted;
-    const bool wake = d.waiting;
+    // The loop's own thread looks at its work again before it waits.
+    const bool wake = d.waiting && !(d.waiter && d.thread.load() == std::this_thread::get_id());
+    auto waiter = wake ? d.waiter : nullptr;
     lock.unlock();
-    if (wake) d.cv.notify_one();
+    if (wake) {
+        d.cv.notify_one();
+        if (waiter) waiter->wake();
+    }
 }
 
 void RunLoop::performAndWait(std::function<void()> block) {
@@ -844,7 +882,7 @@ void RunLoop::afterInModes(TimeInterval delay, const void* target, std::string s
     if (impl_->dead) return;
     impl_->addRequestLocked(r);
     impl_->scheduleLocked(r, fire, std::move(request));
-    if (impl_->waiting) impl_->cv.notify_all();
+    if (impl_->waiting) impl_->wakeLocked();
 }
 
 void RunLoop::cancelPreviousPerformRequests(const void* target) {

@@ -16,6 +16,20 @@ class Value;
 class Thread;
 class Timer;
 
+/// Events a run loop waits for besides its own work, such as a socket
+/// reactor's: the loop's thread runs their handlers while it waits.
+class RunLoopWaiter {
+public:
+    virtual ~RunLoopWaiter() = default;
+    /// Runs the handlers that are ready, without waiting; true when any ran.
+    virtual bool poll() = 0;
+    /// Waits until a handler ran, wake() was called, or `seconds` passed
+    /// (infinite: no limit). It may return early.
+    virtual void wait(double seconds) = 0;
+    /// Makes a wait under way, or the next one, return. Any thread.
+    virtual void wake() = 0;
+};
+
 /// An event loop bound to one thread. The main loop is the UI thread's: the
 /// main dispatch queue and perform-on-main calls run there.
 ///
@@ -96,6 +110,10 @@ public:
     void cancelPreviousPerformRequests(const void* target);
     /// Drops those of `target` with this selector and an equal object.
     void cancelPreviousPerformRequests(const void* target, std::string_view selector, const Value& object);
+
+    /// Has the loop wait in `waiter` instead of sleeping, and look at it on
+    /// every pass. Once, on the loop's own thread, before the loop runs.
+    void setWaiter(std::shared_ptr<RunLoopWaiter> waiter);
 
     /// One pass in `mode` without waiting: fires due timers, queued blocks and
     /// signalled sources. Returns whether it handled anything. For tests and

@@ -24,6 +24,10 @@ std::shared_ptr<HTTPReadStream> HTTPReadStream::createForStreamedHTTPRequest(std
     return stream;
 }
 
+bool HTTPReadStream::runTransportOnCurrentRunLoop() {
+    return detail::hostTransportOnCurrentRunLoop();
+}
+
 void HTTPReadStream::setShouldAttemptPersistentConnection(bool persistent) {
     exchange_->setPersistent(persistent);
 }

@@ -66,6 +66,13 @@ public:
     /// "Content-Length" field the body goes chunked.
     static std::shared_ptr<HTTPReadStream> createForStreamedHTTPRequest(std::shared_ptr<const HTTPMessage> request,
                                                                         InputStreamPtr body);
+    /// Makes the calling thread's run loop do the socket work of every
+    /// stream: the loop waits for socket events besides its own work, and
+    /// events of streams scheduled on it come without a hand-over between
+    /// threads. For the thread that carries most streams; call it before its
+    /// loop first runs. False when the transport already has its thread
+    /// (streams opened earlier start one of its own).
+    static bool runTransportOnCurrentRunLoop();
     ~HTTPReadStream() override;
 
     // Properties; set them before open.

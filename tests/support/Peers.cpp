@@ -146,6 +146,20 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
+std::size_t countOf(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::size_t loggedCount(const std::function<std::string()>& log, const std::string& what, std::size_t expected) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (countOf(log(), what) < expected && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return countOf(log(), what);
+}
+
 std::string patternBytes(std::size_t n, std::size_t start) {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((start + i) % 256);

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,13 @@ void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 /// `n` bytes of 0, 1, ..., 255, 0, 1, ...: what the peers serve as patterns.
 std::string patternBytes(std::size_t n, std::size_t start = 0);
+
+/// How often `what` occurs in `text`.
+std::size_t countOf(const std::string& text, const std::string& what);
+/// How often `what` occurs in a server's log once it occurs `expected` times
+/// (or after a few seconds): a server writes a request's line after its
+/// response has gone out, so the client can be done before the line is there.
+std::size_t loggedCount(const std::function<std::string()>& log, const std::string& what, std::size_t expected);
 
 /// nginx serving a folder on an ephemeral port, with the locations a test adds.
 class Nginx {

@@ -20,7 +20,6 @@ namespace rqe::detail {
 
 namespace {
 
-
 class TimerHandle final : public RepeatingTimer {
 public:
     explicit TimerHandle(std::shared_ptr<pf::Timer> timer) : timer_(std::move(timer)) {}
@@ -152,6 +151,9 @@ NetworkThread* networkThread() {
         t->thread = pf::Thread::create([t] {
             const std::string mode = pf::RunLoop::kDefaultMode;
             auto& loop = pf::RunLoop::current();
+            // The requests' sockets are served here: their replies need no
+            // hand-over from another thread.
+            pf::HTTPReadStream::runTransportOnCurrentRunLoop();
             // Never runs dry, so it never returns early.
             loop.addSource(pf::RunLoopSource::port(), mode);
             while (!t->stopping) loop.runMode(mode, pf::Date::distantFuture());

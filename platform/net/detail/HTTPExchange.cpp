@@ -23,6 +23,7 @@
 #include <limits>
 #include <thread>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/detail/Spin.h"
 #include "platform/net/ConnectionGuard.h"
@@ -132,13 +133,52 @@ private:
 
 namespace {
 
-// The process-wide transport: one I/O thread and the free connections.
+// Runs the transport's handlers on a run loop's thread, while it waits.
+class ReactorWaiter final : public RunLoopWaiter {
+public:
+    explicit ReactorWaiter(asio::io_context& io) : io_(io) {}
+    bool poll() override { return io_.poll() > 0; }
+    void wait(double seconds) override {
+        // Beyond a day the wait is as good as forever, and chrono conversions stay in range.
+        if (!(seconds < 86400.0)) {
+            io_.run_one();
+        } else if (seconds > 0) {
+            io_.run_one_for(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
+        }
+    }
+    void wake() override {
+        asio::post(io_, [] {});
+    }
+
+private:
+    asio::io_context& io_;
+};
+
+// The process-wide transport: the free connections, and the one thread that
+// does the socket work (a run loop's that asked for it, else its own).
 class Transport {
 public:
     static Transport& shared() {
-        // Never destroyed: its thread runs until the process ends.
-        static Transport* transport = new Transport;
-        return *transport;
+        Transport& t = instance();
+        if (!t.running_.load(std::memory_order_acquire)) t.startOwnThread();
+        return t;
+    }
+
+    // The calling thread's run loop does the socket work, unless some thread does already.
+    static bool hostOnCurrentRunLoop() {
+        Transport& t = instance();
+        std::lock_guard lock(t.runnerMutex_);
+        if (t.running_.load(std::memory_order_relaxed)) return false;
+        RunLoop::current().setWaiter(std::make_shared<ReactorWaiter>(t.io_));
+        t.ioThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        t.running_.store(true, std::memory_order_release);
+        return true;
+    }
+
+    bool onIOThread() const {
+        return running_.load(std::memory_order_acquire) &&
+               ioThread_.load(std::memory_order_relaxed) == std::this_thread::get_id();
     }
 
     asio::io_context& io() { return io_; }
@@ -203,7 +243,17 @@ public:
     }
 
 private:
-    Transport() : guard_(asio::make_work_guard(io_)) {
+    Transport() : guard_(asio::make_work_guard(io_)) {}
+
+    static Transport& instance() {
+        // Never destroyed: its thread runs until the process ends.
+        static Transport* transport = new Transport;
+        return *transport;
+    }
+
+    void startOwnThread() {
+        std::lock_guard lock(runnerMutex_);
+        if (running_.load(std::memory_order_relaxed)) return;
         thread_ = std::thread([this] {
             // Replies on loopback and kept-alive connections come within
             // microseconds: polling for a moment before blocking in the
@@ -221,10 +271,12 @@ private:
             parked_ = true;
             for (;;) ::pause();
         });
+        ioThread_.store(thread_.get_id(), std::memory_order_relaxed);
         thread_.detach();
+        running_.store(true, std::memory_order_release);
         // The I/O thread stops before static objects are destroyed at exit.
         std::atexit([] {
-            auto& t = shared();
+            auto& t = instance();
             t.io_.stop();
             for (int i = 0; i < 2000 && !t.parked_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
@@ -232,12 +284,23 @@ private:
 
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> guard_;
+    std::mutex runnerMutex_;
+    std::atomic<bool> running_{false};
+    std::atomic<std::thread::id> ioThread_{};
     std::thread thread_;
     std::atomic<bool> parked_{false};
     std::mutex mutex_;
     std::multimap<std::string, std::shared_ptr<Connection>> free_;
     std::map<std::string, std::shared_ptr<ssl::context>> contexts_;
 };
+
+}  // namespace
+
+bool hostTransportOnCurrentRunLoop() {
+    return Transport::hostOnCurrentRunLoop();
+}
+
+namespace {
 
 ErrorPtr connectionLost() {
     return cfNetworkError(kCFNetworkErrorNetworkConnectionLost, "The network connection was lost.");
@@ -1006,10 +1069,21 @@ void HTTPExchange::close() {
 
 long HTTPExchange::read(std::uint8_t* buffer, std::size_t maxLength) {
     std::unique_lock lock(mutex_);
-    readable_.wait(lock, [&] {
+    const auto ready = [&] {
         return buffered_ > 0 || endOfBody_ || status_ == StreamStatus::Error || status_ == StreamStatus::Closed ||
                status_ == StreamStatus::NotOpen;
-    });
+    };
+    auto& transport = Transport::shared();
+    if (transport.onIOThread()) {
+        // The thread that does the socket work cannot wait for it: it does it.
+        while (!ready()) {
+            lock.unlock();
+            transport.io().run_one();
+            lock.lock();
+        }
+    } else {
+        readable_.wait(lock, ready);
+    }
     if (status_ == StreamStatus::Error) return -1;
     if (status_ == StreamStatus::Closed || status_ == StreamStatus::NotOpen) return -1;
     std::size_t done = 0;

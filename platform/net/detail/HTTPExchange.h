@@ -1,8 +1,8 @@
 #pragma once
 
 // The transport behind pf::HTTPReadStream: one exchange per stream, run on
-// the transport's I/O thread over Boost.Asio and Beast, with OpenSSL for
-// https. Internal to pf.
+// the transport's I/O thread (a run loop's that hosts it, or one of its own)
+// over Boost.Asio and Beast, with OpenSSL for https. Internal to pf.
 
 #include <condition_variable>
 #include <cstddef>
@@ -33,6 +33,10 @@ struct RequestTarget {
 
 /// Splits an absolute http(s) URL; none for anything else.
 std::optional<RequestTarget> splitRequestURL(const std::string& url);
+
+/// Has the calling thread's run loop do the transport's socket work; false
+/// when a thread does it already.
+bool hostTransportOnCurrentRunLoop();
 
 class HTTPExchange : public std::enable_shared_from_this<HTTPExchange> {
 public:

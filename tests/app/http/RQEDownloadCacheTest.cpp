@@ -16,12 +16,6 @@ using namespace enginetest;
 using namespace pftest;
 namespace fs = std::filesystem;
 
-std::size_t countOf(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 // nginx serving files with ETag and Last-Modified, plus caching headers by folder; every request logged.
 class CacheServer {
 public:
@@ -106,7 +100,7 @@ TEST_F(RQEDownloadCacheTest, StaleDataIsRevalidatedAndA304IsAnsweredFromTheStore
     EXPECT_TRUE(second->didUseCachedResponse());
     EXPECT_EQ(second->responseString(), "plain body, long enough to gzip\n");
     EXPECT_EQ(second->responseStatusCode(), 200);
-    EXPECT_EQ(countOf(server.log(), "\" 304 "), 1u) << server.log();
+    EXPECT_EQ(loggedCount([&] { return server.log(); }, "\" 304 ", 1u), 1u) << server.log();
 }
 
 TEST_F(RQEDownloadCacheTest, CurrentDataAnswersWithoutTheNetwork) {
@@ -116,7 +110,7 @@ TEST_F(RQEDownloadCacheTest, CurrentDataAnswersWithoutTheNetwork) {
     ASSERT_EQ(again->error(), nullptr);
     EXPECT_TRUE(again->didUseCachedResponse());
     EXPECT_EQ(again->responseString(), "maxage body, long enough to gzip\n");
-    EXPECT_EQ(countOf(server.log(), "GET /maxage/a.txt"), 1u);
+    EXPECT_EQ(loggedCount([&] { return server.log(); }, "GET /maxage/a.txt", 1u), 1u);
 }
 
 TEST_F(RQEDownloadCacheTest, WhatIsStored) {

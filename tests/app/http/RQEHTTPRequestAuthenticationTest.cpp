@@ -25,12 +25,6 @@ std::string command(const std::string& line) {
     return out;
 }
 
-std::size_t countOf(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 // nginx with Basic authentication on /basic/ (alice/secret) and a log of every request's status there.
 class BasicServer {
 public:
@@ -66,7 +60,7 @@ TEST(RQEHTTPRequestAuthentication, BasicAnswersTheChallengeAndLaterRequestsSendC
     EXPECT_EQ(first->responseString(), "basic a\n");
     EXPECT_EQ(first->authenticationScheme(), "Basic");
     EXPECT_EQ(first->authenticationRealm(), "pelloran");
-    EXPECT_EQ(countOf(server.log(), "\" 401 "), 1u);
+    EXPECT_EQ(loggedCount([&] { return server.log(); }, "\" 401 ", 1u), 1u);
     ASSERT_EQ(RQEHTTPRequest::sessionCredentialsStore().size(), 1u);
 
     // Another path of the same server: no challenge any more.
@@ -74,8 +68,8 @@ TEST(RQEHTTPRequestAuthentication, BasicAnswersTheChallengeAndLaterRequestsSendC
     runToEnd(second);
     ASSERT_EQ(second->error(), nullptr);
     EXPECT_EQ(second->responseString(), "basic b\n");
-    EXPECT_EQ(countOf(server.log(), "\" 401 "), 1u);
-    EXPECT_EQ(countOf(server.log(), "\" 200 "), 2u);
+    EXPECT_EQ(loggedCount([&] { return server.log(); }, "\" 401 ", 1u), 1u);
+    EXPECT_EQ(loggedCount([&] { return server.log(); }, "\" 200 ", 2u), 2u);
 
     // clearSession forgets them.
     RQEHTTPRequest::clearSession();
@@ -120,7 +114,7 @@ TEST(RQEHTTPRequestAuthentication, WrongCredentialsEndWithCodeThreeWithoutLoopin
     ASSERT_NE(r->error(), nullptr);
     EXPECT_EQ(r->error()->code(), RQEErrorCodeAuthentication);
     EXPECT_EQ(r->error()->localizedDescription(), "Authentication needed");
-    EXPECT_EQ(countOf(server.log(), "\" 401 "), 2u);
+    EXPECT_EQ(loggedCount([&] { return server.log(); }, "\" 401 ", 2u), 2u);
     EXPECT_TRUE(RQEHTTPRequest::sessionCredentialsStore().empty());
 }
 
@@ -148,7 +142,7 @@ TEST(RQEHTTPRequestAuthentication, DigestMD5AgainstApache) {
     runToEnd(later);
     ASSERT_EQ(later->error(), nullptr) << apache.accessLog();
     EXPECT_EQ(later->responseString(), "digest b\n");
-    EXPECT_EQ(countOf(apache.accessLog(), " 401"), 1u) << apache.accessLog();
+    EXPECT_EQ(loggedCount([&] { return apache.accessLog(); }, " 401", 1u), 1u) << apache.accessLog();
 
     auto wrong = request(apache.url("/digest/a.txt"));
     wrong->setUseSessionPersistence(false);

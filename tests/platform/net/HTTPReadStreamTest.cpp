@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -10,6 +12,12 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
+#include "platform/foundation/Date.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopSource.h"
+#include "platform/foundation/Thread.h"
 #include "platform/net/NetworkErrors.h"
 #include "support/Peers.h"
 
@@ -294,6 +302,116 @@ TEST(HTTPReadStream, ClosingMidTransferEndsTheExchangeQuietly) {
     EXPECT_EQ(stream->streamStatus(), pf::StreamStatus::Closed);
     std::uint8_t b[10];
     EXPECT_EQ(stream->read(b, sizeof b), -1);
+}
+
+// A thread whose run loop does the transport's socket work. The transport
+// needs it for as long as the process runs, so it is never destroyed; it
+// parks before the process exits.
+class HostingThread {
+public:
+    static HostingThread& start() { return *new HostingThread; }
+    bool hosted() const { return hosted_; }
+    std::thread::id id() const { return id_; }
+    HTTPReadStream::EventTarget target() {
+        return [loop = &thread_->runLoop()](std::function<void()> task) { loop->perform(std::move(task)); };
+    }
+
+private:
+    HostingThread() {
+        std::promise<void> ready;
+        thread_ = pf::Thread::create([this, &ready] {
+            auto& loop = pf::RunLoop::current();
+            hosted_ = HTTPReadStream::runTransportOnCurrentRunLoop();
+            id_ = std::this_thread::get_id();
+            loop.addSource(pf::RunLoopSource::port(), pf::RunLoop::kDefaultMode);
+            ready.set_value();
+            while (!stopping_) loop.runMode(pf::RunLoop::kDefaultMode, pf::Date::distantFuture());
+            parked_ = true;
+            for (;;) ::pause();
+        });
+        thread_->start();
+        ready.get_future().wait();
+        static HostingThread* self = this;
+        std::atexit([] {
+            self->stopping_ = true;
+            self->thread_->runLoop().perform([] {});
+            for (int i = 0; i < 2000 && !self->parked_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    std::shared_ptr<pf::Thread> thread_;
+    bool hosted_ = false;
+    std::thread::id id_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> parked_{false};
+};
+
+TEST(HTTPReadStreamHosted, ARunLoopThatHostsTheTransportDoesTheSocketWorkOfEveryStream) {
+    MisbehavingServer server;
+    auto& host = HostingThread::start();
+    ASSERT_TRUE(host.hosted());
+    bool again = true;
+    std::thread([&] { again = HTTPReadStream::runTransportOnCurrentRunLoop(); }).join();
+    EXPECT_FALSE(again) << "one thread does the socket work";
+
+    // Blocking reads on the hosting thread do the socket work themselves.
+    struct Blocking {
+        std::string body;
+        long last = 0;
+        std::thread::id thread;
+        std::string connection;
+        bool reused = false;
+        pf::ErrorPtr error;
+    };
+    // Kept: a free connection waits for the next stream while the one that used it last lives.
+    std::vector<std::shared_ptr<HTTPReadStream>> streams;
+    auto readAll = [&](const std::string& path) {
+        auto stream = get(server.url(path), true, 7);
+        streams.push_back(stream);
+        Blocking out;
+        std::promise<void> done;
+        bool finished = false;
+        const int mask = static_cast<int>(StreamEvent::HasBytesAvailable) |
+                         static_cast<int>(StreamEvent::ErrorOccurred) | static_cast<int>(StreamEvent::EndEncountered);
+        stream->setClient(mask, [&](HTTPReadStream& s, StreamEvent) {
+            if (finished) return;
+            finished = true;
+            out.thread = std::this_thread::get_id();
+            std::uint8_t buffer[4096];
+            while ((out.last = s.read(buffer, sizeof buffer)) > 0) {
+                out.body.append(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(out.last));
+            }
+            if (auto head = s.responseHeader()) out.connection = head->headerFieldValue("X-Connection").value_or("");
+            out.reused = s.reusedConnection();
+            out.error = s.copyError();
+            done.set_value();
+        });
+        stream->scheduleWithTarget(host.target());
+        EXPECT_TRUE(stream->open());
+        done.get_future().wait();
+        stream->setClient(0, nullptr);
+        return out;
+    };
+    auto first = readAll("/bytes/300000");
+    EXPECT_EQ(first.last, 0);
+    EXPECT_EQ(first.body, patternBytes(300000));
+    EXPECT_EQ(first.thread, host.id());
+    auto second = readAll("/bytes/1000");
+    EXPECT_EQ(second.body, patternBytes(1000));
+    EXPECT_TRUE(second.reused);
+    EXPECT_EQ(second.connection, first.connection);
+    // Cut short: the bytes that came, then the loss.
+    auto cut = readAll("/close-mid-body");
+    EXPECT_EQ(cut.body, patternBytes(100).substr(0, cut.body.size()));
+    EXPECT_EQ(cut.last, -1);
+    ASSERT_NE(cut.error, nullptr);
+    EXPECT_EQ(cut.error->code(), pf::kCFNetworkErrorNetworkConnectionLost);
+
+    // Streams whose events go to another thread are served as well.
+    EventThread events;
+    auto elsewhere = run(events, get(server.url("/chunked/5000")));
+    ASSERT_EQ(elsewhere.error, nullptr);
+    EXPECT_TRUE(elsewhere.ended);
+    EXPECT_EQ(elsewhere.body, patternBytes(5000));
 }
 
 class TLS : public ::testing::Test {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -201,6 +204,151 @@ TEST(RunLoopDeathTest, RunningAnotherThreadsLoopIsReported) {
             other.join();
         },
         "runs only on its own thread");
+}
+
+// Handlers queued from any thread, run by the loop's thread in poll and wait.
+class QueueWaiter final : public pf::RunLoopWaiter {
+public:
+    bool poll() override {
+        bool ran = false;
+        while (auto handler = take()) {
+            handler();
+            ran = true;
+        }
+        return ran;
+    }
+    void wait(double) override {
+        std::function<void()> handler;
+        {
+            std::unique_lock lock(mutex_);
+            ++waits_;
+            cv_.wait(lock, [&] { return woken_ || !handlers_.empty(); });
+            woken_ = false;
+            if (!handlers_.empty()) {
+                handler = std::move(handlers_.front());
+                handlers_.pop_front();
+            }
+        }
+        if (handler) handler();
+    }
+    void wake() override {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+        ++wakes_;
+        cv_.notify_all();
+    }
+    void post(std::function<void()> handler) {
+        std::lock_guard lock(mutex_);
+        handlers_.push_back(std::move(handler));
+        cv_.notify_all();
+    }
+    int wakes() const {
+        std::lock_guard lock(mutex_);
+        return wakes_;
+    }
+    int waits() const {
+        std::lock_guard lock(mutex_);
+        return waits_;
+    }
+
+private:
+    std::function<void()> take() {
+        std::lock_guard lock(mutex_);
+        if (handlers_.empty()) return nullptr;
+        auto h = std::move(handlers_.front());
+        handlers_.pop_front();
+        return h;
+    }
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> handlers_;
+    bool woken_ = false;
+    int waits_ = 0;
+    int wakes_ = 0;
+};
+
+// A thread whose loop waits in a QueueWaiter until told to stop.
+struct WaiterThread {
+    std::shared_ptr<QueueWaiter> waiter = std::make_shared<QueueWaiter>();
+    std::atomic<bool> stop{false};
+    std::shared_ptr<Thread> thread;
+    WaiterThread() {
+        thread = Thread::create([this] {
+            RunLoop& loop = RunLoop::current();
+            loop.setWaiter(waiter);
+            loop.addSource(RunLoopSource::port(), RunLoop::kDefaultMode);
+            while (!stop) loop.runMode(RunLoop::kDefaultMode, Date::distantFuture());
+        });
+        thread->start();
+    }
+    ~WaiterThread() {
+        stop = true;
+        thread->runLoop().perform([] {});
+        pf::test::runUntil([&] { return thread->isFinished(); }, 5);
+    }
+};
+
+TEST_F(RunLoopTest, ALoopWithAWaiterRunsItsHandlersOnTheLoopsThreadAndWakesItForWork) {
+    WaiterThread t;
+    std::mutex mutex;
+    std::vector<std::string> log;
+    std::vector<std::thread::id> threads;
+    auto record = [&](std::string what) {
+        std::lock_guard lock(mutex);
+        log.push_back(std::move(what));
+        threads.push_back(std::this_thread::get_id());
+    };
+    t.waiter->post([&] { record("handler"); });
+    // Once the loop waits in its waiter, a perform from another thread wakes it.
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return !log.empty() && t.waiter->waits() > 0;
+        },
+        5));
+    t.thread->perform([&] { record("perform"); }, true);
+    EXPECT_EQ(t.waiter->wakes(), 1);
+    // A handler's perform on its own loop runs next, without a wake.
+    const int wakesBefore = t.waiter->wakes();
+    pf::DispatchSemaphore done(0);
+    t.waiter->post([&] {
+        t.thread->runLoop().perform([&] {
+            record("perform from a handler");
+            done.signal();
+        });
+    });
+    done.wait();
+    EXPECT_EQ(t.waiter->wakes(), wakesBefore);
+    std::lock_guard lock(mutex);
+    EXPECT_THAT(log, ElementsAre("handler", "perform", "perform from a handler"));
+    for (auto id : threads) EXPECT_EQ(id, threads.front());
+    EXPECT_NE(threads.front(), std::this_thread::get_id());
+}
+
+TEST_F(RunLoopTest, ABusyLoopStillRunsItsWaitersHandlersAndAManualClockAdvanceWakesIt) {
+    WaiterThread t;
+    // Work that keeps the loop busy: every block queues the next.
+    std::atomic<int> blocks{0};
+    std::atomic<bool> handlerRan{false};
+    std::function<void()> busy = [&] {
+        if (handlerRan) return;
+        ++blocks;
+        t.thread->runLoop().perform(busy);
+    };
+    t.thread->runLoop().perform(busy);
+    t.waiter->post([&] { handlerRan = true; });
+    EXPECT_TRUE(pf::test::runUntil([&] { return handlerRan.load(); }, 5));
+    // A timer on the manual clock fires when the clock reaches it.
+    std::atomic<bool> fired{false};
+    t.thread->perform(
+        [&] {
+            RunLoop::current().addTimer(Timer::create(5, false, [&](Timer&) { fired = true; }), RunLoop::kDefaultMode);
+        },
+        true);
+    clock_.advance(4);
+    EXPECT_FALSE(fired.load());
+    clock_.advance(1);
+    EXPECT_TRUE(pf::test::runUntil([&] { return fired.load(); }, 5));
 }
 
 }  // namespace
