@@ -25,6 +25,25 @@ protected:
         for (int i = 0; i < 20; ++i) rqe::detail::runMainLoopOnce(0.002);
     }
 
+    // Records the activity indicator's changes while it lives.
+    struct IndicatorChanges {
+        std::vector<bool> changes;
+        IndicatorChanges() {
+            RQEHTTPRequest::setNetworkActivityIndicatorHandler([this](bool visible) { changes.push_back(visible); });
+        }
+        ~IndicatorChanges() { RQEHTTPRequest::setNetworkActivityIndicatorHandler(nullptr); }
+        long hides() const { return std::count(changes.begin(), changes.end(), false); }
+    };
+
+    // The indicator still shows `stillShown` seconds on, and is gone `thenGone` seconds after that.
+    void expectIndicatorGoesBetween(double stillShown, double thenGone) {
+        clock_.advance(stillShown);
+        settle();
+        EXPECT_TRUE(RQEHTTPRequest::networkActivityIndicatorVisible());
+        clock_.advance(thenGone);
+        EXPECT_TRUE(runMainUntil([&] { return !RQEHTTPRequest::networkActivityIndicatorVisible(); }));
+    }
+
     std::shared_ptr<RecordingDelegate> start(const std::shared_ptr<RQEHTTPRequest>& request) {
         auto delegate = std::make_shared<RecordingDelegate>();
         request->setDelegate(delegate);
@@ -112,8 +131,7 @@ TEST_F(RQEHTTPRequestTimeOut, ActivityKeepsARequestAlive) {
 }
 
 TEST_F(RQEHTTPRequestTimeOut, TheIndicatorStaysOnBetweenRequestsInQuickSuccession) {
-    std::vector<bool> changes;
-    RQEHTTPRequest::setNetworkActivityIndicatorHandler([&](bool visible) { changes.push_back(visible); });
+    IndicatorChanges indicator;
     auto first = RQEHTTPRequest::requestWithURL(url(server_.url("/echo")));
     runToEnd(first);
     EXPECT_TRUE(RQEHTTPRequest::networkActivityIndicatorVisible());
@@ -122,39 +140,27 @@ TEST_F(RQEHTTPRequestTimeOut, TheIndicatorStaysOnBetweenRequestsInQuickSuccessio
     clock_.advance(0.6);
     settle();
     EXPECT_TRUE(RQEHTTPRequest::networkActivityIndicatorVisible());
-    EXPECT_EQ(std::count(changes.begin(), changes.end(), false), 0);
+    EXPECT_EQ(indicator.hides(), 0);
     EXPECT_TRUE(RQEHTTPRequest::isNetworkInUse());
     second->cancel();
     ASSERT_TRUE(runMainUntil([&] { return second->isFinished(); }));
     settle();
-    clock_.advance(0.4);
-    settle();
-    EXPECT_TRUE(RQEHTTPRequest::networkActivityIndicatorVisible());
-    clock_.advance(0.2);
-    ASSERT_TRUE(runMainUntil([&] { return !RQEHTTPRequest::networkActivityIndicatorVisible(); }));
+    expectIndicatorGoesBetween(0.4, 0.2);
     EXPECT_FALSE(RQEHTTPRequest::isNetworkInUse());
-    RQEHTTPRequest::setNetworkActivityIndicatorHandler(nullptr);  // it writes to this test's `changes`
 }
 
 TEST_F(RQEHTTPRequestTimeOut, ARunOfQuickRequestsHidesTheIndicatorOnceHalfASecondAfterTheLast) {
-    std::vector<bool> changes;
-    RQEHTTPRequest::setNetworkActivityIndicatorHandler([&](bool visible) { changes.push_back(visible); });
+    IndicatorChanges indicator;
     for (int i = 0; i < 5; ++i) runToEnd(RQEHTTPRequest::requestWithURL(url(server_.url("/echo"))));
     settle();
-    clock_.advance(0.4);
-    settle();
-    EXPECT_TRUE(RQEHTTPRequest::networkActivityIndicatorVisible());
-    clock_.advance(0.2);
-    ASSERT_TRUE(runMainUntil([&] { return !RQEHTTPRequest::networkActivityIndicatorVisible(); }));
+    expectIndicatorGoesBetween(0.4, 0.2);
     clock_.advance(1);
     settle();
-    EXPECT_EQ(std::count(changes.begin(), changes.end(), false), 1);
-    RQEHTTPRequest::setNetworkActivityIndicatorHandler(nullptr);
+    EXPECT_EQ(indicator.hides(), 1);
 }
 
 TEST_F(RQEHTTPRequestTimeOut, ALookThatFindsARequestRunningMovesOnToHalfASecondAfterTheLastStop) {
-    std::vector<bool> changes;
-    RQEHTTPRequest::setNetworkActivityIndicatorHandler([&](bool visible) { changes.push_back(visible); });
+    IndicatorChanges indicator;
     runToEnd(RQEHTTPRequest::requestWithURL(url(server_.url("/echo"))));  // stops at 0
     auto stopsAt03 = RQEHTTPRequest::requestWithURL(url(server_.url("/stall-head")));
     start(stopsAt03);
@@ -169,15 +175,10 @@ TEST_F(RQEHTTPRequestTimeOut, ALookThatFindsARequestRunningMovesOnToHalfASecondA
     runsPast05->cancel();  // stops at 0.6
     ASSERT_TRUE(runMainUntil([&] { return runsPast05->isFinished(); }));
     settle();
-    clock_.advance(0.15);  // 0.75: the look waits for 0.8
-    settle();
-    EXPECT_TRUE(RQEHTTPRequest::networkActivityIndicatorVisible());
-    clock_.advance(0.1);  // 0.85
-    ASSERT_TRUE(runMainUntil([&] { return !RQEHTTPRequest::networkActivityIndicatorVisible(); }));
+    expectIndicatorGoesBetween(0.15, 0.1);  // the look waits for 0.8
     clock_.advance(1);
     settle();
-    EXPECT_EQ(std::count(changes.begin(), changes.end(), false), 1);
-    RQEHTTPRequest::setNetworkActivityIndicatorHandler(nullptr);
+    EXPECT_EQ(indicator.hides(), 1);
 }
 
 }  // namespace
