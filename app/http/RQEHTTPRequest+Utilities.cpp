@@ -206,18 +206,25 @@ void RQEHTTPRequest::hideNetworkActivityIndicator() {
 namespace {
 
 // Main thread. A request that stopped after this look was set moves it on to
-// 0.5 s after its own stop, while requests are running.
-void indicatorHideCheckDue() {
+// 0.5 s after its own stop, while requests are running. A look that is not
+// the one awaited (set under a clock since replaced) does nothing.
+void indicatorLook(double due) {
     double again = 0;
     {
         std::lock_guard lock(engine().connectionsLock);
-        if (engine().runningRequestCount > 0) {
-            again = engine().lastRequestStopTime + kIndicatorHideDelay - pf::Clock::current().now();
+        auto& awaited = engine().indicatorLookDue;
+        if (awaited != due) return;
+        const double now = pf::Clock::current().now();
+        if (engine().runningRequestCount > 0) again = engine().lastRequestStopTime + kIndicatorHideDelay - now;
+        if (again > 0) {
+            due = now + again;
+            awaited = due;
+        } else {
+            awaited.reset();
         }
-        if (again <= 0) engine().indicatorHideCheckPending = false;
     }
     if (again > 0) {
-        rqe::detail::performOnMainAfter(again, indicatorHideCheckDue);
+        rqe::detail::performOnMainAfter(again, [due] { indicatorLook(due); });
     } else {
         RQEHTTPRequest::hideNetworkActivityIndicatorIfNeeeded();
     }
@@ -228,13 +235,18 @@ void indicatorHideCheckDue() {
 void RQEHTTPRequest::hideNetworkActivityIndicatorAfterDelay() {
     // One look waits at a time: requests in quick succession would otherwise
     // leave one timer each on the main loop.
+    double due;
     {
         std::lock_guard lock(engine().connectionsLock);
-        engine().lastRequestStopTime = pf::Clock::current().now();
-        if (engine().indicatorHideCheckPending) return;
-        engine().indicatorHideCheckPending = true;
+        const double now = pf::Clock::current().now();
+        engine().lastRequestStopTime = now;
+        auto& awaited = engine().indicatorLookDue;
+        // One due later than any could be was set under another clock.
+        if (awaited && *awaited <= now + kIndicatorHideDelay) return;
+        due = now + kIndicatorHideDelay;
+        awaited = due;
     }
-    rqe::detail::performOnMainAfter(kIndicatorHideDelay, indicatorHideCheckDue);
+    rqe::detail::performOnMainAfter(kIndicatorHideDelay, [due] { indicatorLook(due); });
 }
 
 void RQEHTTPRequest::hideNetworkActivityIndicatorIfNeeeded() {

@@ -41,9 +41,9 @@ struct Engine {
     bool shouldUpdateNetworkActivityIndicator = true;
     bool networkActivityIndicatorVisible = false;
     long indicatorHidesQueued = 0;  // hides handed to the main thread, not yet run
-    // The one delayed look at whether the indicator can go, and when the
-    // last request stopped (the look moves on to 0.5 s after that).
-    bool indicatorHideCheckPending = false;
+    // When the one delayed look at whether the indicator can go is due, and
+    // when the last request stopped (the look moves on to 0.5 s after that).
+    std::optional<double> indicatorLookDue;
     double lastRequestStopTime = 0;
     std::function<void(bool)> networkActivityIndicatorHandler;
 
