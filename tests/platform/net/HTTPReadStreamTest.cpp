@@ -345,7 +345,9 @@ private:
     std::atomic<bool> parked_{false};
 };
 
-TEST(HTTPReadStreamHosted, ARunLoopThatHostsTheTransportDoesTheSocketWorkOfEveryStream) {
+// The scenario of the test below; it needs a transport that no stream has
+// started yet, so it runs in a process of its own.
+void hostedTransportScenario() {
     MisbehavingServer server;
     auto& host = HostingThread::start();
     ASSERT_TRUE(host.hosted());
@@ -412,6 +414,16 @@ TEST(HTTPReadStreamHosted, ARunLoopThatHostsTheTransportDoesTheSocketWorkOfEvery
     ASSERT_EQ(elsewhere.error, nullptr);
     EXPECT_TRUE(elsewhere.ended);
     EXPECT_EQ(elsewhere.body, patternBytes(5000));
+}
+
+TEST(HTTPReadStreamHosted, ARunLoopThatHostsTheTransportDoesTheSocketWorkOfEveryStream) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            hostedTransportScenario();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 class TLS : public ::testing::Test {
