@@ -20,6 +20,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/runtime/RuntimeTestSupport.h"
 
 using pf::Date;
 using pf::DispatchQueue;
@@ -222,7 +223,10 @@ public:
         {
             std::unique_lock lock(mutex_);
             ++waits_;
+            blocked_ = !woken_ && handlers_.empty();
+            cv_.notify_all();
             cv_.wait(lock, [&] { return woken_ || !handlers_.empty(); });
+            blocked_ = false;
             woken_ = false;
             if (!handlers_.empty()) {
                 handler = std::move(handlers_.front());
@@ -246,9 +250,10 @@ public:
         std::lock_guard lock(mutex_);
         return wakes_;
     }
-    int waits() const {
-        std::lock_guard lock(mutex_);
-        return waits_;
+    // Until the loop's thread sleeps in wait() with nothing to run.
+    bool waitUntilBlocked() {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, pftest::kHangLimit, [&] { return blocked_; });
     }
 
 private:
@@ -263,6 +268,7 @@ private:
     std::condition_variable cv_;
     std::deque<std::function<void()>> handlers_;
     bool woken_ = false;
+    bool blocked_ = false;
     int waits_ = 0;
     int wakes_ = 0;
 };
@@ -271,6 +277,7 @@ private:
 struct WaiterThread {
     std::shared_ptr<QueueWaiter> waiter = std::make_shared<QueueWaiter>();
     std::atomic<bool> stop{false};
+    pftest::Gate ended;
     std::shared_ptr<Thread> thread;
     WaiterThread() {
         thread = Thread::create([this] {
@@ -278,17 +285,18 @@ struct WaiterThread {
             loop.setWaiter(waiter);
             loop.addSource(RunLoopSource::port(), RunLoop::kDefaultMode);
             while (!stop) loop.runMode(RunLoop::kDefaultMode, Date::distantFuture());
+            ended.open();
         });
         thread->start();
     }
     ~WaiterThread() {
         stop = true;
         thread->runLoop().perform([] {});
-        pf::test::runUntil([&] { return thread->isFinished(); }, 5);
+        ended.wait();
     }
 };
 
-TEST_F(RunLoopTest, ALoopWithAWaiterRunsItsHandlersOnTheLoopsThreadAndWakesItForWork) {
+TEST(RunLoopWaiter, ALoopWithAWaiterRunsItsHandlersOnTheLoopsThreadAndWakesItForWork) {
     WaiterThread t;
     std::mutex mutex;
     std::vector<std::string> log;
@@ -299,13 +307,8 @@ TEST_F(RunLoopTest, ALoopWithAWaiterRunsItsHandlersOnTheLoopsThreadAndWakesItFor
         threads.push_back(std::this_thread::get_id());
     };
     t.waiter->post([&] { record("handler"); });
-    // Once the loop waits in its waiter, a perform from another thread wakes it.
-    ASSERT_TRUE(pf::test::runUntil(
-        [&] {
-            std::lock_guard lock(mutex);
-            return !log.empty() && t.waiter->waits() > 0;
-        },
-        5));
+    // Once the loop sleeps in its waiter, a perform from another thread wakes it.
+    ASSERT_TRUE(t.waiter->waitUntilBlocked());
     t.thread->perform([&] { record("perform"); }, true);
     EXPECT_EQ(t.waiter->wakes(), 1);
     // A handler's perform on its own loop runs next, without a wake.
@@ -336,19 +339,28 @@ TEST_F(RunLoopTest, ABusyLoopStillRunsItsWaitersHandlersAndAManualClockAdvanceWa
         t.thread->runLoop().perform(busy);
     };
     t.thread->runLoop().perform(busy);
-    t.waiter->post([&] { handlerRan = true; });
-    EXPECT_TRUE(pf::test::runUntil([&] { return handlerRan.load(); }, 5));
+    pftest::Gate ran;
+    t.waiter->post([&] {
+        handlerRan = true;
+        ran.open();
+    });
+    EXPECT_TRUE(ran.wait());
     // A timer on the manual clock fires when the clock reaches it.
     std::atomic<bool> fired{false};
+    pftest::Gate firedGate;
     t.thread->perform(
         [&] {
-            RunLoop::current().addTimer(Timer::create(5, false, [&](Timer&) { fired = true; }), RunLoop::kDefaultMode);
+            auto timer = Timer::create(5, false, [&](Timer&) {
+                fired = true;
+                firedGate.open();
+            });
+            RunLoop::current().addTimer(timer, RunLoop::kDefaultMode);
         },
         true);
     clock_.advance(4);
     EXPECT_FALSE(fired.load());
     clock_.advance(1);
-    EXPECT_TRUE(pf::test::runUntil([&] { return fired.load(); }, 5));
+    EXPECT_TRUE(firedGate.wait());
 }
 
 }  // namespace
