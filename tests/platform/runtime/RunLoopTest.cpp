@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -277,7 +278,7 @@ private:
 struct WaiterThread {
     std::shared_ptr<QueueWaiter> waiter = std::make_shared<QueueWaiter>();
     std::atomic<bool> stop{false};
-    pftest::Gate ended;
+    std::promise<void> ended;
     std::shared_ptr<Thread> thread;
     WaiterThread() {
         thread = Thread::create([this] {
@@ -285,14 +286,15 @@ struct WaiterThread {
             loop.setWaiter(waiter);
             loop.addSource(RunLoopSource::port(), RunLoop::kDefaultMode);
             while (!stop) loop.runMode(RunLoop::kDefaultMode, Date::distantFuture());
-            ended.open();
+            ended.set_value();
         });
         thread->start();
     }
     ~WaiterThread() {
         stop = true;
+        auto done = ended.get_future();
         thread->runLoop().perform([] {});
-        ended.wait();
+        done.wait();
     }
 };
 
@@ -313,14 +315,14 @@ TEST(RunLoopWaiter, ALoopWithAWaiterRunsItsHandlersOnTheLoopsThreadAndWakesItFor
     EXPECT_EQ(t.waiter->wakes(), 1);
     // A handler's perform on its own loop runs next, without a wake.
     const int wakesBefore = t.waiter->wakes();
-    pf::DispatchSemaphore done(0);
+    std::promise<void> done;
     t.waiter->post([&] {
         t.thread->runLoop().perform([&] {
             record("perform from a handler");
-            done.signal();
+            done.set_value();
         });
     });
-    done.wait();
+    done.get_future().wait();
     EXPECT_EQ(t.waiter->wakes(), wakesBefore);
     std::lock_guard lock(mutex);
     EXPECT_THAT(log, ElementsAre("handler", "perform", "perform from a handler"));
@@ -339,20 +341,21 @@ TEST_F(RunLoopTest, ABusyLoopStillRunsItsWaitersHandlersAndAManualClockAdvanceWa
         t.thread->runLoop().perform(busy);
     };
     t.thread->runLoop().perform(busy);
-    pftest::Gate ran;
+    std::promise<void> ran;
     t.waiter->post([&] {
         handlerRan = true;
-        ran.open();
+        ran.set_value();
     });
-    EXPECT_TRUE(ran.wait());
+    EXPECT_EQ(ran.get_future().wait_for(pftest::kHangLimit), std::future_status::ready);
     // A timer on the manual clock fires when the clock reaches it.
     std::atomic<bool> fired{false};
-    pftest::Gate firedGate;
+    std::promise<void> firedPromise;
+    auto firedFuture = firedPromise.get_future();
     t.thread->perform(
         [&] {
             auto timer = Timer::create(5, false, [&](Timer&) {
                 fired = true;
-                firedGate.open();
+                firedPromise.set_value();
             });
             RunLoop::current().addTimer(timer, RunLoop::kDefaultMode);
         },
@@ -360,7 +363,7 @@ TEST_F(RunLoopTest, ABusyLoopStillRunsItsWaitersHandlersAndAManualClockAdvanceWa
     clock_.advance(4);
     EXPECT_FALSE(fired.load());
     clock_.advance(1);
-    EXPECT_TRUE(firedGate.wait());
+    EXPECT_EQ(firedFuture.wait_for(pftest::kHangLimit), std::future_status::ready);
 }
 
 }  // namespace
