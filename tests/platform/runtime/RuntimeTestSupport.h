@@ -22,11 +22,10 @@ inline constexpr auto kHangLimit = std::chrono::seconds(20);
 /// A gate that threads wait at until a test opens it.
 class Gate {
 public:
+    // Notified under the lock: a waiter may destroy the gate as soon as it is through.
     void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
+        std::lock_guard lock(mutex_);
+        open_ = true;
         cv_.notify_all();
     }
     bool wait() {
@@ -44,11 +43,9 @@ private:
 class Counter {
 public:
     int add(int n = 1) {
-        int now;
-        {
-            std::lock_guard lock(mutex_);
-            now = value_ += n;
-        }
+        // Notified under the lock, as for Gate.
+        std::lock_guard lock(mutex_);
+        const int now = value_ += n;
         cv_.notify_all();
         return now;
     }
@@ -71,11 +68,10 @@ private:
 template <class T>
 class Log {
 public:
+    // Notified under the lock, as for Gate.
     void push(T item) {
-        {
-            std::lock_guard lock(mutex_);
-            items_.push_back(std::move(item));
-        }
+        std::lock_guard lock(mutex_);
+        items_.push_back(std::move(item));
         cv_.notify_all();
     }
     std::vector<T> items() const {
