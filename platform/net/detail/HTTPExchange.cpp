@@ -216,7 +216,13 @@ public:
 
     std::shared_ptr<ssl::context> tlsContext(const std::optional<TLSClientIdentity>& identity, ErrorPtr* error) {
         std::lock_guard lock(mutex_);
+        // A context reads the trust store once: one per store that the
+        // environment names, so that naming another one takes effect.
         std::string key = identity ? identity->certificatePEM : std::string();
+        for (const char* name : {"SSL_CERT_FILE", "SSL_CERT_DIR"}) {
+            const char* value = std::getenv(name);
+            key += std::string("\n") + (value ? value : "");
+        }
         auto& slot = contexts_[key];
         if (slot) return slot;
         auto ctx = std::make_shared<ssl::context>(ssl::context::tls_client);

@@ -50,7 +50,13 @@ std::shared_ptr<RQEHTTPRequest> request(const std::string& u) {
     return RQEHTTPRequest::requestWithURL(url(u));
 }
 
-TEST(RQEHTTPRequestAuthentication, BasicAnswersTheChallengeAndLaterRequestsSendCredentialsFirst) {
+// Every test starts with an empty session: the server store is process-wide.
+class RQEHTTPRequestAuthentication : public ::testing::Test {
+protected:
+    void SetUp() override { RQEHTTPRequest::clearSession(); }
+};
+
+TEST_F(RQEHTTPRequestAuthentication, BasicAnswersTheChallengeAndLaterRequestsSendCredentialsFirst) {
     BasicServer server;
     auto first = request(server.url("/basic/a.txt"));
     first->setUsername("alice");
@@ -79,7 +85,7 @@ TEST(RQEHTTPRequestAuthentication, BasicAnswersTheChallengeAndLaterRequestsSendC
     EXPECT_EQ(third->error()->code(), RQEErrorCodeAuthentication);
 }
 
-TEST(RQEHTTPRequestAuthentication, BasicGoesOnTheFirstAttemptOnlyWhenTheSchemeIsKnown) {
+TEST_F(RQEHTTPRequestAuthentication, BasicGoesOnTheFirstAttemptOnlyWhenTheSchemeIsKnown) {
     BasicServer server;
     auto known = request(server.url("/basic/a.txt"));
     known->setUsername("alice");
@@ -105,7 +111,7 @@ TEST(RQEHTTPRequestAuthentication, BasicGoesOnTheFirstAttemptOnlyWhenTheSchemeIs
     EXPECT_EQ(countOf(server.log(), "\" 401 "), 0u);
 }
 
-TEST(RQEHTTPRequestAuthentication, WrongCredentialsEndWithCodeThreeWithoutLooping) {
+TEST_F(RQEHTTPRequestAuthentication, WrongCredentialsEndWithCodeThreeWithoutLooping) {
     BasicServer server;
     auto r = request(server.url("/basic/a.txt"));
     r->setUsername("alice");
@@ -118,7 +124,7 @@ TEST(RQEHTTPRequestAuthentication, WrongCredentialsEndWithCodeThreeWithoutLoopin
     EXPECT_TRUE(RQEHTTPRequest::sessionCredentialsStore().empty());
 }
 
-TEST(RQEHTTPRequestAuthentication, NoAuthenticationObjectFromTheChallengeIsCodeSeven) {
+TEST_F(RQEHTTPRequestAuthentication, NoAuthenticationObjectFromTheChallengeIsCodeSeven) {
     MisbehavingServer server;
     auto r = request(server.url("/status/401"));
     runToEnd(r);
@@ -127,7 +133,7 @@ TEST(RQEHTTPRequestAuthentication, NoAuthenticationObjectFromTheChallengeIsCodeS
     EXPECT_EQ(r->error()->localizedDescription(), "Failed to get authentication object from response headers");
 }
 
-TEST(RQEHTTPRequestAuthentication, DigestMD5AgainstApache) {
+TEST_F(RQEHTTPRequestAuthentication, DigestMD5AgainstApache) {
     ApacheDigest apache;
     auto r = request(apache.url("/digest/a.txt"));
     r->setUsername("alice");
@@ -153,7 +159,7 @@ TEST(RQEHTTPRequestAuthentication, DigestMD5AgainstApache) {
     EXPECT_EQ(wrong->error()->code(), RQEErrorCodeAuthentication);
 }
 
-TEST(RQEHTTPRequestAuthentication, DigestSHA256WithGrowingNonceCounts) {
+TEST_F(RQEHTTPRequestAuthentication, DigestSHA256WithGrowingNonceCounts) {
     AuthServer server;
     for (int i = 0; i < 3; ++i) {
         auto r = request(server.url("/sha256/item" + std::to_string(i)));
@@ -171,7 +177,7 @@ TEST(RQEHTTPRequestAuthentication, DigestSHA256WithGrowingNonceCounts) {
     EXPECT_EQ(counts["accepted"].integerValue(), 3);
 }
 
-TEST(RQEHTTPRequestAuthentication, CredentialLookupOrder) {
+TEST_F(RQEHTTPRequestAuthentication, CredentialLookupOrder) {
     BasicServer server;
     struct Case {
         const char* name;
@@ -206,7 +212,7 @@ TEST(RQEHTTPRequestAuthentication, CredentialLookupOrder) {
     }
 }
 
-TEST(RQEHTTPRequestAuthentication, TheKeychainIsUsedOnlyWithItsFlag) {
+TEST_F(RQEHTTPRequestAuthentication, TheKeychainIsUsedOnlyWithItsFlag) {
     pf::Keychain::useInMemoryStorage();
     BasicServer server;
     auto saving = request(server.url("/basic/a.txt"));
@@ -237,7 +243,7 @@ TEST(RQEHTTPRequestAuthentication, TheKeychainIsUsedOnlyWithItsFlag) {
     EXPECT_FALSE(RQEHTTPRequest::savedCredentialsForHost("127.0.0.1", *u->port(), "http", "pelloran"));
 }
 
-TEST(RQEHTTPRequestAuthentication, SessionStoreMatching) {
+TEST_F(RQEHTTPRequestAuthentication, SessionStoreMatching) {
     auto entry = [](const std::string& u, std::optional<std::string> realm, const std::string& user) {
         auto e = std::make_shared<RQESessionCredentials>();
         e->url = u;
@@ -287,7 +293,7 @@ TEST(RQEHTTPRequestAuthentication, SessionStoreMatching) {
     EXPECT_EQ(RQEHTTPRequest::sessionCredentialsStore().size(), 2u);
 }
 
-TEST(RQEHTTPRequestAuthentication, TheDelegateIsAskedAndItsAnswerRetries) {
+TEST_F(RQEHTTPRequestAuthentication, TheDelegateIsAskedAndItsAnswerRetries) {
     AuthServer server;
     auto r = request(server.url("/sha256/asked"));
     auto delegate = std::make_shared<RecordingDelegate>();
@@ -319,7 +325,7 @@ TEST(RQEHTTPRequestAuthentication, TheDelegateIsAskedAndItsAnswerRetries) {
     EXPECT_EQ(refused->error()->code(), RQEErrorCodeAuthentication);
 }
 
-TEST(RQEHTTPRequestAuthentication, ASynchronousRequestNeverAsks) {
+TEST_F(RQEHTTPRequestAuthentication, ASynchronousRequestNeverAsks) {
     AuthServer server;
     auto r = request(server.url("/sha256/sync"));
     auto delegate = std::make_shared<RecordingDelegate>();
@@ -335,7 +341,7 @@ TEST(RQEHTTPRequestAuthentication, ASynchronousRequestNeverAsks) {
     EXPECT_EQ(asked, 0);
 }
 
-TEST(RQEHTTPRequestAuthentication, ARequestChallengedWhileAnotherAnswersFindsItsCredentials) {
+TEST_F(RQEHTTPRequestAuthentication, ARequestChallengedWhileAnotherAnswersFindsItsCredentials) {
     AuthServer server;
     // Both go out without credentials; the second's challenge comes back after the first has answered its own.
     auto first = request(server.url("/sha256/first"));
@@ -362,7 +368,7 @@ TEST(RQEHTTPRequestAuthentication, ARequestChallengedWhileAnotherAnswersFindsIts
     EXPECT_EQ(asked, 0);
 }
 
-TEST(RQEHTTPRequestAuthentication, NTLMRunsItsLegsOnOneConnectionAndSplitsTheDomain) {
+TEST_F(RQEHTTPRequestAuthentication, NTLMRunsItsLegsOnOneConnectionAndSplitsTheDomain) {
     AuthServer server;
     struct Case {
         std::string user;
@@ -395,7 +401,7 @@ TEST(RQEHTTPRequestAuthentication, NTLMRunsItsLegsOnOneConnectionAndSplitsTheDom
     EXPECT_LE(rejected->authenticationRetryCount(), 2);
 }
 
-TEST(RQEHTTPRequestAuthentication, StoredCredentialsGoOnlyToTheirOwnOrigin) {
+TEST_F(RQEHTTPRequestAuthentication, StoredCredentialsGoOnlyToTheirOwnOrigin) {
     BasicServer server;
     MisbehavingServer elsewhere;
     auto r = request(server.url("/basic/a.txt"));

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -43,15 +44,23 @@ TEST(RQEHTTPRequestQueues, FlagsPickTheQueueInOrderAndCopiesGoToTheSharedQueue) 
     }
 }
 
+// The shared queue takes its width when it is made, once per process: the
+// test runs in a process of its own.
 TEST(RQEHTTPRequestQueues, SharedQueueRunsTwoWhenTheAppTalksToARemoteDevice) {
-    int asked = 0;
-    RQEHTTPRequest::setRemoteNASQuery([&] {
-        ++asked;
-        return true;
-    });
-    EXPECT_EQ(RQEHTTPRequest::sharedQueue()->maxConcurrentOperationCount(), 2);
-    (void)RQEHTTPRequest::requestWithURL(url("http://127.0.0.1:9/"));
-    EXPECT_EQ(asked, 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int asked = 0;
+            RQEHTTPRequest::setRemoteNASQuery([&] {
+                ++asked;
+                return true;
+            });
+            EXPECT_EQ(RQEHTTPRequest::sharedQueue()->maxConcurrentOperationCount(), 2);
+            (void)RQEHTTPRequest::requestWithURL(url("http://127.0.0.1:9/"));
+            EXPECT_EQ(asked, 1);
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RQEHTTPRequest, FinishesWithCallbacksOnTheMainThreadInOrder) {

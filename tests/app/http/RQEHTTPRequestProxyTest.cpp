@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/http/RQEHTTPRequest.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/testing/ManualClockScope.h"
@@ -60,7 +62,9 @@ TEST_F(RQEHTTPRequestProxies, AnHTTPProxyAsksForCredentialsAndTakesThem) {
     runToEnd(r);
     ASSERT_EQ(r->error(), nullptr) << r->error()->description();
     EXPECT_TRUE(cameThroughTinyproxy(*r));
-    ASSERT_EQ(RQEHTTPRequest::sessionProxyCredentialsStore().size(), 1u);
+    // The proxy store is process-wide and only ever loses single entries: count this proxy's.
+    const auto store = RQEHTTPRequest::sessionProxyCredentialsStore();
+    ASSERT_EQ(std::count_if(store.begin(), store.end(), [&](const auto& e) { return e->port == proxy.port(); }), 1);
 
     // The proxy's session entry answers before the next challenge.
     auto later = request(server.url("/echo"));

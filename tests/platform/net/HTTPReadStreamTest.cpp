@@ -454,6 +454,23 @@ TEST_F(TLS, TrustedCertificateWithTheRightNameConnects) {
     }
 }
 
+TEST_F(TLS, NamingAnotherTrustStoreTakesEffectForNewConnections) {
+    TempDir otherDir;
+    SelfSignedCertificate first(dir_), second(otherDir);
+    TLSServer firstServer(first), secondServer(second);
+    EventThread events;
+    ::setenv("SSL_CERT_FILE", first.certificatePath.c_str(), 1);
+    auto trusted = run(events, get(firstServer.url("/")));
+    EXPECT_EQ(trusted.error, nullptr);
+    auto untrusted = run(events, get(secondServer.url("/")));
+    ASSERT_NE(untrusted.error, nullptr);
+    EXPECT_EQ(untrusted.error->code(), pf::kSSLErrorXCertChainInvalid);
+    ::setenv("SSL_CERT_FILE", second.certificatePath.c_str(), 1);
+    auto now = run(events, get(secondServer.url("/")));
+    EXPECT_EQ(now.error, nullptr) << now.error->description();
+    ::unsetenv("SSL_CERT_FILE");
+}
+
 TEST_F(TLS, NameMismatchFails) {
     SelfSignedCertificate certificate(dir_, "other", "DNS:other.invalid");
     ::setenv("SSL_CERT_FILE", certificate.certificatePath.c_str(), 1);
