@@ -104,7 +104,9 @@ public:
     void close();
 
     /// Up to `maxLength` body bytes: the count, 0 at the end, -1 after an
-    /// error. Waits only when no byte, end or error is there yet.
+    /// error. Waits only when no byte, end or error is there yet; on the
+    /// thread that does the socket work it does that work meanwhile, so a
+    /// request body must never wait for that thread.
     long read(std::uint8_t* buffer, std::size_t maxLength);
     bool hasBytesAvailable() const;
     StreamStatus streamStatus() const;

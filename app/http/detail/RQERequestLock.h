@@ -5,9 +5,11 @@
 namespace rqe::detail {
 
 /// A request's lock, recursive. A thread other than the main one that holds
-/// any request's lock keeps its hand-overs to the main thread until it holds
-/// none: the callbacks there take the lock, and would otherwise sleep until
-/// this thread lets go of it. The hand-overs keep their order.
+/// any request's lock keeps its hand-overs to the main thread (performOnMain,
+/// performOnMainAfter) until it is about to hold none: the callbacks there
+/// take the lock, and would otherwise sleep until this thread lets go of it.
+/// The hand-overs keep their order, also after those of the thread that held
+/// the lock before.
 class RequestLock {
 public:
     void lock();

@@ -73,13 +73,22 @@ bool isMainThread() {
 namespace {
 
 // The request locks the calling thread holds, and its hand-overs to the main
-// thread that wait for it to hold none.
+// thread (each a call that queues one there) that wait for it to hold none.
 struct HeldRequestLocks {
     int count = 0;
-    std::vector<std::function<void()>> forMain;
+    std::vector<std::function<void()>> handOvers;
 };
 
 thread_local HeldRequestLocks held;
+
+// Runs `handOver` now, or once the calling thread holds no request lock.
+void handOverToMain(std::function<void()> handOver) {
+    if (held.count > 0) {
+        held.handOvers.push_back(std::move(handOver));
+    } else {
+        handOver();
+    }
+}
 
 }  // namespace
 
@@ -95,15 +104,14 @@ bool RequestLock::try_lock() {
 }
 
 void RequestLock::unlock() {
-    if (--held.count > 0 || held.forMain.empty()) {
-        mutex_.unlock();
-        return;
+    if (--held.count == 0 && !held.handOvers.empty()) {
+        // Queued before the last lock goes: another thread that takes it next
+        // queues its own after these.
+        auto handOvers = std::move(held.handOvers);
+        held.handOvers.clear();
+        for (auto& handOver : handOvers) handOver();
     }
-    auto tasks = std::move(held.forMain);
-    held.forMain.clear();
     mutex_.unlock();
-    auto& main = pf::RunLoop::main();
-    for (auto& task : tasks) main.perform(std::move(task));
 }
 
 void performOnMain(std::function<void()> task) {
@@ -111,15 +119,17 @@ void performOnMain(std::function<void()> task) {
         task();
         return;
     }
-    if (held.count > 0) {
-        held.forMain.push_back(std::move(task));
-        return;
-    }
-    pf::RunLoop::main().perform(std::move(task));
+    handOverToMain([task = std::move(task)]() mutable { pf::RunLoop::main().perform(std::move(task)); });
 }
 
 void performOnMainAfter(double delay, std::function<void()> task) {
-    pf::RunLoop::main().after(delay, &kIndicatorTarget, std::move(task));
+    if (isMainThread()) {
+        pf::RunLoop::main().after(delay, &kIndicatorTarget, std::move(task));
+        return;
+    }
+    handOverToMain([delay, task = std::move(task)]() mutable {
+        pf::RunLoop::main().after(delay, &kIndicatorTarget, std::move(task));
+    });
 }
 
 bool runMainLoopOnce(double limit) {

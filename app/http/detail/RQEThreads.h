@@ -17,7 +17,8 @@ bool isMainThread();
 /// (in the common modes, so it waits while the main thread runs a private
 /// mode), once the calling thread holds no request's lock.
 void performOnMain(std::function<void()> task);
-/// Runs `task` on the main thread after `delay` seconds of the current clock.
+/// Runs `task` on the main thread after `delay` seconds of the current clock
+/// (counted from when it is handed over, as for performOnMain).
 void performOnMainAfter(double delay, std::function<void()> task);
 
 /// Runs one task of the main loop in the default mode, waiting up to `limit`

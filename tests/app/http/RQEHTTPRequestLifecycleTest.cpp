@@ -202,6 +202,7 @@ TEST(RQEHTTPRequestThreads, HandOversToTheMainThreadWaitUntilTheThreadHoldsNoReq
         second.unlock();
         first.unlock();
         rqe::detail::performOnMain([&] { ran.push_back(3); });
+        rqe::detail::performOnMainAfter(0, [&] { ran.push_back(6); });
         advance(1);
         waitFor(2);
         first.unlock();  // the last one it held
@@ -214,8 +215,10 @@ TEST(RQEHTTPRequestThreads, HandOversToTheMainThreadWaitUntilTheThreadHoldsNoReq
     advance(2);
     waitFor(3);
     other.join();
-    ASSERT_TRUE(runMainUntil([&] { return ran.size() == 3; }));
-    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    ASSERT_TRUE(runMainUntil([&] { return ran.size() == 4; }));
+    // The delayed call is a timer, which a pass fires before its queued blocks.
+    EXPECT_EQ(ran, (std::vector<int>{6, 1, 2, 3}));
+    ran.clear();
     // A thread holding none hands over at once; the main thread runs its own at once.
     std::thread([&] { rqe::detail::performOnMain([&] { ran.push_back(4); }); }).join();
     EXPECT_TRUE(pf::RunLoop::main().runReadyWork());
