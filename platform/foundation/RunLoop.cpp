@@ -654,11 +654,7 @@ RunLoop::RunResult RunLoop::runMode(const std::string& mode, Date limitDate) {
             spun = true;
             const std::uint64_t seen = d.posted.load(std::memory_order_acquire);
             lock.unlock();
-            if (waiter) {
-                d.spin.spin([&] { return d.posted.load(std::memory_order_acquire) != seen || waiter->poll(); });
-            } else {
-                d.spin.spinUntilChanged(d.posted, seen);
-            }
+            d.spin.spin([&] { return d.posted.load(std::memory_order_acquire) != seen || (waiter && waiter->poll()); });
             lock.lock();
             continue;
         }

@@ -161,7 +161,7 @@ class Transport {
 public:
     static Transport& shared() {
         Transport& t = instance();
-        if (!t.running_.load(std::memory_order_acquire)) t.startOwnThread();
+        if (!t.running()) t.startOwnThread();
         return t;
     }
 
@@ -169,17 +169,13 @@ public:
     static bool hostOnCurrentRunLoop() {
         Transport& t = instance();
         std::lock_guard lock(t.runnerMutex_);
-        if (t.running_.load(std::memory_order_relaxed)) return false;
+        if (t.running()) return false;
         RunLoop::current().setWaiter(std::make_shared<ReactorWaiter>(t.io_));
-        t.ioThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
-        t.running_.store(true, std::memory_order_release);
+        t.ioThread_.store(std::this_thread::get_id(), std::memory_order_release);
         return true;
     }
 
-    bool onIOThread() const {
-        return running_.load(std::memory_order_acquire) &&
-               ioThread_.load(std::memory_order_relaxed) == std::this_thread::get_id();
-    }
+    bool onIOThread() const { return ioThread_.load(std::memory_order_acquire) == std::this_thread::get_id(); }
 
     asio::io_context& io() { return io_; }
 
@@ -259,7 +255,7 @@ private:
 
     void startOwnThread() {
         std::lock_guard lock(runnerMutex_);
-        if (running_.load(std::memory_order_relaxed)) return;
+        if (running()) return;
         thread_ = std::thread([this] {
             // Replies on loopback and kept-alive connections come within
             // microseconds: polling for a moment before blocking in the
@@ -277,9 +273,8 @@ private:
             parked_ = true;
             for (;;) ::pause();
         });
-        ioThread_.store(thread_.get_id(), std::memory_order_relaxed);
+        ioThread_.store(thread_.get_id(), std::memory_order_release);
         thread_.detach();
-        running_.store(true, std::memory_order_release);
         // The I/O thread stops before static objects are destroyed at exit.
         std::atexit([] {
             auto& t = instance();
@@ -290,9 +285,11 @@ private:
 
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> guard_;
+    // Whether a thread does the socket work: it is set once, when one starts to.
+    bool running() const { return ioThread_.load(std::memory_order_acquire) != std::thread::id{}; }
+
     std::mutex runnerMutex_;
-    std::atomic<bool> running_{false};
-    std::atomic<std::thread::id> ioThread_{};
+    std::atomic<std::thread::id> ioThread_{};  // the thread that does the socket work, once there is one
     std::thread thread_;
     std::atomic<bool> parked_{false};
     std::mutex mutex_;
