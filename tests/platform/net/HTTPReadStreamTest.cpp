@@ -371,12 +371,11 @@ void hostedTransportScenario() {
         streams.push_back(stream);
         Blocking out;
         std::promise<void> done;
-        bool finished = false;
         const int mask = static_cast<int>(StreamEvent::HasBytesAvailable) |
                          static_cast<int>(StreamEvent::ErrorOccurred) | static_cast<int>(StreamEvent::EndEncountered);
+        // The first event reads to the end; the client then goes, so nothing
+        // touches this call's locals once it has returned.
         stream->setClient(mask, [&](HTTPReadStream& s, StreamEvent) {
-            if (finished) return;
-            finished = true;
             out.thread = std::this_thread::get_id();
             std::uint8_t buffer[4096];
             while ((out.last = s.read(buffer, sizeof buffer)) > 0) {
@@ -385,12 +384,12 @@ void hostedTransportScenario() {
             if (auto head = s.responseHeader()) out.connection = head->headerFieldValue("X-Connection").value_or("");
             out.reused = s.reusedConnection();
             out.error = s.copyError();
+            s.setClient(0, nullptr);
             done.set_value();
         });
         stream->scheduleWithTarget(host.target());
         EXPECT_TRUE(stream->open());
         done.get_future().wait();
-        stream->setClient(0, nullptr);
         return out;
     };
     auto first = readAll("/bytes/300000");
