@@ -506,18 +506,25 @@ bool PseudoTcp::process(Segment& seg) {
             seg.len = 0;
         }
     }
+    const bool ignoreData = (seg.flags & kFlagControl) || shutdown_ != 0;
+    // Bytes that are not stored take no room, so only stored data is cut to
+    // fit (a cut control segment would come back without its code).
     const uint64_t room = rbuf_.GetWriteRemaining();
     const uint64_t end = static_cast<uint64_t>(seg.seq - rcvNxt_) + seg.len;
-    if (seg.len > 0 && end > room) {
+    if (!ignoreData && seg.len > 0 && end > room) {
         const uint64_t adjust = end - room;
         seg.len = adjust < seg.len ? seg.len - static_cast<uint32_t>(adjust) : 0;
     }
 
     bool newData = false;
-    const bool ignoreData = (seg.flags & kFlagControl) || shutdown_ != 0;
     if (seg.len > 0) {
         if (ignoreData) {
-            if (seg.seq == rcvNxt_) rcvNxt_ += seg.len;
+            if (seg.seq == rcvNxt_) {
+                rcvNxt_ += seg.len;
+                // Held pieces sit at offsets counted from the old rcv_nxt; they
+                // no longer line up, and the sender still has them.
+                rlist_.clear();
+            }
         } else {
             const uint32_t offset = seg.seq - rcvNxt_;
             size_t written = 0;
@@ -641,6 +648,8 @@ bool PseudoTcp::attemptSend(SendFlags sflags) {
         if (it == slist_.end()) break;
 
         if (it->len > available) {
+            // A control segment goes whole: a tail would start without its code.
+            if (it->bCtrl) break;
             SSegment tail{it->seq + available, it->len - available, 0, it->bCtrl};
             it->len = available;
             slist_.insert(std::next(it), tail);

@@ -77,7 +77,10 @@ struct UdpEnd : IPseudoTcpNotify {
 
 struct TransferCase {
     const char* name;
-    uint16_t mtu;  // 0: the protocol's default packet size
+    uint16_t mtu;        // 0: the protocol's default packet size
+    bool streamOptions;  // the stunned stream's: no delay, 71680 / 40960 buffers
+    double loss, reorder, duplicate;
+    uint32_t seed;
 };
 
 class PseudoTcpOverUdpTest : public ::testing::TestWithParam<TransferCase> {
@@ -91,16 +94,23 @@ protected:
 // duplication; the protocol's clock only moves when no datagram is on its way.
 TEST_P(PseudoTcpOverUdpTest, TwentyMegabytesArriveIntactOverLossAndReordering) {
     kesptest::Impairment impairment;
-    impairment.loss = 0.02;
-    impairment.reorder = 0.03;
-    impairment.duplicate = 0.01;
-    impairment.seed = 4242;
+    impairment.loss = GetParam().loss;
+    impairment.reorder = GetParam().reorder;
+    impairment.duplicate = GetParam().duplicate;
+    impairment.seed = GetParam().seed;
     kesptest::UdpImpairmentRelay relay(impairment);
     ASSERT_TRUE(relay.ok());
     UdpEnd a, b;
     a.relayPort = relay.portA();
     b.relayPort = relay.portB();
     relay.setEnds(a.port, b.port);
+    if (GetParam().streamOptions) {
+        for (UdpEnd* e : {&a, &b}) {
+            e->tcp.SetOption(IPseudoTcp::OPT_NODELAY, 1);
+            e->tcp.SetOption(IPseudoTcp::OPT_RCVBUF, 71680);
+            e->tcp.SetOption(IPseudoTcp::OPT_SNDBUF, 40960);
+        }
+    }
     if (GetParam().mtu != 0) {
         a.tcp.NotifyMTU(GetParam().mtu);
         b.tcp.NotifyMTU(GetParam().mtu);
@@ -161,12 +171,16 @@ TEST_P(PseudoTcpOverUdpTest, TwentyMegabytesArriveIntactOverLossAndReordering) {
     EXPECT_EQ(total, receivedBytes);
     EXPECT_TRUE(intact);
     EXPECT_GT(relay.stats().dropped, 0u);
-    EXPECT_GT(relay.stats().reordered, 0u);
-    EXPECT_GT(relay.stats().duplicated, 0u);
+    if (GetParam().reorder > 0) {
+        EXPECT_GT(relay.stats().reordered, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PseudoTcpOverUdpTest,
-                         ::testing::Values(TransferCase{"defaultPacketSize", 0}, TransferCase{"ethernetPath", 1492}),
+                         ::testing::Values(TransferCase{"defaultPacketSize", 0, false, 0.02, 0.03, 0.01, 4242},
+                                           TransferCase{"ethernetPath", 1492, false, 0.02, 0.03, 0.01, 4242},
+                                           TransferCase{"streamOptionsEthernetPath", 1492, true, 0.01, 0, 0, 1003},
+                                           TransferCase{"streamOptionsReordered", 1492, true, 0.02, 0.03, 0.01, 77}),
                          [](const ::testing::TestParamInfo<TransferCase>& info) {
                              return std::string(info.param.name);
                          });

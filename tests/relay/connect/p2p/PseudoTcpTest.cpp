@@ -462,4 +462,21 @@ TEST_F(PseudoTcpTest, OutOfOrderDataIsHeldAndJoinsWhenTheHoleFills) {
     EXPECT_EQ(payload, b_.received);
 }
 
+// A control segment taken in order after data held out of order: the held
+// bytes no longer line up with the stream, so they are dropped and come
+// again from the sender rather than delivered shifted.
+TEST_F(PseudoTcpTest, ControlSegmentInOrderDoesNotShiftHeldData) {
+    open();
+    const uint32_t next = 4;  // after a's connect message
+    EXPECT_TRUE(b_.inject(segment(0, next + 10, 4, 0, 1000, {'R', 'L', 'D'})));
+    EXPECT_TRUE(b_.inject(segment(0, next, 4, PseudoTcp::kFlagControl, 1000, {0, 3, 1, 1, 0, 3, 1, 1})));
+    EXPECT_TRUE(b_.inject(segment(0, next + 8, 4, 0, 1000, {'W', 'O'})));
+    b_.drain();
+    EXPECT_EQ("WO", b_.received);
+    EXPECT_EQ(next + 10, b_.history.back().ack());
+    EXPECT_TRUE(b_.inject(segment(0, next + 10, 4, 0, 1000, {'R', 'L', 'D'})));
+    b_.drain();
+    EXPECT_EQ("WORLD", b_.received);
+}
+
 }  // namespace
