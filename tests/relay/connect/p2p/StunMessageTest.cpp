@@ -245,6 +245,19 @@ TEST(StunMessageTest, ReplyRoundTripsAndOnlyTheOwnTypeIsAccepted) {
     EXPECT_FALSE(requestReader.analyzeMessage(out, txid, kPassword));
     EXPECT_TRUE(log.containsTagged("analyzeMessage", "Unexpected message type (257)"));
     EXPECT_FALSE(reader.analyzeMessage(buffer(build(request())), txid, kPassword));
+
+    // Without MESSAGE-INTEGRITY a response is refused, with the pre-standard
+    // mapped address too; with it, 0x8020 fills the record as 0x0020 does.
+    const Bytes block{0, 1, 0x9c ^ 0x21, 0x41 ^ 0x12, 10 ^ 0x21, 0 ^ 0x12, 0 ^ 0xA4, 9 ^ 0x42};
+    EXPECT_FALSE(reader.analyzeMessage(buffer(handMade(0x0101, {{0x0020, block}}, false, true)), txid, kPassword));
+    EXPECT_TRUE(log.containsTagged("analyzeMessage", "No message integrity"));
+    ASSERT_TRUE(reader.analyzeMessage(buffer(handMade(0x0101, {{0x8020, block}}, true, true)), txid, kPassword));
+    reader.getBindingReply(got);
+    EXPECT_EQ("10.0.0.9", got.mappedAddress.toString());
+    EXPECT_EQ(0x9c41, got.mappedPort);
+    // A mapped address of the wrong size is refused.
+    EXPECT_FALSE(
+        reader.analyzeMessage(buffer(handMade(0x0101, {{0x0020, {0, 1, 2, 3}}}, true, true)), txid, kPassword));
 }
 
 TEST(StunMessageTest, PeekNeedsTwentyFourBytesTheCookieAndAMatchingLength) {
