@@ -107,6 +107,12 @@ protected:
         streams_[i]->endInjectData();
         return any;
     }
+    // Drops what waits on an end's socket, so that the next datagram is new.
+    void discardWaiting(int i) {
+        char buffer[65536];
+        while (sockets_[i].recvfrom(buffer, sizeof buffer, nullptr, nullptr) >= 0) {
+        }
+    }
     uint32_t nowMs() const { return static_cast<uint32_t>(clock_.nowMicroseconds() / 1000); }
 
     // Runs the engine until the predicate holds; time moves on in 50 ms ticks
@@ -225,6 +231,7 @@ TEST_F(StunnedTcpTest, WriteAboveTheSendBufferBlocksUntilAcknowledgedThenComplet
     readers_[1].arm();
     std::string payload(100000, 0);
     for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 31 + 7);
+    discardWaiting(1);
     std::atomic<int64_t> written{0};
     std::atomic<bool> finished{false};
     std::thread writer([&] {
@@ -255,6 +262,7 @@ TEST_P(StunnedTcpCloseTest, ClosingWakesBlockedWritersAndFailsReads) {
     readers_[0].rearm = false;
     readers_[0].arm();
     std::string payload(200000, 'p');
+    discardWaiting(1);
     std::atomic<int64_t> written{0};
     std::atomic<bool> finished{false};
     std::thread writer([&] {
