@@ -148,6 +148,18 @@ protected:
     End a_, b_;
 };
 
+TEST(PseudoTcpClockTest, ClockIsTheLibrarysMonotonicTimeCutTo32Bits) {
+    Kesp::ManualTimeSource clock(5000000000000LL);  // 5e9 ms: beyond 32 bits
+    Kesp::TimeSource::install(&clock);
+    EXPECT_EQ(static_cast<uint32_t>(5000000000ULL), Kesp::talk_base::Time());
+    clock.advanceMilliseconds(1500);
+    EXPECT_EQ(static_cast<uint32_t>(5000001500ULL), Kesp::talk_base::Time());
+    Kesp::TimeSource::install(nullptr);
+    // Differences survive the wrap.
+    EXPECT_EQ(10, Kesp::talk_base::TimeDiff(5, 0xFFFFFFFBu));
+    EXPECT_EQ(-10, Kesp::talk_base::TimeDiff(0xFFFFFFFBu, 5));
+}
+
 TEST_F(PseudoTcpTest, SimultaneousOpenGoesStraightToEstablishedAndCarriesBytesBothWays) {
     ASSERT_EQ(0, a_.tcp->Connect());
     ASSERT_EQ(0, b_.tcp->Connect());
