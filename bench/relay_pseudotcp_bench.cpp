@@ -6,7 +6,7 @@
 // them, the bare pseudo-TCP with the stream's options but told a 1492-byte
 // packet size: the stream never is, so its segments stay one per send buffer
 // and every loss waits for a retransmission time-out.
-//   bench_relay_pseudotcp_bench [megabytes]
+//   bench_relay_pseudotcp_bench [megabytes [delay-ms-each-way]]
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -81,7 +81,7 @@ uint32_t nowMs() {
 }
 
 // Seconds for the stream to carry `data` through the relay; < 0 on failure.
-double streamRun(const std::vector<char>& data, double loss, uint32_t seed) {
+double streamRun(const std::vector<char>& data, double loss, uint32_t seed, uint32_t delayMs) {
     UdpSocket sockets[2] = {UdpSocket(Socket::IPv4), UdpSocket(Socket::IPv4)};
     for (UdpSocket& s : sockets) {
         s.bind(HostAddress(HostAddress::LocalHost), 0);
@@ -90,6 +90,7 @@ double streamRun(const std::vector<char>& data, double loss, uint32_t seed) {
     kesptest::Impairment impairment;
     impairment.loss = loss;
     impairment.seed = seed;
+    impairment.delayMs = delayMs;
     kesptest::UdpImpairmentRelay relay(impairment);
     relay.setEnds(sockets[0].localPort(), sockets[1].localPort());
     EngineObject owners[2];
@@ -195,10 +196,11 @@ struct BareEnd : IPseudoTcpNotify {
     }
 };
 
-double bareRun(const std::vector<char>& data, double loss, uint32_t seed, uint16_t mtu) {
+double bareRun(const std::vector<char>& data, double loss, uint32_t seed, uint32_t delayMs, uint16_t mtu) {
     kesptest::Impairment impairment;
     impairment.loss = loss;
     impairment.seed = seed;
+    impairment.delayMs = delayMs;
     kesptest::UdpImpairmentRelay relay(impairment);
     BareEnd a, b;
     a.relayPort = relay.portA();
@@ -298,6 +300,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     const size_t megabytes = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 20;
     const size_t total = megabytes << 20;
+    const uint32_t delayMs = argc > 2 ? static_cast<uint32_t>(std::atoi(argv[2])) : 0;
     Application app(0, nullptr);
     Logger::SetMinimumLogLevel(0);
 
@@ -308,13 +311,14 @@ int main(int argc, char** argv) {
     const double mb = static_cast<double>(total) / (1 << 20);
     double zeroLoss = 0;
     double oneLoss = 0;
-    std::printf("%zu MB per run, %d pairs (stream, then loopback TCP) per loss rate\n", megabytes, kPairs);
+    std::printf("%zu MB per run, %u ms added each way, %d pairs (stream, then loopback TCP) per loss rate\n", megabytes,
+                delayMs, kPairs);
     for (double loss : {0.0, 0.01, 0.05}) {
         std::vector<double> stream, tcp, ratio, bare;
         for (int pair = 0; pair < kPairs; ++pair) {
-            const double s = streamRun(data, loss, 1000 + pair);
+            const double s = streamRun(data, loss, 1000 + pair, delayMs);
             const double t = tcpRun(data);
-            const double e = bareRun(data, loss, 1000 + pair, 1492);
+            const double e = bareRun(data, loss, 1000 + pair, delayMs, 1492);
             if (s <= 0 || t <= 0 || e <= 0) {
                 std::printf("loss %.0f%%: run %d failed (stream %.3f s, TCP %.3f s, bare %.3f s)\n", loss * 100, pair,
                             s, t, e);
