@@ -266,7 +266,9 @@ void PseudoTcp::SetOption(Option option, int value) {
 uint32_t PseudoTcp::queue(const char* data, uint32_t length, bool control) {
     const uint32_t room = static_cast<uint32_t>(sbuf_.GetWriteRemaining());
     if (length > room) length = room;
-    if (!slist_.empty() && slist_.back().bCtrl == control && slist_.back().xmit == 0) {
+    // Each control message keeps a segment of its own, so none is ever split
+    // and every one starts with its code.
+    if (!control && !slist_.empty() && !slist_.back().bCtrl && slist_.back().xmit == 0) {
         slist_.back().len += length;
     } else {
         slist_.push_back(SSegment{sndUna_ + static_cast<uint32_t>(sbuf_.GetBuffered()), length, 0, control});

@@ -491,4 +491,40 @@ TEST_F(PseudoTcpTest, ControlSegmentInOrderDoesNotShiftHeldData) {
     EXPECT_EQ("WORLD", b_.received);
 }
 
+// Connect messages queued again during a slow opening travel one per
+// segment once the connection is up, each with its code, and the data behind
+// them follows even through the smallest congestion window.
+TEST_F(PseudoTcpTest, ConnectMessagesQueuedWhileOpeningGoOutWholeAfterwards) {
+    a_.tcp->NotifyMTU(1492);  // segments of 1376 bytes once open
+    ASSERT_EQ(0, a_.tcp->Connect());
+    // 400 connect attempts' worth of time without an answer: 1600 bytes of
+    // connect messages, more than one segment.
+    for (int i = 0; i < 400; ++i) {
+        clock_.advanceMilliseconds(101);
+        a_.tcp->NotifyClock(0);
+    }
+    a_.outbox.clear();
+    ASSERT_EQ(0, b_.tcp->Connect());
+    for (int i = 0; i < 50 && b_.tcp->State() != IPseudoTcp::TCP_ESTABLISHED; ++i) {
+        exchange();
+        tick();
+    }
+    ASSERT_EQ(IPseudoTcp::TCP_ESTABLISHED, a_.tcp->State());
+    ASSERT_EQ(IPseudoTcp::TCP_ESTABLISHED, b_.tcp->State());
+    ASSERT_EQ(4, a_.tcp->Send("data", 4));
+    for (int i = 0; i < 200 && b_.received.empty(); ++i) {
+        exchange();
+        b_.drain();
+        tick();
+    }
+    EXPECT_EQ("data", b_.received);
+    EXPECT_FALSE(b_.logged(3, "Unknown control code"));
+    for (const Sent& s : a_.history) {
+        if (s.flags() & PseudoTcp::kFlagControl) {
+            EXPECT_EQ(0, s.bytes[24]);
+            EXPECT_EQ(28u, s.bytes.size());
+        }
+    }
+}
+
 }  // namespace
