@@ -15,6 +15,7 @@ void IProtocolInitiator::acceptAndDelete() {
 
 void IProtocolInitiator::acceptAndDelete(IStream* stream) {
     IServiceClient* client = client_;
+    if (client->pending_ == this) client->pending_ = nullptr;
     delete this;
     client->streamAccepted(stream);
 }
@@ -22,6 +23,7 @@ void IProtocolInitiator::acceptAndDelete(IStream* stream) {
 void IProtocolInitiator::rejectAndDelete() {
     IServiceClient* client = client_;
     IStream* stream = stream_;
+    if (client->pending_ == this) client->pending_ = nullptr;
     delete this;
     client->streamRejected(stream);
 }

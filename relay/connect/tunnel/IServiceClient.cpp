@@ -6,8 +6,15 @@ namespace Kesp {
 
 void IServiceClient::handleStream(IStream* stream) {
     IProtocolInitiator* initiator = createInitiator();
+    pending_ = initiator;
     initiator->init(this, stream);
     initiator->negotiate();
+}
+
+void IServiceClient::abandonHandshake() {
+    IProtocolInitiator* pending = pending_;
+    pending_ = nullptr;
+    delete pending;
 }
 
 }  // namespace Kesp

@@ -17,6 +17,15 @@ public:
     virtual IProtocolInitiator* createInitiator() = 0;
     /// Starts the handshake on the stream; it runs on the stream's thread.
     void handleStream(IStream* stream);
+
+protected:
+    /// Deletes a handshake still running (its stream is going away): it
+    /// reports nothing then.
+    void abandonHandshake();
+
+private:
+    friend class IProtocolInitiator;
+    IProtocolInitiator* pending_ = nullptr;
 };
 
 }  // namespace Kesp

@@ -95,6 +95,7 @@ void RemoteAccessBase::cleanup() {
 }
 
 void RemoteAccessBase::baseCleanup() {
+    abandonHandshake();  // before its stream goes
     if (stream_ != nullptr) {
         IStream* stream = stream_;
         stream_ = nullptr;

@@ -5,6 +5,9 @@
 #include "relay/core/crypto/AESCipher.h"
 #include "relay/core/crypto/HashFunctions.h"
 
+#include <cstring>
+#include <vector>
+
 namespace Kesp {
 
 int tqPasswordObfuscator::ObfuscatePassword(const std::string& userName, const std::string& password, uint8_t* output,
@@ -18,18 +21,21 @@ int tqPasswordObfuscator::ObfuscatePassword(const std::string& userName, const s
     AESCipher cipher;
     if (!cipher.init(key.getPointer(), key.size(), digest, 8)) return kFailed;
     const int inputLength = static_cast<int>(password.size());
-    int size = 0;
-    (void)cipher.encrypt(nullptr, inputLength, nullptr, &size);
+    // PKCS#7 always adds 1 to 16 bytes: the exact size, not the cipher's room estimate.
+    const uint32_t size = static_cast<uint32_t>((inputLength / 16 + 1) * 16);
     if (output == nullptr) {
-        length = static_cast<uint32_t>(size);
+        length = size;
         return kSizeAnswered;
     }
-    if (inputLength <= 0 || length < static_cast<uint32_t>(size)) return kFailed;
-    int produced = static_cast<int>(length);
-    if (cipher.encrypt(reinterpret_cast<const uint8_t*>(password.data()), inputLength, output, &produced) == 0) {
+    if (inputLength <= 0 || length != size) return kFailed;
+    std::vector<uint8_t> out(size + 16);
+    int produced = static_cast<int>(out.size());
+    if (cipher.encrypt(reinterpret_cast<const uint8_t*>(password.data()), inputLength, out.data(), &produced) == 0 ||
+        static_cast<uint32_t>(produced) != length) {
         return kFailed;
     }
-    return static_cast<uint32_t>(produced) == length ? kDone : kFailed;
+    std::memcpy(output, out.data(), size);
+    return kDone;
 }
 
 }  // namespace Kesp

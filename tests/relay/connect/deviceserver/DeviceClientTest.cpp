@@ -11,6 +11,7 @@
 #include "relay/core/tqPlatformAbstractionLayer/Thread.h"
 #include "relay/core/tqPlatformAbstractionLayer/TimeSource.h"
 #include "relay/support/KespTestSupport.h"
+#include "relay/testkit/ClockHand.h"
 #include "relay/testkit/FakeDeviceServer.h"
 #include "relay/testkit/RelayTestSupport.h"
 
@@ -270,30 +271,55 @@ TEST_F(DeviceClientTest, ARepliesArrivingByteByByteAndStrayBytesAfterIt) {
 }
 
 TEST_F(DeviceClientTest, ASilentServerTimesOutAndTheNextRequestReconnects) {
-    start([](const FakeDeviceServer::Request& r) {
-        if (r.sequence == 1) return Reply{Reply::Silence, {}, false};
+    kesptest::ClockHand* hand = nullptr;
+    start([&](const FakeDeviceServer::Request& r) {
+        if (r.sequence == 1) {
+            hand->advanceLater(DeviceClient::kTimeoutMs);
+            return Reply{Reply::Silence, {}, false};
+        }
         return send(FakeDeviceServer::reply(15, r.sequence, kesptest::tlv("STAT", {0})));
     });
-    Kesp::Thread* main = Kesp::Application::CurrentThread();
-    std::thread clockHand([&] {
-        ASSERT_TRUE(server_->waitForRequests(1));
-        clock_.advanceMilliseconds(DeviceClient::kTimeoutMs - 1);
-        main->wakeUp();
-    });
+    hand = new kesptest::ClockHand(clock_);  // bound to the library's main thread, now there is one
     DeviceClient client;
     std::vector<DeviceClient::DeviceStatus> statuses;
-    // Just before the time-out nothing is decided; then the reply time-out ends the wait.
-    std::thread lastStep([&] {
-        ASSERT_TRUE(server_->waitForRequests(1));
-        clockHand.join();
-        clock_.advanceMilliseconds(1);
-        main->wakeUp();
-    });
     EXPECT_EQ(client.getStatus({kDevice}, statuses), DeviceClient::kTimeout);
-    lastStep.join();
     ASSERT_EQ(client.getStatus({kDevice}, statuses), 0);
     EXPECT_EQ(server_->connections(), 2);
     EXPECT_EQ(server_->requests()[1].sequence, 2);  // the counter survives a reconnection
+    server_.reset();
+    delete hand;
+}
+
+TEST_F(DeviceClientTest, NothingIsDecidedJustBeforeTheTimeOut) {
+    // Opens a latch when the client's thread runs its event.
+    struct Opener : Kesp::Object {
+        kesptest::Latch latch;
+        void event(Kesp::Event* e) override {
+            if (e->type() == 77) {
+                latch.open();
+                return;
+            }
+            Object::event(e);
+        }
+    };
+    kesptest::ClockHand* hand = nullptr;
+    Opener* opener = nullptr;
+    start([&](const FakeDeviceServer::Request& r) {
+        // In order on the client's thread: the clock moves to 1 ms short, then the reply is let go.
+        hand->advanceLater(DeviceClient::kTimeoutMs - 1);
+        Kesp::Application::PostEvent(opener, new Kesp::Event(77));
+        opener->latch.wait(std::chrono::seconds(20));
+        return send(FakeDeviceServer::reply(15, r.sequence, kesptest::tlv("STAT", {1})));
+    });
+    hand = new kesptest::ClockHand(clock_);
+    opener = new Opener();
+    DeviceClient client;
+    std::vector<DeviceClient::DeviceStatus> statuses;
+    EXPECT_EQ(client.getStatus({kDevice}, statuses), 0);
+    EXPECT_EQ(statuses, std::vector<DeviceClient::DeviceStatus>{1});
+    server_.reset();
+    delete opener;
+    delete hand;
 }
 
 TEST_F(DeviceClientTest, NobodyListeningGivesNoConnection) {
