@@ -10,6 +10,8 @@
 #include "relay/core/usercred/tqTokenMappedByteBuffer.h"
 #include "relay/core/usercred/tqUCTokens.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace Kesp {
@@ -44,10 +46,16 @@ tqUC_impl::tqUC_impl(IStream* stream, uint32_t timeoutMs) : UC_readMessage(strea
 }
 
 tqUC_impl::~tqUC_impl() {
+    const bool started = runState() != NOT_STARTED;
+    if (started) {
+        armer_->destroy();  // deleted on the link's thread, before it ends
+    } else {
+        delete armer_;
+    }
+    armer_ = nullptr;
     running_ = false;
     wakeUp();
-    if (isJoinable() && runState() != NOT_STARTED) join();
-    delete armer_;
+    if (started && isJoinable()) join();
 }
 
 void tqUC_impl::run() {
@@ -99,7 +107,7 @@ int tqUC_impl::readMessage(tqTokenMappedByteBuffer& message) {
         }
         const int64_t left = deadline - clock.nowMicroseconds();
         if (left <= 0) break;
-        (void)cond_.timedWait(static_cast<int32_t>((left + 999) / 1000));
+        (void)cond_.timedWait(static_cast<int32_t>(std::min<int64_t>((left + 999) / 1000, INT32_MAX)));
     }
     if (!completed_) {
         stream_->close();

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -151,8 +152,8 @@ TEST_F(DeviceClientTest, DamagedAndUnexpectedRepliesTable) {
          },
          10},
     };
-    size_t next = 0;
-    start([&](const FakeDeviceServer::Request& r) { return send(cases[next].reply(r.sequence)); });
+    std::atomic<size_t> next{0};  // the fake's thread reads it
+    start([&](const FakeDeviceServer::Request& r) { return send(cases[next.load()].reply(r.sequence)); });
     DeviceClient client;
     for (; next < std::size(cases); ++next) {
         HostAddress address;
@@ -271,10 +272,10 @@ TEST_F(DeviceClientTest, ARepliesArrivingByteByByteAndStrayBytesAfterIt) {
 }
 
 TEST_F(DeviceClientTest, ASilentServerTimesOutAndTheNextRequestReconnects) {
-    kesptest::ClockHand* hand = nullptr;
+    std::atomic<kesptest::ClockHand*> hand{nullptr};
     start([&](const FakeDeviceServer::Request& r) {
         if (r.sequence == 1) {
-            hand->advanceLater(DeviceClient::kTimeoutMs);
+            hand.load()->advanceLater(DeviceClient::kTimeoutMs);
             return Reply{Reply::Silence, {}, false};
         }
         return send(FakeDeviceServer::reply(15, r.sequence, kesptest::tlv("STAT", {0})));
@@ -287,7 +288,7 @@ TEST_F(DeviceClientTest, ASilentServerTimesOutAndTheNextRequestReconnects) {
     EXPECT_EQ(server_->connections(), 2);
     EXPECT_EQ(server_->requests()[1].sequence, 2);  // the counter survives a reconnection
     server_.reset();
-    delete hand;
+    delete hand.load();
 }
 
 TEST_F(DeviceClientTest, NothingIsDecidedJustBeforeTheTimeOut) {
@@ -302,13 +303,13 @@ TEST_F(DeviceClientTest, NothingIsDecidedJustBeforeTheTimeOut) {
             Object::event(e);
         }
     };
-    kesptest::ClockHand* hand = nullptr;
-    Opener* opener = nullptr;
+    std::atomic<kesptest::ClockHand*> hand{nullptr};
+    std::atomic<Opener*> opener{nullptr};
     start([&](const FakeDeviceServer::Request& r) {
         // In order on the client's thread: the clock moves to 1 ms short, then the reply is let go.
-        hand->advanceLater(DeviceClient::kTimeoutMs - 1);
-        Kesp::Application::PostEvent(opener, new Kesp::Event(77));
-        opener->latch.wait(std::chrono::seconds(20));
+        hand.load()->advanceLater(DeviceClient::kTimeoutMs - 1);
+        Kesp::Application::PostEvent(opener.load(), new Kesp::Event(77));
+        opener.load()->latch.wait(std::chrono::seconds(20));
         return send(FakeDeviceServer::reply(15, r.sequence, kesptest::tlv("STAT", {1})));
     });
     hand = new kesptest::ClockHand(clock_);
@@ -318,8 +319,8 @@ TEST_F(DeviceClientTest, NothingIsDecidedJustBeforeTheTimeOut) {
     EXPECT_EQ(client.getStatus({kDevice}, statuses), 0);
     EXPECT_EQ(statuses, std::vector<DeviceClient::DeviceStatus>{1});
     server_.reset();
-    delete opener;
-    delete hand;
+    delete opener.load();
+    delete hand.load();
 }
 
 TEST_F(DeviceClientTest, NobodyListeningGivesNoConnection) {

@@ -1,5 +1,7 @@
 #include "relay/core/usercred/tqUCLink.h"
 
+#include <atomic>
+
 #include "relay/connect/tunnel/TunnelTestSupport.h"
 #include "relay/core/buffer/tqDynaByteBuffer.h"
 #include "relay/core/tqPlatformAbstractionLayer/HostAddress.h"
@@ -203,8 +205,8 @@ TEST_F(CredentialsLinkTest, BadRepliesTable) {
              {Bytes{'G', 0, 0, 18, 'G', 'S', 'V', 'R'}, kesptest::tlvU32("VERS", 1), kesptest::tlvU32("STAT", 0)}),
          5},
     };
-    size_t next = 0;
-    server_->setOverride([&](const FakeCredentialsServer::Frame&) { return cases[next].reply; });
+    std::atomic<size_t> next{0};  // the fake's thread reads it
+    server_->setOverride([&](const FakeCredentialsServer::Frame&) { return cases[next.load()].reply; });
     openAnonymous();
     for (; next < std::size(cases); ++next) {
         uint32_t version = 0;
