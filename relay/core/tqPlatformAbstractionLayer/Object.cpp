@@ -15,14 +15,20 @@ Object::Object() : _thread(Application::CurrentThread()) {
 }
 
 Object::~Object() {
-    MutexLocker lock(mutex_);
-    KESP_ASSERT(_refsCount == 0);
-    if (_deleted != nullptr) *_deleted = true;
-    if (_thread != nullptr) {
-        // The object is already partly destroyed: its events go undelivered.
-        for (Event* e : _thread->takeEventsForObject(this)) e->destroy();
-        _thread->removeObject(this);
+    Thread* thread;
+    {
+        MutexLocker lock(mutex_);
+        KESP_ASSERT(_refsCount == 0);
+        if (_deleted != nullptr) *_deleted = true;
+        thread = _thread;
         _thread = nullptr;
+    }
+    // The thread's object list is locked only after our own lock is let go,
+    // so the two are never taken in both orders.
+    if (thread != nullptr) {
+        // The object is already partly destroyed: its events go undelivered.
+        for (Event* e : thread->takeEventsForObject(this)) e->destroy();
+        thread->removeObject(this);
     }
 }
 
@@ -89,16 +95,20 @@ void Object::moveToThread(Thread* thread) {
         }
         _deleted = outer;
         current->eventLoop()->sync();
-        MutexLocker lock(mutex_);
-        if (_thread != current) return;  // an event handler moved it already
-        _thread->removeObject(this);
-        _thread = thread;
-        _thread->addObject(this);
+        {
+            MutexLocker lock(mutex_);
+            if (_thread != current) return;  // an event handler moved it already
+            _thread = thread;
+        }
+        current->removeObject(this);
+        thread->addObject(this);
         return;
     }
-    MutexLocker lock(mutex_);
-    _thread = thread;
-    _thread->addObject(this);
+    {
+        MutexLocker lock(mutex_);
+        _thread = thread;
+    }
+    thread->addObject(this);
 }
 
 }  // namespace Kesp

@@ -157,6 +157,7 @@ int createTqUCAnonymous(tqUserCredentialsAnonymous*& link, uint32_t timeoutMs, c
     const int result = open(*certificate, *key, server, port, timeoutMs, access);
     if (result != kUCOpenOk) return result;
     auto* d = new tqUserCredentialsAnonymous_private(access->getStream(), timeoutMs);
+    d->begin();
     link = new tqUserCredentialsAnonymous_wrapper(d, access.release(), std::move(key), std::move(selfCert));
     return kUCOpenOk;
 }
@@ -185,6 +186,7 @@ int createTqUCAuthenticated(tqUserCredentialsAuthenticated*& link, uint32_t time
     const int result = open(*certificate, *privateKey, server, port, timeoutMs, access);
     if (result != kUCOpenOk) return result;
     auto* d = new tqUserCredentialsAuthenticated_private(access->getStream(), timeoutMs);
+    d->begin();
     link = new tqUserCredentialsAuthenticated_wrapper(d, access.release());
     return kUCOpenOk;
 }

@@ -21,10 +21,17 @@ namespace Kesp {
 class UCArmer : public Object {
 public:
     static constexpr uint32_t kArm = 0x4152;
+    static constexpr uint32_t kEnd = 0x454E;
     explicit UCArmer(tqUC_impl* link) : link_(link) {}
     void event(Event* e) override {
         if (e->type() == kArm) {
             link_->arm();
+            return;
+        }
+        if (e->type() == kEnd) {
+            // The last event the link's thread runs: it ends its loop.
+            link_->running_ = false;
+            delete this;
             return;
         }
         Object::event(e);
@@ -39,6 +46,9 @@ tqUC_impl::tqUC_impl(IStream* stream, uint32_t timeoutMs) : UC_readMessage(strea
     armer_->moveToThread(this);
     stream_->moveToThread(this);
     setJoinable(true);
+}
+
+void tqUC_impl::begin() {
     if (!start()) {
         std::lock_guard<Cond> lock(cond_);
         ended_ = true;
@@ -46,15 +56,19 @@ tqUC_impl::tqUC_impl(IStream* stream, uint32_t timeoutMs) : UC_readMessage(strea
 }
 
 tqUC_impl::~tqUC_impl() {
+    end();
+}
+
+void tqUC_impl::end() {
+    if (armer_ == nullptr) return;
     const bool started = runState() != NOT_STARTED;
     if (started) {
-        armer_->destroy();  // deleted on the link's thread, before it ends
+        Application::PostEvent(armer_, new Event(UCArmer::kEnd));  // deletes it there, then the loop ends
     } else {
         delete armer_;
+        running_ = false;
     }
     armer_ = nullptr;
-    running_ = false;
-    wakeUp();
     if (started && isJoinable()) join();
 }
 

@@ -33,6 +33,11 @@ public:
     /// `timeoutMs` 0: wait for each reply without limit.
     tqUC_impl(IStream* stream, uint32_t timeoutMs);
     ~tqUC_impl() override;
+    /// Starts the link's thread; once the object is fully made, since the
+    /// thread calls into it.
+    void begin();
+    /// Stops and joins the link's thread; before the object starts going.
+    void end();
 
     void run() override;
     void messageComplete() override;

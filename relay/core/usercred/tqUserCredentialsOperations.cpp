@@ -8,8 +8,11 @@
 namespace Kesp {
 
 tqUserCredentialsAnonymous::tqUserCredentialsAnonymous(tqUserCredentialsAnonymous_private* d) : d_(d) {}
-tqUserCredentialsAnonymous::~tqUserCredentialsAnonymous() = default;
+tqUserCredentialsAnonymous::~tqUserCredentialsAnonymous() {
+    closeLink();
+}
 void tqUserCredentialsAnonymous::closeLink() {
+    if (d_) d_->end();
     d_.reset();
 }
 
@@ -98,8 +101,11 @@ uint32_t tqUserCredentialsAnonymous::confirmUserCombined(const std::string& emai
 }
 
 tqUserCredentialsAuthenticated::tqUserCredentialsAuthenticated(tqUserCredentialsAuthenticated_private* d) : d_(d) {}
-tqUserCredentialsAuthenticated::~tqUserCredentialsAuthenticated() = default;
+tqUserCredentialsAuthenticated::~tqUserCredentialsAuthenticated() {
+    closeLink();
+}
 void tqUserCredentialsAuthenticated::closeLink() {
+    if (d_) d_->end();
     d_.reset();
 }
 

@@ -5,12 +5,12 @@
 namespace Kesp {
 
 /// The links behind the two session handles.
-class tqUserCredentialsAnonymous_private : public tqUC_impl {
+class tqUserCredentialsAnonymous_private final : public tqUC_impl {
 public:
     using tqUC_impl::tqUC_impl;
 };
 
-class tqUserCredentialsAuthenticated_private : public tqUC_impl {
+class tqUserCredentialsAuthenticated_private final : public tqUC_impl {
 public:
     using tqUC_impl::tqUC_impl;
 };
