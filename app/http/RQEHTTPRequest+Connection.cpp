@@ -429,6 +429,11 @@ void RQEHTTPRequest::expirePersistentConnections() {
     }
 }
 
+pf::HTTPReadStreamPtr RQEHTTPRequest::readStream() const {
+    std::lock_guard lock(cancelledLock_);
+    return readStream_;
+}
+
 std::optional<long> RQEHTTPRequest::connectionID() const {
     std::lock_guard pool(engine().connectionsLock);
     if (!connectionInfo_) return std::nullopt;

@@ -339,8 +339,9 @@ public:
     std::optional<long> connectionID() const;
     std::optional<unsigned long> requestID() const { return requestID_; }
     void setClientCertificateIdentity(std::optional<pf::TLSClientIdentity> identity);
-    /// The stream of the current transfer (tests look at it).
-    pf::HTTPReadStreamPtr readStream() const { return readStream_; }
+    /// The stream of the current transfer (tests look at it from the main
+    /// thread while the network thread replaces it).
+    pf::HTTPReadStreamPtr readStream() const;
 
     // Credentials sent before a challenge.
     std::optional<std::string> username() const { return username_; }
