@@ -166,9 +166,15 @@ bool RQEHTTPRequest::willRedirect() {
     }
     reportRedirected();
     bool keepMethod = responseStatusCode_ == 307 || (shouldUseRFC2616RedirectBehaviour_ && responseStatusCode_ != 303);
-    // Cookies added by hand are not for the new location.
+    // Cookies for the new location come from the storage alone, once the URL
+    // is the new one (performRedirect, or the rebuilt headers): neither those
+    // of the old URL, nor cookies or a "Cookie" header added by hand, go along.
     requestCookies_.clear();
-    if (keepMethod) applyCookieHeader();
+    if (requestHeaders_) {
+        for (const auto& name : requestHeaders_->keys()) {
+            if (lowerCased(name) == "cookie") requestHeaders_->remove(name);
+        }
+    }
     if (!keepMethod) {
         requestMethod_ = "GET";
         postBody_.reset();
@@ -219,6 +225,9 @@ void RQEHTTPRequest::performRedirect() {
     awaitingRedirectConfirmation_ = false;
     auto target = redirectURL_;
     setURL(target);
+    // Headers kept for the new URL (a redirect that keeps the method) take
+    // the new URL's cookies; rebuilt ones take them when they are built.
+    if (haveBuiltRequestHeaders_ && url_) applyCookieHeader();
     complete_ = true;
     needsRedirect_ = false;
     ++redirectCount_;
