@@ -213,6 +213,16 @@ void RQEHTTPRequest::performOnRequestLoop(std::function<void()> task) {
     loop->perform(std::move(task));
 }
 
+void RQEHTTPRequest::performOnRequestLoopAfter(double delay, std::function<void()> task) {
+    std::shared_ptr<rqe::detail::RequestLoop> loop;
+    {
+        std::lock_guard lock(cancelledLock_);
+        loop = loop_;
+    }
+    if (!loop) loop = rqe::detail::RequestLoop::network();
+    loop->performAfter(delay, std::move(task));
+}
+
 void RQEHTTPRequest::main() {
     auto keep = self();
     std::lock_guard lock(cancelledLock_);

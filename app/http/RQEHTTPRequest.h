@@ -515,6 +515,7 @@ private:
     void cancelOnRequestThread();
     void releaseBlocksOnMainThread();
     void performOnRequestLoop(std::function<void()> task);
+    void performOnRequestLoopAfter(double delay, std::function<void()> task);
     void requestFinished();
     void applyAuthorizationHeader();
     bool credentialsMayGoTo(const pf::URL& url) const;

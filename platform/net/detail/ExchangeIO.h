@@ -52,6 +52,8 @@ struct ExchangeIO {
     std::vector<std::uint8_t> bodyBuffer;
     bool chunked = false;
     bool bodyDone = false;
+    bool bodyWaiting = false;  // for the body stream to tell it is readable
+    bool writing = false;      // a write to the connection is under way
     bool finished = false;
     bool isHead = false;
 };

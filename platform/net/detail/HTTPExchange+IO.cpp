@@ -106,6 +106,15 @@ void HTTPExchange::ioWriteBodyChunk(bool withHead) {
     std::size_t bodyBytes = 0;
     std::string frame;
     if (!io.bodyDone) {
+        // A paced body (a throttled upload) tells when it has bytes again:
+        // until then nothing more is read or sent, and nothing spins.
+        std::weak_ptr<HTTPExchange> weak = weak_from_this();
+        io.bodyWaiting = body_->notifyWhenReadable([weak] {
+            if (auto self = weak.lock()) Transport::shared().post([self] { self->ioBodyReadable(); });
+        });
+        if (io.bodyWaiting && !withHead) return;
+    }
+    if (!io.bodyDone && !io.bodyWaiting) {
         io.bodyBuffer.resize(kBodyChunk);
         long n = body_->read(io.bodyBuffer.data(), io.bodyBuffer.size());
         if (n < 0) {
@@ -132,9 +141,11 @@ void HTTPExchange::ioWriteBodyChunk(bool withHead) {
     if (!frameHolder->second.empty()) buffers.push_back(asio::buffer(frameHolder->second));
     if (buffers.empty()) return ioReadHeader();
     auto connection = io.connection;
+    io.writing = true;
     connection->withStream([&](auto& stream) {
         asio::async_write(stream, buffers,
                           [self, connection, bodyBytes, frameHolder](const error_code& ec, std::size_t) {
+                              self->io_->writing = false;
                               if (ec) return self->ioFail(mapError(ec));
                               {
                                   std::lock_guard lock(self->mutex_);
@@ -142,9 +153,24 @@ void HTTPExchange::ioWriteBodyChunk(bool withHead) {
                                   if (self->status_ == StreamStatus::Closed) return;
                               }
                               if (self->io_->bodyDone) return self->ioReadHeader();
+                              // The head went alone: the body goes on once it is readable.
+                              if (self->io_->bodyWaiting) return;
                               self->ioWriteBodyChunk(false);
                           });
     });
+}
+
+void HTTPExchange::ioBodyReadable() {
+    auto& io = *io_;
+    if (!io.bodyWaiting || io.finished) return;
+    io.bodyWaiting = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (status_ == StreamStatus::Closed || status_ == StreamStatus::Error) return;
+    }
+    // A write under way (the head) goes on with the body itself.
+    if (io.writing) return;
+    ioWriteBodyChunk(false);
 }
 
 void HTTPExchange::ioReadHeader() {

@@ -84,6 +84,7 @@ public:
     void ioHeadOnlyResponse(std::shared_ptr<const HTTPMessage> response);
     void ioWriteRequest();
     void ioWriteBodyChunk(bool withHead);
+    void ioBodyReadable();
     void ioReadHeader();
     void ioReadBody();
     void ioNotifySoon();
