@@ -674,7 +674,21 @@ bool RQEHTTPRequest::isResponseCompressed() const {
 std::optional<pf::Data> RQEHTTPRequest::responseData() const {
     if (!rawResponseData_) return std::nullopt;
     if (isResponseCompressed() && shouldWaitToInflateCompressedResponses_) {
-        return RQEDataDecompressor::uncompressData(*rawResponseData_, nullptr);
+        if (rawResponseData_->empty()) return std::nullopt;
+        // Never more than a response kept in memory may take.
+        const unsigned long long limit = maximumResponseSizeInMemory();
+        auto decompressor = RQEDataDecompressor::decompressor();
+        pf::Data out;
+        bool fits = decompressor->uncompressBytes(
+            rawResponseData_->data(), rawResponseData_->size(),
+            [&](const std::uint8_t* bytes, std::size_t length) {
+                if (out.size() + length > limit) return false;
+                out.insert(out.end(), bytes, bytes + length);
+                return true;
+            },
+            nullptr);
+        if (!fits || decompressor->closeStream()) return std::nullopt;
+        return out;
     }
     return *rawResponseData_;
 }

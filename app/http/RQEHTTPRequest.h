@@ -481,6 +481,11 @@ public:
     static void setDefaultCache(RQECacheDelegatePtr cache);
     static double defaultTimeOutSeconds();
     static void setDefaultTimeOutSeconds(double seconds);
+    /// The most bytes a response kept in memory may take (inflated, for a
+    /// gzip body); past it the request fails with RQEErrorCodeResponseTooLarge.
+    /// Bodies written to a file or handed to the delegate have no such limit.
+    static unsigned long long maximumResponseSizeInMemory();
+    static void setMaximumResponseSizeInMemory(unsigned long long bytes);
     static bool isMultitaskingSupported();
     /// Closes and drops the free connections whose time is up.
     static void expirePersistentConnections();
@@ -659,6 +664,7 @@ private:
     pf::OutputStreamPtr inflatedFileDownloadOutputStream_;
     bool allowResumeForFileDownloads_ = false;
     std::shared_ptr<RQEDataDecompressor> dataDecompressor_;
+    unsigned long long inflatedSize_ = 0;  // of a gzip body kept compressed in memory, as checked so far
     bool downloadComplete_ = false;
     bool appendingDownload_ = false;
     std::unique_ptr<std::uint8_t[]> readBuffer_;
