@@ -200,6 +200,12 @@ bool RQEHTTPRequest::willRedirect() {
     }
     redirectURL_.reset();
     if (auto resolved = pf::URL::URLWithString(*location, url_)) redirectURL_ = resolved->absoluteURL();
+    // A location the engine does not fetch (file:, ftp:) is no more usable
+    // than one that does not resolve: the next start fails for the bad URL.
+    if (redirectURL_) {
+        auto scheme = redirectURL_->scheme() ? lowerCased(*redirectURL_->scheme()) : std::string();
+        if (scheme != "http" && scheme != "https") redirectURL_.reset();
+    }
     // Credentials given for one origin never go to another.
     if (redirectURL_ && !credentialsMayGoTo(*redirectURL_) && requestHeaders_) {
         for (const auto& name : requestHeaders_->keys()) {
