@@ -8,6 +8,7 @@
 #include "app/http/detail/RQEThreads.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 
 using rqe::detail::engine;
 
@@ -227,6 +228,10 @@ void RQEHTTPRequest::main() {
     auto keep = self();
     std::lock_guard lock(cancelledLock_);
     try {
+        if (isMultitaskingSupported() && shouldContinueWhenAppEntersBackground_ && !backgroundTaskAsked_) {
+            backgroundTaskAsked_ = true;
+            beginBackgroundTask();
+        }
         if (error_) {
             complete_ = true;
             markAsFinished();
@@ -305,6 +310,31 @@ void RQEHTTPRequest::markAsFinished() {
     finished_ = true;
     if (wasInProgress) didChangeValueForKey(pf::kOperationIsExecutingKey);
     if (!wasFinished) didChangeValueForKey(pf::kOperationIsFinishedKey);
+    if (isMultitaskingSupported() && shouldContinueWhenAppEntersBackground_ && backgroundTaskAsked_) {
+        backgroundTaskAsked_ = false;
+        // After the begin on the main thread, which was handed over first.
+        rqe::detail::performOnMain([keep] { keep->endBackgroundTask(); });
+    }
+}
+
+void RQEHTTPRequest::beginBackgroundTask() {
+    std::weak_ptr<RQEHTTPRequest> weak = self();
+    rqe::detail::performOnMain([weak] {
+        auto me = weak.lock();
+        if (!me || me->backgroundTask_.load() != pf::kBackgroundTaskInvalid) return;
+        me->backgroundTask_ = pf::Application::sharedApplication()->beginBackgroundTaskWithExpirationHandler([weak] {
+            auto request = weak.lock();
+            if (!request) return;
+            // Time is up: the task ends here, and the request is cancelled.
+            request->endBackgroundTask();
+            request->cancel();
+        });
+    });
+}
+
+void RQEHTTPRequest::endBackgroundTask() {
+    auto task = backgroundTask_.exchange(pf::kBackgroundTaskInvalid);
+    if (task != pf::kBackgroundTaskInvalid) pf::Application::sharedApplication()->endBackgroundTask(task);
 }
 
 bool RQEHTTPRequest::isExecuting() const {

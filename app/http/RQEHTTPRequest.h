@@ -143,6 +143,8 @@ public:
     void setSynchronous(bool v) { isSynchronous_ = v; }
     bool shouldContinueWhenAppEntersBackground() const { return shouldContinueWhenAppEntersBackground_; }
     void setShouldContinueWhenAppEntersBackground(bool v) { shouldContinueWhenAppEntersBackground_ = v; }
+    /// The application's background task begun for this request; 0 (invalid) when none runs.
+    unsigned long backgroundTask() const { return backgroundTask_.load(); }
 
     // Queue-kind flags: the first one set, in this order, picks the queue.
     bool isUploadRequest() const { return isUploadRequest_; }
@@ -517,6 +519,9 @@ private:
 
     // Lifecycle.
     void markAsFinished();
+    // The application's background task of a request that continues in the background.
+    void beginBackgroundTask();
+    void endBackgroundTask();
     void cancelOnRequestThread();
     void releaseBlocksOnMainThread();
     void performOnRequestLoop(std::function<void()> task);
@@ -631,6 +636,8 @@ private:
     std::string runLoopMode_;
     bool isSynchronous_ = false;
     bool shouldContinueWhenAppEntersBackground_ = false;
+    std::atomic<unsigned long> backgroundTask_{0};  // set and ended on the main thread
+    bool backgroundTaskAsked_ = false;              // a begin is on its way and no end yet
     bool isUploadRequest_ = false;
     bool isFirmwareUploadRequest_ = false;
     bool isFileOperationRequest_ = false;
