@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/core/LocalStoreTestSupport.h"
+
 #include "app/core/VLCacheManager.h"
 #include "app/core/VLMusicSongItem.h"
 #include "app/core/VLThumbnailUtilities.h"
@@ -166,10 +168,21 @@ TEST_F(ThumbnailUtilitiesTest, ContentTypesUseOneImageForFoldersInBothStyles) {
               "default-photo-nothumb-list");
 }
 
-TEST_F(ThumbnailUtilitiesTest, ItemsGoThroughTheirDictionary) {
+class ThumbnailItemTest : public localstoretest::LocalStoreTest {
+protected:
+    void TearDown() override {
+        pf::Image::removeAllNamed();
+        LocalStoreTest::TearDown();
+    }
+};
+
+TEST_F(ThumbnailItemTest, ItemsGoThroughTheirDictionary) {
     auto song = VLMusicSongItem::itemWithDictionary(pf::Dictionary{{"url", "http://d/a.flac"}, {"title", "a"}});
-    EXPECT_EQ(chosen("default-music-sq", [&] { return defaultThumbnailImageForItem(*song, true); }),
-              "default-music-sq");
+    ASSERT_TRUE(song);
+    pf::Image::registerNamed("default-music-sq", {10, 10});
+    auto image = defaultThumbnailImageForItem(*song, true);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->name(), "default-music-sq");
 }
 
 }  // namespace
