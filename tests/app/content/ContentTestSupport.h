@@ -68,6 +68,7 @@ class FakeConnectionServices : public VLConnectionServices {
 public:
     std::optional<std::string> ssid = "Pelloran-1234";
     long kind = 0;
+    bool cloudRoots = false;
     std::optional<std::string> pelloranIPAddress() const override { return "127.0.0.1"; }
     std::optional<VLCurrentDevice> currentDevice() const override { return VLCurrentDevice{ssid, 0}; }
     std::optional<std::string> UID() const override { return "UID-1"; }
@@ -75,7 +76,7 @@ public:
     std::optional<std::string> pelloranRevision() const override { return "2.3.0.0"; }
     std::optional<std::string> hostname() const override { return std::nullopt; }
     std::optional<VLHostedAgent> selectedAgent() const override { return std::nullopt; }
-    bool isGetCloudRootFoldersSupported() const override { return false; }
+    bool isGetCloudRootFoldersSupported() const override { return cloudRoots; }
 };
 
 class FakeContentServices : public VLContentServices {

@@ -16,6 +16,7 @@
 #include "app/core/VLOtherItem.h"
 #include "app/core/VLPhotoItem.h"
 #include "app/core/VLVideoItem.h"
+#include "app/foundation/VLCloudFolderServices.h"
 #include "platform/ui/Device.h"
 
 namespace {
@@ -203,6 +204,32 @@ TEST_F(ItemTitlesTest, SelectionRuleInOrder) {
         pf::Array files{pf::Value(pf::ObjectPtr(video))};
         EXPECT_TRUE(selectedItemsFromArrayAreNonFolderItems(files));
     });
+}
+
+struct FakeCloudFolders : VLCloudFolderServices {
+    std::string selectedPartition() const override { return "/mnt/part1"; }
+    std::optional<std::string> cloudRootFolderUrlForType(long) const override { return std::nullopt; }
+};
+
+TEST_F(ItemTitlesTest, SignedInCloudFoldersCannotBeSelected) {
+    gates->open = {"fileControl"};
+    connectionServices->cloudRoots = true;
+    VLCloudFolderServicesProvider::setCurrent(std::make_shared<FakeCloudFolders>());
+    onMain([&] {
+        auto dropbox = VLFolderItem::folderItem(main());
+        dropbox->setFolderAbsUrl("/mnt/part1/Dropbox");
+        auto drive = VLFolderItem::folderItem(main());
+        drive->setFolderAbsUrl("/mnt/part1/Google%20Drive");
+        EXPECT_FALSE(itemSelectionNotPermitted(dropbox.get()));
+        EXPECT_FALSE(itemSelectionNotPermitted(drive.get()));
+        services->signedIn = {0};
+        EXPECT_TRUE(itemSelectionNotPermitted(dropbox.get()));
+        EXPECT_FALSE(itemSelectionNotPermitted(drive.get()));
+        services->signedIn = {1};
+        EXPECT_FALSE(itemSelectionNotPermitted(dropbox.get()));
+        EXPECT_TRUE(itemSelectionNotPermitted(drive.get()));
+    });
+    VLCloudFolderServicesProvider::setCurrent(nullptr);
 }
 
 }  // namespace
