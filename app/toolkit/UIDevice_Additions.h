@@ -6,6 +6,7 @@
 // identifier the device records, the local servers' host name and the
 // device type by hardware model.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "app/content/ContentTestSupport.h"
@@ -29,9 +28,9 @@ public:
         std::stringstream info;
         info << in.rdbuf();
         std::string text = info.str();
-        if (!identifier.empty())
-            text = std::regex_replace(text, std::regex("com\\.halvorn\\.pelloran</string>"), identifier + "</string>",
-                                      std::regex_constants::format_first_only);
+        const std::string own = "<string>com.halvorn.pelloran</string>";
+        if (!identifier.empty() && text.find(own) != std::string::npos)
+            text.replace(text.find(own), own.size(), "<string>" + identifier + "</string>");
         std::ofstream(home_.path() + "/Info.plist") << text;
         fs::copy_file(resources + "/Help.plist", home_.path() + "/Help.plist");
         if (frenchTable) fs::copy_file(pftest::fixturePath("strings/fr.strings"), home_.path() + "/fr.strings");
