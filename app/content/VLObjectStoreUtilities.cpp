@@ -59,7 +59,7 @@ std::optional<VLManagedObjects> coreDataItemsForPredicateAndSortDescriptors(
     const std::optional<pf::Predicate>& predicate, const std::vector<pf::SortDescriptor>& sortDescriptors) {
     if (!context || entityName.empty() || !predicate) return std::nullopt;
     pf::FetchRequest request(entityName);
-    request.setPredicate(predicate);
+    request.setPredicate(*predicate);
     request.setSortDescriptors(sortDescriptors);
     return context->executeFetchRequest(request);
 }
@@ -92,7 +92,7 @@ std::optional<std::vector<pf::Dictionary>> coreDataItemsGroupCount(
         {propertyName,
          pf::ExpressionDescription(kCountKey, pf::Expression::count(propertyName), pf::AttributeType::Integer32)});
     request.setPropertiesToGroupBy({propertyName});
-    if (predicate) request.setPredicate(predicate);
+    if (predicate) request.setPredicate(*predicate);
     if (!sortDescriptors.empty()) request.setSortDescriptors(sortDescriptors);
     std::optional<std::vector<pf::Dictionary>> result;
     context->performBlockAndWait([&] { result = context->executeFetchRequestForDictionaries(request); });
