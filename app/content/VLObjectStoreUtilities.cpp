@@ -58,10 +58,10 @@ std::optional<VLManagedObjects> coreDataItemsForPredicateAndSortDescriptors(
     const pf::ManagedObjectContextPtr& context, const std::string& entityName,
     const std::optional<pf::Predicate>& predicate, const std::vector<pf::SortDescriptor>& sortDescriptors) {
     if (!context || entityName.empty() || !predicate) return std::nullopt;
-    pf::FetchRequest request(entityName);
-    request.setPredicate(*predicate);
-    request.setSortDescriptors(sortDescriptors);
-    return context->executeFetchRequest(request);
+    auto request = pf::FetchRequest::fetchRequestWithEntityName(entityName);
+    request->setPredicate(*predicate);
+    request->setSortDescriptors(sortDescriptors);
+    return context->executeFetchRequest(*request);
 }
 
 namespace {
@@ -87,15 +87,15 @@ std::optional<std::vector<pf::Dictionary>> coreDataItemsGroupCount(
     const std::string& entityName, const pf::ManagedObjectContextPtr& context, const std::string& propertyName,
     const std::optional<pf::Predicate>& predicate, const std::vector<pf::SortDescriptor>& sortDescriptors) {
     if (entityName.empty() || !context || propertyName.empty()) return std::nullopt;
-    pf::FetchRequest request(entityName);
-    request.setPropertiesToFetch(
+    auto request = pf::FetchRequest::fetchRequestWithEntityName(entityName);
+    request->setPropertiesToFetch(
         {propertyName,
          pf::ExpressionDescription(kCountKey, pf::Expression::count(propertyName), pf::AttributeType::Integer32)});
-    request.setPropertiesToGroupBy({propertyName});
-    if (predicate) request.setPredicate(*predicate);
-    if (!sortDescriptors.empty()) request.setSortDescriptors(sortDescriptors);
+    request->setPropertiesToGroupBy({propertyName});
+    if (predicate) request->setPredicate(*predicate);
+    if (!sortDescriptors.empty()) request->setSortDescriptors(sortDescriptors);
     std::optional<std::vector<pf::Dictionary>> result;
-    context->performBlockAndWait([&] { result = context->executeFetchRequestForDictionaries(request); });
+    context->performBlockAndWait([&] { result = context->executeFetchRequestForDictionaries(*request); });
     return result;
 }
 
