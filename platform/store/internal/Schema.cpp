@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -78,7 +79,7 @@ Schema buildSchema(const ManagedObjectModel& model) {
     std::map<const EntityDescription*, int> tableOf;
     for (auto* root : model.rootEntities()) {
         tableOf[root] = static_cast<int>(schema.tables.size());
-        schema.tables.push_back({root->name(), {}});
+        schema.tables.push_back({root->name(), {}, {}});
     }
     schema.entities.resize(model.entities().size());
     // Depth first per root, so inherited properties keep their parent's columns.
@@ -119,6 +120,16 @@ Schema buildSchema(const ManagedObjectModel& model) {
                     rl.entityColumn = namer.add(r->name() + "_ent", e->name(), "INTEGER", false);
                 }
                 layout.relationships.push_back(rl);
+            }
+            for (auto& index : e->compoundIndexes()) {
+                std::vector<std::string> columns;
+                for (auto& name : index) {
+                    int column = layout.attributes[static_cast<std::size_t>(e->attributeIndex(name))].column;
+                    columns.push_back(table.columns[static_cast<std::size_t>(column)].name);
+                }
+                if (std::find(table.compoundIndexes.begin(), table.compoundIndexes.end(), columns) ==
+                    table.compoundIndexes.end())
+                    table.compoundIndexes.push_back(std::move(columns));
             }
         }
     }
@@ -221,7 +232,7 @@ std::optional<Schema> Schema::fromJSON(const std::string& text) {
     try {
         Schema s;
         for (auto& t : j.at("tables")) {
-            TableLayout table{t.at("name").get<std::string>(), {}};
+            TableLayout table{t.at("name").get<std::string>(), {}, {}};
             for (auto& c : t.at("columns"))
                 table.columns.push_back(
                     {c.at("name").get<std::string>(), c.at("type").get<std::string>(), c.at("indexed").get<bool>()});
