@@ -7,7 +7,7 @@
 #include "relay/core/config/OEMConfiguration.h"
 #include "relay/core/crypto/RSAKey.h"
 #include "relay/testkit/RelayTestSupport.h"
-#include "support/TestSupport.h"
+#include "support/Fixtures.h"
 
 using namespace Kesp;
 using kesptest::Bytes;
