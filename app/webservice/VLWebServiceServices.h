@@ -2,9 +2,9 @@
 
 // What the web-service request classes ask of their neighbours beyond the
 // foundation's connection services (VLConnectionServices: the device address
-// and kind): more of the connection manager's device state (subsystem 5), the
-// API-version gates, the metadata filters (subsystem 18), the analytics
-// tracker (subsystem 2), the log, and the link to the request engine. Each
+// and kind): more of the connection manager's device state, the API-version
+// gates, the search's metadata filters, the analytics tracker of the
+// application core, the log, and the link to the request engine. Each
 // is a narrow interface its owner installs through VLServiceProvider at
 // launch; tests install recording fakes. Until one is installed the request
 // classes behave as with nothing connected, no gate open and no filter set,
