@@ -192,7 +192,8 @@ bool VLVideoItem::isWatched() const {
     if (!context) return false;
     auto agent = selectedAgentID();
     bool watched = false;
-    auto fetch = [&] {
+    // A structured binding is captured by a named copy (older clang cannot capture one itself).
+    auto fetch = [&, context = context] {
         auto records = fetchWatchedRecords(context, url(), agent);
         watched = records && !records->empty();
     };
