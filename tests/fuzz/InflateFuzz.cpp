@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -56,6 +57,11 @@ std::optional<pf::Data> reference(const pf::Data& body, bool& ended) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char folder[] = "/tmp/pelloran-inflate-fuzz-XXXXXX";
     if (!mkdtemp(folder)) std::abort();
+    static const std::string made = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    });
     gSource = std::string(folder) + "/body.gz";
     gDestination = std::string(folder) + "/body";
     return 0;

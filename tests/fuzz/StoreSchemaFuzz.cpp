@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -134,6 +135,11 @@ void makeTemplate() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char folder[] = "/tmp/pelloran-store-fuzz-XXXXXX";
     if (!mkdtemp(folder)) std::abort();
+    static const std::string made = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    });
     gFolder = folder;
     makeTemplate();
     gNewModel = version2();
