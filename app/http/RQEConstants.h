@@ -16,6 +16,7 @@ enum RQEErrorType : long {
     RQEErrorCodeTooManyRedirects = 9,
     RQEErrorCodeUnhandledException = 10,
     RQEErrorCodeCompression = 11,
+    RQEErrorCodeResponseTooLarge = 12,
 };
 
 /// The private run-loop mode of synchronous requests.

@@ -91,8 +91,11 @@ bool RQEDataCompressor::compressDataFromFile(const std::string& sourcePath, cons
     auto c = compressor();
     return rqe::detail::processFile(
         "Compression", sourcePath, destinationPath, error,
-        [&](const std::uint8_t* bytes, std::size_t n, bool last, pf::ErrorPtr* e) {
-            return c->compressBytes(bytes, n, e, last);
+        [&](const std::uint8_t* bytes, std::size_t n, bool last, const rqe::detail::ByteSink& write) {
+            pf::ErrorPtr e;
+            auto out = c->compressBytes(bytes, n, &e, last);
+            if (!e && out && !out->empty()) (void)write(out->data(), out->size());
+            return e;
         },
         [&] { return c->streamReady(); }, [&] { return c->closeStream(); }, true);
 }

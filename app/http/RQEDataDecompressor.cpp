@@ -46,36 +46,50 @@ pf::ErrorPtr RQEDataDecompressor::closeStream() {
 std::optional<pf::Data> RQEDataDecompressor::uncompressBytes(const std::uint8_t* bytes, std::size_t length,
                                                              pf::ErrorPtr* error) {
     if (length == 0) return std::nullopt;
-    if (!streamReady_) {
-        if (error) *error = inflateErrorWithCode(Z_STREAM_ERROR);
+    pf::Data out;
+    pf::ErrorPtr e;
+    bool ok = uncompressBytes(
+        bytes, length,
+        [&](const std::uint8_t* step, std::size_t n) {
+            out.insert(out.end(), step, step + n);
+            return true;
+        },
+        &e);
+    if (!ok) {
+        if (error) *error = e;
         return std::nullopt;
     }
-    if (streamEnded_) return pf::Data{};
-    // Grows by at least 16 KiB, so that a small chunk of a well-compressed
-    // body does not inflate a few bytes per call.
-    std::size_t step = std::max<std::size_t>((length + 1) / 2, 16384);
-    pf::Data out(length + (length + 1) / 2);
+    return out;
+}
+
+bool RQEDataDecompressor::uncompressBytes(const std::uint8_t* bytes, std::size_t length, const Sink& sink,
+                                          pf::ErrorPtr* error) {
+    if (length == 0) return true;
+    if (!streamReady_) {
+        if (error) *error = inflateErrorWithCode(Z_STREAM_ERROR);
+        return false;
+    }
+    if (streamEnded_) return true;
+    if (!step_) step_ = std::make_unique_for_overwrite<std::uint8_t[]>(kInflateStep);
     zStream_->next_in = const_cast<Bytef*>(bytes);
     zStream_->avail_in = static_cast<uInt>(length);
-    std::size_t produced = 0;
-    while (zStream_->avail_in > 0) {
-        if (produced == out.size()) out.resize(out.size() + step);
-        zStream_->next_out = out.data() + produced;
-        zStream_->avail_out = static_cast<uInt>(out.size() - produced);
+    for (;;) {
+        zStream_->next_out = step_.get();
+        zStream_->avail_out = static_cast<uInt>(kInflateStep);
         int status = inflate(zStream_.get(), Z_NO_FLUSH);
-        produced = out.size() - zStream_->avail_out;
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+            if (error) *error = inflateErrorWithCode(status);
+            return false;
+        }
+        const std::size_t produced = kInflateStep - zStream_->avail_out;
+        if (produced > 0 && !sink(step_.get(), produced)) return false;
         if (status == Z_STREAM_END) {
             streamEnded_ = true;
-            break;
+            return true;
         }
-        if (status == Z_BUF_ERROR && zStream_->avail_out > 0) break;
-        if (status != Z_OK && status != Z_BUF_ERROR) {
-            if (error) *error = inflateErrorWithCode(status);
-            return std::nullopt;
-        }
+        // All input taken and nothing more pending (the step had room left), or no progress possible.
+        if (zStream_->avail_out > 0 || (status == Z_BUF_ERROR && produced == 0)) return true;
     }
-    out.resize(produced);
-    return out;
 }
 
 std::optional<pf::Data> RQEDataDecompressor::uncompressData(const pf::Data& data, pf::ErrorPtr* error) {
@@ -95,8 +109,10 @@ bool RQEDataDecompressor::uncompressDataFromFile(const std::string& sourcePath, 
     auto d = decompressor();
     return rqe::detail::processFile(
         "Decompression", sourcePath, destinationPath, error,
-        [&](const std::uint8_t* bytes, std::size_t n, bool, pf::ErrorPtr* e) {
-            return d->uncompressBytes(bytes, n, e);
+        [&](const std::uint8_t* bytes, std::size_t n, bool, const rqe::detail::ByteSink& write) {
+            pf::ErrorPtr e;
+            (void)d->uncompressBytes(bytes, n, write, &e);
+            return e;
         },
         [&] { return d->streamReady(); }, [&] { return d->closeStream(); }, false);
 }

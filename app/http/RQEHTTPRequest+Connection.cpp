@@ -96,7 +96,12 @@ void RQEHTTPRequest::startRequest() {
     lastBytesSent_ = 0;
     contentLength_ = 0;
     responseHeaders_.reset();
-    if (!downloadDestinationPath_) rawResponseData_ = std::make_shared<pf::Data>();
+    if (!downloadDestinationPath_) {
+        rawResponseData_ = std::make_shared<pf::Data>();
+        // A new body is checked from its start.
+        dataDecompressor_.reset();
+        inflatedSize_ = 0;
+    }
     readStreamIsScheduled_ = false;
 
     auto files = pf::FileManager::defaultManager();
@@ -427,6 +432,11 @@ void RQEHTTPRequest::expirePersistentConnections() {
             ++it;
         }
     }
+}
+
+pf::HTTPReadStreamPtr RQEHTTPRequest::readStream() const {
+    std::lock_guard lock(cancelledLock_);
+    return readStream_;
 }
 
 std::optional<long> RQEHTTPRequest::connectionID() const {

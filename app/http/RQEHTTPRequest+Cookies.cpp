@@ -81,4 +81,3 @@ void RQEHTTPRequest::addSessionCookie(const pf::HTTPCookiePtr& cookie) {
     if (same != s.cookies.end()) s.cookies.erase(same);
     s.cookies.push_back(cookie);
 }
-

@@ -54,6 +54,12 @@ pf::ErrorPtr moveError(const std::string& from, const std::string& to, const pf:
     return pf::Error::create(RQEHTTPRequestErrorDomain, RQEErrorCodeFileManagement, std::move(info));
 }
 
+pf::ErrorPtr responseTooLargeError(unsigned long long limit) {
+    return pf::Error::withDescription(
+        RQEHTTPRequestErrorDomain, RQEErrorCodeResponseTooLarge,
+        pf::format("The response is larger than %llu bytes, the most a response kept in memory may take", limit));
+}
+
 pf::ErrorPtr writeError(const std::string& path, const pf::ErrorPtr& underlying) {
     pf::Dictionary info{{pf::kLocalizedDescriptionKey, pf::format("Failed to write to file at path '%@'", path)}};
     if (underlying) info.set(pf::kUnderlyingErrorKey, underlying);
@@ -166,9 +172,15 @@ bool RQEHTTPRequest::willRedirect() {
     }
     reportRedirected();
     bool keepMethod = responseStatusCode_ == 307 || (shouldUseRFC2616RedirectBehaviour_ && responseStatusCode_ != 303);
-    // Cookies added by hand are not for the new location.
+    // Cookies for the new location come from the storage alone, once the URL
+    // is the new one (performRedirect, or the rebuilt headers): neither those
+    // of the old URL, nor cookies or a "Cookie" header added by hand, go along.
     requestCookies_.clear();
-    if (keepMethod) applyCookieHeader();
+    if (requestHeaders_) {
+        for (const auto& name : requestHeaders_->keys()) {
+            if (lowerCased(name) == "cookie") requestHeaders_->remove(name);
+        }
+    }
     if (!keepMethod) {
         requestMethod_ = "GET";
         postBody_.reset();
@@ -188,6 +200,12 @@ bool RQEHTTPRequest::willRedirect() {
     }
     redirectURL_.reset();
     if (auto resolved = pf::URL::URLWithString(*location, url_)) redirectURL_ = resolved->absoluteURL();
+    // A location the engine does not fetch (file:, ftp:) is no more usable
+    // than one that does not resolve: the next start fails for the bad URL.
+    if (redirectURL_) {
+        auto scheme = redirectURL_->scheme() ? lowerCased(*redirectURL_->scheme()) : std::string();
+        if (scheme != "http" && scheme != "https") redirectURL_.reset();
+    }
     // Credentials given for one origin never go to another.
     if (redirectURL_ && !credentialsMayGoTo(*redirectURL_) && requestHeaders_) {
         for (const auto& name : requestHeaders_->keys()) {
@@ -219,6 +237,9 @@ void RQEHTTPRequest::performRedirect() {
     awaitingRedirectConfirmation_ = false;
     auto target = redirectURL_;
     setURL(target);
+    // Headers kept for the new URL (a redirect that keeps the method) take
+    // the new URL's cookies; rebuilt ones take them when they are built.
+    if (haveBuiltRequestHeaders_ && url_) applyCookieHeader();
     complete_ = true;
     needsRedirect_ = false;
     ++redirectCount_;
@@ -249,30 +270,37 @@ void RQEHTTPRequest::handleBytesAvailable() {
     if (n == 0) return;
     const std::uint8_t* bytesRead = readBuffer_.get();
     const std::size_t count = static_cast<std::size_t>(n);
-
-    bool inflating = isResponseCompressed() && !shouldWaitToInflateCompressedResponses_;
-    pf::Data inflated;
-    if (inflating) {
-        if (!dataDecompressor_) dataDecompressor_ = RQEDataDecompressor::decompressor();
-        pf::ErrorPtr inflateError;
-        auto out = dataDecompressor_->uncompressBytes(bytesRead, count, &inflateError);
-        if (inflateError) {
-            failWithError(inflateError);
-            return;
-        }
-        if (out) inflated = std::move(*out);
-    }
     totalBytesRead_ += static_cast<unsigned long long>(n);
     lastActivityTime_ = pf::Date::now();
     incrementBandwidthUsedInLastSecond(static_cast<unsigned long long>(n));
 
-    if (needsRedirect_ && shouldRedirect_ && allowResumeForFileDownloads_) return;
+    const bool compressed = isResponseCompressed();
+    const bool inflating = compressed && !shouldWaitToInflateCompressedResponses_;
+    // Inflated a step at a time into `sink`: a chunk of a well-compressed
+    // body never becomes one buffer. False once the request failed.
+    auto inflate = [&](const RQEDataDecompressor::Sink& sink) {
+        if (!dataDecompressor_) dataDecompressor_ = RQEDataDecompressor::decompressor();
+        pf::ErrorPtr inflateError;
+        if (dataDecompressor_->uncompressBytes(bytesRead, count, sink, &inflateError)) return true;
+        if (inflateError) failWithError(inflateError);
+        return false;
+    };
 
-    const std::uint8_t* bytes = inflating ? inflated.data() : bytesRead;
-    const std::size_t length = inflating ? inflated.size() : count;
+    if (needsRedirect_ && shouldRedirect_ && allowResumeForFileDownloads_) {
+        if (inflating) (void)inflate([](const std::uint8_t*, std::size_t) { return true; });
+        return;
+    }
+
     auto delegate = delegate_.lock();
     if ((delegate && delegate->respondsToSelector(didReceiveDataSelector_)) || blocks_->dataReceived) {
-        reportData(pf::Data(bytes, bytes + length));
+        if (!inflating) {
+            reportData(pf::Data(bytesRead, bytesRead + count));
+            return;
+        }
+        (void)inflate([&](const std::uint8_t* bytes, std::size_t length) {
+            reportData(pf::Data(bytes, bytes + length));
+            return true;
+        });
         return;
     }
     if (downloadDestinationPath_) {
@@ -307,16 +335,48 @@ void RQEHTTPRequest::handleBytesAvailable() {
                     *temporaryUncompressedDataDownloadPath_, appendingDownload_);
                 inflatedFileDownloadOutputStream_->open();
             }
-            if (!inflated.empty() && inflatedFileDownloadOutputStream_->write(inflated.data(), inflated.size()) < 0) {
+            bool written = true;
+            bool inflated = inflate([&](const std::uint8_t* bytes, std::size_t length) {
+                written = inflatedFileDownloadOutputStream_->write(bytes, length) >= 0;
+                return written;
+            });
+            if (!inflated && !written) {
                 failWithError(writeError(*temporaryUncompressedDataDownloadPath_,
                                          inflatedFileDownloadOutputStream_->streamError()));
-                return;
             }
         }
         return;
     }
+
+    // Kept in memory, within the limit.
+    const unsigned long long limit = maximumResponseSizeInMemory();
     if (!rawResponseData_) rawResponseData_ = std::make_shared<pf::Data>();
-    rawResponseData_->insert(rawResponseData_->end(), bytes, bytes + length);
+    if (inflating) {
+        bool fits = true;
+        bool inflated = inflate([&](const std::uint8_t* bytes, std::size_t length) {
+            fits = rawResponseData_->size() + length <= limit;
+            if (fits) rawResponseData_->insert(rawResponseData_->end(), bytes, bytes + length);
+            return fits;
+        });
+        if (!inflated && !fits) failWithError(responseTooLargeError(limit));
+        return;
+    }
+    if (rawResponseData_->size() + count > limit) {
+        failWithError(responseTooLargeError(limit));
+        return;
+    }
+    rawResponseData_->insert(rawResponseData_->end(), bytesRead, bytesRead + count);
+    if (compressed) {
+        // Kept compressed until asked for, but checked as it comes: a corrupt
+        // body fails now, and one that inflates past the limit too.
+        bool fits = true;
+        bool inflated = inflate([&](const std::uint8_t*, std::size_t length) {
+            inflatedSize_ += length;
+            fits = inflatedSize_ <= limit;
+            return fits;
+        });
+        if (!inflated && !fits) failWithError(responseTooLargeError(limit));
+    }
 }
 
 // ---- End of the stream ----
@@ -355,10 +415,19 @@ void RQEHTTPRequest::handleStreamComplete() {
             if (!redirectingResumable && downloadDestinationPath_) {
                 const std::string destination = *downloadDestinationPath_;
                 if (isResponseCompressed() && shouldWaitToInflateCompressedResponses_) {
+                    // Inflated beside the destination and moved into place only
+                    // when it all went: a corrupt body or a full disk leaves the
+                    // file that was there.
+                    const std::string inflating = destination + "." + pf::UUID().UUIDString() + ".inflating";
                     pf::ErrorPtr e;
-                    if (!RQEDataDecompressor::uncompressDataFromFile(*temporaryFileDownloadPath_, destination, &e)) {
+                    if (!RQEDataDecompressor::uncompressDataFromFile(*temporaryFileDownloadPath_, inflating, &e)) {
                         fileError = e;
+                    } else if (!removeFileAtPath(destination, &e)) {
+                        fileError = e;
+                    } else if (!files->moveItemAtPath(inflating, destination, &e)) {
+                        fileError = moveError(inflating, destination, e);
                     }
+                    if (files->fileExistsAtPath(inflating)) (void)files->removeItemAtPath(inflating, nullptr);
                     (void)removeTemporaryDownloadFile();
                 } else if (isResponseCompressed()) {
                     // Replaced like a plain download.

@@ -302,3 +302,21 @@ long RQEInputStream::read(std::uint8_t* buffer, std::size_t maxLength) {
     if (n > 0) RQEHTTPRequest::incrementBandwidthUsedInLastSecond(static_cast<unsigned long long>(n));
     return n;
 }
+
+bool RQEInputStream::notifyWhenReadable(std::function<void()> ready) {
+    std::optional<pf::Date> wake;
+    {
+        std::lock_guard lock(readLock());
+        if (!RQEHTTPRequest::isBandwidthThrottled()) return false;
+        // A second that went by gives its allowance back.
+        RQEHTTPRequest::measureBandwidthUsage();
+        if (RQEHTTPRequest::maxUploadReadLength() > 0) return false;
+        wake = RQEHTTPRequest::throttleWakeUpTime();
+    }
+    auto request = request_.lock();
+    const double delay = wake ? wake->timeIntervalSinceNow() : 0;
+    // A limit too small for any allowance goes a byte a read, as before.
+    if (!request || delay <= 0) return false;
+    request->performOnRequestLoopAfter(delay, std::move(ready));
+    return true;
+}

@@ -4,6 +4,7 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "app/http/RQEHTTPRequest.h"
 #include "app/http/detail/RQEEngine.h"
@@ -281,6 +282,18 @@ double RQEHTTPRequest::defaultTimeOutSeconds() {
 }
 void RQEHTTPRequest::setDefaultTimeOutSeconds(double seconds) {
     rqe::detail::defaultTimeOut() = seconds;
+}
+
+namespace {
+// Generous: the device's replies are small, and large bodies go to files.
+std::atomic<unsigned long long> maximumInMemory{512ULL * 1024 * 1024};
+}  // namespace
+
+unsigned long long RQEHTTPRequest::maximumResponseSizeInMemory() {
+    return maximumInMemory.load();
+}
+void RQEHTTPRequest::setMaximumResponseSizeInMemory(unsigned long long bytes) {
+    maximumInMemory.store(bytes);
 }
 
 bool RQEHTTPRequest::isMultitaskingSupported() {

@@ -8,6 +8,7 @@
 #include "app/http/detail/RQEThreads.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 
 using rqe::detail::engine;
 
@@ -213,10 +214,24 @@ void RQEHTTPRequest::performOnRequestLoop(std::function<void()> task) {
     loop->perform(std::move(task));
 }
 
+void RQEHTTPRequest::performOnRequestLoopAfter(double delay, std::function<void()> task) {
+    std::shared_ptr<rqe::detail::RequestLoop> loop;
+    {
+        std::lock_guard lock(cancelledLock_);
+        loop = loop_;
+    }
+    if (!loop) loop = rqe::detail::RequestLoop::network();
+    loop->performAfter(delay, std::move(task));
+}
+
 void RQEHTTPRequest::main() {
     auto keep = self();
     std::lock_guard lock(cancelledLock_);
     try {
+        if (isMultitaskingSupported() && shouldContinueWhenAppEntersBackground_ && !backgroundTaskAsked_) {
+            backgroundTaskAsked_ = true;
+            beginBackgroundTask();
+        }
         if (error_) {
             complete_ = true;
             markAsFinished();
@@ -295,6 +310,31 @@ void RQEHTTPRequest::markAsFinished() {
     finished_ = true;
     if (wasInProgress) didChangeValueForKey(pf::kOperationIsExecutingKey);
     if (!wasFinished) didChangeValueForKey(pf::kOperationIsFinishedKey);
+    if (isMultitaskingSupported() && shouldContinueWhenAppEntersBackground_ && backgroundTaskAsked_) {
+        backgroundTaskAsked_ = false;
+        // After the begin on the main thread, which was handed over first.
+        rqe::detail::performOnMain([keep] { keep->endBackgroundTask(); });
+    }
+}
+
+void RQEHTTPRequest::beginBackgroundTask() {
+    std::weak_ptr<RQEHTTPRequest> weak = self();
+    rqe::detail::performOnMain([weak] {
+        auto me = weak.lock();
+        if (!me || me->backgroundTask_.load() != pf::kBackgroundTaskInvalid) return;
+        me->backgroundTask_ = pf::Application::sharedApplication()->beginBackgroundTaskWithExpirationHandler([weak] {
+            auto request = weak.lock();
+            if (!request) return;
+            // Time is up: the task ends here, and the request is cancelled.
+            request->endBackgroundTask();
+            request->cancel();
+        });
+    });
+}
+
+void RQEHTTPRequest::endBackgroundTask() {
+    auto task = backgroundTask_.exchange(pf::kBackgroundTaskInvalid);
+    if (task != pf::kBackgroundTaskInvalid) pf::Application::sharedApplication()->endBackgroundTask(task);
 }
 
 bool RQEHTTPRequest::isExecuting() const {
@@ -664,7 +704,21 @@ bool RQEHTTPRequest::isResponseCompressed() const {
 std::optional<pf::Data> RQEHTTPRequest::responseData() const {
     if (!rawResponseData_) return std::nullopt;
     if (isResponseCompressed() && shouldWaitToInflateCompressedResponses_) {
-        return RQEDataDecompressor::uncompressData(*rawResponseData_, nullptr);
+        if (rawResponseData_->empty()) return std::nullopt;
+        // Never more than a response kept in memory may take.
+        const unsigned long long limit = maximumResponseSizeInMemory();
+        auto decompressor = RQEDataDecompressor::decompressor();
+        pf::Data out;
+        bool fits = decompressor->uncompressBytes(
+            rawResponseData_->data(), rawResponseData_->size(),
+            [&](const std::uint8_t* bytes, std::size_t length) {
+                if (out.size() + length > limit) return false;
+                out.insert(out.end(), bytes, bytes + length);
+                return true;
+            },
+            nullptr);
+        if (!fits || decompressor->closeStream()) return std::nullopt;
+        return out;
     }
     return *rawResponseData_;
 }

@@ -143,6 +143,8 @@ public:
     void setSynchronous(bool v) { isSynchronous_ = v; }
     bool shouldContinueWhenAppEntersBackground() const { return shouldContinueWhenAppEntersBackground_; }
     void setShouldContinueWhenAppEntersBackground(bool v) { shouldContinueWhenAppEntersBackground_ = v; }
+    /// The application's background task begun for this request; 0 (invalid) when none runs.
+    unsigned long backgroundTask() const { return backgroundTask_.load(); }
 
     // Queue-kind flags: the first one set, in this order, picks the queue.
     bool isUploadRequest() const { return isUploadRequest_; }
@@ -339,8 +341,9 @@ public:
     std::optional<long> connectionID() const;
     std::optional<unsigned long> requestID() const { return requestID_; }
     void setClientCertificateIdentity(std::optional<pf::TLSClientIdentity> identity);
-    /// The stream of the current transfer (tests look at it).
-    pf::HTTPReadStreamPtr readStream() const { return readStream_; }
+    /// The stream of the current transfer (tests look at it from the main
+    /// thread while the network thread replaces it).
+    pf::HTTPReadStreamPtr readStream() const;
 
     // Credentials sent before a challenge.
     std::optional<std::string> username() const { return username_; }
@@ -481,6 +484,11 @@ public:
     static void setDefaultCache(RQECacheDelegatePtr cache);
     static double defaultTimeOutSeconds();
     static void setDefaultTimeOutSeconds(double seconds);
+    /// The most bytes a response kept in memory may take (inflated, for a
+    /// gzip body); past it the request fails with RQEErrorCodeResponseTooLarge.
+    /// Bodies written to a file or handed to the delegate have no such limit.
+    static unsigned long long maximumResponseSizeInMemory();
+    static void setMaximumResponseSizeInMemory(unsigned long long bytes);
     static bool isMultitaskingSupported();
     /// Closes and drops the free connections whose time is up.
     static void expirePersistentConnections();
@@ -512,9 +520,13 @@ private:
 
     // Lifecycle.
     void markAsFinished();
+    // The application's background task of a request that continues in the background.
+    void beginBackgroundTask();
+    void endBackgroundTask();
     void cancelOnRequestThread();
     void releaseBlocksOnMainThread();
     void performOnRequestLoop(std::function<void()> task);
+    void performOnRequestLoopAfter(double delay, std::function<void()> task);
     void requestFinished();
     void applyAuthorizationHeader();
     bool credentialsMayGoTo(const pf::URL& url) const;
@@ -625,6 +637,8 @@ private:
     std::string runLoopMode_;
     bool isSynchronous_ = false;
     bool shouldContinueWhenAppEntersBackground_ = false;
+    std::atomic<unsigned long> backgroundTask_{0};  // set and ended on the main thread
+    bool backgroundTaskAsked_ = false;              // a begin is on its way and no end yet
     bool isUploadRequest_ = false;
     bool isFirmwareUploadRequest_ = false;
     bool isFileOperationRequest_ = false;
@@ -658,6 +672,7 @@ private:
     pf::OutputStreamPtr inflatedFileDownloadOutputStream_;
     bool allowResumeForFileDownloads_ = false;
     std::shared_ptr<RQEDataDecompressor> dataDecompressor_;
+    unsigned long long inflatedSize_ = 0;  // of a gzip body kept compressed in memory, as checked so far
     bool downloadComplete_ = false;
     bool appendingDownload_ = false;
     std::unique_ptr<std::uint8_t[]> readBuffer_;

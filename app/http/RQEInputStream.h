@@ -23,6 +23,9 @@ public:
     bool hasBytesAvailable() const override { return stream_->hasBytesAvailable(); }
     pf::StreamStatus streamStatus() const override { return stream_->streamStatus(); }
     pf::ErrorPtr streamError() const override { return stream_->streamError(); }
+    /// While the allowance of this second is spent, waits (on the request's
+    /// loop and clock) for the wake-up time instead of reading a byte a time.
+    bool notifyWhenReadable(std::function<void()> ready) override;
 
     const pf::InputStreamPtr& stream() const { return stream_; }
 

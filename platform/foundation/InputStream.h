@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,14 @@ public:
     virtual bool hasBytesAvailable() const = 0;
     virtual StreamStatus streamStatus() const = 0;
     virtual ErrorPtr streamError() const = 0;
+    /// For a stream whose bytes come at a pace (a throttled body): when a
+    /// read would give nothing yet, keeps `ready`, calls it once (on any
+    /// thread) when bytes may be read, and answers true; false when a read
+    /// may give bytes now. Other streams answer false.
+    virtual bool notifyWhenReadable(std::function<void()> ready) {
+        (void)ready;
+        return false;
+    }
 };
 
 using InputStreamPtr = std::shared_ptr<InputStream>;

@@ -8,15 +8,15 @@
 #include <memory>
 
 #include "platform/foundation/DataFile.h"
+#include "platform/foundation/detail/PropertyListLimits.h"
 #include "platform/foundation/detail/Utf8.h"
 
 namespace pf {
 
 namespace {
 
-// Deeper trees than this are refused: no honest property list nests so far,
-// and converting a hostile one must not exhaust the stack.
-constexpr int kMaxDepth = 512;
+// Converting a hostile tree must not exhaust the stack.
+constexpr int kMaxDepth = detail::kMaxPropertyListDepth;
 
 struct PlistFree {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
@@ -335,6 +335,12 @@ Value PropertyList::propertyListWithData(std::string_view bytes, ErrorPtr* error
         else if (format)
             *format = Format::OpenStep;
         return v;
+    }
+    std::string limits;
+    if (binary ? !detail::binaryPropertyListWithinLimits(bytes, limits)
+               : !detail::xmlPropertyListWithinLimits(text, limits)) {
+        fail(error, corrupt(limits));
+        return {};
     }
     plist_t root = nullptr;
     if (binary)

@@ -231,18 +231,9 @@ void HTTPAuthentication::updateFromResponse(const HTTPMessage& response) {
         }
         if (method_ == kHTTPAuthenticationSchemeNTLM && ntlmLeg_ == 1 && !c.token.empty()) {
             auto bytes = Base64::decode(c.token);
-            if (bytes && bytes->size() >= 32) {
-                std::string m = asString(*bytes);
-                if (m.compare(0, 8, std::string("NTLMSSP\0", 8)) == 0 && get32(m, 8) == 2) {
-                    ntlmServerChallenge_ = m.substr(24, 8);
-                    if (m.size() >= 48) {
-                        std::uint16_t len = get16(m, 40);
-                        std::uint32_t off = get32(m, 44);
-                        if (off + len <= m.size()) ntlmTargetInfo_ = m.substr(off, len);
-                    }
-                    applied_ = false;
-                    return;
-                }
+            if (bytes && ntlm::parseChallengeMessage(asString(*bytes), &ntlmServerChallenge_, &ntlmTargetInfo_)) {
+                applied_ = false;
+                return;
             }
         }
     }
@@ -423,6 +414,24 @@ bool HTTPAuthentication::ntlmAnswer(std::string* header, const std::string& user
 }
 
 namespace ntlm {
+
+bool parseChallengeMessage(const std::string& m, std::string* serverChallenge, std::string* targetInfo) {
+    // Signature, type, target name field, flags, server challenge, reserved.
+    const std::size_t minimumSize = 32;
+    if (m.size() < minimumSize || m.compare(0, 8, std::string("NTLMSSP\0", 8)) != 0 || get32(m, 8) != 2) return false;
+    std::string info;
+    // Older servers end the message before the target information field.
+    const std::size_t targetInfoField = 40;
+    if (m.size() >= targetInfoField + 8) {
+        std::size_t length = get16(m, targetInfoField);
+        std::size_t offset = get32(m, targetInfoField + 4);
+        if (offset > m.size() || length > m.size() - offset) return false;
+        info = m.substr(offset, length);
+    }
+    *serverChallenge = m.substr(24, 8);
+    *targetInfo = std::move(info);
+    return true;
+}
 
 std::string utf16le(const std::string& s) {
     std::string out;

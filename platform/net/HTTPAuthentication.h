@@ -113,6 +113,9 @@ namespace ntlm {
 std::string md4(const std::string& bytes);
 /// NTOWFv2 (MS-NLMP 3.3.2): HMAC-MD5 of upper-case user and domain under MD4 of the password.
 std::string ntowfv2(const std::string& user, const std::string& password, const std::string& domain);
+/// The server challenge and target information of a challenge (type 2)
+/// message; false when it is not one or a field points outside it.
+bool parseChallengeMessage(const std::string& message, std::string* serverChallenge, std::string* targetInfo);
 /// UTF-16LE of UTF-8 text.
 std::string utf16le(const std::string& utf8);
 }  // namespace ntlm

@@ -44,6 +44,9 @@ public:
     }
 
     void perform(std::function<void()> task) override { loop_.perform(std::move(task), {mode_}); }
+    void performAfter(double delay, std::function<void()> task) override {
+        loop_.after(delay, this, {}, pf::Value(), std::move(task), {mode_});
+    }
     pf::HTTPReadStream::EventTarget eventTarget() override {
         return [loop = &loop_, mode = mode_](std::function<void()> task) { loop->perform(std::move(task), {mode}); };
     }

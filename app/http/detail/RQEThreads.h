@@ -43,6 +43,8 @@ public:
     virtual ~RequestLoop() = default;
     /// Queues `task` on the loop, to run while the loop runs in the mode.
     virtual void perform(std::function<void()> task) = 0;
+    /// Queues `task` to run after `delay` seconds of the current clock.
+    virtual void performAfter(double delay, std::function<void()> task) = 0;
     /// Where a stream scheduled on this loop in this mode delivers its events.
     virtual pf::HTTPReadStream::EventTarget eventTarget() = 0;
     virtual std::shared_ptr<RepeatingTimer> addRepeatingTimer(double interval, std::function<void()> fire) = 0;

@@ -47,9 +47,11 @@ bool processFile(const char* kind, const std::string& sourcePath, const std::str
         (void)close();
         return fail(std::move(e));
     };
-    auto write = [&](const pf::Data& bytes) {
-        if (bytes.empty()) return true;
-        return output->write(bytes.data(), bytes.size()) >= 0;
+    bool writeFailed = false;
+    const ByteSink write = [&](const std::uint8_t* bytes, std::size_t n) {
+        if (n == 0) return true;
+        writeFailed = output->write(bytes, n) < 0;
+        return !writeFailed;
     };
     auto writeError = [&] {
         return fileError(
@@ -66,18 +68,16 @@ bool processFile(const char* kind, const std::string& sourcePath, const std::str
         }
         if (n == 0) break;
         bool last = finishes && static_cast<std::size_t>(n) < buffer.size();
-        pf::ErrorPtr e;
-        auto out = process(buffer.data(), static_cast<std::size_t>(n), last, &e);
+        auto e = process(buffer.data(), static_cast<std::size_t>(n), last, write);
+        if (writeFailed) return stop(writeError());
         if (e) return stop(e);
         finished = finished || last;
-        if (out && !write(*out)) return stop(writeError());
         if (last) break;
     }
     if (finishes && !finished && ready()) {
-        pf::ErrorPtr e;
-        auto out = process(nullptr, 0, true, &e);
+        auto e = process(nullptr, 0, true, write);
+        if (writeFailed) return stop(writeError());
         if (e) return stop(e);
-        if (out && !write(*out)) return stop(writeError());
     }
     input->close();
     output->close();

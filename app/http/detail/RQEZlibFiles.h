@@ -16,7 +16,11 @@ namespace rqe::detail {
 /// Bytes per read of a file being compressed or inflated.
 inline constexpr std::size_t kZlibFileChunk = 262144;
 
-using ChunkProcessor = std::function<std::optional<pf::Data>(const std::uint8_t*, std::size_t, bool, pf::ErrorPtr*)>;
+/// Writes output bytes to the destination; false when the write failed.
+using ByteSink = std::function<bool(const std::uint8_t*, std::size_t)>;
+/// Processes one chunk (the flag: the last one), handing its output to the
+/// sink as it comes, so that no chunk's output is held whole; an error stops.
+using ChunkProcessor = std::function<pf::ErrorPtr(const std::uint8_t*, std::size_t, bool, const ByteSink&)>;
 
 /// Runs the source file through `process` into the destination file.
 /// `kind` is "Compression" or "Decompression" for the messages;

@@ -22,6 +22,14 @@ namespace pf::detail {
 class Connection;
 struct ExchangeIO;
 
+// Body bytes per socket read, and how many unread bytes make the transport
+// stop reading until the client catches up (and start again).
+inline constexpr std::size_t kReadChunk = 256 * 1024;
+inline constexpr std::size_t kHighWater = 1024 * 1024;
+inline constexpr std::size_t kLowWater = 512 * 1024;
+// A chunk with less free room than this is left for a new one.
+inline constexpr std::size_t kMinimumRoom = 16 * 1024;
+
 /// The parts of an http or https URL the transport needs.
 struct RequestTarget {
     std::string scheme;  // lower case
@@ -76,11 +84,14 @@ public:
     void ioHeadOnlyResponse(std::shared_ptr<const HTTPMessage> response);
     void ioWriteRequest();
     void ioWriteBodyChunk(bool withHead);
+    void ioBodyReadable();
     void ioReadHeader();
     void ioReadBody();
     void ioNotifySoon();
     void ioStartDirectBody(std::uint64_t length);
     void ioReadDirect();
+    // Reading again once the reader caught up.
+    void ioResume();
     void ioFinish();
     void ioFail(ErrorPtr error);
     void ioAbort();

@@ -17,6 +17,7 @@
 #include "relay/core/buffer/tqMappedByteBuffer.h"
 #include "relay/core/crypto/RSAKey.h"
 #include "relay/core/tqPlatformAbstractionLayer/Logger.h"
+#include "relay/core/tqPlatformAbstractionLayer/NetworkSettings.h"
 
 namespace Kesp {
 namespace {
@@ -35,6 +36,11 @@ constexpr const char* kSigningKey = "selfCertificateSigningKey";
 constexpr const char* kAccessKeySalt = "accessKeySalt";
 constexpr const char* kCipherKeySalt = "cipherKeySalt";
 constexpr const char* kDefaultCipherKey = "defaultCipherKey";
+constexpr const char* kFrameCheckConstant = "deviceFrameCheckConstant";
+constexpr const char* kObfuscationKey = "passwordObfuscationKey";
+constexpr const char* kReachabilityHost = "reachabilityHost";
+constexpr const char* kReachabilityPort = "reachabilityPort";
+constexpr const char* kNat64ProbeName = "nat64ProbeName";
 
 struct Settings {
     std::string selfCertID;
@@ -48,9 +54,15 @@ struct Settings {
     std::array<uint8_t, OEMConfiguration::kSaltALength> saltA{};
     std::array<uint8_t, OEMConfiguration::kSaltCLength> saltC{};
     std::array<uint8_t, OEMConfiguration::kDefaultCKeyLength> defaultCKey{};
+    std::array<uint8_t, OEMConfiguration::kObfuscationKeyLength> obfuscationKey{};
+    uint8_t frameCheckConstant = 0;
+    std::string reachabilityHost;
+    int reachabilityPort = OEMConfiguration::kDefaultReachabilityPort;
+    std::string nat64ProbeName;
     tqMappedByteBuffer saltABuffer{nullptr, 0};
     tqMappedByteBuffer saltCBuffer{nullptr, 0};
     tqMappedByteBuffer defaultCKeyBuffer{nullptr, 0};
+    tqMappedByteBuffer obfuscationKeyBuffer{nullptr, 0};
 
     Settings() = default;
     Settings(const Settings&) = delete;
@@ -58,15 +70,18 @@ struct Settings {
         OPENSSL_cleanse(saltA.data(), saltA.size());
         OPENSSL_cleanse(saltC.data(), saltC.size());
         OPENSSL_cleanse(defaultCKey.data(), defaultCKey.size());
+        OPENSSL_cleanse(obfuscationKey.data(), obfuscationKey.size());
     }
 
     void mapBuffers() {
         saltABuffer = tqMappedByteBuffer(saltA.data(), static_cast<int>(saltA.size()));
         saltCBuffer = tqMappedByteBuffer(saltC.data(), static_cast<int>(saltC.size()));
         defaultCKeyBuffer = tqMappedByteBuffer(defaultCKey.data(), static_cast<int>(defaultCKey.size()));
+        obfuscationKeyBuffer = tqMappedByteBuffer(obfuscationKey.data(), static_cast<int>(obfuscationKey.size()));
         (void)saltABuffer.setSize(saltABuffer.capacity());
         (void)saltCBuffer.setSize(saltCBuffer.capacity());
         (void)defaultCKeyBuffer.setSize(defaultCKeyBuffer.capacity());
+        (void)obfuscationKeyBuffer.setSize(obfuscationKeyBuffer.capacity());
     }
 };
 
@@ -228,6 +243,47 @@ bool readKey(const Reader& reader, const char* name, bool isPrivate, size_t derL
     return true;
 }
 
+template <size_t N>
+bool readHexKey(const Reader& reader, const char* name, std::array<uint8_t, N>& out, std::string& error) {
+    Wiped hex;
+    if (!reader.text(name, hex.bytes, true, error)) return false;
+    const auto key = decodeHex(hex.bytes);
+    Wiped keyBytes{key.value_or(std::string())};
+    if (!key || keyBytes.bytes.size() != N) {
+        error = std::string("setting \"") + name + "\" must be " + std::to_string(2 * N) + " hexadecimal digits (" +
+                std::to_string(N) + " bytes)";
+        return false;
+    }
+    std::copy(keyBytes.bytes.begin(), keyBytes.bytes.end(), out.begin());
+    return true;
+}
+
+// One byte: decimal, or hexadecimal after 0x.
+bool readByte(const Reader& reader, const char* name, uint8_t& out, std::string& error) {
+    std::string text;
+    if (!reader.text(name, text, true, error)) return false;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    long value = digits.empty() ? -1 : 0;
+    for (char c : digits) {
+        int d = -1;
+        if (c >= '0' && c <= '9') d = c - '0';
+        if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (d < 0 || value > 255) {
+            value = -1;
+            break;
+        }
+        value = value * (hex ? 16 : 10) + d;
+    }
+    if (value < 0 || value > 255) {
+        error = std::string("setting \"") + name + "\" must be a byte value from 0 to 255";
+        return false;
+    }
+    out = static_cast<uint8_t>(value);
+    return true;
+}
+
 std::string defaultPath() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
         return std::string(xdg) + "/kesp/oem-configuration.json";
@@ -263,9 +319,11 @@ bool parseText(const std::string& content, const std::string& path, Settings& s,
         error = "the settings file " + path + " is not valid JSON (line " + std::to_string(e.line()) + ")";
         return false;
     }
-    static const std::set<std::string> known = {kSelfCertificateId, kRelayHost,     kDevicePort,      kCredentialsPort,
-                                                kStunHost,          kStunPort,      kIssuerPublicKey, kSigningKey,
-                                                kAccessKeySalt,     kCipherKeySalt, kDefaultCipherKey};
+    static const std::set<std::string> known = {
+        kSelfCertificateId, kRelayHost,        kDevicePort,       kCredentialsPort,
+        kStunHost,          kStunPort,         kIssuerPublicKey,  kSigningKey,
+        kAccessKeySalt,     kCipherKeySalt,    kDefaultCipherKey, kFrameCheckConstant,
+        kObfuscationKey,    kReachabilityHost, kReachabilityPort, kNat64ProbeName};
     for (const auto& entry : tree) {
         if (!known.count(entry.first)) {
             error = "unknown setting \"" + entry.first + "\"";
@@ -298,15 +356,21 @@ bool parseText(const std::string& content, const std::string& path, Settings& s,
     if (!readSalt(reader, kAccessKeySalt, s.saltA, error) || !readSalt(reader, kCipherKeySalt, s.saltC, error)) {
         return false;
     }
-    Wiped hex;
-    if (!reader.text(kDefaultCipherKey, hex.bytes, true, error)) return false;
-    const auto key = decodeHex(hex.bytes);
-    Wiped keyBytes{key.value_or(std::string())};
-    if (!key || keyBytes.bytes.size() != OEMConfiguration::kDefaultCKeyLength) {
-        error = std::string("setting \"") + kDefaultCipherKey + "\" must be 32 hexadecimal digits (16 bytes)";
+    if (!readHexKey(reader, kDefaultCipherKey, s.defaultCKey, error) ||
+        !readHexKey(reader, kObfuscationKey, s.obfuscationKey, error) ||
+        !readByte(reader, kFrameCheckConstant, s.frameCheckConstant, error)) {
         return false;
     }
-    std::copy(keyBytes.bytes.begin(), keyBytes.bytes.end(), s.defaultCKey.begin());
+    // The probe host and NAT64 name are optional: empty means no probe, no NAT64 discovery.
+    for (auto [name, host] :
+         {std::pair{kReachabilityHost, &s.reachabilityHost}, std::pair{kNat64ProbeName, &s.nat64ProbeName}}) {
+        if (!reader.text(name, *host, false, error)) return false;
+        if (!host->empty() && !validHost(*host)) {
+            error = std::string("setting \"") + name + "\" must be a host name or address";
+            return false;
+        }
+    }
+    if (!readPort(reader, kReachabilityPort, s.reachabilityPort, error)) return false;
     s.mapBuffers();
     return true;
 }
@@ -345,6 +409,12 @@ bool OEMConfiguration::load() {
         return false;
     }
     lastLoadError.clear();
+    // The network layer probes and resolves what the deployment names.
+    if (!settings->reachabilityHost.empty()) {
+        NetworkSettings::setReachabilityHost(settings->reachabilityHost,
+                                             static_cast<uint16_t>(settings->reachabilityPort));
+    }
+    if (!settings->nat64ProbeName.empty()) NetworkSettings::setNat64ProbeName(settings->nat64ProbeName);
     // Published once and kept for the life of the process: callers hold references into it.
     loaded.store(settings.release(), std::memory_order_release);
     return true;
@@ -406,6 +476,12 @@ const tqByteBuffer& OEMConfiguration::getSaltC() {
 }
 const tqByteBuffer& OEMConfiguration::getDefaultCKey() {
     return current().defaultCKeyBuffer;
+}
+const tqByteBuffer& OEMConfiguration::getPasswordObfuscationKey() {
+    return current().obfuscationKeyBuffer;
+}
+uint8_t OEMConfiguration::getFrameCheckConstant() {
+    return current().frameCheckConstant;
 }
 
 }  // namespace Kesp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,9 @@ class tqByteBuffer;
 /// The library's one server configuration: server lists and ports, the issuer
 /// key of the servers' certificates, the key that signs self certificates and
 /// its common name, the salts of the password-derived keys and the default
-/// cipher key. Nothing of it is built in: the values come from a settings file
+/// cipher key, the password-obfuscation key, the device-server frame check
+/// constant, and the network layer's reachability host and NAT64 probe name
+/// (handed to NetworkSettings when loaded). Nothing of it is built in: the values come from a settings file
 /// (JSON, see resources/relay/oem-configuration.example.json), found through
 /// KESP_OEM_CONFIGURATION, else the path the host program set, else
 /// $XDG_CONFIG_HOME/kesp/oem-configuration.json (~/.config when unset).
@@ -34,6 +38,8 @@ public:
     static constexpr size_t kSaltALength = 44;            // printable ASCII
     static constexpr size_t kSaltCLength = 45;            // printable ASCII
     static constexpr size_t kDefaultCKeyLength = 16;
+    static constexpr size_t kObfuscationKeyLength = 32;
+    static constexpr int kDefaultReachabilityPort = 80;
     static constexpr int kKeyBits = 2048;
 
     /// The settings file to read when KESP_OEM_CONFIGURATION is not set; call before the first request.
@@ -63,6 +69,10 @@ public:
     static const tqByteBuffer& getSaltA();
     static const tqByteBuffer& getSaltC();
     static const tqByteBuffer& getDefaultCKey();
+    /// The key material of the password-digest obfuscation (32 bytes).
+    static const tqByteBuffer& getPasswordObfuscationKey();
+    /// The byte every device-server header check and address block is masked with.
+    static uint8_t getFrameCheckConstant();
 };
 
 }  // namespace Kesp

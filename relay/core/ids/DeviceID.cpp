@@ -50,6 +50,8 @@ bool DeviceID::fromString(const std::string& input) {
     }
     if (groups.size() != 3 || groups[0] != kType) return false;
     const std::string_view middle = groups[1];
+    // An empty group is no number (not the word 0).
+    if (middle.empty() || groups[2].empty()) return false;
     if (middle.size() > 2 * kWordDigits || groups[2].size() > kWordDigits) return false;
     const std::string_view high = middle.size() > kWordDigits ? middle.substr(0, middle.size() - kWordDigits) : "";
     const std::string_view low = middle.size() > kWordDigits ? middle.substr(middle.size() - kWordDigits) : middle;

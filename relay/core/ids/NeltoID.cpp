@@ -1,6 +1,7 @@
 #include "relay/core/ids/NeltoID.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -63,6 +64,7 @@ bool NeltoID::fromString(const std::string& input) {
         uint64_t number = 0;
         for (; i < input.size() && std::isdigit(static_cast<unsigned char>(input[i])); ++i) {
             number = number * 10 + static_cast<uint64_t>(input[i] - '0');
+            if (number > UINT32_MAX) return false;  // an invitation number has 32 bits
         }
         setGroups(static_cast<uint32_t>(number), 0, 0, 0, 0);
         invitee_ = true;

@@ -2,6 +2,8 @@
 
 #include "relay/core/tqPlatformAbstractionLayer/Application.h"
 #include "relay/core/tqPlatformAbstractionLayer/DeleteLaterEvent.h"
+#include "relay/core/tqPlatformAbstractionLayer/EventLoop.h"
+#include "relay/core/tqPlatformAbstractionLayer/EventQueue.h"
 #include "relay/core/tqPlatformAbstractionLayer/Fatal.h"
 #include "relay/core/tqPlatformAbstractionLayer/MutexLocker.h"
 #include "relay/core/tqPlatformAbstractionLayer/Thread.h"
@@ -13,13 +15,20 @@ Object::Object() : _thread(Application::CurrentThread()) {
 }
 
 Object::~Object() {
-    MutexLocker lock(mutex_);
-    KESP_ASSERT(_refsCount == 0);
-    if (_thread != nullptr) {
-        // The object is already partly destroyed: its events go undelivered.
-        for (Event* e : _thread->takeEventsForObject(this)) e->destroy();
-        _thread->removeObject(this);
+    Thread* thread;
+    {
+        MutexLocker lock(mutex_);
+        KESP_ASSERT(_refsCount == 0);
+        if (_deleted != nullptr) *_deleted = true;
+        thread = _thread;
         _thread = nullptr;
+    }
+    // The thread's object list is locked only after our own lock is let go,
+    // so the two are never taken in both orders.
+    if (thread != nullptr) {
+        // The object is already partly destroyed: its events go undelivered.
+        for (Event* e : thread->takeEventsForObject(this)) e->destroy();
+        thread->removeObject(this);
     }
 }
 
@@ -62,16 +71,44 @@ void Object::destroy() {
 }
 
 void Object::moveToThread(Thread* thread) {
-    MutexLocker lock(mutex_);
     KESP_ASSERT(thread != NULL);
-    if (thread == _thread) return;
-    if (_thread != nullptr) {
-        KESP_ASSERT(_thread->isCurrentThread());
-        while (_thread->countEventsForObject(this) > 0) _thread->processEventsForObject(this);
-        _thread->removeObject(this);
+    Thread* current = this->thread();
+    if (thread == current) return;
+    if (current != nullptr) {
+        KESP_ASSERT(current->isCurrentThread());
+        // A queued event may delete the object (a deferred deletion among
+        // them): stop there, and touch nothing of it afterwards. Our own lock
+        // is not held meanwhile, since the destructor destroys it.
+        bool deleted = false;
+        bool* outer = _deleted;
+        _deleted = &deleted;
+        for (;;) {
+            std::vector<Event*> events = current->takeEventsForObject(this);
+            if (events.empty()) break;
+            size_t i = 0;
+            for (; i < events.size() && !deleted; ++i) EventQueue::deliver(events[i]);
+            for (; i < events.size(); ++i) events[i]->destroy();
+            if (deleted) {
+                if (outer != nullptr) *outer = true;
+                return;
+            }
+        }
+        _deleted = outer;
+        current->eventLoop()->sync();
+        {
+            MutexLocker lock(mutex_);
+            if (_thread != current) return;  // an event handler moved it already
+            _thread = thread;
+        }
+        current->removeObject(this);
+        thread->addObject(this);
+        return;
     }
-    _thread = thread;
-    _thread->addObject(this);
+    {
+        MutexLocker lock(mutex_);
+        _thread = thread;
+    }
+    thread->addObject(this);
 }
 
 }  // namespace Kesp

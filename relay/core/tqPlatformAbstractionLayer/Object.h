@@ -39,6 +39,7 @@ private:
     bool _valid = true;
     int32_t _refsCount = 0;
     Thread* _thread = nullptr;
+    bool* _deleted = nullptr;  // set by the destructor while moveToThread delivers events
 };
 
 }  // namespace Kesp

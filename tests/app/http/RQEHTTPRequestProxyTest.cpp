@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -241,6 +242,13 @@ TEST_F(RQEHTTPRequestProxies, APACFileThatNeverEndsTimesOutIntoNoProxy) {
     auto d = std::make_shared<RecordingDelegate>();
     r->setDelegate(d);
     r->startAsynchronous();
+    // The time-out starts with the read: once the request has taken the bytes
+    // from the pipe, its timer runs on the manual clock, however slow the machine.
+    auto unread = [&] {
+        int pending = -1;
+        return ::ioctl(writer, FIONREAD, &pending) == 0 ? pending : -1;
+    };
+    ASSERT_TRUE(runMainUntil([&] { return unread() == 0; }));
     for (int i = 0; i < 20; ++i) rqe::detail::runMainLoopOnce(0.005);
     EXPECT_FALSE(d->ended());
     clock.advance(r->timeOutSeconds() + 0.1);

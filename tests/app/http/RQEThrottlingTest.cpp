@@ -168,3 +168,37 @@ TEST_F(RQEThrottling, ADownloadSleepsAndWakesOnTheClock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RQEThrottling, AThrottledUploadWaitsForItsAllowanceOnTheClock) {
+    MisbehavingServer server;
+    RQEHTTPRequest::setMaxBandwidthPerSecond(1000);
+    auto request = RQEHTTPRequest::requestWithURL(url(server.url("/echo")));
+    request->appendPostData(pf::Data(2500, 'x'));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    request->setDelegate(delegate);
+    request->startAsynchronous();
+    // A quarter of the limit a read, until the second's allowance is spent.
+    ASSERT_TRUE(runMainUntil([&] { return RQEHTTPRequest::bandwidthUsedInLastSecond() >= 1000; }));
+    settleMain();
+    // Then nothing more goes while the clock stands, not a byte a pass.
+    EXPECT_EQ(RQEHTTPRequest::bandwidthUsedInLastSecond(), 1000u);
+    EXPECT_FALSE(delegate->ended());
+    double waited = 0;
+    while (!delegate->ended() && waited < 10) {
+        clock_.advance(0.25);
+        waited += 0.25;
+        settleMain();
+    }
+    ASSERT_TRUE(runMainUntil([&] { return delegate->ended(); }));
+    ASSERT_EQ(request->error(), nullptr) << request->error()->description();
+    auto json = echoed(*request);
+    EXPECT_EQ(json["body"].stringValue(), std::string(2500, 'x'));
+    // 2500 bytes at 1000 a second take into the third second; the echo of
+    // them (some 2700 bytes) is throttled as well.
+    EXPECT_GE(pf::Date::now().timeIntervalSinceDate(start_), 2.0);
+    EXPECT_LE(pf::Date::now().timeIntervalSinceDate(start_), 7.0);
+}
+
+}  // namespace

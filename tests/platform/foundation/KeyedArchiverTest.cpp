@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
+#include <iterator>
 
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/PropertyList.h"
+#include "support/TestSupport.h"
 
 using pf::Array;
 using pf::Data;
@@ -154,6 +157,21 @@ TEST_F(KeyedArchive, MalformedArchivesAreErrors) {
         ASSERT_TRUE(error) << why;
         EXPECT_EQ(error->code(), pf::kCoderReadCorruptError) << why;
     }
+}
+
+TEST_F(KeyedArchive, AnArchiveThatExpandsWithoutBoundIsAnError) {
+    // 162 bytes of arrays, each holding the next one twice.
+    std::ifstream in(pftest::fixturePath("crashes/bplist-shared-arrays-expand.bplist"), std::ios::binary);
+    Data data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(data.size(), 162u);
+    pf::ErrorPtr error;
+    EXPECT_TRUE(KeyedUnarchiver::unarchivedValue(data, &error).isNone());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), pf::kCoderReadCorruptError);
+    error.reset();
+    EXPECT_TRUE(KeyedUnarchiver::unarchivedObjectOfClasses({"TestRecord"}, data, &error).isNone());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), pf::kCoderReadCorruptError);
 }
 
 TEST_F(KeyedArchive, ObjectsThatCannotBeArchivedAreErrors) {

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -215,6 +217,79 @@ TEST(PropertyList, CorruptInputIsAnErrorNotAValue) {
         ASSERT_TRUE(error) << input.substr(0, 60);
         EXPECT_EQ(error->domain(), pf::kCocoaErrorDomain);
         EXPECT_EQ(error->code(), pf::kPropertyListReadCorruptError) << input.substr(0, 60);
+    }
+}
+
+// A binary property list of the given objects (4-byte offsets and references), the first one on top.
+std::string binaryPlist(const std::vector<std::string>& objects) {
+    std::string out = "bplist00";
+    std::vector<std::uint32_t> offsets;
+    for (const auto& o : objects) {
+        offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        out += o;
+    }
+    auto be = [](std::uint64_t v, int bytes) {
+        std::string b;
+        for (int i = bytes - 1; i >= 0; --i) b += static_cast<char>((v >> (8 * i)) & 0xff);
+        return b;
+    };
+    const std::size_t table = out.size();
+    for (auto o : offsets) out += be(o, 4);
+    out += std::string(6, '\0') + '\x04' + '\x04' + be(objects.size(), 8) + be(0, 8) + be(table, 8);
+    return out;
+}
+
+std::string arrayOf(const std::vector<std::uint32_t>& refs) {
+    std::string a(1, static_cast<char>(0xA0 | refs.size()));
+    for (auto r : refs)
+        for (int i = 3; i >= 0; --i) a += static_cast<char>((r >> (8 * i)) & 0xff);
+    return a;
+}
+
+TEST(PropertyList, HostileInputIsRefusedBeforeItExhaustsStackOrMemory) {
+    std::ifstream in(pftest::fixturePath("crashes/bplist-shared-arrays-expand.bplist"), std::ios::binary);
+    std::string sharedArrays{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(sharedArrays.size(), 162u);
+
+    const int depth = 200000;
+    std::vector<std::string> chain;
+    for (int i = 0; i < depth; ++i) chain.push_back(arrayOf({static_cast<std::uint32_t>(i + 1)}));
+    chain.push_back(arrayOf({}));
+    std::string deepXML = "<plist>";
+    for (int i = 0; i < depth; ++i) deepXML += "<array>";
+    for (int i = 0; i < depth; ++i) deepXML += "</array>";
+    deepXML += "</plist>";
+
+    const std::pair<std::string, const char*> cases[] = {
+        {sharedArrays, "arrays that hold the next one twice expand to 2^31 values"},
+        {binaryPlist(chain), "binary arrays nested 200000 deep"},
+        {deepXML, "XML arrays nested 200000 deep"},
+        {binaryPlist({arrayOf({1}), arrayOf({0})}), "two arrays that hold each other"},
+        {binaryPlist({arrayOf({7})}), "a reference to no object"},
+        {sharedArrays.substr(0, sharedArrays.size() - 1), "a cut trailer"},
+    };
+    for (const auto& [input, why] : cases) {
+        pf::ErrorPtr error;
+        EXPECT_TRUE(PropertyList::propertyListWithData(std::string_view(input), &error).isNone()) << why;
+        ASSERT_TRUE(error) << why;
+        EXPECT_EQ(error->code(), pf::kPropertyListReadCorruptError) << why;
+    }
+}
+
+TEST(PropertyList, SharedValuesAndTheDeepestAllowedNestingStillRead) {
+    // One string referenced by every item of an array, as writers store repeated strings.
+    std::vector<std::uint32_t> refs(14, 1);
+    Value shared = PropertyList::propertyListWithData(std::string_view(binaryPlist({arrayOf(refs), "\x51x"})));
+    ASSERT_TRUE(shared.array());
+    EXPECT_EQ(shared.array()->size(), 14u);
+    EXPECT_EQ((*shared.array())[13], Value("x"));
+
+    Value nested = Array{};
+    for (int i = 0; i < 500; ++i) nested = Value(Array{nested});
+    for (Format format : {Format::XML, Format::Binary}) {
+        auto data = PropertyList::dataWithPropertyList(nested, format);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(PropertyList::propertyListWithData(*data), nested);
     }
 }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Hex.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -181,6 +185,72 @@ TEST(HTTPAuthentication, NTLMNegotiatesThenAnswersTheServerChallenge) {
     // Refused after the answer: no third leg.
     auth->updateFromResponse(*challenge(401, "NTLM"));
     EXPECT_FALSE(auth->isValid());
+}
+
+// An NTLM exchange that has sent its negotiate message and waits for the server's challenge.
+std::shared_ptr<HTTPAuthentication> ntlmAfterNegotiate() {
+    auto auth = HTTPAuthentication::createFromResponse(*challenge(401, "NTLM"));
+    auto request = HTTPMessage::createRequest("GET", "http://h.test/", pf::kHTTPVersion1_1);
+    if (!auth || !auth->applyCredentials(*request, credentials("User", "Password", "Domain"))) return nullptr;
+    return auth;
+}
+
+std::string ntlmChallengeMessage(std::uint16_t infoLength, std::uint32_t infoOffset, std::size_t size = 48) {
+    std::string m(size, '\0');
+    m.replace(0, 8, std::string("NTLMSSP\0", 8));
+    m[8] = 2;
+    auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) m[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    put(40, infoLength, 2);
+    put(42, infoLength, 2);
+    put(44, infoOffset, 4);
+    return m;
+}
+
+TEST(HTTPAuthentication, AnNTLMChallengeWhoseFieldsPointOutsideItIsRefused) {
+    std::ifstream in(pftest::fixturePath("crashes/ntlm-challenge-target-info-offset-wraps.bin"), std::ios::binary);
+    std::string wraps{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(wraps.size(), 48u);
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"offset plus length wraps round", wraps},
+        {"offset past the end", ntlmChallengeMessage(0, 49)},
+        {"length past the end", ntlmChallengeMessage(8, 44)},
+        {"largest length and offset", ntlmChallengeMessage(0xffff, 0xffffffff)},
+        {"shorter than the fixed part", ntlmChallengeMessage(0, 0).substr(0, 31)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto auth = ntlmAfterNegotiate();
+        ASSERT_TRUE(auth);
+        auth->updateFromResponse(*challenge(401, "NTLM " + pf::Base64::encode(c.message)));
+        pf::ErrorPtr error;
+        EXPECT_FALSE(auth->isValid(&error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), pf::kStreamErrorHTTPAuthenticationBadPassword);
+    }
+}
+
+TEST(HTTPAuthentication, AnNTLMChallengeMayEndBeforeOrAtItsTargetInformation) {
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"no target information field", ntlmChallengeMessage(0, 0, 48).substr(0, 32)},
+        {"target information ends the message", ntlmChallengeMessage(4, 48, 52)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto auth = ntlmAfterNegotiate();
+        ASSERT_TRUE(auth);
+        auth->updateFromResponse(*challenge(401, "NTLM " + pf::Base64::encode(c.message)));
+        EXPECT_TRUE(auth->isValid());
+        auto request = HTTPMessage::createRequest("GET", "http://h.test/", pf::kHTTPVersion1_1);
+        EXPECT_TRUE(auth->applyCredentials(*request, credentials("User", "Password", "Domain")));
+    }
 }
 
 }  // namespace

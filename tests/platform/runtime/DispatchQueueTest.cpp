@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,10 @@ using pf::Thread;
 using testing::ElementsAre;
 
 namespace {
+
+// How long something due at once may take on a loaded machine before a test
+// calls it stuck. Real time: these waits must end even under the manual clock.
+constexpr std::chrono::seconds kLivenessLimit{30};
 
 // A log several threads append to.
 class Log {
@@ -170,17 +176,19 @@ TEST_F(DispatchQueueTest, BarrierRunsAloneBetweenTheBlocksAroundIt) {
 TEST_F(DispatchQueueTest, ConcurrentQueueRunsBlocksSideBySide) {
     // Two blocks that each wait for the other finish only if they overlap.
     auto queue = DispatchQueue::create("side by side", DispatchQueue::Kind::Concurrent);
-    DispatchSemaphore first(0), second(0);
+    std::binary_semaphore first(0), second(0);
+    std::atomic<int> metTheOther{0};
     auto group = DispatchGroup::create();
     group->async(*queue, [&] {
-        first.signal();
-        second.wait();
+        first.release();
+        if (second.try_acquire_for(kLivenessLimit)) metTheOther.fetch_add(1);
     });
     group->async(*queue, [&] {
-        second.signal();
-        first.wait();
+        second.release();
+        if (first.try_acquire_for(kLivenessLimit)) metTheOther.fetch_add(1);
     });
     group->wait();
+    EXPECT_EQ(metTheOther.load(), 2);
 }
 
 TEST_F(DispatchQueueTest, GlobalQueuesRunOffTheMainThreadAndSyncRunsOnTheCaller) {
@@ -202,13 +210,25 @@ TEST_F(DispatchQueueTest, GlobalQueuesRunOffTheMainThreadAndSyncRunsOnTheCaller)
 
 TEST_F(DispatchQueueTest, BlockedBlocksDoNotStarveTheOthers) {
     // More blocked blocks than the pool has threads: the pool grows for them.
+    // They block on the platform's semaphore, which tells the pool they wait.
     constexpr int kBlocked = 24;
     DispatchSemaphore release(0);
+    std::counting_semaphore<kBlocked> finished(0);
     auto group = DispatchGroup::create();
-    for (int i = 0; i < kBlocked; ++i) group->async(DispatchQueue::global(), [&] { release.wait(); });
+    for (int i = 0; i < kBlocked; ++i) {
+        group->async(DispatchQueue::global(), [&] {
+            release.wait();
+            finished.release();
+        });
+    }
     group->async(DispatchQueue::global(), [&] {
         for (int i = 0; i < kBlocked; ++i) release.signal();
     });
+    int seen = 0;
+    while (seen < kBlocked && finished.try_acquire_for(kLivenessLimit)) ++seen;
+    EXPECT_EQ(seen, kBlocked);
+    // On failure, let every block end before the locals they use go away.
+    for (int i = seen; i < kBlocked; ++i) release.signal();
     group->wait();
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -18,6 +20,10 @@ using pf::Date;
 using pf::DispatchSemaphore;
 
 namespace {
+
+// How long something due at once may take on a loaded machine before a test
+// calls it stuck. Real time, whatever clock the test installed.
+constexpr std::chrono::seconds kLivenessLimit{30};
 
 template <class L>
 long countUnder(L& lock) {
@@ -128,20 +134,23 @@ TEST(Condition, WaitUntilDateGivesUpWhenTheManualClockGetsThere) {
 
 TEST(Condition, SignalWithoutTheLockIsSafe) {
     Condition condition;
-    std::atomic<bool> waiting{false};
-    std::atomic<bool> done{false};
+    std::binary_semaphore aboutToWait(0), woken(0);
     std::thread waiter([&] {
         condition.lock();
-        waiting = true;
+        aboutToWait.release();
         condition.wait();
         condition.unlock();
-        done = true;
+        woken.release();
     });
-    // Keep signalling until the waiter got one: a signal with nobody waiting is lost.
-    while (!done) {
-        if (waiting) condition.signal();
-        std::this_thread::yield();
-    }
+    aboutToWait.acquire();
+    // The waiter holds the lock until wait() lets it go, so once we get it
+    // the waiter is waiting and the signal below cannot be lost.
+    condition.lock();
+    condition.unlock();
+    condition.signal();
+    const bool wasWoken = woken.try_acquire_for(kLivenessLimit);
+    EXPECT_TRUE(wasWoken);
+    if (!wasWoken) condition.broadcast();  // so the thread ends and the test reports
     waiter.join();
 }
 
@@ -163,10 +172,10 @@ TEST(Synchronized, IsRecursiveExcludesAndReturnsTheResult) {
 
 TEST(Synchronized, DifferentObjectsDoNotBlockEachOther) {
     int a = 0, b = 0;
-    DispatchSemaphore otherEntered(0);
+    std::binary_semaphore otherEntered(0);
     pf::synchronized(&a, [&] {
-        std::thread other([&] { pf::synchronized(&b, [&] { otherEntered.signal(); }); });
-        otherEntered.wait();
+        std::thread other([&] { pf::synchronized(&b, [&] { otherEntered.release(); }); });
+        EXPECT_TRUE(otherEntered.try_acquire_for(kLivenessLimit));
         other.join();
     });
 }

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "support/TestSupport.h"
+#include "support/Fixtures.h"
 
 extern char** environ;
 
@@ -121,9 +121,13 @@ Bytes checkedOutput(const std::vector<std::string>& argv, const Bytes& input) {
     return bytesOf(r.out);
 }
 
-LogCapture::LogCapture() : Kesp::LogHandler("*", 0x3f) { Kesp::Logger::InstallHandler(this); }
+LogCapture::LogCapture() : Kesp::LogHandler("*", 0x3f) {
+    Kesp::Logger::InstallHandler(this);
+}
 
-LogCapture::~LogCapture() { Kesp::Logger::UninstallHandler(this); }
+LogCapture::~LogCapture() {
+    Kesp::Logger::UninstallHandler(this);
+}
 
 void LogCapture::logMessage(const char* tag, uint32_t level, const char* text) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -216,6 +220,8 @@ std::map<std::string, std::string> testOemSettings() {
         {"accessKeySalt", kTestSaltA},
         {"cipherKeySalt", kTestSaltC},
         {"defaultCipherKey", kTestDefaultKeyHex},
+        {"passwordObfuscationKey", kTestObfuscationKeyHex},
+        {"deviceFrameCheckConstant", std::to_string(kTestFrameCheckConstant)},
     };
 }
 

@@ -88,6 +88,8 @@ inline const std::string kTestSaltA = "test-access-salt-0123456789-abcdefghijklm
 inline const std::string kTestSaltC = "test-cipher-salt-0123456789-abcdefghijklmnopq";  // 45
 inline const std::string kTestDefaultKeyHex = "00112233445566778899aabbccddeeff";
 inline const std::string kTestSelfCertID = "TST-123456";
+inline const std::string kTestObfuscationKeyHex = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+inline constexpr uint8_t kTestFrameCheckConstant = 0xA5;
 
 /// The settings of the test configuration; tests change or drop some.
 std::map<std::string, std::string> testOemSettings();

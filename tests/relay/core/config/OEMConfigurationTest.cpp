@@ -5,9 +5,11 @@
 
 #include "relay/core/buffer/tqByteBuffer.h"
 #include "relay/core/config/OEMConfiguration.h"
+
 #include "relay/core/crypto/RSAKey.h"
+#include "relay/core/tqPlatformAbstractionLayer/NetworkSettings.h"
 #include "relay/testkit/RelayTestSupport.h"
-#include "support/TestSupport.h"
+#include "support/Fixtures.h"
 
 using namespace Kesp;
 using kesptest::Bytes;
@@ -60,6 +62,28 @@ TEST(OEMConfiguration, LoadsEverySettingFromTheFile) {
     EXPECT_EQ(kesptest::textOf(bytesOfBuffer(OEMConfiguration::getSaltA())), kesptest::kTestSaltA);
     EXPECT_EQ(kesptest::textOf(bytesOfBuffer(OEMConfiguration::getSaltC())), kesptest::kTestSaltC);
     EXPECT_EQ(kesptest::hexOf(bytesOfBuffer(OEMConfiguration::getDefaultCKey())), kesptest::kTestDefaultKeyHex);
+    EXPECT_EQ(kesptest::hexOf(bytesOfBuffer(OEMConfiguration::getPasswordObfuscationKey())),
+              kesptest::kTestObfuscationKeyHex);
+    EXPECT_EQ(OEMConfiguration::getFrameCheckConstant(), kesptest::kTestFrameCheckConstant);
+    // No probe host given: the network layer's stay as they were.
+    EXPECT_EQ(Kesp::NetworkSettings::reachabilityHost(), "");
+    EXPECT_EQ(Kesp::NetworkSettings::nat64ProbeName(), "");
+}
+
+TEST(OEMConfiguration, TheNetworkProbesComeFromTheFile) {
+    kesptest::TempDir dir;
+    auto settings = kesptest::testOemSettings();
+    settings["reachabilityHost"] = "10.1.0.1";
+    settings["#reachabilityPort"] = "8080";
+    settings["nat64ProbeName"] = "ipv4only.test";
+    settings["deviceFrameCheckConstant"] = "0x3C";
+    kesptest::installOemConfiguration(dir, settings);
+    ASSERT_TRUE(OEMConfiguration::load()) << OEMConfiguration::lastError();
+    EXPECT_EQ(Kesp::NetworkSettings::reachabilityHost(), "10.1.0.1");
+    EXPECT_EQ(Kesp::NetworkSettings::reachabilityPort(), 8080);
+    EXPECT_EQ(Kesp::NetworkSettings::nat64ProbeName(), "ipv4only.test");
+    EXPECT_EQ(OEMConfiguration::getFrameCheckConstant(), 0x3C);
+    Kesp::NetworkSettings::reset();
 }
 
 TEST(OEMConfiguration, TheFirstRequestLoadsWhicheverItIs) {
@@ -115,6 +139,14 @@ TEST(OEMConfiguration, BadSettingsAreReportedFailures) {
         {"port text", "credentialsPort", "http", "credentialsPort"},
         {"host with a blank", "stunHost", "stun host", "stunHost"},
         {"misspelt setting", "relayhost", "127.0.0.1", "unknown setting \"relayhost\""},
+        {"missing obfuscation key", "passwordObfuscationKey", "<drop>", "passwordObfuscationKey"},
+        {"obfuscation key of 16 bytes", "passwordObfuscationKey", kesptest::kTestDefaultKeyHex,
+         "\"passwordObfuscationKey\" must be 64 hexadecimal digits"},
+        {"missing frame constant", "deviceFrameCheckConstant", "<drop>", "deviceFrameCheckConstant"},
+        {"frame constant 256", "#deviceFrameCheckConstant", "256", "must be a byte value"},
+        {"frame constant text", "deviceFrameCheckConstant", "0xzz", "must be a byte value"},
+        {"probe host with a blank", "reachabilityHost", "probe host", "reachabilityHost"},
+        {"probe port 0", "#reachabilityPort", "0", "reachabilityPort"},
     };
     for (const Case& c : cases) {
         auto settings = kesptest::testOemSettings();

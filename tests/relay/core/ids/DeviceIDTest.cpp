@@ -43,6 +43,9 @@ TEST(DeviceID, ParsingTable) {
         {"krp-1-2", false, 0, 0, 0},
         {"KRP-1-2-3", false, 0, 0, 0},
         {"KRP-12", false, 0, 0, 0},
+        {"KRP--", false, 0, 0, 0},  // empty groups are no words
+        {"KRP-1-", false, 0, 0, 0},
+        {"KRP--1", false, 0, 0, 0},
         {"KTM-1-2", false, 0, 0, 0},
         {"", false, 0, 0, 0},
     };

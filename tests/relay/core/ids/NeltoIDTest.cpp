@@ -22,6 +22,9 @@ TEST(NeltoID, ParsingAndPrintingTable) {
         {"KTM-fffffffff-10001-2-3-4", true, "KTM-ffffffff-0001-0002-0003-000000000004", "KTM", false},  // cut
         {"12345", true, "12345", "KTM", true},
         {"  42abc", true, "42", "KTM", true},
+        {"4294967295", true, "4294967295", "KTM", true},
+        {"4294967296", false, "", "", false},  // does not fit the 32-bit group
+        {"99999999999999999999999", false, "", "", false},
         {"KTM-1-2-3-4", false, "", "", false},
         {"KRP-1-2-3-4-5", false, "", "", false},
         {"KTM-zz-1-2-3-4", false, "", "", false},

@@ -216,6 +216,38 @@ TEST_F(ApplicationTest, ObjectsLeftOnAFinishedThreadMoveToTheMainThreadWithOneWa
     delete worker;
 }
 
+TEST_F(ApplicationTest, AnOrphanWhoseDeletionIsQueuedIsDeletedOnceAndNotMoved) {
+    kesptest::CapturingHandler log;
+    std::atomic<bool> deleted{false};
+    Thread* deletedOn = nullptr;
+    Recorder* keeper = nullptr;
+    // Its body never runs the loop, so the queued events are the hand-over's.
+    struct BodyOnly : Thread {
+        explicit BodyOnly(std::function<void()> f) : body(std::move(f)) { setJoinable(true); }
+        void run() override { body(); }
+        std::function<void()> body;
+    };
+    Thread* worker = new BodyOnly([&] {
+        Recorder* doomed = new Recorder(&deleted, &deletedOn);
+        Application::PostEvent(doomed, record(7));
+        doomed->destroy();  // queued, never run by this thread's loop
+        Application::PostEvent(doomed, record(8));
+        keeper = new Recorder();
+        Application::PostEvent(keeper, record(9));
+    });
+    ASSERT_TRUE(worker->start());
+    worker->join();
+    EXPECT_TRUE(deleted.load());
+    EXPECT_EQ(deletedOn, worker);  // deleted while the orphans were handed over
+    ASSERT_NE(keeper, nullptr);
+    EXPECT_EQ(keeper->values(), (std::vector<intptr_t>{9}));
+    EXPECT_EQ(keeper->threads(), (std::vector<Thread*>{worker}));
+    EXPECT_EQ(keeper->thread(), Application::MainApplicationThread());
+    EXPECT_EQ(Application::MainApplicationThread()->objectCount(), 1u);
+    delete keeper;
+    delete worker;
+}
+
 TEST_F(ApplicationTest, ObjectOnAnUnregisteredThreadHasNoThread) {
     kesptest::CapturingHandler log;
     std::thread outsider([&] {
@@ -277,10 +309,21 @@ TEST_F(ApplicationTest, StopBeforeTheLoopRunsIsNotLost) {
 }
 
 TEST_F(ApplicationTest, QuitEndsExecFromAnotherThread) {
-    std::thread quitter([] { Application::Quit(); });
+    // The quitter waits until exec() is seen running the main loop, then
+    // quits; exec() must return then, and not before.
+    Recorder* r = new Recorder();
+    std::atomic<bool> quitCalled{false};
+    std::thread quitter([&] {
+        Application::PostEvent(r, record(1));
+        ASSERT_TRUE(eventually([&] { return r->values().size() == 1; }, std::chrono::seconds(20)));
+        quitCalled = true;
+        Application::Quit();
+    });
     app_.exec();
+    EXPECT_TRUE(quitCalled.load());
     quitter.join();
-    SUCCEED();
+    EXPECT_EQ(r->threads(), (std::vector<Thread*>{Application::MainApplicationThread()}));
+    delete r;
 }
 
 TEST_F(ApplicationTest, GarbageThreadsAreReapedAtTheNextCall) {

@@ -55,12 +55,27 @@ TEST(AsyncTcpServer, AcceptsOneConnectionPerArming) {
 
 TEST(AsyncTcpServer, DestroyedWhileArmed) {
     Application app(0, nullptr);
-    auto server = std::make_unique<Server>();
+    struct Counting : Server {
+        explicit Counting(int* calls) : calls_(calls) {}
+        void streamAccepted(Kesp::TcpStream* stream) override {
+            ++*calls_;
+            delete stream;
+        }
+        int* calls_;
+    };
+    int calls = 0;
+    auto server = std::make_unique<Counting>(&calls);
     ASSERT_TRUE(server->bind(HostAddress(HostAddress::LocalHost), 0));
     ASSERT_TRUE(server->listen());
+    const uint16_t port = server->localPort();
     server->asyncAccept(Application::CurrentThread());
     iterate(2);
+    // A client waits in the backlog, so the listening socket is ready when the server goes.
+    Kesp::TcpSocket waiting(Kesp::Socket::IPv4);
+    ASSERT_TRUE(waiting.connect(HostAddress(HostAddress::LocalHost), port, 1000));
     server.reset();
-    iterate(2);
-    SUCCEED();
+    iterate(5);
+    EXPECT_EQ(calls, 0);  // nothing dispatched to the gone server
+    Kesp::TcpSocket late(Kesp::Socket::IPv4);
+    EXPECT_FALSE(late.connect(HostAddress(HostAddress::LocalHost), port, 1000));  // no longer listening
 }

@@ -214,8 +214,19 @@ TEST(EventLoop, QuitBeforeExecuteIsOverwrittenByExecute) {
 
 TEST(EventLoop, EmptyLoopIterationReturns) {
     EventLoop loop;
-    for (int i = 0; i < 3; ++i) loop.executeSingleIteration(true);
-    SUCCEED();
+    // Blocking iterations with nothing to watch still return (the idle wait
+    // is short), and leave the loop able to dispatch what comes later.
+    auto idle = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 3; ++i) loop.executeSingleIteration(true);
+    });
+    ASSERT_EQ(idle.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    Probe late("late");
+    EventSource* s = makeSource(&late);
+    loop.attachEventSource(s);
+    loop.executeSingleIteration(true);
+    EXPECT_EQ(late.dispatches, 1);
+    loop.detachEventSource(s);
+    s->deref();
 }
 
 TEST(EventLoop, HangUpIsReportedOnceThenNoLongerPolled) {

@@ -1,0 +1,61 @@
+#pragma once
+
+// What an exchange holds on the I/O thread. Internal to the transport's
+// socket side (it brings Asio and Beast).
+
+// Beast's parser trips GCC's uninitialised-value analysis in sanitizer builds
+// (a boost::optional returned empty, in its own code): silenced for that
+// header alone, which every file of the socket side takes from here first.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <boost/beast/http/basic_parser.hpp>
+#pragma GCC diagnostic pop
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/http/buffer_body.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <cctype>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/net/detail/Connection.h"
+#include "platform/net/detail/HTTPExchange.h"
+
+namespace pf::detail {
+
+// Largest response (or CONNECT reply) head.
+inline constexpr std::uint32_t kHeaderLimit = 64 * 1024;
+
+inline std::string lowerASCII(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return lowerASCII(std::string(a)) == lowerASCII(std::string(b));
+}
+
+struct ExchangeIO {
+    std::optional<RequestTarget> target;
+    std::string key;
+    std::shared_ptr<Connection> connection;
+    std::unique_ptr<boost::asio::ip::tcp::resolver> resolver;
+    std::unique_ptr<boost::beast::http::response_parser<boost::beast::http::buffer_body>> parser;
+    std::unique_ptr<boost::asio::steady_timer> notifyTimer;
+    bool notifyArmed = false;
+    bool direct = false;
+    std::uint64_t remaining = 0;
+    std::string head;
+    std::vector<std::uint8_t> bodyBuffer;
+    bool chunked = false;
+    bool bodyDone = false;
+    bool bodyWaiting = false;  // for the body stream to tell it is readable
+    bool writing = false;      // a write to the connection is under way
+    bool finished = false;
+    bool isHead = false;
+};
+
+}  // namespace pf::detail
