@@ -14,18 +14,11 @@
 
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/NetworkErrors.h"
+#include "platform/net/detail/TransportErrors.h"
 
 namespace pf::detail {
 
 namespace http = boost::beast::http;
-
-namespace {
-
-ErrorPtr socksError(const std::string& text) {
-    return cfNetworkError(kCFNetworkErrorSOCKSUnknown, text);
-}
-
-}  // namespace
 
 SOCKSReplyHead readSOCKSReplyHead(std::span<const std::uint8_t, kSOCKSReplyHeadLength> r) {
     if (r[0] != 5 || r[1] != 0) return {0, socksError("The SOCKS proxy refused every method offered.")};
@@ -100,11 +93,17 @@ ConnectReply readConnectReply(std::string_view bytes) {
     }
     std::vector<std::pair<std::string, std::string>> fields;
     for (const auto& f : msg) fields.emplace_back(std::string(f.name_string()), std::string(f.value()));
-    std::string version = msg.version() == 10 ? kHTTPVersion1_0 : kHTTPVersion1_1;
-    std::string line = version + " " + std::to_string(status);
-    if (!msg.reason().empty()) line += " " + std::string(msg.reason());
-    reply.refusal = HTTPMessage::createResponse(status, line, version, std::move(fields));
+    const auto reason = msg.reason();
+    reply.refusal = proxyRefusal(status, msg.version(), {reason.data(), reason.size()}, std::move(fields));
     return reply;
+}
+
+std::shared_ptr<const HTTPMessage> proxyRefusal(int status, unsigned version, std::string_view reason,
+                                                std::vector<std::pair<std::string, std::string>> fields) {
+    std::string versionText = version == 10 ? kHTTPVersion1_0 : kHTTPVersion1_1;
+    std::string line = versionText + " " + std::to_string(status);
+    if (!reason.empty()) line += " " + std::string(reason);
+    return HTTPMessage::createResponse(status, line, versionText, std::move(fields));
 }
 
 }  // namespace pf::detail

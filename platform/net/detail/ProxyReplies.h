@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Error.h"
 
@@ -60,6 +63,11 @@ struct ConnectReply {
     std::shared_ptr<const HTTPMessage> refusal;
     ErrorPtr error;
 };
+
+/// The response the client sees when a proxy refuses CONNECT (a 407 among
+/// them): its status, HTTP version (10 or 11), reason and header fields.
+std::shared_ptr<const HTTPMessage> proxyRefusal(int status, unsigned version, std::string_view reason,
+                                                std::vector<std::pair<std::string, std::string>> fields);
 
 /// Reads an HTTP proxy's reply to CONNECT from the bytes received so far:
 /// the header only (a reply to CONNECT has no body the client reads).
