@@ -33,6 +33,14 @@ tqDynaByteBuffer secretBuffer() {
 
 uint32_t tqUCUpdateCredentials(uint32_t timeoutMs, const std::string& email, const std::string& oldPassword,
                                const std::string& newPassword, const std::string* locales, const std::string& hint) {
+    // Passwords no key can come from need no connection.
+    for (const std::string* p : {&oldPassword, &newPassword}) {
+        if (p->size() < static_cast<size_t>(kMinPasswordLength) ||
+            p->size() > static_cast<size_t>(kMaxPasswordLength)) {
+            return fail(p == &oldPassword ? "Failed to generate AccessKey" : "Failed to generate new AccessKey",
+                        kUCUpdateOwnFailure);
+        }
+    }
     std::unique_ptr<tqUserCredentialsAnonymous> anonymous(createTqUCAnonymous(timeoutMs, nullptr, 0, nullptr, nullptr));
     if (!anonymous) return fail("Failed to instantiate the Anonymous link", kUCUpdateOwnFailure);
 

@@ -606,7 +606,11 @@ TEST_F(AccountFacadeTest, PasswordChangeFailures) {
     EXPECT_EQ(facade_->changePassword(kAnn, kPassword, kNewPassword, "", ""), -1);
     EXPECT_EQ(count("SDLQ"), 0u);
     EXPECT_EQ(facade_->changePassword("nobody@example.test", kPassword, kNewPassword, "", ""), 7);
+    // Passwords no key comes from: refused before any connection.
+    const size_t before = server_->requests().size();
     EXPECT_EQ(Kesp::tqUCUpdateCredentials(3000, kAnn, "x", kNewPassword, nullptr, ""), 0x7FFFFFFFu);
+    EXPECT_EQ(Kesp::tqUCUpdateCredentials(3000, kAnn, kPassword, std::string(65, 'n'), nullptr, ""), 0x7FFFFFFFu);
+    EXPECT_EQ(server_->requests().size(), before);
 }
 
 class BlobTest : public AccountFacadeTest {
