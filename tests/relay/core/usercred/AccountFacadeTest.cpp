@@ -357,9 +357,16 @@ TEST_F(AccountFacadeTest, CreationStatusesMapOntoResultCodes) {
             EXPECT_EQ(f.getState(), USERCRED_STATE_EMPTY);
         }
     }
-    answerWithStatus("STCQ", 7777);
+    server_->setOverride({});
     ASSERT_EQ(facade_->createAccount(kAnn, kPassword, "", "", true), 0);
-    EXPECT_EQ(facade_->confirmAccount("123456"), -1);
+    const std::pair<uint32_t, int> confirmations[] = {{1, 1}, {5, 2}, {1045, 4}, {7777, -1}};
+    for (const auto& [status, result] : confirmations) {
+        answerWithStatus("STCQ", status);
+        EXPECT_EQ(facade_->confirmAccount("123456"), result) << status;
+        answerWithStatus("SUCQ", status);
+        EXPECT_EQ(facade_->confirmAccountCombined(kAnn, kPassword, "123456"), result) << status;
+        EXPECT_EQ(facade_->getState(), USERCRED_STATE_CREATED);
+    }
 }
 
 TEST_F(AccountFacadeTest, CachedQueries) {
