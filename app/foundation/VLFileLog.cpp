@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -30,11 +31,10 @@ constexpr char kNoFirmwareRevision[] = "NC";
 constexpr char kCrashReporterForwarder[] = "void VLCrashReporterLog(long, std::string_view)";
 constexpr int kCrashReporterForwarderLine = 128;
 
-/// The open log file and the file it was opened on.
+/// The open log file. Its path is worked out (and the caches folder ensured)
+/// only when it is opened, never per line.
 struct LogFile {
     std::FILE* handle = nullptr;
-    dev_t device = 0;
-    ino_t inode = 0;
 };
 
 // Non-recursive: nothing inside the lock logs.
@@ -62,25 +62,21 @@ void closeLogFile() {
 bool LogFileOpen() {
     std::FILE* handle = std::fopen(LogFileName().c_str(), "a+");
     if (!handle) return false;
-    struct stat info {};
-    if (::fstat(fileno(handle), &info) != 0) {
-        std::fclose(handle);
-        return false;
-    }
-    kLogFile = LogFile{handle, info.st_dev, info.st_ino};
+    kLogFile = LogFile{handle};
     return true;
 }
 
-/// Whether the open handle still writes to the file at the path (it was not
-/// deleted or replaced since it was opened).
-bool handleStillCurrent() {
-    if (!kLogFile.handle) return false;
+/// The size of the open file, or nothing when there is no handle or the file
+/// it writes to was deleted or replaced since it was opened (no name links to
+/// it any more). One call on the descriptor: no path is looked up.
+std::optional<long> currentSize() {
+    if (!kLogFile.handle) return std::nullopt;
     struct stat info {};
-    if (::stat(LogFileName().c_str(), &info) != 0) return false;
-    return info.st_dev == kLogFile.device && info.st_ino == kLogFile.inode;
+    if (::fstat(fileno(kLogFile.handle), &info) != 0 || info.st_nlink == 0) return std::nullopt;
+    return static_cast<long>(info.st_size);
 }
 
-void updateLogFile(long level, long context, std::string_view message) {
+std::string fileLine(long level, long context, std::string_view message) {
     pf::Date now = pf::Date::now();
     std::string line = now.description();
     line += pf::format(" - %f", now.timeIntervalSince1970());
@@ -91,8 +87,61 @@ void updateLogFile(long level, long context, std::string_view message) {
     line += " - ";
     line.append(message);
     line += "\n";
-    std::fwrite(line.data(), 1, line.size(), kLogFile.handle);
-    std::fflush(kLogFile.handle);
+    return line;
+}
+
+/// False when the line could not be written; the handle is then dropped so
+/// that the next line opens the file (and ensures its folders) again.
+bool writeLine(const std::string& line) {
+    bool written = std::fwrite(line.data(), 1, line.size(), kLogFile.handle) == line.size();
+    if (std::fflush(kLogFile.handle) != 0) written = false;
+    if (!written) closeLogFile();
+    return written;
+}
+
+void writeToFile(long level, long context, std::string_view message) {
+    std::lock_guard lock(kLogMutex);
+    std::optional<long> size = currentSize();
+    if (!size) {
+        closeLogFile();
+        if (!LogFileOpen()) return;
+        size = currentSize();
+        if (!size) return;
+    }
+    std::string line = fileLine(level, context, message);
+    if (!writeLine(line)) return;
+    if (*size + static_cast<long>(line.size()) >= kVLLogFileSizeLimit) {
+        closeLogFile();
+        std::remove(LogFileName().c_str());
+        if (LogFileOpen()) writeLine(line);
+    }
+}
+
+/// The text scrubbed of secrets. Redaction only ever changes a URL ("://") or
+/// the value after a sensitive name and ":" or "=": a text with neither mark
+/// is returned as it stands without being scanned.
+std::string redacted(std::string_view text) {
+    if (text.find_first_of(":=") == std::string_view::npos) return std::string(text);
+    return VLRedactedText(text);
+}
+
+void logRedacted(long level, long context, std::string_view message) {
+    if (shouldLogToFile()) writeToFile(level, context, message);
+    pf::SystemLog::log(message);
+}
+
+void forwardRedacted(long context, std::string_view message) {
+    std::string line;
+    const char* contextName = orEmpty(VLNameOfLogContext(context));
+    line.reserve(sizeof kCrashReporterForwarder + std::strlen(contextName) + message.size() + 24);
+    line += kCrashReporterForwarder;
+    line += " line ";
+    line += std::to_string(kCrashReporterForwarderLine);
+    line += " $ ";
+    line += contextName;
+    line += " - ";
+    line.append(message);
+    pf::CrashReporter::log(line);
 }
 
 }  // namespace
@@ -132,30 +181,17 @@ std::string LogFileName() {
 }
 
 void VLLog(long level, long context, std::string_view rawMessage) {
-    std::string message = VLRedactedText(rawMessage);
-    if (shouldLogToFile()) {
-        std::lock_guard lock(kLogMutex);
-        if (!handleStillCurrent()) {
-            closeLogFile();
-            LogFileOpen();
-        }
-        if (kLogFile.handle) {
-            updateLogFile(level, context, message);
-            long position = std::ftell(kLogFile.handle);
-            if (position >= kVLLogFileSizeLimit) {
-                closeLogFile();
-                std::remove(LogFileName().c_str());
-                if (LogFileOpen()) updateLogFile(level, context, message);
-            }
-        }
-    }
-    pf::SystemLog::log(message);
+    logRedacted(level, context, redacted(rawMessage));
 }
 
 void VLCrashReporterLog(long context, std::string_view rawMessage) {
-    std::string message = VLRedactedText(rawMessage);
-    pf::CrashReporter::log(pf::format("%s line %d $ %@ - %@", kCrashReporterForwarder, kCrashReporterForwarderLine,
-                                      orEmpty(VLNameOfLogContext(context)), message));
+    forwardRedacted(context, redacted(rawMessage));
+}
+
+void VLLogToEveryDestination(long level, long context, std::string_view rawMessage) {
+    std::string message = redacted(rawMessage);
+    logRedacted(level, context, message);
+    forwardRedacted(context, message);
 }
 
 std::string VLLogMessageWithPrefix(std::string_view className, std::string_view methodName, std::string_view message) {

@@ -45,14 +45,14 @@ const char* VLNameOfLogContext(long context);
 void VLLog(long level, long context, std::string_view message);
 /// Passes one line to the crash reporter's log.
 void VLCrashReporterLog(long context, std::string_view message);
+/// `VLLog` and `VLCrashReporterLog` together, the message redacted once for both.
+void VLLogToEveryDestination(long level, long context, std::string_view message);
 
 /// The logging call: the format (a literal, never outside text) expanded with
 /// the arguments, to every destination.
 template <class... Args>
 void VLFileLog(long level, long context, pf::FormatString format, const Args&... args) {
-    std::string message = pf::format(format, args...);
-    VLLog(level, context, message);
-    VLCrashReporterLog(context, message);
+    VLLogToEveryDestination(level, context, pf::format(format, args...));
 }
 
 /// The caller's common prefix: "[App %@, FW %@] - %s(%@) - %@" with the

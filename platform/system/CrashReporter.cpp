@@ -1,35 +1,51 @@
 #include "platform/system/CrashReporter.h"
 
-#include <deque>
 #include <mutex>
 
 namespace pf {
 
 namespace {
 
+/// The most recent lines in a ring of `kCapacity` slots; a slot's string is
+/// reused, so a line costs no allocation once the ring has filled.
+struct Ring {
+    std::vector<std::string> slots;
+    std::size_t next = 0;   // the slot the next line goes to
+    std::size_t count = 0;  // lines held
+};
+
 std::mutex gMutex;
-std::deque<std::string>& lines() {
-    static std::deque<std::string> gLines;
-    return gLines;
+Ring& ring() {
+    static Ring gRing;
+    return gRing;
 }
 
 }  // namespace
 
 void CrashReporter::log(std::string_view line) {
     std::lock_guard lock(gMutex);
-    auto& all = lines();
-    all.emplace_back(line);
-    while (all.size() > kCapacity) all.pop_front();
+    Ring& r = ring();
+    if (r.slots.size() < kCapacity) r.slots.resize(kCapacity);
+    r.slots[r.next].assign(line);
+    r.next = (r.next + 1) % kCapacity;
+    if (r.count < kCapacity) ++r.count;
 }
 
 std::vector<std::string> CrashReporter::recentLines() {
     std::lock_guard lock(gMutex);
-    return {lines().begin(), lines().end()};
+    const Ring& r = ring();
+    std::vector<std::string> out;
+    out.reserve(r.count);
+    std::size_t first = (r.next + kCapacity - r.count) % kCapacity;
+    for (std::size_t i = 0; i < r.count; ++i) out.push_back(r.slots[(first + i) % kCapacity]);
+    return out;
 }
 
 void CrashReporter::clearLog() {
     std::lock_guard lock(gMutex);
-    lines().clear();
+    Ring& r = ring();
+    r.next = 0;
+    r.count = 0;
 }
 
 }  // namespace pf

@@ -160,6 +160,48 @@ TEST_F(VLFileLogTest, AMissingFolderSkipsTheFileUntilItExists) {
     EXPECT_EQ(readFile(logFile()), std::string(kLinePrefix) + "D - Sys - kept\n");
 }
 
+TEST_F(VLFileLogTest, FoldersRemovedWhileTheFileIsOpenSkipTheFileUntilTheyExistAgain) {
+    const struct {
+        const char* name;
+        std::string removed;
+    } cases[] = {
+        {"its own folder", otherFolder()},
+        {"the caches folder", pf::Home::caches()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(otherFolder());
+        fs::create_directories(otherFolder());
+        VLFileLog(VLLogLevelDebug, VLLogContextSys, "open");
+        fs::remove_all(c.removed);
+        VLFileLog(VLLogLevelDebug, VLLogContextSys, "lost");
+        EXPECT_FALSE(fs::exists(logFile()));
+        fs::create_directories(otherFolder());
+        VLFileLog(VLLogLevelDebug, VLLogContextSys, "kept");
+        EXPECT_EQ(readFile(logFile()), std::string(kLinePrefix) + "D - Sys - kept\n");
+    }
+}
+
+TEST_F(VLFileLogTest, AnOpenFileStartsAnewWhenItsLinesReachTheLimit) {
+    // The file stays open across lines; what others append counts towards the size too.
+    const std::string line = std::string(kLinePrefix) + "D - Sys - step\n";
+    VLFileLog(VLLogLevelDebug, VLLogContextSys, "step");
+    std::size_t fill = static_cast<std::size_t>(kVLLogFileSizeLimit) - 3 * line.size();
+    std::ofstream(logFile(), std::ios::binary | std::ios::app) << std::string(fill, 'x');
+    VLFileLog(VLLogLevelDebug, VLLogContextSys, "step");
+    EXPECT_EQ(static_cast<long>(fs::file_size(logFile())), kVLLogFileSizeLimit - static_cast<long>(line.size()));
+    VLFileLog(VLLogLevelDebug, VLLogContextSys, "step");
+    EXPECT_EQ(readFile(logFile()), line) << "the line that reached the limit starts the new file";
+    VLFileLog(VLLogLevelDebug, VLLogContextSys, "step");
+    EXPECT_EQ(readFile(logFile()), line + line);
+}
+
+TEST_F(VLFileLogTest, TextWithoutColonOrEqualsIsLoggedAsItStands) {
+    VLFileLog(VLLogLevelDebug, VLLogContextSys, "password token secret Authorization");
+    EXPECT_EQ(readFile(logFile()), std::string(kLinePrefix) + "D - Sys - password token secret Authorization\n");
+    EXPECT_EQ(systemLog(), std::vector<std::string>{"password token secret Authorization"});
+}
+
 TEST_F(VLFileLogTest, TheLineThatReachesTheLimitStartsANewFile) {
     const std::string line = std::string(kLinePrefix) + "D - Sys - the last straw\n";
     const struct {
