@@ -1,5 +1,6 @@
 // Fetch requests as SQL: every constant is a bound parameter; the only
 // names in the text are the model's own, checked to be plain identifiers.
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -12,6 +13,16 @@ namespace pf::store_internal {
 namespace {
 std::string quoted(const std::string& identifier) {
     return "\"" + identifier + "\"";
+}
+
+// A limit bounds the rows a fetch returns: room for them is made once rather
+// than grown row by row. Past this many the rows grow as usual, so a large
+// limit over few rows costs no large block.
+constexpr std::size_t kMostRowsReserved = 4096;
+
+template <class Row>
+void reserveForLimit(std::vector<Row>& out, bool window, std::size_t limit) {
+    if (window && limit > 0) out.reserve(out.size() + std::min(limit, kMostRowsReserved));
 }
 }  // namespace
 
@@ -240,6 +251,7 @@ bool SQLiteStore::fetch(const FetchPlan& plan, bool applyWindow, std::vector<Fet
         st.bindInt(index++, plan.limit ? static_cast<long long>(plan.limit) : -1);
         st.bindInt(index++, static_cast<long long>(plan.offset));
     }
+    reserveForLimit(out, window, plan.limit);
     int rc;
     IDRegistry::Batch batch(ids_);
     while ((rc = st.step()) == SQLITE_ROW) {
@@ -341,6 +353,7 @@ bool SQLiteStore::fetchDictionaries(const FetchPlan& plan, std::vector<Dictionar
         st.bindInt(index++, plan.limit ? static_cast<long long>(plan.limit) : -1);
         st.bindInt(index++, static_cast<long long>(plan.offset));
     }
+    reserveForLimit(out, window, plan.limit);
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
         Dictionary row;
