@@ -53,14 +53,25 @@ const std::vector<Field>& fields() {
     return f;
 }
 
-std::string folder() {
-    static const std::string dir = [] {
+// The benchmark's own folder (and the home inside it), removed when the
+// program ends.
+struct TemporaryFolder {
+    std::string path;
+    TemporaryFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "pelloran-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         pf::Home::setRoot(pattern + "/home");
-        return pattern;
-    }();
-    return dir;
+        path = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::string& folder() {
+    static const TemporaryFolder dir;
+    return dir.path;
 }
 
 // The values of one item, as both sides write them.
