@@ -372,6 +372,11 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
     cairo_surface_destroy(src);
 }
 
+void GraphicsContext::showText(const std::string& text, Point origin) {
+    record("text \"" + text + "\" " + num(origin.x) + " " + num(origin.y) + " color " +
+           colorText(cairo_->state().fill));
+}
+
 std::shared_ptr<const Bitmap> GraphicsContext::bitmap() const {
     cairo_surface_flush(cairo_->surface);
     return bitmap_;

@@ -91,6 +91,10 @@ public:
     /// Scaled into the rectangle; an image without pixels is recorded and skipped.
     void drawImage(const Image& image, const Rect& rect);
 
+    /// A run of text set at a baseline origin. Glyphs are not rasterised: the
+    /// run is recorded only.
+    void showText(const std::string& text, Point baselineOrigin);
+
     /// What was drawn, one line a call, in order.
     const std::vector<std::string>& operations() const { return operations_; }
     void clearOperations() { operations_.clear(); }
