@@ -199,6 +199,9 @@ void VLAttributedLabel::rebuildFrameSetterIfNeeded() const {
     framesetter_ =
         std::make_unique<pf::Framesetter>(std::make_shared<pf::AttributedString>(attributedStringFromElements()));
     frame_.reset();
+    // Hit-testing finds nothing until the next draw, not the old elements.
+    visibleLines_.clear();
+    linesFrame_.reset();
     dirty_ = false;
     ++rebuilds_;
 }
@@ -244,10 +247,7 @@ pf::ColorPtr VLAttributedLabel::underlineColorForElement(const VLAttributedEleme
     return textColor_;
 }
 
-void VLAttributedLabel::drawRect(const pf::Rect&) {
-    rebuildFrameSetterIfNeeded();
-    const pf::Rect R = contentRect();
-    if (!frame_ || !(frame_->rect() == R)) frame_ = framesetter_->createFrame({}, R);
+void VLAttributedLabel::layoutVisibleLines(const pf::Rect& R) {
     visibleLines_.clear();
     const auto& lines = frame_->lines();
     const auto& origins = frame_->lineOrigins();
@@ -287,23 +287,45 @@ void VLAttributedLabel::drawRect(const pf::Rect&) {
             if (verticalAlignment_ == 2) shift += gap;
             if (verticalAlignment_ == 1) shift += gap * 0.5;
         }
-        visibleLines_.push_back({line, {x, R.minY() + origins[i].y}});
+        visibleLines_.push_back({line, {x, R.minY() + origins[i].y}, {}, {}});
         if (last) break;
     }
 
-    pf::GraphicsContext* context = pf::GraphicsGetCurrentContext();
-    std::size_t pool = layers_.size();
-    std::vector<std::shared_ptr<pf::Layer>> used;
+    const auto& string = framesetter_->typesetter().string();
     for (VLCoreTextLine& stored : visibleLines_) {
         stored.origin.y += shift;
-        const double x = stored.origin.x, y = stored.origin.y;
-        const pf::TypographicBounds tb = stored.line->typographicBounds();
         for (const pf::GlyphRun& run : stored.line->glyphRuns()) {
             VLAttributedElementPtr e;
             if (auto it = run.attributes.custom.find(kElementAttributeName); it != run.attributes.custom.end()) {
                 const std::size_t index = std::stoul(it->second);
                 if (index < elements_.size()) e = elements_[index];
             }
+            stored.runElements.push_back(std::move(e));
+            // The truncation token's run lies past the text.
+            stored.runTexts.push_back(run.range.location >= string.length() ? pf::kEllipsis
+                                                                            : string.substring(run.range));
+        }
+    }
+}
+
+void VLAttributedLabel::drawRect(const pf::Rect&) {
+    rebuildFrameSetterIfNeeded();
+    const pf::Rect R = contentRect();
+    if (!frame_ || !(frame_->rect() == R)) frame_ = framesetter_->createFrame({}, R);
+    if (linesFrame_ != frame_) {
+        linesFrame_ = frame_;
+        layoutVisibleLines(R);
+    }
+    pf::GraphicsContext* context = pf::GraphicsGetCurrentContext();
+    std::size_t pool = layers_.size();
+    std::vector<std::shared_ptr<pf::Layer>> used;
+    for (VLCoreTextLine& stored : visibleLines_) {
+        const double x = stored.origin.x, y = stored.origin.y;
+        const pf::TypographicBounds tb = stored.line->typographicBounds();
+        const auto& runs = stored.line->glyphRuns();
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const pf::GlyphRun& run = runs[r];
+            const VLAttributedElementPtr& e = stored.runElements[r];
             const double runX = run.positions.empty() ? 0 : run.positions.front();
             if (e && e->image) {
                 std::shared_ptr<pf::Layer> layer;

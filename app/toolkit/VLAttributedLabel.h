@@ -64,6 +64,9 @@ using VLAttributedElementPtr = std::shared_ptr<VLAttributedElement>;
 struct VLCoreTextLine {
     pf::TextLinePtr line;
     pf::Point origin;
+    /// Per glyph run: its text and the element it came from (kept so a redraw of an unchanged label only draws).
+    std::vector<std::string> runTexts;
+    std::vector<std::shared_ptr<class VLAttributedElement>> runElements;
 };
 
 /// A view laying out and drawing a sequence of elements: it truncates its
@@ -135,6 +138,7 @@ public:
 private:
     void markAsDirtyAndNeedsDisplay();
     void rebuildFrameSetterIfNeeded() const;
+    void layoutVisibleLines(const pf::Rect& contentRect);
     pf::AttributedString attributedStringFromElements() const;
     pf::Rect contentRect() const;
     pf::ColorPtr underlineColorForElement(const VLAttributedElement& e) const;
@@ -145,7 +149,9 @@ private:
     bool canForwardTouches_ = false;
     mutable std::unique_ptr<pf::Framesetter> framesetter_;
     mutable pf::TextFramePtr frame_;
-    std::vector<VLCoreTextLine> visibleLines_;
+    /// The frame `visibleLines_` was laid out from.
+    mutable pf::TextFramePtr linesFrame_;
+    mutable std::vector<VLCoreTextLine> visibleLines_;
     VLAttributedElementPtr touched_;
     pf::FontPtr font_;
     pf::ColorPtr textColor_;
