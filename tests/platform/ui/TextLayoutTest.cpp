@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/Color.h"
+#include "platform/ui/FreeTypeMetrics.h"
 
 namespace {
 
@@ -165,6 +166,48 @@ TEST(Framesetter, OriginsVisibleRangeAndSuggestedSize) {
     EXPECT_EQ(all->visibleStringRange().length, 10000u);
     EXPECT_EQ(big.typesetter().suggestLineBreak(0, -5), 1u) << "no width: one character a line";
     EXPECT_EQ(big.typesetter().suggestLineBreak(0, std::numeric_limits<double>::quiet_NaN()), 10000u);
+}
+
+}  // namespace
+
+// ---- the same layout on the real DejaVu metrics
+
+namespace {
+
+TEST(DejaVuMetrics, RealAdvancesBreaksAndTruncation) {
+    const pf::TextMetricsBackend* metrics = pf::dejaVuMetrics();
+    ASSERT_NE(metrics, nullptr) << "fonts-dejavu-core is a build dependency";
+    StringAttributes a;
+    a.font = Font::systemFontOfSize(10);
+    auto narrow = TextLine::create(AttributedString("iiii", a), *metrics);
+    auto wide = TextLine::create(AttributedString("WWWW", a), *metrics);
+    EXPECT_LT(narrow->typographicBounds().width * 2, wide->typographicBounds().width) << "proportional";
+    EXPECT_GT(metrics->ascent(*a.font), 7);
+    EXPECT_GT(metrics->descent(*a.font), 1);
+
+    const std::string text = "The quick brown fox jumps over the lazy dog again and again";
+    Framesetter setter(std::make_shared<AttributedString>(text, a), *metrics);
+    auto frame = setter.createFrame({}, Rect(0, 0, 80, 0));
+    ASSERT_GT(frame->lines().size(), 2u);
+    std::string joined;
+    for (const auto& line : frame->lines()) {
+        EXPECT_LE(line->typographicBounds().width - line->trailingWhitespaceWidth(), 80 + 1e-9) << line->text();
+        const std::string t = line->text();
+        if (&line != &frame->lines().back()) {
+            EXPECT_EQ(t.back(), ' ') << "broken after a space: " << t;
+        }
+        joined += t;
+    }
+    EXPECT_EQ(joined, text) << "nothing lost";
+
+    a.paragraphStyle.lineBreakMode = LineBreakMode::TruncatingTail;
+    Framesetter cut(std::make_shared<AttributedString>(text, a), *metrics);
+    const double lineHeight = metrics->ascent(*a.font) + metrics->descent(*a.font) + metrics->leading(*a.font);
+    auto two = cut.createFrame({}, Rect(0, 0, 80, lineHeight * 2 + 0.5));
+    ASSERT_EQ(two->lines().size(), 2u);
+    const std::string last = two->lines().back()->text();
+    EXPECT_EQ(last.substr(last.size() - 3), "\u2026");
+    EXPECT_LE(two->lines().back()->typographicBounds().width, 80 + 1e-9);
 }
 
 }  // namespace
