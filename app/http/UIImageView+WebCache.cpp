@@ -9,9 +9,11 @@
 #include "app/core/VLResizeImageOperation.h"
 #include "app/foundation/NSString_Additions+Digests.h"
 #include "app/foundation/VLConnectionServices.h"
+#include "app/foundation/VLFileLog.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AssetImageGenerator.h"
 
 namespace {
 
@@ -203,6 +205,34 @@ void setImageWithItemAtFilePath(const std::shared_ptr<pf::ImageView>& view, cons
         }
     }
     if (path.empty()) return;
+    if (contentType == kIMXLocalContentVideo) {
+        auto asset = pf::URLAsset::create(pf::URL::fileURLWithPath(path));
+        pf::MediaTime duration = asset->duration();
+        if (duration.indefinite) duration = pf::MediaTime::make(0, 0);
+        auto generator = pf::AssetImageGenerator::create(asset);
+        generator->setAppliesPreferredTrackTransform(true);
+        generator->setMaximumSize({140, 200});
+        std::weak_ptr<pf::ImageView> weakView = view;
+        generator->generateCGImagesAsynchronouslyForTimes(
+            IMXVideoThumbnailTimes(duration),
+            [weakView, path, generation, generator](pf::MediaTime, const pf::ImagePtr& image, pf::MediaTime,
+                                                    pf::AssetImageGeneratorResult result, const pf::ErrorPtr& error) {
+                if (result != pf::AssetImageGeneratorResult::Succeeded || error || !image) {
+                    VLFileLog(1, 1, "Couldn't generate thumbnail, error:%@",
+                              error ? error->description() : std::string("(null)"));
+                    return;
+                }
+                IMXImageCache::sharedImageCache()->storeImage(image, path, true);
+                onMain([&] {
+                    auto v = weakView.lock();
+                    if (v && isCurrent(*v, generation)) {
+                        v->setImage(image);
+                        v->setNeedsDisplay();
+                    }
+                });
+            });
+        return;
+    }
     if (contentType == kIMXLocalContentPhoto && pf::FileManager::defaultManager()->fileExistsAtPath(path)) {
         auto operation = VLResizeImageOperation::create(path, 200, true);
         std::weak_ptr<pf::ImageView> weakView = view;
@@ -225,6 +255,13 @@ void setImageWithItemAtFilePath(const std::shared_ptr<pf::ImageView>& view, cons
         VLImageProcessQueue::sharedInstance()->addOperation(operation);
         keepLoad(*view, generation, nullptr, operation);
     }
+}
+
+std::vector<pf::MediaTime> IMXVideoThumbnailTimes(const pf::MediaTime& duration) {
+    std::vector<pf::MediaTime> times;
+    for (std::int64_t percent : {35, 55, 65, 50, 40})
+        times.push_back(pf::MediaTime::make(duration.value * percent / 100, duration.timescale));
+    return times;
 }
 
 void setAnimationImagesWithURLs(const std::shared_ptr<pf::ImageView>& view, const std::vector<pf::URLPtr>& urls) {

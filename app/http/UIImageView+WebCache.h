@@ -15,6 +15,7 @@
 
 #include "app/http/IMXWebImageManager.h"
 #include "platform/foundation/URL.h"
+#include "platform/media/URLAsset.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 
@@ -41,6 +42,10 @@ void setImageWithURL(const std::shared_ptr<pf::Button>& button, const pf::URLPtr
 void setBackgroundImageWithURL(const std::shared_ptr<pf::Button>& button, const pf::URLPtr& url, unsigned long state,
                                const pf::ImagePtr& placeholder = nullptr, IMXManagerOptions options = 0,
                                IMXWebImageCompletedBlock completed = nullptr);
+
+/// The times a local video's thumbnail frames are taken at: 35, 55, 65, 50
+/// and 40 % of its duration, on its timescale.
+std::vector<pf::MediaTime> IMXVideoThumbnailTimes(const pf::MediaTime& duration);
 
 /// "Basic " and the Base64 of "user:password" of the hosted service while an
 /// agent is selected; none otherwise.

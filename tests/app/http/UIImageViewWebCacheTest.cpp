@@ -9,6 +9,7 @@
 #include "app/foundation/VLConnectionServices.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ImageSource.h"
+#include "support/ImageFixtures.h"
 #include "support/Peers.h"
 #include "support/TestSupport.h"
 
@@ -140,6 +141,40 @@ TEST_F(UIImageViewWebCacheTest, APhotoThumbnailIsMadeOnceThenServedFromTheCache)
     setImageWithItemAtFilePath(other, dir.file("missing.png"), placeholder, kIMXLocalContentPhoto);
     setImageWithItemAtFilePath(other, path + ".txt", placeholder, 7);
     EXPECT_EQ(other->image(), placeholder);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IMXVideoThumbnailTimes, FiveFractionsOfTheDurationOnItsScale) {
+    std::vector<std::int64_t> values;
+    for (const auto& t : IMXVideoThumbnailTimes(pf::MediaTime::make(600, 60))) {
+        values.push_back(t.value);
+        EXPECT_EQ(t.timescale, 60);
+    }
+    EXPECT_EQ(values, (std::vector<std::int64_t>{210, 330, 390, 300, 240}));
+}
+
+class UIImageViewVideoTest : public pftest::HomeTest {};
+
+TEST_F(UIImageViewVideoTest, AVideoThumbnailIsAFrameThenACacheHit) {
+    pftest::TempDir dir;
+    std::string path = dir.file("clip.mp4");
+    auto [status, out] = pftest::runProgram({"/usr/bin/ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                                             "testsrc=duration=4:size=320x240:rate=25", "-pix_fmt", "yuv420p", path});
+    ASSERT_EQ(status, 0) << out;
+    auto view = pf::ImageView::create();
+    auto placeholder = pf::Image::create({1, 1});
+    setImageWithItemAtFilePath(view, path, placeholder, kIMXLocalContentVideo);
+    ASSERT_TRUE(enginetest::runMainUntil([&] {
+        return view->image() != placeholder && IMXImageCache::sharedImageCache()->diskImageExistsWithKey(path);
+    }));
+    EXPECT_LE(view->image()->size().width, 140);
+    EXPECT_LE(view->image()->size().height, 200);
+    auto second = pf::ImageView::create();
+    setImageWithItemAtFilePath(second, path, placeholder, kIMXLocalContentVideo);
+    EXPECT_NE(second->image(), placeholder);
 }
 
 }  // namespace
