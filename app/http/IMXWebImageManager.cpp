@@ -239,7 +239,7 @@ void IMXWebImageManager::cacheAnswered(const std::shared_ptr<IMXWebImageCombined
                     }
                     auto delegate = self->delegate();
                     bool toDisk = !(options & IMXOptionMemoryCacheOnly);
-                    if (downloaded && delegate) {
+                    if (downloaded && downloaded->images().empty() && delegate) {
                         auto transformed = delegate->transformDownloadedImage(self, downloaded, url);
                         deliver(completed, transformed, nullptr, IMXCacheSourceNone, finished);
                         if (transformed && finished)

@@ -1,6 +1,8 @@
 #include "app/http/IMXImageCache.h"
 
+#include "app/http/UIImage+ForceDecode.h"
 #include "app/http/UIImage+GIF.h"
+#include "support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +262,48 @@ TEST(IMXImageWithData, GIFIsRecognisedByItsFirstByteAndBadBytesGiveNoImage) {
     EXPECT_EQ(imx_imageWithData(pf::Data{}), nullptr);
     EXPECT_EQ(imx_imageWithData(pf::Data(64, 'G')), nullptr);
     EXPECT_EQ(imx_imageWithData(pf::Data(64, 0x00)), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IMXGIF, FrameDurationTable) {
+    const double tenth = static_cast<double>(0.1f);
+    struct Case {
+        std::optional<double> unclamped, clamped;
+        double expect;
+    } cases[] = {
+        {0.01, 0.1, tenth},         {std::nullopt, std::nullopt, tenth}, {0.05, 0.1, 0.05},
+        {std::nullopt, 0.02, 0.02}, {0.0, std::nullopt, tenth},          {0.011, 0.011, 0.011},
+    };
+    for (const auto& c : cases) EXPECT_EQ(frameDurationAtIndex(c.unclamped, c.clamped), c.expect);
+}
+
+TEST(IMXGIF, AnimatedGIFsKeepTheirFramesAndOneFrameIsAPlainImage) {
+    pftest::TempDir dir;
+    std::vector<std::string> args{"-delay", "0", "-size", "4x4"};
+    for (int i = 0; i < 10; ++i) args.push_back(i % 2 ? "xc:red" : "xc:blue");
+    pftest::makeImage(args, dir.file("ten.gif"));
+    pftest::makeImage({"-delay", "5", "-size", "4x4", "xc:red", "xc:blue"}, dir.file("two.gif"));
+    pftest::makeImage({"-size", "4x4", "xc:red"}, dir.file("one.gif"));
+    auto bytes = [&](const std::string& name) {
+        auto s = pftest::readFile(dir.file(name));
+        return pf::Data(s.begin(), s.end());
+    };
+    auto ten = imx_imageWithData(bytes("ten.gif"));
+    ASSERT_NE(ten, nullptr);
+    EXPECT_EQ(ten->images().size(), 10u);
+    EXPECT_NEAR(ten->duration(), 1.0, 1e-6);
+    auto two = imx_imageWithData(bytes("two.gif"));
+    ASSERT_EQ(two->images().size(), 2u);
+    EXPECT_NEAR(two->duration(), 0.1, 1e-9);
+    EXPECT_EQ(two->images()[1]->bitmap()->pixel(0, 0) & 0xffffffu, 0x0000ffu);
+    EXPECT_EQ(decodedImageWithImage(two), two);
+    auto one = imx_imageWithData(bytes("one.gif"));
+    ASSERT_NE(one, nullptr);
+    EXPECT_TRUE(one->images().empty());
+    EXPECT_EQ(IMXScaledImageForKey("x@2x.gif", two)->images()[0]->scale(), 2.0);
 }
 
 }  // namespace
