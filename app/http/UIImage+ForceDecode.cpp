@@ -5,6 +5,7 @@
 
 pf::ImagePtr decodedImageWithImage(const pf::ImagePtr& image) {
     if (!image) return nullptr;
+    if (!image->images().empty()) return image;  // animated: frames are decoded already
     if (!image->bitmap()) return image;
     auto decoded = pf::redrawImage(*image, image->size(), image->scale(), pf::ImageContentMode::ScaleToFill,
                                    pf::InterpolationQuality::Low);

@@ -53,6 +53,10 @@ public:
     const Data& HTTPBody() const { return body_; }
     void setHTTPBody(Data body) { body_ = std::move(body); }
 
+    /// Whether the shared cookie storage adds and takes cookies (true unless set).
+    bool HTTPShouldHandleCookies() const { return handleCookies_; }
+    void setHTTPShouldHandleCookies(bool handle) { handleCookies_ = handle; }
+
     std::shared_ptr<URLRequest> copy() const { return std::make_shared<URLRequest>(*this); }
 
     std::string description() const override;
@@ -66,6 +70,7 @@ private:
     std::string method_ = "GET";
     std::vector<std::pair<std::string, std::string>> headers_;
     Data body_;
+    bool handleCookies_ = true;
 };
 
 using URLRequestPtr = std::shared_ptr<URLRequest>;

@@ -146,6 +146,17 @@ bool Image::isDecoded() const {
     return pixels_->bitmap != nullptr;
 }
 
+std::shared_ptr<Image> Image::animatedImageWithImages(std::vector<std::shared_ptr<Image>> images, double duration) {
+    if (images.empty() || !images.front()) return nullptr;
+    const auto& first = *images.front();
+    auto image = std::make_shared<Image>(std::string(), first.size_, first.scale_);
+    image->pixels_ = first.pixels_;
+    image->orientation_ = first.orientation_;
+    image->images_ = std::move(images);
+    image->duration_ = duration;
+    return image;
+}
+
 std::shared_ptr<Image> Image::create(Size size, double scale) {
     return std::make_shared<Image>("", size, scale);
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Object.h"
 #include "platform/ui/Geometry.h"
@@ -53,6 +54,14 @@ public:
     /// None when the file holds no image header it can read.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
 
+    /// An animated image: the frames in order and the total duration in
+    /// seconds. Its size and scale are the first frame's, and so are its
+    /// pixels. None without frames.
+    static std::shared_ptr<Image> animatedImageWithImages(std::vector<std::shared_ptr<Image>> images, double duration);
+    /// The frames of an animated image; empty for others.
+    const std::vector<std::shared_ptr<Image>>& images() const { return images_; }
+    double duration() const { return duration_; }
+
     const std::string& name() const { return name_; }
     Size size() const { return size_; }
     double scale() const { return scale_; }
@@ -85,6 +94,8 @@ private:
     double scale_ = 1;
     EdgeInsets capInsets_;
     ResizingMode resizingMode_ = ResizingMode::Tile;
+    std::vector<std::shared_ptr<Image>> images_;
+    double duration_ = 0;
 };
 
 using ImagePtr = std::shared_ptr<Image>;

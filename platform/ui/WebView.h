@@ -8,6 +8,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLRequest.h"
+#include "platform/net/URLErrors.h"
 #include "platform/ui/View.h"
 
 namespace pf {
@@ -28,8 +29,6 @@ enum class WebViewNavigationType : long {
 /// the delegate refuses a redirect.
 inline constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
 inline constexpr long kWebKitErrorFrameLoadInterrupted = 102;
-inline constexpr long kURLErrorCancelled = -999;
-inline constexpr long kURLErrorHTTPTooManyRedirects = -1007;
 
 class WebViewDelegate {
 public:

@@ -9,6 +9,8 @@
 #include <gif_lib.h>
 
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/GIFFrames.h"
+#include "platform/ui/ImageSource.h"
 #include "platform/ui/internal/ImageCodecs.h"
 
 namespace pf::internal {
@@ -125,3 +127,72 @@ std::shared_ptr<Bitmap> decodeGIF(Bytes data, long long maxPixels) {
 }
 
 }  // namespace pf::internal
+
+namespace pf {
+
+std::vector<GIFFrame> GIFFramesWithData(const std::vector<std::uint8_t>& data) {
+    std::vector<GIFFrame> frames;
+    internal::Reader reader{internal::Bytes(data)};
+    int error = 0;
+    internal::File file{DGifOpen(&reader, internal::readBytes, &error)};
+    if (!file.gif) return frames;
+    GifFileType* gif = file.gif;
+    DGifSlurp(gif);  // keeps the frames read before an error
+    const long width = gif->SWidth, height = gif->SHeight;
+    if (width <= 0 || height <= 0 || !internal::withinPixelLimit(width, height, ImageSource::maxPixelCount()))
+        return frames;
+    std::vector<std::uint32_t> canvas(static_cast<std::size_t>(width * height), 0);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        const GifImageDesc& desc = image.ImageDesc;
+        const ColorMapObject* colors = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        if (!colors || !image.RasterBits) break;
+        GraphicsControlBlock control{};
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        bool hasControl = DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK;
+        std::vector<std::uint32_t> before;
+        if (control.DisposalMode == DISPOSE_PREVIOUS) before = canvas;
+        for (int y = 0; y < desc.Height; ++y) {
+            const long cy = desc.Top + y;
+            if (cy < 0 || cy >= height) continue;
+            for (int x = 0; x < desc.Width; ++x) {
+                const long cx = desc.Left + x;
+                if (cx < 0 || cx >= width) continue;
+                const int index = image.RasterBits[static_cast<std::size_t>(y) * desc.Width + x];
+                if (index == control.TransparentColor || index >= colors->ColorCount) continue;
+                const GifColorType& c = colors->Colors[index];
+                canvas[static_cast<std::size_t>(cy * width + cx)] =
+                    0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
+            }
+        }
+        auto bitmap = Bitmap::create(width, height);
+        bool opaque = true;
+        for (long y = 0; y < height; ++y) {
+            std::memcpy(bitmap->row(y), canvas.data() + y * width, static_cast<std::size_t>(width) * 4);
+            for (long x = 0; x < width && opaque; ++x)
+                opaque = (canvas[static_cast<std::size_t>(y * width + x)] >> 24) == 0xFF;
+        }
+        bitmap->setOpaque(opaque);
+        GIFFrame frame;
+        frame.bitmap = bitmap;
+        if (hasControl) {
+            double delay = control.DelayTime / 100.0;
+            frame.unclampedDelayTime = delay;
+            frame.delayTime = delay < 0.011 ? 0.1 : delay;
+        }
+        frames.push_back(std::move(frame));
+        if (control.DisposalMode == DISPOSE_BACKGROUND) {
+            for (int y = 0; y < desc.Height; ++y)
+                for (int x = 0; x < desc.Width; ++x) {
+                    const long cy = desc.Top + y, cx = desc.Left + x;
+                    if (cy >= 0 && cy < height && cx >= 0 && cx < width)
+                        canvas[static_cast<std::size_t>(cy * width + cx)] = 0;
+                }
+        } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
+            canvas = std::move(before);
+        }
+    }
+    return frames;
+}
+
+}  // namespace pf

@@ -1,0 +1,239 @@
+#include "app/http/IMXWebImageDownloader.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::mutex& providerMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::function<bool()>& provider() {
+    static std::function<bool()> p;
+    return p;
+}
+
+bool sameField(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+void IMXWebImageDownloader::setRelayDeviceSelectedProvider(std::function<bool()> p) {
+    {
+        std::lock_guard lock(providerMutex());
+        provider() = p;
+    }
+    IMXWebImageDownloaderOperation::setKeepsConnectionOnCancel(std::move(p));
+}
+
+bool IMXWebImageDownloader::relayDeviceSelected() {
+    std::function<bool()> p;
+    {
+        std::lock_guard lock(providerMutex());
+        p = provider();
+    }
+    return p && p();
+}
+
+IMXWebImageDownloader::IMXWebImageDownloader()
+    : HTTPHeaders_{{"Accept", kAcceptValue}},
+      downloadQueue_(pf::OperationQueue::create()),
+      barrierQueue_(pf::DispatchQueue::create("ImageLoaderDownloadBarrier", pf::DispatchQueue::Kind::Concurrent)) {
+    downloadQueue_->setMaxConcurrentOperationCount(relayDeviceSelected() ? 3 : 2);
+}
+
+std::shared_ptr<IMXWebImageDownloader> IMXWebImageDownloader::create() {
+    return std::shared_ptr<IMXWebImageDownloader>(new IMXWebImageDownloader());
+}
+
+std::shared_ptr<IMXWebImageDownloader> IMXWebImageDownloader::sharedDownloader() {
+    static std::shared_ptr<IMXWebImageDownloader> shared = create();
+    return shared;
+}
+
+IMXWebImageDownloader::~IMXWebImageDownloader() {
+    downloadQueue_->cancelAllOperations();
+}
+
+void IMXWebImageDownloader::setValueForHTTPHeaderField(const std::optional<std::string>& value,
+                                                       const std::string& field) {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(HTTPHeaders_.begin(), HTTPHeaders_.end(),
+                           [&](const auto& h) { return sameField(h.first, field); });
+    if (!value) {
+        if (it != HTTPHeaders_.end()) HTTPHeaders_.erase(it);
+        return;
+    }
+    if (it != HTTPHeaders_.end())
+        it->second = *value;
+    else
+        HTTPHeaders_.emplace_back(field, *value);
+}
+
+std::optional<std::string> IMXWebImageDownloader::valueForHTTPHeaderField(const std::string& field) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [name, value] : HTTPHeaders_)
+        if (sameField(name, field)) return value;
+    return std::nullopt;
+}
+
+void IMXWebImageDownloader::setHeadersFilter(HeadersFilter filter) {
+    std::lock_guard lock(mutex_);
+    headersFilter_ = std::move(filter);
+}
+
+void IMXWebImageDownloader::setMaxConcurrentDownloads(long count) {
+    downloadQueue_->setMaxConcurrentOperationCount(count);
+}
+
+long IMXWebImageDownloader::maxConcurrentDownloads() const {
+    return downloadQueue_->maxConcurrentOperationCount();
+}
+
+std::size_t IMXWebImageDownloader::currentDownloadCount() const {
+    return downloadQueue_->operationCount();
+}
+
+void IMXWebImageDownloader::setExecutionOrder(IMXDownloadOrder order) {
+    std::lock_guard lock(mutex_);
+    executionOrder_ = order;
+}
+
+IMXDownloadOrder IMXWebImageDownloader::executionOrder() const {
+    std::lock_guard lock(mutex_);
+    return executionOrder_;
+}
+
+std::vector<IMXWebImageDownloader::Entry> IMXWebImageDownloader::callbacksForURL(const std::string& url) {
+    std::vector<Entry> copy;
+    barrierQueue_->sync([&] {
+        for (const auto& [key, entry] : URLCallbacks_)
+            if (key == url) copy = entry.callbacks;
+    });
+    return copy;
+}
+
+void IMXWebImageDownloader::removeCallbacksForURL(const std::string& url,
+                                                  const std::shared_ptr<IMXWebImageDownloaderOperation>& op) {
+    barrierQueue_->barrierSync([&] {
+        URLCallbacks_.erase(std::remove_if(URLCallbacks_.begin(), URLCallbacks_.end(),
+                                           [&](const auto& e) {
+                                               auto running = e.second.operation.lock();
+                                               return e.first == url && (!running || running == op);
+                                           }),
+                            URLCallbacks_.end());
+    });
+}
+
+std::shared_ptr<IMXWebImageDownloaderOperation> IMXWebImageDownloader::downloadImageWithURL(
+    const pf::URLPtr& url, IMXDownloaderOptions options, IMXWebImageDownloaderProgressBlock progress,
+    IMXWebImageDownloaderCompletedBlock completed, std::shared_ptr<IMXWebImageDownloadToken>* token) {
+    if (!url) {
+        if (completed) completed(nullptr, std::nullopt, nullptr, false);
+        return nullptr;
+    }
+    std::string key = url->absoluteString();
+    std::shared_ptr<IMXWebImageDownloaderOperation> created;
+    auto registration = std::make_shared<IMXWebImageDownloadToken>();
+    registration->url = url;
+    barrierQueue_->barrierSync([&] {
+        auto it =
+            std::find_if(URLCallbacks_.begin(), URLCallbacks_.end(), [&](const auto& e) { return e.first == key; });
+        bool first = it == URLCallbacks_.end();
+        if (first) {
+            URLCallbacks_.emplace_back(key, URLEntry{});
+            it = URLCallbacks_.end() - 1;
+        }
+        registration->identifier = ++nextIdentifier_;
+        it->second.callbacks.push_back({registration->identifier, progress, completed});
+        if (!first) {
+            registration->operation = it->second.operation;
+            return;
+        }
+
+        auto request = pf::URLRequest::requestWithURL(url,
+                                                      (options & IMXDownloadUseURLCache)
+                                                          ? pf::URLRequestCachePolicy::UseProtocolCachePolicy
+                                                          : pf::URLRequestCachePolicy::ReloadIgnoringLocalCacheData,
+                                                      kTimeoutInterval);
+        request->setHTTPShouldHandleCookies(options & IMXDownloadHandleCookies);
+        Headers headers;
+        HeadersFilter filter;
+        {
+            std::lock_guard lock(mutex_);
+            headers = HTTPHeaders_;
+            filter = headersFilter_;
+        }
+        if (filter) headers = filter(url, headers);
+        for (const auto& [name, value] : headers) request->setValueForHTTPHeaderField(value, name);
+
+        std::weak_ptr<IMXWebImageDownloader> weak = weak_from_this();
+        auto operationSlot = std::make_shared<std::weak_ptr<IMXWebImageDownloaderOperation>>();
+        created = IMXWebImageDownloaderOperation::create(
+            request, options,
+            [weak, key](long long received, long long expected) {
+                auto self = weak.lock();
+                if (!self) return;
+                for (const auto& entry : self->callbacksForURL(key))
+                    if (entry.progress) entry.progress(received, expected);
+            },
+            [weak, key, operationSlot](const pf::ImagePtr& image, const std::optional<pf::Data>& data,
+                                       const pf::ErrorPtr& error, bool finished) {
+                auto self = weak.lock();
+                if (!self) return;
+                auto callbacks = self->callbacksForURL(key);
+                if (finished) self->removeCallbacksForURL(key, operationSlot->lock());
+                for (const auto& entry : callbacks)
+                    if (entry.completed) entry.completed(image, data, error, finished);
+            },
+            [weak, key, operationSlot] {
+                if (auto self = weak.lock()) self->removeCallbacksForURL(key, operationSlot->lock());
+            });
+        *operationSlot = created;
+        it->second.operation = created;
+        registration->operation = created;
+    });
+    if (token) *token = registration;
+    if (!created) return nullptr;
+    std::shared_ptr<IMXWebImageDownloaderOperation> previous;
+    {
+        std::lock_guard lock(mutex_);
+        if (executionOrder_ == IMXDownloadOrder::LIFO) {
+            previous = lastAddedOperation_.lock();
+            lastAddedOperation_ = created;
+        }
+    }
+    if (previous) previous->addDependency(created);
+    downloadQueue_->addOperation(created);
+    return created;
+}
+
+void IMXWebImageDownloader::cancel(const std::shared_ptr<IMXWebImageDownloadToken>& token) {
+    if (!token || !token->url) return;
+    std::string key = token->url->absoluteString();
+    std::shared_ptr<IMXWebImageDownloaderOperation> orphaned;
+    barrierQueue_->barrierSync([&] {
+        for (auto it = URLCallbacks_.begin(); it != URLCallbacks_.end(); ++it) {
+            if (it->first != key || it->second.operation.lock() != token->operation.lock()) continue;
+            auto& callbacks = it->second.callbacks;
+            callbacks.erase(std::remove_if(callbacks.begin(), callbacks.end(),
+                                           [&](const Entry& e) { return e.identifier == token->identifier; }),
+                            callbacks.end());
+            if (callbacks.empty()) {
+                orphaned = it->second.operation.lock();
+                URLCallbacks_.erase(it);
+            }
+            return;
+        }
+    });
+    if (!orphaned) return;
+    if (relayDeviceSelected())
+        orphaned->cancelIfRequestWasNotStarted();
+    else
+        orphaned->cancel();
+}

@@ -1,0 +1,258 @@
+#include "app/http/IMXWebImageDownloaderOperation.h"
+
+#include "app/http/UIImage+ForceDecode.h"
+#include "app/http/UIImage+GIF.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/URLErrors.h"
+#include "platform/ui/Application.h"
+
+namespace {
+
+std::mutex& predicateMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::function<bool()>& keepPredicate() {
+    static std::function<bool()> predicate;
+    return predicate;
+}
+
+void post(const char* name, const pf::ObjectPtr& object) {
+    pf::NotificationCenter::defaultCenter()->postNotificationName(name, object);
+}
+
+}  // namespace
+
+IMXWebImageDownloaderOperation::IMXWebImageDownloaderOperation(pf::URLRequestPtr request, IMXDownloaderOptions options,
+                                                               IMXWebImageDownloaderProgressBlock progress,
+                                                               IMXWebImageDownloaderCompletedBlock completed,
+                                                               std::function<void()> cancelled)
+    : request_(std::move(request)),
+      options_(options),
+      progressBlock_(std::move(progress)),
+      completedBlock_(std::move(completed)),
+      cancelBlock_(std::move(cancelled)),
+      queue_(pf::DispatchQueue::create("IMXWebImageDownloaderOperation")) {}
+
+std::shared_ptr<IMXWebImageDownloaderOperation> IMXWebImageDownloaderOperation::create(
+    pf::URLRequestPtr request, IMXDownloaderOptions options, IMXWebImageDownloaderProgressBlock progress,
+    IMXWebImageDownloaderCompletedBlock completed, std::function<void()> cancelled) {
+    return std::shared_ptr<IMXWebImageDownloaderOperation>(new IMXWebImageDownloaderOperation(
+        std::move(request), options, std::move(progress), std::move(completed), std::move(cancelled)));
+}
+
+void IMXWebImageDownloaderOperation::setKeepsConnectionOnCancel(std::function<bool()> predicate) {
+    std::lock_guard lock(predicateMutex());
+    keepPredicate() = std::move(predicate);
+}
+
+bool IMXWebImageDownloaderOperation::keepsConnectionOnCancel() {
+    std::function<bool()> predicate;
+    {
+        std::lock_guard lock(predicateMutex());
+        predicate = keepPredicate();
+    }
+    return predicate && predicate();
+}
+
+void IMXWebImageDownloaderOperation::start() {
+    auto self = std::static_pointer_cast<IMXWebImageDownloaderOperation>(shared_from_this());
+    std::shared_ptr<pf::URLConnection> connection;
+    {
+        std::lock_guard lock(mutex_);
+        if (isCancelled() || ended_) {
+            ended_ = true;
+            setFinished(true);
+            reset();
+            return;
+        }
+        if (shouldContinueWhenAppEntersBackground()) {
+            std::weak_ptr<IMXWebImageDownloaderOperation> weak = self;
+            backgroundTaskId_ = pf::Application::sharedApplication()->beginBackgroundTaskWithExpirationHandler([weak] {
+                if (auto op = weak.lock()) {
+                    op->cancel();
+                    op->endBackgroundTask();
+                }
+            });
+        }
+        started_ = true;
+        setExecuting(true);
+        connection = pf::URLConnection::create(request_, self, false);
+        std::weak_ptr<pf::DispatchQueue> queue = queue_;
+        connection->scheduleWithTarget([queue](std::function<void()> task) {
+            if (auto q = queue.lock()) q->async(std::move(task));
+        });
+        connection_ = connection;
+    }
+    queue_->async([self] {
+        IMXWebImageDownloaderProgressBlock progress;
+        {
+            std::lock_guard lock(self->mutex_);
+            if (self->ended_) return;
+            progress = self->progressBlock_;
+        }
+        if (progress) progress(0, -1);
+        post(IMXWebImageDownloadStartNotification, self);
+    });
+    connection->start();
+}
+
+void IMXWebImageDownloaderOperation::didReceiveResponse(pf::URLConnection& connection,
+                                                        const pf::HTTPURLResponsePtr& response) {
+    IMXWebImageDownloaderProgressBlock progress;
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_) return;
+        if (response->statusCode() >= 400) {
+            connection.cancel();
+            connection_.reset();
+            post(IMXWebImageDownloadStopNotification, nullptr);
+            complete(nullptr, std::nullopt,
+                     pf::Error::withDescription(pf::kURLErrorDomain, response->statusCode(),
+                                                "HTTP status " + std::to_string(response->statusCode())));
+            done();
+            return;
+        }
+        expectedSize_ = response->expectedContentLength() > 0 ? response->expectedContentLength() : 0;
+        imageData_.clear();
+        imageData_.reserve(static_cast<std::size_t>(std::min<long long>(expectedSize_, 64 << 20)));
+        progress = progressBlock_;
+    }
+    if (progress) progress(0, expectedSize_);
+}
+
+void IMXWebImageDownloaderOperation::didReceiveData(pf::URLConnection&, const pf::Data& data) {
+    IMXWebImageDownloaderProgressBlock progress;
+    long long received;
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_) return;
+        imageData_.insert(imageData_.end(), data.begin(), data.end());
+        received = static_cast<long long>(imageData_.size());
+        progress = progressBlock_;
+    }
+    if (progress) progress(received, expectedSize_);
+}
+
+pf::CachedURLResponsePtr IMXWebImageDownloaderOperation::willCacheResponse(pf::URLConnection&,
+                                                                           pf::CachedURLResponsePtr cached) {
+    std::lock_guard lock(mutex_);
+    responseFromCached_ = false;
+    if (request_->cachePolicy() == pf::URLRequestCachePolicy::ReloadIgnoringLocalCacheData) return nullptr;
+    return cached;
+}
+
+void IMXWebImageDownloaderOperation::didFinishLoading(pf::URLConnection&) {
+    std::lock_guard lock(mutex_);
+    connection_.reset();
+    if (ended_) {
+        // A transfer dropped while a relay device is selected runs to here with nobody waiting.
+        return;
+    }
+    post(IMXWebImageDownloadStopNotification, nullptr);
+    if (completedBlock_) {
+        if ((options_ & IMXDownloadIgnoreCachedResponse) && responseFromCached_) {
+            complete(nullptr, std::nullopt, nullptr);
+        } else {
+            auto image = imx_imageWithData(imageData_);
+            if (image) image = IMXScaledImageForKey(request_->URL()->absoluteString(), image);
+            if (image) image = decodedImageWithImage(image);
+            if (!image || (image->size().width == 0 && image->size().height == 0))
+                complete(nullptr, std::nullopt,
+                         pf::Error::withDescription(IMXWebImageErrorDomain, 0, "Downloaded image has 0 pixels"));
+            else
+                complete(image, imageData_, nullptr);
+        }
+    }
+    done();
+}
+
+void IMXWebImageDownloaderOperation::didFailWithError(pf::URLConnection&, const pf::ErrorPtr& error) {
+    std::lock_guard lock(mutex_);
+    connection_.reset();
+    if (ended_) return;
+    post(IMXWebImageDownloadStopNotification, nullptr);
+    complete(nullptr, std::nullopt, error);
+    done();
+}
+
+void IMXWebImageDownloaderOperation::complete(const pf::ImagePtr& image, const std::optional<pf::Data>& data,
+                                              const pf::ErrorPtr& error) {
+    auto completed = completedBlock_;
+    if (completed) completed(image, data, error, true);
+}
+
+void IMXWebImageDownloaderOperation::cancel() {
+    std::lock_guard lock(mutex_);
+    if (ended_) return;
+    if (started_) {
+        auto self = std::static_pointer_cast<IMXWebImageDownloaderOperation>(shared_from_this());
+        queue_->async([self] { self->cancelInternal(!keepsConnectionOnCancel()); });
+    } else {
+        cancelInternal(true);
+    }
+}
+
+void IMXWebImageDownloaderOperation::cancelIfRequestWasNotStarted() {
+    std::lock_guard lock(mutex_);
+    if (ended_) return;
+    if (started_ && isExecuting()) {
+        auto self = std::static_pointer_cast<IMXWebImageDownloaderOperation>(shared_from_this());
+        queue_->async([self] { self->cancelInternal(false); });
+    } else {
+        cancelInternal(true);
+    }
+}
+
+void IMXWebImageDownloaderOperation::cancelInternal(bool closeConnection) {
+    std::function<void()> cancelled;
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_ || isFinished()) return;
+        ended_ = true;
+        pf::Operation::cancel();
+        cancelled = cancelBlock_;
+    }
+    if (cancelled) cancelled();
+    std::lock_guard lock(mutex_);
+    bool running = started_;
+    if (connection_) {
+        if (closeConnection) connection_->cancel();
+        post(IMXWebImageDownloadStopNotification, shared_from_this());
+    }
+    if (running) {
+        setExecuting(false);
+        setFinished(true);
+    }
+    endBackgroundTask();
+    // A kept connection still talks to this operation until it ends; it holds the operation alive till then.
+    if (closeConnection) connection_.reset();
+    progressBlock_ = nullptr;
+    completedBlock_ = nullptr;
+    cancelBlock_ = nullptr;
+    imageData_.clear();
+}
+
+void IMXWebImageDownloaderOperation::done() {
+    ended_ = true;
+    endBackgroundTask();
+    if (isExecuting()) setExecuting(false);
+    if (!isFinished()) setFinished(true);
+    reset();
+}
+
+void IMXWebImageDownloaderOperation::reset() {
+    progressBlock_ = nullptr;
+    completedBlock_ = nullptr;
+    cancelBlock_ = nullptr;
+    connection_.reset();
+    imageData_.clear();
+}
+
+void IMXWebImageDownloaderOperation::endBackgroundTask() {
+    std::lock_guard lock(mutex_);
+    if (backgroundTaskId_ == pf::kBackgroundTaskInvalid) return;
+    pf::Application::sharedApplication()->endBackgroundTask(backgroundTaskId_);
+    backgroundTaskId_ = pf::kBackgroundTaskInvalid;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// One image transfer: a URL connection whose events run on the operation's
+// own serial queue, the bytes gathered and decoded (and force-decoded) at
+// the end, HTTP errors and undecodable bodies reported as errors.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Operation.h"
+#include "platform/foundation/URLRequest.h"
+#include "platform/net/URLConnection.h"
+#include "platform/ui/Image.h"
+
+using IMXDownloaderOptions = unsigned long;
+inline constexpr IMXDownloaderOptions IMXDownloadLowPriority = 1;
+inline constexpr IMXDownloaderOptions IMXDownloadProgressive = 2;
+inline constexpr IMXDownloaderOptions IMXDownloadUseURLCache = 4;
+inline constexpr IMXDownloaderOptions IMXDownloadIgnoreCachedResponse = 8;
+inline constexpr IMXDownloaderOptions IMXDownloadContinueInBackground = 16;
+inline constexpr IMXDownloaderOptions IMXDownloadHandleCookies = 32;
+
+inline constexpr const char* IMXWebImageErrorDomain = "IMXWebImageErrorDomain";
+inline constexpr const char* IMXWebImageDownloadStartNotification = "IMXWebImageDownloadStartNotification";
+inline constexpr const char* IMXWebImageDownloadStopNotification = "IMXWebImageDownloadStopNotification";
+
+using IMXWebImageDownloaderProgressBlock = std::function<void(long long receivedSize, long long expectedSize)>;
+using IMXWebImageDownloaderCompletedBlock = std::function<void(
+    const pf::ImagePtr& image, const std::optional<pf::Data>& data, const pf::ErrorPtr& error, bool finished)>;
+
+class IMXWebImageDownloaderOperation : public pf::Operation, public pf::URLConnectionDelegate {
+public:
+    static std::shared_ptr<IMXWebImageDownloaderOperation> create(pf::URLRequestPtr request,
+                                                                  IMXDownloaderOptions options,
+                                                                  IMXWebImageDownloaderProgressBlock progress,
+                                                                  IMXWebImageDownloaderCompletedBlock completed,
+                                                                  std::function<void()> cancelled);
+
+    void start() override;
+    void cancel() override;
+    bool isAsynchronous() const override { return true; }
+    bool isConcurrent() const override { return true; }
+    /// A running transfer is dropped (finished, callbacks gone) without
+    /// closing its connection; one not yet running is cancelled.
+    void cancelIfRequestWasNotStarted();
+    bool shouldContinueWhenAppEntersBackground() const { return options_ & IMXDownloadContinueInBackground; }
+
+    const pf::URLRequestPtr& request() const { return request_; }
+    IMXDownloaderOptions options() const { return options_; }
+    /// Whether a cancel keeps the connection running (a relay device is selected).
+    static void setKeepsConnectionOnCancel(std::function<bool()> predicate);
+
+    // URL connection delegate.
+    void didReceiveResponse(pf::URLConnection& connection, const pf::HTTPURLResponsePtr& response) override;
+    void didReceiveData(pf::URLConnection& connection, const pf::Data& data) override;
+    void didFinishLoading(pf::URLConnection& connection) override;
+    void didFailWithError(pf::URLConnection& connection, const pf::ErrorPtr& error) override;
+    pf::CachedURLResponsePtr willCacheResponse(pf::URLConnection& connection, pf::CachedURLResponsePtr cached) override;
+
+private:
+    IMXWebImageDownloaderOperation(pf::URLRequestPtr request, IMXDownloaderOptions options,
+                                   IMXWebImageDownloaderProgressBlock progress,
+                                   IMXWebImageDownloaderCompletedBlock completed, std::function<void()> cancelled);
+    void cancelInternal(bool closeConnection);
+    void done();
+    void reset();
+    void complete(const pf::ImagePtr& image, const std::optional<pf::Data>& data, const pf::ErrorPtr& error);
+    void endBackgroundTask();
+    static bool keepsConnectionOnCancel();
+
+    std::recursive_mutex mutex_;
+    pf::URLRequestPtr request_;
+    IMXDownloaderOptions options_;
+    IMXWebImageDownloaderProgressBlock progressBlock_;
+    IMXWebImageDownloaderCompletedBlock completedBlock_;
+    std::function<void()> cancelBlock_;
+    std::shared_ptr<pf::DispatchQueue> queue_;  // the operation's own thread
+    std::shared_ptr<pf::URLConnection> connection_;
+    pf::Data imageData_;
+    long long expectedSize_ = 0;
+    bool responseFromCached_ = true;
+    bool started_ = false;
+    bool ended_ = false;
+    unsigned long backgroundTaskId_ = 0;
+};

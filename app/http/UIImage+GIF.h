@@ -1,0 +1,25 @@
+#pragma once
+
+// Turning downloaded or cached bytes into images, and the scale a cache key
+// announces.
+
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/Image.h"
+
+/// Whether the data looks like GIF: its first byte is 'G'.
+bool imx_isGIF(const pf::Data& data);
+/// A GIF's image, else the platform decoder's image; none when nothing decodes it.
+pf::ImagePtr imx_imageWithData(const pf::Data& data);
+/// An animated image of GIF data with several frames (each frame's delay
+/// from `frameDurationAtIndex`), an ordinary image for one frame, none for
+/// none.
+pf::ImagePtr imx_animatedGIFWithData(const pf::Data& data);
+/// Seconds a frame shows: the unclamped delay, else the delay, else 0.1;
+/// under 0.011 counts as 0.1 (both single-precision values).
+double frameDurationAtIndex(const std::optional<double>& unclampedDelayTime, const std::optional<double>& delayTime);
+/// The image with scale 2 when the key ends in "@2x." and a 3- or
+/// 4-character extension, else 1, over the same pixels.
+pf::ImagePtr IMXScaledImageForKey(const std::string& key, const pf::ImagePtr& image);

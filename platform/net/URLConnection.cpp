@@ -1,0 +1,437 @@
+#include "platform/net/URLConnection.h"
+
+#include <algorithm>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPMessage.h"
+#include "platform/net/HTTPReadStream.h"
+#include "platform/net/NetworkErrors.h"
+#include "platform/net/URLCache.h"
+
+namespace pf {
+
+namespace {
+
+constexpr std::size_t kReadSize = 65536;
+
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+long urlCodeFor(const Error& e) {
+    const std::string& domain = e.domain();
+    long code = e.code();
+    if (domain == kOSStatusErrorDomain && code >= kSSLErrorFirst && code <= kSSLErrorLast) {
+        switch (code) {
+            case kSSLErrorXCertChainInvalid:
+            case kSSLErrorBadCert:
+            case kSSLErrorUnknownRootCert:
+            case kSSLErrorNoRootCert:
+            case kSSLErrorCertExpired:
+            case kSSLErrorCertNotYetValid:
+                return kURLErrorServerCertificateUntrusted;
+            default:
+                return kURLErrorSecureConnectionFailed;
+        }
+    }
+    if (domain == kCFNetworkErrorDomain) {
+        if (code == kCFNetworkErrorTimedOut || code == kCFNetworkErrorCannotFindHost ||
+            code == kCFNetworkErrorCannotConnectToHost || code == kCFNetworkErrorNetworkConnectionLost ||
+            code == kCFNetworkErrorUnsupportedURL)
+            return code;
+        if (code == kCFNetworkErrorHTTPParseFailure) return kURLErrorBadServerResponse;
+        return kURLErrorUnknown;
+    }
+    if (domain == kPOSIXErrorDomain) {
+        switch (code) {
+            case kPOSIXErrorECONNREFUSED:
+            case kPOSIXErrorEHOSTDOWN:
+            case kPOSIXErrorEHOSTUNREACH:
+                return kURLErrorCannotConnectToHost;
+            case kPOSIXErrorENETDOWN:
+            case kPOSIXErrorENETUNREACH:
+                return kURLErrorNotConnectedToInternet;
+            case kPOSIXErrorETIMEDOUT:
+                return kURLErrorTimedOut;
+            case kPOSIXErrorECONNRESET:
+            case kPOSIXErrorEPIPE:
+            case kPOSIXErrorENOTCONN:
+            case kPOSIXErrorECONNABORTED:
+                return kURLErrorNetworkConnectionLost;
+            default:
+                return kURLErrorUnknown;
+        }
+    }
+    return kURLErrorUnknown;
+}
+
+}  // namespace
+
+ErrorPtr urlErrorForStreamError(const ErrorPtr& streamError, const URLPtr& url) {
+    Dictionary info;
+    long code = streamError ? urlCodeFor(*streamError) : kURLErrorUnknown;
+    if (streamError) {
+        info.set(kLocalizedDescriptionKey, streamError->localizedDescription());
+        info.set(kUnderlyingErrorKey, Value(streamError));
+    }
+    if (url) info.set(kURLErrorKey, url->absoluteString());
+    return Error::create(kURLErrorDomain, code, std::move(info));
+}
+
+URLConnection::URLConnection(URLRequestPtr request, std::shared_ptr<URLConnectionDelegate> delegate)
+    : original_(request ? request->copy() : nullptr),
+      current_(request ? request->copy() : nullptr),
+      delegate_(std::move(delegate)) {}
+
+std::shared_ptr<URLConnection> URLConnection::create(URLRequestPtr request,
+                                                     std::shared_ptr<URLConnectionDelegate> delegate,
+                                                     bool startImmediately) {
+    auto connection = std::shared_ptr<URLConnection>(new URLConnection(std::move(request), std::move(delegate)));
+    if (startImmediately) connection->start();
+    return connection;
+}
+
+URLConnection::~URLConnection() {
+    if (stream_) {
+        stream_->setClient(0, nullptr);
+        stream_->close();
+    }
+}
+
+void URLConnection::scheduleWithTarget(EventTarget target) {
+    std::lock_guard lock(mutex_);
+    target_ = std::move(target);
+}
+
+std::shared_ptr<const URLRequest> URLConnection::currentRequest() const {
+    std::lock_guard lock(mutex_);
+    return current_;
+}
+
+bool URLConnection::responseCameFromCache() const {
+    std::lock_guard lock(mutex_);
+    return fromCache_;
+}
+
+std::shared_ptr<URLConnectionDelegate> URLConnection::liveDelegate() {
+    std::lock_guard lock(mutex_);
+    return done_ ? nullptr : delegate_;
+}
+
+void URLConnection::post(std::function<void(URLConnection&)> task) {
+    EventTarget target;
+    {
+        std::lock_guard lock(mutex_);
+        target = target_;
+    }
+    std::weak_ptr<URLConnection> weak = weak_from_this();
+    target([weak, task = std::move(task)] {
+        if (auto self = weak.lock()) task(*self);
+    });
+}
+
+ErrorPtr URLConnection::urlError(long code, const std::string& description, ErrorPtr underlying) const {
+    Dictionary info;
+    info.set(kLocalizedDescriptionKey, description);
+    if (underlying) info.set(kUnderlyingErrorKey, Value(underlying));
+    if (current_ && current_->URL()) info.set(kURLErrorKey, current_->URL()->absoluteString());
+    return Error::create(kURLErrorDomain, code, std::move(info));
+}
+
+void URLConnection::start() {
+    {
+        std::lock_guard lock(mutex_);
+        if (started_ || done_) return;
+        started_ = true;
+        if (!target_) {
+            std::weak_ptr<RunLoop> loop = RunLoop::current().shared_from_this();
+            target_ = [loop](std::function<void()> task) {
+                if (auto l = loop.lock()) l->perform(std::move(task));
+            };
+        }
+    }
+    auto request = current_;
+    if (!request || !request->URL() || !request->URL()->scheme() ||
+        (*request->URL()->scheme() != "http" && *request->URL()->scheme() != "https")) {
+        post([](URLConnection& c) {
+            c.fail(c.urlError(c.current_ && c.current_->URL() ? kURLErrorUnsupportedURL : kURLErrorBadURL,
+                              "unsupported URL"));
+        });
+        return;
+    }
+    auto policy = request->cachePolicy();
+    if (policy != URLRequestCachePolicy::ReloadIgnoringLocalCacheData) {
+        if (auto cached = URLCache::sharedURLCache().cachedResponseForRequest(*request)) {
+            post([cached](URLConnection& c) { c.answerFromCache(cached); });
+            return;
+        }
+    }
+    post([](URLConnection& c) { c.openStream(); });
+}
+
+void URLConnection::answerFromCache(CachedURLResponsePtr cached) {
+    {
+        std::lock_guard lock(mutex_);
+        if (done_) return;
+        fromCache_ = true;
+    }
+    if (auto d = liveDelegate()) d->didReceiveResponse(*this, cached->response);
+    if (auto d = liveDelegate(); d && !cached->data.empty()) d->didReceiveData(*this, cached->data);
+    auto d = liveDelegate();
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        delegate_.reset();
+    }
+    if (d) d->didFinishLoading(*this);
+}
+
+void URLConnection::openStream() {
+    std::shared_ptr<HTTPReadStream> stream;
+    unsigned long generation;
+    {
+        std::lock_guard lock(mutex_);
+        if (done_) return;
+        auto message =
+            HTTPMessage::createRequest(current_->HTTPMethod(), current_->URL()->absoluteString(), kHTTPVersion1_1);
+        if (message) {
+            for (const auto& [name, value] : current_->allHTTPHeaderFields()) message->setHeaderFieldValue(name, value);
+            if (!current_->HTTPBody().empty()) {
+                message->setBody(current_->HTTPBody());
+                if (!current_->valueForHTTPHeaderField("Content-Length"))
+                    message->setHeaderFieldValue("Content-Length", std::to_string(current_->HTTPBody().size()));
+            }
+            stream = HTTPReadStream::createForHTTPRequest(message);
+        }
+        generation = ++generation_;
+        headSeen_ = false;
+        stream_ = stream;
+        lastActivity_ = Clock::current().now();
+    }
+    if (!stream) {
+        fail(urlError(kURLErrorBadURL, "the request cannot be sent"));
+        return;
+    }
+    stream->setShouldAttemptPersistentConnection(true);
+    std::weak_ptr<URLConnection> weak = weak_from_this();
+    int mask = static_cast<int>(StreamEvent::HasBytesAvailable) | static_cast<int>(StreamEvent::ErrorOccurred) |
+               static_cast<int>(StreamEvent::EndEncountered);
+    stream->setClient(mask, [weak, generation](HTTPReadStream&, StreamEvent event) {
+        auto self = weak.lock();
+        if (!self) return;
+        {
+            std::lock_guard lock(self->mutex_);
+            if (self->done_ || self->generation_ != generation) return;
+        }
+        self->onEvent(static_cast<int>(event));
+    });
+    EventTarget target;
+    {
+        std::lock_guard lock(mutex_);
+        target = target_;
+    }
+    stream->scheduleWithTarget(target);
+    if (!stream->open()) {
+        fail(urlErrorForStreamError(stream->copyError(), current_->URL()));
+        return;
+    }
+    armTimeout();
+}
+
+void URLConnection::armTimeout() {
+    double timeout;
+    double remaining;
+    unsigned long generation;
+    {
+        std::lock_guard lock(mutex_);
+        if (done_ || timeoutArmed_) return;
+        timeout = current_->timeoutInterval();
+        if (!(timeout > 0)) return;
+        remaining = std::max(0.0, lastActivity_ + timeout - Clock::current().now());
+        timeoutArmed_ = true;
+        generation = generation_;
+    }
+    std::weak_ptr<URLConnection> weak = weak_from_this();
+    DispatchQueue::global().after(remaining, [weak, generation] {
+        if (auto self = weak.lock()) self->post([generation](URLConnection& c) { c.checkTimeout(generation); });
+    });
+}
+
+void URLConnection::checkTimeout(unsigned long generation) {
+    bool expired;
+    {
+        std::lock_guard lock(mutex_);
+        timeoutArmed_ = false;
+        if (done_) return;
+        expired = generation == generation_ && Clock::current().now() >= lastActivity_ + current_->timeoutInterval();
+    }
+    if (expired)
+        fail(urlError(kURLErrorTimedOut, "The request timed out."));
+    else
+        armTimeout();
+}
+
+void URLConnection::onEvent(int event) {
+    std::shared_ptr<HTTPReadStream> stream;
+    {
+        std::lock_guard lock(mutex_);
+        stream = stream_;
+    }
+    if (!stream) return;
+    if (event == static_cast<int>(StreamEvent::ErrorOccurred)) {
+        fail(urlErrorForStreamError(stream->copyError(), current_->URL()));
+        return;
+    }
+    bool headSeen;
+    {
+        std::lock_guard lock(mutex_);
+        headSeen = headSeen_;
+    }
+    if (!headSeen) {
+        if (!stream->responseHeader()) {
+            if (event == static_cast<int>(StreamEvent::EndEncountered))
+                fail(urlError(kURLErrorNetworkConnectionLost, "The network connection was lost."));
+            return;
+        }
+        onHead();
+        {
+            std::lock_guard lock(mutex_);
+            if (done_ || stream_ != stream) return;  // cancelled, failed or redirected
+        }
+    }
+    readBody();
+    if (event == static_cast<int>(StreamEvent::EndEncountered)) finish();
+}
+
+void URLConnection::onHead() {
+    std::shared_ptr<HTTPReadStream> stream;
+    {
+        std::lock_guard lock(mutex_);
+        headSeen_ = true;
+        lastActivity_ = Clock::current().now();
+        stream = stream_;
+    }
+    auto head = stream->responseHeader();
+    long status = head->responseStatusCode();
+    auto location = head->headerFieldValue("Location");
+    if (isRedirect(status) && location) {
+        auto next = URL::URLWithString(*location, current_->URL());
+        if (!next || !next->scheme() || (*next->scheme() != "http" && *next->scheme() != "https")) {
+            fail(urlError(kURLErrorBadServerResponse, "bad redirect"));
+            return;
+        }
+        if (++redirects_ > kMaximumRedirects) {
+            fail(urlError(kURLErrorHTTPTooManyRedirects, "too many HTTP redirects"));
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            auto request = current_->copy();
+            request->setURL(next->absoluteURL());
+            if (status == 303 || ((status == 301 || status == 302) && request->HTTPMethod() == "POST")) {
+                if (request->HTTPMethod() != "HEAD") request->setHTTPMethod("GET");
+                request->setHTTPBody({});
+                request->setValueForHTTPHeaderField(std::nullopt, "Content-Length");
+                request->setValueForHTTPHeaderField(std::nullopt, "Content-Type");
+            }
+            current_ = request;
+            stream_.reset();
+        }
+        stream->setClient(0, nullptr);
+        stream->close();
+        openStream();
+        return;
+    }
+    auto response = std::make_shared<HTTPURLResponse>(current_->URL(), status, head->headerFields());
+    {
+        std::lock_guard lock(mutex_);
+        response_ = response;
+        auto control = response->valueForHTTPHeaderField("Cache-Control");
+        keepBody_ = status == 200 && current_->HTTPMethod() == "GET" && control &&
+                    control->find("max-age") != std::string::npos;
+    }
+    if (auto d = liveDelegate()) d->didReceiveResponse(*this, response);
+}
+
+void URLConnection::readBody() {
+    std::shared_ptr<HTTPReadStream> stream;
+    {
+        std::lock_guard lock(mutex_);
+        stream = stream_;
+    }
+    if (!stream) return;
+    while (stream->hasBytesAvailable()) {
+        Data chunk(kReadSize);
+        long n = stream->read(chunk.data(), chunk.size());
+        if (n <= 0) return;  // end or error: the stream's event follows
+        chunk.resize(static_cast<std::size_t>(n));
+        {
+            std::lock_guard lock(mutex_);
+            if (done_) return;
+            lastActivity_ = Clock::current().now();
+            if (keepBody_) body_.insert(body_.end(), chunk.begin(), chunk.end());
+        }
+        if (auto d = liveDelegate()) d->didReceiveData(*this, chunk);
+    }
+}
+
+void URLConnection::finish() {
+    std::shared_ptr<URLConnectionDelegate> delegate;
+    std::shared_ptr<HTTPReadStream> stream;
+    CachedURLResponsePtr cached;
+    {
+        std::lock_guard lock(mutex_);
+        if (done_) return;
+        done_ = true;
+        delegate = std::move(delegate_);
+        stream = std::move(stream_);
+        if (keepBody_) cached = std::make_shared<CachedURLResponse>(CachedURLResponse{response_, std::move(body_)});
+    }
+    if (stream) {
+        stream->setClient(0, nullptr);
+        stream->close();
+    }
+    if (!delegate) return;
+    if (cached) {
+        if (auto kept = delegate->willCacheResponse(*this, cached))
+            URLCache::sharedURLCache().storeCachedResponse(std::move(kept), *current_);
+    }
+    delegate->didFinishLoading(*this);
+}
+
+void URLConnection::fail(ErrorPtr error) {
+    std::shared_ptr<URLConnectionDelegate> delegate;
+    std::shared_ptr<HTTPReadStream> stream;
+    {
+        std::lock_guard lock(mutex_);
+        if (done_) return;
+        done_ = true;
+        delegate = std::move(delegate_);
+        stream = std::move(stream_);
+    }
+    if (stream) {
+        stream->setClient(0, nullptr);
+        stream->close();
+    }
+    if (delegate) delegate->didFailWithError(*this, error);
+}
+
+void URLConnection::cancel() {
+    std::shared_ptr<URLConnectionDelegate> delegate;
+    std::shared_ptr<HTTPReadStream> stream;
+    {
+        std::lock_guard lock(mutex_);
+        if (done_) return;
+        done_ = true;
+        delegate = std::move(delegate_);
+        stream = std::move(stream_);
+    }
+    if (stream) {
+        stream->setClient(0, nullptr);
+        stream->close();
+    }
+}
+
+}  // namespace pf

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/URLRequest.h"
+#include "platform/net/URLErrors.h"
+#include "platform/net/URLResponse.h"
+
+namespace pf {
+
+class HTTPReadStream;
+class URLConnection;
+
+/// What a URL connection tells its delegate, on the thread it is scheduled on.
+class URLConnectionDelegate {
+public:
+    virtual ~URLConnectionDelegate() = default;
+    virtual void didReceiveResponse(URLConnection& /*connection*/, const HTTPURLResponsePtr& /*response*/) {}
+    virtual void didReceiveData(URLConnection& /*connection*/, const Data& /*data*/) {}
+    virtual void didFinishLoading(URLConnection& /*connection*/) {}
+    virtual void didFailWithError(URLConnection& /*connection*/, const ErrorPtr& /*error*/) {}
+    /// The response to store in the URL cache (null refuses); only asked for
+    /// loads the cache did not answer.
+    virtual CachedURLResponsePtr willCacheResponse(URLConnection& /*connection*/, CachedURLResponsePtr cached) {
+        return cached;
+    }
+};
+
+/// One URL load over the process-wide transport, with URL-loading rules:
+/// redirects are followed (at most 16), a fresh response in the shared URL
+/// cache answers UseProtocolCachePolicy loads, the request's time-out is an
+/// idle time-out, and https certificates are always verified (a failure is
+/// NSURLErrorDomain -1202). After cancel the delegate hears nothing more.
+class URLConnection : public Object, public std::enable_shared_from_this<URLConnection> {
+public:
+    /// Runs a task on the thread that should receive the delegate's calls.
+    using EventTarget = std::function<void(std::function<void()>)>;
+
+    static constexpr int kMaximumRedirects = 16;
+
+    /// The delegate is held until the load ends or is cancelled.
+    static std::shared_ptr<URLConnection> create(URLRequestPtr request, std::shared_ptr<URLConnectionDelegate> delegate,
+                                                 bool startImmediately);
+    ~URLConnection() override;
+
+    /// Where delegate calls go; by default the run loop of the thread that calls start.
+    void scheduleWithTarget(EventTarget target);
+    void start();
+    void cancel();
+
+    std::shared_ptr<const URLRequest> originalRequest() const { return original_; }
+    /// The request after redirects.
+    std::shared_ptr<const URLRequest> currentRequest() const;
+    /// Whether the URL cache answered the load.
+    bool responseCameFromCache() const;
+
+private:
+    URLConnection(URLRequestPtr request, std::shared_ptr<URLConnectionDelegate> delegate);
+    void openStream();
+    void onEvent(int event);
+    void onHead();
+    void readBody();
+    void finish();
+    void fail(ErrorPtr error);
+    void answerFromCache(CachedURLResponsePtr cached);
+    void armTimeout();
+    void checkTimeout(unsigned long generation);
+    void post(std::function<void(URLConnection&)> task);
+    std::shared_ptr<URLConnectionDelegate> liveDelegate();
+    ErrorPtr urlError(long code, const std::string& description, ErrorPtr underlying = nullptr) const;
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<const URLRequest> original_;
+    URLRequestPtr current_;
+    std::shared_ptr<URLConnectionDelegate> delegate_;
+    EventTarget target_;
+    std::shared_ptr<HTTPReadStream> stream_;
+    bool started_ = false;
+    bool done_ = false;
+    bool fromCache_ = false;
+    bool headSeen_ = false;
+    int redirects_ = 0;
+    unsigned long generation_ = 0;  // one per stream, so stale events are dropped
+    double lastActivity_ = 0;
+    bool timeoutArmed_ = false;
+    HTTPURLResponsePtr response_;
+    Data body_;  // kept only for the URL cache
+    bool keepBody_ = false;
+};
+
+using URLConnectionPtr = std::shared_ptr<URLConnection>;
+
+/// The URL-loading error for an error of the HTTP stream layer.
+ErrorPtr urlErrorForStreamError(const ErrorPtr& streamError, const URLPtr& url);
+
+}  // namespace pf
