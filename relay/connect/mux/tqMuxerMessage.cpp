@@ -105,7 +105,8 @@ bool analyzeSTRQ(int length, const uint8_t* body, uint32_t& appCode, uint32_t& a
 
 bool analyzeSTRR(int length, const uint8_t* body, uint32_t& serverMagic, uint32_t& serverVersion, bool& accepted) {
     uint32_t status = 0;
-    TQ_PARAM_DESC table[] = {TQ_PARAM_DESC::u32(tqTag("STTS"), &status), TQ_PARAM_DESC::u32(tqTag("SRVN"), &serverMagic),
+    TQ_PARAM_DESC table[] = {TQ_PARAM_DESC::u32(tqTag("STTS"), &status),
+                             TQ_PARAM_DESC::u32(tqTag("SRVN"), &serverMagic),
                              TQ_PARAM_DESC::u32(tqTag("SRVV"), &serverVersion)};
     if (!readAll(length, body, table)) return false;
     accepted = status == 0;

@@ -12,8 +12,12 @@ Bytes muxFrame(uint8_t slot, const Bytes& payload, int unit) {
     const size_t total = 6 + payload.size();
     size_t padding = 0;
     if (unit > 0 && total % unit != 0) padding = unit - total % unit;
-    Bytes out{'G', slot, static_cast<uint8_t>(payload.size() & 0xFF), static_cast<uint8_t>(payload.size() >> 8),
-              static_cast<uint8_t>(padding), muxXor(payload)};
+    Bytes out{'G',
+              slot,
+              static_cast<uint8_t>(payload.size() & 0xFF),
+              static_cast<uint8_t>(payload.size() >> 8),
+              static_cast<uint8_t>(padding),
+              muxXor(payload)};
     out.insert(out.end(), payload.begin(), payload.end());
     out.insert(out.end(), padding, 0);
     return out;
