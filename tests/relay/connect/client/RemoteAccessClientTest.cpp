@@ -79,6 +79,8 @@ struct TakenPort {
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int on = 1;  // earlier connections on the port may linger in TIME_WAIT
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 1) == 0;
     }
     ~TakenPort() { ::close(fd); }
