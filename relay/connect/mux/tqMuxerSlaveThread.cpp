@@ -222,6 +222,7 @@ tqMuxerSlaveThread_asIStream::~tqMuxerSlaveThread_asIStream() {
 muxerThreadIStream* tqMuxerSlaveThread_asIStream::startIStream() {
     MutexLocker l(mutex_);
     stream_ = new muxerThreadIStream(this);
+    handedOut_ = true;
     ref();
     return stream_;
 }
@@ -305,7 +306,8 @@ void tqMuxerSlaveThread_asIStream::wrAsyncReadData(void* buffer, int64_t size, I
 
 void tqMuxerSlaveThread_asIStream::dataFromMuxer(int count, const uint8_t* bytes) {
     MutexLocker l(mutex_);
-    if (slaveState() != kRunning || stream_ == nullptr) return;
+    // Bytes may follow the reply before the opener holds the stream: keep them.
+    if (slaveState() != kRunning || (handedOut_ && stream_ == nullptr)) return;
     if (count <= 0) {
         setSlaveState(kStopping);
         failPendingLocked();

@@ -140,6 +140,7 @@ private:
     uint8_t prebuffer_[kPrebufferSize];
     int prebuffered_ = 0;
     bool readRequested_ = false;
+    bool handedOut_ = false;
     muxerThreadIStream* stream_ = nullptr;
     IStreamReadHandler* pendingHandler_ = nullptr;
     void* pendingBuffer_ = nullptr;
