@@ -128,7 +128,8 @@ TEST_F(MuxerStreamTest, MoreThanThePrebufferBeforeTheFirstReadEndsTheStream) {
     kesptest::CapturingHandler log;
     ASSERT_TRUE(muxer_->startLinkTx(link_));
     Kesp::IStream* s = nullptr;
-    ASSERT_TRUE(muxer_->openStream(80, 1234, &s));
+    // The overflow may come before the opener holds the stream: then the open fails.
+    (void)muxer_->openStream(80, 1234, &s);
     ASSERT_TRUE(kesptest::eventually([&] { return p.saw("DCNQ"); }));
     EXPECT_EQ(log.count("Prebuffer overflow"), 1u);
     delete s;
