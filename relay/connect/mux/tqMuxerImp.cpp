@@ -797,6 +797,10 @@ bool tqMuxerImp::openStream(int remotePort, uint32_t appCode, IStream** out) {
         conn_.unlock();
         return true;
     }
+    if (listed && slave->downSent()) {
+        conn_.unlock();  // its disconnect request is on its way
+        return false;
+    }
     if (listed) {
         removeSlaveLocked(slave);
         conn_.unlock();

@@ -47,6 +47,8 @@ public:
     virtual void destroySlave() = 0;
     /// "DCNQ" after the queued frames; with flush the queued frames are dropped.
     void sendSlaveDownEvent(bool flush);
+    /// Its "DCNQ" is queued: the transmit thread removes it once sent.
+    bool downSent() const { return downSent_.load(); }
 
     // Guarded by the engine's connection lock.
     std::deque<muxerPacket*> queue;
