@@ -23,7 +23,10 @@ constexpr int kLocalWriteBudgetMs = 1000;
 tqMuxerSlaveThread::tqMuxerSlaveThread(tqMuxerImp* engine, tqSlaveType type, uint32_t id)
     : engine_(engine), type_(type), id_(id) {}
 
-tqMuxerSlaveThread::~tqMuxerSlaveThread() = default;
+tqMuxerSlaveThread::~tqMuxerSlaveThread() {
+    // A disconnect request queued after the slave left the list never went out.
+    for (muxerPacket* p : queue) engine_->pool().put(p);
+}
 
 void tqMuxerSlaveThread::ref() {
     refs_.fetch_add(1);
