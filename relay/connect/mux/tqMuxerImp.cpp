@@ -153,10 +153,9 @@ bool tqMuxerImp::stopLink() {
         }
         changes_.unlock();
     }
-    {
-        MutexLocker l(closedMutex_);
-        linkClosed_ = true;
-    }
+    conn_.lock();
+    linkClosed_ = true;
+    conn_.unlock();
     closeOnRxEnd_.store(true);
     stopThreads();
     {
@@ -292,14 +291,13 @@ bool tqMuxerImp::queueAdmin(uint32_t command, const uint8_t* body, int length, m
     p->tag = tag;
     p->size = layout_.buildAdminFrame(p->data, command, body, length);
     KESP_ASSERT(p->size > 0 && p->size < MUXER_PACKET_MAX_SIZE + 1);
-    closedMutex_.lock();
+    // The closed flag lives under the connection lock: one lock, one order.
+    conn_.lock();
     if (linkClosed_) {
-        closedMutex_.unlock();
+        conn_.unlock();
         pool_.put(p);
         return false;
     }
-    conn_.lock();
-    closedMutex_.unlock();
     appendLocked(queue != nullptr ? *queue : adminQueue_, p);
     conn_.unlock();
     return true;
@@ -500,10 +498,9 @@ void tqMuxerImp::closeLink(const char* why) {
     Logger::Warning("Muxer", "Something bad happened in muxer %p, link is going down (%s)", static_cast<void*>(this),
                     why);
     (void)sendCLSQ(*this);
-    {
-        MutexLocker l(closedMutex_);
-        linkClosed_ = true;
-    }
+    conn_.lock();
+    linkClosed_ = true;
+    conn_.unlock();
     purgeAll();
     state_.store(kStopping);
     closeOnRxEnd_.store(true);

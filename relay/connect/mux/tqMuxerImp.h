@@ -115,8 +115,6 @@ private:
     tqMuxerFrameLayout layout_;
 
     std::atomic<bool> closeOnRxEnd_{false};
-    Mutex closedMutex_;
-    bool linkClosed_ = false;
 
     // The connection lock: the slaves, every queue, the transmit thread's sleep.
     Cond conn_;
@@ -124,6 +122,7 @@ private:
     std::vector<tqMuxerSlaveThread*> slaves_;
     uint64_t revision_ = 0;
     bool txWaiting_ = false;
+    bool linkClosed_ = false;
 
     // Waiters for a state change, a connection reply or a written frame.
     Cond changes_;

@@ -1,5 +1,7 @@
 #include "relay/testkit/MuxFrameCodec.h"
 
+#include <algorithm>
+
 namespace kesptest {
 
 uint8_t muxXor(const Bytes& bytes) {
@@ -12,21 +14,24 @@ Bytes muxFrame(uint8_t slot, const Bytes& payload, int unit) {
     const size_t total = 6 + payload.size();
     size_t padding = 0;
     if (unit > 0 && total % unit != 0) padding = unit - total % unit;
-    Bytes out{'G',
-              slot,
-              static_cast<uint8_t>(payload.size() & 0xFF),
-              static_cast<uint8_t>(payload.size() >> 8),
-              static_cast<uint8_t>(padding),
-              muxXor(payload)};
-    out.insert(out.end(), payload.begin(), payload.end());
-    out.insert(out.end(), padding, 0);
+    Bytes out(6 + payload.size() + padding, 0);
+    out[0] = 'G';
+    out[1] = slot;
+    out[2] = static_cast<uint8_t>(payload.size() & 0xFF);
+    out[3] = static_cast<uint8_t>(payload.size() >> 8);
+    out[4] = static_cast<uint8_t>(padding);
+    out[5] = muxXor(payload);
+    std::copy(payload.begin(), payload.end(), out.begin() + 6);
     return out;
 }
 
 Bytes muxAdminFrame(const std::string& command, const Bytes& body, int unit) {
-    Bytes payload{'F', static_cast<uint8_t>(body.size() & 0xFF), static_cast<uint8_t>(body.size() >> 8)};
-    payload.insert(payload.end(), command.begin(), command.end());
-    payload.insert(payload.end(), body.begin(), body.end());
+    Bytes payload(7 + body.size());
+    payload[0] = 'F';
+    payload[1] = static_cast<uint8_t>(body.size() & 0xFF);
+    payload[2] = static_cast<uint8_t>(body.size() >> 8);
+    for (size_t i = 0; i < 4 && i < command.size(); ++i) payload[3 + i] = static_cast<uint8_t>(command[i]);
+    std::copy(body.begin(), body.end(), payload.begin() + 7);
     return muxFrame(0, payload, unit);
 }
 

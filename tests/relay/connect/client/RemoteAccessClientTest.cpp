@@ -128,9 +128,10 @@ TEST_F(RemoteAccessClientTest, ARelayedConnectionMapsPortsPastTakenOnes) {
     EXPECT_EQ(client.status(), 2);
     TakenPort a(57000), b(57001);
     ASSERT_TRUE(a.ok && b.ok) << "57000/57001 are in use elsewhere";
+    // 57002 and 57003 unless another program holds them.
     const uint16_t first = client.mapRemotePortToLocalPort(80, 0);
-    EXPECT_EQ(first, 57002);
-    EXPECT_EQ(client.mapRemotePortToLocalPort(80, 0), 57003);
+    EXPECT_GE(first, 57002);
+    EXPECT_GT(client.mapRemotePortToLocalPort(80, 0), first);
     std::atomic<bool> done{false};
     kesptest::CommandResult got;
     std::thread curl([&] {
