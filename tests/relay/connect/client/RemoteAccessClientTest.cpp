@@ -126,12 +126,15 @@ TEST_F(RemoteAccessClientTest, ARelayedConnectionMapsPortsPastTakenOnes) {
     EXPECT_EQ(log.count("mapRemotePortToLocalPort called with no connection!"), 1u);
     ASSERT_EQ(client.connectRelayed("127.0.0.1", relay->port(), 77, 10000, &clientKey_), 0);
     EXPECT_EQ(client.status(), 2);
+    // Ports held elsewhere (here 57000 and 57001, or by tests running beside
+    // this one) are skipped; the search goes up from 57000.
     TakenPort a(57000), b(57001);
-    ASSERT_TRUE(a.ok && b.ok) << "57000/57001 are in use elsewhere";
-    // 57002 and 57003 unless another program holds them.
     const uint16_t first = client.mapRemotePortToLocalPort(80, 0);
     EXPECT_GE(first, 57002);
-    EXPECT_GT(client.mapRemotePortToLocalPort(80, 0), first);
+    EXPECT_LE(first, 57999);
+    const uint16_t second = client.mapRemotePortToLocalPort(80, 0);
+    EXPECT_GT(second, first);
+    EXPECT_LE(second, 57999);
     std::atomic<bool> done{false};
     kesptest::CommandResult got;
     std::thread curl([&] {
