@@ -270,4 +270,5 @@ TEST_F(MuxerEngineTest, ALinkWithoutStreamTrafficClosesAtTheNinetyFirstTick) {
     }
     EXPECT_TRUE(kesptest::eventually([&] { return p.clsq.load(); }));
     EXPECT_EQ(log.count("INACTIVITY COUNTER => CLOSING LINK"), 1u);
+    muxer_->stopLink();  // its threads end before the log capture does
 }
