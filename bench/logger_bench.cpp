@@ -21,8 +21,8 @@ class LoggingDelegate : public pf::ApplicationDelegate, public VLApplicationDele
 public:
     bool shouldLogToFile() const override { return true; }
     bool canCloseReestablishingConnectionAlert() const override { return true; }
-    std::shared_ptr<pf::AlertView> customViewAlert() const override { return nullptr; }
-    void setCustomViewAlert(std::shared_ptr<pf::AlertView>) override {}
+    std::shared_ptr<pf::QueuedAlert> customViewAlert() const override { return nullptr; }
+    void setCustomViewAlert(std::shared_ptr<pf::QueuedAlert>) override {}
     std::shared_ptr<pf::OperationQueue> sharedOperationQueue() const override { return nullptr; }
     std::shared_ptr<VLRedirectionHandler> redirectionHandler() override { return nullptr; }
 };

@@ -9,6 +9,8 @@ endif()
 add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
                     -fno-omit-frame-pointer)
 add_link_options(-fsanitize=address,undefined)
+# Sources silence some of gcc's warnings by name; clang need not know them.
+add_compile_options(-Wno-unknown-warning-option)
 
 add_custom_target(fuzz_targets)
 set(PELLORAN_FUZZ_LIST ${CMAKE_BINARY_DIR}/fuzz-targets.txt)

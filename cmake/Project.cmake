@@ -2,40 +2,86 @@
 
 set(PELLORAN_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, address,undefined or thread")
 
+# Line tables are all that backtraces and sanitizer reports read; full debug
+# info costs a third of the compile time of a unit and most of its link.
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+
 if(PELLORAN_SANITIZE)
-  add_compile_options(-fsanitize=${PELLORAN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # -O1 finds the same faults as -O2 at a fraction of the compile time.
+  add_compile_options(-fsanitize=${PELLORAN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                      $<$<NOT:$<CONFIG:Debug>>:-O1>)
   add_link_options(-fsanitize=${PELLORAN_SANITIZE})
 endif()
+
+# lld links the test programs several times faster than ld.bfd.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld PELLORAN_HAVE_LLD)
+if(PELLORAN_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Standard headers most units read, compiled once per target. Only headers
+# outside the project go here: a change to one of ours must rebuild only the
+# units that include it.
+set(PELLORAN_PCH_HEADERS
+    <algorithm> <atomic> <chrono> <cstdint> <functional> <map> <memory> <mutex> <optional> <string>
+    <string_view> <unordered_map> <variant> <vector>)
 
 # Warnings are errors in our own code, never in third-party headers.
 function(pelloran_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# A library from every .cpp under the given folders (relative to the caller).
+# A library from every .cpp under the given folders (relative to the caller),
+# none when there are none. Its users include its headers from the project
+# root ("platform/foundation/Value.h"), but its include directory holds only
+# a link to the caller's folder: a library reaches only the folders of the
+# libraries it links.
 function(pelloran_library target)
   cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
   set(sources)
   foreach(dir ${ARG_DIRS})
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    get_filename_component(path ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${path}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
+  if(NOT sources)
+    return()
+  endif()
   add_library(${target} STATIC ${sources})
   pelloran_warnings(${target})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(include ${PROJECT_BINARY_DIR}/include/${target})
+  file(MAKE_DIRECTORY ${include})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include}/${folder} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${include})
+  target_precompile_headers(${target} PRIVATE ${PELLORAN_PCH_HEADERS})
 endfunction()
 
 # One test program per folder of tests; every test case runs in its own
-# process, so process-wide singletons never leak between cases.
+# process, so process-wide singletons never leak between cases. SUPPORT names
+# the test helpers it links (default: those over the platform layer).
 function(pelloran_test_dir name dir)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;SUPPORT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
   endif()
+  if(NOT ARG_SUPPORT)
+    set(ARG_SUPPORT pelloran_testsupport)
+  endif()
   add_executable(${name} ${sources})
   pelloran_warnings(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} pelloran_testsupport GTest::gmock GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Test code is read, not timed: -Og halves its compile time and keeps it debuggable.
+  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+  target_precompile_headers(${name} PRIVATE ${PELLORAN_PCH_HEADERS} <gtest/gtest.h>)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_SUPPORT} GTest::gmock GTest::gtest_main)
+  # Helpers of other test folders are included as "tests/...", without the
+  # project root on the path.
+  set(include ${PROJECT_BINARY_DIR}/include/tests)
+  file(MAKE_DIRECTORY ${include})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/tests ${include}/tests SYMBOLIC)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${include})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "PELLORAN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" LABELS "${ARG_LABELS}"

@@ -9,11 +9,15 @@
 #include "app/core/VLLocalContentManager.h"
 #include "app/core/VLLocalFileName.h"
 #include "app/core/VLLocalStoreServices.h"
+#include "app/core/VLPhotoFeedServices.h"
 #include "app/foundation/NSFileManager_Additions.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLUtils.h"
+#include "app/http/UIImage+ForceDecode.h"
+#include "platform/foundation/Cache.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
@@ -46,6 +50,12 @@ const std::string* recordString(const pf::Dictionary& record, const char* key) {
     return record[key].string();
 }
 
+/// What `genericImageResources` holds for a name asked for once.
+class AskedOnceMarker : public pf::Object {
+public:
+    std::string className() const override { return "VLCacheManagerAskedOnce"; }
+};
+
 }  // namespace
 
 // ---- Instance
@@ -66,11 +76,17 @@ std::shared_ptr<VLCacheManager> VLCacheManager::create() {
     manager->checkAllPathsAndCreateIfNeeded();
     // Documents of the last run are gone.
     manager->clearDocumentCache();
+    photoFeedServices()->setImageDwnloadDelegate(std::weak_ptr<VLNetManagerImageDownloadDelegate>(manager));
     manager->loadDurationIndex();
     return manager;
 }
 
-VLCacheManager::VLCacheManager() : freeDiskSpace_([] { return VLUtils::getFreeDiskSpace(); }) {}
+VLCacheManager::VLCacheManager()
+    : freeDiskSpace_([] { return VLUtils::getFreeDiskSpace(); }),
+      genericImageResources_(std::make_shared<pf::Cache>()),
+      namedImageDecodes_(pf::DispatchGroup::create()),
+      photoIndexerQueue_(pf::DispatchQueue::create("Image indexer")),
+      photoDeliveryQueue_(pf::DispatchQueue::create("Image delivery")) {}
 
 void VLCacheManager::checkAllPathsAndCreateIfNeeded() {
     auto manager = pf::FileManager::defaultManager();
@@ -356,6 +372,73 @@ void VLCacheManager::handleMemoryWarning() {
     auto services = localStoreServices();
     services->cancelAllImageItemsAndSuspend(false);
     services->clearImageLoaderMemoryCache();
+    genericImageResources_->removeAllObjects();
+}
+
+// ---- Named interface images
+
+pf::ImagePtr VLCacheManager::imageWithFilename(const std::optional<std::string>& name) {
+    if (!name || name->empty()) return nullptr;
+    pf::ObjectPtr held = genericImageResources_->objectForKey(*name);
+    if (auto image = std::dynamic_pointer_cast<pf::Image>(held)) return image;
+    pf::ImagePtr image = pf::Image::imageNamed(*name);
+    if (!held) {
+        genericImageResources_->setObject(*name, std::make_shared<AskedOnceMarker>());
+    } else if (image) {
+        // Asked for again: worth decoding once and keeping.
+        std::weak_ptr<pf::Cache> cache = genericImageResources_;
+        const std::string key = *name;
+        namedImageDecodes_->async(pf::DispatchQueue::global(pf::DispatchQueue::Priority::High), [cache, key, image] {
+            pf::ImagePtr decoded = decodedImageWithImage(image);
+            if (auto resources = cache.lock(); resources && decoded) resources->setObject(key, decoded);
+        });
+    }
+    return image;
+}
+
+void VLCacheManager::waitForNamedImageDecodes() {
+    namedImageDecodes_->wait();
+}
+
+namespace {
+
+pf::ImagePtr bundleImage(const char* name) {
+    return pf::Image::imageNamed(name);
+}
+
+}  // namespace
+
+pf::ImagePtr VLCacheManager::selectedIcon() {
+    static const pf::ImagePtr image = bundleImage("selmark");
+    return image;
+}
+
+pf::ImagePtr VLCacheManager::repeatModeOffImage() {
+    static const pf::ImagePtr image = bundleImage("media-repeat");
+    return image;
+}
+
+pf::ImagePtr VLCacheManager::repeatModeAllImage() {
+    static const pf::ImagePtr image = bundleImage("media-repeat_h");
+    return image;
+}
+
+pf::ImagePtr VLCacheManager::repeatModeOneImage() {
+    static const pf::ImagePtr image = bundleImage("media-repeat_one_h");
+    return image;
+}
+
+pf::ImagePtr VLCacheManager::repeatButtonImage() const {
+    switch (photoFeedServices()->repeatMode()) {
+        case 0:
+            return repeatModeOffImage();
+        case 1:
+            return repeatModeAllImage();
+        case 2:
+            return repeatModeOneImage();
+        default:
+            return nullptr;
+    }
 }
 
 void VLCacheManager::removeAllAutouploadFiles() {

@@ -8,7 +8,14 @@
 // media durations (one run) and video positions (pruned after 30 days).
 // Nothing cached here outlives a run except the video positions.
 //
-// One process-wide instance; callable from any thread.
+// It also serves the photo viewer and slideshow (VLCacheManager+PhotoFeed.cpp):
+// the list and current photo, scaled copies of it and its neighbours in the
+// direction of travel, announced by notifications on the "Image delivery"
+// queue; and a cache of named interface images, decoded from their second
+// request on.
+//
+// One process-wide instance; callable from any thread, except the feed,
+// which is used on the main thread.
 
 #include <cstdint>
 #include <functional>
@@ -18,13 +25,42 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Object.h"
+#include "app/netmanager/VLNetManagerImageDownloadDelegate.h"
+#include "platform/foundation/Observable.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Image.h"
 
 class VLBaseItem;
 namespace pf {
+class Cache;
+class DispatchGroup;
 class DispatchQueue;
-}
+}  // namespace pf
+
+// The photo feed's notifications (object: the cache manager) and their keys.
+inline constexpr char kVLCacheManagerImageReadyNotification[] =
+    "com.halvorn.cacheman.kVLCacheManagerImageReadyNotification";
+inline constexpr char kVLCacheManagerImageFailedNotification[] =
+    "com.halvorn.cacheman.kVLCacheManagerImageFailedNotification";
+inline constexpr char kVLCacheManagerImageItemKey[] = "com.halvorn.cacheman.kVLCacheManagerImageItemKey";
+inline constexpr char kVLCacheManagerImageScaledImagePathKey[] =
+    "com.halvorn.cacheman.kVLCacheManagerImageScaledImagePathKey";
+inline constexpr char kVLCacheManagerImageIsFromCacheKey[] = "com.halvorn.cacheman.kVLCacheManagerImageIsFromCacheKey";
+
+/// The feed downloads photos below this size in bytes (45 MiB) ...
+inline constexpr unsigned long long kVLMaxImageDownloadingSize = 47185920;
+/// ... and 40 MiB on the first-generation tablet (device type 18).
+inline constexpr unsigned long long kVLMaxImageDownloadingSizeFirstTablet = 41943040;
+inline constexpr long kVLFirstGenerationTabletDeviceType = 18;
+/// Local photo files are scaled into this square.
+inline constexpr double kVLMaxSupportedImageSide = 1200;
+/// Downloaded photos are kept as JPEG of this quality.
+inline constexpr double kVLScaledPhotoJPEGQuality = 0.8;
+/// The current photo and this many neighbours are wished for.
+inline constexpr long kVLPhotoWishListLength = 2;
+/// The trend of moves stays within -2 ... +2.
+inline constexpr long kVLSlideshowTrendLimit = 2;
 
 // Keys of an image record.
 inline constexpr char kVLCacheManagerURLKey[] = "com.halvorn.cacheman.kVLCacheManagerURLKey";
@@ -49,7 +85,9 @@ inline constexpr std::uint64_t kVLCacheSizeLimitFreeProduct = 52428800000;
 /// Video positions older than this (30 days, seconds) are pruned.
 inline constexpr double kVLVideoProgressMaxAge = 2592000;
 
-class VLCacheManager : public pf::Object, public std::enable_shared_from_this<VLCacheManager> {
+class VLCacheManager : public pf::Observable,
+                       public VLNetManagerImageDownloadDelegate,
+                       public std::enable_shared_from_this<VLCacheManager> {
 public:
     static std::shared_ptr<VLCacheManager> sharedInstance();
     /// A manager over the current home, not shared: what `sharedInstance` makes.
@@ -129,9 +167,63 @@ public:
     void removeProgressForVideoItem(const VLBaseItem* item);
     void removeVideoProgressForOutdatedItems();
 
+    // ---- Named interface images
+    /// The image set's image of that name (none for none or an unknown name);
+    /// from the second request on the name's decoded copy is kept and given.
+    pf::ImagePtr imageWithFilename(const std::optional<std::string>& name);
+    /// Bundle images loaded once for the process: "selmark" and the repeat modes.
+    static pf::ImagePtr selectedIcon();
+    static pf::ImagePtr repeatModeOffImage();
+    static pf::ImagePtr repeatModeOneImage();
+    static pf::ImagePtr repeatModeAllImage();
+    /// By the application delegate's repeat mode: 0 off, 1 all, 2 one, else none.
+    pf::ImagePtr repeatButtonImage() const;
+    /// Blocks until the decodes started by `imageWithFilename` have stored their images.
+    void waitForNamedImageDecodes();
+
+    // ---- Photo feed (VLCacheManager+PhotoFeed.cpp); main thread
+    void initImageCacheWithDataSource(const pf::Array& dataSource, const std::shared_ptr<VLBaseItem>& currentItem,
+                                      bool shuffleItems, bool isSlideshow);
+    void terminateImageCaching();
+    /// The photo after or before the item in the list in use (wrapping only
+    /// with the loop on); none when that neighbour is no photo.
+    std::shared_ptr<VLBaseItem> nextImageItemFrom(const std::shared_ptr<VLBaseItem>& item) const;
+    std::shared_ptr<VLBaseItem> prevImageItemFrom(const std::shared_ptr<VLBaseItem>& item) const;
+    std::shared_ptr<VLBaseItem> nextImageItem() const;
+    std::shared_ptr<VLBaseItem> prevImageItem() const;
+    std::shared_ptr<VLBaseItem> moveToNextImageItem();
+    std::shared_ptr<VLBaseItem> moveToPreviousImageItem();
+    void startFetchForLocalItems();
+    void setPhotoShuffleEnabled(bool enabled);
+    bool photoShuffleEnabled() const { return photoShuffleEnabled_; }
+    void setPhotoSlideshowLoop(bool loop) { photoSlideshowLoop_ = loop; }
+    bool photoSlideshowLoop() const { return photoSlideshowLoop_; }
+    std::shared_ptr<VLBaseItem> currentItem() const { return currentItem_; }
+    const pf::Array& photosDataSource() const { return photosDataSource_; }
+    const std::optional<pf::Array>& photoDataSourceShuffled() const { return photoDataSourceShuffled_; }
+    long slideshowTrend() const { return slideshowTrend_; }
+    /// The current item and its neighbours the feed wants, by the trend.
+    pf::Array cacheListWithLength(long length) const;
+    void imageDownloadFinished(const pf::Dictionary& result) override;
+    unsigned long long maxImageDownloadingSize() const;
+    static pf::Size maxSupportedImageSize();
+    static long long maxSupportedTotalImageSize();
+    /// Blocks until the "Image indexer" and "Image delivery" queues ran what they hold.
+    void waitForPhotoQueues();
+
+    pf::Value valueForKey(const std::string& key) const override;
     std::string className() const override { return "VLCacheManager"; }
 
 private:
+    const pf::Array& listInUse() const;
+    void resolveWishList();
+    void indexLocalItem(const std::shared_ptr<VLBaseItem>& item, const std::string& url);
+    void imageDownloadFinishedResultOK(const pf::Dictionary& result, bool resultOK);
+    void requestDownload(const std::shared_ptr<VLBaseItem>& item);
+    void postImageReady(const std::shared_ptr<VLBaseItem>& item, const std::string& path, bool fromCache);
+    void postImageFailed(const std::shared_ptr<VLBaseItem>& item);
+    void showLargeImagePreviewAlert();
+
     void checkAllPathsAndCreateIfNeeded();
     void loadDurationIndex();
     /// Evicts the oldest records until a file of this size fits under the limit.
@@ -143,4 +235,18 @@ private:
     pf::Dictionary documentIndex_;
     pf::Dictionary durationIndex_;
     std::function<std::uint64_t()> freeDiskSpace_;
+
+    std::shared_ptr<pf::Cache> genericImageResources_;
+    std::shared_ptr<pf::DispatchGroup> namedImageDecodes_;
+    std::shared_ptr<pf::DispatchQueue> photoIndexerQueue_;
+    std::shared_ptr<pf::DispatchQueue> photoDeliveryQueue_;
+
+    // The feed's state (main thread).
+    pf::Array photosDataSource_;
+    std::optional<pf::Array> photoDataSourceShuffled_;
+    std::shared_ptr<VLBaseItem> currentItem_;
+    bool photoShuffleEnabled_ = false;
+    bool photoSlideshowLoop_ = false;
+    bool firstImageLoading_ = false;
+    long slideshowTrend_ = 0;
 };

@@ -67,6 +67,8 @@ void addBaseItem(pf::ManagedObjectModel& model) {
     for (const char* date : {kVLBaseItemFileCreationDate, kVLBaseItemLastModifiedDate,
                              kVLBaseItemFinishDateForCurrentOperation, kVLBaseItemStartDateForCurrentOperation})
         e.addAttribute(date, AttributeType::Date);
+    // Stored pages are read by listing key and position.
+    e.addCompoundIndex({kVLBaseItemFetchIdentifier, "idx"});
 }
 
 void addFileKinds(pf::ManagedObjectModel& model) {

@@ -192,7 +192,8 @@ bool VLVideoItem::isWatched() const {
     if (!context) return false;
     auto agent = selectedAgentID();
     bool watched = false;
-    auto fetch = [&] {
+    // Captured by name: clang 14 cannot capture a structured binding.
+    auto fetch = [&, &context = context] {
         auto records = fetchWatchedRecords(context, url(), agent);
         watched = records && !records->empty();
     };

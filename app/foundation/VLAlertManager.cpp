@@ -5,14 +5,12 @@
 #include "app/foundation/NSObject_Additions.h"
 #include "app/foundation/NSObject_KVOAdditions.h"
 #include "app/foundation/VLAlertView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/TextField.h"
 
 namespace {
 
 using AlertPtr = VLAlertManager::AlertPtr;
-
-const void* identity(const std::shared_ptr<pf::AlertViewDelegate>& delegate) {
-    return delegate ? dynamic_cast<const void*>(delegate.get()) : nullptr;
-}
 
 /// The alert view on screen: the first of the visible alerts that is an alert view.
 AlertPtr alertViewShownOnScreen() {
@@ -20,33 +18,6 @@ AlertPtr alertViewShownOnScreen() {
         if (auto alert = std::dynamic_pointer_cast<pf::AlertView>(shown)) return alert;
     }
     return nullptr;
-}
-
-bool isShown(const AlertPtr& alert) {
-    if (auto own = std::dynamic_pointer_cast<VLAlertView>(alert)) return own->isDisplayed();
-    return alert->isVisible();
-}
-
-void show(const AlertPtr& alert) {
-    if (auto own = std::dynamic_pointer_cast<VLAlertView>(alert)) {
-        own->show();
-    } else {
-        alert->show();
-    }
-}
-
-void dismiss(const AlertPtr& alert, long buttonIndex, bool animated) {
-    if (auto own = std::dynamic_pointer_cast<VLAlertView>(alert)) {
-        own->dismissWithClickedButtonIndex(buttonIndex, animated);
-    } else {
-        alert->dismissWithClickedButtonIndex(buttonIndex, animated);
-    }
-}
-
-bool hasDelegate(const AlertPtr& alert, const void* delegate) {
-    if (identity(alert->delegate()) == delegate) return true;
-    auto own = std::dynamic_pointer_cast<VLAlertView>(alert);
-    return own && own->realDelegate() && identity(own->realDelegate()) == delegate;
 }
 
 }  // namespace
@@ -74,10 +45,10 @@ bool VLAlertManager::addAlertToQueue(const AlertPtr& alert, bool showIt) {
     if (!alert) return false;
     bool added = addAlertToQueue(alert);
     if (!showIt) return true;
-    if (alert->isVisible()) return added;
-    show(alert);
-    if (alert->alertViewStyle() != pf::AlertViewStyle::Default) {
-        auto field = alert->textFieldAtIndex(0);
+    if (alert->isAlertVisible()) return added;
+    alert->presentAlert();
+    if (alert->alertTextInputStyle() != pf::AlertViewStyle::Default) {
+        auto field = alert->alertFirstTextField();
         if (field && !field->isFirstResponder()) field->becomeFirstResponder();
     }
     return true;
@@ -85,8 +56,8 @@ bool VLAlertManager::addAlertToQueue(const AlertPtr& alert, bool showIt) {
 
 bool VLAlertManager::isDisplayingAlertByCheckingTag(bool checkTag, long tag, bool checkVisibility, bool visibleState) {
     for (const AlertPtr& alert : alertQueue_) {
-        if (checkTag && alert->tag() != tag) continue;
-        if (checkVisibility && alert->isVisible() != visibleState) continue;
+        if (checkTag && alert->alertTag() != tag) continue;
+        if (checkVisibility && alert->isAlertVisible() != visibleState) continue;
         return true;
     }
     return false;
@@ -110,8 +81,8 @@ std::vector<AlertPtr> VLAlertManager::retrieveAllAlertsWithSpecificTag(bool chec
     if (auto shown = alertViewShownOnScreen(); shown && !contains(shown)) alertQueue_.push_back(shown);
     std::vector<AlertPtr> selected;
     for (const AlertPtr& alert : alertQueue_) {
-        if (checkTag && alert->tag() != tag) continue;
-        if (checkDelegate && !hasDelegate(alert, delegate)) continue;
+        if (checkTag && alert->alertTag() != tag) continue;
+        if (checkDelegate && !alert->isAlertDelegatedTo(delegate)) continue;
         selected.push_back(alert);
     }
     return selected;
@@ -120,7 +91,7 @@ std::vector<AlertPtr> VLAlertManager::retrieveAllAlertsWithSpecificTag(bool chec
 bool VLAlertManager::dismissAndRemoveAlerts(const std::vector<AlertPtr>& alerts) {
     bool any = false;
     for (const AlertPtr& alert : alerts) {
-        if (alert->tag() == kVLReestablishingConnectionAlertTag) {
+        if (alert->alertTag() == kVLReestablishingConnectionAlertTag) {
             auto delegate = appDelegate();
             if (!delegate || !delegate->canCloseReestablishingConnectionAlert()) continue;
         }
@@ -137,8 +108,8 @@ bool VLAlertManager::dismissOrRemove(const AlertPtr& alert) {
     auto own = std::dynamic_pointer_cast<VLAlertView>(alert);
     if (queued && own) kvoProxyRemoveObserver(own->displayState(), this, kVLAlertViewIsDisplayedKey);
     bool result = false;
-    if (isShown(alert)) {
-        dismiss(alert, alert->cancelButtonIndex(), false);
+    if (alert->isAlertVisible()) {
+        alert->dismissAlertWithButtonIndex(alert->alertCancelButtonIndex(), false);
         result = true;
     }
     auto found = std::find(alertQueue_.begin(), alertQueue_.end(), alert);
@@ -154,10 +125,10 @@ bool VLAlertManager::discardCustomViewAlert(bool checkDelegate, const void* dele
     if (!appDelegateServices) return false;
     AlertPtr custom = appDelegateServices->customViewAlert();
     if (!custom) return false;
-    if (checkDelegate && !hasDelegate(custom, delegate)) return false;
+    if (checkDelegate && !custom->isAlertDelegatedTo(delegate)) return false;
     // `dismissCustomAlertWithAnimation:` NO: button 0 is reported as tapped, then the alert goes.
-    if (auto d = custom->delegate()) d->clickedButtonAtIndex(custom, 0);
-    dismiss(custom, 0, false);
+    custom->reportAlertButtonClicked(0);
+    custom->dismissAlertWithButtonIndex(0, false);
     appDelegateServices->setCustomViewAlert(nullptr);
     return true;
 }

@@ -6,7 +6,7 @@
 
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/foundation/Object.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/QueuedAlert.h"
 
 /// The one list every modal alert of the application goes through, shown or
 /// waiting, in the order added, each at most once. The application asks it
@@ -18,7 +18,8 @@ class VLAlertManager : public pf::Object,
                        public pf::KeyValueObserver,
                        public std::enable_shared_from_this<VLAlertManager> {
 public:
-    using AlertPtr = std::shared_ptr<pf::AlertView>;
+    /// The system alert view or an alert in its own window.
+    using AlertPtr = pf::QueuedAlertPtr;
 
     /// The process-wide manager, made on first use; it lives as long as the process.
     static std::shared_ptr<VLAlertManager> sharedManager();

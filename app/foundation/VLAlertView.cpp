@@ -123,3 +123,9 @@ void VLAlertView::removeInitialObservers() {
     center->removeObserver(this, pf::kApplicationWillResignActiveNotification);
     center->removeObserver(this, pf::kApplicationDidEnterBackgroundNotification);
 }
+
+bool VLAlertView::isAlertDelegatedTo(const void* identity) const {
+    if (pf::AlertView::isAlertDelegatedTo(identity)) return true;
+    auto real = realDelegate();
+    return real && dynamic_cast<const void*>(real.get()) == identity;
+}

@@ -71,6 +71,14 @@ public:
     /// True when the real delegate is missing or does not answer.
     std::optional<bool> alertViewShouldEnableFirstOtherButton(const std::shared_ptr<pf::AlertView>& alertView) override;
 
+    // As the alert queue sees it: shown through its own steps, and delegated to its real delegate too.
+    bool isAlertVisible() const override { return isDisplayed() || isVisible(); }
+    void presentAlert() override { show(); }
+    void dismissAlertWithButtonIndex(long index, bool animated) override {
+        dismissWithClickedButtonIndex(index, animated);
+    }
+    bool isAlertDelegatedTo(const void* identity) const override;
+
     /// The application will resign active or entered the background.
     void applicationActiveStateChange(const pf::Notification& notification);
     void addInitialObservers();

@@ -3,7 +3,7 @@
 #include <memory>
 
 namespace pf {
-class AlertView;
+class QueuedAlert;
 class OperationQueue;
 }  // namespace pf
 class VLRedirectionHandler;
@@ -21,8 +21,8 @@ public:
     /// Whether the alert queue may take away the reconnecting alert (tag 1060).
     virtual bool canCloseReestablishingConnectionAlert() const = 0;
     /// The custom-view alert of the alert catalogue currently queued or shown, or none.
-    virtual std::shared_ptr<pf::AlertView> customViewAlert() const = 0;
-    virtual void setCustomViewAlert(std::shared_ptr<pf::AlertView> alert) = 0;
+    virtual std::shared_ptr<pf::QueuedAlert> customViewAlert() const = 0;
+    virtual void setCustomViewAlert(std::shared_ptr<pf::QueuedAlert> alert) = 0;
     /// The plain operation queue for work off the calling thread.
     virtual std::shared_ptr<pf::OperationQueue> sharedOperationQueue() const = 0;
     /// Created on first use and kept.

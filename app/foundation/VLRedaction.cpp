@@ -18,6 +18,11 @@ constexpr std::array kSensitiveWords = {
 constexpr std::array kSensitiveEndings = {"token", "password", "passwd", "secret", "signature", "cookie"};
 // Pairs of words that name a key which is a secret ("api_key", "X-Api-Key", "privateKey").
 constexpr std::array kKeyQualifiers = {"api", "private", "secret", "access", "session"};
+// Names of the devices' own secrets (Wi-Fi keys, PINs), matched as whole names
+// with case and separators ignored ("wpa_key", "PIN"), so "spinner" or
+// "pinItemContentType" stay.
+constexpr std::array kSensitiveWholeNames = {"psk", "wpakey",     "wifikey",      "passcode",
+                                             "pin", "networkkey", "encryptionkey"};
 
 bool isAlnum(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0;
@@ -116,6 +121,11 @@ bool isNameCharacter(char c) {
 
 bool VLIsSensitiveName(std::string_view name) {
     auto words = wordsOf(name);
+    std::string whole;
+    for (const std::string& w : words) whole += w;
+    if (std::find(kSensitiveWholeNames.begin(), kSensitiveWholeNames.end(), whole) != kSensitiveWholeNames.end()) {
+        return true;
+    }
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
         if (std::find(kSensitiveWords.begin(), kSensitiveWords.end(), w) != kSensitiveWords.end()) return true;
@@ -215,6 +225,9 @@ std::string VLRedactedText(std::string_view text) {
         while (end < text.size() && isNameCharacter(text[end])) ++end;
         std::string_view name = text.substr(i, end - i);
         out.append(name);
+        // A quoted key ("password": 1234) is JSON or a property list: its bare values end at their closing mark too.
+        bool quotedKey =
+            i > 0 && end < text.size() && (text[i - 1] == '"' || text[i - 1] == '\'') && text[end] == text[i - 1];
         i = end;
         if (!VLIsSensitiveName(name)) continue;
         std::size_t j = i;
@@ -227,8 +240,11 @@ std::string VLRedactedText(std::string_view text) {
         out.append(text.substr(i, j - i));
         std::size_t valueEnd = j;
         if (j < text.size() && (text[j] == '"' || text[j] == '\'')) {
+            // The value ends at its closing quote; an escaped one ("\"") is part of it.
             char quote = text[j];
-            std::size_t closing = text.find(quote, j + 1);
+            std::size_t closing = j + 1;
+            while (closing < text.size() && text[closing] != quote) closing += text[closing] == '\\' ? 2 : 1;
+            if (closing >= text.size()) closing = std::string_view::npos;
             out.push_back(quote);
             out.append(kVLRedactedValue);
             if (closing == std::string_view::npos) {
@@ -240,6 +256,7 @@ std::string VLRedactedText(std::string_view text) {
         } else {
             auto ends = [&](char v) {
                 if (v == '\n' || v == '\r' || v == ';' || v == ',' || v == '&') return true;
+                if (quotedKey && (v == '}' || v == ']' || v == ' ' || v == '\t')) return true;
                 return !toEndOfLine && (v == ' ' || v == '\t');
             };
             while (valueEnd < text.size() && !ends(text[valueEnd])) ++valueEnd;

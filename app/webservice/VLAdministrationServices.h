@@ -3,13 +3,12 @@
 // What the administration requests of a wireless drive (client mode, the
 // access-point check, service settings, advanced status, database rebuild,
 // firmware logs) ask of their neighbours: the API-version gates of their
-// endpoints, the network manager's operation state and follow-up calls
-// (subsystem 6), the connection manager's device network state (subsystem
-// 5), the alert catalogue (subsystem 8) and the application delegate
-// (subsystem 2). Each is a narrow interface its owner installs through
-// VLServiceProvider at launch; tests install recording fakes. Until one is
-// installed the requests behave as with no gate open, the service down, and
-// calls going nowhere.
+// endpoints, the network manager's operation state and follow-up calls, the
+// connection manager's device network state, the toolkit's alert catalogue
+// and the application delegate. Each is a narrow interface its owner
+// installs through VLServiceProvider at launch; tests install recording
+// fakes. Until one is installed the requests behave as with no gate open, the
+// service down, and calls going nowhere.
 
 #include <optional>
 #include <string>

@@ -21,6 +21,19 @@ pf::Array VLDeviceReply::items() const {
     return a ? *a : pf::Array();
 }
 
+bool VLDeviceReply::hasMalformedItems() const {
+    const pf::Value& items = data()[kVLWSItems];
+    return items.hasValue() && !items.isArray();
+}
+
+pf::ErrorPtr VLDeviceReply::listingError() const {
+    if (!isOK() || !hasMalformedItems()) return deviceError();
+    return pf::Error::create(pf::kCocoaErrorDomain, pf::kPropertyListReadCorruptError,
+                             {{pf::kLocalizedDescriptionKey,
+                               "The device's listing reply is malformed: its items are "
+                               "not a list."}});
+}
+
 pf::Value VLDeviceReply::count() const {
     const pf::Value& c = data()[kVLWSCount];
     return c.hasValue() ? c : pf::Value();

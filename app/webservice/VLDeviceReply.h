@@ -24,6 +24,16 @@ public:
     const pf::Value& data() const { return parsed_[kData]; }
     /// The entries of a listing: "data"."items" when that is an array, else an empty list.
     pf::Array items() const;
+    /// "data"."items" is there but is not a list ("items": "not a list"): a
+    /// malformed listing, never a finished one with no entries. A missing or
+    /// null "items" is not malformed.
+    bool hasMalformedItems() const;
+    /// An OK reply that is a well-formed listing.
+    bool isListingOK() const { return isOK() && !hasMalformedItems(); }
+    /// The error a listing reply that is not `isListingOK` ends with: for an OK
+    /// but malformed one, the JSON reader's "not in the correct format" error
+    /// (kCocoaErrorDomain, 3840); the device error otherwise.
+    pf::ErrorPtr listingError() const;
     /// "data"."count" as the device sent it (none for a missing or null count).
     pf::Value count() const;
     /// The integer value of "data"."count", 0 when it is missing.

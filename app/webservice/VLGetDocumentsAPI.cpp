@@ -106,7 +106,7 @@ void VLGetDocumentsAPI::getDetailsForDocumentAlbum(const std::shared_ptr<VLWebSe
 
 void VLGetDocumentsAPI::requestFinished(const VLWebServiceResponse& response) {
     const VLDeviceReply reply = VLDeviceReply::parse(response.body);
-    if (reply.isOK()) {
+    if (reply.isListingOK()) {
         const pf::Value count(reply.countValue());
         if (response.tag == kAlbumListTag) {
             log("requestFinished", "Document album items listing - finished");
@@ -127,7 +127,7 @@ void VLGetDocumentsAPI::requestFinished(const VLWebServiceResponse& response) {
     if (auto d = delegateAnswering<VLGetDocumentsAPIDelegate>(VLGetDocumentsAPIDelegate::kFailed)) {
         log("requestFinished", pf::format("Document listing - failed with message %@", reply.message()));
         filters()->clearAllFiltersForType(kVLFilterTypeDocuments);
-        d->getDocumentsAPIFailedWithError(reply.deviceError());
+        d->getDocumentsAPIFailedWithError(reply.listingError());
     }
 }
 

@@ -105,7 +105,9 @@ void VLGetFolderContentsAPI::fetchDirectoryList(const std::shared_ptr<VLWebServi
 
 void VLGetFolderContentsAPI::requestFinished(const VLWebServiceResponse& response) {
     const VLDeviceReply reply = VLDeviceReply::parse(response.body);
-    if (reply.isOK()) {
+    // "items" is the file list or a dictionary of file and folder lists; anything else is malformed.
+    const bool malformed = reply.hasMalformedItems() && !reply.data()[kVLWSItems].isDictionary();
+    if (reply.isOK() && !malformed) {
         const pf::Value& data = reply.data();
         const pf::Value& items = data[kVLWSItems];
         const pf::Value* files = &items;
@@ -126,7 +128,7 @@ void VLGetFolderContentsAPI::requestFinished(const VLWebServiceResponse& respons
     if (retryAfterRefusal("requestFinished", kRetry)) return;
     if (auto d = delegateAnswering<VLGetFolderContentsAPIDelegate>(VLGetFolderContentsAPIDelegate::kFailed)) {
         log("requestFinished", pf::format("Folder browse - failed with message %@", reply.message()));
-        d->getFolderContentsAPIFailed(reply.deviceError());
+        d->getFolderContentsAPIFailed(malformed ? reply.listingError() : reply.deviceError());
     }
 }
 

@@ -123,7 +123,7 @@ pf::Array VLGetPhotosAPI::removeDeletedImagesFromArray(const pf::Array& entries)
 
 void VLGetPhotosAPI::requestFinished(const VLWebServiceResponse& response) {
     const VLDeviceReply reply = VLDeviceReply::parse(response.body);
-    if (!reply.isOK()) {
+    if (!reply.isOK() || (!isPlaylistOperationTag(response.tag) && reply.hasMalformedItems())) {
         // Every refusal forgets the saved photo filters, before any retry.
         filters()->clearAllFiltersForType(kVLFilterTypePhotos);
         requestFailed(response);
@@ -151,7 +151,10 @@ void VLGetPhotosAPI::requestFailed(const VLWebServiceResponse& response) {
     const std::string text = bodyText(response.body);
     pf::ErrorPtr error;
     pf::Dictionary info;
-    if (!reply.isOK()) {
+    if (reply.isOK() && !isPlaylistOperationTag(response.tag) && reply.hasMalformedItems()) {
+        error = reply.listingError();
+        info.set(kVLFetchContentErrorKey, pf::Value(error));
+    } else if (!reply.isOK()) {
         const pf::Value& message = reply.message();
         if (reply.parsed()[kVLWSCode].integerValue() == kPlaylistRefusalCode && message.string() &&
             pf::hasPrefix(*message.string(), kVLPlaylist)) {

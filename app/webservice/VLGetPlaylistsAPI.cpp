@@ -300,7 +300,7 @@ void VLGetPlaylistsAPI::deleteCustomPlaylistsForBatch(const VLBatchOperationPtr&
 
 void VLGetPlaylistsAPI::requestFinished(const VLWebServiceResponse& response) {
     const VLDeviceReply reply = VLDeviceReply::parse(response.body);
-    if (!reply.isOK()) {
+    if (!reply.isOK() || (response.tag == kListTag && reply.hasMalformedItems())) {
         requestFailed(response);
         return;
     }
@@ -345,8 +345,8 @@ void VLGetPlaylistsAPI::requestFailed(const VLWebServiceResponse& response) {
     const VLDeviceReply reply = VLDeviceReply::parse(response.body);
     pf::ErrorPtr error = response.error;
     pf::Dictionary info;
-    if (!reply.isOK()) {
-        error = reply.deviceError();
+    if (!reply.isOK() || (response.tag == kListTag && reply.hasMalformedItems())) {
+        error = reply.listingError();
         info.set(kVLFetchContentErrorKey, pf::Value(error));
     }
     // A cancelled request is not sent again.
@@ -417,11 +417,11 @@ void VLGetPlaylistContentsAPI::fetchSongsOfPlaylist(const std::shared_ptr<VLWebS
 
 void VLGetPlaylistContentsAPI::requestFinished(const VLWebServiceResponse& response) {
     const VLDeviceReply reply = VLDeviceReply::parse(response.body);
-    if (!reply.isOK()) {
+    if (!reply.isListingOK()) {
         if (retryAfterRefusal("requestFinished", kSongsRetry)) return;
         log("requestFinished",
             pf::format("Playlist songs listing - failed with message %@", reply.parsed()[kVLWSName]));
-        reportFailure(reply.deviceError());
+        reportFailure(reply.listingError());
         return;
     }
     pf::Array songs;

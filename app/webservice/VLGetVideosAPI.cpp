@@ -159,7 +159,7 @@ void VLGetVideosAPI::getDetailsForVideoAlbum(const std::shared_ptr<VLWebServiceT
 
 void VLGetVideosAPI::requestFinished(const VLWebServiceResponse& response) {
     const VLDeviceReply reply = VLDeviceReply::parse(response.body);
-    if (reply.isOK()) {
+    if (reply.isListingOK()) {
         if (response.tag == kCategoryListTag) {
             log("requestFinished", "Media category items listing - finished");
             if (auto d = delegateAnswering<VLMediaCategoryItemsDelegate>(VLGetVideosAPIDelegate::kCategoryFinished)) {
@@ -177,7 +177,7 @@ void VLGetVideosAPI::requestFinished(const VLWebServiceResponse& response) {
         log("requestFinished", pf::format("Video listing - failed with message %@", reply.message()));
         // Saved filters go with every final refusal, filtered request or not.
         filters()->clearAllFiltersForType(kVLFilterTypeVideos);
-        d->getVideosAPIFailedWithError(reply.deviceError());
+        d->getVideosAPIFailedWithError(reply.listingError());
     }
 }
 

@@ -5,7 +5,7 @@
 
 void VLMusicListAPIBase::requestFinished(const VLWebServiceResponse& response) {
     const VLDeviceReply reply = VLDeviceReply::parse(response.body);
-    if (reply.isOK()) {
+    if (reply.isListingOK()) {
         log("requestFinished", messages_.finished);
         reportFinished(reply.items(), pf::Value(reply.countValue()));
         return;
@@ -14,7 +14,7 @@ void VLMusicListAPIBase::requestFinished(const VLWebServiceResponse& response) {
     if (!answersFailed()) return;
     log("requestFinished", pf::format(messages_.refusal, refusalLogValue(reply)));
     willReportRefusal();
-    reportFailed(reply.deviceError());
+    reportFailed(reply.listingError());
 }
 
 void VLMusicListAPIBase::requestFailed(const VLWebServiceResponse& response) {

@@ -1,9 +1,13 @@
 #include "app/webservice/VLWebServiceEngineLink.h"
 
+#include <algorithm>
+
 #include "app/foundation/NSURL_Additions.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/VLRequestBuilder.h"
 #include "app/webservice/VLBaseWebServiceAPI.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace {
 
@@ -24,11 +28,51 @@ void applyQueueSettings(RQEHTTPRequest& request, const VLWebServiceCall& call) {
 
 }  // namespace
 
+double VLWebServiceAttemptTimeLimit(double timeOutSeconds, long retriesOnTimeOut) {
+    const double set = pf::UserDefaults::standardUserDefaults()->doubleForKey(kVLWebServiceAttemptTimeLimitKey);
+    if (set > 0) return set;
+    const double timeOut = timeOutSeconds > 0 ? timeOutSeconds : RQEHTTPRequest::defaultTimeOutSeconds();
+    // Each of the engine's own retries follows a stall of up to one and a half time-outs.
+    return timeOut * (kVLWebServiceAttemptTimeLimitFactor + 1.5 * static_cast<double>(std::max(0L, retriesOnTimeOut)));
+}
+
 struct VLWebServiceEngineLink::State {
     std::weak_ptr<VLBaseWebServiceAPI> owner;
     std::shared_ptr<RQEHTTPRequest> request;
     VLWebServiceCall call;
+    /// The attempt whose time limit runs (a delayed call on the main loop, this state its target).
+    std::weak_ptr<RQEHTTPRequest> limited;
+    /// The running attempt ran past its limit: a reply of it already on its way is not heard.
+    bool overLimit = false;
+
+    void stopLimit() {
+        pf::RunLoop::main().cancelPreviousPerformRequests(this);
+        limited.reset();
+    }
 };
+
+// Arms the running attempt's time limit, once per attempt, from the moment
+// the engine starts it (time waiting in the engine's queue does not count).
+void VLWebServiceEngineLink::armLimit(const std::shared_ptr<State>& state) {
+    const std::shared_ptr<RQEHTTPRequest> request = state->request;
+    if (!request || state->call.synchronous || state->limited.lock() == request) return;
+    state->stopLimit();
+    state->limited = request;
+    const double limit =
+        VLWebServiceAttemptTimeLimit(request->timeOutSeconds(), request->numberOfTimesToRetryOnTimeout());
+    const std::weak_ptr<State> weakState = state;
+    const std::weak_ptr<RQEHTTPRequest> weakRequest = request;
+    pf::RunLoop::main().after(limit, state.get(), [weakState, weakRequest] {
+        const std::shared_ptr<State> state = weakState.lock();
+        const std::shared_ptr<RQEHTTPRequest> running = weakRequest.lock();
+        if (!state || !running || running != state->request) return;
+        state->limited.reset();
+        state->overLimit = true;
+        running->clearDelegatesAndCancel();
+        const std::shared_ptr<VLBaseWebServiceAPI> owner = state->owner.lock();
+        if (owner) owner->requestFailed({state->call.tag, {}, RQEHTTPRequest::requestTimedOutError()});
+    });
+}
 
 VLWebServiceEngineLink::VLWebServiceEngineLink(std::weak_ptr<VLBaseWebServiceAPI> owner)
     : state_(std::make_shared<State>()), receiver_(std::make_shared<RQEHTTPRequestDelegate>()) {
@@ -38,7 +82,8 @@ VLWebServiceEngineLink::VLWebServiceEngineLink(std::weak_ptr<VLBaseWebServiceAPI
     // the callback, as its delegate may drop it meanwhile.
     auto deliver = [weakState](const std::shared_ptr<RQEHTTPRequest>& request, bool finished) {
         const std::shared_ptr<State> state = weakState.lock();
-        if (!state || request != state->request) return;
+        if (!state || request != state->request || state->overLimit) return;
+        state->stopLimit();
         const std::shared_ptr<VLBaseWebServiceAPI> owner = state->owner.lock();
         if (!owner) return;
         VLWebServiceResponse response = responseOf(*request, state->call.tag);
@@ -56,6 +101,7 @@ VLWebServiceEngineLink::VLWebServiceEngineLink(std::weak_ptr<VLBaseWebServiceAPI
                           [weakState](const std::shared_ptr<RQEHTTPRequest>& request, const pf::Value&) {
                               const std::shared_ptr<State> state = weakState.lock();
                               if (!state || request != state->request) return;
+                              armLimit(state);
                               if (const std::shared_ptr<VLBaseWebServiceAPI> owner = state->owner.lock()) {
                                   owner->requestStarted();
                               }
@@ -63,10 +109,13 @@ VLWebServiceEngineLink::VLWebServiceEngineLink(std::weak_ptr<VLBaseWebServiceAPI
 }
 
 VLWebServiceEngineLink::~VLWebServiceEngineLink() {
+    state_->stopLimit();
     if (state_->request) state_->request->setDelegate(nullptr);
 }
 
 void VLWebServiceEngineLink::start(const VLWebServiceCall& call) {
+    state_->stopLimit();
+    state_->overLimit = false;
     if (state_->request) state_->request->setDelegate(nullptr);
     state_->call = call;
     const std::vector<std::string> parameters = call.wireParameters();
@@ -100,6 +149,8 @@ void VLWebServiceEngineLink::start(const VLWebServiceCall& call) {
 
 void VLWebServiceEngineLink::retry() {
     if (!state_->request) return;
+    state_->stopLimit();
+    state_->overLimit = false;
     // The copy keeps the URL, method, body, headers, settings and tag.
     std::shared_ptr<RQEHTTPRequest> copy = state_->request->copy();
     applyQueueSettings(*copy, state_->call);
@@ -113,6 +164,7 @@ void VLWebServiceEngineLink::retry() {
 }
 
 void VLWebServiceEngineLink::cancel() {
+    state_->stopLimit();
     if (state_->request) state_->request->clearDelegatesAndCancel();
 }
 

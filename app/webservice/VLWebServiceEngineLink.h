@@ -13,6 +13,23 @@
 
 class RQEHTTPRequestDelegate;
 
+/// Settings key (user defaults): the longest one attempt of a device call may
+/// run once the engine started it, in seconds. The engine's time-out measures
+/// idle time only, so a peer that sends a byte now and then would keep an
+/// attempt open for ever; past this limit the attempt fails with the engine's
+/// time-out error and the request object retries as after any failure.
+inline constexpr char kVLWebServiceAttemptTimeLimitKey[] =
+    "com.halvorn.pelloran.kUserDefaultsWebServiceAttemptTimeLimitKey";
+/// Without the setting (or with one not above 0) the limit is this many
+/// times the call's time-out, plus one and a half time-outs for each of the
+/// engine's own retries on time-out: generous, so that a slow but steady
+/// reply is never cut.
+inline constexpr double kVLWebServiceAttemptTimeLimitFactor = 6;
+
+/// The limit of an attempt whose engine request has this time-out (the
+/// engine's default when not above 0) and these retries on time-out.
+double VLWebServiceAttemptTimeLimit(double timeOutSeconds, long retriesOnTimeOut);
+
 class VLWebServiceEngineLink : public VLWebServiceLink {
 public:
     explicit VLWebServiceEngineLink(std::weak_ptr<VLBaseWebServiceAPI> owner);
@@ -29,6 +46,7 @@ public:
 
 private:
     struct State;
+    static void armLimit(const std::shared_ptr<State>& state);
     // Shared with the receiver's handlers, which hold it weakly: a callback
     // already on its way when the link goes finds nothing.
     std::shared_ptr<State> state_;

@@ -2,9 +2,9 @@
 
 // What the web-service request classes ask of their neighbours beyond the
 // foundation's connection services (VLConnectionServices: the device address
-// and kind): more of the connection manager's device state (subsystem 5), the
-// API-version gates, the metadata filters (subsystem 18), the analytics
-// tracker (subsystem 2), the log, and the link to the request engine. Each
+// and kind): more of the connection manager's device state, the API-version
+// gates, the search's metadata filters, the analytics tracker of the
+// application core, the log, and the link to the request engine. Each
 // is a narrow interface its owner installs through VLServiceProvider at
 // launch; tests install recording fakes. Until one is installed the request
 // classes behave as with nothing connected, no gate open and no filter set,
@@ -47,6 +47,21 @@ public:
     virtual void resetClientDeviceRegistrationInfo() {}
     virtual void setCurrentHalvornDeviceSerialNumber(const std::string& serial) { (void)serial; }
     virtual void setHostname(const std::string& hostname) { (void)hostname; }
+
+    // Network facts and firmware rules the content tables read.
+    /// The phone is joined to the device's own access point.
+    virtual bool isAPMode() const { return false; }
+    /// A direct Wi-Fi connection to the device.
+    virtual bool wifiMode() const { return false; }
+    /// The internet was last found reachable.
+    virtual bool internetReachable() const { return false; }
+    /// Not on the device's own 172.25.0.x network.
+    virtual bool isConnectedToRouter() const { return false; }
+    /// Firmware revision 1.1 or later.
+    virtual bool isSortAvailable() const { return false; }
+    /// Firmware revision 1.2 or later.
+    virtual bool isAlbumSortAvailable() const { return false; }
+    virtual bool isVideoSortAvailable() const { return false; }
 };
 
 /// The gates that say which endpoints the device offers.
@@ -67,6 +82,45 @@ public:
     virtual bool isDocumentAlbumsSupported() const { return false; }
     /// Whether the photo-date listing takes its filter as "name" (else as "date").
     virtual bool isNameArgumentSupportedForPhotoDayTakenAPIForTalmet() const { return false; }
+
+    // Gates of the content lists (the API-version manager's).
+    virtual bool isHomeVideosSupported() const { return false; }
+    virtual bool isDocumentAlbumsDetailsSupported() const { return false; }
+    virtual bool isMusicGroupsSupported() const { return false; }
+    /// Copy, move and album deletion.
+    virtual bool isFileControlOperationSupported() const { return false; }
+
+    // Sorting gates: whether the device sorts the list by the order mode (1
+    // ascending, 2 descending) and, for the two-argument ones, the criterion.
+    virtual bool isVideoSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
+    virtual bool isMusicSongsSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
+    virtual bool isPhotoSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
+    virtual bool isDocumentsSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
+    virtual bool isFoldersSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
+    virtual bool isMusicPlaylistsSortingSupported(long /*orderMode*/) const { return false; }
+    virtual bool isMusicPlaylistDetailsSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
+    virtual bool isMusicArtistsSortingSupported(long /*orderMode*/) const { return false; }
+    virtual bool isMusicArtistDetailsSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
+    virtual bool isMusicAlbumsSortingSupported(long /*orderMode*/) const { return false; }
+    virtual bool isMusicAlbumDetailsSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
+    virtual bool isMusicGenreSortingSupported(long /*orderMode*/) const { return false; }
+    virtual bool isMusicGenreDetailsSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
+    virtual bool isPhotoPlaylistsSortingSupported(long /*orderMode*/) const { return false; }
+    virtual bool isPhotoAlbumsSortingSupported(long /*orderMode*/) const { return false; }
+    virtual bool isPhotoDayTakenSortingSupported(long /*orderMode*/) const { return false; }
+    virtual bool isPhotoPlaylistDetailsSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
+    virtual bool isPhotoAlbumDetailsSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
+    virtual bool isPhotoDayTakenDetailsSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
+    virtual bool isVideoGenresSortingSupported(long /*orderMode*/) const { return false; }
+    virtual bool isVideoYearsSortingSupported(long /*orderMode*/) const { return false; }
+    virtual bool isVideoAlbumsSortingSupported(long /*orderMode*/) const { return false; }
+    virtual bool isVideoGenreHomeVideosDetailsSortingSupported(long /*orderMode*/, long /*criterion*/) const {
+        return false;
+    }
+    virtual bool isVideoGenreDetailsSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
+    virtual bool isVideoYearDetailsSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
+    virtual bool isVideoAlbumsDetailsSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
+    virtual bool isDocumentAlbumsDetailsSortingSupported(long /*orderMode*/, long /*criterion*/) const { return false; }
 };
 
 /// The user's metadata filters.

@@ -27,7 +27,9 @@ bool writeInPlace(const Data& data, const std::string& path, unsigned options, E
     return true;
 }
 
-bool writeAtomically(const Data& data, const std::string& path, unsigned options, ErrorPtr* error) {
+// `permissions`: the mode the file gets; none keeps an existing file's mode.
+bool writeAtomically(const Data& data, const std::string& path, unsigned options, ErrorPtr* error,
+                     std::optional<mode_t> permissions = std::nullopt) {
     struct stat existing;
     bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && (options & kDataWritingWithoutOverwriting)) return FileError::fail(error, Op::Write, EEXIST, path);
@@ -37,13 +39,14 @@ bool writeAtomically(const Data& data, const std::string& path, unsigned options
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
         temporary = PosixFile::temporarySibling(path);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions ? *permissions : 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return FileError::fail(error, Op::Write, errno, path);
 
     int e = PosixFile::writeAll(fd, data.data(), data.size());
-    if (!e && exists && ::fchmod(fd, existing.st_mode & 07777) != 0) e = errno;
+    if (!e && permissions && ::fchmod(fd, *permissions) != 0) e = errno;
+    if (!e && !permissions && exists && ::fchmod(fd, existing.st_mode & 07777) != 0) e = errno;
     if (!e && ::fsync(fd) != 0) e = errno;
     if (::close(fd) != 0 && !e) e = errno;
     if (!e) {
@@ -110,6 +113,11 @@ bool writeToURL(const Data& data, const URL& url, unsigned options, ErrorPtr* er
         return false;
     }
     return writeToFile(data, url.path(), options, error);
+}
+
+bool writeToFileWithPermissions(const Data& data, const std::string& path, unsigned permissions, ErrorPtr* error) {
+    if (path.empty()) return FileError::fail(error, Op::Write, ENOENT, path);
+    return writeAtomically(data, path, kDataWritingAtomic, error, static_cast<mode_t>(permissions & 07777));
 }
 
 }  // namespace pf

@@ -31,5 +31,9 @@ std::optional<Data> dataWithContentsOfURL(const URL& url, ErrorPtr* error = null
 bool writeToFile(const Data& data, const std::string& path, bool atomically);
 bool writeToFile(const Data& data, const std::string& path, unsigned options, ErrorPtr* error);
 bool writeToURL(const Data& data, const URL& url, unsigned options, ErrorPtr* error);
+/// Writes atomically, as above, a file that has exactly `permissions` (0600
+/// for a private file) whatever mode an existing one had; its temporary file
+/// has no wider mode at any time.
+bool writeToFileWithPermissions(const Data& data, const std::string& path, unsigned permissions, ErrorPtr* error);
 
 }  // namespace pf

@@ -101,7 +101,10 @@ private:
             while (i_ < s_.size() && unquotedChar(s_[i_])) ++i_;
             return Value(std::string(s_.substr(start, i_ - start)));
         }
-        error_ = std::string("Unexpected character '") + c + "'";
+        // Appended in place: GCC 12 at -O1 sees a false bound overflow in a chain of +.
+        error_ = "Unexpected character '";
+        error_ += c;
+        error_ += '\'';
         return {};
     }
 

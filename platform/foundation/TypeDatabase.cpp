@@ -10,134 +10,119 @@ namespace pf {
 
 namespace {
 
+// One row per type; the lists are words separated by spaces. Plain strings
+// compile to data; vectors of strings would compile to code that builds them.
 struct BuiltIn {
     // Empty: a dynamic identifier made from the first MIME type, else the
     // first extension (for formats the platform declares no type for).
     const char* identifier;
-    std::vector<std::string> conformsTo;
-    std::vector<std::string> extensions;
-    std::vector<std::string> mimeTypes;
+    const char* conformsTo;
+    const char* extensions;
+    const char* mimeTypes;
 };
 
-const std::vector<BuiltIn>& builtIns() {
-    static const std::vector<BuiltIn> table = {
-        // The hierarchy.
-        {"public.item", {}, {}, {}},
-        {"public.content", {}, {}, {}},
-        {"public.composite-content", {"public.content"}, {}, {}},
-        {"public.data", {"public.item"}, {}, {}},
-        {"public.directory", {"public.item"}, {}, {}},
-        {"public.folder", {"public.directory"}, {}, {}},
-        {"public.archive", {"public.data"}, {}, {}},
-        {"public.text", {"public.data", "public.content"}, {}, {}},
-        {"public.image", {"public.data", "public.content"}, {}, {}},
-        {"public.audiovisual-content", {"public.data", "public.content"}, {}, {}},
-        {"public.movie", {"public.audiovisual-content"}, {}, {}},
-        {"public.video", {"public.movie"}, {}, {}},
-        {"public.audio", {"public.audiovisual-content"}, {}, {}},
-        // Pictures.
-        {"public.jpeg", {"public.image"}, {"jpeg", "jpg", "jpe"}, {"image/jpeg", "image/jpg"}},
-        {"public.png", {"public.image"}, {"png"}, {"image/png"}},
-        {"com.compuserve.gif", {"public.image"}, {"gif"}, {"image/gif"}},
-        {"public.tiff", {"public.image"}, {"tiff", "tif"}, {"image/tiff"}},
-        {"com.microsoft.bmp", {"public.image"}, {"bmp"}, {"image/bmp", "image/x-ms-bmp"}},
-        {"", {"public.image"}, {"bmpf"}, {}},
-        {"com.microsoft.ico", {"public.image"}, {"ico"}, {"image/vnd.microsoft.icon", "image/x-icon"}},
-        {"", {"public.image"}, {"cur"}, {}},
-        {"public.xbitmap-image", {"public.image"}, {"xbm"}, {"image/x-xbitmap"}},
-        {"public.heic", {"public.image"}, {"heic"}, {"image/heic"}},
-        {"public.heif", {"public.image"}, {"heif"}, {"image/heif"}},
-        {"org.webmproject.webp", {"public.image"}, {"webp"}, {"image/webp"}},
-        {"public.svg-image", {"public.image"}, {"svg"}, {"image/svg+xml"}},
-        // Videos.
-        {"com.apple.quicktime-movie", {"public.movie"}, {"mov", "qt"}, {"video/quicktime"}},
-        {"public.mpeg-4", {"public.movie"}, {"mp4", "mpg4"}, {"video/mp4"}},
-        {"com.apple.m4v-video", {"public.movie"}, {"m4v"}, {"video/x-m4v"}},
-        {"public.mpeg", {"public.movie"}, {"mpeg", "mpg", "mpe", "mpv"}, {"video/mpeg"}},
-        {"public.3gpp", {"public.movie"}, {"3gp", "3gpp"}, {"video/3gpp"}},
-        {"public.avi", {"public.movie"}, {"avi"}, {"video/x-msvideo", "video/avi", "video/msvideo"}},
-        {"com.microsoft.windows-media-wmv", {"public.movie"}, {"wmv"}, {"video/x-ms-wmv"}},
-        {"org.matroska.mkv", {"public.movie"}, {"mkv"}, {"video/x-matroska"}},
-        {"org.webmproject.webm", {"public.movie"}, {"webm"}, {"video/webm"}},
-        {"public.mpeg-2-transport-stream", {"public.movie"}, {"ts", "m2ts", "mts"}, {"video/mp2t"}},
-        {"com.adobe.flash.video", {"public.movie"}, {"flv"}, {"video/x-flv"}},
-        {"", {"public.movie"}, {"vob"}, {}},
-        {"", {"public.movie"}, {"xvid"}, {}},
-        // Music.
-        {"public.mp3", {"public.audio"}, {"mp3"}, {"audio/mpeg", "audio/mp3"}},
-        {"public.aac-audio", {"public.audio"}, {"aac", "adts"}, {"audio/aac", "audio/x-aac"}},
-        {"public.ac3-audio", {"public.audio"}, {"ac3"}, {"audio/ac3"}},
-        {"public.aiff-audio", {"public.audio"}, {"aiff", "aif"}, {"audio/aiff", "audio/x-aiff"}},
-        {"public.aifc-audio", {"public.audio"}, {"aifc"}, {}},
-        {"com.microsoft.waveform-audio",
-         {"public.audio"},
-         {"wav", "wave"},
-         {"audio/wav", "audio/x-wav", "audio/vnd.wave"}},
-        {"com.microsoft.windows-media-wma", {"public.audio"}, {"wma"}, {"audio/x-ms-wma"}},
-        {"com.apple.coreaudio-format", {"public.audio"}, {"caf"}, {"audio/x-caf"}},
-        {"com.apple.m4a-audio", {"public.audio"}, {"m4a"}, {"audio/mp4", "audio/x-m4a"}},
-        {"com.apple.protected-mpeg-4-audio", {"public.audio"}, {"m4p"}, {"audio/x-m4p"}},
-        {"", {"public.audio"}, {"m4b"}, {"audio/x-m4b"}},
-        {"", {"public.audio"}, {"m4r"}, {"audio/x-m4r"}},
-        {"org.xiph.ogg-audio", {"public.audio"}, {"ogg", "oga"}, {"audio/ogg"}},
-        {"public.ulaw-audio", {"public.audio"}, {"au", "snd", "ulaw"}, {"audio/basic"}},
-        {"", {"public.audio"}, {"alaw"}, {"audio/x-alaw-basic"}},
-        {"", {"public.audio"}, {"l16"}, {"audio/L16"}},
-        {"", {"public.audio"}, {"lbc"}, {"audio/iLBC"}},
-        {"", {"public.audio"}, {"ima4"}, {}},
-        {"", {"public.audio"}, {"pcm"}, {}},
-        // Documents.
-        {"public.plain-text", {"public.text"}, {"txt", "text"}, {"text/plain"}},
-        {"public.html", {"public.text"}, {"html", "htm"}, {"text/html"}},
-        {"public.xml", {"public.text"}, {"xml"}, {"application/xml", "text/xml"}},
-        {"public.json", {"public.text"}, {"json"}, {"application/json"}},
-        {"public.comma-separated-values-text", {"public.text"}, {"csv"}, {"text/csv", "text/comma-separated-values"}},
-        {"public.rtf", {"public.text"}, {"rtf"}, {"text/rtf", "application/rtf"}},
-        {"com.adobe.pdf", {"public.data", "public.composite-content"}, {"pdf"}, {"application/pdf"}},
-        {"com.microsoft.word.doc", {"public.data", "public.composite-content"}, {"doc"}, {"application/msword"}},
-        {"org.openxmlformats.wordprocessingml.document",
-         {"public.data", "public.composite-content"},
-         {"docx"},
-         {"application/vnd.openxmlformats-officedocument.wordprocessingml.document"}},
-        {"com.microsoft.excel.xls", {"public.data", "public.composite-content"}, {"xls"}, {"application/vnd.ms-excel"}},
-        {"org.openxmlformats.spreadsheetml.sheet",
-         {"public.data", "public.composite-content"},
-         {"xlsx"},
-         {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"}},
-        {"com.microsoft.powerpoint.ppt",
-         {"public.data", "public.composite-content"},
-         {"ppt"},
-         {"application/vnd.ms-powerpoint"}},
-        {"org.openxmlformats.presentationml.presentation",
-         {"public.data", "public.composite-content"},
-         {"pptx"},
-         {"application/vnd.openxmlformats-officedocument.presentationml.presentation"}},
-        {"org.oasis-open.opendocument.spreadsheet",
-         {"public.data", "public.composite-content"},
-         {"ods"},
-         {"application/vnd.oasis.opendocument.spreadsheet"}},
-        {"org.idpf.epub-container", {"public.data", "public.composite-content"}, {"epub"}, {"application/epub+zip"}},
-        {"com.apple.iwork.pages.pages",
-         {"public.data", "public.composite-content"},
-         {"pages"},
-         {"application/vnd.apple.pages"}},
-        {"com.apple.iwork.numbers.numbers",
-         {"public.data", "public.composite-content"},
-         {"numbers"},
-         {"application/vnd.apple.numbers"}},
-        {"com.apple.iwork.keynote.key",
-         {"public.data", "public.composite-content"},
-         {"keynote"},
-         {"application/vnd.apple.keynote"}},
-        {"", {"public.archive", "public.composite-content"}, {"cbr"}, {"application/vnd.comicbook-rar"}},
-        {"", {"public.archive", "public.composite-content"}, {"cbz"}, {"application/vnd.comicbook+zip"}},
-        {"public.zip-archive", {"public.archive"}, {"zip"}, {"application/zip"}},
-        {"com.rarlab.rar-archive",
-         {"public.archive"},
-         {"rar"},
-         {"application/vnd.rar", "application/x-rar-compressed"}},
-    };
-    return table;
+constexpr BuiltIn kBuiltIns[] = {
+    // The hierarchy.
+    {"public.item", "", "", ""},
+    {"public.content", "", "", ""},
+    {"public.composite-content", "public.content", "", ""},
+    {"public.data", "public.item", "", ""},
+    {"public.directory", "public.item", "", ""},
+    {"public.folder", "public.directory", "", ""},
+    {"public.archive", "public.data", "", ""},
+    {"public.text", "public.data public.content", "", ""},
+    {"public.image", "public.data public.content", "", ""},
+    {"public.audiovisual-content", "public.data public.content", "", ""},
+    {"public.movie", "public.audiovisual-content", "", ""},
+    {"public.video", "public.movie", "", ""},
+    {"public.audio", "public.audiovisual-content", "", ""},
+    // Pictures.
+    {"public.jpeg", "public.image", "jpeg jpg jpe", "image/jpeg image/jpg"},
+    {"public.png", "public.image", "png", "image/png"},
+    {"com.compuserve.gif", "public.image", "gif", "image/gif"},
+    {"public.tiff", "public.image", "tiff tif", "image/tiff"},
+    {"com.microsoft.bmp", "public.image", "bmp", "image/bmp image/x-ms-bmp"},
+    {"", "public.image", "bmpf", ""},
+    {"com.microsoft.ico", "public.image", "ico", "image/vnd.microsoft.icon image/x-icon"},
+    {"", "public.image", "cur", ""},
+    {"public.xbitmap-image", "public.image", "xbm", "image/x-xbitmap"},
+    {"public.heic", "public.image", "heic", "image/heic"},
+    {"public.heif", "public.image", "heif", "image/heif"},
+    {"org.webmproject.webp", "public.image", "webp", "image/webp"},
+    {"public.svg-image", "public.image", "svg", "image/svg+xml"},
+    // Videos.
+    {"com.apple.quicktime-movie", "public.movie", "mov qt", "video/quicktime"},
+    {"public.mpeg-4", "public.movie", "mp4 mpg4", "video/mp4"},
+    {"com.apple.m4v-video", "public.movie", "m4v", "video/x-m4v"},
+    {"public.mpeg", "public.movie", "mpeg mpg mpe mpv", "video/mpeg"},
+    {"public.3gpp", "public.movie", "3gp 3gpp", "video/3gpp"},
+    {"public.avi", "public.movie", "avi", "video/x-msvideo video/avi video/msvideo"},
+    {"com.microsoft.windows-media-wmv", "public.movie", "wmv", "video/x-ms-wmv"},
+    {"org.matroska.mkv", "public.movie", "mkv", "video/x-matroska"},
+    {"org.webmproject.webm", "public.movie", "webm", "video/webm"},
+    {"public.mpeg-2-transport-stream", "public.movie", "ts m2ts mts", "video/mp2t"},
+    {"com.adobe.flash.video", "public.movie", "flv", "video/x-flv"},
+    {"", "public.movie", "vob", ""},
+    {"", "public.movie", "xvid", ""},
+    // Music.
+    {"public.mp3", "public.audio", "mp3", "audio/mpeg audio/mp3"},
+    {"public.aac-audio", "public.audio", "aac adts", "audio/aac audio/x-aac"},
+    {"public.ac3-audio", "public.audio", "ac3", "audio/ac3"},
+    {"public.aiff-audio", "public.audio", "aiff aif", "audio/aiff audio/x-aiff"},
+    {"public.aifc-audio", "public.audio", "aifc", ""},
+    {"com.microsoft.waveform-audio", "public.audio", "wav wave", "audio/wav audio/x-wav audio/vnd.wave"},
+    {"com.microsoft.windows-media-wma", "public.audio", "wma", "audio/x-ms-wma"},
+    {"com.apple.coreaudio-format", "public.audio", "caf", "audio/x-caf"},
+    {"com.apple.m4a-audio", "public.audio", "m4a", "audio/mp4 audio/x-m4a"},
+    {"com.apple.protected-mpeg-4-audio", "public.audio", "m4p", "audio/x-m4p"},
+    {"", "public.audio", "m4b", "audio/x-m4b"},
+    {"", "public.audio", "m4r", "audio/x-m4r"},
+    {"org.xiph.ogg-audio", "public.audio", "ogg oga", "audio/ogg"},
+    {"public.ulaw-audio", "public.audio", "au snd ulaw", "audio/basic"},
+    {"", "public.audio", "alaw", "audio/x-alaw-basic"},
+    {"", "public.audio", "l16", "audio/L16"},
+    {"", "public.audio", "lbc", "audio/iLBC"},
+    {"", "public.audio", "ima4", ""},
+    {"", "public.audio", "pcm", ""},
+    // Documents.
+    {"public.plain-text", "public.text", "txt text", "text/plain"},
+    {"public.html", "public.text", "html htm", "text/html"},
+    {"public.xml", "public.text", "xml", "application/xml text/xml"},
+    {"public.json", "public.text", "json", "application/json"},
+    {"public.comma-separated-values-text", "public.text", "csv", "text/csv text/comma-separated-values"},
+    {"public.rtf", "public.text", "rtf", "text/rtf application/rtf"},
+    {"com.adobe.pdf", "public.data public.composite-content", "pdf", "application/pdf"},
+    {"com.microsoft.word.doc", "public.data public.composite-content", "doc", "application/msword"},
+    {"org.openxmlformats.wordprocessingml.document", "public.data public.composite-content", "docx",
+     "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+    {"com.microsoft.excel.xls", "public.data public.composite-content", "xls", "application/vnd.ms-excel"},
+    {"org.openxmlformats.spreadsheetml.sheet", "public.data public.composite-content", "xlsx",
+     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+    {"com.microsoft.powerpoint.ppt", "public.data public.composite-content", "ppt", "application/vnd.ms-powerpoint"},
+    {"org.openxmlformats.presentationml.presentation", "public.data public.composite-content", "pptx",
+     "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+    {"org.oasis-open.opendocument.spreadsheet", "public.data public.composite-content", "ods",
+     "application/vnd.oasis.opendocument.spreadsheet"},
+    {"org.idpf.epub-container", "public.data public.composite-content", "epub", "application/epub+zip"},
+    {"com.apple.iwork.pages.pages", "public.data public.composite-content", "pages", "application/vnd.apple.pages"},
+    {"com.apple.iwork.numbers.numbers", "public.data public.composite-content", "numbers",
+     "application/vnd.apple.numbers"},
+    {"com.apple.iwork.keynote.key", "public.data public.composite-content", "keynote", "application/vnd.apple.keynote"},
+    {"", "public.archive public.composite-content", "cbr", "application/vnd.comicbook-rar"},
+    {"", "public.archive public.composite-content", "cbz", "application/vnd.comicbook+zip"},
+    {"public.zip-archive", "public.archive", "zip", "application/zip"},
+    {"com.rarlab.rar-archive", "public.archive", "rar", "application/vnd.rar application/x-rar-compressed"},
+};
+
+std::vector<std::string> words(std::string_view list) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < list.size();) {
+        auto end = list.find(' ', at);
+        if (end == std::string_view::npos) end = list.size();
+        if (end > at) out.emplace_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
 }
 
 std::string lower(std::string_view s) {
@@ -182,9 +167,9 @@ const TypeDatabase& TypeDatabase::shared() {
 }
 
 TypeDatabase::TypeDatabase(const std::string& mimeTypesPath) {
-    for (const auto& b : builtIns()) {
-        Type type{b.identifier, b.conformsTo, b.extensions, {}};
-        for (const auto& m : b.mimeTypes) type.mimeTypes.push_back(lower(m));
+    for (const auto& b : kBuiltIns) {
+        Type type{b.identifier, words(b.conformsTo), words(b.extensions), {}};
+        for (const auto& m : words(b.mimeTypes)) type.mimeTypes.push_back(lower(m));
         if (type.identifier.empty())
             type.identifier = type.mimeTypes.empty() ? dynamicIdentifier(kTagClassFilenameExtension, type.extensions[0])
                                                      : dynamicIdentifier(kTagClassMIMEType, type.mimeTypes[0]);

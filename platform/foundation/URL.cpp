@@ -201,7 +201,7 @@ URLPtr URL::URLByAppendingPathComponent(std::string_view component, bool isDirec
     while (!component.empty() && component.front() == '/') component.remove_prefix(1);
     if (p.empty() ? absolute_.authority.has_value() : p.back() != '/') p += '/';
     p += stringByAddingPercentEncoding(component, kAllowed);
-    if (isDirectory && p.back() != '/') p += '/';
+    if (isDirectory && (p.empty() || p.back() != '/')) p += '/';
     return withPath(p);
 }
 

@@ -32,8 +32,13 @@ void Date::setNowSource(NowSource source) {
 }
 
 std::string Date::description() const {
+    // Dates from outside (property lists, archives) may lie anywhere: shown
+    // within years 1 to 9999, the range the text form has digits for.
+    constexpr double kFirst = -62135596800.0;  // 0001-01-01 00:00:00
+    constexpr double kLast = 253402300799.0;   // 9999-12-31 23:59:59
     double since1970 = std::floor(timeIntervalSince1970());
-    std::time_t seconds = static_cast<std::time_t>(since1970);
+    if (std::isnan(since1970)) since1970 = 0;
+    std::time_t seconds = static_cast<std::time_t>(std::clamp(since1970, kFirst, kLast));
     std::tm tm{};
     gmtime_r(&seconds, &tm);
     char text[40];

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/Error.h"
@@ -15,8 +16,14 @@
 
 namespace pf {
 
+class URL;
+
 class AssetRepresentation : public Object {
 public:
+    /// The platform's own file name of the asset; none when it keeps none.
+    virtual std::optional<std::string> filename() const { return std::nullopt; }
+    /// The asset's URL ("assets-library://asset/asset.JPG?id=...&ext=JPG").
+    virtual std::shared_ptr<URL> url() const { return nullptr; }
     /// The byte size (it may change while the asset is read).
     virtual long long size() const = 0;
     /// Copies up to `length` bytes from `offset`; the count copied, with an
@@ -42,7 +49,14 @@ public:
     /// The byte counts of each copy so far.
     const std::vector<std::size_t>& copyLengths() const { return copyLengths_; }
 
+    std::optional<std::string> filename() const override { return filename_; }
+    void setFilename(std::optional<std::string> name) { filename_ = std::move(name); }
+    std::shared_ptr<URL> url() const override { return url_; }
+    void setURL(std::shared_ptr<URL> url) { url_ = std::move(url); }
+
 private:
+    std::optional<std::string> filename_;
+    std::shared_ptr<URL> url_;
     Data bytes_;
     mutable std::vector<long long> reportedSizes_;
     std::optional<long long> failureOffset_;

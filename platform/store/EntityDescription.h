@@ -68,6 +68,14 @@ public:
     AttributeDescription& addAttribute(std::string name, AttributeType type);
     RelationshipDescription& addToOneRelationship(std::string name, std::string destinationEntityName);
     RelationshipDescription& addToManyRelationship(std::string name, std::string destinationEntityName);
+    /// An index over several stored attributes of this entity (inherited
+    /// ones too), in the order given, for queries that test the first ones
+    /// for equality and range over or sort by the next one.
+    EntityDescription& addCompoundIndex(std::vector<std::string> attributeNames) {
+        compoundIndexes_.push_back(std::move(attributeNames));
+        return *this;
+    }
+    const std::vector<std::vector<std::string>>& compoundIndexes() const { return compoundIndexes_; }
 
     // Available once the model is finished.
     const EntityDescription* superentity() const { return superentity_; }
@@ -104,6 +112,7 @@ private:
     std::string renamingIdentifier_;
     std::vector<std::unique_ptr<AttributeDescription>> ownAttributes_;
     std::vector<std::unique_ptr<RelationshipDescription>> ownRelationships_;
+    std::vector<std::vector<std::string>> compoundIndexes_;
 
     const EntityDescription* superentity_ = nullptr;
     const EntityDescription* root_ = nullptr;

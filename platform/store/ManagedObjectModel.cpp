@@ -121,6 +121,16 @@ bool ManagedObjectModel::finish(ErrorPtr* error) {
             e->relationships_.push_back(r.get());
         }
         if (e->className_.empty()) e->className_ = "ManagedObject";
+        for (auto& index : e->compoundIndexes_) {
+            if (index.empty()) return fail("empty compound index on \"" + e->name_ + "\"");
+            for (auto& name : index) {
+                auto it = e->attributeIndex_.find(name);
+                if (it == e->attributeIndex_.end() ||
+                    e->attributes_[static_cast<std::size_t>(it->second)]->isTransient())
+                    return fail("compound index of \"" + e->name_ + "\" names \"" + name +
+                                "\", which is no stored attribute");
+            }
+        }
     }
     // Destinations and inverses.
     for (auto& e : entities_) {

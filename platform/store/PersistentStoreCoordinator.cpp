@@ -90,4 +90,8 @@ ManagedObjectIDPtr PersistentStoreCoordinator::managedObjectIDForURIRepresentati
     return id;
 }
 
+void PersistentStoreCoordinator::setSQLDebugObserver(std::function<void(const std::string& sql)> observer) {
+    store_internal::setSQLObserver(std::move(observer));
+}
+
 }  // namespace pf

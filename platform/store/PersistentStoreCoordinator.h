@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,6 +65,11 @@ public:
                                                                 const std::shared_ptr<URL>& url,
                                                                 const Dictionary& options, ErrorPtr* error = nullptr);
     std::vector<std::shared_ptr<PersistentStore>> persistentStores() const;
+
+    /// Hears the SQL text of every statement the stores of this process
+    /// prepare (the platform's SQL debug output); none stops it. For
+    /// diagnosis and tests: a query plan can be asked of the same text.
+    static void setSQLDebugObserver(std::function<void(const std::string& sql)> observer);
 
     /// The identifier printed by `URIRepresentation`, while the object it
     /// names is known to this coordinator (stored, or new and alive).

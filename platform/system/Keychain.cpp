@@ -23,7 +23,9 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Home.h"
+#include "platform/foundation/PosixFile.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/system/SystemLog.h"
 
 namespace pf {
 
@@ -114,7 +116,8 @@ public:
         Fd lock(openLock());
         if (lock.get() < 0 || ::flock(lock.get(), LOCK_SH) != 0) return kKeychainIO;
         Data salt;
-        return load(items, salt);
+        bool damaged = false;
+        return load(items, salt, damaged);
     }
 
     KeychainStatus modify(const std::function<KeychainStatus(Items&, bool&)>& body) override {
@@ -122,7 +125,15 @@ public:
         if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX) != 0) return kKeychainIO;
         Items items;
         Data salt;
-        if (KeychainStatus status = load(items, salt); status != kKeychainSuccess) return status;
+        bool damaged = false;
+        if (KeychainStatus status = load(items, salt, damaged); status != kKeychainSuccess) {
+            // A file that is no keychain at all is kept aside, never written over;
+            // one that may be readable with another key (or a later version) stays.
+            if (!damaged) return status;
+            if (KeychainStatus aside = setAside(); aside != kKeychainSuccess) return aside;
+            items.clear();
+            salt.clear();
+        }
         bool changed = false;
         KeychainStatus status = body(items, changed);
         if (status != kKeychainSuccess || !changed) return status;
@@ -149,17 +160,22 @@ private:
         return &keys_.emplace(std::move(id), key).first->second;
     }
 
-    KeychainStatus load(Items& items, Data& salt) {
+    /// Reads the items. A missing file is an empty keychain; one that cannot be
+    /// read is an error, and `damaged` says whether no key could ever read it
+    /// (empty, too short for a keychain, or not one at all).
+    KeychainStatus load(Items& items, Data& salt, bool& damaged) {
         items.clear();
+        damaged = false;
         ErrorPtr error;
         std::optional<Data> contents = dataWithContentsOfFile(path_, &error);
         if (!contents) return error && error->code() == kFileReadNoSuchFileError ? kKeychainSuccess : kKeychainIO;
         const Data& file = *contents;
-        if (file.empty()) return kKeychainSuccess;  // made, but its first write failed
         if (file.size() < kHeaderLength + kNonceLength + kTagLength ||
-            std::memcmp(file.data(), kMagic, sizeof kMagic) != 0 || file[sizeof kMagic] != kVersion) {
+            std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) {
+            damaged = true;
             return kKeychainDecode;
         }
+        if (file[sizeof kMagic] != kVersion) return kKeychainDecode;
         salt.assign(file.begin() + sizeof kMagic + 1, file.begin() + kHeaderLength);
         const FileKey* key = keyForSalt(salt);
         if (!key) return kKeychainIO;
@@ -227,17 +243,56 @@ private:
         if (!ok) return kKeychainIO;
         file.resize(kHeaderLength + kNonceLength + static_cast<std::size_t>(length + finalLength) + kTagLength);
 
-        // Made private before its first content; the atomic writer keeps the mode.
-        int created = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (created >= 0) ::close(created);
-        if (!writeToFile(file, path_, true)) return kKeychainIO;
+        // Private whatever mode the file had; the old content stays until the new one is whole.
+        if (!writeToFileWithPermissions(file, path_, 0600, nullptr)) return kKeychainIO;
         return kKeychainSuccess;
+    }
+
+    /// Moves an unreadable file to a name of its own beside it ("keychain.unreadable",
+    /// "keychain.unreadable-2", ...) and logs where it went.
+    KeychainStatus setAside() {
+        for (int n = 1; n < 1000; ++n) {
+            std::string aside = path_ + ".unreadable" + (n > 1 ? "-" + std::to_string(n) : std::string());
+            int e = PosixFile::renameNoReplace(path_, aside);
+            if (e == EEXIST) continue;
+            if (e != 0) {
+                SystemLog::log("Keychain: the file " + path_ + " cannot be read and cannot be set aside (" +
+                               std::strerror(e) + "); it is left as it is");
+                return kKeychainIO;
+            }
+            SystemLog::log("Keychain: the file " + path_ + " cannot be read; it was set aside as " + aside +
+                           " and a new keychain begins");
+            return kKeychainSuccess;
+        }
+        return kKeychainIO;
     }
 
     std::string path_;
     std::string secret_;
     std::map<std::string, FileKey> keys_;
 };
+
+/// Stands for a keychain the settings ask for but which cannot be used: every call fails.
+class UnavailableStorage final : public Storage {
+public:
+    KeychainStatus read(Items&) override { return kKeychainNotAvailable; }
+    KeychainStatus modify(const std::function<KeychainStatus(Items&, bool&)>&) override {
+        return kKeychainNotAvailable;
+    }
+};
+
+/// Makes the folder and those above it that are missing, each made one 0700;
+/// folders that exist keep their mode.
+bool makePrivateFolders(const std::filesystem::path& folder) {
+    if (folder.empty()) return true;
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return true;
+    if (folder.has_parent_path() && folder.parent_path() != folder && !makePrivateFolders(folder.parent_path())) {
+        return false;
+    }
+    if (::mkdir(folder.c_str(), 0700) == 0) return ::chmod(folder.c_str(), 0700) == 0;
+    return errno == EEXIST && std::filesystem::is_directory(folder, ec);
+}
 
 // ---- Process state
 
@@ -270,13 +325,22 @@ const std::vector<std::string>& groupsLocked() {
 
 std::unique_ptr<Storage> storageFromSettings() {
     const char* key = std::getenv("PELLORAN_KEYCHAIN_KEY");
-    if (!key || std::strlen(key) < kMinimumSettingKeyLength) return std::make_unique<MemoryStorage>();
+    if (!key || !*key) return std::make_unique<MemoryStorage>();
+    // Items the user meant to keep never live in memory alone without a word.
+    if (std::strlen(key) < kMinimumSettingKeyLength) {
+        SystemLog::log(
+            "Keychain: PELLORAN_KEYCHAIN_KEY is shorter than 16 bytes; the keychain refuses every call "
+            "(give it a longer random secret, or unset it to keep items in memory)");
+        return std::make_unique<UnavailableStorage>();
+    }
     const char* file = std::getenv("PELLORAN_KEYCHAIN_FILE");
     std::string path = file && *file ? file : Home::root() + "-Keychain/keychain";
-    std::error_code ec;
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    std::filesystem::create_directories(folder, ec);
-    ::chmod(folder.c_str(), 0700);
+    if (!makePrivateFolders(folder)) {
+        SystemLog::log("Keychain: the folder " + folder.string() + " cannot be made (" + std::strerror(errno) +
+                       "); the keychain refuses every call");
+        return std::make_unique<UnavailableStorage>();
+    }
     return std::make_unique<EncryptedFileStorage>(path, key);
 }
 
@@ -512,12 +576,7 @@ void Keychain::useInMemoryStorage() {
 
 bool Keychain::useEncryptedFile(const std::string& path, const std::string& key) {
     if (path.empty() || key.size() < kMinimumSettingKeyLength) return false;
-    std::error_code ec;
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
-        if (!std::filesystem::create_directories(folder, ec)) return false;
-        ::chmod(folder.c_str(), 0700);
-    }
+    if (!makePrivateFolders(std::filesystem::path(path).parent_path())) return false;
     std::lock_guard lock(gMutex);
     gStorage = std::make_unique<EncryptedFileStorage>(path, key);
     return true;

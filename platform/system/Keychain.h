@@ -13,8 +13,11 @@
 // Secret values are never stored in the clear: by default items live in this
 // process's memory only; with `useEncryptedFile` they live in a file that the
 // application and its extensions share, encrypted with AES-256-GCM under a
-// key derived from a setting, mode 0600, each change made under a
-// cross-process lock so that no program loses another's items.
+// key derived from a setting, mode 0600 after every write, each change made
+// under a cross-process lock so that no program loses another's items. A
+// file that cannot be read is an error, never an empty keychain: one that no
+// key could read (empty, cut short, not a keychain) is set aside and logged
+// by the next change, one that fails to decrypt is left alone.
 
 #include <memory>
 #include <optional>
@@ -32,6 +35,8 @@ inline constexpr KeychainStatus kKeychainParam = -50;
 inline constexpr KeychainStatus kKeychainIO = -36;
 inline constexpr KeychainStatus kKeychainDuplicateItem = -25299;
 inline constexpr KeychainStatus kKeychainItemNotFound = -25300;
+/// No keychain can be used (the settings name one that cannot be).
+inline constexpr KeychainStatus kKeychainNotAvailable = -25291;
 inline constexpr KeychainStatus kKeychainDecode = -26275;
 inline constexpr KeychainStatus kKeychainMissingEntitlement = -34018;
 
@@ -94,7 +99,9 @@ public:
     [[nodiscard]] static bool useEncryptedFile(const std::string& path, const std::string& key);
     /// The storage of the settings: an encrypted file when PELLORAN_KEYCHAIN_KEY
     /// is set (at PELLORAN_KEYCHAIN_FILE, or "keychain" in the folder
-    /// "<home>-Keychain"), memory otherwise. Used on first use.
+    /// "<home>-Keychain"), memory when it is unset or empty. A key shorter
+    /// than 16 bytes, or a folder that cannot be made, is logged and every
+    /// call then answers `kKeychainNotAvailable`. Used on first use.
     static void useStorageFromSettings();
 
     /// Makes every call answer this status (tests); none ends it.

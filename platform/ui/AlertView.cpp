@@ -67,6 +67,15 @@ std::shared_ptr<TextField> AlertView::textFieldAtIndex(long index) const {
     return fields_[static_cast<std::size_t>(index)];
 }
 
+bool AlertView::isAlertDelegatedTo(const void* identity) const {
+    auto d = delegate();
+    return d && dynamic_cast<const void*>(d.get()) == identity;
+}
+
+void AlertView::reportAlertButtonClicked(long index) {
+    if (auto d = delegate()) d->clickedButtonAtIndex(self<AlertView>(), index);
+}
+
 void AlertView::show() {
     showAlert();
 }

@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/QueuedAlert.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/internal/AlertBase.h"
 
 namespace pf {
 
 class AlertView;
-
-enum class AlertViewStyle : long { Default = 0, SecureTextInput = 1, PlainTextInput = 2, LoginAndPasswordInput = 3 };
 
 class AlertViewDelegate {
 public:
@@ -47,7 +46,7 @@ public:
 /// optional text fields, and a delegate told of each step. A tap tells it
 /// clicked, then will dismiss, then (once the alert has gone, on the run
 /// loop) did dismiss.
-class AlertView : public internal::AlertBase {
+class AlertView : public internal::AlertBase, public QueuedAlert {
 public:
     AlertView(std::string title, std::string message, const std::shared_ptr<AlertViewDelegate>& delegate,
               std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles);
@@ -73,6 +72,19 @@ public:
     void show();
     bool isButtonEnabled(long index) const override;
     std::string screenText() const override;
+
+    // As the alert queue sees it.
+    long alertTag() const override { return tag(); }
+    bool isAlertVisible() const override { return isVisible(); }
+    void presentAlert() override { show(); }
+    void dismissAlertWithButtonIndex(long index, bool animated) override {
+        dismissWithClickedButtonIndex(index, animated);
+    }
+    long alertCancelButtonIndex() const override { return cancelButtonIndex(); }
+    bool isAlertDelegatedTo(const void* identity) const override;
+    AlertViewStyle alertTextInputStyle() const override { return style_; }
+    std::shared_ptr<TextField> alertFirstTextField() const override { return textFieldAtIndex(0); }
+    void reportAlertButtonClicked(long index) override;
 
 protected:
     void notifyWillPresent() override;

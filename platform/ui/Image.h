@@ -8,14 +8,32 @@
 
 namespace pf {
 
+class Bitmap;
+
+/// How the stored pixels are turned to be seen upright (the EXIF
+/// orientations 1 to 8, in the platform's order).
+enum class ImageOrientation : int {
+    Up = 0,
+    Down = 1,
+    Left = 2,
+    Right = 3,
+    UpMirrored = 4,
+    DownMirrored = 5,
+    LeftMirrored = 6,
+    RightMirrored = 7,
+};
+
 /// An image as the view model sees it: identity, name, size in points, scale
-/// and cap insets. Named images come from a registry that tests (and the
-/// bundle loader) fill; a name the registry lacks gives no image.
+/// and cap insets, and, for decoded or drawn images, pixels (Bitmap.h; the
+/// codecs are in ImageSource.h). Named images come from a registry that
+/// tests fill, else from the main bundle's PNG files; a name neither holds
+/// gives no image.
 class Image : public Object {
 public:
     enum class ResizingMode { Tile = 0, Stretch = 1 };
 
     Image(std::string name, Size size, double scale = 1);
+    ~Image() override;
 
     /// The registered image of that name (the same object on every call), or
     /// null. "name.png" finds "name" and the other way round.
@@ -25,6 +43,15 @@ public:
     static void removeAllNamed();
     /// An unnamed image, as drawing or decoding makes.
     static std::shared_ptr<Image> create(Size size, double scale = 1);
+    /// An image of these pixels: its size is the upright pixel size over the
+    /// scale, unless a size is given. Null for no bitmap.
+    static std::shared_ptr<Image> imageWithBitmap(std::shared_ptr<const Bitmap> bitmap, double scale = 1,
+                                                  ImageOrientation orientation = ImageOrientation::Up);
+    static std::shared_ptr<Image> imageWithBitmap(std::shared_ptr<const Bitmap> bitmap, Size size, double scale);
+    /// The image of a JPEG, PNG, GIF or WebP file, its orientation taken from
+    /// EXIF. Only the header is read now; the pixels are decoded on first use.
+    /// None when the file holds no image header it can read.
+    static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
 
     const std::string& name() const { return name_; }
     Size size() const { return size_; }
@@ -39,9 +66,20 @@ public:
     /// The old form: the middle column and row stretch.
     std::shared_ptr<Image> stretchableImageWithLeftCapWidth(long leftCapWidth, long topCapHeight) const;
 
+    /// The pixels, decoding them first for a file image; null for an image
+    /// without pixels or whose data fails to decode. Thread-safe.
+    std::shared_ptr<const Bitmap> bitmap() const;
+    /// Whether the pixels are at hand without decoding.
+    bool isDecoded() const;
+    ImageOrientation imageOrientation() const { return orientation_; }
+
     std::string description() const override;
 
 private:
+    struct Pixels;
+
+    std::shared_ptr<Pixels> pixels_;
+    ImageOrientation orientation_ = ImageOrientation::Up;
     std::string name_;
     Size size_;
     double scale_ = 1;

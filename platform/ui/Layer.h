@@ -10,10 +10,13 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Transform3D.h"
 
 namespace pf {
+
+// Contents are held, never drawn here: the image type stays out of every view.
+class Image;
+using ImagePtr = std::shared_ptr<Image>;
 
 inline constexpr const char* kGravityCenter = "center";
 inline constexpr const char* kGravityResize = "resize";

@@ -266,6 +266,10 @@ void SimDevice::delay(const std::string& endpoint, double seconds, int times) {
     script({{"endpoint", endpoint}, {"action", "normal"}, {"times", times}, {"delay", seconds}});
 }
 
+void SimDevice::drip(const std::string& endpoint, double interval, int times) {
+    script({{"endpoint", endpoint}, {"action", "drip"}, {"times", times}, {"interval", interval}});
+}
+
 void SimDevice::closeConnection(const std::string& endpoint, int times) {
     script({{"endpoint", endpoint}, {"action", "close"}, {"times", times}});
 }

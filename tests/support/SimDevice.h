@@ -104,6 +104,8 @@ public:
     void answerRaw(const std::string& endpoint, const std::string& body, int status = 200, int times = 1);
     /// The normal answer after a delay.
     void delay(const std::string& endpoint, double seconds, int times = 1);
+    /// The normal answer's header at once, then its body one byte every `interval` seconds.
+    void drip(const std::string& endpoint, double interval, int times = 1);
     /// The connection closed without an answer.
     void closeConnection(const std::string& endpoint, int times = 1);
     /// The request held without an answer until reset() or the end of the test.

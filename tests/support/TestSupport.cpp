@@ -22,11 +22,4 @@ TempHome::~TempHome() {
     std::filesystem::remove_all(std::filesystem::path(path_).parent_path(), ec);
 }
 
-std::string sourceDir() {
-    if (const char* dir = std::getenv("PELLORAN_SOURCE_DIR"); dir && *dir) return dir;
-    return PELLORAN_SOURCE_DIR_DEFAULT;
-}
-
-std::string fixturePath(const std::string& relative) { return sourceDir() + "/tests/fixtures/" + relative; }
-
 }  // namespace pftest

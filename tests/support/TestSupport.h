@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/Fixtures.h"
+
 namespace pftest {
 
 /// A fresh application home for one test, removed afterwards.
@@ -25,10 +27,5 @@ class HomeTest : public ::testing::Test {
 protected:
     TempHome home_;
 };
-
-/// The source tree's root (tests read fixtures from it).
-std::string sourceDir();
-/// A file under tests/fixtures.
-std::string fixturePath(const std::string& relative);
 
 }  // namespace pftest

@@ -77,20 +77,14 @@ private:
         // Arrays, sets and dictionaries hold references; everything else is a leaf.
         std::uint64_t total = 1;
         if (type == 0xA || type == 0xC || type == 0xD) {
-            std::uint64_t length = marker & 0x0F;
-            if (length == 0x0F) {
-                if (p >= table_ || (byte(p) >> 4) != 0x1) return fail("Malformed binary property list.");
-                const std::size_t size = std::size_t{1} << (byte(p) & 0x0F);
-                ++p;
-                if (size > 8 || size > table_ - p) return fail("Malformed binary property list.");
-                length = number(p, size);
-                p += size;
-            }
+            std::uint64_t length = 0;
+            if (!count(marker, p, length)) return false;
             const std::uint64_t refs = type == 0xD ? 2 * length : length;
             if (length > table_ || refs > (table_ - p) / refSize_) return fail("Malformed binary property list.");
             for (std::uint64_t i = 0; i < refs; ++i) {
                 const std::uint64_t child = number(p + static_cast<std::size_t>(i) * refSize_, refSize_);
                 if (child >= state_.size()) return fail("Malformed binary property list.");
+                if (type == 0xD && i < length && !isKey(child)) return false;
                 std::uint64_t childNodes = 0;
                 if (!visit(child, depth + 1, childNodes)) return false;
                 total += childNodes;
@@ -101,6 +95,42 @@ private:
         done.mark = 2;
         done.nodes = total;
         nodes = total;
+        return true;
+    }
+
+    // The count of an object whose marker is at p - 1: its low four bits, or
+    // with all four set the integer object that follows; p moves past it.
+    bool count(std::uint8_t marker, std::size_t& p, std::uint64_t& length) {
+        length = marker & 0x0F;
+        if (length != 0x0F) return true;
+        if (p >= table_ || (byte(p) >> 4) != 0x1) return fail("Malformed binary property list.");
+        const int power = byte(p) & 0x0F;
+        ++p;
+        if (power > 3 || (std::size_t{1} << power) > table_ - p) return fail("Malformed binary property list.");
+        const std::size_t size = std::size_t{1} << power;
+        length = number(p, size);
+        p += size;
+        return true;
+    }
+
+    // A dictionary key is a string without NUL: libplist aborts the process
+    // on a key whose text a NUL cuts short.
+    bool isKey(std::uint64_t object) {
+        const std::uint64_t at = number(table_ + static_cast<std::size_t>(object) * offsetSize_, offsetSize_);
+        if (at < kHeaderSize || at >= table_) return fail("Malformed binary property list.");
+        std::size_t p = static_cast<std::size_t>(at);
+        const std::uint8_t marker = byte(p++);
+        const int type = marker >> 4;
+        if (type != 0x5 && type != 0x6) return fail("A dictionary key that is not a string.");
+        std::uint64_t length = 0;
+        if (!count(marker, p, length)) return false;
+        const std::size_t unit = type == 0x6 ? 2 : 1;
+        if (length > (table_ - p) / unit) return fail("Malformed binary property list.");
+        for (std::size_t i = 0; i < length; ++i) {
+            const std::size_t at = p + i * unit;
+            if (byte(at) == 0 && (unit == 1 || byte(at + 1) == 0))
+                return fail("A dictionary key that holds a NUL character.");
+        }
         return true;
     }
 

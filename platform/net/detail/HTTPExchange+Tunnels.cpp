@@ -6,6 +6,7 @@
 // First: it includes Beast's parser in its own way.
 #include "platform/net/detail/ExchangeIO.h"
 
+#include <array>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/empty_body.hpp>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/net/NetworkErrors.h"
+#include "platform/net/detail/ProxyReplies.h"
 #include "platform/net/detail/TransportErrors.h"
 
 namespace pf::detail {
@@ -34,32 +36,25 @@ void HTTPExchange::ioSOCKSConnect() {
     for (char c : t.host) request->push_back(static_cast<std::uint8_t>(c));
     request->push_back(static_cast<std::uint8_t>(t.port >> 8));
     request->push_back(static_cast<std::uint8_t>(t.port & 0xff));
-    asio::async_write(
-        connection->socket(), asio::buffer(*request), [self, connection, request](const error_code& ec, std::size_t) {
-            if (ec) return self->ioFail(mapError(ec));
-            // Method choice (2 bytes), then the reply's first 5 bytes (they tell the address length).
-            auto reply = std::make_shared<std::vector<std::uint8_t>>(7);
-            asio::async_read(
-                connection->socket(), asio::buffer(*reply),
-                [self, connection, reply](const error_code& ec, std::size_t) {
-                    if (ec) return self->ioFail(mapError(ec));
-                    const auto& r = *reply;
-                    if (r[0] != 5 || r[1] != 0)
-                        return self->ioFail(socksError("The SOCKS proxy refused every method offered."));
-                    if (r[2] != 5 || r[3] != 0) {
-                        return self->ioFail(
-                            socksError("The SOCKS proxy could not connect (reply " + std::to_string(r[3]) + ")."));
-                    }
-                    std::size_t rest = r[5] == 1 ? 4 + 2 - 1 : r[5] == 4 ? 16 + 2 - 1 : r[5] == 3 ? r[6] + 2 : 0;
-                    if (rest == 0) return self->ioFail(socksError("The SOCKS proxy sent an unknown address type."));
-                    auto tail = std::make_shared<std::vector<std::uint8_t>>(rest);
-                    asio::async_read(connection->socket(), asio::buffer(*tail),
-                                     [self, tail](const error_code& ec, std::size_t) {
-                                         if (ec) return self->ioFail(mapError(ec));
-                                         self->ioSecureAndWrite();
-                                     });
-                });
-        });
+    asio::async_write(connection->socket(), asio::buffer(*request),
+                      [self, connection, request](const error_code& ec, std::size_t) {
+                          if (ec) return self->ioFail(mapError(ec));
+                          // Method choice (2 bytes), then the reply's first 5 bytes (they tell the address length).
+                          auto reply = std::make_shared<std::array<std::uint8_t, kSOCKSReplyHeadLength>>();
+                          asio::async_read(connection->socket(), asio::buffer(*reply),
+                                           [self, connection, reply](const error_code& ec, std::size_t) {
+                                               if (ec) return self->ioFail(mapError(ec));
+                                               const SOCKSReplyHead head = readSOCKSReplyHead(*reply);
+                                               if (head.error) return self->ioFail(head.error);
+                                               const std::size_t rest = head.remaining;
+                                               auto tail = std::make_shared<std::vector<std::uint8_t>>(rest);
+                                               asio::async_read(connection->socket(), asio::buffer(*tail),
+                                                                [self, tail](const error_code& ec, std::size_t) {
+                                                                    if (ec) return self->ioFail(mapError(ec));
+                                                                    self->ioSecureAndWrite();
+                                                                });
+                                           });
+                      });
 }
 
 // A tunnel through an HTTP proxy (CONNECT). Its credentials go to the proxy
@@ -98,10 +93,9 @@ void HTTPExchange::ioConnectTunnel() {
                     // The proxy's refusal (a 407 among them) is the response; the connection goes with it.
                     std::vector<std::pair<std::string, std::string>> fields;
                     for (const auto& f : msg) fields.emplace_back(std::string(f.name_string()), std::string(f.value()));
-                    std::string version = msg.version() == 10 ? kHTTPVersion1_0 : kHTTPVersion1_1;
-                    std::string line = version + " " + std::to_string(status);
-                    if (!msg.reason().empty()) line += " " + std::string(msg.reason());
-                    self->ioHeadOnlyResponse(HTTPMessage::createResponse(status, line, version, std::move(fields)));
+                    const auto reason = msg.reason();
+                    self->ioHeadOnlyResponse(
+                        proxyRefusal(status, msg.version(), {reason.data(), reason.size()}, std::move(fields)));
                 });
         });
 }

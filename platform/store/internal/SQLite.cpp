@@ -1,9 +1,36 @@
 #include "platform/store/internal/SQLite.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "platform/store/ManagedObjectID.h"
 #include "platform/store/StoreErrors.h"
 
 namespace pf::store_internal {
+
+namespace {
+
+std::mutex sqlObserverMutex;
+std::function<void(const std::string&)> sqlObserver;
+std::atomic<bool> sqlObserved{false};
+
+void noteSQL(const std::string& sql) {
+    if (!sqlObserved.load(std::memory_order_relaxed)) return;
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard lock(sqlObserverMutex);
+        observer = sqlObserver;
+    }
+    if (observer) observer(sql);
+}
+
+}  // namespace
+
+void setSQLObserver(std::function<void(const std::string& sql)> observer) {
+    std::lock_guard lock(sqlObserverMutex);
+    sqlObserved.store(static_cast<bool>(observer), std::memory_order_relaxed);
+    sqlObserver = std::move(observer);
+}
 
 Statement::~Statement() {
     if (stmt_ && owner_) owner_->release(stmt_);
@@ -97,6 +124,7 @@ bool Connection::open(const std::string& path, ErrorPtr* error) {
 }
 
 Statement Connection::prepare(const std::string& sql, ErrorPtr* error) {
+    noteSQL(sql);
     auto it = cache_.find(sql);
     if (it != cache_.end() && !checkedOut_[it->second]) {
         checkedOut_[it->second] = true;

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,5 +102,8 @@ private:
 Value columnValue(sqlite3_stmt* stmt, int column);
 /// The same for an argument of a function.
 Value argumentValue(sqlite3_value* value);
+
+/// See `PersistentStoreCoordinator::setSQLDebugObserver`.
+void setSQLObserver(std::function<void(const std::string& sql)> observer);
 
 }  // namespace pf::store_internal

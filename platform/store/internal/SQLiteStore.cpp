@@ -171,6 +171,9 @@ bool SQLiteStore::openFile(const std::string& path, const Dictionary& options, E
             if (error) *error = migrationError;
             return false;
         }
+    } else if (!createIndexes(&sqliteError)) {
+        // A store made before an index was declared gets it now.
+        return fail(kPersistentStoreOpenError, "The store's indexes could not be made.");
     }
     return readNextKey(error);
 }
@@ -202,6 +205,17 @@ bool SQLiteStore::createIndexes(ErrorPtr* error) {
             if (!c.indexed) continue;
             if (!db_.exec("CREATE INDEX IF NOT EXISTS " + quoted("pf_idx_" + t.name + "_" + c.name) + " ON " +
                               quoted(t.name) + " (" + quoted(c.name) + ")",
+                          error))
+                return false;
+        }
+        for (auto& columns : t.compoundIndexes) {
+            std::string name = "pf_idx_" + t.name;
+            std::string list;
+            for (auto& c : columns) {
+                name += "_" + c;
+                list += (list.empty() ? "" : ", ") + quoted(c);
+            }
+            if (!db_.exec("CREATE INDEX IF NOT EXISTS " + quoted(name) + " ON " + quoted(t.name) + " (" + list + ")",
                           error))
                 return false;
         }

@@ -1,10 +1,10 @@
 #include "platform/store/internal/Schema.h"
 
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
 #include <map>
 #include <set>
 
+#include "platform/foundation/JSON.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/internal/ValueCoding.h"
 
@@ -78,7 +78,7 @@ Schema buildSchema(const ManagedObjectModel& model) {
     std::map<const EntityDescription*, int> tableOf;
     for (auto* root : model.rootEntities()) {
         tableOf[root] = static_cast<int>(schema.tables.size());
-        schema.tables.push_back({root->name(), {}});
+        schema.tables.push_back({root->name(), {}, {}});
     }
     schema.entities.resize(model.entities().size());
     // Depth first per root, so inherited properties keep their parent's columns.
@@ -119,6 +119,16 @@ Schema buildSchema(const ManagedObjectModel& model) {
                     rl.entityColumn = namer.add(r->name() + "_ent", e->name(), "INTEGER", false);
                 }
                 layout.relationships.push_back(rl);
+            }
+            for (auto& index : e->compoundIndexes()) {
+                std::vector<std::string> columns;
+                for (auto& name : index) {
+                    int column = layout.attributes[static_cast<std::size_t>(e->attributeIndex(name))].column;
+                    columns.push_back(table.columns[static_cast<std::size_t>(column)].name);
+                }
+                if (std::find(table.compoundIndexes.begin(), table.compoundIndexes.end(), columns) ==
+                    table.compoundIndexes.end())
+                    table.compoundIndexes.push_back(std::move(columns));
             }
         }
     }
@@ -173,113 +183,147 @@ Schema buildSchema(const ManagedObjectModel& model) {
     return schema;
 }
 
+// The layout is written compactly with sorted keys, byte for byte as stores
+// already hold it: the text is compared to tell whether the model changed.
 std::string Schema::toJSON() const {
-    using nlohmann::json;
-    json j;
-    j["format"] = 1;
-    json tablesJSON = json::array();
+    Array tablesJSON;
     for (auto& t : tables) {
-        json columns = json::array();
-        for (auto& c : t.columns) columns.push_back({{"name", c.name}, {"type", c.declType}, {"indexed", c.indexed}});
-        tablesJSON.push_back({{"name", t.name}, {"columns", columns}});
+        Array columns;
+        for (auto& c : t.columns)
+            columns.push_back(Dictionary{{"indexed", c.indexed}, {"name", c.name}, {"type", c.declType}});
+        tablesJSON.push_back(Dictionary{{"columns", std::move(columns)}, {"name", t.name}});
     }
-    j["tables"] = tablesJSON;
-    json joinsJSON = json::array();
+    Array joinsJSON;
     for (auto& jl : joins)
-        joinsJSON.push_back({{"table", jl.table}, {"owner", jl.ownerEntity}, {"relationship", jl.relationship}});
-    j["joins"] = joinsJSON;
-    json entitiesJSON = json::array();
+        joinsJSON.push_back(
+            Dictionary{{"owner", jl.ownerEntity}, {"relationship", jl.relationship}, {"table", jl.table}});
+    Array entitiesJSON;
     for (auto& e : entities) {
-        json attributes = json::array();
+        Array attributes;
         for (auto& a : e.attributes)
-            attributes.push_back({{"name", a.name}, {"type", static_cast<int>(a.type)}, {"column", a.column}});
-        json relationships = json::array();
+            attributes.push_back(
+                Dictionary{{"column", a.column}, {"name", a.name}, {"type", static_cast<int>(a.type)}});
+        Array relationships;
         for (auto& r : e.relationships)
-            relationships.push_back({{"name", r.name},
-                                     {"destination", r.destination},
-                                     {"toMany", r.toMany},
-                                     {"column", r.column},
-                                     {"entityColumn", r.entityColumn},
-                                     {"join", r.join},
-                                     {"joinReversed", r.joinReversed},
-                                     {"inverse", r.inverse}});
-        entitiesJSON.push_back({{"name", e.name},
-                                {"number", e.number},
-                                {"parent", e.parent},
-                                {"table", e.table},
-                                {"attributes", attributes},
-                                {"relationships", relationships}});
+            relationships.push_back(Dictionary{{"column", r.column},
+                                               {"destination", r.destination},
+                                               {"entityColumn", r.entityColumn},
+                                               {"inverse", r.inverse},
+                                               {"join", r.join},
+                                               {"joinReversed", r.joinReversed},
+                                               {"name", r.name},
+                                               {"toMany", r.toMany}});
+        entitiesJSON.push_back(Dictionary{{"attributes", std::move(attributes)},
+                                          {"name", e.name},
+                                          {"number", e.number},
+                                          {"parent", e.parent},
+                                          {"relationships", std::move(relationships)},
+                                          {"table", e.table}});
     }
-    j["entities"] = entitiesJSON;
-    return j.dump();
+    Dictionary j{{"entities", std::move(entitiesJSON)},
+                 {"format", 1},
+                 {"joins", std::move(joinsJSON)},
+                 {"tables", std::move(tablesJSON)}};
+    return JSON::stringWithJSONObject(j, kJSONWritingSortedKeys | kJSONWritingWithoutEscapingSlashes).value_or("");
 }
 
-std::optional<Schema> Schema::fromJSON(const std::string& text) {
-    using nlohmann::json;
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || j.value("format", 0) != 1) return std::nullopt;
-    try {
-        Schema s;
-        for (auto& t : j.at("tables")) {
-            TableLayout table{t.at("name").get<std::string>(), {}};
-            for (auto& c : t.at("columns"))
-                table.columns.push_back(
-                    {c.at("name").get<std::string>(), c.at("type").get<std::string>(), c.at("indexed").get<bool>()});
-            s.tables.push_back(std::move(table));
-        }
-        for (auto& jl : j.at("joins"))
-            s.joins.push_back({jl.at("table").get<std::string>(), jl.at("owner").get<std::string>(),
-                               jl.at("relationship").get<std::string>()});
-        for (auto& e : j.at("entities")) {
-            EntityLayout layout;
-            layout.name = e.at("name").get<std::string>();
-            layout.number = e.at("number").get<int>();
-            layout.parent = e.at("parent").get<std::string>();
-            layout.table = e.at("table").get<int>();
-            for (auto& a : e.at("attributes"))
-                layout.attributes.push_back({a.at("name").get<std::string>(),
-                                             static_cast<AttributeType>(a.at("type").get<int>()),
-                                             a.at("column").get<int>()});
-            for (auto& r : e.at("relationships")) {
-                RelationshipLayout rl;
-                rl.name = r.at("name").get<std::string>();
-                rl.destination = r.at("destination").get<std::string>();
-                rl.toMany = r.at("toMany").get<bool>();
-                rl.column = r.at("column").get<int>();
-                rl.entityColumn = r.at("entityColumn").get<int>();
-                rl.join = r.at("join").get<int>();
-                rl.joinReversed = r.at("joinReversed").get<bool>();
-                rl.inverse = r.at("inverse").get<std::string>();
-                layout.relationships.push_back(std::move(rl));
-            }
-            if (layout.table < 0 || static_cast<std::size_t>(layout.table) >= s.tables.size()) return std::nullopt;
-            s.entities.push_back(std::move(layout));
-        }
-        // The names reach SQL text during a migration: a file that was
-        // tampered with must not smuggle any in.
-        for (auto& t : s.tables) {
-            if (!isValidIdentifier(t.name)) return std::nullopt;
-            for (auto& c : t.columns) {
-                if (!isValidIdentifier(c.name)) return std::nullopt;
-            }
-        }
-        for (auto& jl : s.joins) {
-            if (!isValidIdentifier(jl.table)) return std::nullopt;
-        }
-        for (auto& e : s.entities) {
-            auto columns = static_cast<int>(s.tables[static_cast<std::size_t>(e.table)].columns.size());
-            for (auto& a : e.attributes) {
-                if (a.column >= columns || a.column < -1) return std::nullopt;
-            }
-            for (auto& r : e.relationships) {
-                if (r.column >= columns || r.entityColumn >= columns || r.join >= static_cast<int>(s.joins.size()))
-                    return std::nullopt;
-            }
-        }
-        return s;
-    } catch (const json::exception&) {
-        return std::nullopt;
+namespace {
+
+// Reads the fields of a stored layout; a missing field or one of the wrong
+// type makes the whole layout unreadable.
+struct LayoutReader {
+    bool ok = true;
+
+    const Array& list(const Value& v, const char* key) {
+        static const Array empty;
+        if (const Array* a = v[key].array()) return *a;
+        ok = false;
+        return empty;
     }
+    std::string text(const Value& v, const char* key) {
+        if (const std::string* s = v[key].string()) return *s;
+        ok = false;
+        return {};
+    }
+    int integer(const Value& v, const char* key) {
+        const Value& n = v[key];
+        if (n.isNumber() && !n.isBool()) return n.intValue();
+        ok = false;
+        return 0;
+    }
+    bool flag(const Value& v, const char* key) {
+        const Value& b = v[key];
+        if (b.isBool()) return b.boolValue();
+        ok = false;
+        return false;
+    }
+};
+
+}  // namespace
+
+std::optional<Schema> Schema::fromJSON(const std::string& text) {
+    Value j = JSON::JSONObjectWithString(text);
+    if (!j.isDictionary()) return std::nullopt;
+    if (const Value& format = j["format"]; !format.isNumber() || format.isBool() || format.intValue() != 1)
+        return std::nullopt;
+    LayoutReader read;
+    Schema s;
+    for (auto& t : read.list(j, "tables")) {
+        TableLayout table{read.text(t, "name"), {}, {}};
+        for (auto& c : read.list(t, "columns"))
+            table.columns.push_back({read.text(c, "name"), read.text(c, "type"), read.flag(c, "indexed")});
+        s.tables.push_back(std::move(table));
+    }
+    for (auto& jl : read.list(j, "joins"))
+        s.joins.push_back({read.text(jl, "table"), read.text(jl, "owner"), read.text(jl, "relationship")});
+    for (auto& e : read.list(j, "entities")) {
+        EntityLayout layout;
+        layout.name = read.text(e, "name");
+        layout.number = read.integer(e, "number");
+        layout.parent = read.text(e, "parent");
+        layout.table = read.integer(e, "table");
+        for (auto& a : read.list(e, "attributes"))
+            layout.attributes.push_back(
+                {read.text(a, "name"), static_cast<AttributeType>(read.integer(a, "type")), read.integer(a, "column")});
+        for (auto& r : read.list(e, "relationships")) {
+            RelationshipLayout rl;
+            rl.name = read.text(r, "name");
+            rl.destination = read.text(r, "destination");
+            rl.toMany = read.flag(r, "toMany");
+            rl.column = read.integer(r, "column");
+            rl.entityColumn = read.integer(r, "entityColumn");
+            rl.join = read.integer(r, "join");
+            rl.joinReversed = read.flag(r, "joinReversed");
+            rl.inverse = read.text(r, "inverse");
+            layout.relationships.push_back(std::move(rl));
+        }
+        if (!read.ok) return std::nullopt;
+        if (layout.table < 0 || static_cast<std::size_t>(layout.table) >= s.tables.size()) return std::nullopt;
+        s.entities.push_back(std::move(layout));
+    }
+    if (!read.ok) return std::nullopt;
+    // The names reach SQL text during a migration: a file that was
+    // tampered with must not smuggle any in.
+    for (auto& t : s.tables) {
+        if (!isValidIdentifier(t.name)) return std::nullopt;
+        for (auto& c : t.columns) {
+            if (!isValidIdentifier(c.name)) return std::nullopt;
+        }
+    }
+    for (auto& jl : s.joins) {
+        if (!isValidIdentifier(jl.table)) return std::nullopt;
+    }
+    for (auto& e : s.entities) {
+        auto columns = static_cast<int>(s.tables[static_cast<std::size_t>(e.table)].columns.size());
+        for (auto& a : e.attributes) {
+            if (a.column >= columns || a.column < -1) return std::nullopt;
+        }
+        for (auto& r : e.relationships) {
+            if (r.column >= columns || r.entityColumn >= columns || r.join >= static_cast<int>(s.joins.size()))
+                return std::nullopt;
+        }
+    }
+    return s;
 }
 
 }  // namespace pf::store_internal

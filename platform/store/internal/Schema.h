@@ -31,6 +31,9 @@ struct ColumnLayout {
 struct TableLayout {
     std::string name;
     std::vector<ColumnLayout> columns;
+    /// Column names of each compound index. Indexes hold no data, so they
+    /// are left out of the stored layout and made again at every open.
+    std::vector<std::vector<std::string>> compoundIndexes;
 };
 
 struct JoinLayout {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <new>
+
+#include <openssl/crypto.h>
 #include <utility>
 
 namespace Kesp {
@@ -19,7 +21,7 @@ tqDynaByteBuffer::tqDynaByteBuffer(const void* bytes, int length) : tqByteBuffer
     if (length > 0) memcpy(data_, bytes, length);
 }
 
-tqDynaByteBuffer::tqDynaByteBuffer(const tqDynaByteBuffer& other) : tqByteBuffer() {
+tqDynaByteBuffer::tqDynaByteBuffer(const tqDynaByteBuffer& other) : tqByteBuffer(), secret_(other.secret_) {
     if (other.size_ > 0) {
         data_ = new uint8_t[other.size_ + 1];
         memcpy(data_, other.data_, other.size_);
@@ -33,28 +35,51 @@ tqDynaByteBuffer::tqDynaByteBuffer(tqDynaByteBuffer&& other) noexcept : tqByteBu
 
 tqDynaByteBuffer& tqDynaByteBuffer::operator=(const tqDynaByteBuffer& other) {
     if (this != &other) {
+        const bool secret = secret_;
         tqDynaByteBuffer copy(other);
         swap(copy);
+        secret_ = secret_ || secret;
     }
     return *this;
 }
 
 tqDynaByteBuffer& tqDynaByteBuffer::operator=(tqDynaByteBuffer&& other) noexcept {
     if (this != &other) {
+        const bool secret = secret_;
         tqDynaByteBuffer moved(std::move(other));
         swap(moved);
+        secret_ = secret_ || secret;
     }
     return *this;
 }
 
 tqDynaByteBuffer::~tqDynaByteBuffer() {
-    delete[] data_;
+    release();
+}
+
+void tqDynaByteBuffer::release() {
+    if (!data_) return;
+    const size_t length = static_cast<size_t>(capacity_) + 1;
+    if (secret_) OPENSSL_cleanse(data_, length);
+    uint8_t* block = data_;
+    data_ = nullptr;
+    freeBlock(block, length);
+}
+
+void tqDynaByteBuffer::freeBlock(uint8_t* block, size_t) {
+    delete[] block;
+}
+
+void tqDynaByteBuffer::wipe() {
+    if (data_) OPENSSL_cleanse(data_, static_cast<size_t>(capacity_) + 1);
+    size_ = 0;
 }
 
 void tqDynaByteBuffer::swap(tqDynaByteBuffer& other) noexcept {
     std::swap(data_, other.data_);
     std::swap(capacity_, other.capacity_);
     std::swap(size_, other.size_);
+    std::swap(secret_, other.secret_);
 }
 
 bool tqDynaByteBuffer::setCapacity(int capacity) {
@@ -63,7 +88,7 @@ bool tqDynaByteBuffer::setCapacity(int capacity) {
     auto* block = new (std::nothrow) uint8_t[static_cast<size_t>(capacity) + 1];
     if (!block) return false;
     if (data_ && capacity_ > 0) memcpy(block, data_, capacity_);
-    delete[] data_;
+    release();
     data_ = block;
     capacity_ = capacity;
     return true;

@@ -29,8 +29,22 @@ public:
     /// The bytes in use as a string (tests and text fields).
     std::string toString() const;
 
+    /// A buffer that holds a secret overwrites every block it lets go (on
+    /// growth and at the end) and passes that on to its copies.
+    void setSecret(bool secret) { secret_ = secret; }
+    bool isSecret() const { return secret_; }
+    /// Overwrites the whole block with zeros and sets the size to 0.
+    void wipe();
+
+protected:
+    /// Gives back a block of `length` bytes (already wiped when secret).
+    virtual void freeBlock(uint8_t* block, size_t length);
+
 private:
     void swap(tqDynaByteBuffer& other) noexcept;
+    void release();
+
+    bool secret_ = false;
 };
 
 }  // namespace Kesp

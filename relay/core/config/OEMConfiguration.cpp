@@ -292,6 +292,8 @@ std::string defaultPath() {
     return std::string(home && *home ? home : ".") + "/.config/kesp/oem-configuration.json";
 }
 
+bool parseText(const std::string& content, const std::string& path, Settings& s, std::string& error);
+
 bool parse(const std::string& path, Settings& s, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -304,9 +306,14 @@ bool parse(const std::string& path, Settings& s, std::string& error) {
         all << file.rdbuf();
         content.bytes = all.str();
     }
+    return parseText(content.bytes, path, s, error);
+}
+
+/// The settings of a file's text; `path` names the file in the reasons.
+bool parseText(const std::string& content, const std::string& path, Settings& s, std::string& error) {
     boost::property_tree::ptree tree;
     try {
-        std::istringstream in(content.bytes);
+        std::istringstream in(content);
         boost::property_tree::read_json(in, tree);
     } catch (const boost::property_tree::json_parser_error& e) {
         error = "the settings file " + path + " is not valid JSON (line " + std::to_string(e.line()) + ")";
@@ -411,6 +418,11 @@ bool OEMConfiguration::load() {
     // Published once and kept for the life of the process: callers hold references into it.
     loaded.store(settings.release(), std::memory_order_release);
     return true;
+}
+
+bool OEMConfiguration::checkSettingsText(const std::string& text, std::string& error) {
+    Settings settings;
+    return parseText(text, "(text)", settings, error);
 }
 
 bool OEMConfiguration::isLoaded() {

@@ -49,6 +49,8 @@ public:
     /// Loads the settings unless already loaded; false with the reason in lastError().
     [[nodiscard]] static bool load();
     static bool isLoaded();
+    /// Reads settings text as a load reads the file, without loading it; false with the reason.
+    [[nodiscard]] static bool checkSettingsText(const std::string& text, std::string& error);
     /// Why the last load failed (names the setting, never its value); empty once loaded.
     static std::string lastError();
 

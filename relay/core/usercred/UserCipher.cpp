@@ -48,8 +48,10 @@ bool runBlock(const tqByteBuffer& input, tqByteBuffer& out, const tqByteBuffer* 
         Logger::Warning(kTag, "Cannot init cipher\n");
         return false;
     }
-    // The output may be the input's own buffer: work from a copy then.
+    // The output may be the input's own buffer: work from a copy then, one
+    // that is wiped when it goes (it may hold a clear private key).
     tqDynaByteBuffer copy;
+    copy.setSecret(true);
     const tqByteBuffer* source = &input;
     if (&input == &out) {
         if (!copy.assign(input.getPointer(), input.size())) return false;

@@ -16,14 +16,14 @@ class FakeAppDelegate : public pf::ApplicationDelegate, public VLApplicationDele
 public:
     bool shouldLogToFile() const override { return logToFile; }
     bool canCloseReestablishingConnectionAlert() const override { return canCloseReconnecting; }
-    std::shared_ptr<pf::AlertView> customViewAlert() const override { return customAlert; }
-    void setCustomViewAlert(std::shared_ptr<pf::AlertView> alert) override { customAlert = std::move(alert); }
+    std::shared_ptr<pf::QueuedAlert> customViewAlert() const override { return customAlert; }
+    void setCustomViewAlert(std::shared_ptr<pf::QueuedAlert> alert) override { customAlert = std::move(alert); }
     std::shared_ptr<pf::OperationQueue> sharedOperationQueue() const override { return queue; }
     std::shared_ptr<VLRedirectionHandler> redirectionHandler() override { return nullptr; }
 
     std::atomic<bool> logToFile{false};
     bool canCloseReconnecting = true;
-    std::shared_ptr<pf::AlertView> customAlert;
+    std::shared_ptr<pf::QueuedAlert> customAlert;
     std::shared_ptr<pf::OperationQueue> queue = pf::OperationQueue::create();
 };
 

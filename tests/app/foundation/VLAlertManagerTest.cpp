@@ -210,6 +210,48 @@ TEST_F(VLAlertManagerTest, TheCustomViewAlertGoesWithDiscardAll) {
     EXPECT_EQ(delegate_->customAlert, nullptr);
 }
 
+/// An alert that is no alert view, as one shown in a window of its own.
+class OwnWindowAlert : public pf::QueuedAlert {
+public:
+    long alertTag() const override { return tag; }
+    bool isAlertVisible() const override { return visible; }
+    void presentAlert() override { visible = true; }
+    void dismissAlertWithButtonIndex(long index, bool) override {
+        visible = false;
+        log.push_back("dismissed " + std::to_string(index));
+    }
+    long alertCancelButtonIndex() const override { return 1; }
+    bool isAlertDelegatedTo(const void* identity) const override { return identity == delegate; }
+    pf::AlertViewStyle alertTextInputStyle() const override { return pf::AlertViewStyle::Default; }
+    std::shared_ptr<pf::TextField> alertFirstTextField() const override { return nullptr; }
+    void reportAlertButtonClicked(long index) override { log.push_back("clicked " + std::to_string(index)); }
+
+    long tag = 0;
+    bool visible = false;
+    const void* delegate = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(VLAlertManagerTest, TakesAnAlertThatIsNoAlertView) {
+    auto own = std::make_shared<OwnWindowAlert>();
+    own->tag = 42;
+    own->delegate = screen_.get();
+    ASSERT_TRUE(manager_->addAlertToQueue(own, true));
+    EXPECT_TRUE(own->visible);
+    EXPECT_TRUE(manager_->isDisplayingAlertWithTag(42));
+    EXPECT_TRUE(manager_->discardAlertsWithDelegate(screen_.get()));
+    EXPECT_EQ(own->log, std::vector<std::string>{"dismissed 1"}) << "dismissed with its cancel button";
+    EXPECT_FALSE(manager_->isQueuingAlertWithTag(42));
+
+    // As the application delegate's custom-view alert: button 0 reported, then gone.
+    auto custom = std::make_shared<OwnWindowAlert>();
+    custom->presentAlert();
+    delegate_->customAlert = custom;
+    EXPECT_TRUE(manager_->discardAllAlerts());
+    EXPECT_EQ(custom->log, (std::vector<std::string>{"clicked 0", "dismissed 0"}));
+    EXPECT_EQ(delegate_->customAlert, nullptr);
+}
+
 TEST(VLAlertView, IsItsOwnDelegateAndForwards) {
     pf::UITestDriver::reset();
     auto screen = std::make_shared<Screen>();

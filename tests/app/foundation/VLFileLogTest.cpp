@@ -245,6 +245,22 @@ TEST_F(VLFileLogTest, SecretsNeverReachALogLine) {
     }
 }
 
+TEST_F(VLFileLogTest, EscapedQuotesAndDeviceSecretNamesNeverReachALogLine) {
+    VLFileLog(VLLogLevelDebug, VLLogContextWebS, "Join reply %@ form %@",
+              R"({"ssid":"home","wpaKey":"tail\"SECRET-A","pin":"SECRET-B","spinner":"shown"})",
+              "psk=SECRET-C&passcode=SECRET-D&networkKey=SECRET-E&encryptionKey=SECRET-F&wifiKey=SECRET-G");
+    std::string file = readFile(logFile());
+    auto system = systemLog();
+    auto crash = pf::CrashReporter::recentLines();
+    ASSERT_EQ(system.size(), 1u);
+    ASSERT_EQ(crash.size(), 1u);
+    for (const std::string& text : {file, system[0], crash[0]}) {
+        EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
+        EXPECT_NE(text.find(R"("ssid":"home")"), std::string::npos) << text;
+        EXPECT_NE(text.find(R"("spinner":"shown")"), std::string::npos) << text;
+    }
+}
+
 TEST_F(VLFileLogTest, CallersPrefixNamesVersionFirmwareClassAndMethod) {
     EXPECT_EQ(VLLogMessageWithPrefix("VLCacheManager", "flushAllCache", "done"),
               "[App 2.15, FW NC] - VLCacheManager(flushAllCache) - done");

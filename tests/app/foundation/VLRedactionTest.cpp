@@ -33,6 +33,24 @@ TEST(VLRedaction, SensitiveNames) {
         {"sessionId", true},
         {"SID", true},
         {"key", true},
+        {"psk", true},
+        {"PSK", true},
+        {"wpaKey", true},
+        {"wpa_key", true},
+        {"wifiKey", true},
+        {"WiFi-Key", true},
+        {"passcode", true},
+        {"pin", true},
+        {"PIN", true},
+        {"networkKey", true},
+        {"encryptionKey", true},
+        {"spinner", false},
+        {"pinned", false},
+        {"pincode_hint", false},
+        {"upsk", false},
+        {"wpa", false},
+        {"networkName", false},
+        {"encryption", false},
         {"bypassLanConnection", false},
         {"UID", false},
         {"PUID", false},
@@ -103,6 +121,35 @@ TEST(VLRedaction, FreeText) {
         {"the password was changed", "the password was changed"},
         {"%s - Perform download for cache of item for url %@", "%s - Perform download for cache of item for url %@"},
         {"10:30 sig", "10:30 sig"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(VLRedactedText(c.text), c.redacted) << c.text;
+}
+
+TEST(VLRedaction, QuotedValuesAreRedactedToTheirRealEnd) {
+    const struct {
+        const char* text;
+        const char* redacted;
+    } cases[] = {
+        // JSON
+        {R"({"password":"ab\"cd\"ef","user":"bob"})", R"({"password":"<redacted>","user":"bob"})"},
+        {R"({"password" : "a\\", "user":"bob"})", R"({"password" : "<redacted>", "user":"bob"})"},
+        {R"({"psk":"x\"y"})", R"({"psk":"<redacted>"})"},
+        {R"({"pin":1234})", R"({"pin":<redacted>})"},
+        {R"({"pin": 1234, "spinner":true})", R"({"pin": <redacted>, "spinner":true})"},
+        {R"(["passcode", "x"])", R"(["passcode", "x"])"},
+        {R"({"wpaKey":"unterminated \" tail)", R"({"wpaKey":"<redacted>)"},
+        // form and plist-style
+        {R"(token="ab\"cd" next=1)", R"(token="<redacted>" next=1)"},
+        {R"(wifiKey='it\'s' ok)", R"(wifiKey='<redacted>' ok)"},
+        {"networkKey=s3cret&ssid=home", "networkKey=<redacted>&ssid=home"},
+        {"{\n    encryptionKey = \"a\\\"b;c\";\n    name = x;\n}",
+         "{\n    encryptionKey = \"<redacted>\";\n    name = x;\n}"},
+        // header
+        {R"(Authorization: "Basic a\"b c"
+Accept: */*)",
+         R"(Authorization: "<redacted>"
+Accept: */*)"},
+        {"PIN: 0000\nspinner: on", "PIN: <redacted>\nspinner: on"},
     };
     for (const auto& c : cases) EXPECT_EQ(VLRedactedText(c.text), c.redacted) << c.text;
 }

@@ -50,8 +50,8 @@ class FileLoggingDelegate : public pf::ApplicationDelegate, public VLApplication
 public:
     bool shouldLogToFile() const override { return true; }
     bool canCloseReestablishingConnectionAlert() const override { return true; }
-    std::shared_ptr<pf::AlertView> customViewAlert() const override { return nullptr; }
-    void setCustomViewAlert(std::shared_ptr<pf::AlertView>) override {}
+    std::shared_ptr<pf::QueuedAlert> customViewAlert() const override { return nullptr; }
+    void setCustomViewAlert(std::shared_ptr<pf::QueuedAlert>) override {}
     std::shared_ptr<pf::OperationQueue> sharedOperationQueue() const override { return queue; }
     std::shared_ptr<VLRedirectionHandler> redirectionHandler() override { return nullptr; }
     std::shared_ptr<pf::OperationQueue> queue = pf::OperationQueue::create();

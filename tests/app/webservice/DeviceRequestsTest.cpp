@@ -12,6 +12,9 @@
 #include "app/webservice/VLWebServiceEngineLink.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/MainLoop.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "support/Peers.h"
 #include "support/RecordingDelegate.h"
 #include "support/SimDevice.h"
@@ -234,6 +237,70 @@ TEST_F(DeviceRequestsTest, AMissingDeviceIsTriedFourTimesAndEndsInTheEnginesErro
     EXPECT_EQ(failed.error->code(), RQEErrorCodeConnectionFailure);
     EXPECT_EQ(logsEndingWith("Video listing - retry 3"), 1);
     EXPECT_TRUE(filters->cleared.empty());
+}
+
+TEST(WebServiceAttemptTimeLimit, IsAGenerousMultipleOfTheTimeOutUnlessSet) {
+    pf::UserDefaults::standardUserDefaults()->removeObjectForKey(kVLWebServiceAttemptTimeLimitKey);
+    const struct {
+        double timeOut;
+        long retriesOnTimeOut;
+        double limit;
+    } cases[] = {
+        {10, 0, 60}, {30, 0, 180}, {10, 3, 105}, {0, 0, 6 * RQEHTTPRequest::defaultTimeOutSeconds()}, {10, -1, 60},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(VLWebServiceAttemptTimeLimit(c.timeOut, c.retriesOnTimeOut), c.limit)
+            << c.timeOut << " " << c.retriesOnTimeOut;
+    }
+    pf::UserDefaults::standardUserDefaults()->setDouble(7.5, kVLWebServiceAttemptTimeLimitKey);
+    EXPECT_DOUBLE_EQ(VLWebServiceAttemptTimeLimit(30, 3), 7.5);
+    pf::UserDefaults::standardUserDefaults()->setDouble(0, kVLWebServiceAttemptTimeLimitKey);
+    EXPECT_DOUBLE_EQ(VLWebServiceAttemptTimeLimit(30, 0), 180);
+    pf::UserDefaults::standardUserDefaults()->removeObjectForKey(kVLWebServiceAttemptTimeLimitKey);
+}
+
+// A device that sends its reply a byte every 0.2 s never lets the engine's
+// idle time-out (10 s) fire; each attempt ends at its own limit instead.
+TEST_F(DeviceRequestsTest, ASlowDripListingEndsEachAttemptAtItsLimitAndFailsAfterTheFourth) {
+    pf::test::ManualClockScope clock;
+    constexpr double kLimit = 4;
+    pf::UserDefaults::standardUserDefaults()->setDouble(kLimit, kVLWebServiceAttemptTimeLimitKey);
+    device.drip("getVideo.psp", 0.2, -1);
+    made<VLGetVideosAPI>()->getVideosAPIRequest();
+    for (std::size_t attempt = 1; attempt <= 4; ++attempt) {
+        SCOPED_TRACE(attempt);
+        // The device is dripping this attempt's reply, and the engine told the link it started.
+        ASSERT_EQ(device.waitForRequests(attempt).size(), attempt);
+        pf::test::runUntilIdle();
+        pf::test::advance(kLimit - 0.5);
+        pf::test::runUntilIdle();
+        EXPECT_TRUE(delegate->calls.empty());
+        EXPECT_EQ(device.requests().size(), attempt) << "no new attempt before the limit";
+        pf::test::advance(0.5);
+        pf::test::runUntilIdle();
+    }
+    ASSERT_TRUE(runMainUntil([&] { return !delegate->calls.empty(); }));
+    const wstest::Callback& failed = delegate->only();
+    EXPECT_EQ(failed.selector, "getVideosAPIFailedWithError:");
+    ASSERT_NE(failed.error, nullptr);
+    EXPECT_EQ(failed.error->domain(), "RQEHTTPRequestErrorDomain");
+    EXPECT_EQ(failed.error->code(), RQEErrorCodeTimedOut);
+    EXPECT_EQ(logsEndingWith("Video listing - retry 3"), 1);
+    EXPECT_EQ(device.requests().size(), 4u);
+    pf::UserDefaults::standardUserDefaults()->removeObjectForKey(kVLWebServiceAttemptTimeLimitKey);
+    device.reset();
+}
+
+TEST_F(DeviceRequestsTest, AReplyInTimeStopsTheLimit) {
+    pf::test::ManualClockScope clock;
+    pf::UserDefaults::standardUserDefaults()->setDouble(4, kVLWebServiceAttemptTimeLimitKey);
+    made<VLGetVideosAPI>()->getVideosAPIRequest();
+    ASSERT_TRUE(runMainUntil([&] { return !delegate->calls.empty(); }));
+    pf::test::advance(60);
+    pf::test::runUntilIdle();
+    EXPECT_EQ(delegate->only().selector, "getVideosAPIFinished:allMoviesCount:");
+    EXPECT_EQ(device.requests().size(), 1u);
+    pf::UserDefaults::standardUserDefaults()->removeObjectForKey(kVLWebServiceAttemptTimeLimitKey);
 }
 
 TEST_F(DeviceRequestsTest, AfterCancelNothingMoreHappens) {

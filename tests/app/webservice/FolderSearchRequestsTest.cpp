@@ -176,6 +176,16 @@ TEST_F(FolderTest, FolderRefusalsAndFailuresShareTheRetries) {
     EXPECT_EQ(delegate->only().error->domain(), "QuillonError");
 }
 
+TEST_F(FolderTest, FolderItemsThatAreNeitherAListNorADictionaryAreMalformed) {
+    auto api = made<VLGetFolderContentsAPI>();
+    api->fetchContentsOfFolderItem(sub, std::nullopt, pf::Range(0, 60), 1, 1, 0, false);
+    for (int i = 0; i < 4; ++i) link().finish(R"({"stat": "OK", "data": {"items": "not a list", "count": 3}})");
+    EXPECT_EQ(link().attempts(), 4);
+    EXPECT_EQ(delegate->only().selector, "getFolderContentsAPIFailed:");
+    EXPECT_EQ(delegate->only().error->domain(), pf::kCocoaErrorDomain);
+    EXPECT_EQ(delegate->only().error->code(), pf::kPropertyListReadCorruptError);
+}
+
 TEST_F(FolderTest, PartitionsAreOneUnencodedRequest) {
     auto api = made<VLGetPartitionsAPI>();
     api->fetchPartitionList();

@@ -571,6 +571,21 @@ TEST_F(PlaylistsTest, PlaylistSongsLeaveOutDeletedOnesAndTheTotalFollows) {
     }
 }
 
+TEST_F(PlaylistsTest, PlaylistListingsWhoseItemsAreNotAListAreMalformed) {
+    const std::string malformed = R"({"stat": "OK", "data": {"items": "not a list", "count": 2}})";
+    made<VLGetPlaylistsAPI>()->fetchPlaylistListing();
+    for (int i = 0; i < 4; ++i) link().finish(malformed);
+    made<VLGetPlaylistContentsAPI>()->fetchSongsOfPlaylist(std::make_shared<FakePlaylist>("/static/Data/L.m3u", "x"),
+                                                           {0, 60});
+    for (int i = 0; i < 4; ++i) link(1).finish(malformed);
+    EXPECT_EQ(link(0).attempts(), 4);
+    EXPECT_EQ(link(1).attempts(), 4);
+    ASSERT_EQ(delegate->calls, (std::vector<std::string>{"listingFailed", "songsFailed"}));
+    ASSERT_NE(delegate->error, nullptr);
+    EXPECT_EQ(delegate->error->domain(), pf::kCocoaErrorDomain);
+    EXPECT_EQ(delegate->error->code(), pf::kPropertyListReadCorruptError);
+}
+
 TEST_F(PlaylistsTest, PlaylistSongsGoToTheCallersCallbacksWhenSet) {
     auto api = made<VLGetPlaylistContentsAPI>();
     int finished = 0, failed = 0;

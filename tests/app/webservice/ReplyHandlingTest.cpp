@@ -72,6 +72,50 @@ TEST_F(ReplyTest, AMissingCountIsLeftOutForVideosAndZeroForPhotosAndDocuments) {
     EXPECT_TRUE(delegate->calls[2].entries["data"].isArray());
 }
 
+// A listing whose items are not a list is malformed: retried like a refusal,
+// then failed with the reader's format error, never a finished page of 0 entries.
+TEST_F(ReplyTest, ItemsThatAreNotAListMakeAMalformedListing) {
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        const char* failed;
+    } cases[] = {
+        {"videos", [&] { made<VLGetVideosAPI>()->getVideosAPIRequest(); }, "getVideosAPIFailedWithError:"},
+        {"video genres",
+         [&] {
+             made<VLGetVideosAPI>()->getVideoGenresInRange({0, 60}, 1);
+         },
+         "getVideosAPIFailedWithError:"},
+        {"documents", [&] { made<VLGetDocumentsAPI>()->fecthDocumentsListing(); }, "getDocumentsAPIFailedWithError:"},
+        {"photos", [&] { made<VLGetPhotosAPI>()->fetchPicturesListing(); }, "pictureListingAPIFailedWithError:"},
+        {"songs", [&] { made<VLGetSongsAPI>()->fecthMusicListing(); }, "musicListingWithSortAPIFailedWithError:"},
+    };
+    for (const std::string items : {R"("not a list")", "{}", "7"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " items " + items);
+            links().clear();
+            delegate->calls.clear();
+            c.run();
+            const std::string reply = okReply(R"({"items": )" + items + R"(, "count": 3})");
+            for (int i = 0; i < 4; ++i) link().finish(reply);
+            EXPECT_EQ(link().attempts(), 4);
+            ASSERT_EQ(delegate->calls.size(), 1u);
+            EXPECT_EQ(delegate->calls[0].selector, c.failed);
+            ASSERT_NE(delegate->calls[0].error, nullptr);
+            EXPECT_EQ(delegate->calls[0].error->domain(), pf::kCocoaErrorDomain);
+            EXPECT_EQ(delegate->calls[0].error->code(), pf::kPropertyListReadCorruptError);
+        }
+    }
+    // One malformed reply, then a good one: the listing finishes.
+    links().clear();
+    delegate->calls.clear();
+    made<VLGetVideosAPI>()->getVideosAPIRequest();
+    link().finish(okReply(R"({"items": "not a list", "count": 3})"));
+    link().finish(okReply(R"({"items": [{"title": "a"}], "count": 1})"));
+    EXPECT_EQ(delegate->only().selector, "getVideosAPIFinished:allMoviesCount:");
+    EXPECT_EQ(delegate->only().entries.count(), 1u);
+}
+
 TEST_F(ReplyTest, DeletedPhotosAreDroppedAndTheCountStays) {
     made<VLGetPhotosAPI>()->fetchPicturesListing();
     link().finish(okReply(

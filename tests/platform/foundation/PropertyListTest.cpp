@@ -247,9 +247,15 @@ std::string arrayOf(const std::vector<std::uint32_t>& refs) {
 }
 
 TEST(PropertyList, HostileInputIsRefusedBeforeItExhaustsStackOrMemory) {
-    std::ifstream in(pftest::fixturePath("crashes/bplist-shared-arrays-expand.bplist"), std::ios::binary);
-    std::string sharedArrays{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto fixture = [](const char* name) {
+        std::ifstream in(pftest::fixturePath(std::string("crashes/") + name), std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    const std::string sharedArrays = fixture("bplist-shared-arrays-expand.bplist");
     ASSERT_EQ(sharedArrays.size(), 162u);
+    // A dictionary whose one key is "a", NUL, "b" in UTF-16.
+    const std::string keyWithNul = fixture("bplist-dictionary-key-nul.bplist");
+    ASSERT_EQ(keyWithNul.size(), 54u);
 
     const int depth = 200000;
     std::vector<std::string> chain;
@@ -267,6 +273,14 @@ TEST(PropertyList, HostileInputIsRefusedBeforeItExhaustsStackOrMemory) {
         {binaryPlist({arrayOf({1}), arrayOf({0})}), "two arrays that hold each other"},
         {binaryPlist({arrayOf({7})}), "a reference to no object"},
         {sharedArrays.substr(0, sharedArrays.size() - 1), "a cut trailer"},
+        {keyWithNul, "a UTF-16 key with a NUL character"},
+        {binaryPlist({std::string("\xD1\0\0\0\x01\0\0\0\x02", 9),
+                      std::string("\x53"
+                                  "a\0b",
+                                  4),
+                      "\x09"}),
+         "an ASCII key with a NUL character"},
+        {binaryPlist({std::string("\xD1\0\0\0\x01\0\0\0\x01", 9), "\x10\x05"}), "a key that is a number"},
     };
     for (const auto& [input, why] : cases) {
         pf::ErrorPtr error;

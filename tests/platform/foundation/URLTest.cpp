@@ -273,6 +273,8 @@ TEST(URL, AppendingAndDeleting) {
     }
     auto dir = URL::URLWithString("http://a/b")->URLByAppendingPathComponent("/c/d", true);
     EXPECT_EQ(dir->absoluteString(), "http://a/b/c/d/");
+    // Nothing appended as a directory to a URL without a path still ends in "/".
+    EXPECT_EQ(URL::URLWithString("tt:")->URLByAppendingPathComponent("", true)->absoluteString(), "tt:/");
 
     // A relative URL keeps its base.
     auto base = URL::URLWithString("http://h/root/");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 using pf::Array;
 using pf::Dictionary;
@@ -73,6 +74,10 @@ TEST(Value, DescriptionAsPercentAtPrintsIt) {
     EXPECT_EQ(Value().description(), "(null)");
     EXPECT_EQ(Value(pf::Data{0xde, 0xad, 0xbe, 0xef, 0x01}).description(), "<deadbeef 01>");
     EXPECT_EQ(Value(pf::Date(0)).description(), "2001-01-01 00:00:00 +0000");
+    // Dates read from outside may lie beyond any calendar: shown at its ends.
+    EXPECT_EQ(Value(pf::Date(1e300)).description(), "9999-12-31 23:59:59 +0000");
+    EXPECT_EQ(Value(pf::Date(-1e300)).description(), "1-01-01 00:00:00 +0000");
+    EXPECT_EQ(Value(pf::Date(std::nan(""))).description(), "1970-01-01 00:00:00 +0000");
     EXPECT_EQ(Value(Array{1, "a b"}).description(), "(\n    1,\n    \"a b\"\n)");
     EXPECT_EQ(Value(Dictionary{{"k", "v"}, {"n", Array{}}}).description(), "{\n    k = v;\n    n = (\n    );\n}");
 }

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/system/SystemLog.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -242,6 +244,140 @@ TEST_F(KeychainTest, SettingsChooseTheEncryptedFile) {
     unsetenv("PELLORAN_KEYCHAIN_KEY");
     Keychain::useStorageFromSettings();
     EXPECT_EQ(Keychain::copyMatching(query("svc", "i"), nullptr), pf::kKeychainItemNotFound) << "memory again";
+}
+
+unsigned modeOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
+void writeFile(const std::string& path, const std::string& contents) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+}
+
+class KeychainFileTest : public KeychainTest {
+protected:
+    void SetUp() override {
+        KeychainTest::SetUp();
+        pf::SystemLog::setSink([this](std::string_view line) { log_.emplace_back(line); });
+    }
+    void TearDown() override {
+        pf::SystemLog::setSink(nullptr);
+        unsetenv("PELLORAN_KEYCHAIN_KEY");
+        unsetenv("PELLORAN_KEYCHAIN_FILE");
+        Keychain::useInMemoryStorage();
+        KeychainTest::TearDown();
+    }
+    std::string logText() const {
+        std::string all;
+        for (const std::string& line : log_) all += line + "\n";
+        return all;
+    }
+    std::vector<std::string> log_;
+};
+
+TEST_F(KeychainFileTest, AFileThatCannotBeReadIsAnErrorAndNoWriteDestroysIt) {
+    const struct {
+        const char* name;
+        // The stored file (two items) becomes this.
+        std::string (*damage)(const std::string& file);
+        // Whether no key could read it, so that the next change sets it aside.
+        bool setAside;
+    } cases[] = {
+        {"empty", [](const std::string&) { return std::string(); }, true},
+        {"cut inside the header", [](const std::string& f) { return f.substr(0, 10); }, true},
+        {"not a keychain", [](const std::string& f) { return std::string(f.size(), 'x'); }, true},
+        {"cut in the middle", [](const std::string& f) { return f.substr(0, f.size() / 2); }, false},
+        {"one more byte", [](const std::string& f) { return f + "!"; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        std::filesystem::remove_all(home_.path() + "-Keychain", ec);
+        log_.clear();
+        ASSERT_TRUE(Keychain::useEncryptedFile(keychainPath(), kFileKey));
+        ASSERT_EQ(Keychain::add(item("svc", "a", "one")), pf::kKeychainSuccess);
+        ASSERT_EQ(Keychain::add(item("svc", "b", "two")), pf::kKeychainSuccess);
+        const std::string damaged = c.damage(fileContents(keychainPath()));
+        writeFile(keychainPath(), damaged);
+
+        // Another program (or a restart) reads it: an error, never an empty keychain.
+        ASSERT_TRUE(Keychain::useEncryptedFile(keychainPath(), kFileKey));
+        EXPECT_EQ(Keychain::copyMatching(query("svc", "a"), nullptr), pf::kKeychainDecode);
+        EXPECT_EQ(Keychain::copyMatching(query("svc", "zzz"), nullptr), pf::kKeychainDecode);
+
+        pf::KeychainStatus added = Keychain::add(item("svc", "c", "three"));
+        const std::string aside = keychainPath() + ".unreadable";
+        if (c.setAside) {
+            EXPECT_EQ(added, pf::kKeychainSuccess);
+            EXPECT_EQ(fileContents(aside), damaged) << "the old bytes are kept";
+            EXPECT_EQ(secretOf("svc", "c"), "three");
+            EXPECT_NE(logText().find("set aside as " + aside), std::string::npos) << logText();
+        } else {
+            EXPECT_EQ(added, pf::kKeychainDecode);
+            EXPECT_EQ(Keychain::remove(query("svc", "a")), pf::kKeychainDecode);
+            EXPECT_EQ(fileContents(keychainPath()), damaged) << "left as it was";
+            EXPECT_FALSE(std::filesystem::exists(aside));
+        }
+    }
+}
+
+TEST_F(KeychainFileTest, TheFileIsPrivateAfterEveryWriteWhateverModeItHad) {
+    ASSERT_TRUE(Keychain::useEncryptedFile(keychainPath(), kFileKey));
+    ASSERT_EQ(Keychain::add(item("svc", "a", "one")), pf::kKeychainSuccess);
+    EXPECT_EQ(modeOf(keychainPath()), 0600u);
+    for (unsigned loosened : {0644u, 0666u, 0604u}) {
+        ASSERT_EQ(::chmod(keychainPath().c_str(), loosened), 0);
+        ASSERT_EQ(Keychain::update(query("svc", "a"), {{pf::kKeychainAttrLabel, "x"}}), pf::kKeychainSuccess);
+        EXPECT_EQ(modeOf(keychainPath()), 0600u) << std::oct << loosened;
+    }
+    EXPECT_EQ(secretOf("svc", "a"), "one");
+}
+
+TEST_F(KeychainFileTest, OnlyFoldersTheKeychainMakesArePrivate) {
+    // An existing folder keeps its mode, whether named directly or through the settings.
+    const std::string shared = home_.path() + "/shared";
+    ASSERT_TRUE(std::filesystem::create_directory(shared));
+    ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
+    ASSERT_TRUE(Keychain::useEncryptedFile(shared + "/keychain", kFileKey));
+    ASSERT_EQ(Keychain::add(item("svc", "a", "one")), pf::kKeychainSuccess);
+    EXPECT_EQ(modeOf(shared), 0755u);
+
+    setenv("PELLORAN_KEYCHAIN_KEY", kFileKey, 1);
+    setenv("PELLORAN_KEYCHAIN_FILE", (shared + "/settings-keychain").c_str(), 1);
+    Keychain::useStorageFromSettings();
+    ASSERT_EQ(Keychain::add(item("svc", "b", "two")), pf::kKeychainSuccess);
+    EXPECT_EQ(modeOf(shared), 0755u);
+    EXPECT_EQ(modeOf(shared + "/settings-keychain"), 0600u);
+
+    // Folders it makes, every level of them, are 0700.
+    const std::string made = shared + "/new";
+    setenv("PELLORAN_KEYCHAIN_FILE", (made + "/deeper/keychain").c_str(), 1);
+    Keychain::useStorageFromSettings();
+    ASSERT_EQ(Keychain::add(item("svc", "c", "three")), pf::kKeychainSuccess);
+    EXPECT_EQ(modeOf(made), 0700u);
+    EXPECT_EQ(modeOf(made + "/deeper"), 0700u);
+    EXPECT_EQ(modeOf(shared), 0755u);
+}
+
+TEST_F(KeychainFileTest, AShortKeyInTheSettingsIsRefusedWithAClearMessage) {
+    setenv("PELLORAN_KEYCHAIN_KEY", "fifteen bytes!!", 1);
+    Keychain::useStorageFromSettings();
+    EXPECT_NE(logText().find("PELLORAN_KEYCHAIN_KEY is shorter than 16 bytes"), std::string::npos) << logText();
+    EXPECT_EQ(Keychain::add(item("svc", "a", "one")), pf::kKeychainNotAvailable);
+    EXPECT_EQ(Keychain::copyMatching(query("svc", "a"), nullptr), pf::kKeychainNotAvailable);
+    EXPECT_FALSE(std::filesystem::exists(keychainPath()));
+
+    // Sixteen bytes are enough; an empty key is no key (memory).
+    setenv("PELLORAN_KEYCHAIN_KEY", "sixteen bytes!!!", 1);
+    Keychain::useStorageFromSettings();
+    EXPECT_EQ(Keychain::add(item("svc", "a", "one")), pf::kKeychainSuccess);
+    EXPECT_TRUE(std::filesystem::exists(keychainPath()));
+    setenv("PELLORAN_KEYCHAIN_KEY", "", 1);
+    Keychain::useStorageFromSettings();
+    EXPECT_EQ(Keychain::add(item("svc", "a", "one")), pf::kKeychainSuccess);
+    EXPECT_EQ(secretOf("svc", "a"), "one");
 }
 
 TEST(KeychainGroups, DefaultGroupsComeFromTheMainBundle) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "relay/core/tqPlatformAbstractionLayer/HostAddress.h"
-#include "support/TestSupport.h"
+#include "support/Fixtures.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -52,6 +52,16 @@ void FakeCredentialsServer::setOverride(Override o) {
     override_ = std::move(o);
 }
 
+void FakeCredentialsServer::setIssuer(Issuer issuer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    issuer_ = std::move(issuer);
+}
+
+void FakeCredentialsServer::setDropper(Dropper dropper) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropper_ = std::move(dropper);
+}
+
 std::vector<FakeCredentialsServer::Frame> FakeCredentialsServer::requests() {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
@@ -80,11 +90,14 @@ void FakeCredentialsServer::serve(TunnelChannel& channel) {
         Frame request;
         const bool parsed = parse(raw, request);
         Override o;
+        Dropper drop;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back(request);
             o = override_;
+            drop = dropper_;
         }
+        if (drop && parsed && drop(request)) return;
         Bytes reply = o ? o(request) : Bytes{};
         if (reply.empty() && parsed) reply = answer(request);
         if (reply.empty()) return;
@@ -107,7 +120,13 @@ Bytes FakeCredentialsServer::answer(const Frame& q) {
         if (accounts_.count(email)) return frame(reply, stat(1015));  // a refusal carries only its status
         Account a;
         a.accessKey = akey ? *akey : Bytes{};
-        a.certificate = textValue("CERT-OF-" + email);
+        a.awaitingConfirmation = true;
+        const Bytes* publicKey = findRecord(q.fields, "PUBK");
+        if (issuer_ && publicKey != nullptr) {
+            a.certificate = issuer_(*publicKey, email, a.userId);
+        } else {
+            a.certificate = textValue("CERT-OF-" + email);
+        }
         if (const Bytes* b = findRecord(q.fields, "BLOB")) a.privateKeyBlob = *b;
         a.hint = text(findRecord(q.fields, "HINT"));
         a.locales = text(findRecord(q.fields, "LOCA"));
@@ -118,22 +137,36 @@ Bytes FakeCredentialsServer::answer(const Frame& q) {
     if (q.code == "SUCQ") {
         auto it = accounts_.find(email);
         if (it == accounts_.end()) return frame(reply, stat(1000));
-        if (text(findRecord(q.fields, "CONF")) != "123456") return frame(reply, stat(1045));
+        if (akey == nullptr || *akey != it->second.accessKey) return frame(reply, stat(1055));
+        if (text(findRecord(q.fields, "CONF")) != it->second.confirmationCode) return frame(reply, stat(1045));
         it->second.confirmed = true;
+        it->second.awaitingConfirmation = false;
         return frame(reply, stat(0));
     }
     if (q.code == "GCRQ") {
         auto it = accounts_.find(email);
         if (it == accounts_.end()) return frame(reply, stat(1000));
         if (akey == nullptr || *akey != it->second.accessKey) return frame(reply, stat(1085));
+        if (it->second.awaitingConfirmation) return frame(reply, stat(1095));
         current_ = email;
         const Account& a = it->second;
         return frame(reply, cat({tlvU32("VERS", a.version), tlv("CERT", a.certificate), tlv("BLOB", a.privateKeyBlob),
                                  stat(0)}));
     }
     if (q.code == "STCQ") {
-        if (current_.empty()) return frame(reply, stat(1000));
-        Account& a = accounts_[current_];
+        // The confirmation names the account by its user identifier.
+        const std::string userId = text(findRecord(q.fields, "USEI"));
+        std::string owner = current_;
+        for (const auto& [name, account] : accounts_) {
+            if (!account.userId.empty() && account.userId == userId) owner = name;
+        }
+        if (owner.empty()) return frame(reply, stat(1000));
+        Account& a = accounts_[owner];
+        if (a.awaitingConfirmation) {
+            if (text(findRecord(q.fields, "CONF")) != a.confirmationCode) return frame(reply, stat(1045));
+            a.awaitingConfirmation = false;
+            a.confirmed = true;
+        }
         a.privateKeyBlob = findRecord(q.fields, "BLOB") ? *findRecord(q.fields, "BLOB") : Bytes{};
         ++a.version;
         return frame(reply, cat({tlvU32("VERS", a.version), stat(0)}));

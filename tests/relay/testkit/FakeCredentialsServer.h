@@ -31,13 +31,22 @@ public:
         std::string locales = "en_US";
         std::string hint;
         bool confirmed = false;
+        bool awaitingConfirmation = false;  // made by CRUQ/CRCQ: sign-in refused until confirmed
+        std::string userId;                 // the identifier the confirmation names
+        std::string confirmationCode = "123456";
     };
+    /// Issues a new account's certificate for its public key (DER).
+    using Issuer = std::function<Bytes(const Bytes& publicKey, const std::string& email, std::string& userId)>;
+    /// True: the connection closes instead of answering this request.
+    using Dropper = std::function<bool(const Frame& request)>;
     /// Bytes to answer with instead of the accounts' answer; empty: no override.
     using Override = std::function<Bytes(const Frame& request)>;
 
     explicit FakeCredentialsServer(TunnelScript tunnel);
     uint16_t port() const { return tunnel_->port(); }
     void setOverride(Override o);
+    void setIssuer(Issuer issuer);
+    void setDropper(Dropper dropper);
     std::vector<Frame> requests();
     void addAccount(const std::string& email, Account account);
     Account account(const std::string& email);
@@ -52,6 +61,8 @@ private:
 
     std::mutex mutex_;
     Override override_;
+    Issuer issuer_;
+    Dropper dropper_;
     std::vector<Frame> requests_;
     std::map<std::string, Account> accounts_;
     std::string current_;  // the account the authenticated requests act on

@@ -56,6 +56,20 @@ Bytes makeCertificate(const std::string& keyPem, const std::string& commonName, 
     return readFile(out);
 }
 
+Bytes issueCertificate(const Bytes& publicKeyDer, const std::string& commonName, const std::string& signerPem) {
+    TempDir dir;
+    const std::string ca = dir.file("ca.pem"), csr = dir.file("req.csr"), out = dir.file("cert.der");
+    const std::string der = dir.put("public.der", publicKeyDer), pem = dir.file("public.pem");
+    checkedOutput({"openssl", "pkey", "-pubin", "-inform", "DER", "-in", der, "-out", pem});
+    checkedOutput(
+        {"openssl", "req", "-new", "-x509", "-key", signerPem, "-subj", "/CN=Test issuer", "-days", "2", "-out", ca});
+    // Any key signs the request: the certificate carries the given public key.
+    checkedOutput({"openssl", "req", "-new", "-key", signerPem, "-subj", "/CN=" + commonName, "-out", csr});
+    checkedOutput({"openssl", "x509", "-req", "-in", csr, "-force_pubkey", pem, "-CA", ca, "-CAkey", signerPem,
+                   "-set_serial", "8", "-days", "2", "-outform", "DER", "-out", out});
+    return readFile(out);
+}
+
 struct TunnelChannel::Contexts {
     EVP_CIPHER_CTX* enc = EVP_CIPHER_CTX_new();
     EVP_CIPHER_CTX* dec = EVP_CIPHER_CTX_new();

@@ -13,6 +13,8 @@ namespace kesptest {
 /// A certificate made by the openssl CLI for `keyPem`'s public key, with
 /// this common name, signed by `signerPem` (the test issuer key, or another).
 Bytes makeCertificate(const std::string& keyPem, const std::string& commonName, const std::string& signerPem);
+/// The same for a public key given as DER (SubjectPublicKeyInfo).
+Bytes issueCertificate(const Bytes& publicKeyDer, const std::string& commonName, const std::string& signerPem);
 
 /// Both directions of the AES stream after the handshake, from the server's
 /// side: one AES-256-CBC chain each, no padding.

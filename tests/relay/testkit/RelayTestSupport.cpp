@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "support/TestSupport.h"
+#include "support/Fixtures.h"
 
 extern char** environ;
 

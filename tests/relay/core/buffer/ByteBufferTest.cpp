@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "relay/core/buffer/Buffer.h"
 #include "relay/core/buffer/tqDynaByteBuffer.h"
@@ -73,4 +75,51 @@ TEST(Buffer, BigEndianAccessors) {
     EXPECT_EQ(b.read8(0), 0xAB);
     EXPECT_EQ(b.read16(1), 0x0102);
     EXPECT_EQ(b.read32(3), 0x03040506u);
+}
+
+namespace {
+
+// Looks at each block the buffer gives back before it goes.
+class WatchedBuffer : public tqDynaByteBuffer {
+public:
+    std::vector<std::string> freed;
+
+protected:
+    void freeBlock(uint8_t* block, size_t length) override {
+        freed.emplace_back(reinterpret_cast<const char*>(block), length);
+        tqDynaByteBuffer::freeBlock(block, length);
+    }
+};
+
+}  // namespace
+
+TEST(DynaByteBuffer, ASecretBufferWipesTheBlockItOutgrows) {
+    for (bool secret : {false, true}) {
+        WatchedBuffer b;
+        b.setSecret(secret);
+        ASSERT_TRUE(b.assign("private key bytes", 17));
+        ASSERT_TRUE(b.setCapacity(4096));
+        EXPECT_EQ(b.toString(), "private key bytes");
+        ASSERT_EQ(b.freed.size(), 1u);
+        EXPECT_EQ(b.freed[0].size(), 257u);
+        const bool clear = b.freed[0] == std::string(257, '\0');
+        EXPECT_EQ(clear, secret) << "secret=" << secret;
+    }
+}
+
+TEST(DynaByteBuffer, SecrecyFollowsCopiesAndWipeClearsTheBlock) {
+    tqDynaByteBuffer secret;
+    secret.setSecret(true);
+    ASSERT_TRUE(secret.assign("k", 1));
+    tqDynaByteBuffer copy(secret);
+    EXPECT_TRUE(copy.isSecret());
+    tqDynaByteBuffer plain;
+    plain = secret;
+    EXPECT_TRUE(plain.isSecret());
+    secret = tqDynaByteBuffer("x", 1);  // a plain value keeps the target secret
+    EXPECT_TRUE(secret.isSecret());
+    ASSERT_TRUE(copy.assign("abcdef", 6));
+    copy.wipe();
+    EXPECT_EQ(copy.size(), 0);
+    EXPECT_EQ(memcmp(copy.getPointer(), "\0\0\0\0\0\0", 6), 0);
 }

@@ -9,7 +9,7 @@
 #include "relay/core/crypto/RSAKey.h"
 #include "relay/core/tqPlatformAbstractionLayer/NetworkSettings.h"
 #include "relay/testkit/RelayTestSupport.h"
-#include "support/TestSupport.h"
+#include "support/Fixtures.h"
 
 using namespace Kesp;
 using kesptest::Bytes;

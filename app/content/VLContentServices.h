@@ -1,0 +1,30 @@
+#pragma once
+
+// What the content tables read of their neighbours beyond the connection
+// (VLConnectionServices, VLWebServiceConnection) and the API gates
+// (VLWebServiceFeatureGates): the cloud-sync manager's sign-in state.
+// Installed through VLServiceProvider<VLContentServices>; until then no
+// cloud service counts as signed in.
+
+#include <memory>
+
+#include "app/foundation/VLConnectionServices.h"
+#include "app/foundation/VLServiceProvider.h"
+#include "app/webservice/VLWebServiceServices.h"
+
+class VLContentServices {
+public:
+    virtual ~VLContentServices() = default;
+    /// Whether the cloud service (0 Dropbox, 1 Google Drive) is available on
+    /// the device and signed in.
+    virtual bool isLoggedIn(long /*cloudType*/) const { return false; }
+};
+
+using VLContentServicesProvider = VLServiceProvider<VLContentServices>;
+
+// The installed services, or ones that know nothing.
+std::shared_ptr<VLContentServices> contentServices();
+std::shared_ptr<VLWebServiceConnection> contentConnection();
+std::shared_ptr<VLWebServiceFeatureGates> contentGates();
+/// The connection services, or none while none is installed.
+std::shared_ptr<VLConnectionServices> contentConnectionServices();

@@ -1,0 +1,312 @@
+#include "platform/media/AssetsLibrary.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/UUID.h"
+#include "platform/ui/ImageSource.h"
+
+namespace pf {
+
+namespace {
+
+/// The one library behind every library object.
+struct Store {
+    std::mutex mutex;
+    AssetsGroupPtr savedPhotos;
+    std::vector<AssetsGroupPtr> albums;
+    AssetsLibraryFaults faults;
+    long addAttempts = 0;
+    long groupEnumerations = 0;
+    long wholeGroupWalks = 0;
+    long pending = 0;
+    std::condition_variable idle;
+    std::shared_ptr<DispatchQueue> delivery = DispatchQueue::create("AssetsLibrary delivery");
+};
+
+Store& store() {
+    static Store s;
+    return s;
+}
+
+AssetsGroupPtr savedPhotosLocked(Store& s) {
+    if (!s.savedPhotos) s.savedPhotos = std::make_shared<AssetsGroup>("Camera Roll", AssetsGroupSavedPhotos);
+    return s.savedPhotos;
+}
+
+/// Runs a handler later on the delivery thread, counted until it has returned.
+void deliver(std::function<void()> work) {
+    Store& s = store();
+    {
+        std::lock_guard lock(s.mutex);
+        ++s.pending;
+    }
+    s.delivery->async([work = std::move(work)] {
+        work();
+        Store& st = store();
+        std::lock_guard lock(st.mutex);
+        if (--st.pending == 0) st.idle.notify_all();
+    });
+}
+
+AssetPtr newAsset(Data bytes, const std::string& extension, std::optional<std::string> filename) {
+    const std::string id = UUID().UUIDString();
+    auto url = URL::URLWithString("assets-library://asset/asset." + extension + "?id=" + id + "&ext=" + extension);
+    auto representation = std::make_shared<MemoryAssetRepresentation>(std::move(bytes));
+    representation->setURL(url);
+    representation->setFilename(std::move(filename));
+    return std::make_shared<Asset>(url, representation);
+}
+
+ErrorPtr libraryError(long code, const std::string& description) {
+    return Error::withDescription(kAssetsLibraryErrorDomain, code, description);
+}
+
+}  // namespace
+
+// ---- Asset, group
+
+Asset::Asset(URLPtr url, std::shared_ptr<MemoryAssetRepresentation> representation)
+    : url_(std::move(url)), representation_(std::move(representation)) {}
+
+AssetsGroup::AssetsGroup(std::string name, AssetsGroupType type) : name_(std::move(name)), type_(type) {}
+
+std::string AssetsGroup::name() const {
+    std::lock_guard lock(mutex_);
+    return name_;
+}
+
+std::size_t AssetsGroup::numberOfAssets() const {
+    std::lock_guard lock(mutex_);
+    return assets_.size();
+}
+
+std::vector<AssetPtr> AssetsGroup::assets() const {
+    std::lock_guard lock(mutex_);
+    return assets_;
+}
+
+bool AssetsGroup::addAsset(const AssetPtr& asset) {
+    Store& s = store();
+    {
+        std::lock_guard lock(s.mutex);
+        ++s.addAttempts;
+        if (s.faults.failingAdds != 0) {
+            if (s.faults.failingAdds > 0) --s.faults.failingAdds;
+            return false;
+        }
+    }
+    if (!asset || type_ == AssetsGroupSavedPhotos) return false;
+    std::lock_guard lock(mutex_);
+    for (const AssetPtr& a : assets_)
+        if (a == asset) return true;
+    assets_.push_back(asset);
+    return true;
+}
+
+void AssetsGroup::enumerateAssetsAtIndexes(const std::vector<std::size_t>& indexes, bool reverse,
+                                           const AssetBlock& block) {
+    const std::vector<AssetPtr> all = assets();
+    std::vector<std::size_t> order = indexes;
+    if (reverse) std::reverse(order.begin(), order.end());
+    bool stop = false;
+    for (std::size_t index : order) {
+        if (index >= all.size()) continue;
+        block(all[index], index, &stop);
+        if (stop) return;
+    }
+    block(nullptr, static_cast<std::size_t>(-1), &stop);
+}
+
+void AssetsGroup::enumerateAssetsUsingBlock(const AssetBlock& block) {
+    {
+        std::lock_guard lock(store().mutex);
+        ++store().wholeGroupWalks;
+    }
+    const std::vector<AssetPtr> all = assets();
+    bool stop = false;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        block(all[i], i, &stop);
+        if (stop) return;
+    }
+    block(nullptr, static_cast<std::size_t>(-1), &stop);
+}
+
+// ---- Library
+
+std::shared_ptr<AssetsLibrary> AssetsLibrary::create() {
+    return std::make_shared<AssetsLibrary>();
+}
+
+void AssetsLibrary::writeImageToSavedPhotosAlbum(const ImagePtr& image, ImageOrientation orientation,
+                                                 WriteCompletion completion) {
+    auto self = shared_from_this();
+    deliver([self, image, orientation, completion = std::move(completion)] {
+        bool fails = false;
+        {
+            std::lock_guard lock(store().mutex);
+            fails = store().faults.writeFails;
+        }
+        auto jpeg = image && !fails ? ImageJPEGRepresentation(*image, 0.9) : std::nullopt;
+        if (!jpeg) {
+            if (completion) completion(nullptr, libraryError(AssetsLibraryWriteFailedError, "Write failed"));
+            return;
+        }
+        auto asset = newAsset(std::move(*jpeg), "JPG", std::nullopt);
+        asset->setOrientation(orientation);
+        AssetsGroupPtr saved;
+        {
+            std::lock_guard lock(store().mutex);
+            saved = savedPhotosLocked(store());
+        }
+        {
+            std::lock_guard lock(saved->mutex_);
+            saved->assets_.push_back(asset);
+        }
+        if (completion) completion(asset->assetURL(), nullptr);
+    });
+}
+
+void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block, FailureBlock failure) {
+    auto self = shared_from_this();
+    {
+        std::lock_guard lock(store().mutex);
+        ++store().groupEnumerations;
+    }
+    deliver([self, types, block = std::move(block), failure = std::move(failure)] {
+        std::vector<AssetsGroupPtr> groups;
+        bool fails = false;
+        {
+            std::lock_guard lock(store().mutex);
+            fails = store().faults.enumerationFails;
+            if (types & AssetsGroupSavedPhotos) groups.push_back(savedPhotosLocked(store()));
+            if (types & AssetsGroupAlbum) groups.insert(groups.end(), store().albums.begin(), store().albums.end());
+        }
+        if (fails) {
+            if (failure) failure(libraryError(AssetsLibraryUnknownError, "Enumeration failed"));
+            return;
+        }
+        bool stop = false;
+        for (const AssetsGroupPtr& group : groups) {
+            block(group, &stop);
+            if (stop) return;
+        }
+        block(nullptr, &stop);
+    });
+}
+
+void AssetsLibrary::assetForURL(const URLPtr& url, AssetResult result, FailureBlock failure) {
+    auto self = shared_from_this();
+    deliver([self, url, result = std::move(result), failure = std::move(failure)] {
+        std::vector<AssetsGroupPtr> groups;
+        bool fails = false, unresolved = false;
+        {
+            std::lock_guard lock(store().mutex);
+            fails = store().faults.lookupFails;
+            unresolved = url && store().faults.unresolvedURLs.count(url->absoluteString()) > 0;
+            groups.push_back(savedPhotosLocked(store()));
+            groups.insert(groups.end(), store().albums.begin(), store().albums.end());
+        }
+        if (fails) {
+            if (failure) failure(libraryError(AssetsLibraryDataUnavailableError, "Lookup failed"));
+            return;
+        }
+        AssetPtr found;
+        if (url && !unresolved) {
+            for (const AssetsGroupPtr& group : groups) {
+                for (const AssetPtr& asset : group->assets())
+                    if (asset->assetURL() && asset->assetURL()->absoluteString() == url->absoluteString())
+                        found = asset;
+                if (found) break;
+            }
+        }
+        if (result) result(found);
+    });
+}
+
+void AssetsLibrary::addAssetsGroupAlbumWithName(const std::string& name, GroupResult result, FailureBlock) {
+    auto self = shared_from_this();
+    deliver([self, name, result = std::move(result)] {
+        AssetsGroupPtr made;
+        {
+            std::lock_guard lock(store().mutex);
+            bool exists = false;
+            for (const AssetsGroupPtr& album : store().albums) exists = exists || album->name() == name;
+            if (!exists) {
+                made = std::make_shared<AssetsGroup>(name, AssetsGroupAlbum);
+                store().albums.push_back(made);
+            }
+        }
+        if (result) result(made);
+    });
+}
+
+void AssetsLibrary::reset() {
+    waitUntilIdle();
+    std::lock_guard lock(store().mutex);
+    store().savedPhotos.reset();
+    store().albums.clear();
+    store().faults = {};
+    store().addAttempts = 0;
+    store().groupEnumerations = 0;
+    store().wholeGroupWalks = 0;
+}
+
+AssetsGroupPtr AssetsLibrary::savedPhotosGroup() {
+    std::lock_guard lock(store().mutex);
+    return savedPhotosLocked(store());
+}
+
+AssetsGroupPtr AssetsLibrary::makeAlbum(const std::string& name) {
+    auto album = std::make_shared<AssetsGroup>(name, AssetsGroupAlbum);
+    std::lock_guard lock(store().mutex);
+    store().albums.push_back(album);
+    return album;
+}
+
+AssetPtr AssetsLibrary::addSavedPhoto(Data bytes, std::optional<std::string> filename) {
+    auto asset = newAsset(std::move(bytes), "JPG", std::move(filename));
+    auto saved = savedPhotosGroup();
+    std::lock_guard lock(saved->mutex_);
+    saved->assets_.push_back(asset);
+    return asset;
+}
+
+void AssetsLibrary::setFaults(AssetsLibraryFaults faults) {
+    std::lock_guard lock(store().mutex);
+    store().faults = std::move(faults);
+}
+
+AssetsLibraryFaults AssetsLibrary::faults() {
+    std::lock_guard lock(store().mutex);
+    return store().faults;
+}
+
+long AssetsLibrary::addAttempts() {
+    std::lock_guard lock(store().mutex);
+    return store().addAttempts;
+}
+
+long AssetsLibrary::groupEnumerations() {
+    std::lock_guard lock(store().mutex);
+    return store().groupEnumerations;
+}
+
+long AssetsLibrary::wholeGroupWalks() {
+    std::lock_guard lock(store().mutex);
+    return store().wholeGroupWalks;
+}
+
+void AssetsLibrary::waitUntilIdle() {
+    Store& s = store();
+    std::unique_lock lock(s.mutex);
+    s.idle.wait(lock, [&] { return s.pending == 0; });
+}
+
+bool AssetsLibrary::isDeliveryThread() {
+    return store().delivery->isCurrent();
+}
+
+}  // namespace pf

@@ -1,0 +1,128 @@
+#include "platform/system/Analytics.h"
+
+#include <atomic>
+
+namespace pf {
+
+std::string analyticsCustomDimensionField(int index) {
+    return std::string(kAnalyticsScreenName) + std::to_string(index);
+}
+
+std::optional<std::string> AnalyticsHit::field(const std::string& name) const {
+    auto it = fields.find(name);
+    if (it == fields.end()) return std::nullopt;
+    return it->second;
+}
+
+void AnalyticsTracker::set(const std::string& field, std::optional<std::string> value) {
+    std::lock_guard lock(mutex_);
+    if (value) {
+        fields_[field] = std::move(*value);
+    } else {
+        fields_.erase(field);
+    }
+}
+
+std::optional<std::string> AnalyticsTracker::get(const std::string& field) const {
+    std::lock_guard lock(mutex_);
+    auto it = fields_.find(field);
+    if (it == fields_.end()) return std::nullopt;
+    return it->second;
+}
+
+void AnalyticsTracker::sendScreenView() {
+    AnalyticsHit hit;
+    hit.type = AnalyticsHit::Type::ScreenView;
+    send(std::move(hit));
+}
+
+void AnalyticsTracker::sendEvent(std::string category, std::string action, std::string label,
+                                 std::optional<long> value) {
+    AnalyticsHit hit;
+    hit.type = AnalyticsHit::Type::Event;
+    hit.category = std::move(category);
+    hit.action = std::move(action);
+    hit.label = std::move(label);
+    hit.value = value;
+    send(std::move(hit));
+}
+
+void AnalyticsTracker::send(AnalyticsHit hit) {
+    bool refused = Analytics::optOut();
+    std::lock_guard lock(mutex_);
+    if (refused) {
+        ++refused_;
+        return;
+    }
+    hit.fields = fields_;
+    sent_.push_back(std::move(hit));
+}
+
+std::vector<AnalyticsHit> AnalyticsTracker::sentHits() const {
+    std::lock_guard lock(mutex_);
+    return sent_;
+}
+
+std::size_t AnalyticsTracker::hitsRefusedByOptOut() const {
+    std::lock_guard lock(mutex_);
+    return refused_;
+}
+
+void AnalyticsTracker::clearSentHits() {
+    std::lock_guard lock(mutex_);
+    sent_.clear();
+    refused_ = 0;
+}
+
+namespace {
+
+std::atomic<bool> optedOut{false};
+
+struct Trackers {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<AnalyticsTracker>> byID;
+    std::shared_ptr<AnalyticsTracker> first;
+};
+
+Trackers& trackers() {
+    static Trackers t;
+    return t;
+}
+
+}  // namespace
+
+bool Analytics::optOut() {
+    return optedOut.load();
+}
+
+void Analytics::setOptOut(bool optOut) {
+    optedOut.store(optOut);
+}
+
+std::shared_ptr<AnalyticsTracker> Analytics::defaultTracker() {
+    Trackers& t = trackers();
+    {
+        std::lock_guard lock(t.mutex);
+        if (t.first) return t.first;
+    }
+    return trackerWithTrackingID("");
+}
+
+std::shared_ptr<AnalyticsTracker> Analytics::trackerWithTrackingID(const std::string& trackingID) {
+    Trackers& t = trackers();
+    std::lock_guard lock(t.mutex);
+    auto& tracker = t.byID[trackingID];
+    if (!tracker) tracker = std::make_shared<AnalyticsTracker>(trackingID);
+    if (!t.first) t.first = tracker;
+    return tracker;
+}
+
+void Analytics::reset() {
+    Trackers& t = trackers();
+    std::lock_guard lock(t.mutex);
+    t.byID.clear();
+    t.first.reset();
+    optedOut.store(false);
+}
+
+}  // namespace pf

@@ -1,0 +1,22 @@
+#include "platform/ui/Bitmap.h"
+
+#include <cstring>
+#include <new>
+
+namespace pf {
+
+std::shared_ptr<Bitmap> Bitmap::create(long width, long height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    if (static_cast<long long>(width) * height > kBitmapMaxPixelCount) return nullptr;
+    std::shared_ptr<Bitmap> bitmap(new Bitmap);
+    bitmap->width_ = width;
+    bitmap->height_ = height;
+    bitmap->stride_ = width * 4;
+    const std::size_t bytes = static_cast<std::size_t>(bitmap->stride_) * static_cast<std::size_t>(height);
+    bitmap->data_.reset(new (std::nothrow) std::uint8_t[bytes]);
+    if (!bitmap->data_) return nullptr;
+    std::memset(bitmap->data_.get(), 0, bytes);
+    return bitmap;
+}
+
+}  // namespace pf

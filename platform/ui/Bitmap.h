@@ -1,0 +1,61 @@
+#pragma once
+
+// Decoded pixels: 32 bits a pixel, alpha premultiplied, in the machine's
+// byte order as one 32-bit word (alpha in the top byte), rows `stride`
+// bytes apart. The layout cairo draws into, so drawing needs no copy.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace pf {
+
+class Bitmap {
+public:
+    /// A zeroed (transparent) bitmap; null for a size of no pixels, or past
+    /// `kBitmapMaxPixelCount`, or when memory cannot be had.
+    static std::shared_ptr<Bitmap> create(long width, long height);
+
+    long width() const { return width_; }
+    long height() const { return height_; }
+    long stride() const { return stride_; }
+    std::uint8_t* data() { return data_.get(); }
+    const std::uint8_t* data() const { return data_.get(); }
+    std::uint32_t* row(long y) { return reinterpret_cast<std::uint32_t*>(data_.get() + y * stride_); }
+    const std::uint32_t* row(long y) const { return reinterpret_cast<const std::uint32_t*>(data_.get() + y * stride_); }
+    /// The premultiplied ARGB word at (x, y).
+    std::uint32_t pixel(long x, long y) const { return row(y)[x]; }
+    /// Whether every pixel is opaque (codecs without alpha say so; drawing keeps it).
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
+
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+
+private:
+    Bitmap() = default;
+    long width_ = 0;
+    long height_ = 0;
+    long stride_ = 0;
+    bool opaque_ = false;
+    std::unique_ptr<std::uint8_t[]> data_;
+};
+
+/// No bitmap is made larger than this (2^28 pixels, 1 GiB).
+inline constexpr long long kBitmapMaxPixelCount = 1LL << 28;
+
+/// The parts of a premultiplied ARGB word.
+inline std::uint8_t alphaOf(std::uint32_t p) {
+    return static_cast<std::uint8_t>(p >> 24);
+}
+inline std::uint8_t redOf(std::uint32_t p) {
+    return static_cast<std::uint8_t>(p >> 16);
+}
+inline std::uint8_t greenOf(std::uint32_t p) {
+    return static_cast<std::uint8_t>(p >> 8);
+}
+inline std::uint8_t blueOf(std::uint32_t p) {
+    return static_cast<std::uint8_t>(p);
+}
+
+}  // namespace pf

@@ -1,0 +1,463 @@
+#include "platform/ui/GraphicsContext.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageSource.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+
+namespace pf {
+
+namespace {
+
+struct Rgba {
+    double r = 0, g = 0, b = 0, a = 1;
+};
+
+struct State {
+    Rgba fill{0, 0, 0, 1};
+    Rgba stroke{0, 0, 0, 1};
+    double lineWidth = 1;
+    double alpha = 1;
+    BlendMode mode = BlendMode::Normal;
+};
+
+cairo_operator_t operatorOf(BlendMode mode) {
+    switch (mode) {
+        case BlendMode::Multiply:
+            return CAIRO_OPERATOR_MULTIPLY;
+        case BlendMode::Screen:
+            return CAIRO_OPERATOR_SCREEN;
+        case BlendMode::Overlay:
+            return CAIRO_OPERATOR_OVERLAY;
+        case BlendMode::Darken:
+            return CAIRO_OPERATOR_DARKEN;
+        case BlendMode::Lighten:
+            return CAIRO_OPERATOR_LIGHTEN;
+        case BlendMode::Clear:
+            return CAIRO_OPERATOR_CLEAR;
+        case BlendMode::Copy:
+            return CAIRO_OPERATOR_SOURCE;
+        case BlendMode::SourceIn:
+            return CAIRO_OPERATOR_IN;
+        case BlendMode::SourceOut:
+            return CAIRO_OPERATOR_OUT;
+        case BlendMode::SourceAtop:
+            return CAIRO_OPERATOR_ATOP;
+        case BlendMode::DestinationOver:
+            return CAIRO_OPERATOR_DEST_OVER;
+        case BlendMode::DestinationIn:
+            return CAIRO_OPERATOR_DEST_IN;
+        case BlendMode::DestinationOut:
+            return CAIRO_OPERATOR_DEST_OUT;
+        case BlendMode::DestinationAtop:
+            return CAIRO_OPERATOR_DEST_ATOP;
+        case BlendMode::Xor:
+            return CAIRO_OPERATOR_XOR;
+        case BlendMode::PlusLighter:
+            return CAIRO_OPERATOR_ADD;
+        case BlendMode::Normal:
+            break;
+    }
+    return CAIRO_OPERATOR_OVER;
+}
+
+double clamp01(double v) {
+    if (!(v > 0)) return 0;
+    return v > 1 ? 1 : v;
+}
+
+Rgba rgbaOf(const Color& color) {
+    Rgba c;
+    // A pattern colour has no components: drawn as mid grey.
+    if (!color.getRed(&c.r, &c.g, &c.b, &c.a)) c = {0.5, 0.5, 0.5, 1};
+    return {clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a)};
+}
+
+std::string num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+std::string rectText(const Rect& r) {
+    return num(r.origin.x) + " " + num(r.origin.y) + " " + num(r.size.width) + " " + num(r.size.height);
+}
+
+std::string colorText(const Rgba& c) {
+    return num(c.r) + " " + num(c.g) + " " + num(c.b) + " " + num(c.a);
+}
+
+bool finite(const Rect& r) {
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height);
+}
+
+std::vector<GraphicsContextPtr>& contextStack() {
+    static std::vector<GraphicsContextPtr> stack;
+    return stack;
+}
+
+}  // namespace
+
+struct GraphicsContext::Cairo {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    std::vector<State> states{State{}};
+    int saves = 0;
+    ~Cairo() {
+        if (cr) cairo_destroy(cr);
+        if (surface) cairo_surface_destroy(surface);
+    }
+    State& state() { return states.back(); }
+};
+
+std::shared_ptr<GraphicsContext> GraphicsContext::createImageContext(Size size, bool opaque, double scale) {
+    if (!(scale > 0) || !std::isfinite(scale)) {
+        auto screen = Screen::mainScreen();
+        scale = screen ? screen->scale() : 1;
+    }
+    if (!(size.width > 0) || !(size.height > 0) || !std::isfinite(size.width) || !std::isfinite(size.height))
+        return nullptr;
+    const double w = std::ceil(size.width * scale), h = std::ceil(size.height * scale);
+    if (w * h > static_cast<double>(kBitmapMaxPixelCount) || w > 32767 || h > 32767) return nullptr;
+    auto bitmap = Bitmap::create(static_cast<long>(w), static_cast<long>(h));
+    if (!bitmap) return nullptr;
+    std::shared_ptr<GraphicsContext> context(new GraphicsContext());
+    context->size_ = size;
+    context->scale_ = scale;
+    context->opaque_ = opaque;
+    context->cairo_ = std::make_unique<Cairo>();
+    Cairo& c = *context->cairo_;
+    c.surface = cairo_image_surface_create_for_data(bitmap->data(), CAIRO_FORMAT_ARGB32, static_cast<int>(w),
+                                                    static_cast<int>(h), static_cast<int>(bitmap->stride()));
+    c.cr = cairo_create(c.surface);
+    if (cairo_status(c.cr) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_scale(c.cr, scale, scale);
+    if (opaque) {
+        cairo_set_source_rgb(c.cr, 0, 0, 0);
+        cairo_paint(c.cr);
+        bitmap->setOpaque(true);
+    }
+    context->bitmap_ = std::move(bitmap);
+    return context;
+}
+
+GraphicsContext::~GraphicsContext() = default;
+
+void GraphicsContext::record(std::string operation) {
+    operations_.push_back(std::move(operation));
+}
+
+void GraphicsContext::saveGState() {
+    cairo_save(cairo_->cr);
+    cairo_->states.push_back(cairo_->state());
+    record("save");
+}
+
+void GraphicsContext::restoreGState() {
+    if (cairo_->states.size() <= 1) return;
+    cairo_restore(cairo_->cr);
+    cairo_->states.pop_back();
+    record("restore");
+}
+
+void GraphicsContext::translateCTM(double dx, double dy) {
+    cairo_translate(cairo_->cr, dx, dy);
+    record("translate " + num(dx) + " " + num(dy));
+}
+
+void GraphicsContext::scaleCTM(double sx, double sy) {
+    // A zero scale would leave cairo unable to invert the matrix for good.
+    if (sx == 0 || sy == 0 || !std::isfinite(sx) || !std::isfinite(sy)) return;
+    cairo_scale(cairo_->cr, sx, sy);
+    record("scale " + num(sx) + " " + num(sy));
+}
+
+void GraphicsContext::rotateCTM(double radians) {
+    if (!std::isfinite(radians)) return;
+    cairo_rotate(cairo_->cr, radians);
+    record("rotate " + num(radians));
+}
+
+void GraphicsContext::concatCTM(const AffineTransform& t) {
+    if (t.a * t.d - t.b * t.c == 0) return;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_transform(cairo_->cr, &m);
+    record("concat " + num(t.a) + " " + num(t.b) + " " + num(t.c) + " " + num(t.d) + " " + num(t.tx) + " " + num(t.ty));
+}
+
+AffineTransform GraphicsContext::currentTransform() const {
+    cairo_matrix_t m;
+    cairo_get_matrix(cairo_->cr, &m);
+    return {m.xx / scale_, m.yx / scale_, m.xy / scale_, m.yy / scale_, m.x0 / scale_, m.y0 / scale_};
+}
+
+void GraphicsContext::setFillColor(const Color& color) {
+    cairo_->state().fill = rgbaOf(color);
+}
+void GraphicsContext::setStrokeColor(const Color& color) {
+    cairo_->state().stroke = rgbaOf(color);
+}
+void GraphicsContext::setFillColor(double red, double green, double blue, double alpha) {
+    cairo_->state().fill = {clamp01(red), clamp01(green), clamp01(blue), clamp01(alpha)};
+}
+void GraphicsContext::setStrokeColor(double red, double green, double blue, double alpha) {
+    cairo_->state().stroke = {clamp01(red), clamp01(green), clamp01(blue), clamp01(alpha)};
+}
+void GraphicsContext::setLineWidth(double width) {
+    if (!(width >= 0) || !std::isfinite(width)) return;
+    cairo_->state().lineWidth = width;
+}
+void GraphicsContext::setAlpha(double alpha) {
+    cairo_->state().alpha = clamp01(alpha);
+}
+void GraphicsContext::setBlendMode(BlendMode mode) {
+    cairo_->state().mode = mode;
+    record("blend " + std::to_string(static_cast<int>(mode)));
+}
+BlendMode GraphicsContext::blendMode() const {
+    return cairo_->state().mode;
+}
+
+void GraphicsContext::clipToRect(const Rect& rect) {
+    if (!finite(rect)) return;
+    cairo_rectangle(cairo_->cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(cairo_->cr);
+    record("clip " + rectText(rect));
+}
+
+void GraphicsContext::paintPath(bool fill) {
+    cairo_t* cr = cairo_->cr;
+    const State& s = cairo_->state();
+    const Rgba& c = fill ? s.fill : s.stroke;
+    cairo_set_operator(cr, operatorOf(s.mode));
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * s.alpha);
+    if (fill) {
+        cairo_fill(cr);
+    } else {
+        cairo_set_line_width(cr, s.lineWidth);
+        cairo_stroke(cr);
+    }
+}
+
+void GraphicsContext::fillRect(const Rect& rect) {
+    if (!finite(rect)) return;
+    cairo_rectangle(cairo_->cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    paintPath(true);
+    record("fill rect " + rectText(rect) + " color " + colorText(cairo_->state().fill));
+}
+
+void GraphicsContext::strokeRect(const Rect& rect) {
+    if (!finite(rect)) return;
+    cairo_rectangle(cairo_->cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    paintPath(false);
+    record("stroke rect " + rectText(rect) + " color " + colorText(cairo_->state().stroke) + " width " +
+           num(cairo_->state().lineWidth));
+}
+
+void GraphicsContext::clearRect(const Rect& rect) {
+    if (!finite(rect)) return;
+    cairo_t* cr = cairo_->cr;
+    cairo_save(cr);
+    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    bitmap_->setOpaque(false);
+    record("clear rect " + rectText(rect));
+}
+
+namespace {
+void ellipsePath(cairo_t* cr, const Rect& r) {
+    if (r.size.width == 0 || r.size.height == 0) return;
+    cairo_save(cr);
+    cairo_translate(cr, r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
+    cairo_scale(cr, r.size.width / 2, r.size.height / 2);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+}
+}  // namespace
+
+void GraphicsContext::fillEllipseInRect(const Rect& rect) {
+    if (!finite(rect)) return;
+    ellipsePath(cairo_->cr, rect);
+    paintPath(true);
+    record("fill ellipse " + rectText(rect) + " color " + colorText(cairo_->state().fill));
+}
+
+void GraphicsContext::strokeEllipseInRect(const Rect& rect) {
+    if (!finite(rect)) return;
+    ellipsePath(cairo_->cr, rect);
+    paintPath(false);
+    record("stroke ellipse " + rectText(rect) + " color " + colorText(cairo_->state().stroke) + " width " +
+           num(cairo_->state().lineWidth));
+}
+
+void GraphicsContext::strokeLine(Point from, Point to) {
+    if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y)) return;
+    cairo_move_to(cairo_->cr, from.x, from.y);
+    cairo_line_to(cairo_->cr, to.x, to.y);
+    paintPath(false);
+    record("stroke line " + num(from.x) + " " + num(from.y) + " " + num(to.x) + " " + num(to.y) + " color " +
+           colorText(cairo_->state().stroke));
+}
+
+namespace {
+void paintGradient(cairo_t* cr, cairo_pattern_t* pattern, const std::vector<GradientStop>& stops, const State& s) {
+    for (const auto& stop : stops) {
+        cairo_pattern_add_color_stop_rgba(pattern, clamp01(stop.location), clamp01(stop.red), clamp01(stop.green),
+                                          clamp01(stop.blue), clamp01(stop.alpha));
+    }
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, operatorOf(s.mode));
+    cairo_set_source(cr, pattern);
+    cairo_paint_with_alpha(cr, s.alpha);
+    cairo_pattern_destroy(pattern);
+}
+}  // namespace
+
+void GraphicsContext::drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end) {
+    if (stops.empty()) return;
+    paintGradient(cairo_->cr, cairo_pattern_create_linear(start.x, start.y, end.x, end.y), stops, cairo_->state());
+    record("linear gradient " + num(start.x) + " " + num(start.y) + " " + num(end.x) + " " + num(end.y) + " stops " +
+           std::to_string(stops.size()));
+}
+
+void GraphicsContext::drawRadialGradient(const std::vector<GradientStop>& stops, Point startCenter, double startRadius,
+                                         Point endCenter, double endRadius) {
+    if (stops.empty() || !(startRadius >= 0) || !(endRadius >= 0)) return;
+    paintGradient(
+        cairo_->cr,
+        cairo_pattern_create_radial(startCenter.x, startCenter.y, startRadius, endCenter.x, endCenter.y, endRadius),
+        stops, cairo_->state());
+    record("radial gradient " + num(startCenter.x) + " " + num(startCenter.y) + " " + num(startRadius) + " " +
+           num(endCenter.x) + " " + num(endCenter.y) + " " + num(endRadius) + " stops " + std::to_string(stops.size()));
+}
+
+void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
+    record("image " + image.name() + " " + rectText(rect));
+    if (!finite(rect) || rect.size.width <= 0 || rect.size.height <= 0) return;
+    std::shared_ptr<const Bitmap> pixels;
+    if (image.imageOrientation() == ImageOrientation::Up) {
+        pixels = image.bitmap();
+    } else if (auto upright = redrawImage(image, image.size(), image.scale(), ImageContentMode::ScaleToFill,
+                                          InterpolationQuality::High)) {
+        pixels = upright->bitmap();
+    }
+    if (!pixels) return;
+    cairo_t* cr = cairo_->cr;
+    cairo_surface_t* src = cairo_image_surface_create_for_data(
+        const_cast<unsigned char*>(pixels->data()), CAIRO_FORMAT_ARGB32, static_cast<int>(pixels->width()),
+        static_cast<int>(pixels->height()), static_cast<int>(pixels->stride()));
+    cairo_save(cr);
+    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(cr);
+    cairo_translate(cr, rect.origin.x, rect.origin.y);
+    cairo_scale(cr, rect.size.width / static_cast<double>(pixels->width()),
+                rect.size.height / static_cast<double>(pixels->height()));
+    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, operatorOf(cairo_->state().mode));
+    cairo_paint_with_alpha(cr, cairo_->state().alpha);
+    cairo_restore(cr);
+    cairo_surface_destroy(src);
+}
+
+void GraphicsContext::showText(const std::string& text, Point origin) {
+    record("text \"" + text + "\" " + num(origin.x) + " " + num(origin.y) + " color " +
+           colorText(cairo_->state().fill));
+}
+
+std::shared_ptr<const Bitmap> GraphicsContext::bitmap() const {
+    cairo_surface_flush(cairo_->surface);
+    return bitmap_;
+}
+
+std::shared_ptr<Image> GraphicsContext::makeImage() const {
+    cairo_surface_flush(cairo_->surface);
+    auto copy = Bitmap::create(bitmap_->width(), bitmap_->height());
+    if (!copy) return nullptr;
+    for (long y = 0; y < bitmap_->height(); ++y) {
+        std::copy(bitmap_->row(y), bitmap_->row(y) + bitmap_->width(), copy->row(y));
+    }
+    copy->setOpaque(bitmap_->isOpaque());
+    return Image::imageWithBitmap(std::move(copy), size_, scale_);
+}
+
+void GraphicsBeginImageContextWithOptions(Size size, bool opaque, double scale) {
+    // A size that makes no context still takes a place, so begin and end stay paired.
+    contextStack().push_back(GraphicsContext::createImageContext(size, opaque, scale));
+}
+
+GraphicsContext* GraphicsGetCurrentContext() {
+    auto& stack = contextStack();
+    return stack.empty() ? nullptr : stack.back().get();
+}
+
+std::shared_ptr<Image> GraphicsGetImageFromCurrentImageContext() {
+    auto* context = GraphicsGetCurrentContext();
+    return context ? context->makeImage() : nullptr;
+}
+
+void GraphicsEndImageContext() {
+    auto& stack = contextStack();
+    if (!stack.empty()) stack.pop_back();
+}
+
+void GraphicsPushContext(const GraphicsContextPtr& context) {
+    contextStack().push_back(context);
+}
+
+void GraphicsPopContext() {
+    GraphicsEndImageContext();
+}
+
+namespace {
+void renderInto(View& view, GraphicsContext& context, const GraphicsContextPtr& shared) {
+    if (view.isHidden() || view.alpha() < 0.01) return;
+    context.saveGState();
+    const Rect bounds = view.bounds();
+    context.clipToRect(bounds);
+    if (const auto& background = view.backgroundColor()) {
+        context.setFillColor(*background);
+        context.fillRect(bounds);
+    }
+    GraphicsPushContext(shared);
+    view.drawRect(bounds);
+    GraphicsPopContext();
+    for (const auto& sub : std::vector<std::shared_ptr<View>>(view.subviews())) {
+        const Rect frame = sub->frame();
+        const Rect subBounds = sub->bounds();
+        context.saveGState();
+        context.translateCTM(frame.origin.x - subBounds.origin.x, frame.origin.y - subBounds.origin.y);
+        renderInto(*sub, context, shared);
+        context.restoreGState();
+    }
+    context.restoreGState();
+}
+}  // namespace
+
+void renderView(View& view, GraphicsContext& context) {
+    // The current-context stack holds shared owners; the caller keeps this one alive.
+    GraphicsContextPtr alias(std::shared_ptr<GraphicsContext>{}, &context);
+    renderInto(view, context, alias);
+}
+
+std::shared_ptr<Image> snapshotView(View& view, double scale) {
+    auto context = GraphicsContext::createImageContext(view.bounds().size, false, scale);
+    if (!context) return nullptr;
+    view.layoutIfNeeded();
+    renderView(view, *context);
+    return context->makeImage();
+}
+
+}  // namespace pf

@@ -1,0 +1,143 @@
+#pragma once
+
+// Drawing into bitmaps (Bitmap.h) in points, origin top left, y down. Each
+// call is also recorded as one line of text, so tests can check what a
+// `drawRect` did without comparing pixels.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/AffineTransform.h"
+#include "platform/ui/Geometry.h"
+
+namespace pf {
+
+class Bitmap;
+class Color;
+class Image;
+class View;
+
+enum class BlendMode : int {
+    Normal = 0,
+    Multiply = 1,
+    Screen = 2,
+    Overlay = 3,
+    Darken = 4,
+    Lighten = 5,
+    Clear = 16,
+    Copy = 17,
+    SourceIn = 18,
+    SourceOut = 19,
+    SourceAtop = 20,
+    DestinationOver = 21,
+    DestinationIn = 22,
+    DestinationOut = 23,
+    DestinationAtop = 24,
+    Xor = 25,
+    PlusLighter = 27,
+};
+
+/// One colour of a gradient, at `location` in [0, 1].
+struct GradientStop {
+    double location = 0;
+    double red = 0, green = 0, blue = 0, alpha = 1;
+};
+
+class GraphicsContext {
+public:
+    /// A context over a new bitmap of `size` points at `scale` pixels a
+    /// point (0: the main screen's). Null for an empty, negative, NaN or
+    /// too large size. An opaque context starts black, else transparent.
+    static std::shared_ptr<GraphicsContext> createImageContext(Size size, bool opaque, double scale);
+    ~GraphicsContext();
+
+    Size size() const { return size_; }
+    double scale() const { return scale_; }
+    bool isOpaque() const { return opaque_; }
+
+    void saveGState();
+    /// One without a matching save does nothing.
+    void restoreGState();
+
+    void translateCTM(double dx, double dy);
+    void scaleCTM(double sx, double sy);
+    void rotateCTM(double radians);
+    void concatCTM(const AffineTransform& transform);
+    /// In points, from user space to the context's top-left space.
+    AffineTransform currentTransform() const;
+
+    void setFillColor(const Color& color);
+    void setStrokeColor(const Color& color);
+    void setFillColor(double red, double green, double blue, double alpha);
+    void setStrokeColor(double red, double green, double blue, double alpha);
+    void setLineWidth(double width);
+    void setAlpha(double alpha);
+    void setBlendMode(BlendMode mode);
+    BlendMode blendMode() const;
+    void clipToRect(const Rect& rect);
+
+    void fillRect(const Rect& rect);
+    void strokeRect(const Rect& rect);
+    /// Transparent, whatever the blend mode.
+    void clearRect(const Rect& rect);
+    void fillEllipseInRect(const Rect& rect);
+    void strokeEllipseInRect(const Rect& rect);
+    void strokeLine(Point from, Point to);
+    /// From `start` to `end`; the ends' colours carry on past them.
+    void drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end);
+    void drawRadialGradient(const std::vector<GradientStop>& stops, Point startCenter, double startRadius,
+                            Point endCenter, double endRadius);
+    /// Scaled into the rectangle; an image without pixels is recorded and skipped.
+    void drawImage(const Image& image, const Rect& rect);
+
+    /// A run of text set at a baseline origin. Glyphs are not rasterised: the
+    /// run is recorded only.
+    void showText(const std::string& text, Point baselineOrigin);
+
+    /// What was drawn, one line a call, in order.
+    const std::vector<std::string>& operations() const { return operations_; }
+    void clearOperations() { operations_.clear(); }
+    /// The pixels drawn so far.
+    std::shared_ptr<const Bitmap> bitmap() const;
+    /// An image of the pixels drawn so far, at the context's scale.
+    std::shared_ptr<Image> makeImage() const;
+
+    GraphicsContext(const GraphicsContext&) = delete;
+    GraphicsContext& operator=(const GraphicsContext&) = delete;
+
+private:
+    struct Cairo;
+    GraphicsContext() = default;
+    void record(std::string operation);
+    void paintPath(bool fill);
+
+    Size size_;
+    double scale_ = 1;
+    bool opaque_ = false;
+    std::shared_ptr<Bitmap> bitmap_;
+    std::unique_ptr<Cairo> cairo_;
+    std::vector<std::string> operations_;
+};
+
+using GraphicsContextPtr = std::shared_ptr<GraphicsContext>;
+
+// The current context, as `drawRect` finds it: a stack per process (main thread).
+/// Makes an image context and makes it current.
+void GraphicsBeginImageContextWithOptions(Size size, bool opaque, double scale);
+/// The current context, or null.
+GraphicsContext* GraphicsGetCurrentContext();
+/// An image of the current image context, or null.
+std::shared_ptr<Image> GraphicsGetImageFromCurrentImageContext();
+/// Drops the current context (nothing when there is none).
+void GraphicsEndImageContext();
+void GraphicsPushContext(const GraphicsContextPtr& context);
+void GraphicsPopContext();
+
+/// Draws the view and its visible subviews into the context, each at its
+/// frame: background colour, then `drawRect` with the context current.
+void renderView(View& view, GraphicsContext& context);
+/// The view drawn into an image of its bounds at `scale` (0: the screen's); null for empty bounds.
+std::shared_ptr<Image> snapshotView(View& view, double scale = 0);
+
+}  // namespace pf

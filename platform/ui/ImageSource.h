@@ -1,0 +1,106 @@
+#pragma once
+
+// Reading and writing image files: JPEG, PNG, GIF (its first frame) and
+// WebP, with the EXIF orientation; thumbnails at a largest pixel size,
+// decoded small where the codec can (JPEG scales while it decodes); JPEG and
+// PNG encoding. A header announcing more pixels than the set limit is
+// refused before anything is allocated for the pixels. Bad data (cut short,
+// a failed checksum, no image at all) gives no image; nothing is thrown.
+//
+// A source holds the whole file's bytes. Its status, count and index
+// arguments leave room for data that arrives in parts and for more frames.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Image.h"
+
+namespace pf {
+
+enum class ImageSourceStatus {
+    Complete,
+    Incomplete,
+    ReadingHeader,
+    UnknownType,
+    InvalidData,
+    UnexpectedEOF,
+};
+
+enum class ImageFileType { Unknown, JPEG, PNG, GIF, WebP };
+
+/// What a header tells, before any pixel is decoded.
+struct ImageProperties {
+    long pixelWidth = 0;
+    long pixelHeight = 0;
+    /// EXIF orientation 1 (upright) to 8.
+    int orientation = 1;
+    bool hasAlpha = false;
+};
+
+/// Images whose header announces more pixels than this are refused
+/// (64 Mpx: an 8000 x 8000 photo still opens).
+inline constexpr long long kImageSourceDefaultMaxPixelCount = 64LL * 1024 * 1024;
+
+class ImageSource {
+public:
+    /// None when the file cannot be read.
+    static std::shared_ptr<ImageSource> createWithPath(const std::string& path);
+    static std::shared_ptr<ImageSource> createWithData(std::vector<std::uint8_t> data);
+
+    /// The process-wide pixel limit (a setting; tests lower it).
+    static long long maxPixelCount();
+    static void setMaxPixelCount(long long count);
+
+    ImageFileType type() const { return type_; }
+    /// "public.jpeg", "public.png", "com.compuserve.gif", "org.webmproject.webp"; empty when unknown.
+    std::string typeIdentifier() const;
+    /// Complete when the header was read and is within the limit.
+    ImageSourceStatus status() const { return status_; }
+    /// The number of images: 1, or 0 when the header cannot be read.
+    std::size_t count() const { return status_ == ImageSourceStatus::Complete ? 1 : 0; }
+    std::optional<ImageProperties> propertiesAtIndex(std::size_t index) const;
+
+    /// The full image at its stored pixel size, with the file's orientation.
+    ImagePtr createImageAtIndex(std::size_t index) const;
+    /// An upright image (the orientation applied, unless `withTransform` is
+    /// false) whose longer side is at most `maxPixelSize`; never enlarged.
+    ImagePtr createThumbnailAtIndex(std::size_t index, double maxPixelSize, bool withTransform = true) const;
+
+private:
+    explicit ImageSource(std::vector<std::uint8_t> data);
+    void readHeader();
+
+    std::vector<std::uint8_t> data_;
+    ImageFileType type_ = ImageFileType::Unknown;
+    ImageSourceStatus status_ = ImageSourceStatus::ReadingHeader;
+    ImageProperties properties_;
+};
+
+/// The image as JPEG at a quality from 0 to 1, upright; alpha is dropped
+/// (over black, as the premultiplied pixels stand). None without pixels.
+std::optional<std::vector<std::uint8_t>> ImageJPEGRepresentation(const Image& image, double quality);
+/// The image as PNG, upright, with its alpha. None without pixels.
+std::optional<std::vector<std::uint8_t>> ImagePNGRepresentation(const Image& image);
+
+/// How a redraw places the image in the new size.
+enum class ImageContentMode {
+    /// Both sides to the size, shape lost.
+    ScaleToFill,
+    /// Shape kept, inside the size, centred, the rest transparent.
+    AspectFit,
+    /// Shape kept, covering the size, the overhang cut equally from both sides.
+    AspectFill,
+};
+
+enum class InterpolationQuality { Low, High };
+
+/// The image redrawn upright into a bitmap of `size` points at `scale`
+/// (pixels: the size times the scale, rounded, at least 1). None without pixels.
+ImagePtr redrawImage(const Image& image, Size size, double scale, ImageContentMode mode,
+                     InterpolationQuality quality = InterpolationQuality::High);
+
+}  // namespace pf

@@ -1,0 +1,51 @@
+#pragma once
+
+// The codecs under ImageSource: one header reader and one decoder per file
+// type, over a complete byte buffer. Each checks what it reads against the
+// pixel limit before it allocates, and turns every library error into "no
+// result". Not part of the platform's interface.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/ui/ImageSource.h"
+
+namespace pf {
+class Bitmap;
+}
+
+namespace pf::internal {
+
+using Bytes = std::span<const std::uint8_t>;
+
+ImageFileType sniffImageType(Bytes data);
+
+/// Header facts; none for a header that cannot be read.
+std::optional<ImageProperties> readJPEGHeader(Bytes data);
+std::optional<ImageProperties> readPNGHeader(Bytes data);
+std::optional<ImageProperties> readGIFHeader(Bytes data);
+std::optional<ImageProperties> readWebPHeader(Bytes data);
+
+/// Decoders. `minLongSide` > 0 lets a codec that can scale while decoding
+/// stop at a size whose longer side is still at least that; 0 decodes at
+/// full size. Null on any error, including data cut short.
+std::shared_ptr<Bitmap> decodeJPEG(Bytes data, long minLongSide, long long maxPixels);
+std::shared_ptr<Bitmap> decodePNG(Bytes data, long long maxPixels);
+std::shared_ptr<Bitmap> decodeGIF(Bytes data, long long maxPixels);
+std::shared_ptr<Bitmap> decodeWebP(Bytes data, long minLongSide, long long maxPixels);
+
+/// The orientation (1 to 8) of an EXIF block (starting "Exif\0\0" or with
+/// the TIFF header); 1 when it has none.
+int exifOrientation(Bytes exif);
+
+std::optional<std::vector<std::uint8_t>> encodeJPEG(const Bitmap& bitmap, int quality);
+std::optional<std::vector<std::uint8_t>> encodePNG(const Bitmap& bitmap);
+
+/// Whether width x height stays within the limit (and both are positive).
+bool withinPixelLimit(long long width, long long height, long long maxPixels);
+
+}  // namespace pf::internal

@@ -1,0 +1,225 @@
+// JPEG through libjpeg-turbo: errors leave through longjmp, so each call keeps
+// its C++ objects in a job struct outside the frame that jumps. A stream cut
+// short is an error here, not the library's grey fill.
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/internal/ImageCodecs.h"
+
+namespace pf::internal {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void errorExit(j_common_ptr info) {
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    std::longjmp(manager->jump, 1);
+}
+
+void emitMessage(j_common_ptr info, int level) {
+    // A premature end of data is a broken file, not a warning to shrug off.
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) errorExit(info);
+    if (level < 0) info->err->num_warnings++;
+}
+
+void silentOutput(j_common_ptr) {}
+
+void installErrorManager(ErrorManager& manager) {
+    jpeg_std_error(&manager.pub);
+    manager.pub.error_exit = errorExit;
+    manager.pub.emit_message = emitMessage;
+    manager.pub.output_message = silentOutput;
+}
+
+int orientationFromMarkers(jpeg_decompress_struct& info) {
+    static const unsigned char kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
+        if (marker->marker != JPEG_APP0 + 1 || marker->data_length < sizeof kExifHeader) continue;
+        if (std::memcmp(marker->data, kExifHeader, sizeof kExifHeader) != 0) continue;
+        return exifOrientation(Bytes(marker->data, marker->data_length));
+    }
+    return 1;
+}
+
+struct HeaderJob {
+    Bytes data;
+    ImageProperties properties;
+};
+
+bool runHeader(HeaderJob* job) {
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = &errors.pub;
+    installErrorManager(errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, job->data.data(), static_cast<unsigned long>(job->data.size()));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    job->properties.pixelWidth = info.image_width;
+    job->properties.pixelHeight = info.image_height;
+    job->properties.hasAlpha = false;
+    job->properties.orientation = orientationFromMarkers(info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+struct DecodeJob {
+    Bytes data;
+    long minLongSide = 0;
+    long long maxPixels = 0;
+    std::shared_ptr<Bitmap> bitmap;
+    std::vector<JSAMPLE> cmykRow;
+};
+
+void storeCMYKRow(const JSAMPLE* in, std::uint32_t* out, long width, bool inverted) {
+    for (long x = 0; x < width; ++x, in += 4) {
+        unsigned c = in[0], m = in[1], y = in[2], k = in[3];
+        if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        const std::uint32_t r = c * k / 255, g = m * k / 255, b = y * k / 255;
+        out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+}
+
+bool runDecode(DecodeJob* job) {
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = &errors.pub;
+    installErrorManager(errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, job->data.data(), static_cast<unsigned long>(job->data.size()));
+    jpeg_read_header(&info, TRUE);
+    if (!withinPixelLimit(info.image_width, info.image_height, job->maxPixels)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+#else
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_ARGB;
+#endif
+    if (job->minLongSide > 0) {
+        // The smallest M/8 scale whose longer side still reaches the target.
+        const long longSide = std::max<long>(info.image_width, info.image_height);
+        unsigned num = 8;
+        for (unsigned m = 1; m < 8; ++m) {
+            if ((longSide * static_cast<long>(m) + 7) / 8 >= job->minLongSide) {
+                num = m;
+                break;
+            }
+        }
+        info.scale_num = num;
+        info.scale_denom = 8;
+    }
+    info.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&info);
+    job->bitmap = Bitmap::create(info.output_width, info.output_height);
+    if (!job->bitmap) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    job->bitmap->setOpaque(true);
+    if (cmyk) job->cmykRow.resize(static_cast<std::size_t>(info.output_width) * 4);
+    while (info.output_scanline < info.output_height) {
+        const long y = info.output_scanline;
+        if (cmyk) {
+            JSAMPROW row = job->cmykRow.data();
+            jpeg_read_scanlines(&info, &row, 1);
+            storeCMYKRow(job->cmykRow.data(), job->bitmap->row(y), info.output_width, info.saw_Adobe_marker);
+        } else {
+            JSAMPROW row = reinterpret_cast<JSAMPROW>(job->bitmap->row(y));
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+struct EncodeJob {
+    const Bitmap* bitmap = nullptr;
+    int quality = 75;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+};
+
+bool runEncode(EncodeJob* job) {
+    jpeg_compress_struct info;
+    ErrorManager errors;
+    info.err = &errors.pub;
+    installErrorManager(errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &job->buffer, &job->size);
+    info.image_width = static_cast<JDIMENSION>(job->bitmap->width());
+    info.image_height = static_cast<JDIMENSION>(job->bitmap->height());
+    info.input_components = 4;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    info.in_color_space = JCS_EXT_BGRX;
+#else
+    info.in_color_space = JCS_EXT_XRGB;
+#endif
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, job->quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(reinterpret_cast<const JSAMPLE*>(job->bitmap->row(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+}  // namespace
+
+std::optional<ImageProperties> readJPEGHeader(Bytes data) {
+    HeaderJob job{data, {}};
+    if (!runHeader(&job)) return std::nullopt;
+    return job.properties;
+}
+
+std::shared_ptr<Bitmap> decodeJPEG(Bytes data, long minLongSide, long long maxPixels) {
+    DecodeJob job;
+    job.data = data;
+    job.minLongSide = minLongSide;
+    job.maxPixels = maxPixels;
+    if (!runDecode(&job)) return nullptr;
+    return job.bitmap;
+}
+
+std::optional<std::vector<std::uint8_t>> encodeJPEG(const Bitmap& bitmap, int quality) {
+    EncodeJob job;
+    job.bitmap = &bitmap;
+    job.quality = quality;
+    const bool ok = runEncode(&job);
+    std::optional<std::vector<std::uint8_t>> result;
+    if (ok && job.buffer) result.emplace(job.buffer, job.buffer + job.size);
+    std::free(job.buffer);
+    return result;
+}
+
+}  // namespace pf::internal

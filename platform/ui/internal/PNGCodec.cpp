@@ -1,0 +1,149 @@
+// PNG through libpng's simplified interface, which reports errors as return
+// values (a failed checksum of a critical chunk is one). The EXIF block of an
+// eXIf chunk is found by walking the chunks before the image data.
+
+#include <algorithm>
+#include <cstring>
+
+#include <png.h>
+
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/internal/ImageCodecs.h"
+
+namespace pf::internal {
+
+namespace {
+
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+int pngOrientation(Bytes data) {
+    std::size_t offset = 8;
+    while (offset + 12 <= data.size()) {
+        const std::uint32_t length = bigEndian32(data.data() + offset);
+        const std::uint8_t* type = data.data() + offset + 4;
+        if (length > data.size() - offset - 12) break;
+        if (std::memcmp(type, "IDAT", 4) == 0) break;
+        if (std::memcmp(type, "eXIf", 4) == 0) return exifOrientation(Bytes(data.data() + offset + 8, length));
+        offset += 12 + length;
+    }
+    return 1;
+}
+
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr png_uint_32 kWordFormat = PNG_FORMAT_BGRA;
+#else
+constexpr png_uint_32 kWordFormat = PNG_FORMAT_ARGB;
+#endif
+
+}  // namespace
+
+std::optional<ImageProperties> readPNGHeader(Bytes data) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    ImageProperties properties;
+    properties.pixelWidth = image.width;
+    properties.pixelHeight = image.height;
+    properties.hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    properties.orientation = pngOrientation(data);
+    png_image_free(&image);
+    return properties;
+}
+
+std::shared_ptr<Bitmap> decodePNG(Bytes data, long long maxPixels) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+        png_image_free(&image);
+        return nullptr;
+    }
+    if (!withinPixelLimit(image.width, image.height, maxPixels)) {
+        png_image_free(&image);
+        return nullptr;
+    }
+    const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = kWordFormat;
+    auto bitmap = Bitmap::create(image.width, image.height);
+    if (!bitmap) {
+        png_image_free(&image);
+        return nullptr;
+    }
+    if (!png_image_finish_read(&image, nullptr, bitmap->data(), static_cast<png_int_32>(bitmap->stride()), nullptr)) {
+        png_image_free(&image);
+        return nullptr;
+    }
+    // The simplified interface gives straight alpha; bitmaps hold it premultiplied.
+    if (alpha) {
+        for (long y = 0; y < bitmap->height(); ++y) {
+            std::uint32_t* row = bitmap->row(y);
+            for (long x = 0; x < bitmap->width(); ++x) {
+                const std::uint32_t p = row[x];
+                const std::uint32_t a = p >> 24;
+                if (a == 255) continue;
+                const std::uint32_t r = ((p >> 16) & 0xFF) * a / 255;
+                const std::uint32_t g = ((p >> 8) & 0xFF) * a / 255;
+                const std::uint32_t b = (p & 0xFF) * a / 255;
+                row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            }
+        }
+    }
+    bitmap->setOpaque(!alpha);
+    return bitmap;
+}
+
+std::optional<std::vector<std::uint8_t>> encodePNG(const Bitmap& bitmap) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(bitmap.width());
+    image.height = static_cast<png_uint_32>(bitmap.height());
+    std::vector<std::uint8_t> pixels;
+    png_int_32 stride = 0;
+    if (bitmap.isOpaque()) {
+        image.format = PNG_FORMAT_RGB;
+        stride = static_cast<png_int_32>(bitmap.width() * 3);
+        pixels.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(bitmap.height()));
+        for (long y = 0; y < bitmap.height(); ++y) {
+            const std::uint32_t* row = bitmap.row(y);
+            std::uint8_t* out = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+            for (long x = 0; x < bitmap.width(); ++x) {
+                *out++ = redOf(row[x]);
+                *out++ = greenOf(row[x]);
+                *out++ = blueOf(row[x]);
+            }
+        }
+    } else {
+        image.format = PNG_FORMAT_RGBA;
+        stride = static_cast<png_int_32>(bitmap.width() * 4);
+        pixels.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(bitmap.height()));
+        for (long y = 0; y < bitmap.height(); ++y) {
+            const std::uint32_t* row = bitmap.row(y);
+            std::uint8_t* out = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+            for (long x = 0; x < bitmap.width(); ++x) {
+                const std::uint32_t a = alphaOf(row[x]);
+                auto straight = [a](std::uint32_t c) {
+                    return static_cast<std::uint8_t>(a == 0 ? 0 : std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
+                };
+                *out++ = straight(redOf(row[x]));
+                *out++ = straight(greenOf(row[x]));
+                *out++ = straight(blueOf(row[x]));
+                *out++ = static_cast<std::uint8_t>(a);
+            }
+        }
+    }
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), stride, nullptr)) return std::nullopt;
+    std::vector<std::uint8_t> out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), stride, nullptr)) return std::nullopt;
+    out.resize(size);
+    return out;
+}
+
+}  // namespace pf::internal

@@ -1,0 +1,120 @@
+#include "platform/ui/GraphicsContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "UITestFixture.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/View.h"
+
+namespace {
+
+using pf::GraphicsContext;
+using pf::Rect;
+using pf::Size;
+
+class GraphicsContextTest : public pftest::UITest {};
+
+TEST_F(GraphicsContextTest, BadSizesMakeNoContext) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (Size s : {Size{0, 10}, Size{10, -1}, Size{nan, 10}, Size{10, inf}, Size{1e9, 1e9}}) {
+        EXPECT_EQ(GraphicsContext::createImageContext(s, false, 1), nullptr) << s.width << "x" << s.height;
+    }
+    auto c = GraphicsContext::createImageContext({10, 5}, true, 2);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->bitmap()->width(), 20);
+    EXPECT_EQ(c->bitmap()->height(), 10);
+    EXPECT_EQ(c->bitmap()->pixel(0, 0), 0xff000000u) << "an opaque context starts black";
+}
+
+TEST_F(GraphicsContextTest, FillsStrokesAndRecords) {
+    auto c = GraphicsContext::createImageContext({10, 10}, false, 1);
+    ASSERT_TRUE(c);
+    c->setFillColor(1, 0, 0, 1);
+    c->fillRect(Rect(0, 0, 5, 10));
+    c->setStrokeColor(*pf::Color::blueColor());
+    c->setLineWidth(2);
+    c->strokeLine({7, 0}, {7, 10});
+    auto bitmap = c->bitmap();
+    EXPECT_EQ(bitmap->pixel(2, 5), 0xffff0000u);
+    EXPECT_EQ(bitmap->pixel(7, 5), 0xff0000ffu);
+    EXPECT_EQ(bitmap->pixel(9, 5), 0u);
+    ASSERT_EQ(c->operations().size(), 2u);
+    EXPECT_EQ(c->operations()[0], "fill rect 0 0 5 10 color 1 0 0 1");
+    EXPECT_EQ(c->operations()[1], "stroke line 7 0 7 10 color 0 0 1 1");
+}
+
+TEST_F(GraphicsContextTest, SaveRestoreTransformsAndBlendModes) {
+    auto c = GraphicsContext::createImageContext({20, 20}, false, 1);
+    c->saveGState();
+    c->translateCTM(10, 10);
+    c->setFillColor(0, 1, 0, 1);
+    c->fillRect(Rect(0, 0, 10, 10));
+    EXPECT_EQ(c->currentTransform().tx, 10);
+    c->restoreGState();
+    c->restoreGState();  // unbalanced: ignored
+    EXPECT_TRUE(c->currentTransform().isIdentity());
+    EXPECT_EQ(c->bitmap()->pixel(15, 15), 0xff00ff00u);
+    EXPECT_EQ(c->bitmap()->pixel(5, 5), 0u);
+    // Source-in keeps only where something is already drawn.
+    c->setBlendMode(pf::BlendMode::SourceIn);
+    c->setFillColor(0, 0, 1, 1);
+    c->fillRect(Rect(0, 0, 20, 20));
+    EXPECT_EQ(c->bitmap()->pixel(15, 15), 0xff0000ffu);
+    EXPECT_EQ(c->bitmap()->pixel(5, 5), 0u);
+    c->setBlendMode(pf::BlendMode::Normal);
+    c->clearRect(Rect(10, 10, 10, 10));
+    EXPECT_EQ(c->bitmap()->pixel(15, 15), 0u);
+}
+
+TEST_F(GraphicsContextTest, EllipsesGradientsAndImages) {
+    auto c = GraphicsContext::createImageContext({20, 20}, false, 1);
+    c->setFillColor(1, 1, 1, 1);
+    c->fillEllipseInRect(Rect(0, 0, 20, 20));
+    EXPECT_EQ(c->bitmap()->pixel(10, 10), 0xffffffffu);
+    EXPECT_EQ(c->bitmap()->pixel(0, 0), 0u) << "the corner is outside the circle";
+
+    auto g = GraphicsContext::createImageContext({10, 1}, false, 1);
+    g->drawLinearGradient({{0, 0, 0, 0, 1}, {1, 1, 1, 1, 1}}, {0, 0}, {10, 0});
+    EXPECT_LT(pf::redOf(g->bitmap()->pixel(0, 0)), 30);
+    EXPECT_GT(pf::redOf(g->bitmap()->pixel(9, 0)), 225);
+
+    auto image = c->makeImage();
+    ASSERT_TRUE(image);
+    auto d = GraphicsContext::createImageContext({10, 10}, false, 1);
+    d->drawImage(*image, Rect(0, 0, 10, 10));
+    EXPECT_EQ(d->bitmap()->pixel(5, 5), 0xffffffffu);
+    d->drawImage(pf::Image(std::string("blank"), Size{4, 4}), Rect(0, 0, 4, 4));
+    EXPECT_EQ(d->operations().back(), "image blank 0 0 4 4") << "an image without pixels is recorded, not drawn";
+}
+
+class Marker : public pf::View {
+public:
+    void drawRect(const Rect& rect) override {
+        auto* c = pf::GraphicsGetCurrentContext();
+        if (!c) return;
+        c->setFillColor(1, 0, 0, 1);
+        c->fillRect(Rect(0, 0, rect.size.width / 2, rect.size.height));
+    }
+};
+
+TEST_F(GraphicsContextTest, DrawRectDrawsIntoTheCurrentContext) {
+    auto root = pf::View::create(Rect(0, 0, 20, 10));
+    root->setBackgroundColor(pf::Color::whiteColor());
+    auto marker = std::make_shared<Marker>();
+    marker->setFrame(Rect(10, 0, 10, 10));
+    root->addSubview(marker);
+    auto image = pf::snapshotView(*root, 1);
+    ASSERT_TRUE(image && image->bitmap());
+    EXPECT_EQ(image->bitmap()->pixel(5, 5), 0xffffffffu);
+    EXPECT_EQ(image->bitmap()->pixel(12, 5), 0xffff0000u);
+    EXPECT_EQ(image->bitmap()->pixel(17, 5), 0xffffffffu);
+    EXPECT_EQ(pf::GraphicsGetCurrentContext(), nullptr) << "the stack is balanced again";
+}
+
+}  // namespace
