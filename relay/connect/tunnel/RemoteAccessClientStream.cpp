@@ -30,10 +30,9 @@ void RemoteAccessClientStream::asyncReadData(void* buffer, int64_t size, IStream
 }
 
 int32_t RemoteAccessClientStream::close() {
-    if (open_) {
-        open_ = false;
+    if (open_.exchange(false)) {
         handler_ = nullptr;
-        owner_->notifyConnectionError(0);
+        if (!quiet_.load()) owner_->notifyConnectionError(0);
     }
     return 0;
 }
@@ -53,8 +52,7 @@ void RemoteAccessClientStream::attachToThread(Thread* thread) {
 void RemoteAccessClientStream::readData(void* data, int64_t length) {
     IStreamReadHandler* handler = handler_;
     handler_ = nullptr;
-    if ((data == nullptr || length < 1) && open_) {
-        open_ = false;
+    if ((data == nullptr || length < 1) && open_.exchange(false) && !quiet_.load()) {
         owner_->notifyConnectionError(static_cast<int32_t>(-length));
     }
     if (handler != nullptr) handler->readData(data, length);

@@ -3,6 +3,8 @@
 #include "relay/core/tqPlatformAbstractionLayer/IStream.h"
 #include "relay/core/tqPlatformAbstractionLayer/IStreamReadHandler.h"
 
+#include <atomic>
+
 namespace Kesp {
 
 class RemoteAccessBase;
@@ -23,14 +25,17 @@ public:
     void attachToThread(Thread* thread) override;
     void readData(void* data, int64_t length) override;
 
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return open_.load(); }
+    /// Its owner is closing it: the end is not reported.
+    void markClosed() { quiet_.store(true); }
     IStream* inner() const { return inner_; }
 
 private:
     RemoteAccessBase* owner_;
     IStream* inner_;
     IStreamReadHandler* handler_ = nullptr;
-    bool open_ = true;
+    std::atomic<bool> open_{true};
+    std::atomic<bool> quiet_{false};
 };
 
 }  // namespace Kesp

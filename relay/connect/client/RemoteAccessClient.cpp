@@ -1,0 +1,186 @@
+#include "relay/connect/client/RemoteAccessClient.h"
+
+#include "relay/connect/client/LocalToRemoteServer.h"
+#include "relay/connect/mux/tqMuxer.h"
+#include "relay/connect/tunnel/RelayInitiator.h"
+#include "relay/connect/tunnel/RemoteAccessClientStream.h"
+#include "relay/connect/tunnel/SecureTunnelInitiator.h"
+#include "relay/core/crypto/RSAKey.h"
+#include "relay/core/ids/DeviceID.h"
+#include "relay/core/tqPlatformAbstractionLayer/Application.h"
+#include "relay/core/tqPlatformAbstractionLayer/Event.h"
+#include "relay/core/tqPlatformAbstractionLayer/Fatal.h"
+#include "relay/core/tqPlatformAbstractionLayer/HostAddress.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
+#include "relay/core/tqPlatformAbstractionLayer/MutexLocker.h"
+#include "relay/core/tqPlatformAbstractionLayer/TcpStream.h"
+#include "relay/core/tqPlatformAbstractionLayer/TcpStreamFactory.h"
+#include "relay/core/tqPlatformAbstractionLayer/Thread.h"
+
+namespace Kesp {
+
+namespace {
+constexpr const char* kTag = "RemoteClient";
+}
+
+RemoteAccessClient::RemoteAccessClient(const X509Certificate* certificate, Thread* thread, int32_t socketBufferSize)
+    : RemoteAccessBase(certificate, thread), socketBufferSize_(socketBufferSize) {}
+
+RemoteAccessClient::~RemoteAccessClient() {
+    cleanup();
+}
+
+int RemoteAccessClient::open(const std::string& address, uint16_t port, uint32_t timeoutMs, const RSAKey* key,
+                             bool relayed) {
+    if (port == 0 || !HostAddress(address).isValid()) {
+        Logger::Warning("RemoteAccessClient", "Invalid host/port");
+        return kInvalidAddress;
+    }
+    if (!retrievePrivateKey(key)) return kNoPrivateKey;
+    TcpStreamFactory::StreamConfiguration config;
+    if (!relayed) {
+        config.sendBufferSize = socketBufferSize_;
+        config.receiveBufferSize = socketBufferSize_;
+    }
+    TcpStream* tcp = TcpStreamFactory::getInstanceAndConnectTimeout(
+        address, port, timeoutMs == 0 ? kDefaultConnectTimeoutMs : timeoutMs, &TcpStreamFactory::basicConfiguration,
+        &config);
+    if (tcp == nullptr) {
+        cleanup();
+        return kConnectionFailed;
+    }
+    stream_ = tcp;
+    handleStream(tcp);
+    return waitConnection(timeoutMs);
+}
+
+int RemoteAccessClient::connect(const std::string& address, uint16_t port, uint32_t timeoutMs, const RSAKey* key) {
+    if (port == 0 || !HostAddress(address).isValid()) {
+        Logger::Warning("RemoteAccessClient", "Invalid host/port");
+        return kInvalidAddress;
+    }
+    session_ = 0;
+    type_ = kDirect;
+    return open(address, port, timeoutMs, key, false);
+}
+
+int RemoteAccessClient::connectRelayed(const std::string& address, uint16_t port, uint64_t session, uint32_t timeoutMs,
+                                       const RSAKey* key) {
+    if (port == 0 || !HostAddress(address).isValid()) {
+        Logger::Warning("RemoteAccessClient", "Invalid host/port");
+        return kInvalidAddress;
+    }
+    session_ = session;
+    type_ = kRelayed;
+    return open(address, port, timeoutMs, key, true);
+}
+
+IProtocolInitiator* RemoteAccessClient::createInitiator() {
+    if (type_ == kICE || type_ == kDirect) return new SecureTunnelInitiator(&ownCertificate_, privateKey_.get());
+    if (type_ == kRelayed) return new RelayInitiator(DeviceID(), session_);
+    Logger::Warning(kTag, "Unknown connection type");
+    return nullptr;
+}
+
+void RemoteAccessClient::streamAccepted(IStream* stream) {
+    Application::PostEvent(this, new Event(kStreamAcceptedEvent, stream));
+}
+
+void RemoteAccessClient::streamRejected(IStream* stream) {
+    Application::PostEvent(this, new Event(kStreamRejectedEvent, stream));
+}
+
+void RemoteAccessClient::event(Event* e) {
+    if (e->type() == kStreamRejectedEvent) {
+        Logger::Message(kTag, "Event : Stream rejected\n");
+        cleanup();
+        return;
+    }
+    if (e->type() == kStreamAcceptedEvent) {
+        Logger::Message(kTag, "Event : Stream accepted\n");
+        acceptedStream(static_cast<IStream*>(e->userData()));
+        return;
+    }
+    RemoteAccessBase::event(e);
+}
+
+void RemoteAccessClient::acceptedStream(IStream* stream) {
+    if (type_ == kRelayed) {
+        // The relay joined the session: the secure tunnel runs over it now.
+        session_ = 0;
+        type_ = kDirect;
+        handleStream(stream);
+        return;
+    }
+    if (type_ != kICE && type_ != kDirect) {
+        Logger::Warning(kTag, "Unknown connection type");
+        return;
+    }
+    auto* wrapper = new RemoteAccessClientStream(this, stream);
+    stream_ = wrapper;
+    if (thread_ != nullptr) wrapper->moveToThread(thread_);
+    tqMuxer* muxer = tqMuxerCreate(16, 61440, 204800);
+    if (!muxer->startLinkTx(wrapper)) {
+        Logger::Warning(kTag, "Failed to start the muxer");
+        wrapper->markClosed();
+        muxer->stopLink();
+        delete muxer;
+        cleanup();
+        return;
+    }
+    {
+        MutexLocker l(lock_);
+        muxer_ = muxer;
+    }
+    Logger::Warning(kTag, "Muxer started.");
+    KESP_ASSERT(privateKey_);
+    privateKey_.reset();
+}
+
+int RemoteAccessClient::status() {
+    MutexLocker l(lock_);
+    if (muxer_ != nullptr) return 2;
+    return stream_ == nullptr ? 1 : 0;
+}
+
+size_t RemoteAccessClient::mappingCount() {
+    MutexLocker l(lock_);
+    return mappings_.size();
+}
+
+uint16_t RemoteAccessClient::mapRemotePortToLocalPort(uint16_t remotePort, uint16_t localPort) {
+    MutexLocker l(lock_);
+    if (muxer_ == nullptr) {
+        Logger::Warning("RemoteAccessClient", "mapRemotePortToLocalPort called with no connection!");
+        return 0;
+    }
+    auto* server = new LocalToRemoteServer(muxer_, remotePort, thread_);
+    const uint16_t bound = server->mapPort(localPort);
+    if (bound == 0) {
+        delete server;
+        return 0;
+    }
+    mappings_[bound] = server;
+    return bound;
+}
+
+void RemoteAccessClient::cleanup() {
+    lock_.lock();
+    // Mapped ports exist only while connected.
+    for (auto& [port, server] : mappings_) delete server;
+    mappings_.clear();
+    tqMuxer* muxer = muxer_;
+    muxer_ = nullptr;
+    if (muxer != nullptr) {
+        if (auto* wrapper = dynamic_cast<RemoteAccessClientStream*>(stream_)) wrapper->markClosed();
+        muxer->stopLink();
+        delete muxer;
+    }
+    baseCleanup();
+    session_ = 0;
+    type_ = kNone;
+    lock_.unlock();
+    if (Thread* t = Application::CurrentThread()) t->wakeUp();
+}
+
+}  // namespace Kesp

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "relay/connect/mux/tqMuxerImp.h"
+#include "relay/core/tqPlatformAbstractionLayer/Application.h"
+#include "relay/core/tqPlatformAbstractionLayer/HostAddress.h"
+#include "relay/core/tqPlatformAbstractionLayer/ManualTimeSource.h"
+#include "relay/core/tqPlatformAbstractionLayer/TcpStream.h"
+#include "relay/core/tqPlatformAbstractionLayer/TimeSource.h"
+#include "relay/testkit/FakePeer.h"
+#include "relay/testkit/MuxFrameCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace muxtest {
+
+using kesptest::Bytes;
+using kesptest::Conn;
+
+/// One whole frame from the far side's view (plain link, unit 16).
+inline bool readFrame(Conn& conn, kesptest::MuxFrame& out) {
+    Bytes header;
+    if (!conn.readExact(header, 6)) return false;
+    if (header[0] != 'G') return false;
+    const size_t rest = (header[2] | header[3] << 8) + header[4];
+    Bytes body;
+    if (rest > 0 && !conn.readExact(body, rest)) return false;
+    Bytes all = header;
+    all.insert(all.end(), body.begin(), body.end());
+    size_t offset = 0;
+    std::vector<kesptest::MuxFrame> f;
+    if (!kesptest::muxParse(all, offset, f) || f.size() != 1) return false;
+    out = f[0];
+    return true;
+}
+
+/// The next admin message, skipping pings when asked.
+inline kesptest::MuxAdmin readAdmin(Conn& conn, bool skipPings = true) {
+    for (;;) {
+        kesptest::MuxFrame f;
+        if (!readFrame(conn, f)) return {};
+        if (f.slot != 0) continue;
+        kesptest::MuxAdmin a = kesptest::muxAdmin(f);
+        if (skipPings && (a.command == "ECPI" || a.command == "ECPO")) continue;
+        return a;
+    }
+}
+
+inline Bytes strr(uint32_t status) {
+    using namespace kesptest;
+    return muxAdminFrame("STRR", cat({tlvU32("STTS", status), tlvU32("SRVN", 0x54514658), tlvU32("SRVV", 0)}));
+}
+inline Bytes strq(uint32_t version = 1) {
+    using namespace kesptest;
+    return muxAdminFrame("STRQ", cat({tlvU32("VERS", version), tlvU32("APPN", 0x1234), tlvU32("APPV", 0)}));
+}
+inline Bytes pong(uint32_t counter) {
+    return kesptest::muxAdminFrame("ECPO", kesptest::tlvU32("COUN", counter));
+}
+inline Bytes cntq(uint16_t port, uint32_t id) {
+    using namespace kesptest;
+    return muxAdminFrame("CNTQ", cat({tlvU16("PORT", port), tlvU32("APPN", 1234), tlvU32("ID  ", id)}));
+}
+
+inline Kesp::TcpStream* connectTo(uint16_t port) {
+    auto* tcp = new Kesp::TcpStream(Kesp::Socket::IPv4);
+    EXPECT_TRUE(tcp->connect(Kesp::HostAddress(std::string("127.0.0.1")), port));
+    return tcp;
+}
+
+class MuxFixture : public ::testing::Test {
+protected:
+    ~MuxFixture() override {
+        delete muxer_;
+        delete link_;
+    }
+    Kesp::tqMuxerImp* makeMuxer() {
+        muxer_ = static_cast<Kesp::tqMuxerImp*>(Kesp::tqMuxerCreate(16, 61440, 204800));
+        return muxer_;
+    }
+    Kesp::Application app_{0, nullptr};
+    Kesp::tqMuxerImp* muxer_ = nullptr;
+    Kesp::TcpStream* link_ = nullptr;
+};
+
+}  // namespace muxtest

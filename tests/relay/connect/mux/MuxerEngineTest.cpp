@@ -1,0 +1,274 @@
+#include "MuxTestSupport.h"
+
+#include "relay/support/KespTestSupport.h"
+
+#include <atomic>
+#include <mutex>
+
+using namespace muxtest;
+using kesptest::MuxAdmin;
+using kesptest::recordU32;
+
+namespace {
+
+class MuxerEngineTest : public MuxFixture {};
+
+/// A clock only the test moves; restored afterwards.
+struct ManualClock {
+    Kesp::ManualTimeSource clock;
+    ManualClock() { Kesp::TimeSource::install(&clock); }
+    ~ManualClock() { Kesp::TimeSource::install(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(MuxerEngineTest, StartsWithTheHandshakeAndStopLinkPutsClsqOnTheWireFirst) {
+    std::atomic<bool> sawClsqThenEnd{false};
+    std::atomic<uint32_t> firstPing{0};
+    kesptest::FakePeer peer([&](Conn& conn, int) {
+        MuxAdmin a = readAdmin(conn);
+        if (a.command != "STRQ" || recordU32(a, "APPN") != 0x1234) return;
+        conn.write(strr(0));
+        MuxAdmin ping = readAdmin(conn, false);
+        if (ping.command == "ECPI") firstPing = recordU32(ping, "COUN");
+        MuxAdmin c = readAdmin(conn);
+        if (c.command != "CLSQ") return;
+        sawClsqThenEnd = conn.drainUntilClosed().empty();
+    });
+    link_ = connectTo(peer.port());
+    makeMuxer();
+    kesptest::CapturingHandler log;
+    const bool started = muxer_->startLinkTx(link_);
+    if (!started)
+        for (auto& l : log.lines()) fprintf(stderr, "%s: %s\n", l.tag.c_str(), l.text.c_str());
+    ASSERT_TRUE(started);
+    EXPECT_EQ(muxer_->state(), Kesp::tqMuxer::kStarted);
+    EXPECT_EQ(muxer_->getAveragePing(), 9999);
+    ASSERT_TRUE(kesptest::eventually([&] { return firstPing.load() != 0; }));
+    EXPECT_EQ(firstPing.load(), 1u);
+    EXPECT_TRUE(muxer_->stopLink());
+    EXPECT_EQ(muxer_->state(), Kesp::tqMuxer::kIdle);
+    delete link_;  // the stream's owner ends the connection
+    link_ = nullptr;
+    EXPECT_TRUE(kesptest::eventually([&] { return sawClsqThenEnd.load(); }));
+}
+
+TEST_F(MuxerEngineTest, ASilentPeerMakesTheStartFailAfterFiveSecondsWithNoThreadsLeft) {
+    ManualClock manual;
+    kesptest::FakePeer peer([&](Conn& conn, int) {
+        if (readAdmin(conn).command != "STRQ") return;
+        manual.clock.advanceMilliseconds(Kesp::tqMuxerImp::kStartWaitMs - 1);
+        manual.clock.advanceMilliseconds(1);
+        conn.waitWithoutReading();
+    });
+    link_ = connectTo(peer.port());
+    makeMuxer();
+    kesptest::CapturingHandler log;
+    EXPECT_FALSE(muxer_->startLinkTx(link_));
+    EXPECT_EQ(muxer_->state(), Kesp::tqMuxer::kIdle);
+    EXPECT_EQ(log.count("No reply to start request"), 1u);
+    EXPECT_EQ(muxer_->streamCount(), 0);
+}
+
+TEST_F(MuxerEngineTest, ARefusedStartReplyClosesTheLink) {
+    kesptest::FakePeer peer([&](Conn& conn, int) {
+        if (readAdmin(conn).command != "STRQ") return;
+        conn.write(strr(5));
+        conn.drainUntilClosed();
+    });
+    link_ = connectTo(peer.port());
+    makeMuxer();
+    EXPECT_FALSE(muxer_->startLinkTx(link_));
+    EXPECT_EQ(muxer_->state(), Kesp::tqMuxer::kStopping);
+}
+
+TEST_F(MuxerEngineTest, AcceptorAnswersBadStartAndUnknownSlotAndTheAppSideRefusesConnections) {
+    std::atomic<uint32_t> firstStatus{99}, secondStatus{99}, dcnr{99}, cntr{99};
+    kesptest::FakePeer peer([&](Conn& conn, int) {
+        conn.write(strq(2));
+        firstStatus = recordU32(readAdmin(conn), "STTS");
+        conn.write(strq(1));
+        secondStatus = recordU32(readAdmin(conn), "STTS");
+        conn.write(kesptest::muxAdminFrame("DCNQ", kesptest::tlvU16("SLOT", 9)));
+        MuxAdmin a = readAdmin(conn);
+        if (a.command == "DCNR" && recordU32(a, "SLOT") == 9) dcnr = recordU32(a, "STTS");
+        conn.write(cntq(80, 3));  // peer id is empty here: dropped without a reply
+        conn.write(kesptest::muxAdminFrame("ECPI", kesptest::tlvU32("COUN", 5)));
+        MuxAdmin p = readAdmin(conn, false);
+        if (p.command == "ECPO") cntr = recordU32(p, "COUN");
+        conn.waitWithoutReading();
+    });
+    link_ = connectTo(peer.port());
+    makeMuxer();
+    EXPECT_TRUE(muxer_->startLinkRx(link_));
+    ASSERT_TRUE(kesptest::eventually([&] { return cntr.load() != 99; }));
+    EXPECT_EQ(firstStatus.load(), 5u);
+    EXPECT_EQ(secondStatus.load(), 0u);
+    EXPECT_EQ(dcnr.load(), 1u);
+    EXPECT_EQ(cntr.load(), 5u);  // the pong came right after: no CNTR for the unusable peer
+    muxer_->stopLink();
+}
+
+TEST_F(MuxerEngineTest, TheInitiatorRefusesIncomingConnectionRequests) {
+    std::atomic<uint32_t> status{99};
+    kesptest::FakePeer peer([&](Conn& conn, int) {
+        if (readAdmin(conn).command != "STRQ") return;
+        conn.write(strr(0));
+        conn.write(cntq(22, 7));
+        MuxAdmin a = readAdmin(conn);
+        if (a.command == "CNTR" && recordU32(a, "ID  ") == 7) status = recordU32(a, "STTS");
+        conn.waitWithoutReading();
+    });
+    link_ = connectTo(peer.port());
+    makeMuxer();
+    ASSERT_TRUE(muxer_->startLinkTx(link_));
+    ASSERT_TRUE(kesptest::eventually([&] { return status.load() != 99; }));
+    EXPECT_EQ(status.load(), 3u);
+    muxer_->stopLink();
+}
+
+TEST_F(MuxerEngineTest, FrameFaultsTakeTheLinkDown) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    Bytes badSum = kesptest::muxFrame(1, kesptest::Bytes{1, 2, 3});
+    badSum[5] ^= 0x01;
+    Bytes oversize{'G', 1, 0xFF, 0x0F, 0, 0};
+    oversize.resize(16, 0);
+    const Case cases[] = {{"checksum", badSum}, {"oversize", oversize}, {"marker", Bytes(16, 'X')}};
+    for (const Case& c : cases) {
+        kesptest::FakePeer peer([&](Conn& conn, int) {
+            if (readAdmin(conn).command != "STRQ") return;
+            conn.write(strr(0));
+            if (readAdmin(conn, false).command != "ECPI") return;  // started
+            conn.write(c.bytes);
+            conn.waitWithoutReading();
+        });
+        link_ = connectTo(peer.port());
+        makeMuxer();
+        ASSERT_TRUE(muxer_->startLinkTx(link_)) << c.what;
+        EXPECT_TRUE(kesptest::eventually([&] { return muxer_->state() == Kesp::tqMuxer::kStopping; })) << c.what;
+        muxer_->stopLink();
+        delete muxer_;
+        muxer_ = nullptr;
+        delete link_;
+        link_ = nullptr;
+    }
+}
+
+TEST_F(MuxerEngineTest, ShortAdminMessagesAreSkippedAndTheLinkStays) {
+    std::atomic<uint32_t> pongSeen{0};
+    kesptest::FakePeer peer([&](Conn& conn, int) {
+        conn.write(kesptest::muxFrame(0, Bytes{'F', 0, 0, 'E', 'C', 'P'}));  // 6 bytes
+        conn.write(strq());
+        if (readAdmin(conn).command != "STRR") return;
+        conn.write(kesptest::muxAdminFrame("ECPI", kesptest::tlvU32("COUN", 1)));
+        MuxAdmin p = readAdmin(conn, false);
+        pongSeen = recordU32(p, "COUN");
+        conn.waitWithoutReading();
+    });
+    link_ = connectTo(peer.port());
+    makeMuxer();
+    kesptest::CapturingHandler log;
+    ASSERT_TRUE(muxer_->startLinkRx(link_));
+    ASSERT_TRUE(kesptest::eventually([&] { return pongSeen.load() != 0; }));
+    EXPECT_EQ(log.count("Admin message too short (6)"), 1u);
+    muxer_->stopLink();
+}
+
+namespace {
+
+/// An acceptor that answers pongs while `answer` says so and counts pings.
+struct PingPeer {
+    std::mutex mutex;
+    std::vector<uint32_t> pings;
+    std::function<bool(uint32_t)> answer;
+    std::atomic<bool> clsq{false};
+    kesptest::FakePeer peer{[this](Conn& conn, int) {
+        if (readAdmin(conn).command != "STRQ") return;
+        conn.write(strr(0));
+        for (;;) {
+            MuxAdmin a = readAdmin(conn, false);
+            if (a.command == "ECPI") {
+                const uint32_t n = recordU32(a, "COUN");
+                {
+                    std::lock_guard<std::mutex> l(mutex);
+                    pings.push_back(n);
+                }
+                if (answer(n)) conn.write(pong(n));
+            } else {
+                if (a.command == "CLSQ") clsq = true;
+                if (a.command.empty() || a.command == "CLSQ") return;
+            }
+        }
+    }};
+    size_t count() {
+        std::lock_guard<std::mutex> l(mutex);
+        return pings.size();
+    }
+};
+
+}  // namespace
+
+TEST_F(MuxerEngineTest, PingsStopForGoodWhenNoneIsEverAnswered) {
+    ManualClock manual;
+    PingPeer p;
+    p.answer = [](uint32_t) { return false; };
+    link_ = connectTo(p.peer.port());
+    makeMuxer();
+    ASSERT_TRUE(muxer_->startLinkTx(link_));
+    ASSERT_TRUE(kesptest::eventually([&] { return p.count() == 1; }));
+    for (int tick = 1; tick <= 3; ++tick) {
+        manual.clock.advanceMilliseconds(Kesp::tqMuxerImp::kLingerPeriodMs);
+        muxer_->kickReceiveThread();
+        ASSERT_TRUE(kesptest::eventually([&] { return muxer_->lingerCounter() == tick; }));
+    }
+    EXPECT_EQ(muxer_->state(), Kesp::tqMuxer::kStarted);
+    EXPECT_EQ(muxer_->getAveragePing(), 9999);
+    muxer_->stopLink();
+    ASSERT_TRUE(kesptest::eventually([&] { return p.clsq.load(); }));  // every ping is in before it
+    EXPECT_EQ(p.count(), 2u);
+}
+
+TEST_F(MuxerEngineTest, PongsThatStopComingCloseTheLinkSevenPingsLater) {
+    ManualClock manual;
+    PingPeer p;
+    p.answer = [](uint32_t n) { return n == 1; };
+    link_ = connectTo(p.peer.port());
+    makeMuxer();
+    ASSERT_TRUE(muxer_->startLinkTx(link_));
+    ASSERT_TRUE(kesptest::eventually([&] { return muxer_->getAveragePing() != 9999; }));
+    EXPECT_EQ(muxer_->getAveragePing(), 0);  // the clock did not move: every entry is 0
+    for (int tick = 1; tick <= 7 && muxer_->state() == Kesp::tqMuxer::kStarted; ++tick) {
+        manual.clock.advanceMilliseconds(Kesp::tqMuxerImp::kLingerPeriodMs);
+        muxer_->kickReceiveThread();
+        ASSERT_TRUE(kesptest::eventually([&] { return muxer_->lingerCounter() == tick; }));
+    }
+    EXPECT_TRUE(kesptest::eventually([&] { return p.clsq.load(); }));
+    std::lock_guard<std::mutex> l(p.mutex);
+    EXPECT_EQ(p.pings.back(), 8u);
+    EXPECT_EQ(muxer_->state(), Kesp::tqMuxer::kStopping);
+}
+
+TEST_F(MuxerEngineTest, ALinkWithoutStreamTrafficClosesAtTheNinetyFirstTick) {
+    ManualClock manual;
+    PingPeer p;
+    p.answer = [](uint32_t) { return true; };
+    link_ = connectTo(p.peer.port());
+    makeMuxer();
+    kesptest::CapturingHandler log;
+    ASSERT_TRUE(muxer_->startLinkTx(link_));
+    // The first pong must be in before the first tick, or pings stop for good.
+    ASSERT_TRUE(kesptest::eventually([&] { return muxer_->getAveragePing() != 9999; }));
+    for (int tick = 1; tick <= 91; ++tick) {
+        ASSERT_EQ(muxer_->state(), Kesp::tqMuxer::kStarted) << tick;
+        manual.clock.advanceMilliseconds(Kesp::tqMuxerImp::kLingerPeriodMs);
+        muxer_->kickReceiveThread();
+        ASSERT_TRUE(kesptest::eventually([&] { return muxer_->lingerCounter() == tick; })) << tick;
+        ASSERT_TRUE(kesptest::eventually([&] { return p.count() == size_t(tick) + 1; })) << tick;
+    }
+    EXPECT_TRUE(kesptest::eventually([&] { return p.clsq.load(); }));
+    EXPECT_EQ(log.count("INACTIVITY COUNTER => CLOSING LINK"), 1u);
+    muxer_->stopLink();  // its threads end before the log capture does
+}

@@ -1,0 +1,137 @@
+#include "MuxTestSupport.h"
+
+#include "relay/connect/mux/tqMuxerSlaveThread.h"
+#include "relay/core/tqPlatformAbstractionLayer/IStreamReadHandler.h"
+#include "relay/support/KespTestSupport.h"
+#include "relay/testkit/RelayTestSupport.h"
+
+#include <atomic>
+#include <mutex>
+
+using namespace muxtest;
+using kesptest::MuxAdmin;
+using kesptest::recordU32;
+
+namespace {
+
+class MuxerStreamTest : public MuxFixture {};
+
+struct Reader : Kesp::IStreamReadHandler {
+    std::mutex mutex;
+    Bytes got;
+    int64_t last = 0;
+    void readData(void* data, int64_t n) override {
+        std::lock_guard<std::mutex> l(mutex);
+        last = n;
+        if (data != nullptr && n > 0)
+            got.insert(got.end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + n);
+    }
+    size_t size() {
+        std::lock_guard<std::mutex> l(mutex);
+        return got.size();
+    }
+};
+
+/// An acceptor that gives slot 5 to each request, then sends `early` bytes
+/// in that slot before anything is read, and records what follows.
+struct StreamPeer {
+    size_t early = 0;
+    std::mutex mutex;
+    std::vector<uint32_t> ids;
+    std::vector<std::string> after;
+    std::atomic<bool> sentEarly{false};
+    kesptest::FakePeer peer{[this](Conn& conn, int) {
+        if (readAdmin(conn).command != "STRQ") return;
+        conn.write(strr(0));
+        for (;;) {
+            kesptest::MuxFrame f;
+            if (!readFrame(conn, f)) return;
+            if (f.slot != 0) {
+                std::lock_guard<std::mutex> l(mutex);
+                after.push_back("data:" + kesptest::textOf(f.payload));
+                continue;
+            }
+            MuxAdmin a = kesptest::muxAdmin(f);
+            if (a.command == "ECPI") continue;
+            {
+                std::lock_guard<std::mutex> l(mutex);
+                after.push_back(a.command);
+            }
+            if (a.command == "CNTQ") {
+                const uint32_t id = recordU32(a, "ID  ");
+                {
+                    std::lock_guard<std::mutex> l(mutex);
+                    ids.push_back(id);
+                }
+                using namespace kesptest;
+                conn.write(muxAdminFrame("CNTR", cat({tlvU32("STTS", 0), tlvU16("SLOT", 5), tlvU32("ID  ", id)})));
+                for (size_t sent = 0; sent < early; sent += 4000)
+                    conn.write(muxFrame(5, Bytes(std::min<size_t>(4000, early - sent), 0x61)));
+                sentEarly = true;
+            }
+            if (a.command == "CLSQ") return;
+        }
+    }};
+    bool saw(const std::string& what) {
+        std::lock_guard<std::mutex> l(mutex);
+        return std::find(after.begin(), after.end(), what) != after.end();
+    }
+};
+
+}  // namespace
+
+TEST_F(MuxerStreamTest, BytesBeforeTheFirstReadWaitInThePrebufferAndReachIt) {
+    StreamPeer p;
+    p.early = 10000;
+    link_ = connectTo(p.peer.port());
+    makeMuxer();
+    ASSERT_TRUE(muxer_->startLinkTx(link_));
+    Kesp::IStream* none = nullptr;
+    EXPECT_FALSE(muxer_->openStream(0, 1234, &none));  // consumes id 0
+    Kesp::IStream* s = nullptr;
+    ASSERT_TRUE(muxer_->openStream(80, 1234, &s));
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(kesptest::eventually([&] { return p.sentEarly.load(); }));
+    {
+        std::lock_guard<std::mutex> l(p.mutex);
+        ASSERT_EQ(p.ids.size(), 1u);
+        EXPECT_EQ(p.ids[0], 1u);
+    }
+    // Wait until the link delivered every early byte (the link's frame count).
+    ASSERT_TRUE(kesptest::eventually([&] {
+        int rx = 0, tx = 0;
+        muxer_->getRxTxPacketCount(rx, tx);
+        return rx >= 1 + 1 + 3;  // STRR, CNTR, three stream frames
+    }));
+    Reader r;
+    uint8_t buffer[4096];
+    while (r.size() < 10000) {
+        const size_t before = r.size();
+        s->asyncReadData(buffer, sizeof buffer, &r);
+        ASSERT_GT(r.size(), before);
+    }
+    EXPECT_EQ(r.got, Bytes(10000, 0x61));
+    EXPECT_EQ(s->writeData("ping", 4), 4);
+    ASSERT_TRUE(kesptest::eventually([&] { return p.saw("data:ping"); }));
+    s->close();
+    ASSERT_TRUE(kesptest::eventually([&] { return p.saw("DCNQ"); }));
+    EXPECT_EQ(s->writeData("late", 4), -1);  // the slave is gone
+    delete s;
+    muxer_->stopLink();
+}
+
+TEST_F(MuxerStreamTest, MoreThanThePrebufferBeforeTheFirstReadEndsTheStream) {
+    StreamPeer p;
+    p.early = 20000;
+    link_ = connectTo(p.peer.port());
+    makeMuxer();
+    kesptest::CapturingHandler log;
+    ASSERT_TRUE(muxer_->startLinkTx(link_));
+    Kesp::IStream* s = nullptr;
+    // The overflow may come before the opener holds the stream: then the open fails.
+    (void)muxer_->openStream(80, 1234, &s);
+    ASSERT_TRUE(kesptest::eventually([&] { return p.saw("DCNQ"); }));
+    EXPECT_EQ(log.count("Prebuffer overflow"), 1u);
+    delete s;
+    muxer_->stopLink();
+}

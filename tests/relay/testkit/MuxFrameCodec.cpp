@@ -1,0 +1,78 @@
+#include "relay/testkit/MuxFrameCodec.h"
+
+#include <algorithm>
+
+namespace kesptest {
+
+uint8_t muxXor(const Bytes& bytes) {
+    uint8_t x = 0;
+    for (uint8_t b : bytes) x ^= b;
+    return x;
+}
+
+Bytes muxFrame(uint8_t slot, const Bytes& payload, int unit) {
+    const size_t total = 6 + payload.size();
+    size_t padding = 0;
+    if (unit > 0 && total % unit != 0) padding = unit - total % unit;
+    Bytes out(6 + payload.size() + padding, 0);
+    out[0] = 'G';
+    out[1] = slot;
+    out[2] = static_cast<uint8_t>(payload.size() & 0xFF);
+    out[3] = static_cast<uint8_t>(payload.size() >> 8);
+    out[4] = static_cast<uint8_t>(padding);
+    out[5] = muxXor(payload);
+    std::copy(payload.begin(), payload.end(), out.begin() + 6);
+    return out;
+}
+
+Bytes muxAdminFrame(const std::string& command, const Bytes& body, int unit) {
+    Bytes payload(7 + body.size());
+    payload[0] = 'F';
+    payload[1] = static_cast<uint8_t>(body.size() & 0xFF);
+    payload[2] = static_cast<uint8_t>(body.size() >> 8);
+    for (size_t i = 0; i < 4 && i < command.size(); ++i) payload[3 + i] = static_cast<uint8_t>(command[i]);
+    std::copy(body.begin(), body.end(), payload.begin() + 7);
+    return muxFrame(0, payload, unit);
+}
+
+Bytes tlvU16(const std::string& tag, uint16_t value) {
+    return tlv(tag, Bytes{static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)});
+}
+
+bool muxParse(const Bytes& bytes, size_t& offset, std::vector<MuxFrame>& out) {
+    while (bytes.size() - offset >= 6) {
+        const uint8_t* h = bytes.data() + offset;
+        if (h[0] != 'G') return false;
+        const size_t length = h[2] | h[3] << 8;
+        const size_t padding = h[4];
+        if (bytes.size() - offset < 6 + length + padding) break;
+        MuxFrame f;
+        f.slot = h[1];
+        f.payload.assign(h + 6, h + 6 + length);
+        f.padding = static_cast<uint8_t>(padding);
+        f.checksum = h[5];
+        f.size = 6 + length + padding;
+        out.push_back(f);
+        offset += f.size;
+    }
+    return true;
+}
+
+MuxAdmin muxAdmin(const MuxFrame& frame) {
+    MuxAdmin a;
+    const Bytes& p = frame.payload;
+    if (frame.slot != 0 || p.size() < 7 || p[0] != 'F') return a;
+    const size_t bodyLength = p[1] | p[2] << 8;
+    if (bodyLength + 7 != p.size()) return a;
+    a.command.assign(p.begin() + 3, p.begin() + 7);
+    a.ok = parseTlv(p.data() + 7, bodyLength, a.records);
+    return a;
+}
+
+uint32_t recordU32(const MuxAdmin& admin, const std::string& tag) {
+    const Bytes* v = findRecord(admin.records, tag);
+    if (v == nullptr || v->empty() || v->size() > 4) return 0xFFFFFFFF;
+    return static_cast<uint32_t>(getBE(v->data(), v->size()));
+}
+
+}  // namespace kesptest
