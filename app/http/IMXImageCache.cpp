@@ -92,8 +92,9 @@ std::shared_ptr<IMXImageCache> IMXImageCache::create() {
 }
 
 std::shared_ptr<IMXImageCache> IMXImageCache::sharedImageCache() {
-    static std::shared_ptr<IMXImageCache> shared = create();
-    return shared;
+    // Never destroyed: background work may still reach it while the process exits.
+    static auto* shared = new std::shared_ptr<IMXImageCache>(create());
+    return *shared;
 }
 
 IMXImageCache::~IMXImageCache() {

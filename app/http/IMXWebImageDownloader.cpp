@@ -52,8 +52,9 @@ std::shared_ptr<IMXWebImageDownloader> IMXWebImageDownloader::create() {
 }
 
 std::shared_ptr<IMXWebImageDownloader> IMXWebImageDownloader::sharedDownloader() {
-    static std::shared_ptr<IMXWebImageDownloader> shared = create();
-    return shared;
+    // Never destroyed: background work may still reach it while the process exits.
+    static auto* shared = new std::shared_ptr<IMXWebImageDownloader>(create());
+    return *shared;
 }
 
 IMXWebImageDownloader::~IMXWebImageDownloader() {

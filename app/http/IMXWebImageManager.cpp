@@ -76,8 +76,9 @@ std::shared_ptr<IMXWebImageManager> IMXWebImageManager::create() {
 }
 
 std::shared_ptr<IMXWebImageManager> IMXWebImageManager::sharedManager() {
-    static std::shared_ptr<IMXWebImageManager> shared = create();
-    return shared;
+    // Never destroyed: background work may still reach it while the process exits.
+    static auto* shared = new std::shared_ptr<IMXWebImageManager>(create());
+    return *shared;
 }
 
 void IMXWebImageManager::setDelegate(std::weak_ptr<IMXWebImageManagerDelegate> delegate) {

@@ -9,8 +9,9 @@ std::shared_ptr<IMXWebImagePrefetcher> IMXWebImagePrefetcher::create() {
 }
 
 std::shared_ptr<IMXWebImagePrefetcher> IMXWebImagePrefetcher::sharedImagePrefetcher() {
-    static std::shared_ptr<IMXWebImagePrefetcher> shared = create();
-    return shared;
+    // Never destroyed: background work may still reach it while the process exits.
+    static auto* shared = new std::shared_ptr<IMXWebImagePrefetcher>(create());
+    return *shared;
 }
 
 void IMXWebImagePrefetcher::prefetchURLs(const std::vector<pf::URLPtr>& urls, Completion completion) {

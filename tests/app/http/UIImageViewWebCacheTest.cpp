@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <filesystem>
 #include <random>
 
@@ -175,6 +177,14 @@ TEST_F(UIImageViewVideoTest, AVideoThumbnailIsAFrameThenACacheHit) {
     auto second = pf::ImageView::create();
     setImageWithItemAtFilePath(second, path, placeholder, kIMXLocalContentVideo);
     EXPECT_NE(second->image(), placeholder);
+
+    // The first view gets a frame for each of the five thumbnail times; let
+    // the rest arrive, so no media work outlives the test and its process.
+    std::set<pf::ImagePtr> frames{view->image()};
+    enginetest::runMainUntil([&] {
+        frames.insert(view->image());
+        return frames.size() >= 5;
+    });
 }
 
 }  // namespace
