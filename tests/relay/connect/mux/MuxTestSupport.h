@@ -72,12 +72,22 @@ protected:
     ~MuxFixture() override {
         delete muxer_;
         delete link_;
+        // Only now: the muxer's threads read the clock until they are joined.
+        if (manualClockInstalled_) Kesp::TimeSource::install(nullptr);
+    }
+    /// A clock only the test moves, installed until the muxer is gone.
+    Kesp::ManualTimeSource& installManualClock() {
+        Kesp::TimeSource::install(&manualClock_);
+        manualClockInstalled_ = true;
+        return manualClock_;
     }
     Kesp::tqMuxerImp* makeMuxer() {
         muxer_ = static_cast<Kesp::tqMuxerImp*>(Kesp::tqMuxerCreate(16, 61440, 204800));
         return muxer_;
     }
     Kesp::Application app_{0, nullptr};
+    Kesp::ManualTimeSource manualClock_;
+    bool manualClockInstalled_ = false;
     Kesp::tqMuxerImp* muxer_ = nullptr;
     Kesp::TcpStream* link_ = nullptr;
 };

@@ -13,13 +13,6 @@ namespace {
 
 class MuxerEngineTest : public MuxFixture {};
 
-/// A clock only the test moves; restored afterwards.
-struct ManualClock {
-    Kesp::ManualTimeSource clock;
-    ManualClock() { Kesp::TimeSource::install(&clock); }
-    ~ManualClock() { Kesp::TimeSource::install(nullptr); }
-};
-
 }  // namespace
 
 TEST_F(MuxerEngineTest, StartsWithTheHandshakeAndStopLinkPutsClsqOnTheWireFirst) {
@@ -54,11 +47,11 @@ TEST_F(MuxerEngineTest, StartsWithTheHandshakeAndStopLinkPutsClsqOnTheWireFirst)
 }
 
 TEST_F(MuxerEngineTest, ASilentPeerMakesTheStartFailAfterFiveSecondsWithNoThreadsLeft) {
-    ManualClock manual;
+    Kesp::ManualTimeSource& clock = installManualClock();
     kesptest::FakePeer peer([&](Conn& conn, int) {
         if (readAdmin(conn).command != "STRQ") return;
-        manual.clock.advanceMilliseconds(Kesp::tqMuxerImp::kStartWaitMs - 1);
-        manual.clock.advanceMilliseconds(1);
+        clock.advanceMilliseconds(Kesp::tqMuxerImp::kStartWaitMs - 1);
+        clock.advanceMilliseconds(1);
         conn.waitWithoutReading();
     });
     link_ = connectTo(peer.port());
@@ -212,7 +205,7 @@ struct PingPeer {
 }  // namespace
 
 TEST_F(MuxerEngineTest, PingsStopForGoodWhenNoneIsEverAnswered) {
-    ManualClock manual;
+    Kesp::ManualTimeSource& clock = installManualClock();
     PingPeer p;
     p.answer = [](uint32_t) { return false; };
     link_ = connectTo(p.peer.port());
@@ -220,7 +213,7 @@ TEST_F(MuxerEngineTest, PingsStopForGoodWhenNoneIsEverAnswered) {
     ASSERT_TRUE(muxer_->startLinkTx(link_));
     ASSERT_TRUE(kesptest::eventually([&] { return p.count() == 1; }));
     for (int tick = 1; tick <= 3; ++tick) {
-        manual.clock.advanceMilliseconds(Kesp::tqMuxerImp::kLingerPeriodMs);
+        clock.advanceMilliseconds(Kesp::tqMuxerImp::kLingerPeriodMs);
         muxer_->kickReceiveThread();
         ASSERT_TRUE(kesptest::eventually([&] { return muxer_->lingerCounter() == tick; }));
     }
@@ -232,7 +225,7 @@ TEST_F(MuxerEngineTest, PingsStopForGoodWhenNoneIsEverAnswered) {
 }
 
 TEST_F(MuxerEngineTest, PongsThatStopComingCloseTheLinkSevenPingsLater) {
-    ManualClock manual;
+    Kesp::ManualTimeSource& clock = installManualClock();
     PingPeer p;
     p.answer = [](uint32_t n) { return n == 1; };
     link_ = connectTo(p.peer.port());
@@ -241,7 +234,7 @@ TEST_F(MuxerEngineTest, PongsThatStopComingCloseTheLinkSevenPingsLater) {
     ASSERT_TRUE(kesptest::eventually([&] { return muxer_->getAveragePing() != 9999; }));
     EXPECT_EQ(muxer_->getAveragePing(), 0);  // the clock did not move: every entry is 0
     for (int tick = 1; tick <= 7 && muxer_->state() == Kesp::tqMuxer::kStarted; ++tick) {
-        manual.clock.advanceMilliseconds(Kesp::tqMuxerImp::kLingerPeriodMs);
+        clock.advanceMilliseconds(Kesp::tqMuxerImp::kLingerPeriodMs);
         muxer_->kickReceiveThread();
         ASSERT_TRUE(kesptest::eventually([&] { return muxer_->lingerCounter() == tick; }));
     }
@@ -252,7 +245,7 @@ TEST_F(MuxerEngineTest, PongsThatStopComingCloseTheLinkSevenPingsLater) {
 }
 
 TEST_F(MuxerEngineTest, ALinkWithoutStreamTrafficClosesAtTheNinetyFirstTick) {
-    ManualClock manual;
+    Kesp::ManualTimeSource& clock = installManualClock();
     PingPeer p;
     p.answer = [](uint32_t) { return true; };
     link_ = connectTo(p.peer.port());
@@ -263,7 +256,7 @@ TEST_F(MuxerEngineTest, ALinkWithoutStreamTrafficClosesAtTheNinetyFirstTick) {
     ASSERT_TRUE(kesptest::eventually([&] { return muxer_->getAveragePing() != 9999; }));
     for (int tick = 1; tick <= 91; ++tick) {
         ASSERT_EQ(muxer_->state(), Kesp::tqMuxer::kStarted) << tick;
-        manual.clock.advanceMilliseconds(Kesp::tqMuxerImp::kLingerPeriodMs);
+        clock.advanceMilliseconds(Kesp::tqMuxerImp::kLingerPeriodMs);
         muxer_->kickReceiveThread();
         ASSERT_TRUE(kesptest::eventually([&] { return muxer_->lingerCounter() == tick; })) << tick;
         ASSERT_TRUE(kesptest::eventually([&] { return p.count() == size_t(tick) + 1; })) << tick;
