@@ -1,0 +1,49 @@
+#pragma once
+
+// Two network namespaces made for one test, a "phone" and a "device", joined
+// by a veth pair with multicast on, so that multicast DNS runs between them
+// and nowhere else. They go when the object goes and, through a watchdog
+// process, also when the test process dies however it ends.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pftest {
+
+class NamespacePair {
+public:
+    /// The pair, or none with `whyNot` set when the process may not make
+    /// namespaces (then the test skips).
+    static std::unique_ptr<NamespacePair> make(std::string* whyNot);
+    ~NamespacePair();
+    NamespacePair(const NamespacePair&) = delete;
+    NamespacePair& operator=(const NamespacePair&) = delete;
+
+    /// Moves the calling thread into the phone namespace (sockets it makes
+    /// from now on live there); leave() moves it back.
+    bool enterPhone();
+    void leave();
+
+    /// `argv` run inside the device namespace.
+    std::vector<std::string> inDevice(const std::vector<std::string>& argv) const;
+
+    const std::string& phoneInterface() const { return phoneIf_; }
+    const std::string& deviceInterface() const { return deviceIf_; }
+    static constexpr const char* kPhoneAddress = "10.77.0.1";
+    static constexpr const char* kDeviceAddress = "10.77.0.2";
+
+    NamespacePair();
+
+private:
+    std::string phone_, device_, phoneIf_, deviceIf_;
+    int originalNamespace_ = -1;
+    int watchdog_ = -1;  // write end of the watchdog's pipe
+    bool made_ = false;
+};
+
+/// Runs `argv` and waits; its exit status (-1 when it could not run), with
+/// its standard error in `errors` when asked for.
+int runCommand(const std::vector<std::string>& argv, std::string* errors = nullptr);
+
+}  // namespace pftest
