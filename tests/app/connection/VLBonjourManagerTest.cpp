@@ -256,3 +256,34 @@ TEST_F(VLBonjourManagerTest, TheOfferedListMergesDiscoveredStoredAndRelayDevices
 }
 
 }  // namespace
+
+namespace {
+
+// Resolutions are read on the discovery queue while the main thread stops,
+// starts and reads the table: no change of the table overlaps another.
+TEST_F(VLBonjourManagerTest, ResolutionsOnTheQueueAndStopsOnTheMainThreadDoNotOverlap) {
+    std::vector<Announcement> batch;
+    for (int i = 0; i < 24; ++i) {
+        Announcement a = device("Drive " + std::to_string(i), {{"pelloranSerial", "S" + std::to_string(i)}},
+                                "10.0.1." + std::to_string(i + 1));
+        a.resolveDelay = 0.01 * (i % 4);
+        batch.push_back(a);
+    }
+    registry->announce(batch);
+    std::size_t seen = 0;
+    auto watch = bonjour->observe(kVLPellorans, 0, [&](pf::Observable*, const pf::Dictionary&) { ++seen; });
+    for (int round = 0; round < 6; ++round) {
+        bonjour->startListening();
+        pf::test::advance(0.01 * round);
+        seen += bonjour->pellorans().size() > 100;  // a read beside the queue's writes
+        bonjour->stopListening();
+    }
+    wstest::NotificationRecorder finished({VLResolvingBonjourServicesFinishedNotification});
+    bonjour->startListening();
+    ASSERT_TRUE(pf::test::runUntil([&] { return bonjour->pellorans().size() == 24; }, 60));
+    pf::test::runUntilIdle();
+    EXPECT_GT(seen, 0u);
+    for (const auto& [name, d] : bonjour->pellorans()) EXPECT_EQ(name, d->name.value_or(""));
+}
+
+}  // namespace
