@@ -2,11 +2,6 @@
 // simulated device), the booking of finished downloads, and file
 // reachability with HEAD against the simulated device's files.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +15,7 @@
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "platform/foundation/Thread.h"
+#include "support/Peers.h"
 #include "support/SimDevice.h"
 
 namespace {
@@ -239,18 +235,6 @@ std::optional<Availability> checkAvailability(const std::string& url) {
     return answer;
 }
 
-uint16_t closedPort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    return ntohs(address.sin_port);
-}
-
 TEST(FileReachabilityTest, OnlyA200AnswerMeansAvailable) {
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
@@ -275,7 +259,8 @@ TEST(FileReachabilityTest, OnlyA200AnswerMeansAvailable) {
              return notes;
          },
          false},
-        {"closed port", [&] { return "http://127.0.0.1:" + std::to_string(closedPort()) + kNotes; }, false},
+        {"closed port", [&] { return "http://127.0.0.1:" + std::to_string(pftest::freeLoopbackPort()) + kNotes; },
+         false},
         {"not a URL", [] { return std::string(); }, false},
     };
     for (const Case& c : cases) {
