@@ -162,8 +162,7 @@ void VLDataManager::createFavoritesFromItems(const std::vector<VLBaseItemPtr>& i
         if (item) pins.push_back(pinFactsOf(item, contentType));
     }
     pf::Value uid = connectedUID();
-    auto self = shared_from_this();
-    threaded->performBlock([self, threaded, pins = std::move(pins), uid, completion = std::move(completion)]() mutable {
+    threaded->performBlock([threaded, pins = std::move(pins), uid, completion = std::move(completion)]() mutable {
         for (auto& pin : pins) {
             // Without a URL or an identifier a pin could never be found again.
             bool findable = (pin.lookup.url && !pin.lookup.url->empty()) ||

@@ -21,6 +21,7 @@
 #include "app/core/VLCacheManager.h"
 #include "app/core/VLLocalContentManager.h"
 #include "app/core/VLObjectModel.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
 
 namespace datamanagertest {
@@ -172,6 +174,8 @@ protected:
     }
     void TearDown() override {
         pf::test::runUntilIdle();
+        pf::UITestDriver::reset();
+        pf::Clock::setCurrent(pf::Clock::real());
         clearManager();
         VLDataManagerServicesProvider::setCurrent(nullptr);
         VLCacheManager::setSharedInstance(nullptr);
@@ -185,6 +189,14 @@ protected:
         dm->removeAllLocalPlaylists();
         dm->removeAllBatchOperation();
         dm->removeAllFromMoveOrCopyList();
+    }
+
+    /// Shows a screen in a fresh UI kit. The store and the network work on
+    /// threads of their own, so the clock stays the real one.
+    void show(const std::shared_ptr<pf::ViewController>& screen) {
+        pf::UITestDriver::reset();
+        pf::Clock::setCurrent(pf::Clock::real());
+        pf::UITestDriver::showRoot(screen);
     }
 
     /// The store closed and opened again from its file, as at a new launch.

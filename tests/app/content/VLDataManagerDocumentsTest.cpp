@@ -15,6 +15,7 @@
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "platform/foundation/Thread.h"
+#include "platform/ui/UITestDriver.h"
 #include "support/Peers.h"
 #include "support/SimDevice.h"
 
@@ -104,7 +105,12 @@ TEST_F(DocumentsTest, ADownloadFromTheDeviceIsIndexedAndAFailureClearsTheEntry) 
     auto dm = VLDataManager::sharedInstance();
     auto cache = VLCacheManager::sharedInstance();
 
-    dm->fetchAndCacheDocument(item("Notes.txt", kNotes));
+    // The document is opened from a list screen's row.
+    auto screen = datamanagertest::SelectionScreen::create({item("Budget", "/b.txt"), item("Notes.txt", kNotes)});
+    show(screen);
+    ASSERT_TRUE(pf::UITestDriver::selectRow(screen->table, pf::IndexPath{0, 1}));
+    ASSERT_EQ(dm->localPlaylists().size(), 1u);
+    dm->fetchAndCacheDocument(dm->localPlaylists().front());
     ASSERT_TRUE(pf::test::runUntil([&] { return answered(); }, 30));
     ASSERT_EQ(available.infos.size(), 1u);
     std::string path = available.infos[0][kVLDocumentPathKey].stringValue();

@@ -8,6 +8,7 @@
 #include "app/content/VLFavoriteItem.h"
 #include "app/foundation/VLUtils.h"
 #include "platform/store/FetchRequest.h"
+#include "platform/ui/UITestDriver.h"
 
 namespace {
 
@@ -42,7 +43,14 @@ TEST_F(FavoritesTest, OnePinPerItemAndDeviceSurvivesARestartAndIsCountedWithoutF
     song->setItemContentType(2);
     song->setEntityID("e-17");
     auto film = item("Harbour", "/static/Data/Videos/Harbour.mp4");
-    pin({song, film, song}, 3);
+    // The user selects both rows of a list screen and pins the selection.
+    auto screen = datamanagertest::SelectionScreen::create({song, film});
+    show(screen);
+    ASSERT_TRUE(pf::UITestDriver::selectRow(screen->table, pf::IndexPath{0, 0}));
+    ASSERT_TRUE(pf::UITestDriver::selectRow(screen->table, pf::IndexPath{0, 1}));
+    std::vector<VLBaseItemPtr> selection = dm->localPlaylists();
+    selection.push_back(song);
+    pin(selection, 3);
     pin({song});
     EXPECT_EQ(count(), 2);
 

@@ -16,13 +16,7 @@ using datamanagertest::DataManagerTest;
 using datamanagertest::Posts;
 using datamanagertest::SelectionScreen;
 
-class DataManagerListsTest : public DataManagerTest {
-protected:
-    void SetUp() override {
-        DataManagerTest::SetUp();
-        pf::UITestDriver::reset();
-    }
-};
+class DataManagerListsTest : public DataManagerTest {};
 
 TEST_F(DataManagerListsTest, SelectedRowsFillTheSelectionListAndOnlyTheFlushIsAnnounced) {
     auto dm = VLDataManager::sharedInstance();
@@ -30,7 +24,7 @@ TEST_F(DataManagerListsTest, SelectedRowsFillTheSelectionListAndOnlyTheFlushIsAn
     auto b = item("Beta", "/static/Data/b.txt");
     auto c = item("Gamma", std::nullopt);
     auto screen = SelectionScreen::create({a, b, c});
-    pf::UITestDriver::showRoot(screen);
+    show(screen);
     int announced = 0;
     auto observation = dm->observe("localPlaylists", 0, [&](pf::Observable*, const pf::Dictionary&) { ++announced; });
 

@@ -11,7 +11,9 @@
 
 #include "app/content/ContentTestSupport.h"
 #include "app/core/VLContentTypes.h"
+#include "app/toolkit/VLControllerQueryServices.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/system/Analytics.h"
 
 namespace {
 
@@ -247,6 +249,37 @@ TEST_F(DisplayProxyTest, AStyleChangeFromTheStoreReLaysOutTheScreen) {
     EXPECT_EQ(screen->calls, (std::vector<std::string>{"layout", "reload"}));
     proxy->setListStylePerformPersistListStyle(1, false);
     EXPECT_EQ(storedInteger(listStyleKeyForContentType(3)), 2);
+}
+
+/// A content screen that is a view controller.
+class ContentScreen : public pf::ViewController, public RecordingScreen {};
+
+class RecentScreens : public VLControllerQueryServices {
+public:
+    std::shared_ptr<pf::AnalyticsTracker> tracker = std::make_shared<pf::AnalyticsTracker>("UA-test");
+    long activeControllerType() const override { return 8; }  // the recents list
+    std::shared_ptr<pf::AnalyticsTracker> googleDataFormatTracker() const override { return tracker; }
+};
+
+TEST_F(DisplayProxyTest, AFilterChangeOnAScreenReportsTheFilteredScreen) {
+    pf::Analytics::reset();
+    auto analytics = std::make_shared<RecentScreens>();
+    VLControllerQueryServicesProvider::setCurrent(analytics);
+    auto recents = open(12);
+    auto contentScreen = std::make_shared<ContentScreen>();
+    recents->setDisplayProxyDelegate(contentScreen);
+    recents->setFilteringContentType(3, true);
+    EXPECT_EQ(contentScreen->calls, (std::vector<std::string>{"indexing", "title", "refresh"}));
+    EXPECT_EQ(storedInteger(filterKeyForContentType(12)), 3);
+    auto hits = analytics->tracker->sentHits();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].field(pf::kAnalyticsScreenName), "Recent Photo");
+    // A screen that is no view controller sends nothing.
+    recents->setDisplayProxyDelegate(screen);
+    recents->setFilteringContentType(1, true);
+    EXPECT_EQ(analytics->tracker->sentHits().size(), 1u);
+    VLControllerQueryServicesProvider::setCurrent(nullptr);
+    pf::Analytics::reset();
 }
 
 }  // namespace
