@@ -131,8 +131,8 @@ bool AsyncTcpServer::dispatch(EventSource* source, void* userData) {
         const int error = errno;
         if (isTransient(error)) return true;
         ++sourceData->failures;
-        sourceData->backoffMs = sourceData->backoffMs == 0 ? kFirstBackoffMs
-                                                           : std::min(kMaxBackoffMs, sourceData->backoffMs * 2);
+        sourceData->backoffMs =
+            sourceData->backoffMs == 0 ? kFirstBackoffMs : std::min(kMaxBackoffMs, sourceData->backoffMs * 2);
         sourceData->resumeAtUs = monotonicMicroseconds() + int64_t(sourceData->backoffMs) * 1000;
         Logger::Error(kTag, "server %p acceptStream() gave null result, errno=%d, events=0x%x Recvd=0x%x",
                       static_cast<void*>(parent), error, static_cast<unsigned>(sourceData->pollfd.events),
