@@ -99,8 +99,16 @@ TEST(AsyncTcpServer, AFailedAcceptBacksOffInsteadOfRetryingAtOnce) {
         ASSERT_TRUE(server.bind(HostAddress(HostAddress::LocalHost), 0));
         ASSERT_TRUE(server.listen());
         server.asyncAccept(Application::CurrentThread());
-        Kesp::TcpSocket client(Kesp::Socket::IPv4);
+        Kesp::TcpSocket first(Kesp::Socket::IPv4), client(Kesp::Socket::IPv4);
+        ASSERT_TRUE(first.connect(HostAddress(HostAddress::LocalHost), server.localPort(), 1000));
+        for (int i = 0; i < 200 && server.accepted.empty(); ++i) iterate(1);
+        ASSERT_EQ(server.accepted.size(), 1u);
+        server.reArm(Application::CurrentThread());
         ASSERT_TRUE(client.connect(HostAddress(HostAddress::LocalHost), server.localPort(), 1000));
+        // The sanitizers' type check needs a descriptor the first time it meets
+        // a type: the calls made below were all made once above or here.
+        clock.advanceMilliseconds(0);
+        (void)server.failedAccepts();
         // Use up every descriptor below a lowered limit: the accept then fails.
         rlimit low = saved;
         low.rlim_cur = 128;
@@ -121,10 +129,10 @@ TEST(AsyncTcpServer, AFailedAcceptBacksOffInsteadOfRetryingAtOnce) {
         for (int fd : held) close(fd);
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
         iterate(20);
-        EXPECT_TRUE(server.accepted.empty());  // still backing off
+        EXPECT_EQ(server.accepted.size(), 1u);  // still backing off
         clock.advanceMilliseconds(2 * Kesp::AsyncTcpServer::kFirstBackoffMs);
-        for (int i = 0; i < 200 && server.accepted.empty(); ++i) iterate(1);
-        ASSERT_EQ(server.accepted.size(), 1u);
+        for (int i = 0; i < 200 && server.accepted.size() < 2; ++i) iterate(1);
+        ASSERT_EQ(server.accepted.size(), 2u);
         EXPECT_EQ(server.failedAccepts(), 0);
         EXPECT_EQ(log.count("gave null result"), 2u);
     }
