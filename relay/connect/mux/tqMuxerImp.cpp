@@ -272,6 +272,14 @@ int tqMuxerImp::streamCount() {
     return n;
 }
 
+int tqMuxerImp::queuedPackets() {
+    conn_.lock();
+    size_t n = adminQueue_.size();
+    for (tqMuxerSlaveThread* s : slaves_) n += s->queue.size();
+    conn_.unlock();
+    return static_cast<int>(n);
+}
+
 int tqMuxerImp::lingerCounter() {
     MutexLocker l(activityMutex_);
     return inactivity_;

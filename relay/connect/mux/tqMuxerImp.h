@@ -61,6 +61,8 @@ public:
     void kickReceiveThread();
     bool isInitiator() const { return initiator_; }
     int streamCount();
+    /// Frames waiting for the transmit thread: the admin queue and every stream queue.
+    int queuedPackets();
     int lingerCounter();
 
     // Used by the receive part and the slaves.
