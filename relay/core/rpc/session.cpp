@@ -43,6 +43,17 @@ msgpack::object element(const msgpack::object& array, uint32_t i) {
     return i < array.via.array.size ? array.via.array.ptr[i] : msgpack::object();
 }
 
+// A record the session does not own may be gone as soon as its function has
+// run (its waiter wakes up): everything is read from it before the call.
+void tell(msgPackCallback* record, bool success, const std::exception_ptr& error, msgpack_object_holder* result) {
+    const msgPackCallback::Function function = record->function;
+    void* const user1 = record->user1;
+    void* const user2 = record->user2;
+    const bool owned = record->deleteAfterCall;
+    if (function != nullptr) function(success, error, user1, user2, result);
+    if (owned) delete record;
+}
+
 std::string textOf(const msgpack::object& o) {
     std::ostringstream s;
     s << o;
@@ -198,9 +209,7 @@ void session::fail_pending(const boost::system::error_code& error) {
     }
     impl_->pending.clear();
     for (msgPackCallback* record : records) {
-        if (record == nullptr) continue;
-        if (record->function != nullptr) record->function(false, failure, record->user1, record->user2, nullptr);
-        if (record->deleteAfterCall) delete record;
+        if (record != nullptr) tell(record, false, failure, nullptr);
     }
 }
 
@@ -252,8 +261,7 @@ void session::process_response(uint32_t id, const msgpack::object& result, const
     // Delivered under the registry lock: abortCall then sees either a call
     // still waiting or one whose record has been told in full.
     msgpack_object_holder holder(result, zone);
-    if (record->function != nullptr) record->function(true, nullptr, record->user1, record->user2, &holder);
-    if (record->deleteAfterCall) delete record;
+    tell(record, true, nullptr, &holder);
 }
 
 void session::process_error_response(uint32_t id, const msgpack::object& error) {
@@ -272,8 +280,7 @@ void session::process_error_response(uint32_t id, const msgpack::object& error) 
     } else {
         failure = std::make_exception_ptr(remote_error(textOf(error)));
     }
-    if (record->function != nullptr) record->function(false, failure, record->user1, record->user2, nullptr);
-    if (record->deleteAfterCall) delete record;
+    tell(record, false, failure, nullptr);
 }
 
 }  // namespace myrpc
