@@ -19,4 +19,14 @@ std::shared_ptr<Bitmap> Bitmap::create(long width, long height) {
     return bitmap;
 }
 
+std::shared_ptr<Bitmap> Bitmap::copy() const {
+    auto out = create(width_, height_);
+    if (!out) return nullptr;
+    for (long y = 0; y < height_; ++y) std::memcpy(out->row(y), row(y), static_cast<std::size_t>(width_) * 4);
+    out->opaque_ = opaque_;
+    out->bitmapInfo_ = bitmapInfo_;
+    out->bitsPerComponent_ = bitsPerComponent_;
+    return out;
+}
+
 }  // namespace pf
