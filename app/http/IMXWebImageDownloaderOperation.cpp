@@ -174,7 +174,7 @@ pf::ImagePtr IMXWebImageDownloaderOperation::partialImage(pf::Data soFar, long l
     // bitmap drawing knows no orientation.
     context->drawImage(*pf::Image::imageWithBitmap(pixels, 1),
                        pf::Rect{{0, 0}, {static_cast<double>(width), static_cast<double>(pixels->height())}});
-    auto image = context->makeImage();
+    auto image = pf::BitmapContext::makeImageAndRelease(std::move(context));
     if (image) image = IMXScaledImageForKey(request_->URL()->absoluteString(), image);
     return decodedImageWithImage(image);
 }

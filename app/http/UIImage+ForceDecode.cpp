@@ -27,7 +27,7 @@ pf::ImagePtr decodedImageWithImage(const pf::ImagePtr& image) {
     auto stored = pf::Image::imageWithBitmap(bitmap, 1);
     context->drawImage(*stored,
                        pf::Rect{{0, 0}, {static_cast<double>(bitmap->width()), static_cast<double>(bitmap->height())}});
-    auto drawn = context->makeImage();
+    auto drawn = pf::BitmapContext::makeImageAndRelease(std::move(context));
     if (!drawn) return image;
     return pf::Image::imageWithBitmap(drawn->bitmap(), image->scale(), image->imageOrientation());
 }

@@ -78,7 +78,10 @@ private:
     bool opaque_ = false;
     BitmapInfo bitmapInfo_ = static_cast<BitmapInfo>(ImageAlphaInfo::PremultipliedFirst);
     int bitsPerComponent_ = 8;
-    std::unique_ptr<std::uint8_t[]> data_;
+    struct Free {
+        void operator()(std::uint8_t* p) const;
+    };
+    std::unique_ptr<std::uint8_t, Free> data_;
 };
 
 /// No bitmap is made larger than this (2^28 pixels, 1 GiB).

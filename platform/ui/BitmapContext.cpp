@@ -54,22 +54,34 @@ void BitmapContext::drawImage(const Image& image, const Rect& rect) {
     graphics_->drawImage(image, rect);
 }
 
-std::shared_ptr<Image> BitmapContext::makeImage() const {
-    auto drawn = graphics_->bitmap();
-    if (!drawn) return nullptr;
-    auto pixels = drawn->copy();
+std::shared_ptr<Image> BitmapContext::imageOf(std::shared_ptr<Bitmap> pixels, BitmapInfo info) {
     if (!pixels) return nullptr;
-    if (skipsAlpha(alphaInfo())) {
+    if (skipsAlpha(alphaInfoOf(info))) {
         // The skipped byte is not alpha: whatever was drawn counts as opaque.
-        for (long y = 0; y < height_; ++y) {
+        for (long y = 0; y < pixels->height(); ++y) {
             std::uint32_t* row = pixels->row(y);
-            for (long x = 0; x < width_; ++x) row[x] |= 0xFF000000u;
+            for (long x = 0; x < pixels->width(); ++x) row[x] |= 0xFF000000u;
         }
         pixels->setOpaque(true);
     }
-    pixels->setBitmapInfo(info_);
+    pixels->setBitmapInfo(info);
     pixels->setBitsPerComponent(8);
     return Image::imageWithBitmap(std::move(pixels), 1);
+}
+
+std::shared_ptr<Image> BitmapContext::makeImage() const {
+    auto drawn = graphics_->bitmap();
+    return drawn ? imageOf(drawn->copy(), info_) : nullptr;
+}
+
+std::shared_ptr<Image> BitmapContext::makeImageAndRelease(std::shared_ptr<BitmapContext> context) {
+    if (!context) return nullptr;
+    if (context.use_count() != 1) return context->makeImage();
+    auto drawn = context->graphics_->bitmap();
+    const BitmapInfo info = context->info_;
+    context.reset();  // the drawing state goes, and with it every other hold on the pixels
+    if (!drawn || drawn.use_count() != 1) return drawn ? imageOf(drawn->copy(), info) : nullptr;
+    return imageOf(std::const_pointer_cast<Bitmap>(drawn), info);
 }
 
 }  // namespace pf

@@ -61,12 +61,16 @@ public:
     /// An image of the pixels drawn so far, scale 1, carrying this
     /// context's bitmap information; skipped alpha reads as opaque.
     std::shared_ptr<Image> makeImage() const;
+    /// The same for a context that is done with: when nobody else holds it,
+    /// its pixels become the image's without a copy and the context goes.
+    static std::shared_ptr<Image> makeImageAndRelease(std::shared_ptr<BitmapContext> context);
 
     BitmapContext(const BitmapContext&) = delete;
     BitmapContext& operator=(const BitmapContext&) = delete;
 
 private:
     BitmapContext() = default;
+    static std::shared_ptr<Image> imageOf(std::shared_ptr<Bitmap> pixels, BitmapInfo info);
     long width_ = 0;
     long height_ = 0;
     long bytesPerRow_ = 0;

@@ -93,4 +93,24 @@ TEST(BitmapContextTest, TransformsApplyToLaterDrawing) {
     EXPECT_EQ(bitmap->pixel(0, 1), 0xFF00FF00u);
 }
 
+TEST(BitmapContextTest, AnImageKeepsThePixelsOfWhenItWasMade) {
+    auto rgb = pf::ColorSpace::createDeviceRGB();
+    auto context = BitmapContext::create(2, 1, 8, 0, rgb, info(ImageAlphaInfo::PremultipliedFirst));
+    context->graphics().setFillColor(1, 0, 0, 1);
+    context->graphics().fillRect(pf::Rect{{0, 0}, {2, 1}});
+    auto before = context->makeImage();
+    context->graphics().setFillColor(0, 0, 1, 1);
+    context->graphics().fillRect(pf::Rect{{0, 0}, {2, 1}});
+    EXPECT_EQ(before->bitmap()->pixel(0, 0), 0xFFFF0000u);
+    // Released: the last drawing, handed over whole.
+    auto held = context;
+    auto copied = BitmapContext::makeImageAndRelease(held);
+    EXPECT_EQ(copied->bitmap()->pixel(1, 0), 0xFF0000FFu);
+    held.reset();
+    auto handed = BitmapContext::makeImageAndRelease(std::move(context));
+    EXPECT_EQ(handed->bitmap()->pixel(1, 0), 0xFF0000FFu);
+    EXPECT_EQ(handed->bitmap()->bitmapInfo(), info(ImageAlphaInfo::PremultipliedFirst));
+    EXPECT_EQ(BitmapContext::makeImageAndRelease(nullptr), nullptr);
+}
+
 }  // namespace
