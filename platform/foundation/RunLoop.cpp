@@ -649,13 +649,14 @@ RunLoop::RunResult RunLoop::runMode(const std::string& mode, Date limitDate) {
             continue;
         }
         const TimeInterval deadline = std::min(limit, d.nextTimerLocked(accept));
-        if (!spun && &clock == realClock && deadline - now > kSpinBeforeDeadline) {
+        if (!waiter && !spun && &clock == realClock && deadline - now > kSpinBeforeDeadline) {
             // Blocks from other threads arrive unlocked while this one spins;
-            // whatever else changed is seen on the next pass.
+            // whatever else changed is seen on the next pass. A loop with a
+            // waiter never spins: it would have to poll its events.
             spun = true;
             const std::uint64_t seen = d.posted.load(std::memory_order_acquire);
             lock.unlock();
-            d.spin.spin([&] { return d.posted.load(std::memory_order_acquire) != seen || (waiter && waiter->poll()); });
+            d.spin.spin([&] { return d.posted.load(std::memory_order_acquire) != seen; });
             lock.lock();
             continue;
         }
