@@ -8,6 +8,7 @@
 
 #include "relay/core/rpc/session.h"
 #include "relay/core/tqPlatformAbstractionLayer/Logger.h"
+#include "relay/core/tqPlatformAbstractionLayer/TimeSource.h"
 
 namespace Kesp {
 
@@ -31,6 +32,9 @@ RpcReply callAndWait(msgpack::myrpc::session& session, int32_t timeoutMs, const 
                      const Args&... args) {
     RpcReply reply;
     msgpack::myrpc::msgPackDefaultCallback record;
+    // The bound counts from before the call goes out, so a clock that moves
+    // while the call is written cannot stretch it.
+    const int64_t deadline = TimeSource::current().nowMicroseconds() + static_cast<int64_t>(timeoutMs) * 1000;
     try {
         reply.id = session.call(method, &record, args...);
     } catch (...) {
@@ -38,7 +42,8 @@ RpcReply callAndWait(msgpack::myrpc::session& session, int32_t timeoutMs, const 
         return reply;
     }
     Logger::Debug("MsgPackRpc", "Waiting up to %d ms for the reply to call %u", timeoutMs, reply.id);
-    if (!record.future->wait_for(timeoutMs) && session.abortCall(reply.id)) {
+    const bool answered = timeoutMs <= 0 ? record.future->wait_for(0) : record.future->wait_until(deadline);
+    if (!answered && session.abortCall(reply.id)) {
         reply.kind = RpcReply::TimedOut;
         return reply;
     }
