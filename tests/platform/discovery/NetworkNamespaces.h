@@ -28,6 +28,8 @@ public:
     /// `argv` run inside the device namespace.
     std::vector<std::string> inDevice(const std::vector<std::string>& argv) const;
 
+    const std::string& phoneNamespace() const { return phone_; }
+    const std::string& deviceNamespace() const { return device_; }
     const std::string& phoneInterface() const { return phoneIf_; }
     const std::string& deviceInterface() const { return deviceIf_; }
     static constexpr const char* kPhoneAddress = "10.77.0.1";
