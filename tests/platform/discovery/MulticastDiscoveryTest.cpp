@@ -9,9 +9,7 @@
 #include "platform/net/NetService.h"
 #include "platform/net/NetServiceBrowser.h"
 #include "platform/net/ServiceDiscovery.h"
-#include "support/Fixtures.h"
-#include "support/Peers.h"
-#include "tests/platform/discovery/NetworkNamespaces.h"
+#include "support/NetworkNamespaces.h"
 #include "tests/platform/discovery/Recorders.h"
 
 namespace {
@@ -51,18 +49,8 @@ protected:
 
     // The simulated device announcing itself from the device namespace; its HTTP port.
     std::string announce(const std::string& name, const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> argv = {"/usr/bin/python3",
-                                         pftest::fixturePath("simdevice/simdevice.py"),
-                                         "--quiet",
-                                         "--announce",
-                                         name,
-                                         "--announce-address",
-                                         NamespacePair::kDeviceAddress,
-                                         "--announce-host",
-                                         "simdevice-e2e"};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        announcer_ = std::make_unique<pftest::ChildProcess>(namespaces_->inDevice(argv), true);
-        return announcer_->readLine();
+        announcer_ = std::make_unique<pftest::AnnouncingSimDevice>(*namespaces_, name, extra, "simdevice-e2e");
+        return announcer_->running() ? std::to_string(announcer_->port()) : std::string();
     }
 
     std::shared_ptr<pf::NetService> findOne(const std::shared_ptr<BrowserRecorder>& recorder,
@@ -83,7 +71,7 @@ protected:
 
     std::unique_ptr<NamespacePair> namespaces_;
     std::shared_ptr<pf::ServiceDiscoveryBackend> backend_;
-    std::unique_ptr<pftest::ChildProcess> announcer_;
+    std::unique_ptr<pftest::AnnouncingSimDevice> announcer_;
 };
 
 TEST_F(MulticastDiscoveryTest, TheBrowserFindsAndResolvesTheDeviceAnnouncedFromItsNamespace) {

@@ -1,6 +1,6 @@
 // The namespaces a test makes go away however the test ends.
 
-#include "tests/platform/discovery/NetworkNamespaces.h"
+#include "support/NetworkNamespaces.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

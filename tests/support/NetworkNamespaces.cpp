@@ -1,4 +1,4 @@
-#include "tests/platform/discovery/NetworkNamespaces.h"
+#include "support/NetworkNamespaces.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <sstream>
+
+#include "support/Fixtures.h"
+#include "support/Peers.h"
 
 namespace pftest {
 
@@ -173,5 +176,20 @@ std::vector<std::string> NamespacePair::inDevice(const std::vector<std::string>&
     out.insert(out.end(), argv.begin(), argv.end());
     return out;
 }
+
+AnnouncingSimDevice::AnnouncingSimDevice(const NamespacePair& pair, const std::string& name,
+                                         const std::vector<std::string>& extra, const std::string& host) {
+    // Debian's interpreter: it has python3-zeroconf.
+    std::vector<std::string> argv = {
+        "/usr/bin/python3",   fixturePath("simdevice/simdevice.py"), "--quiet",         "--announce", name,
+        "--announce-address", NamespacePair::kDeviceAddress,         "--announce-host", host};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    process_ = std::make_unique<ChildProcess>(pair.inDevice(argv), true);
+    const std::string line = process_->readLine();
+    const long port = std::strtol(line.c_str(), nullptr, 10);
+    if (port > 0 && port < 65536) port_ = static_cast<std::uint16_t>(port);
+}
+
+AnnouncingSimDevice::~AnnouncingSimDevice() = default;
 
 }  // namespace pftest
