@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/NetService.h"
@@ -121,6 +123,31 @@ TEST_F(MulticastDiscoveryTest, TheDeviceGoingAwayIsReportedWithTheServiceThatWas
     browser->stop();
     pf::test::runUntilIdle();
     EXPECT_EQ(recorder->events.back(), "stopped");
+}
+
+TEST_F(MulticastDiscoveryTest, TwoDevicesAreEachFoundOnceAndASearchStartedAgainFindsThemAgain) {
+    ASSERT_FALSE(announce("First Device").empty());
+    pftest::AnnouncingSimDevice second(*namespaces_, "Second Device", {"--txt", "pelloranSerial=TWO"}, "second");
+    ASSERT_TRUE(second.running());
+    auto recorder = std::make_shared<BrowserRecorder>();
+    auto browser = pf::NetServiceBrowser::create();
+    browser->setDelegate(recorder);
+    for (int search = 1; search <= 2; ++search) {
+        recorder->found.clear();
+        browser->searchForServicesOfType(kType, "local.");
+        ASSERT_TRUE(pf::test::runUntil([&] { return recorder->found.size() >= 2; }, kFindBound)) << search;
+        pf::test::runUntilIdle();
+        std::vector<std::string> names;
+        for (const auto& s : recorder->found) names.push_back(s->name());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"First Device", "Second Device"})) << search;
+        // Every batch ends: the last find of the search says no more are coming.
+        ASSERT_EQ(recorder->events.back().rfind("found ", 0), 0u);
+        EXPECT_NE(recorder->events.back().back(), '+') << recorder->events.back();
+        browser->stop();
+        pf::test::runUntilIdle();
+        EXPECT_EQ(recorder->events.back(), "stopped");
+    }
 }
 
 // The record as the device's --txt-hex takes it.
