@@ -1,27 +1,21 @@
-// The request engine against nginx on loopback: one large download into a
-// file, and many small GETs on a kept-alive connection. Run by
-// bench/http_engine.sh, which starts nginx and runs curl on the same work.
+// The engine's side of bench/http_engine.sh: one run of one kind of work,
+// timed from inside (so that the program's start is not counted), printed
+// as one line of JSON. The callbacks run on the main thread as in the app.
 //
-//   PELLORAN_BENCH_LARGE_URL   the large file
-//   PELLORAN_BENCH_SMALL_URL   the small file
-//   PELLORAN_BENCH_OUT         where the large download goes (removed after)
-//   PELLORAN_BENCH_REQUESTS    small GETs per iteration (default 2000)
+//   bench_http_engine_bench download URL OUT   the file at URL into OUT (removed after)
+//   bench_http_engine_bench gets URL N         N small GETs, one after another, kept alive
 
-#include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "Pairs.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace {
-
-std::string env(const char* name, const char* fallback = "") {
-    const char* v = std::getenv(name);
-    return v ? v : fallback;
-}
 
 // Runs one request to its end on the engine's queue, the main thread
 // receiving the callbacks.
@@ -31,42 +25,51 @@ bool runRequest(const std::shared_ptr<RQEHTTPRequest>& request) {
     request->setFailedBlock([&] { done = true; });
     request->startAsynchronous();
     while (!done) pf::RunLoop::main().runMode(pf::RunLoop::kDefaultMode, pf::Date::distantFuture());
-    return request->error() == nullptr;
+    if (request->error()) {
+        std::fprintf(stderr, "request failed: %s\n", request->error()->description().c_str());
+        return false;
+    }
+    return true;
 }
 
-void BM_DownloadLargeFileToDisk(benchmark::State& state) {
-    auto url = pf::URL::URLWithString(env("PELLORAN_BENCH_LARGE_URL"));
-    std::string out = env("PELLORAN_BENCH_OUT", "/tmp/pelloran-bench-download");
-    if (!url) return state.SkipWithError("PELLORAN_BENCH_LARGE_URL is not set");
-    for (auto _ : state) {
+void print(double wall, double cpu, long long bytes, long requests) {
+    std::printf("{\"wall\": %.6f, \"cpu\": %.6f, \"bytes\": %lld, \"requests\": %ld}\n", wall, cpu, bytes, requests);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s download URL OUT | gets URL N\n", argv[0]);
+        return 2;
+    }
+    const std::string mode = argv[1];
+    auto url = pf::URL::URLWithString(argv[2]);
+    if (!url) return 2;
+    const double wall0 = bench::wallSeconds(), cpu0 = bench::processCpuSeconds();
+    if (mode == "download") {
+        const std::string out = argv[3];
         auto request = RQEHTTPRequest::requestWithURL(url);
         request->setDownloadDestinationPath(out);
         // Beside the destination, so that moving it into place is a rename.
         request->setTemporaryFileDownloadPath(out + ".download");
         request->setTimeOutSeconds(60);
-        if (!runRequest(request)) return state.SkipWithError(request->error()->description().c_str());
-        state.SetBytesProcessed(state.bytes_processed() + static_cast<int64_t>(request->totalBytesRead()));
-        state.PauseTiming();
+        if (!runRequest(request)) return 1;
+        print(bench::wallSeconds() - wall0, bench::processCpuSeconds() - cpu0,
+              static_cast<long long>(request->totalBytesRead()), 1);
         std::remove(out.c_str());
-        state.ResumeTiming();
+        return 0;
     }
-}
-BENCHMARK(BM_DownloadLargeFileToDisk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-
-void BM_SmallKeepAliveGETs(benchmark::State& state) {
-    auto url = pf::URL::URLWithString(env("PELLORAN_BENCH_SMALL_URL"));
-    if (!url) return state.SkipWithError("PELLORAN_BENCH_SMALL_URL is not set");
-    const long n = std::stol(env("PELLORAN_BENCH_REQUESTS", "2000"));
-    for (auto _ : state) {
+    if (mode == "gets") {
+        const long n = std::atol(argv[3]);
+        long long bytes = 0;
         for (long i = 0; i < n; ++i) {
             auto request = RQEHTTPRequest::requestWithURL(url);
-            if (!runRequest(request)) return state.SkipWithError(request->error()->description().c_str());
+            if (!runRequest(request)) return 1;
+            bytes += static_cast<long long>(request->totalBytesRead());
         }
-        state.SetItemsProcessed(state.items_processed() + n);
+        print(bench::wallSeconds() - wall0, bench::processCpuSeconds() - cpu0, bytes, n);
+        return 0;
     }
+    return 2;
 }
-BENCHMARK(BM_SmallKeepAliveGETs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-
-}  // namespace
-
-BENCHMARK_MAIN();

@@ -1,9 +1,10 @@
 // A device page of 210 items through the object store, beside the same rows
-// written and read with hand-written prepared statements in one transaction.
+// written and read with hand-written prepared statements in one transaction
+// (the SQLite C API doing the same work): A B pairs of the process CPU time
+// of 20 page inserts and of 200 page fetches. Targets: insert at most 2x,
+// fetch at most 1.5x.
 //
-//   bench_store_bench --benchmark_filter=Insert   (store within 3x)
-//   bench_store_bench --benchmark_filter=Fetch    (store within 2x)
-#include <benchmark/benchmark.h>
+//   build/plain/bench/bench_store_bench   (build it first; PELLORAN_BENCH_PAIRS=5)
 #include <sqlite3.h>
 
 #include <time.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Pairs.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/store/ManagedObjectContext.h"
@@ -98,23 +100,6 @@ pf::Value fieldValue(const Field& f, int page, int i) {
     }
 }
 
-// CPU time of the whole process (every thread), in microseconds: steadier
-// than wall time on a busy machine, and it counts the store's private queue.
-double processMicroseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
-
-// Runs the benchmark loop, reporting items per second and process CPU per page.
-template <class F>
-void measure(benchmark::State& state, F page) {
-    double start = processMicroseconds();
-    for (auto _ : state) page();
-    state.counters["process_us_per_page"] = (processMicroseconds() - start) / static_cast<double>(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kPageSize);
-}
-
 // --- the object store ---------------------------------------------------
 
 struct StoreStack {
@@ -154,26 +139,6 @@ struct StoreStack {
         }
     }
 };
-
-void BM_StoreInsertPage(benchmark::State& state) {
-    StoreStack s(folder() + "/store-insert.sqlite");
-    measure(state, [&] { s.insertPage(); });
-}
-BENCHMARK(BM_StoreInsertPage)->Unit(benchmark::kMicrosecond);
-
-void BM_StoreFetchPage(benchmark::State& state) {
-    StoreStack s(folder() + "/store-fetch.sqlite");
-    for (int p = 0; p < kStoredPages; ++p) s.insertPage();
-    auto request = pf::FetchRequest::fetchRequestWithEntityName("Item");
-    request->setPredicate(pf::key("fetchIdentifier") == fieldValue(fields()[2], kStoredPages / 2, 0));
-    request->setSortDescriptors({pf::SortDescriptor("idx", true)});
-    measure(state, [&] {
-        auto items = s.main->executeFetchRequest(*request);
-        if (!items || items->size() != static_cast<std::size_t>(kPageSize)) std::abort();
-        benchmark::DoNotOptimize(items->back()->valueForKey("title"));
-    });
-}
-BENCHMARK(BM_StoreFetchPage)->Unit(benchmark::kMicrosecond);
 
 // --- hand-written SQL ---------------------------------------------------
 
@@ -281,24 +246,70 @@ struct HandWritten {
     }
 };
 
-void BM_HandWrittenInsertPage(benchmark::State& state) {
-    HandWritten h(folder() + "/hand-insert.sqlite");
-    measure(state, [&] { h.insertPage(); });
-}
-BENCHMARK(BM_HandWrittenInsertPage)->Unit(benchmark::kMicrosecond);
+constexpr int kInsertsPerRun = 20;
+constexpr int kFetchesPerRun = 200;
 
-void BM_HandWrittenFetchPage(benchmark::State& state) {
-    HandWritten h(folder() + "/hand-fetch.sqlite");
-    for (int p = 0; p < kStoredPages; ++p) h.insertPage();
-    std::string id = *fieldValue(fields()[2], kStoredPages / 2, 0).string();
-    measure(state, [&] {
-        auto rows = h.fetchPage(id);
-        if (rows.size() != static_cast<std::size_t>(kPageSize)) std::abort();
-        benchmark::DoNotOptimize(rows.back().title);
-    });
+template <typename T>
+void keep(const T& value) {
+    asm volatile("" : : "r"(&value) : "memory");
 }
-BENCHMARK(BM_HandWrittenFetchPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main() {
+    const int pairs = bench::pairs();
+    bool met = true;
+    {
+        StoreStack s(folder() + "/store-insert.sqlite");
+        HandWritten h(folder() + "/hand-insert.sqlite");
+        auto r = bench::alternate(
+            pairs,
+            [&] {
+                return bench::cpuOf([&] {
+                    for (int i = 0; i < kInsertsPerRun; ++i) s.insertPage();
+                });
+            },
+            [&] {
+                return bench::cpuOf([&] {
+                    for (int i = 0; i < kInsertsPerRun; ++i) h.insertPage();
+                });
+            });
+        met &= bench::report("210-item page insert vs SQLite C API", r, 2.0, true);
+        std::printf("  us per page: store %.0f, SQLite %.0f\n", 1e6 * r.a / (pairs * kInsertsPerRun),
+                    1e6 * r.b / (pairs * kInsertsPerRun));
+    }
+    {
+        StoreStack s(folder() + "/store-fetch.sqlite");
+        for (int p = 0; p < kStoredPages; ++p) s.insertPage();
+        auto request = pf::FetchRequest::fetchRequestWithEntityName("Item");
+        request->setPredicate(pf::key("fetchIdentifier") == fieldValue(fields()[2], kStoredPages / 2, 0));
+        request->setSortDescriptors({pf::SortDescriptor("idx", true)});
+        HandWritten h(folder() + "/hand-fetch.sqlite");
+        for (int p = 0; p < kStoredPages; ++p) h.insertPage();
+        const std::string id = *fieldValue(fields()[2], kStoredPages / 2, 0).string();
+        auto r = bench::alternate(
+            pairs,
+            [&] {
+                return bench::cpuOf([&] {
+                    for (int i = 0; i < kFetchesPerRun; ++i) {
+                        auto items = s.main->executeFetchRequest(*request);
+                        if (!items || items->size() != static_cast<std::size_t>(kPageSize)) std::abort();
+                        keep(items->back()->valueForKey("title"));
+                    }
+                });
+            },
+            [&] {
+                return bench::cpuOf([&] {
+                    for (int i = 0; i < kFetchesPerRun; ++i) {
+                        auto rows = h.fetchPage(id);
+                        if (rows.size() != static_cast<std::size_t>(kPageSize)) std::abort();
+                        keep(rows.back().title);
+                    }
+                });
+            });
+        met &= bench::report("210-item page fetch vs SQLite C API", r, 1.5, true);
+        std::printf("  us per page: store %.0f, SQLite %.0f\n", 1e6 * r.a / (pairs * kFetchesPerRun),
+                    1e6 * r.b / (pairs * kFetchesPerRun));
+    }
+    return met ? 0 : 1;
+}

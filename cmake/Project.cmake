@@ -13,6 +13,15 @@ if(PELLORAN_SANITIZE)
   add_link_options(-fsanitize=${PELLORAN_SANITIZE})
 endif()
 
+# Every program allocates through mimalloc: against the C library's heap it
+# took 7% off the CPU time of the timer benchmark and 15% off the store's
+# (bench/allocators.sh), where glibc's heap kept growing and trimming.
+# Sanitizer and fuzz builds keep their own allocator.
+if(NOT PELLORAN_SANITIZE AND NOT PELLORAN_FUZZ)
+  find_library(PELLORAN_MIMALLOC NAMES mimalloc REQUIRED)
+  link_libraries(${PELLORAN_MIMALLOC})
+endif()
+
 # lld links the test programs several times faster than ld.bfd.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld PELLORAN_HAVE_LLD)

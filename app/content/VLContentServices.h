@@ -2,11 +2,13 @@
 
 // What the content tables read of their neighbours beyond the connection
 // (VLConnectionServices, VLWebServiceConnection) and the API gates
-// (VLWebServiceFeatureGates): the cloud-sync manager's sign-in state.
+// (VLWebServiceFeatureGates): the cloud-sync manager's sign-in state and the
+// API-versions manager's revision checks.
 // Installed through VLServiceProvider<VLContentServices>; until then no
 // cloud service counts as signed in.
 
 #include <memory>
+#include <string>
 
 #include "app/foundation/VLConnectionServices.h"
 #include "app/foundation/VLServiceProvider.h"
@@ -18,6 +20,9 @@ public:
     /// Whether the cloud service (0 Dropbox, 1 Google Drive) is available on
     /// the device and signed in.
     virtual bool isLoggedIn(long /*cloudType*/) const { return false; }
+    /// The API-versions manager: the device's revision of the API is at
+    /// least the given one.
+    virtual bool isRevisionOfAPI(const std::string& /*api*/, const std::string& /*revision*/) const { return false; }
 };
 
 using VLContentServicesProvider = VLServiceProvider<VLContentServices>;

@@ -2,12 +2,32 @@
 
 #include <mutex>
 
+#include <algorithm>
+
 #include "app/content/VLContentConstants.h"
+#include "app/content/VLDataManagerServices.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace {
 
 constexpr char kPartitionsKey[] = "partitions";
+constexpr char kLocalPlaylistsKey[] = "localPlaylists";
+constexpr char kUniqueIdentifierKey[] = "uniqueIdentifier";
+
+// The "uniqueIdentifier" of an item object or an item dictionary, as text.
+std::optional<std::string> uniqueIdentifierOf(const pf::Value& entry) {
+    if (auto item = entry.objectAs<VLBaseItem>()) return item->uniqueIdentifier();
+    if (const pf::Dictionary* d = entry.dictionary()) {
+        const pf::Value& v = (*d)[kUniqueIdentifierKey];
+        if (v.hasValue()) return v.stringValue();
+        return std::nullopt;
+    }
+    if (auto object = entry.objectAs<pf::Observable>()) {
+        pf::Value v = object->valueForKey(kUniqueIdentifierKey);
+        if (v.hasValue()) return v.stringValue();
+    }
+    return std::nullopt;
+}
 constexpr double kLowSpaceGigabytes = 10;
 
 }  // namespace
@@ -65,10 +85,80 @@ void VLDataManager::flushAll() {
     econoMode_.reset();
 }
 
+void VLDataManager::addLocalPlaylistItem(const VLBaseItemPtr& item) {
+    if (item) localPlaylists_.push_back(item);
+}
+
+void VLDataManager::removeLocalPlaylistItem(const VLBaseItemPtr& item) {
+    std::erase(localPlaylists_, item);
+}
+
+void VLDataManager::addLocalPlaylistsFromArray(const std::vector<VLBaseItemPtr>& items) {
+    for (auto& item : items) addLocalPlaylistItem(item);
+}
+
+void VLDataManager::removeAllLocalPlaylists() {
+    localPlaylists_.clear();
+}
+
+void VLDataManager::flushPlaylistLocal() {
+    if (auto services = VLDataManagerServicesProvider::current()) {
+        for (auto& item : localPlaylists_) {
+            if (std::optional<std::string> url = item->itemUrl()) services->removeDownloadProgressDelegateForUrl(*url);
+        }
+    }
+    willChangeValueForKey(kLocalPlaylistsKey);
+    localPlaylists_.clear();
+    didChangeValueForKey(kLocalPlaylistsKey);
+}
+
+void VLDataManager::addBatchOperation(const std::shared_ptr<VLBatchOperation>& batch) {
+    if (batch) batchOperations_.push_back(batch);
+}
+
+void VLDataManager::removeBatchOperation(const std::shared_ptr<VLBatchOperation>& batch) {
+    if (!batch || batch->items().empty()) return;
+    std::optional<std::string> identifier = uniqueIdentifierOf(batch->items().front());
+    std::erase_if(batchOperations_, [&](const std::shared_ptr<VLBatchOperation>& listed) {
+        return !listed->items().empty() && uniqueIdentifierOf(listed->items().front()) == identifier;
+    });
+}
+
+void VLDataManager::removeAllBatchOperation() {
+    batchOperations_.clear();
+}
+
+void VLDataManager::addToMoveOrCopyListItem(const pf::Value& item) {
+    if (auto baseItem = item.objectAs<VLBaseItem>()) {
+        itemsInProgressOfMoveOrCopy_.push_back(pf::Value(baseItem->convertToDictionary()));
+        return;
+    }
+    if (item.hasValue()) itemsInProgressOfMoveOrCopy_.push_back(item);
+}
+
+void VLDataManager::addToMoveOrCopyListItemsFromArray(const pf::Array& items) {
+    for (auto& item : items) {
+        if (item.hasValue()) itemsInProgressOfMoveOrCopy_.push_back(item);
+    }
+}
+
+void VLDataManager::removeFromMoveOrCopyListItem(const pf::Value& item) {
+    std::erase_if(itemsInProgressOfMoveOrCopy_, [&](const pf::Value& entry) { return entry.isEqual(item); });
+}
+
+void VLDataManager::removeAllFromMoveOrCopyList() {
+    itemsInProgressOfMoveOrCopy_.clear();
+}
+
 pf::Value VLDataManager::valueForKey(const std::string& key) const {
     if (key == kPartitionsKey) {
         pf::Array list;
         for (auto& p : partitions_) list.push_back(pf::Value(pf::ObjectPtr(p)));
+        return list;
+    }
+    if (key == kLocalPlaylistsKey) {
+        pf::Array list;
+        for (auto& item : localPlaylists_) list.push_back(pf::Value(pf::ObjectPtr(item)));
         return list;
     }
     return pf::Observable::valueForKey(key);

@@ -1,5 +1,6 @@
 #include "app/core/VLObjectModel.h"
 
+#include "app/content/VLFavoriteItem.h"
 #include "app/core/VLCacheRecords.h"
 #include "app/core/VLItemModel.h"
 
@@ -8,5 +9,6 @@ std::shared_ptr<pf::ManagedObjectModel> VLCreateObjectModel() {
     // Each subsystem that stores records adds its entities here.
     VLAddItemModelEntities(*model);
     VLAddCacheModelEntities(*model);
+    VLAddFavoriteModelEntities(*model);
     return model;
 }

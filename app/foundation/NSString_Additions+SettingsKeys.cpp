@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "app/foundation/VLConnectionServices.h"
 #include "app/foundation/VLConstants.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace {
 
@@ -16,6 +19,20 @@ bool isBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
     });
+}
+
+std::optional<std::string> connectedUID() {
+    const std::shared_ptr<VLConnectionServices> services = VLConnectionServicesProvider::current();
+    return services ? services->UID() : std::nullopt;
+}
+
+std::optional<std::string_view> view(const std::optional<std::string>& s) {
+    return s ? std::optional<std::string_view>(*s) : std::nullopt;
+}
+
+std::string bundleVersion() {
+    const pf::Value v = pf::Bundle::mainBundle()->objectForInfoDictionaryKey(kBundleVersion);
+    return v.isString() || v.isNumber() ? v.stringValue() : std::string();
 }
 
 }  // namespace
@@ -94,4 +111,55 @@ std::string reminderRequestDateDefaultsKey(std::string_view bundleVersion) {
 
 std::string trackingVersionDefaultsKey(std::string_view bundleVersion) {
     return withSuffix(kRatewellTrakingVersion, bundleVersion);
+}
+
+std::string lastFreeSpaceAlertUserDefaultsKey() {
+    return lastFreeSpaceAlertUserDefaultsKey(view(connectedUID()));
+}
+std::string lastLowBatteryAlertUserDefaultsKey() {
+    return lastLowBatteryAlertUserDefaultsKey(view(connectedUID()));
+}
+std::string didAutoDisplayGettingStartedForFirstConnectionToInternetUserDefaultsKey() {
+    return didAutoDisplayGettingStartedForFirstConnectionToInternetUserDefaultsKey(view(connectedUID()));
+}
+std::string userDefaultsAutoUploadCompletedDateKey() {
+    return userDefaultsAutoUploadCompletedDateKey(view(connectedUID()));
+}
+std::string userDefaultsAutoUploadLargeFilesURLArrayKey() {
+    return userDefaultsAutoUploadLargeFilesURLArrayKey(view(connectedUID()));
+}
+std::string userDefaultsAutoUploadEnabledKey() {
+    const std::optional<std::string> last =
+        pf::UserDefaults::standardUserDefaults()->stringForKey(kUserDefaultsLastConnectedDeviceUIDKey);
+    return userDefaultsAutoUploadEnabledKey(view(connectedUID()), view(last));
+}
+std::string lastDownloadedVideoURLDefaultsKey() {
+    const std::shared_ptr<VLConnectionServices> services = VLConnectionServicesProvider::current();
+    const std::optional<VLHostedAgent> agent = services ? services->selectedAgent() : std::nullopt;
+    return lastDownloadedVideoURLDefaultsKey(agent && !agent->ID.empty() ? std::optional<std::string_view>(agent->ID)
+                                                                         : std::nullopt);
+}
+std::string didAutoDisplayGettingStartedUserDefaultsKey() {
+    return didAutoDisplayGettingStartedUserDefaultsKey(bundleVersion());
+}
+std::string firstUseDateUserDefaultsKey() {
+    return firstUseDateUserDefaultsKey(bundleVersion());
+}
+std::string useCountDefaultsKey() {
+    return useCountDefaultsKey(bundleVersion());
+}
+std::string significantEventCountDefaultsKey() {
+    return significantEventCountDefaultsKey(bundleVersion());
+}
+std::string ratedCurrentVersionDefaultsKey() {
+    return ratedCurrentVersionDefaultsKey(bundleVersion());
+}
+std::string declinedToRateDefaultsKey() {
+    return declinedToRateDefaultsKey(bundleVersion());
+}
+std::string reminderRequestDateDefaultsKey() {
+    return reminderRequestDateDefaultsKey(bundleVersion());
+}
+std::string trackingVersionDefaultsKey() {
+    return trackingVersionDefaultsKey(bundleVersion());
 }

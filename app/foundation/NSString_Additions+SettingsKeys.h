@@ -4,8 +4,11 @@
 // immediately followed by the device UID, the hosted agent's identifier or the
 // bundle version, with no separator. A key is built anew on every call, so a
 // setting reads another stored value after the app connects to another device
-// or is updated. Callers pass what they read from the connection managers and
-// the bundle ("CFBundleVersion"); none means not known.
+// or is updated. The forms without arguments read the connected device's UID
+// and the selected agent from the connection services (VLConnectionServices),
+// the last connected UID from the standard settings and the version from the
+// main bundle ("CFBundleVersion") themselves, so no caller builds its own key;
+// the forms with arguments take them as given (none means not known).
 
 #include <optional>
 #include <string>
@@ -41,3 +44,20 @@ std::string ratedCurrentVersionDefaultsKey(std::string_view bundleVersion);
 std::string declinedToRateDefaultsKey(std::string_view bundleVersion);
 std::string reminderRequestDateDefaultsKey(std::string_view bundleVersion);
 std::string trackingVersionDefaultsKey(std::string_view bundleVersion);
+
+// The same keys from the current connection and bundle.
+std::string lastFreeSpaceAlertUserDefaultsKey();
+std::string lastLowBatteryAlertUserDefaultsKey();
+std::string didAutoDisplayGettingStartedForFirstConnectionToInternetUserDefaultsKey();
+std::string userDefaultsAutoUploadCompletedDateKey();
+std::string userDefaultsAutoUploadLargeFilesURLArrayKey();
+std::string userDefaultsAutoUploadEnabledKey();
+std::string lastDownloadedVideoURLDefaultsKey();
+std::string didAutoDisplayGettingStartedUserDefaultsKey();
+std::string firstUseDateUserDefaultsKey();
+std::string useCountDefaultsKey();
+std::string significantEventCountDefaultsKey();
+std::string ratedCurrentVersionDefaultsKey();
+std::string declinedToRateDefaultsKey();
+std::string reminderRequestDateDefaultsKey();
+std::string trackingVersionDefaultsKey();

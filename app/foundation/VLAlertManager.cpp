@@ -37,6 +37,17 @@ bool VLAlertManager::addAlertToQueue(const AlertPtr& alert) {
     alertQueue_.push_back(alert);
     if (auto own = std::dynamic_pointer_cast<VLAlertView>(alert)) {
         kvoProxyAddObserver(own->displayState(), shared_from_this(), kVLAlertViewIsDisplayedKey, 0, nullptr);
+    } else {
+        // An alert in its own window says when it goes, so it does not stay listed (and block its kind) after.
+        std::weak_ptr<VLAlertManager> weakManager = shared_from_this();
+        std::weak_ptr<pf::QueuedAlert> weakAlert = alert;
+        alert->setAlertDismissalHandler([weakManager, weakAlert] {
+            auto manager = weakManager.lock();
+            auto gone = weakAlert.lock();
+            if (!manager || !gone) return;
+            auto found = std::find(manager->alertQueue_.begin(), manager->alertQueue_.end(), gone);
+            if (found != manager->alertQueue_.end()) manager->alertQueue_.erase(found);
+        });
     }
     return true;
 }
@@ -107,6 +118,7 @@ bool VLAlertManager::dismissOrRemove(const AlertPtr& alert) {
     bool queued = contains(alert);
     auto own = std::dynamic_pointer_cast<VLAlertView>(alert);
     if (queued && own) kvoProxyRemoveObserver(own->displayState(), this, kVLAlertViewIsDisplayedKey);
+    if (queued && !own) alert->setAlertDismissalHandler(nullptr);
     bool result = false;
     if (alert->isAlertVisible()) {
         alert->dismissAlertWithButtonIndex(alert->alertCancelButtonIndex(), false);

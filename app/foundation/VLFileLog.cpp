@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -79,8 +80,10 @@ std::optional<long> currentSize() {
 std::string fileLine(long level, long context, std::string_view message) {
     pf::Date now = pf::Date::now();
     std::string line = now.description();
-    line += pf::format(" - %f", now.timeIntervalSince1970());
-    line += " - ";
+    // Straight to printf: this runs for every line.
+    char seconds[64];
+    const int length = std::snprintf(seconds, sizeof seconds, " - %f - ", now.timeIntervalSince1970());
+    if (length > 0) line.append(seconds, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof seconds - 1));
     line += orEmpty(VLNameOfLogLevel(level));
     line += " - ";
     line += orEmpty(VLNameOfLogContext(context));
@@ -100,6 +103,8 @@ bool writeLine(const std::string& line) {
 }
 
 void writeToFile(long level, long context, std::string_view message) {
+    // Stamped when logged, outside the lock: threads wait only for the write.
+    const std::string line = fileLine(level, context, message);
     std::lock_guard lock(kLogMutex);
     std::optional<long> size = currentSize();
     if (!size) {
@@ -108,7 +113,6 @@ void writeToFile(long level, long context, std::string_view message) {
         size = currentSize();
         if (!size) return;
     }
-    std::string line = fileLine(level, context, message);
     if (!writeLine(line)) return;
     if (*size + static_cast<long>(line.size()) >= kVLLogFileSizeLimit) {
         closeLogFile();
@@ -121,7 +125,9 @@ void writeToFile(long level, long context, std::string_view message) {
 /// the value after a sensitive name and ":" or "=": a text with neither mark
 /// is returned as it stands without being scanned.
 std::string redacted(std::string_view text) {
-    if (text.find_first_of(":=") == std::string_view::npos) return std::string(text);
+    if (text.find(':') == std::string_view::npos && text.find('=') == std::string_view::npos) {
+        return std::string(text);
+    }
     return VLRedactedText(text);
 }
 

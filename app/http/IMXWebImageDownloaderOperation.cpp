@@ -3,8 +3,11 @@
 #include "app/http/UIImage+ForceDecode.h"
 #include "app/http/UIImage+GIF.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/URLErrors.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BitmapContext.h"
+#include "platform/ui/ImageSource.h"
 
 namespace {
 
@@ -124,15 +127,56 @@ void IMXWebImageDownloaderOperation::didReceiveResponse(pf::URLConnection& conne
 
 void IMXWebImageDownloaderOperation::didReceiveData(pf::URLConnection&, const pf::Data& data) {
     IMXWebImageDownloaderProgressBlock progress;
+    IMXWebImageDownloaderCompletedBlock completed;
     long long received;
+    pf::Data soFar;
     {
         std::lock_guard lock(mutex_);
         if (ended_) return;
         imageData_.insert(imageData_.end(), data.begin(), data.end());
         received = static_cast<long long>(imageData_.size());
         progress = progressBlock_;
+        if ((options_ & IMXDownloadProgressive) && expectedSize_ > 0 && completedBlock_) {
+            completed = completedBlock_;
+            soFar = imageData_;
+        }
+    }
+    if (completed) {
+        if (auto partial = partialImage(std::move(soFar), received)) {
+            // Shown on the main thread while this transfer waits.
+            if (pf::RunLoop::isMainThread())
+                completed(partial, std::nullopt, nullptr, false);
+            else
+                pf::DispatchQueue::main().sync([&] { completed(partial, std::nullopt, nullptr, false); });
+        }
     }
     if (progress) progress(received, expectedSize_);
+}
+
+pf::ImagePtr IMXWebImageDownloaderOperation::partialImage(pf::Data soFar, long long received) {
+    auto source = pf::ImageSource::createIncremental();
+    source->updateData(std::move(soFar), received == expectedSize_);
+    if (width_ + height_ == 0) {
+        if (auto properties = source->propertiesAtIndex(0)) {
+            height_ = static_cast<unsigned long>(properties->pixelHeight);
+            width_ = static_cast<unsigned long>(properties->pixelWidth);
+        }
+    }
+    if (width_ + height_ == 0 || received >= expectedSize_) return nullptr;
+    auto partial = source->createImageAtIndex(0);
+    auto pixels = partial ? partial->bitmap() : nullptr;
+    if (!pixels) return nullptr;
+    const long width = static_cast<long>(width_), height = static_cast<long>(height_);
+    auto context = pf::BitmapContext::create(width, height, 8, width * 4, pf::ColorSpace::createDeviceRGB(),
+                                             static_cast<pf::BitmapInfo>(pf::ImageAlphaInfo::PremultipliedFirst));
+    if (!context) return nullptr;
+    // The stored rows as they are, full width and as high as they came: a
+    // bitmap drawing knows no orientation.
+    context->drawImage(*pf::Image::imageWithBitmap(pixels, 1),
+                       pf::Rect{{0, 0}, {static_cast<double>(width), static_cast<double>(pixels->height())}});
+    auto image = pf::BitmapContext::makeImageAndRelease(std::move(context));
+    if (image) image = IMXScaledImageForKey(request_->URL()->absoluteString(), image);
+    return decodedImageWithImage(image);
 }
 
 pf::CachedURLResponsePtr IMXWebImageDownloaderOperation::willCacheResponse(pf::URLConnection&,

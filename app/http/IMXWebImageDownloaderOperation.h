@@ -2,7 +2,9 @@
 
 // One image transfer: a URL connection whose events run on the operation's
 // own serial queue, the bytes gathered and decoded (and force-decoded) at
-// the end, HTTP errors and undecodable bodies reported as errors.
+// the end, HTTP errors and undecodable bodies reported as errors. With
+// IMXDownloadProgressive, each arrival of data also shows the rows decoded
+// so far on the main thread (finished NO).
 
 #include <functional>
 #include <memory>
@@ -70,6 +72,9 @@ private:
     void reset();
     void complete(const pf::ImagePtr& image, const std::optional<pf::Data>& data, const pf::ErrorPtr& error);
     void endBackgroundTask();
+    /// Image 0 of the bytes so far, drawn into a bitmap of the announced
+    /// pixel size; none before the header or the first row, or at the end.
+    pf::ImagePtr partialImage(pf::Data soFar, long long received);
     static bool keepsConnectionOnCancel();
 
     std::recursive_mutex mutex_;
@@ -82,6 +87,9 @@ private:
     std::shared_ptr<pf::URLConnection> connection_;
     pf::Data imageData_;
     long long expectedSize_ = 0;
+    // Pixel size learnt from the partial data; touched only on the operation's queue.
+    unsigned long width_ = 0;
+    unsigned long height_ = 0;
     bool responseFromCached_ = true;
     bool started_ = false;
     bool ended_ = false;

@@ -176,6 +176,10 @@ void RQEHTTPRequest::startAsynchronous() {
     queueForKind()->addOperation(self());
 }
 
+bool RQEHTTPRequest::startsOnSchedulingThread() const {
+    return !rqe::detail::holdsRequestLock();
+}
+
 void RQEHTTPRequest::start() {
     willChangeValueForKey(pf::kOperationIsExecutingKey);
     inProgress_ = true;

@@ -89,6 +89,9 @@ public:
     void clearDelegatesAndCancel();
     bool isConcurrent() const override { return true; }
     bool isAsynchronous() const override { return true; }
+    // Starting only hands the request to the network thread: the queue may
+    // do it on its own thread, unless that thread holds a request's lock.
+    bool startsOnSchedulingThread() const override;
     bool isExecuting() const override;
     bool isFinished() const override;
     bool isCancelled() const override;

@@ -1,13 +1,33 @@
 #include "app/http/UIImage+ForceDecode.h"
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/ImageSource.h"
+#include "platform/ui/BitmapContext.h"
+
+pf::BitmapInfo decodedBitmapInfo(pf::BitmapInfo info, long colorSpaceComponents) {
+    using pf::ImageAlphaInfo;
+    const ImageAlphaInfo alpha = pf::alphaInfoOf(info);
+    const bool noAlpha = alpha == ImageAlphaInfo::None || alpha == ImageAlphaInfo::NoneSkipLast ||
+                         alpha == ImageAlphaInfo::NoneSkipFirst;
+    if (alpha == ImageAlphaInfo::None && colorSpaceComponents > 1)
+        return pf::withAlphaInfo(info, ImageAlphaInfo::NoneSkipFirst);
+    if (!noAlpha && colorSpaceComponents == 3) return pf::withAlphaInfo(info, ImageAlphaInfo::PremultipliedFirst);
+    return info;
+}
 
 pf::ImagePtr decodedImageWithImage(const pf::ImagePtr& image) {
     if (!image) return nullptr;
     if (!image->images().empty()) return image;  // animated: frames are decoded already
-    if (!image->bitmap()) return image;
-    auto decoded = pf::redrawImage(*image, image->size(), image->scale(), pf::ImageContentMode::ScaleToFill,
-                                   pf::InterpolationQuality::Low);
-    return decoded ? decoded : image;
+    auto bitmap = image->bitmap();
+    if (!bitmap) return image;
+    auto space = pf::ColorSpace::createDeviceRGB();
+    const pf::BitmapInfo info = decodedBitmapInfo(bitmap->bitmapInfo(), space->numberOfComponents());
+    auto context =
+        pf::BitmapContext::create(bitmap->width(), bitmap->height(), bitmap->bitsPerComponent(), 0, space, info);
+    if (!context) return image;
+    // The stored pixels as they are: the orientation stays the image's.
+    auto stored = pf::Image::imageWithBitmap(bitmap, 1);
+    context->drawImage(*stored,
+                       pf::Rect{{0, 0}, {static_cast<double>(bitmap->width()), static_cast<double>(bitmap->height())}});
+    auto drawn = pf::BitmapContext::makeImageAndRelease(std::move(context));
+    if (!drawn) return image;
+    return pf::Image::imageWithBitmap(drawn->bitmap(), image->scale(), image->imageOrientation());
 }

@@ -20,6 +20,17 @@ pf::ImagePtr imx_animatedGIFWithData(const pf::Data& data);
 /// Seconds a frame shows: the unclamped delay, else the delay, else 0.1;
 /// under 0.011 counts as 0.1 (both single-precision values).
 double frameDurationAtIndex(const std::optional<double>& unclampedDelayTime, const std::optional<double>& delayTime);
+/// The bundle's "name@2x.gif" on a screen of scale above 1, else
+/// "name.gif", as `imx_animatedGIFWithData`; without either, the named
+/// image of that name.
+pf::ImagePtr imx_animatedGIFNamed(const std::string& name);
+/// The animation filled into `size` (points): scaled by the larger of the
+/// two factors, centred on the longer side, every frame drawn in turn into
+/// one context of that size at the screen's scale (not cleared between
+/// frames) and taken after each draw; the duration stays. The image itself
+/// when it already has the size or the size is 0 by 0; none for an image
+/// without frames.
+pf::ImagePtr imx_animatedImageByScalingAndCroppingToSize(const pf::ImagePtr& image, pf::Size size);
 /// The image with scale 2 when the key ends in "@2x." and a 3- or
 /// 4-character extension, else 1, over the same pixels.
 pf::ImagePtr IMXScaledImageForKey(const std::string& key, const pf::ImagePtr& image);

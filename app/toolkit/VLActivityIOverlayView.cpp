@@ -128,3 +128,8 @@ void VLActivityIOverlayView::layoutSubviews() {
                               std::floor(B.height() / 2 - s)));
     if (B.height() < 50) label_->setFont(pf::Font::systemFontOfSize(13));
 }
+
+void VLActivityIOverlayView::willMoveToSuperview(const std::shared_ptr<pf::View>& newSuperview) {
+    if (!newSuperview) setHidden(true);
+    pf::View::willMoveToSuperview(newSuperview);
+}

@@ -28,6 +28,8 @@ public:
     void showActivityOverlayWithTitle(const std::string& title);
     void hideActivityOverlay();
     void layoutSubviews() override;
+    /// Leaving its superview hides it first.
+    void willMoveToSuperview(const std::shared_ptr<pf::View>& newSuperview) override;
 
 protected:
     void performInitSetup();

@@ -41,8 +41,12 @@ void VLCheckBox::refreshState() {
     auto normal = imageForState(pf::kControlStateNormal);
     auto selected = imageForState(pf::kControlStateSelected);
     if (!normal || !selected || normal == selected) {
-        setImage(pf::Image::imageNamed(checked_ ? kFilled : kEmpty), pf::kControlStateNormal);
-        setImage(pf::Image::imageNamed(checked_ ? kEmpty : kFilled), pf::kControlStateSelected);
+        auto wantNormal = pf::Image::imageNamed(checked_ ? kFilled : kEmpty);
+        auto wantSelected = pf::Image::imageNamed(checked_ ? kEmpty : kFilled);
+        // Only a real change: this runs in every layout pass, and setting an image asks for another.
+        if (wantNormal == normal && wantSelected == selected) return;
+        setImage(wantNormal, pf::kControlStateNormal);
+        setImage(wantSelected, pf::kControlStateSelected);
         setNeedsDisplay();
     }
 }

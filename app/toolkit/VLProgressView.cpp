@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
@@ -33,7 +34,7 @@ VLProgressView::~VLProgressView() {
 
 void VLProgressView::setupDefaults() {
     createObjectIfNeeded();
-    returnControlsToDefault();
+    hideAllControls();
     configureForType(type_, true);
     changeDownloadProgressWithStyle(4);
     setProgress(0);
@@ -107,7 +108,7 @@ void VLProgressView::setTableViewCellType(long type) {
 void VLProgressView::configureForType(long type, bool atInit) {
     if (!atInit && type == type_) return;
     createObjectIfNeeded();
-    returnControlsToDefault();
+    hideAllControls();
     resetStyleDependentUI();
     if (overlayLook(type)) {
         overlay_->setHidden(false);
@@ -134,7 +135,19 @@ void VLProgressView::resetStyleDependentUI() {
     setBackgroundColor(pf::Color::clearColor());
 }
 
+bool VLProgressView::handedToMain(void (VLProgressView::*method)()) {
+    if (pf::RunLoop::isMainThread()) return false;
+    // Kept alive until the main thread has run it; the caller does not wait.
+    if (auto me = self<VLProgressView>()) pf::RunLoop::main().perform([me, method] { ((*me).*method)(); });
+    return true;
+}
+
 void VLProgressView::returnControlsToDefault() {
+    if (handedToMain(&VLProgressView::returnControlsToDefault)) return;
+    hideAllControls();
+}
+
+void VLProgressView::hideAllControls() {
     for (pf::View* v : {static_cast<pf::View*>(downloadButton_.get()), static_cast<pf::View*>(playButton_.get()),
                         static_cast<pf::View*>(waitingButton_.get()), static_cast<pf::View*>(overlay_.get()),
                         static_cast<pf::View*>(cancelButton_.get()), static_cast<pf::View*>(progressBar_.get()),
@@ -197,6 +210,7 @@ void VLProgressView::changeDownloadProgressWithStyle(long style) {
 }
 
 void VLProgressView::setDownloadingState() {
+    if (handedToMain(&VLProgressView::setDownloadingState)) return;
     if (type_ != 2) return;
     setHidden(false);
     overlay_->setHidden(false);
@@ -209,6 +223,7 @@ void VLProgressView::setDownloadingState() {
 }
 
 void VLProgressView::setPausedState() {
+    if (handedToMain(&VLProgressView::setPausedState)) return;
     if (type_ != 2) return;
     setHidden(false);
     overlay_->setHidden(false);
@@ -221,6 +236,7 @@ void VLProgressView::setPausedState() {
 }
 
 void VLProgressView::setDownloadFinishedState() {
+    if (handedToMain(&VLProgressView::setDownloadFinishedState)) return;
     if (type_ != 2) return;
     setHidden(false);
     overlay_->setHidden(true);
@@ -231,6 +247,7 @@ void VLProgressView::setDownloadFinishedState() {
 }
 
 void VLProgressView::setWaitingState() {
+    if (handedToMain(&VLProgressView::setWaitingState)) return;
     if (type_ != 2) return;
     setHidden(false);
     overlay_->setHidden(false);
@@ -241,12 +258,39 @@ void VLProgressView::setWaitingState() {
 }
 
 void VLProgressView::setClearState() {
+    if (handedToMain(&VLProgressView::setClearState)) return;
     setHidden(true);
     overlay_->setHidden(true);
     downloadButton_->setHidden(true);
     playButton_->setHidden(true);
     waitingButton_->setHidden(true);
     setNeedsDisplay();
+}
+
+void VLProgressView::showOverlayForFileOperation() {
+    setHidden(false);
+    overlay_->setHidden(false);
+    setNeedsDisplay();
+}
+
+void VLProgressView::setMovingItemsState() {
+    if (handedToMain(&VLProgressView::setMovingItemsState)) return;
+    showOverlayForFileOperation();
+}
+
+void VLProgressView::setDeletingItemsState() {
+    if (handedToMain(&VLProgressView::setDeletingItemsState)) return;
+    showOverlayForFileOperation();
+}
+
+void VLProgressView::setCopyingItemsState() {
+    if (handedToMain(&VLProgressView::setCopyingItemsState)) return;
+    showOverlayForFileOperation();
+}
+
+void VLProgressView::setWaitingForFileOperationItemsState() {
+    if (handedToMain(&VLProgressView::setWaitingForFileOperationItemsState)) return;
+    showOverlayForFileOperation();
 }
 
 void VLProgressView::layoutSubviews() {

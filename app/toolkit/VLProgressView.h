@@ -21,6 +21,8 @@ public:
 /// The download of one item in a list row (a bordered bar) or over a
 /// thumbnail (a veil with a pause, play or waiting button, cell types 2 and 5).
 /// The owner pushes progress, style and state; the view observes nothing.
+/// The state calls and `returnControlsToDefault` may come from any thread:
+/// off the main thread they are handed to it, without waiting.
 class VLProgressView : public pf::View {
 public:
     VLProgressView(const pf::Rect& frame, long type);
@@ -50,6 +52,11 @@ public:
     void setWaitingState();
     /// Any type.
     void setClearState();
+    // Any type: the view and its overlay shown.
+    void setMovingItemsState();
+    void setDeletingItemsState();
+    void setCopyingItemsState();
+    void setWaitingForFileOperationItemsState();
 
     void layoutSubviews() override;
 
@@ -70,6 +77,10 @@ protected:
     void setupDefaults();
 
 private:
+    /// Off the main thread: queues the call there and answers true.
+    bool handedToMain(void (VLProgressView::*method)());
+    void hideAllControls();
+    void showOverlayForFileOperation();
     void createObjectIfNeeded();
     void setBarImages(const char* empty, const char* filled, const char* indicator);
 

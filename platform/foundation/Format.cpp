@@ -1,8 +1,10 @@
 #include "platform/foundation/Format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <optional>
+#include <type_traits>
 
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/detail/Utf8.h"
@@ -228,6 +230,17 @@ void appendText(std::string& out, std::string_view text, const Spec& spec) {
 // The C library does the digits; the formatter has made sure of the type.
 template <class T>
 void appendPrintf(std::string& out, const Spec& spec, const char* length, char conversion, T value) {
+    if constexpr (std::is_integral_v<T>) {
+        // A plain decimal, the common case, without a format string to build and parse.
+        if ((conversion == 'd' || conversion == 'u') && spec.flags.empty() && !spec.width && !spec.precision) {
+            char digits[24];
+            auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+            if (ec == std::errc()) {
+                out.append(digits, end);
+                return;
+            }
+        }
+    }
     std::string f = "%" + spec.flags;
     if (spec.width) f += std::to_string(*spec.width);
     if (spec.precision) f += "." + std::to_string(*spec.precision);

@@ -83,6 +83,10 @@ bool Operation::isConcurrent() const {
     return isAsynchronous();
 }
 
+bool Operation::startsOnSchedulingThread() const {
+    return false;
+}
+
 bool Operation::isReady() const {
     if (isCancelled()) return true;
     std::lock_guard lock(mutex_);

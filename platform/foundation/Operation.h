@@ -62,6 +62,11 @@ public:
     /// Whether the operation finishes on its own after `start` returns.
     virtual bool isAsynchronous() const;
     virtual bool isConcurrent() const;
+    /// Whether `start` only hands the work to another thread and returns at
+    /// once, so that a queue may call it on the thread that schedules it
+    /// rather than wake a worker only for that hand-over. Asked each time the
+    /// operation is scheduled; false in the base.
+    virtual bool startsOnSchedulingThread() const;
     /// True when every dependency has finished (cancelled ones finish too), or when cancelled.
     virtual bool isReady() const;
 

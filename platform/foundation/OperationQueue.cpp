@@ -361,6 +361,11 @@ void OperationQueue::schedule() {
 }
 
 void OperationQueue::run(const std::shared_ptr<Operation>& operation) {
+    if (!main_ && operation->startsOnSchedulingThread()) {
+        CurrentQueueScope scope(weak_from_this());
+        operation->start();
+        return;
+    }
     auto task = [queue = weak_from_this(), operation] {
         CurrentQueueScope scope(queue);
         operation->start();

@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
+#include "platform/foundation/detail/BlockPool.h"
 #include "platform/foundation/detail/Spin.h"
 
 namespace pf {
@@ -648,13 +649,14 @@ RunLoop::RunResult RunLoop::runMode(const std::string& mode, Date limitDate) {
             continue;
         }
         const TimeInterval deadline = std::min(limit, d.nextTimerLocked(accept));
-        if (!spun && &clock == realClock && deadline - now > kSpinBeforeDeadline) {
+        if (!waiter && !spun && &clock == realClock && deadline - now > kSpinBeforeDeadline) {
             // Blocks from other threads arrive unlocked while this one spins;
-            // whatever else changed is seen on the next pass.
+            // whatever else changed is seen on the next pass. A loop with a
+            // waiter never spins: it would have to poll its events.
             spun = true;
             const std::uint64_t seen = d.posted.load(std::memory_order_acquire);
             lock.unlock();
-            d.spin.spin([&] { return d.posted.load(std::memory_order_acquire) != seen || (waiter && waiter->poll()); });
+            d.spin.spin([&] { return d.posted.load(std::memory_order_acquire) != seen; });
             lock.lock();
             continue;
         }
@@ -868,8 +870,9 @@ void RunLoop::afterInModes(TimeInterval delay, const void* target, std::string s
     if (!call || mask == 0) return;
     if (!(delay > 0)) delay = 0;  // NaN and negative delays mean "next pass"
     const TimeInterval fire = Clock::current().now() + delay;
-    auto request =
-        std::make_shared<PerformRequest>(fire, target, std::move(selector), std::move(object), std::move(call));
+    // Requests come and go by the thousand: their blocks are pooled.
+    auto request = std::allocate_shared<PerformRequest>(detail::PoolAllocator<PerformRequest>{}, fire, target,
+                                                        std::move(selector), std::move(object), std::move(call));
     request->modes_.store(mask, std::memory_order_relaxed);
     request->loop_ = weak_from_this();
     request->armed_ = true;

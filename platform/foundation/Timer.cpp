@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/detail/BlockPool.h"
 
 namespace pf {
 
@@ -10,7 +11,7 @@ namespace {
 constexpr TimeInterval kShortestRepeat = 0.0001;
 }  // namespace
 
-// Lets make_shared build a timer in one allocation.
+// Lets allocate_shared build a timer in one pooled block.
 struct Timer::Made final : Timer {
     Made(TimeInterval fireTime, TimeInterval interval, bool repeats, Callback callback)
         : Timer(fireTime, interval, repeats, std::move(callback)) {}
@@ -41,11 +42,13 @@ Timer::~Timer() = default;
 std::shared_ptr<Timer> Timer::create(TimeInterval interval, bool repeats, Callback callback) {
     TimeInterval delay = interval > 0 ? interval : 0;
     if (repeats && delay < kShortestRepeat) delay = kShortestRepeat;
-    return std::make_shared<Made>(Clock::current().now() + delay, interval, repeats, std::move(callback));
+    return std::allocate_shared<Made>(detail::PoolAllocator<Made>{}, Clock::current().now() + delay, interval, repeats,
+                                      std::move(callback));
 }
 
 std::shared_ptr<Timer> Timer::create(Date fireDate, TimeInterval interval, bool repeats, Callback callback) {
-    return std::make_shared<Made>(Clock::current().timeOfDate(fireDate), interval, repeats, std::move(callback));
+    return std::allocate_shared<Made>(detail::PoolAllocator<Made>{}, Clock::current().timeOfDate(fireDate), interval,
+                                      repeats, std::move(callback));
 }
 
 std::shared_ptr<Timer> Timer::scheduledTimer(TimeInterval interval, bool repeats, Callback callback) {

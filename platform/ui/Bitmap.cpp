@@ -1,7 +1,7 @@
 #include "platform/ui/Bitmap.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace pf {
 
@@ -13,10 +13,24 @@ std::shared_ptr<Bitmap> Bitmap::create(long width, long height) {
     bitmap->height_ = height;
     bitmap->stride_ = width * 4;
     const std::size_t bytes = static_cast<std::size_t>(bitmap->stride_) * static_cast<std::size_t>(height);
-    bitmap->data_.reset(new (std::nothrow) std::uint8_t[bytes]);
+    // calloc: large blocks come zeroed from the system, untouched until drawn into.
+    bitmap->data_.reset(static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
     if (!bitmap->data_) return nullptr;
-    std::memset(bitmap->data_.get(), 0, bytes);
     return bitmap;
+}
+
+void Bitmap::Free::operator()(std::uint8_t* p) const {
+    std::free(p);
+}
+
+std::shared_ptr<Bitmap> Bitmap::copy() const {
+    auto out = create(width_, height_);
+    if (!out) return nullptr;
+    for (long y = 0; y < height_; ++y) std::memcpy(out->row(y), row(y), static_cast<std::size_t>(width_) * 4);
+    out->opaque_ = opaque_;
+    out->bitmapInfo_ = bitmapInfo_;
+    out->bitsPerComponent_ = bitsPerComponent_;
+    return out;
 }
 
 }  // namespace pf

@@ -10,6 +10,32 @@
 
 namespace pf {
 
+/// The alpha part of a bitmap's information, in the platform's numbering.
+enum class ImageAlphaInfo : std::uint32_t {
+    None = 0,
+    PremultipliedLast = 1,
+    PremultipliedFirst = 2,
+    Last = 3,
+    First = 4,
+    NoneSkipLast = 5,
+    NoneSkipFirst = 6,
+    Only = 7,
+};
+
+/// Bitmap information: the alpha info in the low bits, byte order and
+/// other flags above them.
+using BitmapInfo = std::uint32_t;
+inline constexpr BitmapInfo kBitmapAlphaInfoMask = 0x1F;
+inline constexpr BitmapInfo kBitmapByteOrder32Little = 2u << 12;
+inline constexpr BitmapInfo kBitmapByteOrder32Big = 4u << 12;
+
+inline ImageAlphaInfo alphaInfoOf(BitmapInfo info) {
+    return static_cast<ImageAlphaInfo>(info & kBitmapAlphaInfoMask);
+}
+inline BitmapInfo withAlphaInfo(BitmapInfo info, ImageAlphaInfo alpha) {
+    return (info & ~kBitmapAlphaInfoMask) | static_cast<BitmapInfo>(alpha);
+}
+
 class Bitmap {
 public:
     /// A zeroed (transparent) bitmap; null for a size of no pixels, or past
@@ -28,6 +54,18 @@ public:
     /// Whether every pixel is opaque (codecs without alpha say so; drawing keeps it).
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
+    /// How the pixels were described where they came from (a codec, a
+    /// bitmap context); the words in memory are always premultiplied ARGB.
+    /// A new bitmap says premultiplied first.
+    BitmapInfo bitmapInfo() const { return bitmapInfo_; }
+    void setBitmapInfo(BitmapInfo info) { bitmapInfo_ = info; }
+    ImageAlphaInfo alphaInfo() const { return alphaInfoOf(bitmapInfo_); }
+    /// The bits per colour component of the source (16 for a 16-bit PNG,
+    /// though the words in memory hold 8).
+    int bitsPerComponent() const { return bitsPerComponent_; }
+    void setBitsPerComponent(int bits) { bitsPerComponent_ = bits; }
+    /// A copy of the pixels and their description.
+    std::shared_ptr<Bitmap> copy() const;
 
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
@@ -38,7 +76,12 @@ private:
     long height_ = 0;
     long stride_ = 0;
     bool opaque_ = false;
-    std::unique_ptr<std::uint8_t[]> data_;
+    BitmapInfo bitmapInfo_ = static_cast<BitmapInfo>(ImageAlphaInfo::PremultipliedFirst);
+    int bitsPerComponent_ = 8;
+    struct Free {
+        void operator()(std::uint8_t* p) const;
+    };
+    std::unique_ptr<std::uint8_t, Free> data_;
 };
 
 /// No bitmap is made larger than this (2^28 pixels, 1 GiB).

@@ -63,6 +63,22 @@ ImageFileType sniffImageType(Bytes data) {
     return ImageFileType::Unknown;
 }
 
+std::shared_ptr<Bitmap> decodePartial(ImageFileType type, Bytes data, long long maxPixels) {
+    switch (type) {
+        case ImageFileType::JPEG:
+            return decodePartialJPEG(data, maxPixels);
+        case ImageFileType::PNG:
+            return decodePartialPNG(data, maxPixels);
+        case ImageFileType::GIF:
+            return decodePartialGIF(data, maxPixels);
+        case ImageFileType::WebP:
+            return decodePartialWebP(data, maxPixels);
+        case ImageFileType::Unknown:
+            break;
+    }
+    return nullptr;
+}
+
 }  // namespace internal
 
 std::shared_ptr<ImageSource> ImageSource::createWithPath(const std::string& path) {
@@ -79,6 +95,24 @@ std::shared_ptr<ImageSource> ImageSource::createWithData(std::vector<std::uint8_
     return source;
 }
 
+std::shared_ptr<ImageSource> ImageSource::createIncremental() {
+    std::shared_ptr<ImageSource> source(new ImageSource({}));
+    source->incremental_ = true;
+    source->final_ = false;
+    return source;
+}
+
+void ImageSource::updateData(std::vector<std::uint8_t> data, bool final) {
+    if (!incremental_ || final_) return;
+    data_ = std::move(data);
+    final_ = final;
+    // The header is read until it is in, and once more with the final data
+    // (a WebP file keeps its EXIF block after the pixels).
+    if (status_ == ImageSourceStatus::Incomplete && !final_) return;
+    status_ = ImageSourceStatus::ReadingHeader;
+    readHeader();
+}
+
 ImageSource::ImageSource(std::vector<std::uint8_t> data) : data_(std::move(data)) {}
 
 long long ImageSource::maxPixelCount() {
@@ -92,10 +126,12 @@ void ImageSource::setMaxPixelCount(long long count) {
 void ImageSource::readHeader() {
     const internal::Bytes bytes(data_);
     if (data_.empty()) {
-        status_ = ImageSourceStatus::UnexpectedEOF;
+        status_ = final_ ? ImageSourceStatus::UnexpectedEOF : ImageSourceStatus::ReadingHeader;
         return;
     }
     type_ = internal::sniffImageType(bytes);
+    // Every signature is told within its first 12 bytes.
+    if (type_ == ImageFileType::Unknown && !final_ && data_.size() < 12) return;
     std::optional<ImageProperties> header;
     switch (type_) {
         case ImageFileType::JPEG:
@@ -114,12 +150,13 @@ void ImageSource::readHeader() {
             status_ = ImageSourceStatus::UnknownType;
             return;
     }
+    if (!header && !final_) return;  // more may complete it
     if (!header || !internal::withinPixelLimit(header->pixelWidth, header->pixelHeight, maxPixelCount())) {
         status_ = ImageSourceStatus::InvalidData;
         return;
     }
     properties_ = *header;
-    status_ = ImageSourceStatus::Complete;
+    status_ = final_ ? ImageSourceStatus::Complete : ImageSourceStatus::Incomplete;
 }
 
 std::string ImageSource::typeIdentifier() const {
@@ -166,13 +203,15 @@ std::shared_ptr<Bitmap> decode(ImageFileType type, internal::Bytes bytes, long m
 
 ImagePtr ImageSource::createImageAtIndex(std::size_t index) const {
     if (index >= count()) return nullptr;
-    auto bitmap = decode(type_, internal::Bytes(data_), 0);
+    auto bitmap = status_ == ImageSourceStatus::Incomplete
+                      ? internal::decodePartial(type_, internal::Bytes(data_), maxPixelCount())
+                      : decode(type_, internal::Bytes(data_), 0);
     if (!bitmap) return nullptr;
     return Image::imageWithBitmap(std::move(bitmap), 1, orientationFromExif(properties_.orientation));
 }
 
 ImagePtr ImageSource::createThumbnailAtIndex(std::size_t index, double maxPixelSize, bool withTransform) const {
-    if (index >= count() || !(maxPixelSize >= 1)) return nullptr;
+    if (index >= count() || status_ != ImageSourceStatus::Complete || !(maxPixelSize >= 1)) return nullptr;
     const ImageOrientation orientation =
         withTransform ? orientationFromExif(properties_.orientation) : ImageOrientation::Up;
     long width = properties_.pixelWidth, height = properties_.pixelHeight;

@@ -7,8 +7,15 @@
 // refused before anything is allocated for the pixels. Bad data (cut short,
 // a failed checksum, no image at all) gives no image; nothing is thrown.
 //
-// A source holds the whole file's bytes. Its status, count and index
-// arguments leave room for data that arrives in parts and for more frames.
+// A source holds the whole file's bytes, or, made incremental, the bytes
+// that have arrived so far: its size is known once the header is in, and
+// image 0 is then made from the rows decoded so far (a progressive JPEG
+// gives its whole area, coarser), through each codec's incremental decoder.
+//
+// Decoded bitmaps carry the bitmap information the codec reports: JPEG no
+// alpha with a skipped last byte, PNG no alpha or straight alpha last (and
+// 16 bits a component for 16-bit files), GIF straight alpha last, WebP
+// skipped last byte or straight alpha last.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +57,14 @@ public:
     /// None when the file cannot be read.
     static std::shared_ptr<ImageSource> createWithPath(const std::string& path);
     static std::shared_ptr<ImageSource> createWithData(std::vector<std::uint8_t> data);
+    /// A source without data yet (status ReadingHeader), given its bytes by
+    /// `updateData` as they arrive.
+    static std::shared_ptr<ImageSource> createIncremental();
+    /// All the bytes so far (not only the new ones), and whether they are
+    /// all there will be. Ignored on a source made from whole data or after
+    /// a final update. Not for use from several threads at once.
+    void updateData(std::vector<std::uint8_t> data, bool final);
+    bool isIncremental() const { return incremental_; }
 
     /// The process-wide pixel limit (a setting; tests lower it).
     static long long maxPixelCount();
@@ -58,13 +73,21 @@ public:
     ImageFileType type() const { return type_; }
     /// "public.jpeg", "public.png", "com.compuserve.gif", "org.webmproject.webp"; empty when unknown.
     std::string typeIdentifier() const;
-    /// Complete when the header was read and is within the limit.
+    /// Complete when the header was read and is within the limit (and, for
+    /// an incremental source, the data is final); Incomplete when the header
+    /// is in and more data is to come; ReadingHeader while it is not;
+    /// UnknownType, InvalidData or UnexpectedEOF when the data cannot be an image.
     ImageSourceStatus status() const { return status_; }
     /// The number of images: 1, or 0 when the header cannot be read.
-    std::size_t count() const { return status_ == ImageSourceStatus::Complete ? 1 : 0; }
+    std::size_t count() const {
+        return status_ == ImageSourceStatus::Complete || status_ == ImageSourceStatus::Incomplete ? 1 : 0;
+    }
     std::optional<ImageProperties> propertiesAtIndex(std::size_t index) const;
 
     /// The full image at its stored pixel size, with the file's orientation.
+    /// While Incomplete: the rows decoded so far (full width, as many rows
+    /// as are in, or the whole area of a progressive or interlaced file),
+    /// none before the first row.
     ImagePtr createImageAtIndex(std::size_t index) const;
     /// An upright image (the orientation applied, unless `withTransform` is
     /// false) whose longer side is at most `maxPixelSize`; never enlarged.
@@ -75,6 +98,8 @@ private:
     void readHeader();
 
     std::vector<std::uint8_t> data_;
+    bool incremental_ = false;
+    bool final_ = true;
     ImageFileType type_ = ImageFileType::Unknown;
     ImageSourceStatus status_ = ImageSourceStatus::ReadingHeader;
     ImageProperties properties_;

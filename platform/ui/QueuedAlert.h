@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace pf {
@@ -30,6 +31,10 @@ public:
     virtual std::shared_ptr<TextField> alertFirstTextField() const = 0;
     /// Tells the delegate button `index` was chosen, without dismissing.
     virtual void reportAlertButtonClicked(long index) = 0;
+    /// Called once when the alert starts to go away, however it was
+    /// dismissed; the queue lets go of it then. Alerts that announce this
+    /// otherwise (or never leave the queue by themselves) ignore it.
+    virtual void setAlertDismissalHandler(std::function<void()> handler) { (void)handler; }
 };
 
 using QueuedAlertPtr = std::shared_ptr<QueuedAlert>;

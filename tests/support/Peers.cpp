@@ -166,7 +166,7 @@ std::string patternBytes(std::size_t n, std::size_t start) {
     return s;
 }
 
-Nginx::Nginx(const std::string& extraLocations) {
+Nginx::Nginx(const std::string& extraLocations, const std::string& httpDirectives) {
     port_ = freeLoopbackPort();
     const std::string d = dir_.path();
     fs::create_directories(d + "/root");
@@ -179,6 +179,7 @@ Nginx::Nginx(const std::string& extraLocations) {
          << "  client_body_temp_path " << d << "/tmp/body;\n  proxy_temp_path " << d << "/tmp/proxy;\n"
          << "  fastcgi_temp_path " << d << "/tmp/fastcgi;\n  uwsgi_temp_path " << d << "/tmp/uwsgi;\n"
          << "  scgi_temp_path " << d << "/tmp/scgi;\n"
+         << httpDirectives << "\n"
          << "  keepalive_timeout 60;\n  keepalive_requests 100000;\n  sendfile on;\n  tcp_nopush on;\n"
          << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << d << "/root;\n"
          << "    location = /nginx-status { stub_status; }\n"

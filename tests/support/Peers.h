@@ -68,8 +68,9 @@ std::size_t loggedCount(const std::function<std::string()>& log, const std::stri
 /// nginx serving a folder on an ephemeral port, with the locations a test adds.
 class Nginx {
 public:
-    /// `extraLocations` goes inside the server block as it stands.
-    explicit Nginx(const std::string& extraLocations = {});
+    /// `extraLocations` goes inside the server block as it stands;
+    /// `httpDirectives` (log formats, more servers) inside the http block.
+    explicit Nginx(const std::string& extraLocations = {}, const std::string& httpDirectives = {});
     ~Nginx();
     std::uint16_t port() const { return port_; }
     /// The folder served at "/".

@@ -95,6 +95,10 @@ void handOverToMain(std::function<void()> handOver) {
 
 }  // namespace
 
+bool holdsRequestLock() {
+    return held.count > 0;
+}
+
 void RequestLock::lock() {
     mutex_.lock();
     ++held.count;

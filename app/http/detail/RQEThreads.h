@@ -13,6 +13,8 @@
 namespace rqe::detail {
 
 bool isMainThread();
+/// Whether the calling thread holds a request's lock.
+bool holdsRequestLock();
 /// Runs `task` on the main thread: at once when already there, else queued
 /// (in the common modes, so it waits while the main thread runs a private
 /// mode), once the calling thread holds no request's lock.

@@ -29,13 +29,17 @@ namespace pf::detail {
 // Largest response (or CONNECT reply) head.
 inline constexpr std::uint32_t kHeaderLimit = 64 * 1024;
 
-inline std::string lowerASCII(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
+// Header names are ASCII: folded by hand, with no copy and no locale, as
+// every header of every response goes through here.
 inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return lowerASCII(std::string(a)) == lowerASCII(std::string(b));
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x - 'A' < 26u) x |= 0x20u;
+        if (y - 'A' < 26u) y |= 0x20u;
+        if (x != y) return false;
+    }
+    return true;
 }
 
 struct ExchangeIO {

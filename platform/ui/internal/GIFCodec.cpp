@@ -55,7 +55,12 @@ std::optional<ImageProperties> readGIFHeader(Bytes data) {
     return properties;
 }
 
-std::shared_ptr<Bitmap> decodeGIF(Bytes data, long long maxPixels) {
+namespace {
+
+// The first frame on the logical screen. `partial` keeps the lines read
+// before the data ran out (`rows` tells how many, all of them when the
+// frame is interlaced and its first pass is in).
+std::shared_ptr<Bitmap> decodeFirstFrame(Bytes data, long long maxPixels, bool partial) {
     Reader reader{data};
     int error = 0;
     File file{DGifOpen(&reader, readBytes, &error)};
@@ -83,23 +88,34 @@ std::shared_ptr<Bitmap> decodeGIF(Bytes data, long long maxPixels) {
             if (!withinPixelLimit(frame.Width, frame.Height, maxPixels)) return nullptr;
             const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
             if (!colors) return nullptr;
-            std::vector<GifPixelType> indexes(static_cast<std::size_t>(frame.Width) *
-                                              static_cast<std::size_t>(frame.Height));
+            // Lines not read stay transparent.
+            const int transparentIndex = transparent != NO_TRANSPARENT_COLOR ? transparent : 256;
+            std::vector<int> indexes(static_cast<std::size_t>(frame.Width) * static_cast<std::size_t>(frame.Height),
+                                     transparentIndex);
+            std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
+            long linesRead = 0, frameRows = 0;
+            bool cut = false;
+            auto readLine = [&](int y) {
+                if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) return false;
+                std::copy(line.begin(), line.end(), indexes.begin() + static_cast<long>(y) * frame.Width);
+                ++linesRead;
+                return true;
+            };
             if (frame.Interlace) {
                 static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
-                for (int pass = 0; pass < 4; ++pass)
-                    for (int y = kStart[pass]; y < frame.Height; y += kStep[pass])
-                        if (DGifGetLine(gif, indexes.data() + static_cast<std::size_t>(y) * frame.Width, frame.Width) ==
-                            GIF_ERROR)
-                            return nullptr;
+                for (int pass = 0; pass < 4 && !cut; ++pass)
+                    for (int y = kStart[pass]; y < frame.Height && !cut; y += kStep[pass]) cut = !readLine(y);
+                frameRows = linesRead > 0 ? frame.Height : 0;
             } else {
-                for (int y = 0; y < frame.Height; ++y)
-                    if (DGifGetLine(gif, indexes.data() + static_cast<std::size_t>(y) * frame.Width, frame.Width) ==
-                        GIF_ERROR)
-                        return nullptr;
+                for (int y = 0; y < frame.Height && !cut; ++y) cut = !readLine(y);
+                frameRows = linesRead;
             }
+            if (cut && !partial) return nullptr;
+            if (frameRows == 0) return nullptr;
             const long width = gif->SWidth > 0 ? gif->SWidth : frame.Width;
-            const long height = gif->SHeight > 0 ? gif->SHeight : frame.Height;
+            long height = gif->SHeight > 0 ? gif->SHeight : frame.Height;
+            // Cut short: the screen down to the last line read.
+            if (cut) height = std::clamp<long>(frame.Top + frameRows, 1, height);
             auto bitmap = Bitmap::create(width, height);
             if (!bitmap) return nullptr;
             bool opaque = frame.Left == 0 && frame.Top == 0 && frame.Width == width && frame.Height == height;
@@ -111,6 +127,10 @@ std::shared_ptr<Bitmap> decodeGIF(Bytes data, long long maxPixels) {
                     const long cx = frame.Left + x;
                     if (cx < 0 || cx >= width) continue;
                     const int index = indexes[static_cast<std::size_t>(y) * frame.Width + x];
+                    if (index == 256) {
+                        opaque = false;
+                        continue;
+                    }
                     if (index == transparent || index >= colors->ColorCount) {
                         opaque = false;
                         continue;
@@ -120,10 +140,21 @@ std::shared_ptr<Bitmap> decodeGIF(Bytes data, long long maxPixels) {
                 }
             }
             bitmap->setOpaque(opaque);
+            bitmap->setBitmapInfo(static_cast<BitmapInfo>(ImageAlphaInfo::Last));
             return bitmap;
         }
     } while (record != TERMINATE_RECORD_TYPE);
     return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<Bitmap> decodeGIF(Bytes data, long long maxPixels) {
+    return decodeFirstFrame(data, maxPixels, false);
+}
+
+std::shared_ptr<Bitmap> decodePartialGIF(Bytes data, long long maxPixels) {
+    return decodeFirstFrame(data, maxPixels, true);
 }
 
 }  // namespace pf::internal
@@ -173,6 +204,7 @@ std::vector<GIFFrame> GIFFramesWithData(const std::vector<std::uint8_t>& data) {
                 opaque = (canvas[static_cast<std::size_t>(y * width + x)] >> 24) == 0xFF;
         }
         bitmap->setOpaque(opaque);
+        bitmap->setBitmapInfo(static_cast<BitmapInfo>(ImageAlphaInfo::Last));
         GIFFrame frame;
         frame.bitmap = bitmap;
         if (hasControl) {

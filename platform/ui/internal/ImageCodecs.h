@@ -38,6 +38,16 @@ std::shared_ptr<Bitmap> decodePNG(Bytes data, long long maxPixels);
 std::shared_ptr<Bitmap> decodeGIF(Bytes data, long long maxPixels);
 std::shared_ptr<Bitmap> decodeWebP(Bytes data, long minLongSide, long long maxPixels);
 
+/// Incremental decoders over the bytes that have arrived: the rows decoded
+/// so far (full width; the bitmap as high as the rows that are in, or the
+/// whole area when the file is progressive or interlaced), null before the
+/// first row or on an error.
+std::shared_ptr<Bitmap> decodePartialJPEG(Bytes data, long long maxPixels);
+std::shared_ptr<Bitmap> decodePartialPNG(Bytes data, long long maxPixels);
+std::shared_ptr<Bitmap> decodePartialGIF(Bytes data, long long maxPixels);
+std::shared_ptr<Bitmap> decodePartialWebP(Bytes data, long long maxPixels);
+std::shared_ptr<Bitmap> decodePartial(ImageFileType type, Bytes data, long long maxPixels);
+
 /// The orientation (1 to 8) of an EXIF block (starting "Exif\0\0" or with
 /// the TIFF header); 1 when it has none.
 int exifOrientation(Bytes exif);

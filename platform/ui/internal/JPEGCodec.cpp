@@ -139,6 +139,7 @@ bool runDecode(DecodeJob* job) {
         return false;
     }
     job->bitmap->setOpaque(true);
+    job->bitmap->setBitmapInfo(static_cast<BitmapInfo>(ImageAlphaInfo::NoneSkipLast));
     if (cmyk) job->cmykRow.resize(static_cast<std::size_t>(info.output_width) * 4);
     while (info.output_scanline < info.output_height) {
         const long y = info.output_scanline;
@@ -152,6 +153,95 @@ bool runDecode(DecodeJob* job) {
         }
     }
     jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// A source that suspends at the end of the bytes instead of inventing an
+// end of image: the decoder then stops where the data stops.
+struct SuspendingSource {
+    jpeg_source_mgr pub;
+};
+
+void suspendInit(j_decompress_ptr) {}
+
+boolean suspendFill(j_decompress_ptr) {
+    return FALSE;
+}
+
+void suspendSkip(j_decompress_ptr info, long count) {
+    jpeg_source_mgr* src = info->src;
+    if (count <= 0) return;
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), src->bytes_in_buffer);
+    src->next_input_byte += n;
+    src->bytes_in_buffer -= n;
+}
+
+void suspendTerm(j_decompress_ptr) {}
+
+struct PartialJob {
+    Bytes data;
+    long long maxPixels = 0;
+    SuspendingSource source;
+    std::shared_ptr<Bitmap> bitmap;
+    long rows = 0;
+};
+
+// Buffered-image mode takes in every scan that has arrived and shows the
+// last whole one over the full area (a baseline file: its rows so far).
+bool runPartialDecode(PartialJob* job) {
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = &errors.pub;
+    installErrorManager(errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    job->source.pub.next_input_byte = job->data.data();
+    job->source.pub.bytes_in_buffer = job->data.size();
+    job->source.pub.init_source = suspendInit;
+    job->source.pub.fill_input_buffer = suspendFill;
+    job->source.pub.skip_input_data = suspendSkip;
+    job->source.pub.resync_to_restart = jpeg_resync_to_restart;
+    job->source.pub.term_source = suspendTerm;
+    info.src = &job->source.pub;
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
+        !withinPixelLimit(info.image_width, info.image_height, job->maxPixels) || info.jpeg_color_space == JCS_CMYK ||
+        info.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    info.out_color_space = JCS_EXT_BGRA;
+#else
+    info.out_color_space = JCS_EXT_ARGB;
+#endif
+    info.dct_method = JDCT_ISLOW;
+    info.buffered_image = TRUE;
+    if (!jpeg_start_decompress(&info)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    int status;
+    do {
+        status = jpeg_consume_input(&info);
+    } while (status != JPEG_SUSPENDED && status != JPEG_REACHED_EOI);
+    // Show the last whole scan; the first scan, until it is whole, shows what it has.
+    const bool whole = status == JPEG_REACHED_EOI || info.input_iMCU_row >= info.total_iMCU_rows;
+    const int scan = whole || info.input_scan_number <= 1 ? info.input_scan_number : info.input_scan_number - 1;
+    jpeg_start_output(&info, scan);
+    job->bitmap = Bitmap::create(info.output_width, info.output_height);
+    if (!job->bitmap) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(job->bitmap->row(info.output_scanline));
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) break;
+    }
+    job->rows = info.output_scanline;
     jpeg_destroy_decompress(&info);
     return true;
 }
@@ -209,6 +299,21 @@ std::shared_ptr<Bitmap> decodeJPEG(Bytes data, long minLongSide, long long maxPi
     job.maxPixels = maxPixels;
     if (!runDecode(&job)) return nullptr;
     return job.bitmap;
+}
+
+std::shared_ptr<Bitmap> decodePartialJPEG(Bytes data, long long maxPixels) {
+    PartialJob job;
+    job.data = data;
+    job.maxPixels = maxPixels;
+    if (!runPartialDecode(&job) || job.rows <= 0) return nullptr;
+    auto bitmap = job.rows == job.bitmap->height() ? job.bitmap : Bitmap::create(job.bitmap->width(), job.rows);
+    if (!bitmap) return nullptr;
+    if (bitmap != job.bitmap)
+        for (long y = 0; y < job.rows; ++y)
+            std::memcpy(bitmap->row(y), job.bitmap->row(y), static_cast<std::size_t>(bitmap->width()) * 4);
+    bitmap->setOpaque(true);
+    bitmap->setBitmapInfo(static_cast<BitmapInfo>(ImageAlphaInfo::NoneSkipLast));
+    return bitmap;
 }
 
 std::optional<std::vector<std::uint8_t>> encodeJPEG(const Bitmap& bitmap, int quality) {

@@ -69,6 +69,7 @@ std::shared_ptr<Bitmap> decodePNG(Bytes data, long long maxPixels) {
         return nullptr;
     }
     const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    const bool sixteenBits = (image.format & PNG_FORMAT_FLAG_LINEAR) != 0;
     image.format = kWordFormat;
     auto bitmap = Bitmap::create(image.width, image.height);
     if (!bitmap) {
@@ -95,6 +96,110 @@ std::shared_ptr<Bitmap> decodePNG(Bytes data, long long maxPixels) {
         }
     }
     bitmap->setOpaque(!alpha);
+    bitmap->setBitmapInfo(static_cast<BitmapInfo>(alpha ? ImageAlphaInfo::Last : ImageAlphaInfo::None));
+    bitmap->setBitsPerComponent(sixteenBits ? 16 : 8);
+    return bitmap;
+}
+
+namespace {
+
+// libpng's progressive reader: it is handed the bytes and calls back per
+// row, so a file cut short still yields the rows before the cut.
+struct PartialJob {
+    long long maxPixels = 0;
+    std::shared_ptr<Bitmap> bitmap;
+    bool alpha = false;
+    bool interlaced = false;
+    long rows = 0;
+    bool refused = false;
+};
+
+void partialInfo(png_structp png, png_infop info) {
+    auto* job = static_cast<PartialJob*>(png_get_progressive_ptr(png));
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    if (!withinPixelLimit(width, height, job->maxPixels)) {
+        job->refused = true;
+        png_error(png, "too large");
+    }
+    const int colorType = png_get_color_type(png, info);
+    job->alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+    job->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    png_set_bgr(png);
+#else
+    png_set_swap_alpha(png);
+#endif
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4) png_error(png, "unexpected row layout");
+    job->bitmap = Bitmap::create(width, height);
+    if (!job->bitmap) png_error(png, "no memory");
+}
+
+void partialRow(png_structp png, png_bytep row, png_uint_32 number, int) {
+    auto* job = static_cast<PartialJob*>(png_get_progressive_ptr(png));
+    if (!row || !job->bitmap || number >= static_cast<png_uint_32>(job->bitmap->height())) return;
+    png_progressive_combine_row(png, reinterpret_cast<png_bytep>(job->bitmap->row(number)), row);
+    job->rows = std::max<long>(job->rows, static_cast<long>(number) + 1);
+}
+
+void partialEnd(png_structp, png_infop) {}
+
+void quietWarning(png_structp, png_const_charp) {}
+
+void quietError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+bool runPartial(PartialJob* job, Bytes data) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return job->bitmap != nullptr && !job->refused;
+    }
+    png_set_progressive_read_fn(png, job, partialInfo, partialRow, partialEnd);
+    png_process_data(png, info, const_cast<png_bytep>(data.data()), data.size());
+    png_destroy_read_struct(&png, &info, nullptr);
+    return job->bitmap != nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<Bitmap> decodePartialPNG(Bytes data, long long maxPixels) {
+    PartialJob job;
+    job.maxPixels = maxPixels;
+    // An error after some rows (a bad checksum further on) keeps them: they were checked.
+    if (!runPartial(&job, data) || job.rows <= 0) return nullptr;
+    const long height = job.interlaced ? job.bitmap->height() : job.rows;
+    std::shared_ptr<Bitmap> bitmap = job.bitmap;
+    if (height != bitmap->height()) {
+        bitmap = Bitmap::create(job.bitmap->width(), height);
+        if (!bitmap) return nullptr;
+        for (long y = 0; y < height; ++y)
+            std::memcpy(bitmap->row(y), job.bitmap->row(y), static_cast<std::size_t>(bitmap->width()) * 4);
+    }
+    for (long y = 0; y < bitmap->height(); ++y) {
+        std::uint32_t* row = bitmap->row(y);
+        for (long x = 0; x < bitmap->width(); ++x) {
+            const std::uint32_t p = row[x];
+            const std::uint32_t a = p >> 24;
+            if (a == 255) continue;
+            row[x] = (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) | ((((p >> 8) & 0xFF) * a / 255) << 8) |
+                     ((p & 0xFF) * a / 255);
+        }
+    }
+    bitmap->setOpaque(!job.alpha && !job.interlaced);
+    bitmap->setBitmapInfo(static_cast<BitmapInfo>(job.alpha ? ImageAlphaInfo::Last : ImageAlphaInfo::None));
     return bitmap;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -72,7 +73,44 @@ std::shared_ptr<Bitmap> decodeWebP(Bytes data, long minLongSide, long long maxPi
     WebPFreeDecBuffer(&config.output);
     if (!ok) return nullptr;
     bitmap->setOpaque(!config.input.has_alpha);
+    bitmap->setBitmapInfo(
+        static_cast<BitmapInfo>(config.input.has_alpha ? ImageAlphaInfo::Last : ImageAlphaInfo::NoneSkipLast));
     return bitmap;
+}
+
+std::shared_ptr<Bitmap> decodePartialWebP(Bytes data, long long maxPixels) {
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK) return nullptr;
+    if (!withinPixelLimit(features.width, features.height, maxPixels)) return nullptr;
+    auto bitmap = Bitmap::create(features.width, features.height);
+    if (!bitmap) return nullptr;
+    const std::size_t size = static_cast<std::size_t>(bitmap->stride()) * static_cast<std::size_t>(bitmap->height());
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const WEBP_CSP_MODE mode = MODE_bgrA;
+#else
+    const WEBP_CSP_MODE mode = MODE_Argb;
+#endif
+    WebPIDecoder* decoder = WebPINewRGB(mode, bitmap->data(), size, static_cast<int>(bitmap->stride()));
+    if (!decoder) return nullptr;
+    const VP8StatusCode status = WebPIUpdate(decoder, data.data(), data.size());
+    int rows = 0;
+    if (status == VP8_STATUS_OK || status == VP8_STATUS_SUSPENDED) {
+        int width = 0, height = 0, stride = 0;
+        if (!WebPIDecGetRGB(decoder, &rows, &width, &height, &stride)) rows = 0;
+    }
+    WebPIDelete(decoder);
+    if (rows <= 0) return nullptr;
+    std::shared_ptr<Bitmap> out = bitmap;
+    if (rows < bitmap->height()) {
+        out = Bitmap::create(bitmap->width(), rows);
+        if (!out) return nullptr;
+        for (long y = 0; y < rows; ++y)
+            std::memcpy(out->row(y), bitmap->row(y), static_cast<std::size_t>(bitmap->width()) * 4);
+    }
+    out->setOpaque(!features.has_alpha);
+    out->setBitmapInfo(
+        static_cast<BitmapInfo>(features.has_alpha ? ImageAlphaInfo::Last : ImageAlphaInfo::NoneSkipLast));
+    return out;
 }
 
 }  // namespace pf::internal

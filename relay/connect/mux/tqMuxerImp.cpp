@@ -74,8 +74,7 @@ bool tqMuxerImp::startThreads(IStream* link) {
     return true;
 }
 
-bool tqMuxerImp::waitStarted() {
-    const int64_t deadline = nowMs() + kStartWaitMs;
+bool tqMuxerImp::waitStarted(int64_t deadline) {
     changes_.lock();
     while (state_.load() == kStarting) {
         const int64_t left = deadline - nowMs();
@@ -89,6 +88,9 @@ bool tqMuxerImp::waitStarted() {
 bool tqMuxerImp::startLinkTx(IStream* link) {
     initiator_ = true;
     state_.store(kStarting);
+    // The wait counts from before the request goes out: a reply, or the
+    // peer's clock, can come before this thread is back from sending.
+    const int64_t deadline = nowMs() + kStartWaitMs;
     if (!startThreads(link)) {
         state_.store(kIdle);
         return false;
@@ -99,7 +101,7 @@ bool tqMuxerImp::startLinkTx(IStream* link) {
         stopThreads();
         return false;
     }
-    if (waitStarted()) {
+    if (waitStarted(deadline)) {
         (void)pingPong();
         return true;
     }
@@ -116,11 +118,12 @@ bool tqMuxerImp::startLinkTx(IStream* link) {
 bool tqMuxerImp::startLinkRx(IStream* link) {
     initiator_ = false;
     state_.store(kStarting);
+    const int64_t deadline = nowMs() + kStartWaitMs;
     if (!startThreads(link)) {
         state_.store(kIdle);
         return false;
     }
-    if (waitStarted()) return true;
+    if (waitStarted(deadline)) return true;
     if (state_.load() == kStarting) {
         Logger::Warning("muxer", "No start request\n");
         stopThreads();
@@ -267,6 +270,14 @@ int tqMuxerImp::streamCount() {
     const int n = static_cast<int>(slaves_.size());
     conn_.unlock();
     return n;
+}
+
+int tqMuxerImp::queuedPackets() {
+    conn_.lock();
+    size_t n = adminQueue_.size();
+    for (tqMuxerSlaveThread* s : slaves_) n += s->queue.size();
+    conn_.unlock();
+    return static_cast<int>(n);
 }
 
 int tqMuxerImp::lingerCounter() {
@@ -710,8 +721,7 @@ tqMuxerSlaveThread* tqMuxerImp::lookupById(uint32_t id) {
     return nullptr;
 }
 
-bool tqMuxerImp::waitOpened(tqMuxerSlaveThread* slave, const char* timeoutLine) {
-    const int64_t deadline = nowMs() + kOpenWaitMs;
+bool tqMuxerImp::waitOpened(tqMuxerSlaveThread* slave, int64_t deadline, const char* timeoutLine) {
     changes_.lock();
     for (;;) {
         conn_.lock();
@@ -740,6 +750,7 @@ bool tqMuxerImp::mapLocalSocketToRemotePort(int remotePort, Stream* local, uint3
     if (remotePort <= 0 || remotePort > 0xFFFF) return false;
     local->detachFromCurrentThread();
     auto* slave = new tqMuxerSlaveThread_asSocketPipe(this, remotePort, local, id);
+    const int64_t deadline = nowMs() + kOpenWaitMs;  // counts from before the request goes out
     conn_.lock();
     slaves_.push_back(slave);
     conn_.unlock();
@@ -751,7 +762,7 @@ bool tqMuxerImp::mapLocalSocketToRemotePort(int remotePort, Stream* local, uint3
         slave->deref();
         return false;
     }
-    if (!waitOpened(slave, "TIMEOUT mapLocalSocketToRemotePort")) return false;
+    if (!waitOpened(slave, deadline, "TIMEOUT mapLocalSocketToRemotePort")) return false;
     conn_.lock();
     const bool listed = std::find(slaves_.begin(), slaves_.end(), slave) != slaves_.end();
     if (listed && slave->slaveState() == tqMuxerSlaveThread::kRunning) {
@@ -775,6 +786,7 @@ bool tqMuxerImp::openStream(int remotePort, uint32_t appCode, IStream** out) {
     const uint32_t id = nextId_.fetch_add(1);
     if (remotePort <= 0 || remotePort > 0xFFFF || out == nullptr) return false;
     auto* slave = new tqMuxerSlaveThread_asIStream(this, id);
+    const int64_t deadline = nowMs() + kOpenWaitMs;  // counts from before the request goes out
     conn_.lock();
     slaves_.push_back(slave);
     conn_.unlock();
@@ -786,7 +798,7 @@ bool tqMuxerImp::openStream(int remotePort, uint32_t appCode, IStream** out) {
         slave->deref();
         return false;
     }
-    if (!waitOpened(slave, "TIMEOUT openStream")) return false;
+    if (!waitOpened(slave, deadline, "TIMEOUT openStream")) return false;
     conn_.lock();
     const bool listed = std::find(slaves_.begin(), slaves_.end(), slave) != slaves_.end();
     if (listed && slave->slaveState() == tqMuxerSlaveThread::kRunning) {

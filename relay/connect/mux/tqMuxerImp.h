@@ -61,6 +61,8 @@ public:
     void kickReceiveThread();
     bool isInitiator() const { return initiator_; }
     int streamCount();
+    /// Frames waiting for the transmit thread: the admin queue and every stream queue.
+    int queuedPackets();
     int lingerCounter();
 
     // Used by the receive part and the slaves.
@@ -84,7 +86,8 @@ private:
     friend class tqMuxerRx;
     bool startThreads(IStream* link);
     void stopThreads();
-    bool waitStarted();
+    /// Waits for the start handshake until `deadline` (library clock, ms).
+    bool waitStarted(int64_t deadline);
     bool queueAdmin(uint32_t command, const uint8_t* body, int length, muxerPacket::muxerTag tag,
                     std::deque<muxerPacket*>* queue);
     void appendLocked(std::deque<muxerPacket*>& queue, muxerPacket* packet);
@@ -93,7 +96,7 @@ private:
     void purgeSlaveDeleteLater();
     void purgeAll();
     bool pingPong();
-    bool waitOpened(tqMuxerSlaveThread* slave, const char* timeoutLine);
+    bool waitOpened(tqMuxerSlaveThread* slave, int64_t deadline, const char* timeoutLine);
     void signalChange();
 
     void manageRxCommand(uint32_t command, const uint8_t* body, int length);

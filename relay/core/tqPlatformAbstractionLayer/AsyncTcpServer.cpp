@@ -7,14 +7,22 @@
 #include "relay/core/tqPlatformAbstractionLayer/MutexLocker.h"
 #include "relay/core/tqPlatformAbstractionLayer/TcpStream.h"
 #include "relay/core/tqPlatformAbstractionLayer/Thread.h"
+#include "relay/core/tqPlatformAbstractionLayer/Time.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace Kesp {
 
 namespace {
 constexpr const char* kTag = "ASyncTcpServer";
+
+// Failures that say nothing about the next accept: a client that left
+// before it was taken, or a readiness another taker consumed.
+bool isTransient(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED;
 }
+}  // namespace
 
 const EventSourceFuncs AsyncTcpServer::AsyncTcpServerFuncsSet = {&AsyncTcpServer::prepare, &AsyncTcpServer::check,
                                                                  &AsyncTcpServer::dispatch};
@@ -73,13 +81,26 @@ bool AsyncTcpServer::isArmed() {
     return impl_->armed;
 }
 
+int AsyncTcpServer::failedAccepts() {
+    MutexLocker lock(impl_->mutex);
+    return impl_->failures;
+}
+
 bool AsyncTcpServer::prepare(EventSource* source, int32_t* timeout) {
     auto* sourceData = static_cast<AsyncTcpServerImpl*>(source->userData());
     *timeout = -1;
     if (sourceData == nullptr) return false;
     KESP_ASSERT(sourceData->pollfd.fd >= 0);
-    sourceData->pollfd.events = POLLIN;
     sourceData->pollfd.revents = 0;
+    MutexLocker lock(sourceData->mutex);
+    const int64_t wait = sourceData->resumeAtUs - monotonicMicroseconds();
+    if (wait > 0) {
+        // Not polled until the back-off ends; the loop wakes for it.
+        sourceData->pollfd.events = 0;
+        *timeout = static_cast<int32_t>(std::max<int64_t>(1, (wait + 999) / 1000));
+        return false;
+    }
+    sourceData->pollfd.events = POLLIN;
     return false;
 }
 
@@ -107,12 +128,20 @@ bool AsyncTcpServer::dispatch(EventSource* source, void* userData) {
     }
     TcpStream* stream = parent->acceptStream();
     if (stream == nullptr) {
+        const int error = errno;
+        if (isTransient(error)) return true;
+        ++sourceData->failures;
+        sourceData->backoffMs =
+            sourceData->backoffMs == 0 ? kFirstBackoffMs : std::min(kMaxBackoffMs, sourceData->backoffMs * 2);
+        sourceData->resumeAtUs = monotonicMicroseconds() + int64_t(sourceData->backoffMs) * 1000;
         Logger::Error(kTag, "server %p acceptStream() gave null result, errno=%d, events=0x%x Recvd=0x%x",
-                      static_cast<void*>(parent), errno, static_cast<unsigned>(sourceData->pollfd.events),
+                      static_cast<void*>(parent), error, static_cast<unsigned>(sourceData->pollfd.events),
                       static_cast<unsigned>(sourceData->pollfd.revents));
-        Logger::Error(kTag, "  extremely unlikely, please do report this");
+        Logger::Error(kTag, "  retrying in %d ms", sourceData->backoffMs);
         return true;
     }
+    sourceData->failures = 0;
+    sourceData->backoffMs = 0;
     Logger::Debug(kTag, "Server %p accepted OK on fd=%d Inst , data ptr %p, src %p", static_cast<void*>(parent),
                   sourceData->pollfd.fd, static_cast<void*>(sourceData), static_cast<void*>(source));
     EventLoop* loop = source->registeredWithLoop();

@@ -26,9 +26,22 @@ public:
     /// held; the receiver owns it.
     virtual void streamAccepted(TcpStream* stream) = 0;
 
+    /// After a failed accept (descriptor limit) the server stops listening
+    /// for this long, doubling per failure up to the maximum.
+    static constexpr int32_t kFirstBackoffMs = 10;
+    static constexpr int32_t kMaxBackoffMs = 1000;
+
+    /// Failed accepts since the last success (tests).
+    int failedAccepts();
+
     struct AsyncTcpServerImpl {
         Mutex mutex;
         bool armed = false;
+        // Back-off after a failed accept: the listening socket stays readable,
+        // so without it the loop would retry (and log) as fast as it can.
+        int64_t resumeAtUs = 0;
+        int32_t backoffMs = 0;
+        int failures = 0;
         AsyncTcpServer* parent = nullptr;
         struct pollfd pollfd {
             - 1, 0, 0

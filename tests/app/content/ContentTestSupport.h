@@ -71,7 +71,8 @@ public:
     bool cloudRoots = false;
     std::optional<std::string> pelloranIPAddress() const override { return "127.0.0.1"; }
     std::optional<VLCurrentDevice> currentDevice() const override { return VLCurrentDevice{ssid, 0}; }
-    std::optional<std::string> UID() const override { return "UID-1"; }
+    std::optional<std::string> uid = "UID-1";
+    std::optional<std::string> UID() const override { return uid; }
     long connectedZRVType() const override { return kind; }
     std::optional<std::string> pelloranRevision() const override { return "2.3.0.0"; }
     std::optional<std::string> hostname() const override { return std::nullopt; }

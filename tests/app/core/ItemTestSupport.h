@@ -131,7 +131,7 @@ protected:
     void SetUp() override {
         pf::ManagedObjectContext::setConcurrencyDebugEnabled(true);
         services_ = RecordingServices::install();
-        delegate_ = std::make_shared<VLPelloranAppDelegate>(itemModel);
+        delegate_ = std::make_shared<VLPelloranAppDelegate>(modelFactory());
         VLAppDelegateProvider::setCurrent(delegate_);
         ASSERT_TRUE(delegate_->persistentStoreCoordinator());
         ASSERT_FALSE(delegate_->persistentStoreCoordinator()->persistentStores().empty());
@@ -142,6 +142,8 @@ protected:
         VLItemServicesProvider::setCurrent(nullptr);
     }
 
+    /// The model the store is opened with.
+    virtual VLPelloranAppDelegate::ModelFactory modelFactory() const { return itemModel; }
     pf::ManagedObjectContextPtr main() const { return delegate_->managedObjectContext(); }
     pf::ManagedObjectContextPtr threaded() const { return delegate_->threadedContext(); }
     /// Runs on the threaded context's queue and waits.

@@ -8,12 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "app/foundation/FoundationTestSupport.h"
 #include "app/foundation/VLConstants.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace {
 
 using UIDKey = std::function<std::string(std::optional<std::string_view>)>;
 using VersionKey = std::function<std::string(std::string_view)>;
+// The argument forms, picked out of their overload sets.
+using UIDForm = std::string (*)(std::optional<std::string_view>);
+using VersionForm = std::string (*)(std::string_view);
+using CurrentForm = std::string (*)();
 
 struct UIDKeyCase {
     const char* name;
@@ -23,18 +29,20 @@ struct UIDKeyCase {
 
 std::vector<UIDKeyCase> uidKeys() {
     return {
-        {"lastFreeSpaceAlert", lastFreeSpaceAlertUserDefaultsKey, kUserDefaultsLastShownFreeSpaceAlertKey},
-        {"lastLowBatteryAlert", lastLowBatteryAlertUserDefaultsKey, kUserDefaultsLastShownLowBatteryAlertKey},
-        {"gettingStartedFirstInternet", didAutoDisplayGettingStartedForFirstConnectionToInternetUserDefaultsKey,
+        {"lastFreeSpaceAlert", UIDForm(lastFreeSpaceAlertUserDefaultsKey), kUserDefaultsLastShownFreeSpaceAlertKey},
+        {"lastLowBatteryAlert", UIDForm(lastLowBatteryAlertUserDefaultsKey), kUserDefaultsLastShownLowBatteryAlertKey},
+        {"gettingStartedFirstInternet",
+         UIDForm(didAutoDisplayGettingStartedForFirstConnectionToInternetUserDefaultsKey),
          kVLUserDefaultsDidAutoDisplayGettingStartedForFirstConnectionToInternetKey},
-        {"autoUploadCompletedDate", userDefaultsAutoUploadCompletedDateKey, kUserDefaultsAutoUploadCompletedDateKey},
-        {"autoUploadLargeFiles", userDefaultsAutoUploadLargeFilesURLArrayKey,
+        {"autoUploadCompletedDate", UIDForm(userDefaultsAutoUploadCompletedDateKey),
+         kUserDefaultsAutoUploadCompletedDateKey},
+        {"autoUploadLargeFiles", UIDForm(userDefaultsAutoUploadLargeFilesURLArrayKey),
          kUserDefaultsAutoUploadLargeFilesURLArrayKey},
         {"autoUploadEnabledForUID", userDefaultsAutoUploadEnabledKeyForUID, kUserDefaultsAutoUploadEnabledKey},
         {"autoUploadBackgroundForUID", userDefaultsAutoUploadBackgroundKeyForUID, kUserDefaultsAutoUploadBackgroundKey},
         {"autoUploadDeleteLocalMediaForUID", userDefaultsAutoUploadDeleteLocalMediaKeyForUID,
          kUserDefaultsAutoUploadDeleteLocalMediaKey},
-        {"lastDownloadedVideoURL", lastDownloadedVideoURLDefaultsKey, kVLUserDefaultsLastDownloadedVideoURL},
+        {"lastDownloadedVideoURL", UIDForm(lastDownloadedVideoURLDefaultsKey), kVLUserDefaultsLastDownloadedVideoURL},
     };
 }
 
@@ -46,15 +54,15 @@ struct VersionKeyCase {
 
 std::vector<VersionKeyCase> versionKeys() {
     return {
-        {"didAutoDisplayGettingStarted", didAutoDisplayGettingStartedUserDefaultsKey,
+        {"didAutoDisplayGettingStarted", VersionForm(didAutoDisplayGettingStartedUserDefaultsKey),
          kUserDefaultsDidAutoDisplayGettingStartedKey},
-        {"firstUseDate", firstUseDateUserDefaultsKey, kRatewellFirstUseDate},
-        {"useCount", useCountDefaultsKey, kRatewellUseCount},
-        {"significantEventCount", significantEventCountDefaultsKey, kRatewellSignificantEventCount},
-        {"ratedCurrentVersion", ratedCurrentVersionDefaultsKey, kRatewellRatedCurrentVersion},
-        {"declinedToRate", declinedToRateDefaultsKey, kRatewellDeclinedToRate},
-        {"reminderRequestDate", reminderRequestDateDefaultsKey, kRatewellReminderRequestDate},
-        {"trackingVersion", trackingVersionDefaultsKey, kRatewellTrakingVersion},
+        {"firstUseDate", VersionForm(firstUseDateUserDefaultsKey), kRatewellFirstUseDate},
+        {"useCount", VersionForm(useCountDefaultsKey), kRatewellUseCount},
+        {"significantEventCount", VersionForm(significantEventCountDefaultsKey), kRatewellSignificantEventCount},
+        {"ratedCurrentVersion", VersionForm(ratedCurrentVersionDefaultsKey), kRatewellRatedCurrentVersion},
+        {"declinedToRate", VersionForm(declinedToRateDefaultsKey), kRatewellDeclinedToRate},
+        {"reminderRequestDate", VersionForm(reminderRequestDateDefaultsKey), kRatewellReminderRequestDate},
+        {"trackingVersion", VersionForm(trackingVersionDefaultsKey), kRatewellTrakingVersion},
     };
 }
 
@@ -113,6 +121,44 @@ TEST(SettingsKeysTest, VersionKeysAppendTheBundleVersion) {
         EXPECT_NE(c.key("1234"), c.key("1235")) << c.name;
         EXPECT_TRUE(keys.insert(c.key("1234")).second) << c.name;
     }
+}
+
+TEST(SettingsKeysTest, TheFormsWithoutArgumentsReadTheConnectionAndTheBundle) {
+    pftest::TempHome home;
+    auto connection = apptest::FakeConnection::install();
+    const struct {
+        const char* name;
+        CurrentForm current;
+        UIDForm given;
+    } perDevice[] = {
+        {"lastFreeSpaceAlert", lastFreeSpaceAlertUserDefaultsKey, lastFreeSpaceAlertUserDefaultsKey},
+        {"lastLowBatteryAlert", lastLowBatteryAlertUserDefaultsKey, lastLowBatteryAlertUserDefaultsKey},
+        {"gettingStartedFirstInternet", didAutoDisplayGettingStartedForFirstConnectionToInternetUserDefaultsKey,
+         didAutoDisplayGettingStartedForFirstConnectionToInternetUserDefaultsKey},
+        {"autoUploadCompletedDate", userDefaultsAutoUploadCompletedDateKey, userDefaultsAutoUploadCompletedDateKey},
+        {"autoUploadLargeFiles", userDefaultsAutoUploadLargeFilesURLArrayKey,
+         userDefaultsAutoUploadLargeFilesURLArrayKey},
+    };
+    for (const auto& c : perDevice) {
+        connection->uid.reset();
+        EXPECT_EQ(c.current(), c.given(std::nullopt)) << c.name;
+        connection->uid = "ABC123";
+        EXPECT_EQ(c.current(), c.given("ABC123")) << c.name;
+    }
+    // Disconnected: the last connected device's setting.
+    connection->uid.reset();
+    pf::UserDefaults::standardUserDefaults()->setObject(pf::Value("XYZ"), kUserDefaultsLastConnectedDeviceUIDKey);
+    EXPECT_EQ(userDefaultsAutoUploadEnabledKey(), std::string(kUserDefaultsAutoUploadEnabledKey) + "XYZ");
+    connection->uid = "ABC";
+    EXPECT_EQ(userDefaultsAutoUploadEnabledKey(), std::string(kUserDefaultsAutoUploadEnabledKey) + "ABC");
+    // The selected agent, when it has an identifier.
+    EXPECT_EQ(lastDownloadedVideoURLDefaultsKey(), kVLUserDefaultsLastDownloadedVideoURL);
+    connection->agent = VLHostedAgent{"agent-9", "https://agents.example.test/"};
+    EXPECT_EQ(lastDownloadedVideoURLDefaultsKey(), std::string(kVLUserDefaultsLastDownloadedVideoURL) + "agent-9");
+    // The bundle's version (the main bundle says 2.15).
+    EXPECT_EQ(useCountDefaultsKey(), useCountDefaultsKey("2.15"));
+    EXPECT_EQ(trackingVersionDefaultsKey(), std::string(kRatewellTrakingVersion) + "2.15");
+    VLConnectionServicesProvider::setCurrent(nullptr);
 }
 
 }  // namespace

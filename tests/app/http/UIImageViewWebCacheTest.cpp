@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -111,6 +112,82 @@ TEST_F(UIImageViewWebCacheTest, AReusedViewShowsOnlyTheNewImage) {
     ASSERT_TRUE(runMainUntil([] { return !IMXWebImageManager::sharedManager()->isRunning(); }));
     EXPECT_EQ(oldCompletions, 0);
     EXPECT_EQ(view->image()->size().width, 12);
+}
+
+TEST_F(UIImageViewWebCacheTest, OnlyTheAgentsHttpsOriginLogsAnAuthorization) {
+    // Both origins log the header they get: the agent's over TLS (trusted
+    // through SSL_CERT_FILE), the other over plain HTTP.
+    TempDir dir;
+    SelfSignedCertificate certificate(dir);
+    setenv("SSL_CERT_FILE", certificate.certificatePath.c_str(), 1);
+    const std::uint16_t agentPort = freeLoopbackPort();
+    std::filesystem::create_directories(dir.file("agent/pass"));
+    writeFile(dir.file("agent/pass/thumb.png"), noisePNG(8, 8));
+    const std::string logFormat = "  log_format auth '$request_uri [$http_authorization]';\n";
+    Nginx nginx("access_log " + dir.file("other.log") + " auth;",
+                logFormat + "  server { listen 127.0.0.1:" + std::to_string(agentPort) + " ssl; ssl_certificate " +
+                    certificate.certificatePath + "; ssl_certificate_key " + certificate.keyPath + "; root " +
+                    dir.file("agent") + "; access_log " + dir.file("agent.log") + " auth; }");
+    ASSERT_TRUE(waitForListener(agentPort));
+    writeFile(nginx.root() + "/cover.png", noisePNG(9, 9));
+    const std::string agentOrigin = "https://127.0.0.1:" + std::to_string(agentPort);
+    connection_->agent = VLHostedAgent{"a1", agentOrigin + "/pass/"};
+    IMXWebImageManager::sharedManager()->setImageCache(IMXImageCache::createWithNamespace("authorization"));
+    struct Case {
+        std::string url;
+        std::string log;
+    } cases[] = {
+        {agentOrigin + "/pass/thumb.png", dir.file("agent.log")},
+        {nginx.url("/cover.png"), dir.file("other.log")},
+    };
+    for (const auto& c : cases) {
+        auto view = pf::ImageView::create();
+        bool done = false;
+        pf::ErrorPtr failure;
+        setImageWithURL(view, pf::URL::URLWithString(c.url), nullptr, 0, nullptr,
+                        [&](const pf::ImagePtr& image, const pf::ErrorPtr& error, IMXCacheSource) {
+                            done = true;
+                            failure = image ? nullptr : error;
+                        });
+        ASSERT_TRUE(runMainUntil([&] { return done; })) << c.url;
+        EXPECT_EQ(failure, nullptr) << c.url << " " << (failure ? failure->description() : "");
+    }
+    auto agentLog = [&] { return readFile(dir.file("agent.log")); };
+    auto otherLog = [&] { return readFile(dir.file("other.log")); };
+    EXPECT_EQ(loggedCount(agentLog, "/pass/thumb.png [Basic YW5uYTpzM2NyOnQ=]", 1), 1u) << agentLog();
+    EXPECT_EQ(loggedCount(otherLog, "/cover.png [-]", 1), 1u) << otherLog();
+    EXPECT_EQ(countOf(otherLog(), "Basic"), 0u);
+    unsetenv("SSL_CERT_FILE");
+}
+
+TEST_F(UIImageViewWebCacheTest, AnimationFramesAreAppendedAsTheyArriveAndANewListCancelsTheOld) {
+    Nginx nginx("location /slow/ { limit_rate 20k; }");
+    std::filesystem::create_directories(nginx.root() + "/slow");
+    writeFile(nginx.root() + "/slow/late.png", noisePNG(100, 100));
+    writeFile(nginx.root() + "/a.png", noisePNG(11, 5));
+    writeFile(nginx.root() + "/b.png", noisePNG(12, 5));
+    IMXWebImageManager::sharedManager()->setImageCache(IMXImageCache::createWithNamespace("frames"));
+    auto manager = IMXWebImageManager::sharedManager();
+    auto url = [&](const std::string& path) { return pf::URL::URLWithString(nginx.url(path)); };
+
+    auto view = pf::ImageView::create();
+    // The slow frame comes last whatever its place; a missing one adds nothing but still restarts.
+    setAnimationImagesWithURLs(view, {url("/slow/late.png"), url("/a.png"), url("/missing.png"), url("/b.png")});
+    ASSERT_TRUE(runMainUntil([&] { return view->animationImages().size() == 3 && !manager->isRunning(); }));
+    std::vector<double> widths;
+    for (const auto& frame : view->animationImages()) widths.push_back(frame->size().width);
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_EQ(widths.back(), 100);
+    EXPECT_EQ(std::set<double>(widths.begin(), widths.end() - 1), (std::set<double>{11, 12}));
+    EXPECT_TRUE(view->isAnimating());
+
+    // A second list: the first one's slow frame never arrives; the new frame is appended.
+    auto other = pf::ImageView::create();
+    setAnimationImagesWithURLs(other, {url("/slow/late.png?again")});
+    setAnimationImagesWithURLs(other, {url("/a.png")});
+    ASSERT_TRUE(runMainUntil([&] { return !manager->isRunning() && other->animationImages().size() == 1; }));
+    EXPECT_EQ(other->animationImages()[0]->size().width, 11);
+    EXPECT_TRUE(other->isAnimating());
 }
 
 TEST_F(UIImageViewWebCacheTest, NoURLLeavesThePlaceholderAndCallsNothing) {

@@ -79,6 +79,34 @@ TEST_F(VLRequestBuilderTest, HostedCredentialsGoOnlyToTheServicesOwnHTTPSURLs) {
     for (const std::string& asked : services->asked) EXPECT_EQ(asked.rfind("http:", 0), std::string::npos) << asked;
 }
 
+TEST_F(VLRequestBuilderTest, FormBodiesJoinWithAmpersandsAndCountBytes) {
+    const struct {
+        std::vector<std::string> parameters;
+        std::string body;
+        const char* length;
+    } cases[] = {
+        {{}, "", "0"},
+        {{"a=1"}, "a=1", "3"},
+        {{"a=1", "b=2", "c=3"}, "a=1&b=2&c=3", "11"},
+        {{"name=\xc3\xa9"}, "name=\xc3\xa9", "7"},  // five ASCII characters and one two-byte character
+    };
+    for (const auto& c : cases) {
+        VLRequestBuilder builder(pf::URL::URLWithString("http://10.0.0.2/x.psp"));
+        builder.updateRequestWithPostBody(c.parameters);
+        const auto request = builder.makeRQEHTTPRequest();
+        ASSERT_NE(request->postBody(), nullptr);
+        EXPECT_EQ(std::string(request->postBody()->begin(), request->postBody()->end()), c.body);
+        EXPECT_EQ((*request->requestHeaders())["Content-Length"].stringValue(), c.length) << c.body;
+    }
+    VLRequestBuilder twice(pf::URL::URLWithString("http://10.0.0.2/x.psp"));
+    twice.addRequestHeader("X-Mode", "first");
+    twice.addRequestHeader("X-Mode", "second");
+    twice.addRequestHeader("x-mode", "other case");
+    const auto request = twice.makeRQEHTTPRequest();
+    EXPECT_EQ((*request->requestHeaders())["X-Mode"].stringValue(), "second");
+    EXPECT_EQ(request->requestMethod(), "GET");
+}
+
 TEST(VLRequestBuilderWithoutServices, BuildsAPlainRequest) {
     const auto request =
         VLRequestBuilder(pf::URL::URLWithString("https://agents.example.test/x.psp")).makeRQEHTTPRequest();

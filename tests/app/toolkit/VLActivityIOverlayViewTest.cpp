@@ -2,34 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
+#include "app/toolkit/VLCountdownActivityOverlayView.h"
 #include "app/toolkit/VLProgressBar.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageSource.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
+#include "tests/app/toolkit/ToolkitSnapshots.h"
 
 namespace {
 
 using pf::Rect;
 using pf::UITestDriver;
 
-void keepSnapshot(pf::View& view, const std::string& name) {
-    const char* dir = std::getenv("PELLORAN_ARTEFACT_DIR");
-    std::filesystem::path path = dir && *dir ? dir : "artefacts";
-    std::filesystem::create_directories(path);
-    auto image = pf::snapshotView(view, 1);
-    ASSERT_TRUE(image);
-    auto png = pf::ImagePNGRepresentation(*image);
-    ASSERT_TRUE(png);
-    std::ofstream(path / (name + ".png"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-}
+using toolkit_test::keepSnapshot;
 
 class VLActivityIOverlayViewTest : public ::testing::Test {
 protected:
@@ -101,6 +90,95 @@ TEST_F(VLActivityIOverlayViewTest, ProgressBarSnapshot) {
     auto image = pf::snapshotView(*bar, 1);
     // The cancel button's disc sits at the right end.
     EXPECT_EQ(image->bitmap()->pixel(280, 13) >> 24, 0xffu);
+}
+
+class Closer : public VLCountdownActivityOverlayViewDelegate {
+public:
+    void countdownActivityOverlayWillClose(VLCountdownActivityOverlayView& overlay) override {
+        ++closes;
+        hadSuperviewWhenTold = overlay.superview() != nullptr;
+        hiddenWhenTold = overlay.isHidden();
+    }
+    int closes = 0;
+    bool hadSuperviewWhenTold = true;
+    bool hiddenWhenTold = false;
+};
+
+TEST_F(VLActivityIOverlayViewTest, RemovingTheOverlayHidesItFirst) {
+    auto overlay = VLActivityIOverlayView::create();
+    overlay->showActivityOverlayInView(window, "Loading");
+    ASSERT_FALSE(overlay->isHidden());
+    overlay->removeFromSuperview();
+    EXPECT_TRUE(overlay->isHidden());
+}
+
+TEST_F(VLActivityIOverlayViewTest, TheCountdownOffersTheCloseButtonAfterItsInterval) {
+    auto overlay = VLCountdownActivityOverlayView::create();
+    EXPECT_DOUBLE_EQ(overlay->countdownInterval(), 20);
+    EXPECT_EQ(overlay->style(), 1);
+    overlay->setUseCountDown(true);
+    overlay->activityOverlayLabel()->setText("Still working");
+    overlay->showActivityOverlayInView(window, "Loading");
+    UITestDriver::advance(19.9);
+    EXPECT_TRUE(overlay->closeButton()->isHidden());
+    // Hiding and showing again restarts the full interval.
+    overlay->setHidden(true);
+    overlay->setHidden(false);
+    UITestDriver::advance(19.9);
+    EXPECT_TRUE(overlay->closeButton()->isHidden());
+    EXPECT_TRUE(overlay->activityOverlayLabel()->isHidden());
+    UITestDriver::advance(0.2);
+    EXPECT_FALSE(overlay->closeButton()->isHidden());
+    EXPECT_FALSE(overlay->activityOverlayLabel()->isHidden());
+    EXPECT_EQ(overlay->activityOverlayLabel()->text(), "Still working") << "the owner's text stays";
+
+    overlay->layoutIfNeeded();
+    EXPECT_EQ(overlay->closeButton()->frame(), Rect(10, 10, 40, 40));
+    const Rect spinner = overlay->activityIndicatorView()->frame();
+    EXPECT_EQ(overlay->activityOverlayLabel()->frame(), Rect(10, spinner.minY() + 2 * spinner.height(), 300, 40));
+    overlay->setStyle(2);
+    keepSnapshot(*overlay, "countdown-overlay-closable");
+
+    auto closer = std::make_shared<Closer>();
+    overlay->setActivityDelegate(closer);
+    ASSERT_TRUE(UITestDriver::tap(overlay->closeButton()));
+    EXPECT_EQ(closer->closes, 1);
+    EXPECT_FALSE(closer->hadSuperviewWhenTold) << "told only after leaving its superview";
+    EXPECT_TRUE(closer->hiddenWhenTold);
+    EXPECT_EQ(overlay->countdownTimer(), nullptr);
+    EXPECT_TRUE(overlay->closeButton()->isHidden());
+}
+
+TEST_F(VLActivityIOverlayViewTest, WithoutTheCountdownTheCloseButtonNeverShows) {
+    auto overlay = VLCountdownActivityOverlayView::create();
+    overlay->showActivityOverlayInView(window, "Loading");
+    UITestDriver::advance(120);
+    EXPECT_TRUE(overlay->closeButton()->isHidden());
+    EXPECT_EQ(overlay->countdownTimer(), nullptr);
+}
+
+TEST_F(VLActivityIOverlayViewTest, OverTheMoviePlayerTheCaptionExplainsAndLeavingStopsTheCountdown) {
+    pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
+    auto overlay = VLCountdownActivityOverlayView::create(Rect(0, 0, 768, 1024));
+    overlay->setUseCountDown(true);
+    overlay->setIsDisplayedForMoviePlayer(true);
+    overlay->setCountdownInterval(60);
+    window->addSubview(overlay);
+    overlay->showActivityOverlayWithTitle("Buffering");
+    UITestDriver::advance(60.1);
+    EXPECT_EQ(overlay->activityOverlayLabel()->text(),
+              "The app cannot stream the file. Download the file to your mobile device and try another media "
+              "player.");
+    overlay->layoutIfNeeded();
+    EXPECT_EQ(overlay->activityOverlayLabel()->frame().minX(), 100) << "the tablet's margin";
+    EXPECT_EQ(overlay->activityOverlayLabel()->frame().width(), 568);
+
+    overlay->setHidden(false);  // restarts: button and caption go until the interval passes again
+    EXPECT_TRUE(overlay->closeButton()->isHidden());
+    overlay->removeFromSuperview();
+    UITestDriver::advance(120);
+    EXPECT_TRUE(overlay->closeButton()->isHidden());
+    EXPECT_EQ(overlay->countdownTimer(), nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include "app/toolkit/VLActivityView.h"
+#include "app/toolkit/VLActivityWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
 
@@ -69,6 +75,43 @@ TEST_F(VLActivityViewTest, AColouredSpinnerHasNoCloseButton) {
     EXPECT_EQ(view->closeSpinnerViewButton(), nullptr);
     EXPECT_TRUE(view->activityIndicatorView()->isAnimating());
     EXPECT_DOUBLE_EQ(view->alpha(), 0.6);
+}
+
+TEST_F(VLActivityViewTest, TheActivityWindowCoversTheScreenAndBlocksTouches) {
+    int taps = 0;
+    auto button = pf::Button::buttonWithType(pf::ButtonType::Custom);
+    button->setTitle("Edit");
+    button->setFrame(Rect(20, 100, 100, 44));
+    button->addTarget([&taps] { ++taps; }, pf::kControlEventTouchUpInside);
+    window->addSubview(button);
+
+    auto blocker = VLActivityWindow::activityWindow();
+    EXPECT_EQ(blocker->frame(), pf::Screen::mainScreen()->bounds());
+    EXPECT_DOUBLE_EQ(blocker->alpha(), 0.6);
+    EXPECT_TRUE(blocker->activityIndicatorView()->isAnimating());
+    EXPECT_EQ(blocker->activityIndicatorView()->center(), blocker->bounds().center());
+    blocker->makeKeyAndVisible();
+    // A finger on the button lands in the topmost window, which takes it.
+    const pf::Point onButton = button->convertPointToView(button->bounds().center(), nullptr);
+    ASSERT_EQ(pf::Application::sharedApplication()->windows().back(), blocker);
+    EXPECT_EQ(blocker->hitTest(onButton, nullptr), blocker);
+    EXPECT_TRUE(UITestDriver::tapAt(onButton, blocker));
+    EXPECT_EQ(taps, 0);
+
+    blocker->setHidden(true);
+    window->makeKeyAndVisible();
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_TRUE(UITestDriver::tap(button));
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(VLActivityViewTest, InALandscapeInterfaceTheActivityWindowRunsWide) {
+    auto app = pf::Application::sharedApplication();
+    app->setStatusBarOrientation(pf::InterfaceOrientation::LandscapeLeft);
+    auto blocker = VLActivityWindow::activityWindow();
+    EXPECT_GT(blocker->frame().width(), blocker->frame().height());
+    const Rect screen = pf::Screen::mainScreen()->bounds();
+    EXPECT_EQ(blocker->frame().width(), std::max(screen.width(), screen.height()));
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "app/toolkit/VLProgressView.h"
 
+#include "app/toolkit/VLMusicProgressView.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
+#include "tests/app/toolkit/ToolkitSnapshots.h"
 
 namespace {
 
@@ -83,6 +87,71 @@ TEST_F(VLProgressViewTest, StatesActOnlyForTheOverlayTypeTwo) {
     EXPECT_EQ(owner->plays, 1);
     tile->setTableViewCellType(2);  // unchanged: nothing happens
     EXPECT_FALSE(tile->talmetPlayButton()->isHidden());
+}
+
+TEST_F(VLProgressViewTest, TheSongRowBarLeavesRoomForTheCancelButton) {
+    auto view = VLMusicProgressView::create(Rect(0, 0, 100, 20));
+    EXPECT_EQ(view->tableViewCellType(), 4);
+    EXPECT_EQ(view->downloadProgressStyle(), 0);
+    EXPECT_EQ(view->delegate(), nullptr);
+    EXPECT_TRUE(view->clipsToBounds());
+    EXPECT_EQ(view->layer()->borderWidth(), 1);
+    EXPECT_EQ(view->layer()->cornerRadius(), 2);
+    window->addSubview(view);
+    view->setProgress(0.5);
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->emptyBar()->frame(), Rect(1, 0, 80, 18));
+    EXPECT_EQ(view->cancelButton()->frame(), Rect(82, 0, 17, 18));
+    EXPECT_EQ(view->progressBar()->frame(), Rect(1, 0, 40, 18));
+    EXPECT_EQ(view->progressBarIndicator()->frame(), Rect(41, 0, 3, 20));
+    EXPECT_TRUE(view->cancelButton()->isHidden()) << "hidden by every layout pass";
+
+    // Whatever the style, the same geometry.
+    view->changeDownloadProgressWithStyle(1);
+    view->setNeedsLayout();
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->emptyBar()->frame(), Rect(1, 0, 80, 18));
+    EXPECT_EQ(view->progressBar()->frame(), Rect(1, 0, 40, 18));
+    // A width whose four fifths are not whole: the track is cut down to whole points.
+    view->setFrame(Rect(0, 0, 133, 20));
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->emptyBar()->frame(), Rect(1, 0, 106, 18));
+    EXPECT_EQ(view->cancelButton()->frame(), Rect(108, 0, 24, 18));
+    view->changeDownloadProgressWithStyle(0);
+    view->setFrame(Rect(0, 0, 200, 12));
+    view->setProgress(0.3);
+    view->layoutIfNeeded();
+    toolkit_test::keepSnapshot(*view, "music-progress-view");
+}
+
+TEST_F(VLProgressViewTest, StateCallsFromOtherThreadsRunOnTheMainThread) {
+    auto tile = VLProgressView::create(Rect(0, 0, 80, 80), 2);
+    window->addSubview(tile);
+    std::thread([tile] {
+        tile->setDownloadFinishedState();
+        tile->returnControlsToDefault();
+        tile->setPausedState();
+    }).join();
+    EXPECT_TRUE(tile->talmetPlayButton()->isHidden()) << "not done on the caller's thread";
+    EXPECT_FALSE(tile->talmetWatingDownloadButton()->isHidden());
+    UITestDriver::runUntilIdle();
+    EXPECT_FALSE(tile->talmetDownloadButton()->isHidden()) << "all three ran, in order";
+    EXPECT_TRUE(tile->talmetPlayButton()->isHidden());
+    EXPECT_TRUE(tile->talmetWatingDownloadButton()->isHidden());
+    EXPECT_FALSE(tile->talmetDownloadProgressView()->isHidden());
+}
+
+TEST_F(VLProgressViewTest, FileOperationStatesShowTheOverlayForAnyType) {
+    using Method = void (VLProgressView::*)();
+    for (Method m : {&VLProgressView::setMovingItemsState, &VLProgressView::setDeletingItemsState,
+                     &VLProgressView::setCopyingItemsState, &VLProgressView::setWaitingForFileOperationItemsState}) {
+        auto bar = VLProgressView::create(Rect(0, 0, 100, 6), 4);
+        bar->setClearState();
+        ASSERT_TRUE(bar->isHidden());
+        ((*bar).*m)();
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_FALSE(bar->talmetDownloadProgressView()->isHidden());
+    }
 }
 
 }  // namespace

@@ -250,6 +250,30 @@ TEST(URLSession, DataTaskCompletesOnTheSessionQueue) {
     EXPECT_TRUE(onQueue);
 }
 
+TEST(URLSession, AHeadTaskAnswersTheStatusAndHeadersWithoutABody) {
+    Nginx nginx;
+    auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
+    auto head = [&](const std::string& path) {
+        std::promise<std::tuple<std::size_t, long, long long>> result;
+        auto request = pf::URLRequest::requestWithURL(pf::URL::URLWithString(nginx.url(path)));
+        request->setHTTPMethod("HEAD");
+        session
+            ->dataTaskWithRequest(
+                request,
+                [&](const pf::Data& data, const pf::HTTPURLResponsePtr& response, const pf::ErrorPtr& error) {
+                    result.set_value({data.size(), response && !error ? response->statusCode() : 0,
+                                      response ? response->expectedContentLength() : -2});
+                })
+            ->resume();
+        return result.get_future().get();
+    };
+    auto [bytes, status, length] = head("/target.txt");
+    EXPECT_EQ(bytes, 0u);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(length, 11) << "the length of the body a GET would get";
+    EXPECT_EQ(std::get<1>(head("/missing.txt")), 404);
+}
+
 TEST(URLSession, CancelCompletesOnceWithCancelled) {
     MisbehavingServer server;
     auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());

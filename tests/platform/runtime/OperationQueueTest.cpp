@@ -95,6 +95,30 @@ TEST(OperationQueueTest, ConcurrentOperationHoldsItsWorkerSlotUntilFinished) {
     EXPECT_TRUE(sawFinished.load());
 }
 
+// An operation whose start only hands its work on is started by the thread
+// that schedules it (here the adding one, then the one finishing the first),
+// and still holds its slot until it finishes.
+TEST(OperationQueueTest, AnOperationThatHandsItsWorkOnStartsOnTheSchedulingThread) {
+    struct HandingOn : FlagOperation {
+        bool startsOnSchedulingThread() const override { return true; }
+    };
+    auto queue = OperationQueue::create();
+    queue->setMaxConcurrentOperationCount(1);
+    auto first = std::make_shared<HandingOn>();
+    auto second = std::make_shared<HandingOn>();
+    queue->addOperation(first);
+    queue->addOperation(second);
+    EXPECT_TRUE(first->isExecuting());
+    EXPECT_EQ(first->startThread(), std::this_thread::get_id());
+    EXPECT_FALSE(second->isExecuting());
+    std::thread([&] { first->finish(); }).join();
+    ASSERT_TRUE(second->started.wait());
+    EXPECT_NE(second->startThread(), std::this_thread::get_id());
+    second->finish();
+    queue->waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(queue->operationCount(), 0u);
+}
+
 TEST(OperationQueueTest, WidthChangeOfARunningQueueTakesEffect) {
     auto queue = OperationQueue::create();
     queue->setMaxConcurrentOperationCount(1);

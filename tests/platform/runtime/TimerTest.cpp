@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
+#include "platform/foundation/detail/BlockPool.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 
@@ -182,6 +185,53 @@ TEST_F(TimerTest, ATimerFiresOnlyInItsModes) {
     EXPECT_TRUE(log_.empty());
     EXPECT_EQ(loop_.runMode(kCustom, Date::distantPast()), RunLoop::RunResult::HandledSource);
     EXPECT_THAT(names(), ElementsAre("custom"));
+}
+
+// A freed block is the next one made on the thread; lists are per thread.
+TEST(BlockPool, AFreedBlockIsReusedOnItsThread) {
+    using Pool = pf::detail::BlockPool<200>;
+    void* first = Pool::allocate();
+    Pool::deallocate(first);
+    void* again = Pool::allocate();
+    EXPECT_EQ(again, first);
+    void* other = nullptr;
+    std::thread([&] {
+        // This thread's list is empty: it gets a block of its own.
+        other = Pool::allocate();
+        Pool::deallocate(other);
+        EXPECT_EQ(Pool::allocate(), other);
+        Pool::deallocate(other);
+    }).join();
+    EXPECT_NE(other, first);
+    Pool::deallocate(again);
+}
+
+// Timers and delayed performs made on one thread are dropped on others,
+// some after their thread's pool has gone; the address sanitizer sees every
+// block freed once and none leaked.
+TEST(TimerPool, TimersOutliveOrCrossTheThreadsThatMadeThem) {
+    std::vector<std::shared_ptr<Timer>> made;
+    std::atomic<int> fired{0};
+    std::thread maker([&] {
+        for (int i = 0; i < 500; ++i) made.push_back(Timer::create(1000.0, false, [](Timer&) {}));
+        auto& loop = RunLoop::current();
+        int target = 0;
+        for (int i = 0; i < 500; ++i) loop.after(0, &target, [&fired] { ++fired; });
+        while (loop.runReadyWork()) {
+        }
+    });
+    maker.join();
+    EXPECT_EQ(fired.load(), 500);
+    std::vector<std::thread> droppers;
+    for (int t = 0; t < 4; ++t) {
+        droppers.emplace_back([&made, t] {
+            for (std::size_t i = static_cast<std::size_t>(t); i < made.size(); i += 4) made[i].reset();
+            // Blocks freed here go to this thread's list, then back to the heap as it ends.
+            for (int i = 0; i < 100; ++i) Timer::create(1.0, false, [](Timer&) {})->invalidate();
+        });
+    }
+    for (auto& d : droppers) d.join();
+    for (const auto& t : made) EXPECT_EQ(t, nullptr);
 }
 
 }  // namespace

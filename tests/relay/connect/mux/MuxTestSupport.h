@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 namespace muxtest {
 
 using kesptest::Bytes;
@@ -67,10 +71,56 @@ inline Kesp::TcpStream* connectTo(uint16_t port) {
     return tcp;
 }
 
+/// A link whose writes wait while its gate is shut, so frames stay queued
+/// in the engine; reads and thread moves go straight to the TCP stream.
+class GatedLink : public Kesp::IStream {
+public:
+    explicit GatedLink(Kesp::TcpStream* inner) : inner_(inner) {}
+    void shut() {
+        std::lock_guard<std::mutex> l(mutex_);
+        open_ = false;
+    }
+    void open() {
+        std::lock_guard<std::mutex> l(mutex_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    /// A write is waiting at the shut gate.
+    bool holding() {
+        std::lock_guard<std::mutex> l(mutex_);
+        return held_ > 0;
+    }
+    int64_t writeData(const void* data, int64_t length) override {
+        {
+            std::unique_lock<std::mutex> l(mutex_);
+            ++held_;
+            cv_.wait(l, [&] { return open_; });
+            --held_;
+        }
+        return inner_->writeData(data, length);
+    }
+    void asyncReadData(void* buffer, int64_t size, Kesp::IStreamReadHandler* handler) override {
+        inner_->asyncReadData(buffer, size, handler);
+    }
+    int32_t close() override { return inner_->close(); }
+    void moveToThread(Kesp::Thread* thread) override { inner_->moveToThread(thread); }
+    void detachFromCurrentThread() override { inner_->detachFromCurrentThread(); }
+    void attachToThread(Kesp::Thread* thread) override { inner_->attachToThread(thread); }
+
+private:
+    Kesp::TcpStream* inner_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_ = true;
+    int held_ = 0;
+};
+
 class MuxFixture : public ::testing::Test {
 protected:
     ~MuxFixture() override {
+        if (gated_) gated_->open();  // or the transmit thread never ends
         delete muxer_;
+        gated_.reset();
         delete link_;
         // Only now: the muxer's threads read the clock until they are joined.
         if (manualClockInstalled_) Kesp::TimeSource::install(nullptr);
@@ -90,6 +140,7 @@ protected:
     bool manualClockInstalled_ = false;
     Kesp::tqMuxerImp* muxer_ = nullptr;
     Kesp::TcpStream* link_ = nullptr;
+    std::unique_ptr<GatedLink> gated_;  // over link_, when a test holds frames back
 };
 
 }  // namespace muxtest

@@ -2,8 +2,12 @@
 
 #include "relay/support/KespTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace muxtest;
 using kesptest::MuxAdmin;
@@ -264,4 +268,66 @@ TEST_F(MuxerEngineTest, ALinkWithoutStreamTrafficClosesAtTheNinetyFirstTick) {
     EXPECT_TRUE(kesptest::eventually([&] { return p.clsq.load(); }));
     EXPECT_EQ(log.count("INACTIVITY COUNTER => CLOSING LINK"), 1u);
     muxer_->stopLink();  // its threads end before the log capture does
+}
+
+TEST_F(MuxerEngineTest, AStreamWriteBlockedByAnEmptyPoolLeavesPingsGoingOut) {
+    Kesp::ManualTimeSource& clock = installManualClock();
+    std::mutex mutex;
+    std::vector<std::string> seen;  // what reached the far side after the start
+    auto saw = [&](const std::string& what) {
+        std::lock_guard<std::mutex> l(mutex);
+        return std::find(seen.begin(), seen.end(), what) != seen.end();
+    };
+    kesptest::FakePeer peer([&](Conn& conn, int) {
+        if (readAdmin(conn).command != "STRQ") return;
+        conn.write(strr(0));
+        for (;;) {
+            kesptest::MuxFrame f;
+            if (!readFrame(conn, f)) return;
+            std::string what;
+            if (f.slot != 0) {
+                what = "data#" + std::to_string(f.payload.size());
+            } else {
+                MuxAdmin a = kesptest::muxAdmin(f);
+                what = a.command;
+                if (a.command == "ECPI") {
+                    what += ":" + std::to_string(recordU32(a, "COUN"));
+                    conn.write(pong(recordU32(a, "COUN")));
+                } else if (a.command == "CNTQ") {
+                    using namespace kesptest;
+                    conn.write(muxAdminFrame(
+                        "CNTR", cat({tlvU32("STTS", 0), tlvU16("SLOT", 5), tlvU32("ID  ", recordU32(a, "ID  "))})));
+                }
+            }
+            std::lock_guard<std::mutex> l(mutex);
+            seen.push_back(what);
+            if (what == "CLSQ") return;
+        }
+    });
+    link_ = connectTo(peer.port());
+    makeMuxer();
+    ASSERT_TRUE(muxer_->startLinkTx(link_));
+    ASSERT_TRUE(kesptest::eventually([&] { return muxer_->getAveragePing() != 9999; }));  // pong 1 is in
+    Kesp::IStream* s = nullptr;
+    ASSERT_TRUE(muxer_->openStream(80, 1234, &s));
+    // Whatever holds the packets (here the test), stream senders wait at the low-water mark.
+    Kesp::muxerPacketPool& pool = muxer_->pool();
+    std::vector<Kesp::muxerPacket*> held;
+    while (pool.available() > Kesp::muxerPacketPool::kLowWater) held.push_back(pool.getLowPrio());
+    std::atomic<int64_t> written{-2};
+    std::thread writer([&] { written = s->writeData("blocked", 7); });
+    EXPECT_TRUE(kesptest::eventually([&] { return pool.waiting() == 1; }));
+    clock.advanceMilliseconds(Kesp::tqMuxerImp::kLingerPeriodMs);
+    muxer_->kickReceiveThread();
+    EXPECT_TRUE(kesptest::eventually([&] { return saw("ECPI:2"); }));
+    EXPECT_EQ(written.load(), -2);
+    EXPECT_FALSE(saw("data#7"));
+    EXPECT_EQ(muxer_->state(), Kesp::tqMuxer::kStarted);
+    for (Kesp::muxerPacket* p : held) pool.put(p);
+    writer.join();
+    EXPECT_EQ(written.load(), 7);
+    EXPECT_TRUE(kesptest::eventually([&] { return saw("data#7"); }));
+    s->close();
+    delete s;
+    muxer_->stopLink();
 }

@@ -5,6 +5,11 @@
 #include "relay/support/KespTestSupport.h"
 #include "relay/testkit/RelayTestSupport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <mutex>
 
@@ -36,6 +41,7 @@ struct Reader : Kesp::IStreamReadHandler {
 /// in that slot before anything is read, and records what follows.
 struct StreamPeer {
     size_t early = 0;
+    bool sizes = false;  // record stream frames by payload size
     std::mutex mutex;
     std::vector<uint32_t> ids;
     std::vector<std::string> after;
@@ -48,7 +54,8 @@ struct StreamPeer {
             if (!readFrame(conn, f)) return;
             if (f.slot != 0) {
                 std::lock_guard<std::mutex> l(mutex);
-                after.push_back("data:" + kesptest::textOf(f.payload));
+                after.push_back(sizes ? "data#" + std::to_string(f.payload.size())
+                                      : "data:" + kesptest::textOf(f.payload));
                 continue;
             }
             MuxAdmin a = kesptest::muxAdmin(f);
@@ -76,7 +83,29 @@ struct StreamPeer {
         std::lock_guard<std::mutex> l(mutex);
         return std::find(after.begin(), after.end(), what) != after.end();
     }
+    std::vector<std::string> seen() {
+        std::lock_guard<std::mutex> l(mutex);
+        return after;
+    }
 };
+
+/// A connected loopback pair: the library's stream and the far end's descriptor.
+bool localPair(Kesp::TcpStream*& stream, int& far) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 1) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        ::close(listener);
+        return false;
+    }
+    stream = connectTo(ntohs(a.sin_port));
+    far = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ::close(listener);
+    return far >= 0;
+}
 
 }  // namespace
 
@@ -133,5 +162,38 @@ TEST_F(MuxerStreamTest, MoreThanThePrebufferBeforeTheFirstReadEndsTheStream) {
     ASSERT_TRUE(kesptest::eventually([&] { return p.saw("DCNQ"); }));
     EXPECT_EQ(log.count("Prebuffer overflow"), 1u);
     delete s;
+    muxer_->stopLink();
+}
+
+TEST_F(MuxerStreamTest, ALocalConnectionThatClosesWithThreeFramesQueuedSendsThemThenDcnq) {
+    installManualClock();  // no keep-alive ticks of its own
+    StreamPeer p;
+    p.sizes = true;
+    link_ = connectTo(p.peer.port());
+    gated_ = std::make_unique<GatedLink>(link_);
+    makeMuxer();
+    kesptest::CapturingHandler log;
+    ASSERT_TRUE(muxer_->startLinkTx(gated_.get()));
+    Kesp::TcpStream* local = nullptr;
+    int far = -1;
+    ASSERT_TRUE(localPair(local, far));
+    ASSERT_TRUE(muxer_->mapLocalSocketToRemotePort(80, local, 1234));
+    // The transmit thread is held in the write of a ping, so what follows stays queued.
+    gated_->shut();
+    ASSERT_TRUE(Kesp::tqMuxerMessage::sendPingOrPong(*muxer_, false, 77));
+    ASSERT_TRUE(kesptest::eventually([&] { return gated_->holding(); }));
+    const int payload = muxer_->layout().maxPayload();
+    const Bytes bytes(3 * payload, 0x62);
+    ASSERT_EQ(::write(far, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(far);
+    ASSERT_TRUE(kesptest::eventually([&] { return muxer_->queuedPackets() == 4; }));  // 3 frames and "DCNQ"
+    EXPECT_EQ(log.count("slave thread socket Pipe received an error"), 1u);
+    EXPECT_EQ(p.seen(), std::vector<std::string>{"CNTQ"});
+    gated_->open();
+    ASSERT_TRUE(kesptest::eventually([&] { return p.saw("DCNQ"); }));
+    const std::string frame = "data#" + std::to_string(payload);
+    EXPECT_EQ(p.seen(), (std::vector<std::string>{"CNTQ", frame, frame, frame, "DCNQ"}));
+    // Once its request is on the link the stream is forgotten.
+    EXPECT_TRUE(kesptest::eventually([&] { return muxer_->streamCount() == 0; }));
     muxer_->stopLink();
 }

@@ -1,0 +1,102 @@
+#pragma once
+
+// Side-by-side runs for the benchmark programs: the project's side (A) and
+// its anchor (B) run alternately, A B A B, so that a loaded machine weighs on
+// both alike; what is printed is the median of the pair-by-pair ratios with
+// their min and max. PELLORAN_BENCH_PAIRS sets the number of pairs (at least
+// 5, the default).
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline int pairs() {
+    const char* v = std::getenv("PELLORAN_BENCH_PAIRS");
+    const int n = v ? std::atoi(v) : 5;
+    return n < 5 ? 5 : n;
+}
+
+/// Seconds of CPU the whole process used so far, user and system.
+inline double processCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+inline double wallSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+/// The CPU seconds `work` takes.
+template <typename F>
+double cpuOf(F&& work) {
+    const double start = processCpuSeconds();
+    work();
+    return processCpuSeconds() - start;
+}
+
+/// The wall-clock seconds `work` takes.
+template <typename F>
+double wallOf(F&& work) {
+    const double start = wallSeconds();
+    work();
+    return wallSeconds() - start;
+}
+
+struct Ratios {
+    std::vector<double> ratios;
+    double a = 0;  // sums of the measures of each side
+    double b = 0;
+
+    double median() const {
+        std::vector<double> r = ratios;
+        std::sort(r.begin(), r.end());
+        const std::size_t n = r.size();
+        return n % 2 ? r[n / 2] : (r[n / 2 - 1] + r[n / 2]) / 2;
+    }
+    double min() const { return *std::min_element(ratios.begin(), ratios.end()); }
+    double max() const { return *std::max_element(ratios.begin(), ratios.end()); }
+};
+
+/// Runs `a` then `b`, `n` times; each returns its measure (a cost: seconds,
+/// or a rate when `rate` is set). The ratio of a pair is A's cost over B's
+/// (or A's rate over B's), so "1.3x" means A costs 1.3 times as much.
+template <typename A, typename B>
+Ratios alternate(int n, A&& a, B&& b) {
+    Ratios out;
+    a();  // a first run of each warms caches and pools
+    b();
+    for (int i = 0; i < n; ++i) {
+        const double x = a();
+        const double y = b();
+        out.a += x;
+        out.b += y;
+        out.ratios.push_back(y > 0 ? x / y : 0);
+    }
+    return out;
+}
+
+/// Prints one line: the name, the median with min and max, and whether the
+/// target holds (`atMost`: the median must not exceed it; else reach it).
+inline bool report(const std::string& name, const Ratios& r, double target, bool atMost) {
+    const double m = r.median();
+    const bool met = atMost ? m <= target : m >= target;
+    std::printf("%-56s median %.2fx (min %.2f, max %.2f) over %zu pairs; target %s%.2fx: %s\n", name.c_str(), m,
+                r.min(), r.max(), r.ratios.size(), atMost ? "<=" : ">=", target, met ? "met" : "NOT MET");
+    std::fflush(stdout);
+    return met;
+}
+
+}  // namespace bench

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Image loader against its anchors, nginx on loopback serving the files:
+#  1. photos: 100 JPEGs of 4000x3000 downloaded and force-decoded by the
+#     image downloader (A) and decoded by djpeg from disk (B, libjpeg-turbo);
+#     passes when A's rate is at least 0.8x B's;
+#  2. thumbnails: 1,000 small JPEGs downloaded cold by the downloader (A)
+#     and by `curl --parallel --parallel-max 2` (B) on the same URLs; passes
+#     when A's rate is at least 0.8x B's and A's CPU time per thumbnail is
+#     within 1.5x of curl's.
+# Each runs A B A B for PELLORAN_BENCH_PAIRS pairs (default 5) and prints the
+# median of the pair ratios (B's time over A's: above 1 means we are faster)
+# with min and max. Building is its own step before any measurement
+# (PELLORAN_BENCH_NO_BUILD=1 skips it).
+# Run on demand:  bash bench/image_loader.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${PELLORAN_BENCH_NO_BUILD:-0}" != 1 ]; then
+  echo "== build"
+  bash scripts/build plain --target bench_image_loader_bench >/dev/null
+fi
+bench=build/plain/bench/bench_image_loader_bench
+[ -x "$bench" ] || { echo "missing $bench: build it first" >&2; exit 2; }
+command -v djpeg >/dev/null || { echo "djpeg missing: bash scripts/install-deps" >&2; exit 2; }
+
+work=$(mktemp -d)
+nginx_pid=
+cleanup() {
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/root/photos" "$work/root/thumbs" "$work/tmp"
+
+echo "== fixtures"
+for i in 0 1 2 3; do
+  /usr/bin/convert -size 1000x750 -seed "$i" plasma:fractal -resize 4000x3000! -quality 90 "$work/photo$i.jpg"
+  /usr/bin/convert -size 200x200 -seed "$i" plasma:fractal -quality 80 "$work/thumb$i.jpg"
+done
+for n in $(seq 0 99); do cp "$work/photo$((n % 4)).jpg" "$work/root/photos/p$n.jpg"; done
+for n in $(seq 0 999); do cp "$work/thumb$((n % 4)).jpg" "$work/root/thumbs/t$n.jpg"; done
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$work/nginx.conf" <<CONF
+daemon off;
+master_process off;
+worker_processes 1;
+error_log $work/error.log warn;
+pid $work/nginx.pid;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  default_type application/octet-stream;
+  client_body_temp_path $work/tmp/body; proxy_temp_path $work/tmp/proxy;
+  fastcgi_temp_path $work/tmp/fastcgi; uwsgi_temp_path $work/tmp/uwsgi; scgi_temp_path $work/tmp/scgi;
+  keepalive_timeout 60; keepalive_requests 100000; sendfile on; tcp_nopush on;
+  server { listen 127.0.0.1:$port; root $work/root; }
+}
+CONF
+nginx -p "$work" -c "$work/nginx.conf" -e "$work/error.log" &
+nginx_pid=$!
+for _ in $(seq 1 100); do
+  curl -fs -o /dev/null "http://127.0.0.1:$port/thumbs/t0.jpg" && break
+  sleep 0.1
+done
+
+base="http://127.0.0.1:$port"
+for n in $(seq 0 99); do echo "$base/photos/p$n.jpg"; done >"$work/photos.txt"
+for n in $(seq 0 999); do echo "$base/thumbs/t$n.jpg"; done >"$work/thumbs.txt"
+: >"$work/curl.cfg"
+for n in $(seq 0 999); do printf 'url = "%s/thumbs/t%d.jpg"\noutput = "/dev/null"\n' "$base" "$n"; done >>"$work/curl.cfg"
+
+# Wall and CPU seconds (user + system) of one command, its output dropped.
+measure() {
+  python3 - "$@" <<'PY'
+import resource, subprocess, sys, time
+before = resource.getrusage(resource.RUSAGE_CHILDREN)
+start = time.monotonic()
+done = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+wall = time.monotonic() - start
+after = resource.getrusage(resource.RUSAGE_CHILDREN)
+if done.returncode != 0:
+    sys.stderr.write(done.stderr.decode(errors="replace"))
+    sys.exit(f"{sys.argv[1]} failed with {done.returncode}")
+cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+print(f"{wall:.6f} {cpu:.6f}")
+PY
+}
+
+djpeg_all() {
+  for f in "$work"/root/photos/*.jpg; do djpeg -outfile /dev/null "$f" || exit 1; done
+}
+export -f djpeg_all
+export work
+
+pairs=${PELLORAN_BENCH_PAIRS:-5}
+photo_ratios=()
+thumb_ratios=()
+cpu_ratios=()
+echo "== photos: 100 x 12 MP, downloader vs djpeg"
+for p in $(seq 1 "$pairs"); do
+  read -r a _ < <(measure "$bench" "$work/photos.txt")
+  read -r b _ < <(measure bash -c djpeg_all)
+  ratio=$(python3 -c "print($b / $a)")
+  echo "pair $p: ours ${a}s, djpeg ${b}s, ratio $ratio"
+  photo_ratios+=("$ratio")
+done
+echo "== thumbnails: 1,000 cold, downloader vs curl --parallel --parallel-max 2"
+for p in $(seq 1 "$pairs"); do
+  read -r a acpu < <(measure "$bench" "$work/thumbs.txt")
+  read -r b bcpu < <(measure curl -fsS --parallel --parallel-max 2 -K "$work/curl.cfg")
+  ratio=$(python3 -c "print($b / $a)")
+  cpu=$(python3 -c "print($acpu / $bcpu)")
+  echo "pair $p: ours ${a}s (cpu ${acpu}s), curl ${b}s (cpu ${bcpu}s), rate ratio $ratio, cpu ratio $cpu"
+  thumb_ratios+=("$ratio")
+  cpu_ratios+=("$cpu")
+done
+
+python3 - "${photo_ratios[*]}" "${thumb_ratios[*]}" "${cpu_ratios[*]}" <<'PY'
+import statistics, sys
+def summary(name, text, passes, goal):
+    r = [float(x) for x in text.split()]
+    m = statistics.median(r)
+    ok = passes(m)
+    print(f"{name}: median {m:.3f} (min {min(r):.3f}, max {max(r):.3f}) over {len(r)} pairs, "
+          f"{'PASS' if ok else 'FAIL'} ({goal})")
+    return ok
+ok = summary("photo rate vs djpeg", sys.argv[1], lambda m: m >= 0.8, ">= 0.8")
+ok &= summary("thumbnail rate vs curl", sys.argv[2], lambda m: m >= 0.8, ">= 0.8")
+ok &= summary("thumbnail CPU vs curl", sys.argv[3], lambda m: m <= 1.5, "<= 1.5, ours over curl's")
+sys.exit(0 if ok else 1)
+PY

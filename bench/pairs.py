@@ -1,0 +1,70 @@
+"""Side-by-side runs for the benchmark scripts: the project's side (A) and its
+anchor (B) run alternately, A B A B, for at least 5 pairs, and each measure is
+summed up as the median of the pair-by-pair ratios with their min and max.
+Imported by the scripts under bench/ (python3 with bench/ on its path)."""
+
+import os
+import statistics
+import subprocess
+import tempfile
+import time
+
+
+def pairs():
+    n = int(os.environ.get("PELLORAN_BENCH_PAIRS", "5"))
+    return max(n, 5)
+
+
+def cpus_prefix():
+    """`taskset -c LIST` when PELLORAN_BENCH_CPUS names the usable cores."""
+    cpus = os.environ.get("PELLORAN_BENCH_CPUS")
+    return ["taskset", "-c", cpus] if cpus else []
+
+
+class Measured:
+    """The wall, CPU and peak RSS of one child, from wait4."""
+
+    def __init__(self, cmd, env=None, stdin=None):
+        with tempfile.TemporaryFile() as err:
+            start = time.monotonic()
+            child = subprocess.Popen(cpus_prefix() + cmd, env=env, stdin=stdin, stdout=subprocess.PIPE, stderr=err)
+            out = child.stdout.read()
+            child.stdout.close()
+            # This child's own usage, not that of every child so far.
+            _, status, usage = os.wait4(child.pid, 0)
+            child.returncode = os.waitstatus_to_exitcode(status)
+            self.wall = time.monotonic() - start
+            err.seek(0)
+            self.err = err.read().decode(errors="replace")
+        self.cpu = usage.ru_utime + usage.ru_stime
+        self.rss_mib = usage.ru_maxrss / 1024.0
+        self.out = out.decode(errors="replace")
+        self.code = child.returncode
+
+    def check(self, what):
+        if self.code != 0:
+            raise SystemExit(f"{what} failed ({self.code}): {self.err.strip()[-400:]}")
+        return self
+
+
+class Ratios:
+    def __init__(self, name, target, at_most):
+        self.name, self.target, self.at_most = name, target, at_most
+        self.values = []
+
+    def add(self, a, b):
+        self.values.append(a / b if b else 0.0)
+
+    def report(self):
+        m = statistics.median(self.values)
+        met = m <= self.target if self.at_most else m >= self.target
+        sign = "<=" if self.at_most else ">="
+        print(f"{self.name:52s} median {m:.2f}x (min {min(self.values):.2f}, max {max(self.values):.2f}) "
+              f"over {len(self.values)} pairs; target {sign}{self.target:.2f}x: {'met' if met else 'NOT MET'}",
+              flush=True)
+        return met
+
+
+def load_line():
+    with open("/proc/loadavg") as f:
+        return "load average " + " ".join(f.read().split()[:3])

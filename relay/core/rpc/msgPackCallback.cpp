@@ -1,0 +1,103 @@
+#include "relay/core/rpc/msgPackCallback.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "relay/core/tqPlatformAbstractionLayer/TimeSource.h"
+
+namespace msgpack {
+namespace myrpc {
+
+void ReplyPromise::set_value(const msgpack_object_holder& value) {
+    cond_.lock();
+    if (!ready_) {
+        value_ = value;
+        ready_ = true;
+    }
+    cond_.broadcast();
+    cond_.unlock();
+}
+
+void ReplyPromise::set_exception(const std::exception_ptr& error) {
+    cond_.lock();
+    if (!ready_) {
+        error_ = error;
+        ready_ = true;
+    }
+    cond_.broadcast();
+    cond_.unlock();
+}
+
+bool ReplyPromise::ready() {
+    cond_.lock();
+    const bool r = ready_;
+    cond_.unlock();
+    return r;
+}
+
+bool ReplyPromise::wait_for(int32_t milliseconds) {
+    cond_.lock();
+    if (milliseconds <= 0) {
+        while (!ready_) cond_.wait();
+    } else {
+        const Kesp::TimeSource& clock = Kesp::TimeSource::current();
+        const int64_t deadline = clock.nowMicroseconds() + static_cast<int64_t>(milliseconds) * 1000;
+        while (!ready_) {
+            const int64_t left = deadline - clock.nowMicroseconds();
+            if (left <= 0) break;
+            cond_.timedWait(static_cast<int32_t>(std::max<int64_t>(1, (left + 999) / 1000)));
+        }
+    }
+    const bool r = ready_;
+    cond_.unlock();
+    return r;
+}
+
+msgpack_object_holder ReplyPromise::get() {
+    cond_.lock();
+    const std::exception_ptr error = error_;
+    msgpack_object_holder value = value_;
+    cond_.unlock();
+    if (error) std::rethrow_exception(error);
+    return value;
+}
+
+msgPackDefaultCallback::msgPackDefaultCallback() : promise(new ReplyPromise), future(promise) {
+    function = &_MsgPackDefaultCallBack;
+    user1 = promise;
+    user2 = nullptr;
+    deleteAfterCall = false;
+}
+
+msgPackDefaultCallback::~msgPackDefaultCallback() {
+    delete promise;
+    promise = nullptr;
+    future = nullptr;
+}
+
+namespace {
+void printException(const char* what) {
+    std::printf("*********************\n EXCEPTION : %s\n******************\n", what);
+}
+}  // namespace
+
+void _MsgPackDefaultCallBack(bool success, const std::exception_ptr& error, void* promise, void*,
+                             msgpack_object_holder* result) {
+    auto* p = static_cast<ReplyPromise*>(promise);
+    if (p == nullptr) {
+        printException("cookie1");
+        return;
+    }
+    if (success) {
+        if (result != nullptr) {
+            p->set_value(*result);
+        } else {
+            printException("0");
+        }
+        return;
+    }
+    p->set_exception(error);
+}
+
+}  // namespace myrpc
+}  // namespace msgpack

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "relay/connect/autoconnect/tqRemoteAutoConnect.h"
+#include "relay/core/ids/DeviceID.h"
+#include "relay/core/tqPlatformAbstractionLayer/HostAddress.h"
+
+#include "relay/core/config/OEMConfiguration.h"
+#include "relay/core/crypto/RSAKey.h"
+#include "relay/core/crypto/X509Certificate.h"
+#include "relay/core/tqPlatformAbstractionLayer/Application.h"
+#include "relay/testkit/RelayTestSupport.h"
+
+#include <gtest/gtest.h>
+#include "relay/testkit/FakeDeviceServer.h"
+#include "relay/testkit/FakeMuxDevice.h"
+#include "relay/testkit/FakeRelay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+
+namespace autotest {
+
+using kesptest::Bytes;
+using kesptest::FakeDeviceServer;
+
+/// What the fake device server says about the one device.
+struct DeviceFacts {
+    uint8_t status = 0;     // 0 online
+    uint32_t word = 0;      // capability word: bit 0 ICE
+    bool direct = false;    // answers the direct-address request
+    bool internal = false;  // ... with an internal address
+    Bytes directAddress{10, 1, 0, 9};
+    uint16_t directPort = 4433;
+    uint16_t relayPort = 0;  // 0: the relay request gets an error reply
+};
+
+inline FakeDeviceServer::Reply send(Bytes bytes) {
+    FakeDeviceServer::Reply r;
+    r.bytes = std::move(bytes);
+    return r;
+}
+
+/// Answers requests 68, 10, 12 and 14 from the facts.
+inline FakeDeviceServer::Script scriptFor(std::shared_ptr<DeviceFacts> facts) {
+    return [facts](const FakeDeviceServer::Request& r) {
+        using namespace kesptest;
+        switch (r.type) {
+            case 68:
+                return send(FakeDeviceServer::reply(69, r.sequence,
+                                                    cat({tlvU8("STAT", facts->status), tlvU32("CAPA", facts->word)})));
+            case 10:
+                if (!facts->direct) return send(FakeDeviceServer::reply(247, r.sequence, {}));
+                return send(FakeDeviceServer::reply(
+                    11, r.sequence,
+                    cat({tlvU8("INTE", facts->internal ? 1 : 0),
+                         tlv("ADDR", FakeDeviceServer::addressBlock(1, facts->directAddress, facts->directPort))})));
+            case 12:
+                if (facts->relayPort == 0) return send(FakeDeviceServer::reply(247, r.sequence, {}));
+                return send(FakeDeviceServer::reply(
+                    13, r.sequence,
+                    cat({tlvU64("SESS", 77),
+                         tlv("ADDR", FakeDeviceServer::addressBlock(1, {127, 0, 0, 1}, facts->relayPort))})));
+            case 14:
+                return send(FakeDeviceServer::reply(15, r.sequence, tlv("STAT", {facts->status})));
+            default:
+                return send(FakeDeviceServer::reply(247, r.sequence, {}));
+        }
+    };
+}
+
+/// A TCP listener on a given address and port (the LAN probe's 18811).
+struct Listener {
+    int fd = -1;
+    Listener(const char* address, uint16_t port) {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        ::inet_pton(AF_INET, address, &a.sin_addr);
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~Listener() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+/// The kit's network, the device server pointed at by the configuration,
+/// and a relay joined to a multiplexing device in front of a backend.
+class AutoConnectFixture : public ::testing::Test {
+protected:
+    AutoConnectFixture() {
+        if (!net_.ok()) return;
+        // The configuration is read once per process: the server comes first.
+        server_ = std::make_unique<FakeDeviceServer>(scriptFor(facts_));
+        auto settings = kesptest::testOemSettings();
+        settings["#devicePort"] = std::to_string(server_->port());
+        kesptest::installOemConfiguration(dir_, settings);
+        loaded_ = Kesp::OEMConfiguration::load();
+        const Bytes cert =
+            kesptest::makeCertificate(kesptest::keyFixture("user.pem"), "KTM-0000002a-0001-0002-0003-00000000abcd",
+                                      kesptest::keyFixture("issuer.pem"));
+        EXPECT_TRUE(clientCert_.readFromBuffer(cert.data(), static_cast<int>(cert.size())));
+        const Bytes key = kesptest::readFile(kesptest::keyFixture("user.der"));
+        EXPECT_EQ(clientKey_.readFromBuffer(key.data(), static_cast<int>(key.size()), true), 0);
+    }
+    void SetUp() override {
+        if (!net_.ok()) GTEST_SKIP() << "skipped: " << net_.reason();
+        ASSERT_TRUE(loaded_) << Kesp::OEMConfiguration::lastError();
+    }
+    /// A relay whose session runs the tunnel, then the device.
+    void startRelay(uint16_t backendPort) {
+        device_ = std::make_unique<kesptest::FakeMuxDevice>(backendPort);
+        kesptest::TunnelScript s;
+        s.keyPem = kesptest::keyFixture("other.pem");
+        s.certificate = kesptest::makeCertificate(s.keyPem, "TST-000001", kesptest::keyFixture("issuer.pem"));
+        kesptest::FakeMuxDevice* device = device_.get();
+        s.afterHandshake = [device](kesptest::TunnelChannel& c) { device->serve(c); };
+        kesptest::FakeRelay::Script r;
+        r.answer = kesptest::FakeRelay::answerFor(0);
+        r.session = [s](kesptest::Conn& conn) { kesptest::FakeTunnelServer::serve(conn, s); };
+        relay_ = std::make_unique<kesptest::FakeRelay>(r);
+        facts_->relayPort = relay_->port();
+    }
+    std::vector<uint8_t> requestTypes() {
+        std::vector<uint8_t> types;
+        for (const auto& r : server_->requests()) types.push_back(r.type);
+        return types;
+    }
+
+    kesptest::KitNetwork net_;
+    kesptest::TempDir dir_;
+    std::shared_ptr<DeviceFacts> facts_ = std::make_shared<DeviceFacts>();
+    std::unique_ptr<FakeDeviceServer> server_;
+    bool loaded_ = false;
+    Kesp::Application app_{0, nullptr};
+    Kesp::X509Certificate clientCert_;
+    Kesp::RSAKey clientKey_;
+    std::unique_ptr<kesptest::FakeMuxDevice> device_;
+    std::unique_ptr<kesptest::FakeRelay> relay_;
+    const Kesp::DeviceID device{0x11, 0x22, 0x33};
+};
+
+}  // namespace autotest
