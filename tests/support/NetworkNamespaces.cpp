@@ -1,6 +1,7 @@
 #include "support/NetworkNamespaces.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -96,7 +97,14 @@ NamespacePair::NamespacePair() {
 std::unique_ptr<NamespacePair> NamespacePair::make(std::string* whyNot) {
     auto pair = std::make_unique<NamespacePair>();
     std::string errors;
-    if (runCommand({"ip", "netns", "add", pair->phone_}, &errors) != 0) {
+    const int status = runCommand({"ip", "netns", "add", pair->phone_}, &errors);
+    if (status == 127) {
+        // Not a matter of rights: the setup is broken, and that fails.
+        *whyNot = "the ip command (iproute2, see scripts/install-deps) is not installed";
+        ADD_FAILURE() << *whyNot;
+        return nullptr;
+    }
+    if (status != 0) {
         *whyNot = "this process may not make network namespaces (it needs CAP_SYS_ADMIN, as root has): " + errors;
         return nullptr;
     }
