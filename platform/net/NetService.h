@@ -87,10 +87,12 @@ public:
     void setDelegate(const std::shared_ptr<NetServiceDelegate>& delegate);
 
     /// Looks the service up. The delegate hears willResolve, then either
-    /// didResolveAddress or didNotResolve: not found, nothing within `timeout`
-    /// seconds (on the current Clock), or a resolution already under way
-    /// (kNetServicesActivityInProgress, the first one goes on). A timeout that
-    /// is not positive and finite means none.
+    /// didResolveAddress or didNotResolve (not found, or nothing within
+    /// `timeout` seconds on the current Clock: kNetServicesTimeoutError). A
+    /// timeout that is not positive and finite means none. A resolution that
+    /// cannot start gets didNotResolve alone: no name or a bad type or domain
+    /// (kNetServicesBadArgumentError), one already under way
+    /// (kNetServicesActivityInProgress; that one goes on).
     void resolveWithTimeout(TimeInterval timeout);
     /// Ends a resolution under way (the delegate hears didStop); nothing otherwise.
     void stop();

@@ -79,7 +79,9 @@ struct MulticastDiscoveryOptions {
 
 /// A multicast DNS back-end on the main run loop, or none (with `error` set)
 /// when it cannot start. Main thread only; its sockets belong to the calling
-/// thread's network namespace.
+/// thread's network namespace. It browses and resolves, publishing nothing;
+/// a resolution gives the service's IPv4 address (a service with none is
+/// never resolved: the caller's time-out ends the wait).
 std::shared_ptr<ServiceDiscoveryBackend> makeMulticastServiceDiscovery(const MulticastDiscoveryOptions& options = {},
                                                                        ErrorPtr* error = nullptr);
 

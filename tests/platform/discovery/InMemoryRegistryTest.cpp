@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -95,6 +96,18 @@ TEST_F(InMemoryRegistryTest, ServicesComingAndGoingWhileBrowsingAreReportedWithT
     EXPECT_EQ(recorder->events, (Events{"willSearch", "found alpha", "removed alpha"}));
     ASSERT_EQ(recorder->removed.size(), 1u);
     EXPECT_EQ(recorder->removed[0], recorder->found[0]);
+}
+
+TEST_F(InMemoryRegistryTest, ADelayedAnnouncementIsFoundWhenItsTimeComes) {
+    auto recorder = std::make_shared<BrowserRecorder>();
+    auto browser = browse(recorder);
+    registry_->announce({device("late")}, 4);
+    clock_.advance(3.9);
+    pf::test::runUntilIdle();
+    EXPECT_EQ(recorder->events, (Events{"willSearch"}));
+    clock_.advance(0.1);
+    pf::test::runUntilIdle();
+    EXPECT_EQ(recorder->events, (Events{"willSearch", "found late"}));
 }
 
 TEST_F(InMemoryRegistryTest, StopEndsTheSearchEvenInTheMiddleOfABatch) {
@@ -424,6 +437,43 @@ TEST_F(InMemoryRegistryTest, CommandsFromOtherThreadsRunOnTheMainThreadAndSoDoCa
     const auto main = std::this_thread::get_id();
     for (auto id : recorder->threads) EXPECT_EQ(id, main);
     for (auto id : resolver->threads) EXPECT_EQ(id, main);
+}
+
+TEST_F(InMemoryRegistryTest, ReadingAServiceOnOtherThreadsWhileItResolvesAgainAndAgainIsSafe) {
+    registry_->announce(device("alpha"));
+    auto service = pf::NetService::create("", kType, "alpha");
+    auto recorder = std::make_shared<ServiceRecorder>();
+    service->setDelegate(recorder);
+    std::atomic<bool> done{false};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2; ++i) {
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                (void)service->hostName();
+                (void)service->addresses();
+                (void)service->TXTRecordData();
+                (void)service->isResolving();
+                (void)service->delegate();
+            }
+        });
+    }
+    // The registry changes from another thread at the same time.
+    std::thread announcer([&] {
+        for (int i = 0; i < 50; ++i) {
+            auto a = device("alpha");
+            a.port = 9000 + i;
+            registry_->announce(a);
+        }
+    });
+    for (int round = 1; round <= 50; ++round) {
+        service->resolveWithTimeout(10);
+        ASSERT_TRUE(pf::test::runUntil([&] { return recorder->events.size() == 2u * round; }, 60)) << round;
+    }
+    announcer.join();
+    done = true;
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(recorder->last(), "resolved");
+    EXPECT_GE(service->port(), 8080);
 }
 
 }  // namespace

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/NetService.h"
 #include "platform/net/NetServiceBrowser.h"
 #include "platform/net/ServiceDiscovery.h"
-#include "support/Fixtures.h"
-#include "support/Peers.h"
-#include "tests/platform/discovery/NetworkNamespaces.h"
+#include "support/NetworkNamespaces.h"
 #include "tests/platform/discovery/Recorders.h"
 
 namespace {
@@ -51,18 +51,8 @@ protected:
 
     // The simulated device announcing itself from the device namespace; its HTTP port.
     std::string announce(const std::string& name, const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> argv = {"/usr/bin/python3",
-                                         pftest::fixturePath("simdevice/simdevice.py"),
-                                         "--quiet",
-                                         "--announce",
-                                         name,
-                                         "--announce-address",
-                                         NamespacePair::kDeviceAddress,
-                                         "--announce-host",
-                                         "simdevice-e2e"};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        announcer_ = std::make_unique<pftest::ChildProcess>(namespaces_->inDevice(argv), true);
-        return announcer_->readLine();
+        announcer_ = std::make_unique<pftest::AnnouncingSimDevice>(*namespaces_, name, extra, "simdevice-e2e");
+        return announcer_->running() ? std::to_string(announcer_->port()) : std::string();
     }
 
     std::shared_ptr<pf::NetService> findOne(const std::shared_ptr<BrowserRecorder>& recorder,
@@ -83,7 +73,7 @@ protected:
 
     std::unique_ptr<NamespacePair> namespaces_;
     std::shared_ptr<pf::ServiceDiscoveryBackend> backend_;
-    std::unique_ptr<pftest::ChildProcess> announcer_;
+    std::unique_ptr<pftest::AnnouncingSimDevice> announcer_;
 };
 
 TEST_F(MulticastDiscoveryTest, TheBrowserFindsAndResolvesTheDeviceAnnouncedFromItsNamespace) {
@@ -133,6 +123,31 @@ TEST_F(MulticastDiscoveryTest, TheDeviceGoingAwayIsReportedWithTheServiceThatWas
     browser->stop();
     pf::test::runUntilIdle();
     EXPECT_EQ(recorder->events.back(), "stopped");
+}
+
+TEST_F(MulticastDiscoveryTest, TwoDevicesAreEachFoundOnceAndASearchStartedAgainFindsThemAgain) {
+    ASSERT_FALSE(announce("First Device").empty());
+    pftest::AnnouncingSimDevice second(*namespaces_, "Second Device", {"--txt", "pelloranSerial=TWO"}, "second");
+    ASSERT_TRUE(second.running());
+    auto recorder = std::make_shared<BrowserRecorder>();
+    auto browser = pf::NetServiceBrowser::create();
+    browser->setDelegate(recorder);
+    for (int search = 1; search <= 2; ++search) {
+        recorder->found.clear();
+        browser->searchForServicesOfType(kType, "local.");
+        ASSERT_TRUE(pf::test::runUntil([&] { return recorder->found.size() >= 2; }, kFindBound)) << search;
+        pf::test::runUntilIdle();
+        std::vector<std::string> names;
+        for (const auto& s : recorder->found) names.push_back(s->name());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"First Device", "Second Device"})) << search;
+        // Every batch ends: the last find of the search says no more are coming.
+        ASSERT_EQ(recorder->events.back().rfind("found ", 0), 0u);
+        EXPECT_NE(recorder->events.back().back(), '+') << recorder->events.back();
+        browser->stop();
+        pf::test::runUntilIdle();
+        EXPECT_EQ(recorder->events.back(), "stopped");
+    }
 }
 
 // The record as the device's --txt-hex takes it.

@@ -1,6 +1,7 @@
-#include "tests/platform/discovery/NetworkNamespaces.h"
+#include "support/NetworkNamespaces.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <sstream>
+
+#include "support/Fixtures.h"
+#include "support/Peers.h"
 
 namespace pftest {
 
@@ -93,7 +97,14 @@ NamespacePair::NamespacePair() {
 std::unique_ptr<NamespacePair> NamespacePair::make(std::string* whyNot) {
     auto pair = std::make_unique<NamespacePair>();
     std::string errors;
-    if (runCommand({"ip", "netns", "add", pair->phone_}, &errors) != 0) {
+    const int status = runCommand({"ip", "netns", "add", pair->phone_}, &errors);
+    if (status == 127) {
+        // Not a matter of rights: the setup is broken, and that fails.
+        *whyNot = "the ip command (iproute2, see scripts/install-deps) is not installed";
+        ADD_FAILURE() << *whyNot;
+        return nullptr;
+    }
+    if (status != 0) {
         *whyNot = "this process may not make network namespaces (it needs CAP_SYS_ADMIN, as root has): " + errors;
         return nullptr;
     }
@@ -173,5 +184,20 @@ std::vector<std::string> NamespacePair::inDevice(const std::vector<std::string>&
     out.insert(out.end(), argv.begin(), argv.end());
     return out;
 }
+
+AnnouncingSimDevice::AnnouncingSimDevice(const NamespacePair& pair, const std::string& name,
+                                         const std::vector<std::string>& extra, const std::string& host) {
+    // Debian's interpreter: it has python3-zeroconf.
+    std::vector<std::string> argv = {
+        "/usr/bin/python3",   fixturePath("simdevice/simdevice.py"), "--quiet",         "--announce", name,
+        "--announce-address", NamespacePair::kDeviceAddress,         "--announce-host", host};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    process_ = std::make_unique<ChildProcess>(pair.inDevice(argv), true);
+    const std::string line = process_->readLine();
+    const long port = std::strtol(line.c_str(), nullptr, 10);
+    if (port > 0 && port < 65536) port_ = static_cast<std::uint16_t>(port);
+}
+
+AnnouncingSimDevice::~AnnouncingSimDevice() = default;
 
 }  // namespace pftest
