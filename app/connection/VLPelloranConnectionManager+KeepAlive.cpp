@@ -443,7 +443,7 @@ void VLPelloranConnectionManager::showSecureWirelessNetworkScreenIfNeededAfterDe
     auto defaults = pf::UserDefaults::standardUserDefaults();
     const std::string key =
         pf::format(kVLSecureNetworkAlertShownKeyFormat, currentHalvornDeviceSerialNumber_.value_or(""));
-    if (secured || defaults->boolForKey(key)) return;
+    if (secured || defaults->boolForKey(key) || app()->isDuringGettingStartedFlow()) return;
     defaults->setBool(true, key);
     defaults->synchronize();
     std::weak_ptr<VLPelloranConnectionManager> weak = weak_from_this();
