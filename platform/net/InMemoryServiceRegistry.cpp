@@ -49,6 +49,12 @@ void InMemoryServiceRegistry::announce(const std::vector<Announcement>& batch) {
     deliver(std::move(events), std::nullopt);
 }
 
+void InMemoryServiceRegistry::announce(const std::vector<Announcement>& batch, TimeInterval delay) {
+    RunLoop::main().after(delay, this, [weak = weak_from_this(), batch] {
+        if (auto self = weak.lock()) self->announce(batch);
+    });
+}
+
 bool InMemoryServiceRegistry::remove(const std::string& name, const std::string& type, const std::string& domain) {
     Key key = keyOf(name, type, domain);
     {

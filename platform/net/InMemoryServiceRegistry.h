@@ -57,6 +57,8 @@ public:
     /// again; its next resolution answers with the new values.
     void announce(const Announcement& announcement);
     void announce(const std::vector<Announcement>& batch);
+    /// The same, `delay` seconds from now on the current Clock.
+    void announce(const std::vector<Announcement>& batch, TimeInterval delay);
     /// Removes a service; its browsers hear of it. False when it was not announced.
     bool remove(const std::string& name, const std::string& type = "_pelloran_info._tcp.",
                 const std::string& domain = "local.");

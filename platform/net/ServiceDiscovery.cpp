@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/ConnectionGuard.h"
 #include "platform/net/NetService.h"
 
 namespace pf {
@@ -86,7 +87,9 @@ std::shared_ptr<ServiceDiscoveryBackend> serviceDiscoveryBackend() {
     std::lock_guard lock(backendMutex);
     auto& backend = installedBackend();
     if (!backend) {
-        backend = makeMulticastServiceDiscovery();
+        // A test that guards its connections keeps multicast DNS off the
+        // machine's network unless it allows the group.
+        if (connectionAllowed("", "224.0.0.251", 5353)) backend = makeMulticastServiceDiscovery();
         if (!backend) backend = std::make_shared<FailingBackend>();
     }
     return backend;

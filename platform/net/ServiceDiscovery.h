@@ -67,7 +67,9 @@ public:
 /// Installs the process's back-end (null: the default multicast one, made on next use).
 void setServiceDiscoveryBackend(std::shared_ptr<ServiceDiscoveryBackend> backend);
 /// The back-end in use, made on first use. When the multicast one cannot
-/// start, one whose every browse and resolve fails (kNetServicesUnknownError).
+/// start, or the connection guard (ConnectionGuard.h) refuses the multicast
+/// DNS group 224.0.0.251 port 5353, one whose every browse and resolve fails
+/// (kNetServicesUnknownError).
 std::shared_ptr<ServiceDiscoveryBackend> serviceDiscoveryBackend();
 
 struct MulticastDiscoveryOptions {

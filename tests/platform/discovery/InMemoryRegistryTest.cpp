@@ -97,6 +97,18 @@ TEST_F(InMemoryRegistryTest, ServicesComingAndGoingWhileBrowsingAreReportedWithT
     EXPECT_EQ(recorder->removed[0], recorder->found[0]);
 }
 
+TEST_F(InMemoryRegistryTest, ADelayedAnnouncementIsFoundWhenItsTimeComes) {
+    auto recorder = std::make_shared<BrowserRecorder>();
+    auto browser = browse(recorder);
+    registry_->announce({device("late")}, 4);
+    clock_.advance(3.9);
+    pf::test::runUntilIdle();
+    EXPECT_EQ(recorder->events, (Events{"willSearch"}));
+    clock_.advance(0.1);
+    pf::test::runUntilIdle();
+    EXPECT_EQ(recorder->events, (Events{"willSearch", "found late"}));
+}
+
 TEST_F(InMemoryRegistryTest, StopEndsTheSearchEvenInTheMiddleOfABatch) {
     registry_->announce({device("a"), device("b"), device("c")});
     auto recorder = std::make_shared<BrowserRecorder>();
