@@ -59,13 +59,13 @@ protected:
     bool inFlight() const { return running(net->pingAPI()) || running(net->wakeUpPingUtility()); }
     /// Virtual time in which the device's replies are waited for in real time.
     void runFor(double seconds) {
-        const double end = clock.clock().now() + seconds;
-        while (clock.clock().now() < end) {
+        const double end = clock->clock().now() + seconds;
+        while (clock->clock().now() < end) {
             ASSERT_TRUE(wstest::runMainUntil([&] { return !inFlight(); }, 30));
             pf::test::runUntilIdle();
             if (inFlight()) continue;
-            const double next = std::min(end, pf::ClockListener::earliestDeadlineAfter(clock.clock().now()));
-            clock.clock().advanceTo(std::max(next, clock.clock().now()));
+            const double next = std::min(end, pf::ClockListener::earliestDeadlineAfter(clock->clock().now()));
+            clock->clock().advanceTo(std::max(next, clock->clock().now()));
         }
     }
     void announce() {

@@ -54,9 +54,9 @@ protected:
     /// Seconds until the next keep-alive request starts; none when nothing is scheduled.
     std::optional<double> nextDelay(const std::string& selector) {
         if (net->pendingDelayedCalls(selector) == 0) return std::nullopt;
-        const double start = clock.clock().now();
+        const double start = clock->clock().now();
         for (int i = 0; i < 400 && net->pendingDelayedCalls(selector) != 0; ++i) pf::test::advance(1);
-        return clock.clock().now() - start;
+        return clock->clock().now() - start;
     }
     std::shared_ptr<wstest::FakeLinkFactory> links = std::make_shared<wstest::FakeLinkFactory>();
     std::shared_ptr<Proxy> proxy = std::make_shared<Proxy>();
@@ -199,14 +199,14 @@ protected:
     /// Runs `seconds` of virtual time: replies are waited for in real time,
     /// and the clock moves only while no request is on its way.
     void runFor(double seconds, const std::function<void()>& atEachStep = {}) {
-        const double end = clock.clock().now() + seconds;
-        while (clock.clock().now() < end) {
+        const double end = clock->clock().now() + seconds;
+        while (clock->clock().now() < end) {
             ASSERT_TRUE(wstest::runMainUntil([&] { return !inFlight(); }, 30));
             pf::test::runUntilIdle();
             if (inFlight()) continue;
             if (atEachStep) atEachStep();
-            const double next = std::min(end, pf::ClockListener::earliestDeadlineAfter(clock.clock().now()));
-            clock.clock().advanceTo(std::max(next, clock.clock().now()));
+            const double next = std::min(end, pf::ClockListener::earliestDeadlineAfter(clock->clock().now()));
+            clock->clock().advanceTo(std::max(next, clock->clock().now()));
         }
     }
     pf::Dictionary statusWithUID(const std::string& uid) {
@@ -289,17 +289,17 @@ TEST_F(KeepAliveDeviceTest, ADayOfAFlappingDeviceKeepsOneKeepAlivePending) {
     std::size_t worst = 0, least = 99;
     bool down = false;
     int flips = 0, ups = 0;
-    double lastFlip = clock.clock().now();
+    double lastFlip = clock->clock().now();
     runFor(24 * 3600, [&] {
         const std::size_t pending = pendingKeepAlive();
         worst = std::max(worst, pending);
         least = std::min(least, pending);
         // The device goes away for 7 minutes every 40 minutes.
-        const double since = clock.clock().now() - lastFlip;
+        const double since = clock->clock().now() - lastFlip;
         if ((!down && since >= 33 * 60) || (down && since >= 7 * 60)) {
             down = !down;
             device.setRefusing(down);
-            lastFlip = clock.clock().now();
+            lastFlip = clock->clock().now();
             ++flips;
             if (!down) ++ups;
         }
