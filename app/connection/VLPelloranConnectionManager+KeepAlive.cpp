@@ -243,7 +243,7 @@ void VLPelloranConnectionManager::wakeUpFinishedWithResult(const pf::Dictionary&
                 return;
             }
         }
-        a->setLostConnectionTemporaryWithDevice(false);
+        if (stored) a->setLostConnectionTemporaryWithDevice(false);
         if (!sameDevice && replyUID) {
             const bool backgroundUpload = pf::UserDefaults::standardUserDefaults()->boolForKey(
                 userDefaultsAutoUploadBackgroundKeyForUID(*replyUID));
@@ -318,12 +318,13 @@ void VLPelloranConnectionManager::wakeUpFinishedWithResult(const pf::Dictionary&
         if (r->selectedAgent()) {
             delay = kKeepAliveInterval;
         } else if (a->canCloseReestablishingConnectionAlert()) {
+            const std::optional<std::string> storedUID = UID_;
             setServiceOK(0);
             w->flushPartitions();
             clearStatusAfterFailure();
             auto defaults = pf::UserDefaults::standardUserDefaults();
-            if (UID_) {
-                const std::string key = userDefaultsAutoUploadBackgroundKeyForUID(*UID_);
+            if (storedUID) {
+                const std::string key = userDefaultsAutoUploadBackgroundKeyForUID(*storedUID);
                 if (defaults->boolForKey(key)) {
                     a->stopSignificantLocationChangeUpdates();
                     defaults->removeObjectForKey(key);

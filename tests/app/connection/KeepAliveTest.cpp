@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "app/foundation/NSString_Additions+SettingsKeys.h"
 #include "app/foundation/VLConstants.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
@@ -161,6 +162,19 @@ TEST_F(KeepAliveScheduleTest, TheSameDeviceAfterATemporaryLossIsAnnounced) {
     EXPECT_EQ(manager->failedToConnectNetwork(), "SER-P");
     manager->setPelloranIPAddress("10.0.0.5");
     EXPECT_FALSE(manager->failedToConnectNetwork());
+}
+
+TEST_F(KeepAliveScheduleTest, ALostDeviceStopsItsBackgroundUploadWatch) {
+    auto defaults = pf::UserDefaults::standardUserDefaults();
+    const std::string key = userDefaultsAutoUploadBackgroundKeyForUID("UID-1");
+    defaults->setBool(true, key);
+    manager->wakeUpFinishedWithResult(good("UID-1"));
+    EXPECT_EQ(application->count("startLocation"), 1);
+    manager->wakeUpFinishedWithResult(failed());
+    EXPECT_EQ(application->count("stopLocation"), 1);
+    EXPECT_FALSE(defaults->objectForKey(key).hasValue());
+    EXPECT_FALSE(manager->UID());
+    EXPECT_EQ(manager->serviceOK(), 0);
 }
 
 /// Against the simulated device: real exchanges on loopback, virtual time in between.
