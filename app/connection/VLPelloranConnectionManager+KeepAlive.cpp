@@ -74,7 +74,7 @@ void VLPelloranConnectionManager::clearStatusAfterFailure() {
     net->detachAndDrop(VLNetManager::Family::ping);
     net->cancelAllButPing();
     setValue("hardwareVersion", hardwareVersion_, std::optional<std::string>(""));
-    setValue("pelloranRevision", pelloranRevision_, std::optional<std::string>(""));
+    setLocked("pelloranRevision", pelloranRevision_, std::optional<std::string>(""));
     pelloranPicVersion_ = "";
     updateSortAvailable();
     pelloranUptime_ = 0;
@@ -91,7 +91,7 @@ void VLPelloranConnectionManager::applyRevisionAndPicVersion(const pf::Dictionar
     if (const std::optional<std::string> reply = textOf(result[kVLPingAPIRevisionKey])) {
         const std::string revision = withoutBetaMarker(*reply);
         const bool changed = pelloranRevision_ != revision;
-        setValue("pelloranRevision", pelloranRevision_, std::optional<std::string>(revision));
+        setLocked("pelloranRevision", pelloranRevision_, std::optional<std::string>(revision));
         if (changed) {
             updateSortAvailable();
             if (!inBackground()) work()->addUpdateFirmwareNotificationIfNeeded();
@@ -332,7 +332,7 @@ void VLPelloranConnectionManager::wakeUpFinishedWithResult(const pf::Dictionary&
             }
             setUID(std::nullopt);
             configuredIP_.reset();
-            hostname_.reset();
+            setLocked("hostname", hostname_, std::optional<std::string>());
         } else {
             delay = kKeepAliveInterval;
         }
@@ -346,7 +346,7 @@ void VLPelloranConnectionManager::wakeUpFinishedWithResult(const pf::Dictionary&
                     known = known || (device && device->serial == preferred);
             }
             if (known) failedToConnectNetwork_ = preferred;
-            hostname_.reset();
+            setLocked("hostname", hostname_, std::optional<std::string>());
         }
     }
     if (!movieProxyWorking()) net->performAfterDelay("wakeUpPing", delay);

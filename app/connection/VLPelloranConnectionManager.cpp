@@ -157,10 +157,11 @@ void VLPelloranConnectionManager::setPelloranSSID(const std::optional<std::strin
 }
 
 void VLPelloranConnectionManager::setUID(const std::optional<std::string>& uid) {
-    setValue(kVLUID, UID_, uid);
+    setLocked(kVLUID, UID_, uid);
 }
 
 std::shared_ptr<VLPelloranNetworkItem> VLPelloranConnectionManager::currentDeviceItem() {
+    std::lock_guard lock(stateMutex_);
     if (!currentDevice_) {
         const std::shared_ptr<VLConnectionRemoteAccess> r = remote();
         std::optional<VLRemoteDevice> device = r->selectedAgent();
@@ -189,9 +190,7 @@ void VLPelloranConnectionManager::setCurrentDevice(const std::shared_ptr<VLPello
     }
     // The backup-status support of the old device stops, the new one's starts
     // (their own part); here only the device changes.
-    willChangeValueForKey("currentDevice");
-    currentDevice_ = device;
-    didChangeValueForKey("currentDevice");
+    setLocked("currentDevice", currentDevice_, device);
 }
 
 void VLPelloranConnectionManager::setPelloranIPAddress(const std::string& address) {
@@ -209,7 +208,7 @@ void VLPelloranConnectionManager::setPelloranIPAddress(const std::string& addres
             }
         }
         setCurrentDevice(match);
-        setValue("pelloranIPAddress", pelloranIPAddress_, std::optional<std::string>(address));
+        setLocked("pelloranIPAddress", pelloranIPAddress_, std::optional<std::string>(address));
         clearAllForNewPelloranCommunication();
         net->wakeUpPing();
     }
@@ -217,7 +216,7 @@ void VLPelloranConnectionManager::setPelloranIPAddress(const std::string& addres
 }
 
 void VLPelloranConnectionManager::updateIP(const std::string& address) {
-    setValue("pelloranIPAddress", pelloranIPAddress_, std::optional<std::string>(address));
+    setLocked("pelloranIPAddress", pelloranIPAddress_, std::optional<std::string>(address));
     VLNetManager::sharedInstance()->wakeUpPing();
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "app/foundation/NSString_Additions+SettingsKeys.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
@@ -397,6 +400,34 @@ TEST_F(ConnectionManagerTest, TheSeamsAnswerFromTheManager) {
     EXPECT_EQ(request->timeOutSeconds(), VLRequestBuilder::kNASTimeOutSeconds);
     request = VLRequestBuilder(pf::URL::URLWithString("https://elsewhere.test/x.psp")).makeRQEHTTPRequest();
     EXPECT_FALSE(request->username());
+}
+
+// The URL and local-copy helpers read the connection from other threads while
+// the main thread changes it.
+TEST_F(ConnectionManagerTest, TheSeamsMayBeReadFromOtherThreads) {
+    manager->installServices();
+    std::atomic<bool> stop{false};
+    std::atomic<long> reads{0};
+    std::thread reader([&] {
+        const auto services = VLConnectionServicesProvider::current();
+        do {
+            const auto address = services->pelloranIPAddress();
+            const auto device = services->currentDevice();
+            const auto uid = services->UID();
+            const auto revision = services->pelloranRevision();
+            reads += (address ? 1 : 0) + (device ? 1 : 0) + (uid ? 1 : 0) + (revision ? 1 : 0);
+        } while (!stop);
+    });
+    for (int i = 0; i < 200; ++i) {
+        manager->updateIP("10.0.0." + std::to_string(i % 250 + 1));
+        manager->setCurrentDevice(drive("S" + std::to_string(i), "10.0.0.9"));
+        manager->startPingRequestFinishedWithResult(good("UID-" + std::to_string(i)));
+        manager->setHostname("host" + std::to_string(i));
+    }
+    stop = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(manager->UID(), "UID-199");
 }
 
 }  // namespace
