@@ -82,6 +82,38 @@ TEST_F(ConnectionManagerTest, KindsAndModelsByRevisionAndHowTheDeviceIsReached) 
     }
 }
 
+TEST_F(ConnectionManagerTest, FirmwareAndAppVersionGates) {
+    const struct {
+        const char* revision;
+        bool nas;
+        bool atLeast2, enhanced, quillonOnly;
+    } cases[] = {
+        {"1.9", false, false, false, false}, {"2.0", false, true, false, true}, {"2.3", false, true, true, true},
+        {"2.10", false, true, true, true},   {"3.0", false, true, true, false}, {"2.5", true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        manager->setCurrentDevice(drive(std::string("G-") + c.revision + (c.nas ? "n" : ""), "10.0.0.2", c.nas));
+        revision(c.revision);
+        EXPECT_EQ(manager->firmwareIsEqualOrGreaterThanQiullon(), c.atLeast2) << c.revision;
+        EXPECT_EQ(manager->firmwareIsEqualToEnhancedQiullon(), c.enhanced) << c.revision;
+        EXPECT_EQ(manager->firmwareIsEqualToQiullon(), c.quillonOnly) << c.revision << c.nas;
+    }
+    EXPECT_TRUE(manager->appVersionIsEqualOrGreaterThanAppVersion2_15());  // the bundle says 2.15
+    auto defaults = pf::UserDefaults::standardUserDefaults();
+    defaults->setBool(true, kVLExtendPelloranBatteryLifeKey);
+    EXPECT_FALSE(VLPelloranConnectionManager::streamAndDownloadStatusForEcoMode());
+    manager->setIsAPMode(true);
+    EXPECT_TRUE(VLPelloranConnectionManager::streamAndDownloadStatusForEcoMode());
+    defaults->setBool(false, kVLExtendPelloranBatteryLifeKey);
+    EXPECT_FALSE(VLPelloranConnectionManager::streamAndDownloadStatusForEcoMode());
+    // Access-point mode of the device: no connected network and not a NAS.
+    manager->setCurrentDevice(drive("W", "10.0.0.2"));
+    manager->setConnectedNetwork(std::string(" "));
+    EXPECT_TRUE(manager->isPelloranInAccessPointMode());
+    manager->setConnectedNetwork(std::string("Router"));
+    EXPECT_FALSE(manager->isPelloranInAccessPointMode());
+}
+
 TEST_F(ConnectionManagerTest, TheBetaMarkerIsCutAndAnUnchangedRevisionRecomputesNothing) {
     manager->setCurrentDevice(drive("S", "10.0.0.2"));
     EXPECT_EQ(manager->revisionVersionWithPicVersion(), "NC");
