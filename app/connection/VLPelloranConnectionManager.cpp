@@ -172,6 +172,8 @@ std::shared_ptr<VLPelloranNetworkItem> VLPelloranConnectionManager::currentDevic
             derived = VLPelloranNetworkItem::networkItemFromRemoteAccesDevice(device ? std::optional(device->summary)
                                                                                      : std::nullopt);
         }
+        // Kept only by the main thread, the one writer; other readers get it unkept.
+        if (!pf::RunLoop::isMainThread()) return derived;
         currentDevice_ = derived;
     }
     return currentDevice_;
