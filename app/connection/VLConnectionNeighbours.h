@@ -39,6 +39,8 @@ public:
     virtual bool allowsCommunicationOverDataPlan() const { return false; }
     virtual bool isVideoMediaAssetPlaying() const { return false; }
     virtual bool firstRunDoneForGettingStartedView() const { return true; }
+    /// The getting-started screens are showing.
+    virtual bool isDuringGettingStartedFlow() const { return false; }
     /// The key window's root controller presents a movie player.
     virtual bool keyWindowPresentsMoviePlayer() const { return false; }
     virtual void fetchPartitions() {}

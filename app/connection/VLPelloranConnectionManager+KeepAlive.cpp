@@ -74,7 +74,7 @@ void VLPelloranConnectionManager::clearStatusAfterFailure() {
     net->detachAndDrop(VLNetManager::Family::ping);
     net->cancelAllButPing();
     setValue("hardwareVersion", hardwareVersion_, std::optional<std::string>(""));
-    setValue("pelloranRevision", pelloranRevision_, std::optional<std::string>(""));
+    setLocked("pelloranRevision", pelloranRevision_, std::optional<std::string>(""));
     pelloranPicVersion_ = "";
     updateSortAvailable();
     pelloranUptime_ = 0;
@@ -91,7 +91,7 @@ void VLPelloranConnectionManager::applyRevisionAndPicVersion(const pf::Dictionar
     if (const std::optional<std::string> reply = textOf(result[kVLPingAPIRevisionKey])) {
         const std::string revision = withoutBetaMarker(*reply);
         const bool changed = pelloranRevision_ != revision;
-        setValue("pelloranRevision", pelloranRevision_, std::optional<std::string>(revision));
+        setLocked("pelloranRevision", pelloranRevision_, std::optional<std::string>(revision));
         if (changed) {
             updateSortAvailable();
             if (!inBackground()) work()->addUpdateFirmwareNotificationIfNeeded();
@@ -243,7 +243,7 @@ void VLPelloranConnectionManager::wakeUpFinishedWithResult(const pf::Dictionary&
                 return;
             }
         }
-        a->setLostConnectionTemporaryWithDevice(false);
+        if (stored) a->setLostConnectionTemporaryWithDevice(false);
         if (!sameDevice && replyUID) {
             const bool backgroundUpload = pf::UserDefaults::standardUserDefaults()->boolForKey(
                 userDefaultsAutoUploadBackgroundKeyForUID(*replyUID));
@@ -318,12 +318,13 @@ void VLPelloranConnectionManager::wakeUpFinishedWithResult(const pf::Dictionary&
         if (r->selectedAgent()) {
             delay = kKeepAliveInterval;
         } else if (a->canCloseReestablishingConnectionAlert()) {
+            const std::optional<std::string> storedUID = UID_;
             setServiceOK(0);
             w->flushPartitions();
             clearStatusAfterFailure();
             auto defaults = pf::UserDefaults::standardUserDefaults();
-            if (UID_) {
-                const std::string key = userDefaultsAutoUploadBackgroundKeyForUID(*UID_);
+            if (storedUID) {
+                const std::string key = userDefaultsAutoUploadBackgroundKeyForUID(*storedUID);
                 if (defaults->boolForKey(key)) {
                     a->stopSignificantLocationChangeUpdates();
                     defaults->removeObjectForKey(key);
@@ -331,7 +332,7 @@ void VLPelloranConnectionManager::wakeUpFinishedWithResult(const pf::Dictionary&
             }
             setUID(std::nullopt);
             configuredIP_.reset();
-            hostname_.reset();
+            setLocked("hostname", hostname_, std::optional<std::string>());
         } else {
             delay = kKeepAliveInterval;
         }
@@ -345,7 +346,7 @@ void VLPelloranConnectionManager::wakeUpFinishedWithResult(const pf::Dictionary&
                     known = known || (device && device->serial == preferred);
             }
             if (known) failedToConnectNetwork_ = preferred;
-            hostname_.reset();
+            setLocked("hostname", hostname_, std::optional<std::string>());
         }
     }
     if (!movieProxyWorking()) net->performAfterDelay("wakeUpPing", delay);
@@ -443,7 +444,7 @@ void VLPelloranConnectionManager::showSecureWirelessNetworkScreenIfNeededAfterDe
     auto defaults = pf::UserDefaults::standardUserDefaults();
     const std::string key =
         pf::format(kVLSecureNetworkAlertShownKeyFormat, currentHalvornDeviceSerialNumber_.value_or(""));
-    if (secured || defaults->boolForKey(key)) return;
+    if (secured || defaults->boolForKey(key) || app()->isDuringGettingStartedFlow()) return;
     defaults->setBool(true, key);
     defaults->synchronize();
     std::weak_ptr<VLPelloranConnectionManager> weak = weak_from_this();

@@ -157,10 +157,11 @@ void VLPelloranConnectionManager::setPelloranSSID(const std::optional<std::strin
 }
 
 void VLPelloranConnectionManager::setUID(const std::optional<std::string>& uid) {
-    setValue(kVLUID, UID_, uid);
+    setLocked(kVLUID, UID_, uid);
 }
 
 std::shared_ptr<VLPelloranNetworkItem> VLPelloranConnectionManager::currentDeviceItem() {
+    std::lock_guard lock(stateMutex_);
     if (!currentDevice_) {
         const std::shared_ptr<VLConnectionRemoteAccess> r = remote();
         std::optional<VLRemoteDevice> device = r->selectedAgent();
@@ -171,6 +172,8 @@ std::shared_ptr<VLPelloranNetworkItem> VLPelloranConnectionManager::currentDevic
             derived = VLPelloranNetworkItem::networkItemFromRemoteAccesDevice(device ? std::optional(device->summary)
                                                                                      : std::nullopt);
         }
+        // Kept only by the main thread, the one writer; other readers get it unkept.
+        if (!pf::RunLoop::isMainThread()) return derived;
         currentDevice_ = derived;
     }
     return currentDevice_;
@@ -189,9 +192,7 @@ void VLPelloranConnectionManager::setCurrentDevice(const std::shared_ptr<VLPello
     }
     // The backup-status support of the old device stops, the new one's starts
     // (their own part); here only the device changes.
-    willChangeValueForKey("currentDevice");
-    currentDevice_ = device;
-    didChangeValueForKey("currentDevice");
+    setLocked("currentDevice", currentDevice_, device);
 }
 
 void VLPelloranConnectionManager::setPelloranIPAddress(const std::string& address) {
@@ -209,7 +210,7 @@ void VLPelloranConnectionManager::setPelloranIPAddress(const std::string& addres
             }
         }
         setCurrentDevice(match);
-        setValue("pelloranIPAddress", pelloranIPAddress_, std::optional<std::string>(address));
+        setLocked("pelloranIPAddress", pelloranIPAddress_, std::optional<std::string>(address));
         clearAllForNewPelloranCommunication();
         net->wakeUpPing();
     }
@@ -217,7 +218,7 @@ void VLPelloranConnectionManager::setPelloranIPAddress(const std::string& addres
 }
 
 void VLPelloranConnectionManager::updateIP(const std::string& address) {
-    setValue("pelloranIPAddress", pelloranIPAddress_, std::optional<std::string>(address));
+    setLocked("pelloranIPAddress", pelloranIPAddress_, std::optional<std::string>(address));
     VLNetManager::sharedInstance()->wakeUpPing();
 }
 

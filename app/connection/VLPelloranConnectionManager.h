@@ -70,7 +70,10 @@ public:
     bool wifiUP() const { return wifiUP_; }
     void setWifiUP(bool value);
     bool dataPlanUP() const { return dataPlanUP_; }
-    std::optional<std::string> pelloranIPAddress() const override { return pelloranIPAddress_; }
+    std::optional<std::string> pelloranIPAddress() const override {
+        std::lock_guard lock(stateMutex_);
+        return pelloranIPAddress_;
+    }
     void setPelloranIPAddress(const std::string& address) override;
     /// Stores the address without the setter's checks and starts a wake-up ping.
     void updateIP(const std::string& address);
@@ -82,7 +85,10 @@ public:
     void setConnectedNetwork(const std::optional<std::string>& network) override;
     std::optional<std::string> pelloranSSID() const { return pelloranSSID_; }
     void setPelloranSSID(const std::optional<std::string>& ssid);
-    std::optional<std::string> UID() const override { return UID_; }
+    std::optional<std::string> UID() const override {
+        std::lock_guard lock(stateMutex_);
+        return UID_;
+    }
     void setUID(const std::optional<std::string>& uid);
     std::optional<std::string> configuredIP() const { return configuredIP_; }
     std::optional<std::string> pelloranClients() const { return pelloranClients_; }
@@ -95,10 +101,18 @@ public:
     std::optional<std::string> joinNetworkName() const { return joinNetworkName_; }
     void setJoinNetworkName(const std::optional<std::string>& ssid) override { joinNetworkName_ = ssid; }
     long wifiStateDectectionRetryCount() const { return wifiStateDectectionRetryCount_; }
-    std::optional<std::string> hostname() const override { return hostname_; }
-    void setHostname(const std::string& hostname) override { setValue("hostname", hostname_, hostname); }
+    std::optional<std::string> hostname() const override {
+        std::lock_guard lock(stateMutex_);
+        return hostname_;
+    }
+    void setHostname(const std::string& hostname) override {
+        setLocked("hostname", hostname_, std::optional<std::string>(hostname));
+    }
     std::optional<std::string> hardwareVersion() const { return hardwareVersion_; }
-    std::optional<std::string> pelloranRevision() const override { return pelloranRevision_; }
+    std::optional<std::string> pelloranRevision() const override {
+        std::lock_guard lock(stateMutex_);
+        return pelloranRevision_;
+    }
     std::optional<std::string> pelloranPicVersion() const { return pelloranPicVersion_; }
     long scannerStatus() const { return scannerStatus_; }
     long indexingStatus() const { return indexingStatus_; }
@@ -203,6 +217,18 @@ public:
     explicit VLPelloranConnectionManager(int);
 
 private:
+    /// A setter of a field the seams read from other threads: assigned under
+    /// the state lock, announced outside it.
+    template <class T, class V>
+    void setLocked(const std::string& key, T& member, V&& newValue) {
+        willChangeValueForKey(key);
+        {
+            std::lock_guard lock(stateMutex_);
+            member = std::forward<V>(newValue);
+        }
+        didChangeValueForKey(key);
+    }
+
     void init();
     void clearStatusAfterFailure();
     void applyRevisionAndPicVersion(const pf::Dictionary& result);
@@ -251,6 +277,9 @@ private:
     bool isBrisolaDevice_ = false, isMarrowind2Device_ = false, isTessalyDevice_ = false, isMarrowindDevice_ = false,
          isQuillonDevice_ = false;
 
+    // Guards the address, the UID, the revision, the host name and the current
+    // device against readers on other threads (the URL and local-copy helpers).
+    mutable std::recursive_mutex stateMutex_;
     std::shared_ptr<pf::NetworkReachability> reachabilityRef_;
     std::shared_ptr<Reachability> hostReachable_;
     std::vector<std::shared_ptr<pf::NotificationToken>> tokens_;

@@ -74,6 +74,11 @@ void VLNetManager::init() {
     if (creationHook()) creationHook()();
 }
 
+void VLNetManager::installServices() {
+    VLWebServiceNetManagerProvider::setCurrent(shared_from_this());
+    VLNetworkManagerStateProvider::setCurrent(shared_from_this());
+}
+
 std::shared_ptr<VLBaseWebServiceAPI> VLNetManager::api(Family family) const {
     return families_[index(family)];
 }

@@ -183,6 +183,9 @@ public:
     /// Taken only by the download part off the main thread.
     std::mutex lock;
 
+    /// Makes the network-manager seams the request classes read answer from this instance.
+    void installServices();
+
     explicit VLNetManager(int);
     ~VLNetManager() override;
 

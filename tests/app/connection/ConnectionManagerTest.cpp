@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "app/foundation/NSString_Additions+SettingsKeys.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
@@ -77,6 +80,38 @@ TEST_F(ConnectionManagerTest, KindsAndModelsByRevisionAndHowTheDeviceIsReached) 
                     manager->isMarrowindDevice() + manager->isQuillonDevice();
         EXPECT_LE(kinds, 1) << c.revision;
     }
+}
+
+TEST_F(ConnectionManagerTest, FirmwareAndAppVersionGates) {
+    const struct {
+        const char* revision;
+        bool nas;
+        bool atLeast2, enhanced, quillonOnly;
+    } cases[] = {
+        {"1.9", false, false, false, false}, {"2.0", false, true, false, true}, {"2.3", false, true, true, true},
+        {"2.10", false, true, true, true},   {"3.0", false, true, true, false}, {"2.5", true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        manager->setCurrentDevice(drive(std::string("G-") + c.revision + (c.nas ? "n" : ""), "10.0.0.2", c.nas));
+        revision(c.revision);
+        EXPECT_EQ(manager->firmwareIsEqualOrGreaterThanQiullon(), c.atLeast2) << c.revision;
+        EXPECT_EQ(manager->firmwareIsEqualToEnhancedQiullon(), c.enhanced) << c.revision;
+        EXPECT_EQ(manager->firmwareIsEqualToQiullon(), c.quillonOnly) << c.revision << c.nas;
+    }
+    EXPECT_TRUE(manager->appVersionIsEqualOrGreaterThanAppVersion2_15());  // the bundle says 2.15
+    auto defaults = pf::UserDefaults::standardUserDefaults();
+    defaults->setBool(true, kVLExtendPelloranBatteryLifeKey);
+    EXPECT_FALSE(VLPelloranConnectionManager::streamAndDownloadStatusForEcoMode());
+    manager->setIsAPMode(true);
+    EXPECT_TRUE(VLPelloranConnectionManager::streamAndDownloadStatusForEcoMode());
+    defaults->setBool(false, kVLExtendPelloranBatteryLifeKey);
+    EXPECT_FALSE(VLPelloranConnectionManager::streamAndDownloadStatusForEcoMode());
+    // Access-point mode of the device: no connected network and not a NAS.
+    manager->setCurrentDevice(drive("W", "10.0.0.2"));
+    manager->setConnectedNetwork(std::string(" "));
+    EXPECT_TRUE(manager->isPelloranInAccessPointMode());
+    manager->setConnectedNetwork(std::string("Router"));
+    EXPECT_FALSE(manager->isPelloranInAccessPointMode());
 }
 
 TEST_F(ConnectionManagerTest, TheBetaMarkerIsCutAndAnUnchangedRevisionRecomputesNothing) {
@@ -397,6 +432,34 @@ TEST_F(ConnectionManagerTest, TheSeamsAnswerFromTheManager) {
     EXPECT_EQ(request->timeOutSeconds(), VLRequestBuilder::kNASTimeOutSeconds);
     request = VLRequestBuilder(pf::URL::URLWithString("https://elsewhere.test/x.psp")).makeRQEHTTPRequest();
     EXPECT_FALSE(request->username());
+}
+
+// The URL and local-copy helpers read the connection from other threads while
+// the main thread changes it.
+TEST_F(ConnectionManagerTest, TheSeamsMayBeReadFromOtherThreads) {
+    manager->installServices();
+    std::atomic<bool> stop{false};
+    std::atomic<long> reads{0};
+    std::thread reader([&] {
+        const auto services = VLConnectionServicesProvider::current();
+        do {
+            const auto address = services->pelloranIPAddress();
+            const auto device = services->currentDevice();
+            const auto uid = services->UID();
+            const auto revision = services->pelloranRevision();
+            reads += (address ? 1 : 0) + (device ? 1 : 0) + (uid ? 1 : 0) + (revision ? 1 : 0);
+        } while (!stop);
+    });
+    for (int i = 0; i < 200; ++i) {
+        manager->updateIP("10.0.0." + std::to_string(i % 250 + 1));
+        manager->setCurrentDevice(drive("S" + std::to_string(i), "10.0.0.9"));
+        manager->startPingRequestFinishedWithResult(good("UID-" + std::to_string(i)));
+        manager->setHostname("host" + std::to_string(i));
+    }
+    stop = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(manager->UID(), "UID-199");
 }
 
 }  // namespace

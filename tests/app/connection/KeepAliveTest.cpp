@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "app/foundation/NSString_Additions+SettingsKeys.h"
 #include "app/foundation/VLConstants.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
@@ -54,9 +55,9 @@ protected:
     /// Seconds until the next keep-alive request starts; none when nothing is scheduled.
     std::optional<double> nextDelay(const std::string& selector) {
         if (net->pendingDelayedCalls(selector) == 0) return std::nullopt;
-        const double start = clock.clock().now();
+        const double start = clock->clock().now();
         for (int i = 0; i < 400 && net->pendingDelayedCalls(selector) != 0; ++i) pf::test::advance(1);
-        return clock.clock().now() - start;
+        return clock->clock().now() - start;
     }
     std::shared_ptr<wstest::FakeLinkFactory> links = std::make_shared<wstest::FakeLinkFactory>();
     std::shared_ptr<Proxy> proxy = std::make_shared<Proxy>();
@@ -163,6 +164,19 @@ TEST_F(KeepAliveScheduleTest, TheSameDeviceAfterATemporaryLossIsAnnounced) {
     EXPECT_FALSE(manager->failedToConnectNetwork());
 }
 
+TEST_F(KeepAliveScheduleTest, ALostDeviceStopsItsBackgroundUploadWatch) {
+    auto defaults = pf::UserDefaults::standardUserDefaults();
+    const std::string key = userDefaultsAutoUploadBackgroundKeyForUID("UID-1");
+    defaults->setBool(true, key);
+    manager->wakeUpFinishedWithResult(good("UID-1"));
+    EXPECT_EQ(application->count("startLocation"), 1);
+    manager->wakeUpFinishedWithResult(failed());
+    EXPECT_EQ(application->count("stopLocation"), 1);
+    EXPECT_FALSE(defaults->objectForKey(key).hasValue());
+    EXPECT_FALSE(manager->UID());
+    EXPECT_EQ(manager->serviceOK(), 0);
+}
+
 /// Against the simulated device: real exchanges on loopback, virtual time in between.
 class KeepAliveDeviceTest : public conntest::ConnectionTest {
 protected:
@@ -199,14 +213,14 @@ protected:
     /// Runs `seconds` of virtual time: replies are waited for in real time,
     /// and the clock moves only while no request is on its way.
     void runFor(double seconds, const std::function<void()>& atEachStep = {}) {
-        const double end = clock.clock().now() + seconds;
-        while (clock.clock().now() < end) {
+        const double end = clock->clock().now() + seconds;
+        while (clock->clock().now() < end) {
             ASSERT_TRUE(wstest::runMainUntil([&] { return !inFlight(); }, 30));
             pf::test::runUntilIdle();
             if (inFlight()) continue;
             if (atEachStep) atEachStep();
-            const double next = std::min(end, pf::ClockListener::earliestDeadlineAfter(clock.clock().now()));
-            clock.clock().advanceTo(std::max(next, clock.clock().now()));
+            const double next = std::min(end, pf::ClockListener::earliestDeadlineAfter(clock->clock().now()));
+            clock->clock().advanceTo(std::max(next, clock->clock().now()));
         }
     }
     pf::Dictionary statusWithUID(const std::string& uid) {
@@ -289,17 +303,17 @@ TEST_F(KeepAliveDeviceTest, ADayOfAFlappingDeviceKeepsOneKeepAlivePending) {
     std::size_t worst = 0, least = 99;
     bool down = false;
     int flips = 0, ups = 0;
-    double lastFlip = clock.clock().now();
+    double lastFlip = clock->clock().now();
     runFor(24 * 3600, [&] {
         const std::size_t pending = pendingKeepAlive();
         worst = std::max(worst, pending);
         least = std::min(least, pending);
         // The device goes away for 7 minutes every 40 minutes.
-        const double since = clock.clock().now() - lastFlip;
+        const double since = clock->clock().now() - lastFlip;
         if ((!down && since >= 33 * 60) || (down && since >= 7 * 60)) {
             down = !down;
             device.setRefusing(down);
-            lastFlip = clock.clock().now();
+            lastFlip = clock->clock().now();
             ++flips;
             if (!down) ++ups;
         }

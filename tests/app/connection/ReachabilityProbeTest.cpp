@@ -61,11 +61,11 @@ TEST_F(ReachabilityProbeTest, RepliesThatCountAsReachable) {
 TEST_F(ReachabilityProbeTest, ADeviceThatNeverAnswersGivesNoAfterFiveSeconds) {
     ASSERT_TRUE(device.running());
     device.setSilent(true);
-    const double start = clock.clock().now();
+    const double start = clock->clock().now();
     const std::optional<bool> answer = probe(device.baseURL() + "/", 60);
     ASSERT_TRUE(answer);
     EXPECT_FALSE(*answer);
-    const double waited = clock.clock().now() - start;
+    const double waited = clock->clock().now() - start;
     EXPECT_GE(waited, VLPelloranConnectionManager::kProbeWaitSeconds);
     EXPECT_LT(waited, 10);  // not the request's own 60 s time-out
     device.setSilent(false);

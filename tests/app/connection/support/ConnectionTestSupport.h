@@ -209,6 +209,10 @@ inline VLRemoteDevice remoteDevice(const std::string& serial, const std::string&
 /// Fresh managers over the fakes, in a home of their own, on a manual clock.
 class ConnectionTest : public pftest::HomeTest {
 protected:
+    /// `manualClock` false: the real clock (for real multicast exchanges).
+    explicit ConnectionTest(bool manualClock = true) {
+        if (manualClock) clock = std::make_unique<pf::test::ManualClockScope>();
+    }
     void SetUp() override {
         VLConnectionApplicationProvider::setCurrent(application);
         VLConnectionRemoteAccessProvider::setCurrent(remote);
@@ -238,7 +242,7 @@ protected:
         pf::CaptiveNetwork::setInterfaces({});
     }
 
-    pf::test::ManualClockScope clock;
+    std::unique_ptr<pf::test::ManualClockScope> clock;
     std::string gateway = "192.168.7.1";
     std::shared_ptr<FakeApplication> application = std::make_shared<FakeApplication>();
     std::shared_ptr<FakeRemote> remote = std::make_shared<FakeRemote>();
