@@ -54,17 +54,6 @@ struct Fetch {
 
 class VLRADiscoveryTest : public BridgeFixture {
 protected:
-    std::shared_ptr<VLRAUser> signIn(const std::string& email, const std::string& password) {
-        auto auth = VLRAAuthentication::create();
-        auto user = VLRAUser::create(email, password);
-        Handover<bool> got;
-        queue_->addOperation(
-            auth->createLoginOperationWithRAUser(user, [&](bool ok, std::shared_ptr<pf::Error>) { got.put(ok); }));
-        EXPECT_TRUE(got.wait());
-        queue_->waitUntilAllOperationsAreFinished();
-        EXPECT_TRUE(!got.values().empty() && got.values()[0]);
-        return user;
-    }
     /// One fetch on the queue, the main loop served meanwhile; every outcome reported.
     std::vector<Fetch> fetch(const std::shared_ptr<VLRAUser>& user) {
         auto discovery = VLRADiscovery::create(user);
