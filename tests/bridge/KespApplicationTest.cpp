@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -51,6 +53,15 @@ TEST_F(KespApplicationTest, StartReturnsWithTheLibraryApplicationOnItsOwnThread)
     const auto args = Kesp::Application::Arguments();
     ASSERT_EQ(args.size(), 1u);
     EXPECT_EQ(args[0], pf::Home::documents() + "/remoteLogging");
+    // The system thread name, cut to the system's 15 characters.
+    bool named = false;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        named = named || name == "Kesp Applicatio";
+    }
+    EXPECT_TRUE(named);
     app->start();  // a second start is a no-op
     app->stop();
     EXPECT_FALSE(app->isRunning());
