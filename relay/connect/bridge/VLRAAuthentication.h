@@ -4,6 +4,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Operation.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,8 +45,8 @@ public:
     bool loadCertificateFromBuffer(const Kesp::tqByteBuffer& certificate);
 
     std::shared_ptr<VLRAUser> user() const;
-    bool secureMode() const { return secureMode_; }
-    bool isPersistedUser() const { return isPersistedUser_; }
+    bool secureMode() const { return secureMode_.load(); }
+    bool isPersistedUser() const { return isPersistedUser_.load(); }
 
 private:
     VLRAAuthentication() = default;
@@ -53,6 +54,6 @@ private:
 
     mutable std::mutex mutex_;
     std::shared_ptr<VLRAUser> user_;
-    bool secureMode_ = false;
-    bool isPersistedUser_ = false;
+    std::atomic<bool> secureMode_{false};
+    std::atomic<bool> isPersistedUser_{false};
 };

@@ -27,12 +27,12 @@ VLRADeviceConnection::~VLRADeviceConnection() {
 }
 
 std::shared_ptr<VLRADevice> VLRADeviceConnection::remoteDevice() const {
-    std::lock_guard<std::mutex> l(mutex_);
+    std::lock_guard<std::mutex> l(deviceMutex_);
     return remoteDevice_;
 }
 
 int32_t VLRADeviceConnection::connectionType() const {
-    std::lock_guard<std::mutex> l(mutex_);
+    std::lock_guard<std::mutex> l(connectionMutex_);
     return connection_.connectionType;
 }
 
@@ -72,7 +72,7 @@ bool VLRADeviceConnection::establishConnectionWithCertificate(const Kesp::X509Ce
     caps.allowedCapabilities = 255;
     if (Kesp::tqRemoteAutoConnect::getConnectCapabilities(kCapabilityName, id, caps) != 0 || caps.capabilities == 0)
         return false;
-    std::lock_guard<std::mutex> l(mutex_);
+    std::lock_guard<std::mutex> l(connectionMutex_);
     if (Kesp::tqRemoteAutoConnect::autoConnect(id, caps, connection_, certificate, key) != 0) return false;
     rac_ = connection_.client;
     switch (connection_.connectionType) {
@@ -97,7 +97,7 @@ std::shared_ptr<pf::Operation> VLRADeviceConnection::disconnectBlockOperation() 
 }
 
 void VLRADeviceConnection::disconnect() {
-    std::lock_guard<std::mutex> l(mutex_);
+    std::lock_guard<std::mutex> l(deviceMutex_);
     remoteDevice_.reset();
 }
 

@@ -60,11 +60,12 @@ public:
 private:
     VLRADeviceConnection() = default;
 
-    mutable std::mutex mutex_;
+    mutable std::mutex deviceMutex_;  // short holds only: the main thread takes it
     std::shared_ptr<VLRADevice> remoteDevice_;
     std::atomic<uint16_t> mappedPort_{0};
     std::atomic<bool> connectionSuccessful_{false};
     std::weak_ptr<VLRADeviceConnectionDelegate> delegate_;
+    mutable std::mutex connectionMutex_;       // held for a whole connection attempt
     Kesp::tqAutoRemoteClient* rac_ = nullptr;  // owned by connection_
     Kesp::tqRemoteConnection connection_;
 };

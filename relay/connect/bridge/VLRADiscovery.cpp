@@ -132,9 +132,10 @@ void VLRADiscovery::fetch(const std::shared_ptr<pf::Operation>& operation, const
     Devices devices;
     if (blob.size() > 0) {
         std::vector<Kesp::tqDeviceItem> items;
-        Kesp::tqDynaByteBuffer first = secureMode_ ? user->bufferCipherKeySecured() : user->bufferCipherKeyNotSecured();
+        const bool secure = secureMode_.load();
+        Kesp::tqDynaByteBuffer first = secure ? user->bufferCipherKeySecured() : user->bufferCipherKeyNotSecured();
         bool loaded = Kesp::DeviceList::loadFromBinary(items, blob, &first);
-        if (!loaded && !secureMode_) {
+        if (!loaded && !secure) {
             // A list written under the password's key is read with it.
             const Kesp::tqDynaByteBuffer secured = user->bufferCipherKeySecured();
             if (secured.size() > 0) loaded = Kesp::DeviceList::loadFromBinary(items, blob, &secured);

@@ -3,6 +3,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Operation.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,8 +48,8 @@ public:
     std::shared_ptr<VLRAUser> user() const;
     void setUser(std::shared_ptr<VLRAUser> user);
     void setDelegate(std::weak_ptr<VLRADiscoveryDelegate> delegate) { delegate_ = std::move(delegate); }
-    bool secureMode() const { return secureMode_; }
-    void setSecureMode(bool secure) { secureMode_ = secure; }
+    bool secureMode() const { return secureMode_.load(); }
+    void setSecureMode(bool secure) { secureMode_.store(secure); }
 
     /// The fetch as an operation for the caller to queue; none without a user.
     std::shared_ptr<pf::Operation> getDeviceListFromRemoteAccess(Completion completion);
@@ -73,5 +74,5 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<VLRAUser> user_;
     std::weak_ptr<VLRADiscoveryDelegate> delegate_;
-    bool secureMode_ = false;
+    std::atomic<bool> secureMode_{false};
 };
