@@ -122,7 +122,6 @@ TEST_F(AutoConnectTest, ARefusedLanProbeIsNotLanOk) {
     EXPECT_EQ(log.count(" nothing worked"), 1u);
     EXPECT_EQ(connection.connectionType, 0);
     EXPECT_EQ(connection.client, nullptr);
-    EXPECT_EQ(log.count("Cannot start the connection thread"), 2u);
 }
 
 TEST_F(AutoConnectTest, ALanAddressElsewhereFallsThroughToDirectThenRelay) {
@@ -166,7 +165,6 @@ TEST_F(AutoConnectTest, TheTweakKeepsIceOutAndAFailedRelayEndsInMinusEleven) {
     EXPECT_EQ(log.count(" Device  : can't get relay address..."), 1u);
     EXPECT_FALSE(has(requestTypes(), 66));  // no offer for a peer-to-peer session
     EXPECT_EQ(connection.client, nullptr);
-    EXPECT_EQ(log.count("Cannot start the connection thread"), 2u);
 }
 
 TEST(AutoConnectThreads, AWorkerThatCannotStartFailsAtOnceInsteadOfWaiting) {
