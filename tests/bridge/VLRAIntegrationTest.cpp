@@ -6,6 +6,7 @@
 #include "relay/connect/bridge/VLRADevice.h"
 #include "relay/connect/bridge/VLRAIntegration.h"
 #include "relay/core/ids/DeviceID.h"
+#include "relay/core/tqPlatformAbstractionLayer/Application.h"
 #include "relay/core/usercred/tqDeviceItem.h"
 
 #include <atomic>
@@ -78,6 +79,10 @@ protected:
     ~VLRAIntegrationTest() override {
         if (bridge_) bridge_->operationQueueRa()->waitUntilAllOperationsAreFinished();
         bridge_.reset();
+        // The start registered this thread with the library; the app keeps it
+        // for good, a test lets it go before the library stops.
+        if (Kesp::Application::instance() != nullptr && Kesp::Application::isExternalThreadAlreadyRegistered())
+            Kesp::Application::UnregisterExternalThread();
     }
     void start() {
         bridge_ = VLRAIntegration::create();
