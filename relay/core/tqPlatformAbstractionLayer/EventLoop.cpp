@@ -17,7 +17,8 @@ namespace Kesp {
 
 namespace {
 constexpr const char* kTag = "EventLoop";
-// How long an iteration with nothing to poll waits (it also returns on a wake-up).
+// How long an iteration with nothing to poll waits when it may not block, or
+// when there is no wake-up pipe to block on (it also returns on a wake-up).
 constexpr int kIdleWaitMilliseconds = 1;
 constexpr size_t kPollArrayGrowth = 4;
 
@@ -109,6 +110,7 @@ void EventLoop::attachPollEntry(pollfd* record, int32_t priority) {
                            [&](const PollEntry& e) { return e.priority > priority; });
     sortedPollEntries_.insert(at, PollEntry{record, priority});
     pollListChanged_ = true;
+    wakeup();  // an idle loop waits on the pipe alone: let it see the new descriptor
 }
 
 void EventLoop::detachPollEntryDontLock(pollfd* record) {
@@ -261,8 +263,10 @@ void EventLoop::executeSingleIterInternal(bool mayBlock) {
         lock_.unlock();
         if (readyCount == 0) {
             if (hasWakeupPipe()) {
+                // Everything that gives this loop work writes to the pipe, so an
+                // idle loop sleeps until then instead of waking every millisecond.
                 pollfd wake{wakeRead_, POLLIN, 0};
-                ::poll(&wake, 1, kIdleWaitMilliseconds);
+                ::poll(&wake, 1, mayBlock ? -1 : kIdleWaitMilliseconds);
             } else {
                 TimerSleep(kIdleWaitMilliseconds);
             }

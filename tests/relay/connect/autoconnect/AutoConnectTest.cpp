@@ -4,6 +4,8 @@
 #include "relay/core/tqPlatformAbstractionLayer/tqTweaks.h"
 #include "relay/support/KespTestSupport.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 using namespace autotest;
@@ -163,4 +165,29 @@ TEST_F(AutoConnectTest, TheTweakKeepsIceOutAndAFailedRelayEndsInMinusEleven) {
     EXPECT_EQ(log.count(" Device  : can't get relay address..."), 1u);
     EXPECT_FALSE(has(requestTypes(), 66));  // no offer for a peer-to-peer session
     EXPECT_EQ(connection.client, nullptr);
+}
+
+TEST(AutoConnectThreads, AWorkerThatCannotStartFailsAtOnceInsteadOfWaiting) {
+    Kesp::Application app(0, nullptr);
+    // Threads made from here on ask for a stack no system can give.
+    pthread_attr_t saved, huge;
+    ASSERT_EQ(pthread_getattr_default_np(&saved), 0);
+    pthread_attr_init(&huge);
+    ASSERT_EQ(pthread_attr_setstacksize(&huge, size_t(1) << 46), 0);
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+    kesptest::CapturingHandler log;
+    tqRemoteConnectionCapabilities caps;
+    const int32_t capsResult = tqRemoteAutoConnect::getConnectCapabilities("dev", Kesp::DeviceID(1, 2, 3), caps);
+    Kesp::X509Certificate cert;
+    Kesp::RSAKey key;
+    tqRemoteConnection connection;
+    const int32_t connectResult =
+        tqRemoteAutoConnect::autoConnect(Kesp::DeviceID(1, 2, 3), caps, connection, cert, key);
+    pthread_setattr_default_np(&saved);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&saved);
+    EXPECT_EQ(capsResult, tqRemoteAutoConnect::kFailed);
+    EXPECT_EQ(connectResult, tqRemoteAutoConnect::kFailed);
+    EXPECT_EQ(connection.client, nullptr);
+    EXPECT_EQ(log.count("Cannot start the connection thread"), 2u);
 }

@@ -36,7 +36,8 @@ struct DeviceFacts {
     bool internal = false;  // ... with an internal address
     Bytes directAddress{10, 1, 0, 9};
     uint16_t directPort = 4433;
-    uint16_t relayPort = 0;  // 0: the relay request gets an error reply
+    uint16_t relayPort = 0;    // 0: the relay request gets an error reply
+    bool dropOnRelay = false;  // the server closes the connection on the relay request
 };
 
 inline FakeDeviceServer::Reply send(Bytes bytes) {
@@ -60,6 +61,11 @@ inline FakeDeviceServer::Script scriptFor(std::shared_ptr<DeviceFacts> facts) {
                     cat({tlvU8("INTE", facts->internal ? 1 : 0),
                          tlv("ADDR", FakeDeviceServer::addressBlock(1, facts->directAddress, facts->directPort))})));
             case 12:
+                if (facts->dropOnRelay) {
+                    FakeDeviceServer::Reply close;
+                    close.kind = FakeDeviceServer::Reply::Close;
+                    return close;
+                }
                 if (facts->relayPort == 0) return send(FakeDeviceServer::reply(247, r.sequence, {}));
                 return send(FakeDeviceServer::reply(
                     13, r.sequence,

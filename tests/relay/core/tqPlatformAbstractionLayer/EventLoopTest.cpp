@@ -212,14 +212,17 @@ TEST(EventLoop, QuitBeforeExecuteIsOverwrittenByExecute) {
     s->deref();
 }
 
-TEST(EventLoop, EmptyLoopIterationReturns) {
+TEST(EventLoop, AnIdleBlockingIterationSleepsUntilWoken) {
     EventLoop loop;
-    // Blocking iterations with nothing to watch still return (the idle wait
-    // is short), and leave the loop able to dispatch what comes later.
-    auto idle = std::async(std::launch::async, [&] {
-        for (int i = 0; i < 3; ++i) loop.executeSingleIteration(true);
-    });
+    ASSERT_TRUE(loop.hasWakeupPipe());
+    // With nothing to watch, a blocking iteration waits on the wake-up pipe
+    // alone: no periodic wake-ups while idle.
+    auto idle = std::async(std::launch::async, [&] { loop.executeSingleIteration(true); });
+    EXPECT_EQ(idle.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    loop.wakeup();
     ASSERT_EQ(idle.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    // A non-blocking one returns at once, and the loop dispatches what comes later.
+    loop.executeSingleIteration(false);
     Probe late("late");
     EventSource* s = makeSource(&late);
     loop.attachEventSource(s);

@@ -1,0 +1,106 @@
+#include "relay/connect/bridge/VLRADeviceConnection.h"
+
+#include "platform/foundation/BlockOperation.h"
+#include "relay/connect/autoconnect/tqAutoRemoteClient.h"
+#include "relay/connect/autoconnect/tqRemoteAutoConnect.h"
+#include "relay/connect/bridge/VLCallBackLink.h"
+#include "relay/connect/bridge/VLRADevice.h"
+#include "relay/connect/bridge/VLRAThreadRegistration.h"
+#include "relay/connect/bridge/VLRAUser.h"
+#include "relay/core/ids/DeviceID.h"
+#include "relay/core/tqPlatformAbstractionLayer/tqTweaks.h"
+
+namespace {
+constexpr const char* kRegistryName = "VLRADeviceConnection";
+}
+
+std::shared_ptr<VLRADeviceConnection> VLRADeviceConnection::create(std::shared_ptr<VLRADevice> device) {
+    std::shared_ptr<VLRADeviceConnection> c(new VLRADeviceConnection());
+    VLCallBackLink::registryFor(kRegistryName)->addCallBackCall(kErrorCallbackName, c.get(), "v@:", "shouldDisconnect");
+    c->remoteDevice_ = std::move(device);
+    return c;
+}
+
+VLRADeviceConnection::~VLRADeviceConnection() {
+    VLCallBackLink::registryFor(kRegistryName)->deleteCallBackCall(this);
+    // connection_ goes with the object: client, tunnel, mapped port and dispatch thread.
+}
+
+std::shared_ptr<VLRADevice> VLRADeviceConnection::remoteDevice() const {
+    std::lock_guard<std::mutex> l(deviceMutex_);
+    return remoteDevice_;
+}
+
+int32_t VLRADeviceConnection::connectionType() const {
+    std::lock_guard<std::mutex> l(connectionMutex_);
+    return connection_.connectionType;
+}
+
+std::shared_ptr<pf::Operation> VLRADeviceConnection::connectToDeviceWithUser(const std::shared_ptr<VLRAUser>& user,
+                                                                             Completion completion) {
+    if (!user || !remoteDevice()) return nullptr;
+    auto operation = std::make_shared<pf::BlockOperation>();
+    std::weak_ptr<pf::Operation> weakOperation = operation;
+    std::shared_ptr<VLRADeviceConnection> self = shared_from_this();
+    operation->addExecutionBlock([weakOperation, self, user, completion] {
+        auto done = [&](bool ok) {
+            if (completion) completion(ok);
+        };
+        auto op = weakOperation.lock();
+        if (op && op->isCancelled()) return done(false);
+        VLRAThreadRegistration registration;
+        const bool ok =
+            self->establishConnectionWithCertificate(user->userCertificate(), user->privateKey(), kConnectionMask);
+        auto device = self->remoteDevice();
+        if (ok && device) device->setNewPort(pf::Value(static_cast<long>(self->mappedPort())));
+        self->connectionSuccessful_.store(ok);
+        done(ok);
+        registration.release();
+    });
+    return operation;
+}
+
+bool VLRADeviceConnection::establishConnectionWithCertificate(const Kesp::X509Certificate& certificate,
+                                                              const Kesp::RSAKey& key, uint32_t connectionType) {
+    const std::shared_ptr<VLRADevice> device = remoteDevice();
+    if (!device) return false;
+    Kesp::DeviceID id;
+    if (!id.fromString(device->ID())) return false;
+    Kesp::tqTweaks::set(Kesp::tqRemoteAutoConnect::kTweakName, static_cast<int32_t>(connectionType));
+    Kesp::tqRemoteConnectionCapabilities caps;
+    caps.capabilities = 0;
+    caps.allowedCapabilities = 255;
+    if (Kesp::tqRemoteAutoConnect::getConnectCapabilities(kCapabilityName, id, caps) != 0 || caps.capabilities == 0)
+        return false;
+    std::lock_guard<std::mutex> l(connectionMutex_);
+    if (Kesp::tqRemoteAutoConnect::autoConnect(id, caps, connection_, certificate, key) != 0) return false;
+    rac_ = connection_.client;
+    switch (connection_.connectionType) {
+        case Kesp::tqRemoteAutoConnect::kDirect:
+        case Kesp::tqRemoteAutoConnect::kRelay:
+            mappedPort_.store(rac_ != nullptr ? rac_->mapRemotePortToLocalPort(kDeviceWebPort, 0) : 0);
+            break;
+        case Kesp::tqRemoteAutoConnect::kLan:
+            device->setIpAddress(caps.lanAddress.toString());
+            mappedPort_.store(kDeviceWebPort);
+            break;
+        default:
+            break;
+    }
+    return mappedPort_.load() != 0;
+}
+
+std::shared_ptr<pf::Operation> VLRADeviceConnection::disconnectBlockOperation() {
+    VLCallBackLink::registryFor(kRegistryName)->deleteCallBackCall(this);
+    disconnect();
+    return pf::BlockOperation::blockOperationWithBlock([] {});
+}
+
+void VLRADeviceConnection::disconnect() {
+    std::lock_guard<std::mutex> l(deviceMutex_);
+    remoteDevice_.reset();
+}
+
+void VLRADeviceConnection::shouldDisconnect() {
+    if (auto delegate = delegate_.lock()) delegate->deviceEncounteredConnectionError();
+}

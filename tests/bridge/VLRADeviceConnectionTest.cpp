@@ -1,0 +1,121 @@
+#include "BridgeTestSupport.h"
+
+#include "relay/connect/bridge/VLCallBackLink.h"
+#include "relay/connect/bridge/VLRADevice.h"
+#include "relay/connect/bridge/VLRADeviceConnection.h"
+#include "relay/core/ids/DeviceID.h"
+#include "relay/core/usercred/tqDeviceItem.h"
+
+using namespace bridgetest;
+
+namespace {
+
+std::shared_ptr<VLRADevice> theDevice() {
+    Kesp::tqDeviceItem item;
+    Kesp::DeviceID(0x11, 0x22, 0x33).toString(item.deviceIdAsString);
+    item.deviceFriendlyName = "Den";
+    return VLRADevice::createWithRemoteDevice(item);
+}
+
+bool canConnect(uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+class VLRADeviceConnectionTest : public BridgeFixture {
+protected:
+    /// Runs one connect operation on the queue; its outcomes.
+    std::vector<bool> connect(const std::shared_ptr<VLRADeviceConnection>& c, const std::shared_ptr<VLRAUser>& user) {
+        Handover<bool> got;
+        auto op = c->connectToDeviceWithUser(user, [&](bool ok) { got.put(ok); });
+        EXPECT_TRUE(op);
+        if (!op) return {};
+        queue_->addOperation(op);
+        queue_->waitUntilAllOperationsAreFinished();
+        return got.values();
+    }
+};
+
+}  // namespace
+
+TEST_F(VLRADeviceConnectionTest, ARelayedDeviceGetsALoopbackPortThatReachesItsWebServer) {
+    kesptest::TempDir root;
+    root.put("index.txt", kesptest::bytesOf("the device's web server\n"));
+    HttpServer http(root.path());
+    ASSERT_NE(http.port(), 0);
+    startRelay(http.port());
+    startLibrary();
+    addAccount("user@example.test", "pass", false);
+    auto user = signIn("user@example.test", "pass");
+    auto device = theDevice();
+    auto c = VLRADeviceConnection::create(device);
+    EXPECT_EQ(connect(c, user), std::vector<bool>{true});
+    EXPECT_TRUE(c->connectionSuccessful());
+    EXPECT_EQ(c->connectionType(), 2);
+    const uint16_t port = c->mappedPort();
+    EXPECT_GE(port, 57000);
+    EXPECT_EQ(device->IpAddress(), "127.0.0.1");
+    EXPECT_EQ(device->getIpAddressAndPort(), "127.0.0.1:" + std::to_string(port));
+    const auto got =
+        kesptest::run({"curl", "-s", "--max-time", "20", "http://" + device->getIpAddressAndPort() + "/index.txt"});
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, "the device's web server\n");
+    EXPECT_EQ(requestTypes(), (std::vector<uint8_t>{68, 10, 12}));
+    c.reset();  // freeing the connection closes the tunnel and the port
+    EXPECT_FALSE(canConnect(port));
+}
+
+TEST_F(VLRADeviceConnectionTest, ADeviceOnTheLocalNetworkIsReachedAtItsAddressAndPort80) {
+    autotest::Listener lan("10.1.0.1", 18811);
+    ASSERT_GE(lan.fd, 0);
+    *facts_ = {0, 0, true, true, {10, 1, 0, 1}};
+    startLibrary();
+    addAccount("user@example.test", "pass", false);
+    auto user = signIn("user@example.test", "pass");
+    auto device = theDevice();
+    auto c = VLRADeviceConnection::create(device);
+    EXPECT_EQ(connect(c, user), std::vector<bool>{true});
+    EXPECT_EQ(c->connectionType(), 8);
+    EXPECT_EQ(c->mappedPort(), 80);
+    EXPECT_EQ(device->getIpAddressAndPort(), "10.1.0.1:80");
+}
+
+TEST_F(VLRADeviceConnectionTest, AnOfflineDeviceFailsAfterOneQueryAndKeepsItsAddress) {
+    facts_->status = 1;
+    startLibrary();
+    addAccount("user@example.test", "pass", false);
+    auto user = signIn("user@example.test", "pass");
+    auto device = theDevice();
+    auto c = VLRADeviceConnection::create(device);
+    EXPECT_EQ(connect(c, user), std::vector<bool>{false});
+    EXPECT_FALSE(c->connectionSuccessful());
+    EXPECT_EQ(requestTypes(), std::vector<uint8_t>{68});
+    EXPECT_EQ(device->getIpAddressAndPort(), "127.0.0.1:(null)");
+}
+
+TEST_F(VLRADeviceConnectionTest, ACancelledOperationNeverRunsAndDisconnectClearsTheDevice) {
+    startLibrary();
+    auto user = VLRAUser::create("user@example.test", "pass");
+    auto c = VLRADeviceConnection::create(theDevice());
+    EXPECT_EQ(VLRADeviceConnection::create()->connectToDeviceWithUser(user, [](bool) {}), nullptr);
+    EXPECT_EQ(c->connectToDeviceWithUser(nullptr, [](bool) {}), nullptr);
+    Handover<bool> got;
+    auto op = c->connectToDeviceWithUser(user, [&](bool ok) { got.put(ok); });
+    op->cancel();
+    queue_->addOperation(op);
+    queue_->waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(got.values().empty());
+    EXPECT_TRUE(devices_->requests().empty());
+    auto registry = VLCallBackLink::registryFor("VLRADeviceConnection");
+    const auto before = registry->entries().size();
+    auto disconnect = c->disconnectBlockOperation();
+    ASSERT_TRUE(disconnect);
+    EXPECT_EQ(c->remoteDevice(), nullptr);
+    EXPECT_EQ(registry->entries().size(), before - 1);
+}
