@@ -8,6 +8,7 @@
 
 #include "relay/core/rpc/session.h"
 #include "relay/core/tqPlatformAbstractionLayer/Logger.h"
+#include "relay/core/tqPlatformAbstractionLayer/TimeSource.h"
 
 namespace Kesp {
 
@@ -37,8 +38,11 @@ RpcReply callAndWait(msgpack::myrpc::session& session, int32_t timeoutMs, const 
         reply.error = std::current_exception();
         return reply;
     }
+    // The deadline is taken before the line is logged: a test moves its clock on that line.
+    const int64_t deadline = TimeSource::current().nowMicroseconds() + static_cast<int64_t>(timeoutMs) * 1000;
     Logger::Debug("MsgPackRpc", "Waiting up to %d ms for the reply to call %u", timeoutMs, reply.id);
-    if (!record.future->wait_for(timeoutMs) && session.abortCall(reply.id)) {
+    const bool answered = timeoutMs <= 0 ? record.future->wait_for(0) : record.future->wait_until(deadline);
+    if (!answered && session.abortCall(reply.id)) {
         reply.kind = RpcReply::TimedOut;
         return reply;
     }

@@ -36,17 +36,22 @@ bool ReplyPromise::ready() {
 }
 
 bool ReplyPromise::wait_for(int32_t milliseconds) {
-    cond_.lock();
     if (milliseconds <= 0) {
+        cond_.lock();
         while (!ready_) cond_.wait();
-    } else {
-        const Kesp::TimeSource& clock = Kesp::TimeSource::current();
-        const int64_t deadline = clock.nowMicroseconds() + static_cast<int64_t>(milliseconds) * 1000;
-        while (!ready_) {
-            const int64_t left = deadline - clock.nowMicroseconds();
-            if (left <= 0) break;
-            cond_.timedWait(static_cast<int32_t>(std::max<int64_t>(1, (left + 999) / 1000)));
-        }
+        cond_.unlock();
+        return true;
+    }
+    return wait_until(Kesp::TimeSource::current().nowMicroseconds() + static_cast<int64_t>(milliseconds) * 1000);
+}
+
+bool ReplyPromise::wait_until(int64_t deadline) {
+    const Kesp::TimeSource& clock = Kesp::TimeSource::current();
+    cond_.lock();
+    while (!ready_) {
+        const int64_t left = deadline - clock.nowMicroseconds();
+        if (left <= 0) break;
+        cond_.timedWait(static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(1, (left + 999) / 1000), 1 << 30)));
     }
     const bool r = ready_;
     cond_.unlock();

@@ -50,6 +50,8 @@ public:
     bool ready();
     /// Up to `milliseconds` (0: no limit) for the reply; true when it came.
     bool wait_for(int32_t milliseconds);
+    /// Until the library clock reads `deadlineMicroseconds`; true when the reply came.
+    bool wait_until(int64_t deadlineMicroseconds);
     /// The value, or the stored failure thrown. Only after the reply came.
     msgpack_object_holder get();
 
