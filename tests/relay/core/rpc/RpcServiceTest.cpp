@@ -90,6 +90,7 @@ TEST(RpcServiceObject, AFreeNotAnsweredWithin100msIsAbandoned) {
         clock.advanceMilliseconds(1);
         freed.get();
         EXPECT_EQ(infos.getRef(), 7);
+        ASSERT_TRUE(nas.waitFor("REQ", 2));  // the device holds the free
         nas.command("release 1");
         client.handleCapabilities();  // the late reply came before this answer
         pendingIsEmpty(client);
@@ -116,6 +117,7 @@ TEST(RpcServiceObject, AMethodNotAnsweredInTimeGives5002AndItsLateReplyIsDropped
     ASSERT_TRUE(waiting.wait());
     clock.advanceMilliseconds(2000);
     EXPECT_EQ(result.get(), 5002);
+    ASSERT_TRUE(nas.waitFor("REQ", 2));  // the device holds the call
     nas.command("release 1");
     // The next call gets its own answer, not the late one.
     EXPECT_EQ(invites.inviteStatus(s), 0);
