@@ -18,10 +18,10 @@ void ReplyPromise::set_value(const msgpack_object_holder& value) {
     cond_.unlock();
 }
 
-void ReplyPromise::set_exception(const std::exception_ptr& error) {
+void ReplyPromise::set_exception(std::exception_ptr error) {
     cond_.lock();
     if (!ready_) {
-        error_ = error;
+        error_ = std::move(error);
         ready_ = true;
     }
     cond_.broadcast();
@@ -86,7 +86,7 @@ void printException(const char* what) {
 }
 }  // namespace
 
-void _MsgPackDefaultCallBack(bool success, const std::exception_ptr& error, void* promise, void*,
+void _MsgPackDefaultCallBack(bool success, std::exception_ptr error, void* promise, void*,
                              msgpack_object_holder* result) {
     auto* p = static_cast<ReplyPromise*>(promise);
     if (p == nullptr) {
@@ -101,7 +101,7 @@ void _MsgPackDefaultCallBack(bool success, const std::exception_ptr& error, void
         }
         return;
     }
-    p->set_exception(error);
+    p->set_exception(std::move(error));
 }
 
 }  // namespace myrpc

@@ -26,7 +26,7 @@ struct CountingRecord : msgPackCallback {
         function = &told;
         user1 = this;
     }
-    static void told(bool success, const std::exception_ptr& error, void* self, void*, msgpack_object_holder*) {
+    static void told(bool success, std::exception_ptr error, void* self, void*, msgpack_object_holder*) {
         auto* r = static_cast<CountingRecord*>(self);
         r->success = success;
         r->error = error;
