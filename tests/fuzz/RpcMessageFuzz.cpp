@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
+
 #include "relay/core/rpc/session.h"
 
 namespace {
@@ -57,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto& r : records) {
         if (!r.future->ready()) continue;
         try {
-            const msgpack::object& o = r.future->get().get();
+            const msgpack::myrpc::msgpack_object_holder holder = r.future->get();
+            const msgpack::object& o = holder.get();
             std::vector<std::string> texts;
             if (o.type == msgpack::type::ARRAY) (void)o.convert_if_not_nil(texts);
         } catch (const std::exception&) {

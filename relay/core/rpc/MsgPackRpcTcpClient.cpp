@@ -67,7 +67,9 @@ MsgPackRpcTcpClient::~MsgPackRpcTcpClient() {
 }
 
 bool MsgPackRpcTcpClient::open(uint32_t timeoutMs) {
+    if (hasSocket_) return false;  // once per client
     openStatus_ = kStatusWaiting;
+    bool locked = false;
     try {
         boost::asio::ip::tcp::resolver resolver(*io_);
         const auto endpoints = resolver.resolve(boost::asio::ip::tcp::v4(), host_, service_,
@@ -78,10 +80,13 @@ bool MsgPackRpcTcpClient::open(uint32_t timeoutMs) {
         socket_->socket().connect(endpoints.begin()->endpoint());
         // The initiator writes the version and starts reading the answer.
         handleStream(new MsgPackRpcStream(socket_, timeoutMs));
+        // Held from before the I/O thread starts until the wait: the verdict cannot be missed.
         openCond_.lock();
+        locked = true;
         work_.emplace(boost::asio::make_work_guard(*io_));
         ioThread_ = std::thread([io = io_] { io->run(); });
     } catch (const std::exception& e) {
+        if (locked) openCond_.unlock();
         Logger::Warning(kTag, "Cannot open %s:%s: %s", host_.c_str(), service_.c_str(), e.what());
         return false;
     }

@@ -18,10 +18,10 @@ void ReplyPromise::set_value(const msgpack_object_holder& value) {
     cond_.unlock();
 }
 
-void ReplyPromise::set_exception(const std::exception_ptr& error) {
+void ReplyPromise::set_exception(std::exception_ptr error) {
     cond_.lock();
     if (!ready_) {
-        error_ = error;
+        error_ = std::move(error);
         ready_ = true;
     }
     cond_.broadcast();
@@ -45,13 +45,13 @@ bool ReplyPromise::wait_for(int32_t milliseconds) {
     return wait_until(Kesp::TimeSource::current().nowMicroseconds() + static_cast<int64_t>(milliseconds) * 1000);
 }
 
-bool ReplyPromise::wait_until(int64_t deadlineMicroseconds) {
+bool ReplyPromise::wait_until(int64_t deadline) {
     const Kesp::TimeSource& clock = Kesp::TimeSource::current();
     cond_.lock();
     while (!ready_) {
-        const int64_t left = deadlineMicroseconds - clock.nowMicroseconds();
+        const int64_t left = deadline - clock.nowMicroseconds();
         if (left <= 0) break;
-        cond_.timedWait(static_cast<int32_t>(std::max<int64_t>(1, (left + 999) / 1000)));
+        cond_.timedWait(static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(1, (left + 999) / 1000), 1 << 30)));
     }
     const bool r = ready_;
     cond_.unlock();
@@ -86,7 +86,7 @@ void printException(const char* what) {
 }
 }  // namespace
 
-void _MsgPackDefaultCallBack(bool success, const std::exception_ptr& error, void* promise, void*,
+void _MsgPackDefaultCallBack(bool success, std::exception_ptr error, void* promise, void*,
                              msgpack_object_holder* result) {
     auto* p = static_cast<ReplyPromise*>(promise);
     if (p == nullptr) {
@@ -101,7 +101,7 @@ void _MsgPackDefaultCallBack(bool success, const std::exception_ptr& error, void
         }
         return;
     }
-    p->set_exception(error);
+    p->set_exception(std::move(error));
 }
 
 }  // namespace myrpc

@@ -30,7 +30,9 @@ private:
 class msgPackCallback {
 public:
     /// (success, error when not, user value 1, user value 2, result when success).
-    using Function = void (*)(bool success, const std::exception_ptr& error, void* user1, void* user2,
+    /// The error is handed over, not shared: the I/O thread keeps no reference
+    /// that could outlive the waiter's.
+    using Function = void (*)(bool success, std::exception_ptr error, void* user1, void* user2,
                               msgpack_object_holder* result);
 
     virtual ~msgPackCallback() = default;
@@ -46,11 +48,11 @@ public:
 class ReplyPromise {
 public:
     void set_value(const msgpack_object_holder& value);
-    void set_exception(const std::exception_ptr& error);
+    void set_exception(std::exception_ptr error);
     bool ready();
     /// Up to `milliseconds` (0: no limit) for the reply; true when it came.
     bool wait_for(int32_t milliseconds);
-    /// Until the library clock reaches `deadlineMicroseconds`; true when it came.
+    /// Until the library clock reads `deadlineMicroseconds`; true when the reply came.
     bool wait_until(int64_t deadlineMicroseconds);
     /// The value, or the stored failure thrown. Only after the reply came.
     msgpack_object_holder get();
@@ -75,7 +77,7 @@ public:
 };
 
 /// The function of msgPackDefaultCallback; user value 1 is its promise.
-void _MsgPackDefaultCallBack(bool success, const std::exception_ptr& error, void* promise, void* user2,
+void _MsgPackDefaultCallBack(bool success, std::exception_ptr error, void* promise, void* user2,
                              msgpack_object_holder* result);
 
 }  // namespace myrpc

@@ -45,12 +45,12 @@ msgpack::object element(const msgpack::object& array, uint32_t i) {
 
 // A record the session does not own may be gone as soon as its function has
 // run (its waiter wakes up): everything is read from it before the call.
-void tell(msgPackCallback* record, bool success, const std::exception_ptr& error, msgpack_object_holder* result) {
+void tell(msgPackCallback* record, bool success, std::exception_ptr error, msgpack_object_holder* result) {
     const msgPackCallback::Function function = record->function;
     void* const user1 = record->user1;
     void* const user2 = record->user2;
     const bool owned = record->deleteAfterCall;
-    if (function != nullptr) function(success, error, user1, user2, result);
+    if (function != nullptr) function(success, std::move(error), user1, user2, result);
     if (owned) delete record;
 }
 
@@ -200,7 +200,6 @@ void session::fail_pending(const boost::system::error_code& error) {
     std::lock_guard<std::recursive_mutex> l(impl_->lock);
     impl_->stopped = true;
     if (impl_->pending.empty()) return;
-    const std::exception_ptr failure = std::make_exception_ptr(boost::system::system_error(error));
     std::vector<msgPackCallback*> records;
     for (uint32_t id : impl_->pending) {
         auto it = impl_->callbacks.find(id);
@@ -209,7 +208,10 @@ void session::fail_pending(const boost::system::error_code& error) {
     }
     impl_->pending.clear();
     for (msgPackCallback* record : records) {
-        if (record != nullptr) tell(record, false, failure, nullptr);
+        // One failure object each: no reference stays behind on this thread.
+        if (record != nullptr) {
+            tell(record, false, std::make_exception_ptr(boost::system::system_error(error)), nullptr);
+        }
     }
 }
 
@@ -280,7 +282,7 @@ void session::process_error_response(uint32_t id, const msgpack::object& error) 
     } else {
         failure = std::make_exception_ptr(remote_error(textOf(error)));
     }
-    tell(record, false, failure, nullptr);
+    tell(record, false, std::move(failure), nullptr);
 }
 
 }  // namespace myrpc

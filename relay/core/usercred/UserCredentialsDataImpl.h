@@ -6,11 +6,17 @@
 #include "relay/core/buffer/tqDynaByteBuffer.h"
 #include "relay/core/crypto/RSAKey.h"
 #include "relay/core/crypto/X509Certificate.h"
+#include "relay/core/usercred/PemrixInvite.h"
 #include "relay/core/usercred/UserCredentialsData.h"
 
 namespace Kesp {
+class MsgPackRpcTcpClient;
 class tqUserCredentialsAuthenticated;
+}  // namespace Kesp
+namespace system_infos {
+struct GeneralInfo;
 }
+class InvitesInterfaceClient;
 
 namespace PemrixSimpleApi {
 
@@ -73,6 +79,31 @@ public:
     virtual int cipherUserCredentials(const Kesp::tqByteBuffer& key, const Kesp::tqByteBuffer& tag,
                                       Kesp::tqByteBuffer& blob);
 
+    // Invitations: listed and deleted on the credentials server, accepted or
+    // refused on the storage device itself over its RPC service.
+    /// Appends one new invitation per kept one (the caller deletes them); 23 when none.
+    virtual int getAllInvites(std::vector<PemrixInvite*>& invites);
+    virtual int deleteInviteOnServer(const PemrixInvite& invite);
+    virtual int deleteAnonInviteOnServer(const PemrixInvite& invite);
+    /// With the user's own identity. Accepting needs an invitation whose inviter verified.
+    virtual int processInviteOnNAS(bool accept, PemrixInvite& invite, const std::string& host, const std::string& port,
+                                   system_infos::GeneralInfo& info, const std::string& localName,
+                                   const std::string& localText);
+    /// With the identity of an anonymous invitation.
+    virtual int processAnonInviteOnNAS(const Kesp::X509Certificate& certificate, const Kesp::RSAKey& key, bool accept,
+                                       PemrixInvite& invite, const std::string& host, const std::string& port,
+                                       system_infos::GeneralInfo& info, const std::string& localName,
+                                       const std::string& localText);
+    virtual int processGenericInviteOnNAS(const Kesp::X509Certificate& certificate, const Kesp::RSAKey& key,
+                                          bool handOver, bool accept, PemrixInvite& invite, const std::string& host,
+                                          const std::string& port, system_infos::GeneralInfo& info,
+                                          const std::string& login, const std::string& localName,
+                                          const std::string& localText);
+    virtual int setAccountOnNas(Kesp::MsgPackRpcTcpClient* client, InvitesInterfaceClient& invites, bool accept,
+                                uint32_t inviteId, const std::string& userId, const std::string& login,
+                                const std::string& localName, const std::string& localText);
+    virtual int getNasInfos(const std::string& host, const std::string& port, system_infos::GeneralInfo& info);
+
     /// The hardware-bound key: an empty tag picks the first physical
     /// interface and is filled with its name's digest; a given tag finds
     /// that interface again.
@@ -84,6 +115,8 @@ protected:
     /// A failed sign-in: nothing of the previous identity stays usable.
     void dropIdentity();
     int openAuthenticated(Kesp::tqUserCredentialsAuthenticated*& link, const char* operation);
+    /// The signed-in certificate's identifier as text; false when there is none.
+    bool userIdentifierText(std::string& out);
 
     std::unique_ptr<Kesp::X509Certificate> cert;
     std::unique_ptr<Kesp::RSAKey> pk;

@@ -26,7 +26,7 @@ struct CountingRecord : msgPackCallback {
         function = &told;
         user1 = this;
     }
-    static void told(bool success, const std::exception_ptr& error, void* self, void*, msgpack_object_holder*) {
+    static void told(bool success, std::exception_ptr error, void* self, void*, msgpack_object_holder*) {
         auto* r = static_cast<CountingRecord*>(self);
         r->success = success;
         r->error = error;
@@ -226,6 +226,7 @@ TEST(RpcSession, MessagesSplitAtEveryByteAndMergedAreDecoded) {
     ASSERT_TRUE(stream->deliver(fromHex("940102c0a3746872940103c0a3666f75")));
     EXPECT_EQ(textResult(third), "thr");
     EXPECT_EQ(textResult(fourth), "fou");
+    stream->fail(boost::asio::error::eof);  // the outstanding read holds the session
 }
 
 TEST(RpcSession, ThePeerClosingFailsEachPendingCallOnce) {
@@ -328,6 +329,7 @@ TEST(RpcSession, OnlyTheRawFamilyGoesOnTheWire) {
     // [0, 0, "m", [raw 16 of 40, fix raw of 3, true, -1]]: no str 8 (d9) nor bin (c4).
     const std::string expected = "940000a16d94da0028" + kesptest::hexOf(kesptest::bytesOf(forty)) + "a3010203c3ff";
     EXPECT_EQ(kesptest::hexOf(stream->written()), expected);
+    stream->fail(boost::asio::error::eof);  // tells the call, and lets the session go
 
     FakeNas nas;
     ASSERT_TRUE(nas.ok());
