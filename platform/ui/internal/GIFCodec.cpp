@@ -27,6 +27,7 @@ int readBytes(GifFileType* file, GifByteType* out, int length) {
     if (length <= 0) return 0;
     const std::size_t left = reader->data.size() - reader->offset;
     const std::size_t n = std::min<std::size_t>(left, static_cast<std::size_t>(length));
+    if (n == 0) return 0;  // empty data has no pointer to copy from
     std::memcpy(out, reader->data.data() + reader->offset, n);
     reader->offset += n;
     return static_cast<int>(n);

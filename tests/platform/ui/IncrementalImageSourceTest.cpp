@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/GIFFrames.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageSource.h"
 #include "support/ImageFixtures.h"
@@ -181,6 +182,22 @@ TEST_F(IncrementalImageSourceTest, ThePixelLimitHoldsWhileDataArrives) {
     EXPECT_EQ(source->status(), ImageSourceStatus::InvalidData);
     EXPECT_EQ(source->createImageAtIndex(0), nullptr);
     ImageSource::setMaxPixelCount(0);
+}
+
+TEST_F(IncrementalImageSourceTest, PicturesTallerThanTheDrawingLimitDecodeButAreNotRedrawn) {
+    // 2 x 40000: within the pixel limit, past what the drawing library takes a
+    // side (and past what convert's policy lets it make, so encoded here).
+    auto tall = pf::Bitmap::create(2, 40000);
+    tall->setOpaque(true);
+    auto png = pf::ImagePNGRepresentation(*pf::Image::imageWithBitmap(tall));
+    ASSERT_TRUE(png);
+    auto source = ImageSource::createWithData(*png);
+    ASSERT_NE(source, nullptr);
+    auto image = source->createImageAtIndex(0);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->bitmap()->height(), 40000);
+    EXPECT_EQ(source->createThumbnailAtIndex(0, 16), nullptr);
+    EXPECT_TRUE(pf::GIFFramesWithData({}).empty());
 }
 
 }  // namespace
