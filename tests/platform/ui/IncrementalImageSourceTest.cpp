@@ -200,4 +200,18 @@ TEST_F(IncrementalImageSourceTest, PicturesTallerThanTheDrawingLimitDecodeButAre
     EXPECT_TRUE(pf::GIFFramesWithData({}).empty());
 }
 
+TEST_F(IncrementalImageSourceTest, AGIFFrameAnnouncingMorePixelsThanTheLimitEndsTheFrames) {
+    pftest::makeImage({"-delay", "10", "-size", "4x4", "xc:red", "xc:blue"}, dir_.file("two.gif"));
+    Bytes gif = readBytes(dir_.file("two.gif"));
+    ASSERT_EQ(gif.back(), 0x3B);
+    gif.pop_back();
+    // A third frame of 60000 x 60000 with a few bytes of data, then the trailer.
+    const Bytes huge{0x2C, 0, 0, 0, 0, 0x60, 0xEA, 0x60, 0xEA, 0x00, 0x02, 0x03, 0x84, 0x8F, 0x01, 0x00, 0x3B};
+    gif.insert(gif.end(), huge.begin(), huge.end());
+    auto frames = pf::GIFFramesWithData(gif);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].bitmap->pixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(frames[1].unclampedDelayTime, 0.1);
+}
+
 }  // namespace
