@@ -353,7 +353,8 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
                                           InterpolationQuality::High)) {
         pixels = upright->bitmap();
     }
-    if (!pixels) return;
+    // cairo takes no surface past 32767 pixels a side.
+    if (!pixels || pixels->width() > 32767 || pixels->height() > 32767) return;
     cairo_t* cr = cairo_->cr;
     cairo_surface_t* src = cairo_image_surface_create_for_data(
         const_cast<unsigned char*>(pixels->data()), CAIRO_FORMAT_ARGB32, static_cast<int>(pixels->width()),

@@ -91,6 +91,7 @@ public:
     ImagePtr createImageAtIndex(std::size_t index) const;
     /// An upright image (the orientation applied, unless `withTransform` is
     /// false) whose longer side is at most `maxPixelSize`; never enlarged.
+    /// None until the data is complete.
     ImagePtr createThumbnailAtIndex(std::size_t index, double maxPixelSize, bool withTransform = true) const;
 
 private:

@@ -27,6 +27,7 @@ int readBytes(GifFileType* file, GifByteType* out, int length) {
     if (length <= 0) return 0;
     const std::size_t left = reader->data.size() - reader->offset;
     const std::size_t n = std::min<std::size_t>(left, static_cast<std::size_t>(length));
+    if (n == 0) return 0;  // empty data has no pointer to copy from
     std::memcpy(out, reader->data.data() + reader->offset, n);
     reader->offset += n;
     return static_cast<int>(n);
@@ -168,28 +169,61 @@ std::vector<GIFFrame> GIFFramesWithData(const std::vector<std::uint8_t>& data) {
     internal::File file{DGifOpen(&reader, internal::readBytes, &error)};
     if (!file.gif) return frames;
     GifFileType* gif = file.gif;
-    DGifSlurp(gif);  // keeps the frames read before an error
+    const long long maxPixels = ImageSource::maxPixelCount();
     const long width = gif->SWidth, height = gif->SHeight;
-    if (width <= 0 || height <= 0 || !internal::withinPixelLimit(width, height, ImageSource::maxPixelCount()))
-        return frames;
+    if (width <= 0 || height <= 0 || !internal::withinPixelLimit(width, height, maxPixels)) return frames;
     std::vector<std::uint32_t> canvas(static_cast<std::size_t>(width * height), 0);
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& image = gif->SavedImages[i];
-        const GifImageDesc& desc = image.ImageDesc;
+    // Record by record, so that each frame's size is checked before its lines
+    // are read; every frame is a whole canvas, so their sum is bounded too.
+    long long totalPixels = 0;
+    GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    bool hasControl = false;
+    std::vector<GifPixelType> raster;
+    GifRecordType record;
+    do {
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR) break;
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) break;
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4 &&
+                DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+                hasControl = true;
+            bool broken = false;
+            while (block && !broken) broken = DGifGetExtensionNext(gif, &block) == GIF_ERROR;
+            if (broken) break;
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE) continue;
+        if (DGifGetImageDesc(gif) == GIF_ERROR) break;
+        const GifImageDesc desc = gif->Image;
         const ColorMapObject* colors = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-        if (!colors || !image.RasterBits) break;
-        GraphicsControlBlock control{};
-        control.TransparentColor = NO_TRANSPARENT_COLOR;
-        bool hasControl = DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK;
+        if (!colors || !internal::withinPixelLimit(desc.Width, desc.Height, maxPixels)) break;
+        if (totalPixels + width * height > kBitmapMaxPixelCount) break;
+        raster.assign(static_cast<std::size_t>(desc.Width) * static_cast<std::size_t>(desc.Height), 0);
+        bool cut = false;
+        auto line = [&](int y) {
+            return DGifGetLine(gif, raster.data() + static_cast<std::size_t>(y) * desc.Width, desc.Width) != GIF_ERROR;
+        };
+        if (desc.Interlace) {
+            static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4 && !cut; ++pass)
+                for (int y = kStart[pass]; y < desc.Height && !cut; y += kStep[pass]) cut = !line(y);
+        } else {
+            for (int y = 0; y < desc.Height && !cut; ++y) cut = !line(y);
+        }
+        if (cut) break;  // the frames before a break are kept
+        // Only the part of the frame on the canvas is drawn (or disposed of).
+        const long left = std::max<long>(0, desc.Left), top = std::max<long>(0, desc.Top);
+        const long right = std::min<long>(width, static_cast<long>(desc.Left) + desc.Width);
+        const long bottom = std::min<long>(height, static_cast<long>(desc.Top) + desc.Height);
         std::vector<std::uint32_t> before;
         if (control.DisposalMode == DISPOSE_PREVIOUS) before = canvas;
-        for (int y = 0; y < desc.Height; ++y) {
-            const long cy = desc.Top + y;
-            if (cy < 0 || cy >= height) continue;
-            for (int x = 0; x < desc.Width; ++x) {
-                const long cx = desc.Left + x;
-                if (cx < 0 || cx >= width) continue;
-                const int index = image.RasterBits[static_cast<std::size_t>(y) * desc.Width + x];
+        for (long cy = top; cy < bottom; ++cy) {
+            for (long cx = left; cx < right; ++cx) {
+                const int index = raster[static_cast<std::size_t>(cy - desc.Top) * desc.Width +
+                                         static_cast<std::size_t>(cx - desc.Left)];
                 if (index == control.TransparentColor || index >= colors->ColorCount) continue;
                 const GifColorType& c = colors->Colors[index];
                 canvas[static_cast<std::size_t>(cy * width + cx)] =
@@ -197,6 +231,8 @@ std::vector<GIFFrame> GIFFramesWithData(const std::vector<std::uint8_t>& data) {
             }
         }
         auto bitmap = Bitmap::create(width, height);
+        if (!bitmap) break;
+        totalPixels += width * height;
         bool opaque = true;
         for (long y = 0; y < height; ++y) {
             std::memcpy(bitmap->row(y), canvas.data() + y * width, static_cast<std::size_t>(width) * 4);
@@ -214,16 +250,16 @@ std::vector<GIFFrame> GIFFramesWithData(const std::vector<std::uint8_t>& data) {
         }
         frames.push_back(std::move(frame));
         if (control.DisposalMode == DISPOSE_BACKGROUND) {
-            for (int y = 0; y < desc.Height; ++y)
-                for (int x = 0; x < desc.Width; ++x) {
-                    const long cy = desc.Top + y, cx = desc.Left + x;
-                    if (cy >= 0 && cy < height && cx >= 0 && cx < width)
-                        canvas[static_cast<std::size_t>(cy * width + cx)] = 0;
-                }
+            for (long cy = top; cy < bottom; ++cy)
+                for (long cx = left; cx < right; ++cx) canvas[static_cast<std::size_t>(cy * width + cx)] = 0;
         } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
             canvas = std::move(before);
         }
-    }
+        // A control block belongs to the one frame after it.
+        control = GraphicsControlBlock{};
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        hasControl = false;
+    } while (record != TERMINATE_RECORD_TYPE);
     return frames;
 }
 

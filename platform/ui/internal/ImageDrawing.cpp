@@ -13,6 +13,8 @@ namespace pf {
 
 namespace {
 
+constexpr long kCairoMaxSide = 32767;
+
 /// Maps stored pixel coordinates to upright ones (the stored size w x h).
 cairo_matrix_t orientationMatrix(ImageOrientation orientation, double w, double h) {
     cairo_matrix_t m;
@@ -55,6 +57,8 @@ bool swapsSides(ImageOrientation orientation) {
 ImagePtr redrawImage(const Image& image, Size size, double scale, ImageContentMode mode, InterpolationQuality quality) {
     auto source = image.bitmap();
     if (!source || !(scale > 0) || !(size.width > 0) || !(size.height > 0)) return nullptr;
+    // cairo draws from no surface past 32767 pixels a side (and leaks its error pattern).
+    if (source->width() > kCairoMaxSide || source->height() > kCairoMaxSide) return nullptr;
     const long width = std::max(1L, std::lround(size.width * scale));
     const long height = std::max(1L, std::lround(size.height * scale));
     auto target = Bitmap::create(width, height);

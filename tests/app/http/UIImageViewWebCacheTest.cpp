@@ -151,6 +151,8 @@ TEST_F(UIImageViewWebCacheTest, OnlyTheAgentsHttpsOriginLogsAnAuthorization) {
                         });
         ASSERT_TRUE(runMainUntil([&] { return done; })) << c.url;
         EXPECT_EQ(failure, nullptr) << c.url << " " << (failure ? failure->description() : "");
+        // The load has stored its image too (no work left to outlive the test).
+        ASSERT_TRUE(runMainUntil([] { return !IMXWebImageManager::sharedManager()->isRunning(); }));
     }
     auto agentLog = [&] { return readFile(dir.file("agent.log")); };
     auto otherLog = [&] { return readFile(dir.file("other.log")); };

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/GIFFrames.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageSource.h"
 #include "support/ImageFixtures.h"
@@ -181,6 +182,36 @@ TEST_F(IncrementalImageSourceTest, ThePixelLimitHoldsWhileDataArrives) {
     EXPECT_EQ(source->status(), ImageSourceStatus::InvalidData);
     EXPECT_EQ(source->createImageAtIndex(0), nullptr);
     ImageSource::setMaxPixelCount(0);
+}
+
+TEST_F(IncrementalImageSourceTest, PicturesTallerThanTheDrawingLimitDecodeButAreNotRedrawn) {
+    // 2 x 40000: within the pixel limit, past what the drawing library takes a
+    // side (and past what convert's policy lets it make, so encoded here).
+    auto tall = pf::Bitmap::create(2, 40000);
+    tall->setOpaque(true);
+    auto png = pf::ImagePNGRepresentation(*pf::Image::imageWithBitmap(tall));
+    ASSERT_TRUE(png);
+    auto source = ImageSource::createWithData(*png);
+    ASSERT_NE(source, nullptr);
+    auto image = source->createImageAtIndex(0);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->bitmap()->height(), 40000);
+    EXPECT_EQ(source->createThumbnailAtIndex(0, 16), nullptr);
+    EXPECT_TRUE(pf::GIFFramesWithData({}).empty());
+}
+
+TEST_F(IncrementalImageSourceTest, AGIFFrameAnnouncingMorePixelsThanTheLimitEndsTheFrames) {
+    pftest::makeImage({"-delay", "10", "-size", "4x4", "xc:red", "xc:blue"}, dir_.file("two.gif"));
+    Bytes gif = readBytes(dir_.file("two.gif"));
+    ASSERT_EQ(gif.back(), 0x3B);
+    gif.pop_back();
+    // A third frame of 60000 x 60000 with a few bytes of data, then the trailer.
+    const Bytes huge{0x2C, 0, 0, 0, 0, 0x60, 0xEA, 0x60, 0xEA, 0x00, 0x02, 0x03, 0x84, 0x8F, 0x01, 0x00, 0x3B};
+    gif.insert(gif.end(), huge.begin(), huge.end());
+    auto frames = pf::GIFFramesWithData(gif);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].bitmap->pixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(frames[1].unclampedDelayTime, 0.1);
 }
 
 }  // namespace
