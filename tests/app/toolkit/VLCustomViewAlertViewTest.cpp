@@ -9,6 +9,7 @@
 #include "app/toolkit/VLCheckBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/UITestDriver.h"
+#include "tests/app/toolkit/ToolkitSnapshots.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ TEST_F(VLCustomViewAlertViewTest, TwoButtonsSitSideBySideOtherwiseTheyStack) {
         EXPECT_EQ(alert->frame(), alert->frame().integral());
         EXPECT_EQ(alert->backgroundImageView()->frame().width(), 284);
         EXPECT_EQ(alert->subviews().front(), alert->backgroundImageView()) << "the background at the back";
+        if (c.sideBySide) toolkit_test::keepSnapshot(*alert->overlayWindow(), "custom-alert-side-by-side");
         alert->dismissWithClickedButtonIndex(0, false);
     }
 }
@@ -148,6 +150,7 @@ TEST_F(VLCustomViewAlertViewTest, ALongMessageScrollsAndTheAlertIsExactlyMaxHeig
     EXPECT_LE(lastButton.maxY(), 358) << "the buttons stay inside";
     EXPECT_EQ(alert->frame(), alert->frame().integral()) << "on whole points";
     EXPECT_EQ(alert->center().x, 160);
+    toolkit_test::keepSnapshot(*alert->overlayWindow(), "custom-alert-long-message");
 }
 
 TEST_F(VLCustomViewAlertViewTest, WidthAndMaxHeightDefaultsAndFloors) {
@@ -184,6 +187,7 @@ TEST_F(VLCustomViewAlertViewTest, TheCheckBoxRebuildsThePlayerList) {
     showSettled(alert);
     EXPECT_EQ(alert->checkBox()->frame(), Rect(10, alert->checkBox()->frame().minY(), 18, 18));
     EXPECT_EQ(alert->checkBoxLabel()->text(), "Only display installed players");
+    toolkit_test::keepSnapshot(*alert->overlayWindow(), "custom-alert-player-choice");
     const double uncheckedHeight = alert->sizeThatFits({}).height;
     const double b = alert->buttons()[0]->frame().height();
 
