@@ -479,6 +479,7 @@ void VLCustomViewAlertView::centreOnWholePoints(pf::Point centre) {
 
 void VLCustomViewAlertView::show() {
     if (isVisible()) return;
+    dismissing_ = false;
     // Pending events first.
     if (pf::RunLoop::isMainThread()) pf::RunLoop::main().runReadyWork();
     auto me = self<VLCustomViewAlertView>();
@@ -523,6 +524,9 @@ void VLCustomViewAlertView::pulse() {
 
 void VLCustomViewAlertView::dismissWithClickedButtonIndex(long index, bool animated) {
     auto keep = self<VLCustomViewAlertView>();
+    // Going already: the delegate hears of one dismissal only.
+    if (dismissing_) return;
+    dismissing_ = true;
     if (style_ == 1 && inputTextField()->isFirstResponder()) inputTextField()->resignFirstResponder();
     auto d = delegate_.lock();
     if (d) d->willDismissWithButtonIndex(*this, index);
@@ -533,6 +537,8 @@ void VLCustomViewAlertView::dismissWithClickedButtonIndex(long index, bool anima
     }
     auto window = ow_;
     if (!window) {
+        // Never shown: it can be shown later.
+        dismissing_ = false;
         if (d) d->didDismissWithButtonIndex(*this, index);
         return;
     }

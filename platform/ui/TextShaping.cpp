@@ -5,8 +5,10 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "platform/ui/internal/TextFaces.h"
 
@@ -68,6 +70,47 @@ const Faces& faces() {
     return *shared;
 }
 
+/// Shaped runs by face, size and text: a label redrawn, or measured and
+/// then drawn, shapes each of its runs once.
+class ShapeCache {
+public:
+    bool find(const Face* face, double size, std::u32string_view text, std::vector<ShapedGlyph>& out) {
+        std::lock_guard lock(mutex_);
+        auto it = entries_.find(Key{face, size, std::u32string(text)});
+        if (it == entries_.end()) return false;
+        out = it->second;
+        return true;
+    }
+    void store(const Face* face, double size, std::u32string_view text, const std::vector<ShapedGlyph>& glyphs) {
+        std::lock_guard lock(mutex_);
+        // Bounded: past the limit it starts over rather than tracking use.
+        if (entries_.size() >= kMaxEntries) entries_.clear();
+        entries_.emplace(Key{face, size, std::u32string(text)}, glyphs);
+    }
+
+private:
+    static constexpr std::size_t kMaxEntries = 4096;
+    struct Key {
+        const Face* face;
+        double size;
+        std::u32string text;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::u32string>()(k.text) ^ (std::hash<double>()(k.size) * 31) ^
+                   std::hash<const void*>()(k.face);
+        }
+    };
+    std::mutex mutex_;
+    std::unordered_map<Key, std::vector<ShapedGlyph>, KeyHash> entries_;
+};
+
+ShapeCache& shapeCache() {
+    static ShapeCache* cache = new ShapeCache();
+    return *cache;
+}
+
 }  // namespace
 
 bool textShapingAvailable() {
@@ -79,6 +122,7 @@ std::vector<ShapedGlyph> shapeText(std::u32string_view text, const Font& font) {
     const Faces& all = faces();
     if (!all.available || text.empty()) return glyphs;
     const Face& face = all.faceFor(font);
+    if (shapeCache().find(&face, font.pointSize(), text, glyphs)) return glyphs;
     hb_buffer_t* buffer = hb_buffer_create();
     hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()), 0,
                         static_cast<int>(text.size()));
@@ -96,6 +140,7 @@ std::vector<ShapedGlyph> shapeText(std::u32string_view text, const Font& font) {
                           pos[i].y_offset * scale});
     }
     hb_buffer_destroy(buffer);
+    shapeCache().store(&face, font.pointSize(), text, glyphs);
     return glyphs;
 }
 

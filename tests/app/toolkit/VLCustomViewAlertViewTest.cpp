@@ -8,6 +8,7 @@
 #include "app/foundation/VLAlertManager.h"
 #include "app/toolkit/VLCheckBox.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/UITestDriver.h"
 #include "tests/app/toolkit/ToolkitSnapshots.h"
 
@@ -342,6 +343,41 @@ TEST_F(VLCustomViewAlertViewTest, ATallAlertShrinksToFitAboveTheKeyboard) {
     alert->dismissWithClickedButtonIndex(0, false);
     EXPECT_FALSE(alert->inputTextField()->isFirstResponder());
     EXPECT_FALSE(pf::Application::sharedApplication()->isKeyboardVisible());
+}
+
+TEST_F(VLCustomViewAlertViewTest, ASecondDismissalWhileGoingIsIgnored) {
+    auto alert = VLCustomViewAlertView::create("Title", "Message", listener, "Cancel", {"OK"});
+    showSettled(alert);
+    ASSERT_TRUE(UITestDriver::tapButton("OK"));
+    alert->dismissWithClickedButtonIndex(0, false);
+    UITestDriver::advance(0.3);
+    EXPECT_EQ(listener->log, (std::vector<std::string>{"clicked 1", "will dismiss 1", "did dismiss 1"}));
+    // Shown again, it can go again.
+    listener->log.clear();
+    showSettled(alert);
+    EXPECT_TRUE(alert->overlayWindow()->isKeyWindow());
+    alert->dismissWithClickedButtonIndex(0, false);
+    EXPECT_EQ(listener->log, (std::vector<std::string>{"will dismiss 0", "did dismiss 0"}));
+    EXPECT_TRUE(main->isKeyWindow());
+}
+
+TEST_F(VLCustomViewAlertViewTest, TheOverlayTurnsOnlyOnATablet) {
+    auto controller = std::make_shared<VLAlertViewController>();
+    EXPECT_EQ(controller->supportedInterfaceOrientations(), pf::kInterfaceOrientationMaskPortrait);
+    EXPECT_FALSE(controller->shouldAutorotate());
+    pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
+    EXPECT_EQ(controller->supportedInterfaceOrientations(), pf::kInterfaceOrientationMaskLandscape);
+    EXPECT_TRUE(controller->shouldAutorotate());
+
+    auto alert = VLCustomViewAlertView::create("Title", "Message", listener, "Cancel", {"OK"});
+    showSettled(alert);
+    auto root = alert->overlayWindow()->rootViewController();
+    root->view()->setBounds(Rect(0, 0, 1024, 768));
+    root->willAnimateRotationToInterfaceOrientation(pf::InterfaceOrientation::LandscapeLeft, 0.3);
+    UITestDriver::advance(0.5);
+    EXPECT_NEAR(alert->center().x, 512, 0.5) << "re-centred";
+    EXPECT_NEAR(alert->center().y, 384, 0.5);
+    EXPECT_EQ(alert->frame(), alert->frame().integral());
 }
 
 }  // namespace
