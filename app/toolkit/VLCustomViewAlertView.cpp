@@ -324,7 +324,8 @@ double VLCustomViewAlertView::width() const {
 }
 
 void VLCustomViewAlertView::setWidth(double width) {
-    if (!(width > 0)) width = kDefaultWidth;
+    // NaN and infinity count as unset too: the sizing needs a real width.
+    if (!(width > 0) || !std::isfinite(width)) width = kDefaultWidth;
     width_ = std::max(width, backgroundImageView()->frame().width());
 }
 
@@ -334,7 +335,7 @@ double VLCustomViewAlertView::maxHeight() const {
 }
 
 void VLCustomViewAlertView::setMaxHeight(double maxHeight) {
-    if (!(maxHeight > 0)) maxHeight = kDefaultMaxHeight;
+    if (!(maxHeight > 0) || !std::isfinite(maxHeight)) maxHeight = kDefaultMaxHeight;
     maxHeight_ = std::max(maxHeight, backgroundImageView()->frame().height());
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,12 @@ TEST_F(VLCustomViewAlertViewTest, WidthAndMaxHeightDefaultsAndFloors) {
     EXPECT_EQ(alert->maxHeight(), 358);
     alert->setWidth(0);
     EXPECT_EQ(alert->width(), 284);
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1.0}) {
+        alert->setWidth(bad);
+        alert->setMaxHeight(bad);
+        EXPECT_EQ(alert->width(), 284) << bad;
+        EXPECT_EQ(alert->maxHeight(), 358) << bad;
+    }
 
     alert->backgroundImageView()->setFrame(Rect(0, 0, 250, 300));
     alert->setWidth(100);
