@@ -42,6 +42,15 @@ protected:
     }
     void TearDown() override {
         VLAlertManager::sharedManager()->discardAllAlerts();
+        // An alert still up and its window hold each other: dismissing it lets both go.
+        for (const auto& window : pf::Application::sharedApplication()->windows()) {
+            auto overlay = std::dynamic_pointer_cast<VLAlertOverlayWindow>(window);
+            if (!overlay || !overlay->rootViewController()) continue;
+            for (const auto& view : std::vector(overlay->rootViewController()->view()->subviews())) {
+                if (auto alert = std::dynamic_pointer_cast<VLCustomViewAlertView>(view))
+                    alert->dismissWithClickedButtonIndex(0, false);
+            }
+        }
         UITestDriver::reset();
     }
     /// Shown, its pulse over and laid out.
