@@ -365,7 +365,7 @@ void VLAttributedLabel::drawRect(const pf::Rect&) {
             // The truncation token's run lies past the text.
             const std::string text =
                 run.range.location >= string.length() ? pf::kEllipsis : string.substring(run.range);
-            context->showText(text, {x + runX, y - run.baselineOffset});
+            context->showText(text, {x + runX, y - run.baselineOffset}, run.attributes.resolvedFont());
             if (e && e->underlineStyle != 0 && run.range.length > 0) {
                 if (auto color = underlineColorForElement(*e)) {
                     const pf::Font& f = run.attributes.resolvedFont();

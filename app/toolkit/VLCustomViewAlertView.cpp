@@ -324,7 +324,8 @@ double VLCustomViewAlertView::width() const {
 }
 
 void VLCustomViewAlertView::setWidth(double width) {
-    if (!(width > 0)) width = kDefaultWidth;
+    // NaN and infinity count as unset too: the sizing needs a real width.
+    if (!(width > 0) || !std::isfinite(width)) width = kDefaultWidth;
     width_ = std::max(width, backgroundImageView()->frame().width());
 }
 
@@ -334,7 +335,7 @@ double VLCustomViewAlertView::maxHeight() const {
 }
 
 void VLCustomViewAlertView::setMaxHeight(double maxHeight) {
-    if (!(maxHeight > 0)) maxHeight = kDefaultMaxHeight;
+    if (!(maxHeight > 0) || !std::isfinite(maxHeight)) maxHeight = kDefaultMaxHeight;
     maxHeight_ = std::max(maxHeight, backgroundImageView()->frame().height());
 }
 
@@ -479,6 +480,7 @@ void VLCustomViewAlertView::centreOnWholePoints(pf::Point centre) {
 
 void VLCustomViewAlertView::show() {
     if (isVisible()) return;
+    dismissing_ = false;
     // Pending events first.
     if (pf::RunLoop::isMainThread()) pf::RunLoop::main().runReadyWork();
     auto me = self<VLCustomViewAlertView>();
@@ -523,6 +525,9 @@ void VLCustomViewAlertView::pulse() {
 
 void VLCustomViewAlertView::dismissWithClickedButtonIndex(long index, bool animated) {
     auto keep = self<VLCustomViewAlertView>();
+    // Going already: the delegate hears of one dismissal only.
+    if (dismissing_) return;
+    dismissing_ = true;
     if (style_ == 1 && inputTextField()->isFirstResponder()) inputTextField()->resignFirstResponder();
     auto d = delegate_.lock();
     if (d) d->willDismissWithButtonIndex(*this, index);
@@ -533,6 +538,8 @@ void VLCustomViewAlertView::dismissWithClickedButtonIndex(long index, bool anima
     }
     auto window = ow_;
     if (!window) {
+        // Never shown: it can be shown later.
+        dismissing_ = false;
         if (d) d->didDismissWithButtonIndex(*this, index);
         return;
     }

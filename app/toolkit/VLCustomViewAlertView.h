@@ -239,6 +239,7 @@ private:
     bool usedForUnsupportedFiles_ = false;
     mutable bool usesMessageTextView_ = false;
     bool observingKeyboard_ = false;
+    bool dismissing_ = false;
     std::shared_ptr<VLAlertOverlayWindow> ow_;
     std::function<void()> dismissalHandler_;
 };

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/ui/TextShaping.h"
+
 namespace pf {
 
 namespace {
@@ -44,6 +46,16 @@ public:
             found = advances_.emplace(key, em).first;
         }
         return found->second * font.pointSize();
+    }
+    std::vector<double> shapedAdvances(std::u32string_view text, const Font& font) const override {
+        std::vector<double> widths(text.size(), 0);
+        const std::vector<ShapedGlyph> glyphs = shapeText(text, font);
+        if (glyphs.empty()) return TextMetricsBackend::shapedAdvances(text, font);
+        // A glyph's advance goes to the character it starts at; the other
+        // characters of a ligature take none.
+        for (const ShapedGlyph& g : glyphs)
+            if (g.cluster < widths.size()) widths[g.cluster] += g.advance;
+        return widths;
     }
     double ascent(const Font& font) const override {
         FT_Face f = faceFor(font);

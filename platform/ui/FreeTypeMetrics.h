@@ -1,7 +1,8 @@
 #pragma once
 
-// Text measured with the real glyph advances and vertical metrics of the
-// DejaVu faces, for layout tests that must hold on real fonts too.
+// Text measured on the DejaVu faces: runs shaped by HarfBuzz (kerning,
+// ligatures), vertical metrics from FreeType; for layout that must hold on
+// real fonts too.
 
 #include "platform/ui/TextLayout.h"
 

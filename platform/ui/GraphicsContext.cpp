@@ -4,13 +4,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageSource.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/TextShaping.h"
 #include "platform/ui/View.h"
+#include "platform/ui/internal/TextFaces.h"
 
 namespace pf {
 
@@ -374,8 +378,38 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
 }
 
 void GraphicsContext::showText(const std::string& text, Point origin) {
+    showText(text, origin, StringAttributes{}.resolvedFont());
+}
+
+void GraphicsContext::showText(const std::string& text, Point origin, const Font& font) {
     record("text \"" + text + "\" " + num(origin.x) + " " + num(origin.y) + " color " +
            colorText(cairo_->state().fill));
+    cairo_font_face_t* face = internal::cairoFaceFor(font);
+    if (!face || !std::isfinite(origin.x) || !std::isfinite(origin.y) || !(font.pointSize() > 0)) return;
+    std::u32string chars = AttributedString(text).characters();
+    std::erase_if(chars, [](char32_t c) { return c == U'\n' || c == U'\r' || c == U'\u2028' || c == U'\u2029'; });
+    const std::vector<ShapedGlyph> shaped = shapeText(chars, font);
+    if (shaped.empty()) return;
+    std::vector<cairo_glyph_t> glyphs;
+    glyphs.reserve(shaped.size());
+    double x = origin.x;
+    for (const ShapedGlyph& g : shaped) {
+        // Shaping measures y up; the context's y runs down.
+        glyphs.push_back({g.glyph, x + g.xOffset, origin.y - g.yOffset});
+        x += g.advance;
+    }
+    cairo_t* cr = cairo_->cr;
+    const State& st = cairo_->state();
+    // The faces are shared by every context; cairo renders their glyphs lazily, while showing.
+    static std::mutex faceMutex;
+    std::lock_guard lock(faceMutex);
+    cairo_save(cr);
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, font.pointSize());
+    cairo_set_operator(cr, operatorOf(st.mode));
+    cairo_set_source_rgba(cr, st.fill.r, st.fill.g, st.fill.b, st.fill.a * st.alpha);
+    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    cairo_restore(cr);
 }
 
 std::shared_ptr<const Bitmap> GraphicsContext::bitmap() const {

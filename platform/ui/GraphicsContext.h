@@ -15,6 +15,7 @@ namespace pf {
 
 class Bitmap;
 class Color;
+class Font;
 class Image;
 class View;
 
@@ -91,8 +92,11 @@ public:
     /// Scaled into the rectangle; an image without pixels is recorded and skipped.
     void drawImage(const Image& image, const Rect& rect);
 
-    /// A run of text set at a baseline origin. Glyphs are not rasterised: the
-    /// run is recorded only.
+    /// A line of text set at a baseline origin in the fill colour: shaped
+    /// and drawn with the DejaVu faces (recorded only when they are
+    /// missing). Line breaks draw nothing.
+    void showText(const std::string& text, Point baselineOrigin, const Font& font);
+    /// The same in the system font of the default size.
     void showText(const std::string& text, Point baselineOrigin);
 
     /// What was drawn, one line a call, in order.

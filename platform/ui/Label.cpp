@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/TextShaping.h"
+
 namespace pf {
 
 Label::Label() : Label(Rect{}) {}
@@ -88,6 +92,29 @@ Size Label::sizeThatFits(Size size) const {
     double width = lines_ == 1 ? 0 : size.width;
     Rect r = textRectForBounds(Rect(0, 0, width, 0), lines_);
     return {std::ceil(r.width()), std::ceil(r.height())};
+}
+
+void Label::drawTextInRect(const Rect& rect) {
+    GraphicsContext* context = GraphicsGetCurrentContext();
+    if (!context || text_.empty()) return;
+    const FontPtr f = displayedFont();
+    const std::vector<std::string> lines = displayedLines();
+    context->setFillColor(*(highlighted_ && highlightedTextColor_ ? highlightedTextColor_ : textColor()));
+    const Rect b = bounds();
+    const double lineHeight = f->lineHeight();
+    double top = b.minY() + (b.height() - rect.height()) / 2;
+    for (const std::string& line : lines) {
+        // Lines were broken on the layout metric; they are placed by the width their glyphs really take.
+        double width = 0;
+        const std::vector<ShapedGlyph> glyphs = shapeText(AttributedString(line).characters(), *f);
+        for (const ShapedGlyph& g : glyphs) width += g.advance;
+        if (glyphs.empty()) width = textWidth(line, *f);
+        double x = b.minX();
+        if (alignment_ == TextAlignment::Center) x += (b.width() - width) / 2;
+        if (alignment_ == TextAlignment::Right) x += b.width() - width;
+        context->showText(line, {x, top + f->ascender() + (lineHeight - f->ascender() + f->descender()) / 2}, *f);
+        top += lineHeight;
+    }
 }
 
 void Label::drawRect(const Rect&) {

@@ -68,7 +68,9 @@ public:
     std::vector<std::string> displayedLines() const;
     /// The rectangle the text takes within `bounds`, at most `numberOfLines` (0: no limit).
     virtual Rect textRectForBounds(const Rect& bounds, long numberOfLines) const;
-    virtual void drawTextInRect(const Rect& rect) { (void)rect; }
+    /// Draws the shown lines in the current context, the block centred
+    /// vertically in the bounds and each line placed by the alignment.
+    virtual void drawTextInRect(const Rect& rect);
 
     Size sizeThatFits(Size size) const override;
     void drawRect(const Rect& rect) override;

@@ -236,11 +236,6 @@ struct LineParts {
     double trailing = 0;
 };
 
-double pieceWidth(char32_t c, const StringAttributes& a, const TextMetricsBackend& m) {
-    if (a.runDelegate) return std::max(0.0, a.runDelegate->width());
-    return m.advance(c, a.resolvedFont()) + (isLineBreak(c) ? 0 : a.kern);
-}
-
 LineParts buildLine(const std::vector<Piece>& pieces, const TextMetricsBackend& m) {
     LineParts parts;
     double x = 0;
@@ -406,8 +401,44 @@ std::shared_ptr<TextLine> TextLine::create(const AttributedString& string, const
 
 // ---- typesetter
 
+std::vector<double> TextMetricsBackend::shapedAdvances(std::u32string_view text, const Font& font) const {
+    std::vector<double> widths;
+    widths.reserve(text.size());
+    for (char32_t c : text) widths.push_back(advance(c, font));
+    return widths;
+}
+
 Typesetter::Typesetter(std::shared_ptr<const AttributedString> string, const TextMetricsBackend& metrics)
-    : string_(string ? std::move(string) : std::make_shared<const AttributedString>()), metrics_(metrics) {}
+    : string_(string ? std::move(string) : std::make_shared<const AttributedString>()), metrics_(metrics) {
+    const std::u32string& chars = string_->characters();
+    widths_.assign(chars.size(), 0);
+    for (const AttributedString::Run& run : string_->runs()) {
+        const StringAttributes& a = run.attributes;
+        const std::size_t end = std::min(run.range.end(), chars.size());
+        if (a.runDelegate) {
+            for (std::size_t i = run.range.location; i < end; ++i) widths_[i] = std::max(0.0, a.runDelegate->width());
+            continue;
+        }
+        const Font& font = a.resolvedFont();
+        std::size_t i = run.range.location;
+        while (i < end) {
+            if (isLineBreak(chars[i])) {
+                widths_[i] = metrics_.advance(chars[i], font);
+                ++i;
+                continue;
+            }
+            std::size_t stop = i;
+            while (stop < end && !isLineBreak(chars[stop])) ++stop;
+            const std::vector<double> shaped =
+                metrics_.shapedAdvances(std::u32string_view(chars).substr(i, stop - i), font);
+            for (std::size_t k = i; k < stop; ++k) {
+                const double w = k - i < shaped.size() ? shaped[k - i] : 0;
+                widths_[k] = w + a.kern;
+            }
+            i = stop;
+        }
+    }
+}
 
 std::size_t Typesetter::suggestLineBreak(std::size_t start, double width) const {
     const auto& chars = string_->characters();
@@ -424,7 +455,7 @@ std::size_t Typesetter::suggestLineBreak(std::size_t start, double width) const 
             if (c == U'\r' && i + 1 < chars.size() && chars[i + 1] == U'\n') ++i;
             return i - start + 1;
         }
-        const double w = pieceWidth(c, string_->attributesAtIndex(i), metrics_);
+        const double w = widths_[i];
         if (isSpace(c)) {
             // Spaces hang past the edge.
             lastSpace = i;
@@ -449,7 +480,7 @@ TextLinePtr Typesetter::createLine(TextRange range) const {
     const StringAttributes* attrs = nullptr;
     for (std::size_t i = range.location; i < range.end(); ++i) {
         if (!attrs || i >= run.end()) attrs = &string_->attributesAtIndex(i, &run);
-        pieces.push_back({chars[i], i, pieceWidth(chars[i], *attrs, metrics_), attrs});
+        pieces.push_back({chars[i], i, widths_[i], attrs});
     }
     LineParts parts = buildLine(pieces, metrics_);
     auto line = std::make_shared<TextLine>();

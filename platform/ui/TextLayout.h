@@ -113,6 +113,11 @@ public:
     virtual double ascent(const Font& font) const = 0;
     virtual double descent(const Font& font) const = 0;
     virtual double leading(const Font& font) const = 0;
+    /// The width each character of `text` takes when the run is set in one
+    /// font, in order: shaping may move width between neighbours (a kerning
+    /// pair) or give a character none (joined into a ligature). By default
+    /// each character's own advance. `text` holds no line breaks.
+    virtual std::vector<double> shapedAdvances(std::u32string_view text, const Font& font) const;
     /// The fonts' deterministic metric, shared.
     static const TextMetricsBackend& fixed();
 };
@@ -187,9 +192,14 @@ public:
     const AttributedString& string() const { return *string_; }
     const TextMetricsBackend& metrics() const { return metrics_; }
 
+    /// The width the character at `index` takes in its line (kerning included).
+    double widthAt(std::size_t index) const { return index < widths_.size() ? widths_[index] : 0; }
+
 private:
     std::shared_ptr<const AttributedString> string_;
     const TextMetricsBackend& metrics_;
+    /// Measured once: each stretch of one attribute run between line breaks is shaped as a whole.
+    std::vector<double> widths_;
 };
 
 class TextFrame {

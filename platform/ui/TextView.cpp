@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/ui/Color.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/TextLayout.h"
 
 namespace pf {
@@ -61,6 +63,28 @@ void TextView::updateContentSize() {
 
 std::string TextView::screenText() const {
     return "text view \"" + text_ + "\"";
+}
+
+void TextView::drawRect(const Rect&) {
+    GraphicsContext* context = GraphicsGetCurrentContext();
+    if (!context || text_.empty()) return;
+    StringAttributes a;
+    a.font = font_;
+    Framesetter setter(std::make_shared<AttributedString>(text_, a));
+    const Rect visible = bounds();
+    auto frame = setter.createFrame({}, Rect(0, 0, visible.width(), 0));
+    context->setFillColor(textColor_ ? *textColor_ : *Color::blackColor());
+    for (std::size_t i = 0; i < frame->lines().size(); ++i) {
+        const TextLinePtr& line = frame->lines()[i];
+        const Point origin = frame->lineOrigins()[i];
+        const TypographicBounds tb = line->typographicBounds();
+        // Only the lines scrolled into view.
+        if (origin.y + tb.descent < visible.minY() || origin.y - tb.ascent > visible.maxY()) continue;
+        double x = origin.x;
+        if (alignment_ == TextAlignment::Center) x += (visible.width() - tb.width) / 2;
+        if (alignment_ == TextAlignment::Right) x += visible.width() - tb.width;
+        context->showText(line->text(), {x, origin.y}, *font_);
+    }
 }
 
 }  // namespace pf

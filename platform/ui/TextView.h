@@ -36,6 +36,8 @@ public:
     bool canBecomeFirstResponder() const override { return editable_; }
     void setFrame(const Rect& frame) override;
     std::string screenText() const override;
+    /// The lines in view, in the text colour.
+    void drawRect(const Rect& rect) override;
 
 private:
     void updateContentSize();

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "app/foundation/VLAlertManager.h"
 #include "app/toolkit/VLCheckBox.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/UITestDriver.h"
+#include "tests/app/toolkit/ToolkitSnapshots.h"
 
 namespace {
 
@@ -39,6 +42,15 @@ protected:
     }
     void TearDown() override {
         VLAlertManager::sharedManager()->discardAllAlerts();
+        // An alert still up and its window hold each other: dismissing it lets both go.
+        for (const auto& window : pf::Application::sharedApplication()->windows()) {
+            auto overlay = std::dynamic_pointer_cast<VLAlertOverlayWindow>(window);
+            if (!overlay || !overlay->rootViewController()) continue;
+            for (const auto& view : std::vector(overlay->rootViewController()->view()->subviews())) {
+                if (auto alert = std::dynamic_pointer_cast<VLCustomViewAlertView>(view))
+                    alert->dismissWithClickedButtonIndex(0, false);
+            }
+        }
         UITestDriver::reset();
     }
     /// Shown, its pulse over and laid out.
@@ -120,6 +132,7 @@ TEST_F(VLCustomViewAlertViewTest, TwoButtonsSitSideBySideOtherwiseTheyStack) {
         EXPECT_EQ(alert->frame(), alert->frame().integral());
         EXPECT_EQ(alert->backgroundImageView()->frame().width(), 284);
         EXPECT_EQ(alert->subviews().front(), alert->backgroundImageView()) << "the background at the back";
+        if (c.sideBySide) toolkit_test::keepSnapshot(*alert->overlayWindow(), "custom-alert-side-by-side");
         alert->dismissWithClickedButtonIndex(0, false);
     }
 }
@@ -148,6 +161,7 @@ TEST_F(VLCustomViewAlertViewTest, ALongMessageScrollsAndTheAlertIsExactlyMaxHeig
     EXPECT_LE(lastButton.maxY(), 358) << "the buttons stay inside";
     EXPECT_EQ(alert->frame(), alert->frame().integral()) << "on whole points";
     EXPECT_EQ(alert->center().x, 160);
+    toolkit_test::keepSnapshot(*alert->overlayWindow(), "custom-alert-long-message");
 }
 
 TEST_F(VLCustomViewAlertViewTest, WidthAndMaxHeightDefaultsAndFloors) {
@@ -160,6 +174,12 @@ TEST_F(VLCustomViewAlertViewTest, WidthAndMaxHeightDefaultsAndFloors) {
     EXPECT_EQ(alert->maxHeight(), 358);
     alert->setWidth(0);
     EXPECT_EQ(alert->width(), 284);
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1.0}) {
+        alert->setWidth(bad);
+        alert->setMaxHeight(bad);
+        EXPECT_EQ(alert->width(), 284) << bad;
+        EXPECT_EQ(alert->maxHeight(), 358) << bad;
+    }
 
     alert->backgroundImageView()->setFrame(Rect(0, 0, 250, 300));
     alert->setWidth(100);
@@ -184,6 +204,7 @@ TEST_F(VLCustomViewAlertViewTest, TheCheckBoxRebuildsThePlayerList) {
     showSettled(alert);
     EXPECT_EQ(alert->checkBox()->frame(), Rect(10, alert->checkBox()->frame().minY(), 18, 18));
     EXPECT_EQ(alert->checkBoxLabel()->text(), "Only display installed players");
+    toolkit_test::keepSnapshot(*alert->overlayWindow(), "custom-alert-player-choice");
     const double uncheckedHeight = alert->sizeThatFits({}).height;
     const double b = alert->buttons()[0]->frame().height();
 
@@ -338,6 +359,41 @@ TEST_F(VLCustomViewAlertViewTest, ATallAlertShrinksToFitAboveTheKeyboard) {
     alert->dismissWithClickedButtonIndex(0, false);
     EXPECT_FALSE(alert->inputTextField()->isFirstResponder());
     EXPECT_FALSE(pf::Application::sharedApplication()->isKeyboardVisible());
+}
+
+TEST_F(VLCustomViewAlertViewTest, ASecondDismissalWhileGoingIsIgnored) {
+    auto alert = VLCustomViewAlertView::create("Title", "Message", listener, "Cancel", {"OK"});
+    showSettled(alert);
+    ASSERT_TRUE(UITestDriver::tapButton("OK"));
+    alert->dismissWithClickedButtonIndex(0, false);
+    UITestDriver::advance(0.3);
+    EXPECT_EQ(listener->log, (std::vector<std::string>{"clicked 1", "will dismiss 1", "did dismiss 1"}));
+    // Shown again, it can go again.
+    listener->log.clear();
+    showSettled(alert);
+    EXPECT_TRUE(alert->overlayWindow()->isKeyWindow());
+    alert->dismissWithClickedButtonIndex(0, false);
+    EXPECT_EQ(listener->log, (std::vector<std::string>{"will dismiss 0", "did dismiss 0"}));
+    EXPECT_TRUE(main->isKeyWindow());
+}
+
+TEST_F(VLCustomViewAlertViewTest, TheOverlayTurnsOnlyOnATablet) {
+    auto controller = std::make_shared<VLAlertViewController>();
+    EXPECT_EQ(controller->supportedInterfaceOrientations(), pf::kInterfaceOrientationMaskPortrait);
+    EXPECT_FALSE(controller->shouldAutorotate());
+    pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
+    EXPECT_EQ(controller->supportedInterfaceOrientations(), pf::kInterfaceOrientationMaskLandscape);
+    EXPECT_TRUE(controller->shouldAutorotate());
+
+    auto alert = VLCustomViewAlertView::create("Title", "Message", listener, "Cancel", {"OK"});
+    showSettled(alert);
+    auto root = alert->overlayWindow()->rootViewController();
+    root->view()->setBounds(Rect(0, 0, 1024, 768));
+    root->willAnimateRotationToInterfaceOrientation(pf::InterfaceOrientation::LandscapeLeft, 0.3);
+    UITestDriver::advance(0.5);
+    EXPECT_NEAR(alert->center().x, 512, 0.5) << "re-centred";
+    EXPECT_NEAR(alert->center().y, 384, 0.5);
+    EXPECT_EQ(alert->frame(), alert->frame().integral());
 }
 
 }  // namespace

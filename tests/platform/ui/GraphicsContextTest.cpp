@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "UITestFixture.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
@@ -115,6 +118,66 @@ TEST_F(GraphicsContextTest, DrawRectDrawsIntoTheCurrentContext) {
     EXPECT_EQ(image->bitmap()->pixel(12, 5), 0xffff0000u);
     EXPECT_EQ(image->bitmap()->pixel(17, 5), 0xffffffffu);
     EXPECT_EQ(pf::GraphicsGetCurrentContext(), nullptr) << "the stack is balanced again";
+}
+
+}  // namespace
+
+namespace {
+
+/// The pixels whose colour differs from the background's, and their bounds.
+struct Ink {
+    long count = 0;
+    long minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+};
+
+Ink inkOn(const pf::Bitmap& bitmap, std::uint32_t background) {
+    Ink ink;
+    for (long y = 0; y < bitmap.height(); ++y) {
+        for (long x = 0; x < bitmap.width(); ++x) {
+            if (bitmap.pixel(x, y) == background) continue;
+            ++ink.count;
+            ink.minX = std::min(ink.minX, x);
+            ink.maxX = std::max(ink.maxX, x);
+            ink.minY = std::min(ink.minY, y);
+            ink.maxY = std::max(ink.maxY, y);
+        }
+    }
+    return ink;
+}
+
+TEST_F(GraphicsContextTest, TextIsDrawnAsGlyphsInTheFillColour) {
+    auto c = GraphicsContext::createImageContext({120, 40}, true, 1);
+    ASSERT_TRUE(c);
+    c->setFillColor(1, 1, 1, 1);
+    c->fillRect(Rect(0, 0, 120, 40));
+    const std::uint32_t white = c->bitmap()->pixel(0, 0);
+    auto font = pf::Font::systemFontOfSize(20);
+    c->setFillColor(1, 0, 0, 1);
+    c->showText("Hello", {10, 30}, *font);
+    EXPECT_EQ(c->operations().back(), "text \"Hello\" 10 30 color 1 0 0 1");
+    const Ink ink = inkOn(*c->bitmap(), white);
+    ASSERT_GT(ink.count, 50);
+    EXPECT_GE(ink.minX, 10);
+    EXPECT_LE(ink.maxY, 30) << "no descender in \"Hello\": all ink above the baseline";
+    EXPECT_GE(ink.minY, 10);
+    EXPECT_LT(ink.maxX, 10 + 70);
+    // Solid red inside the strokes.
+    long red = 0;
+    for (long y = 0; y < 40; ++y)
+        for (long x = 0; x < 120; ++x) red += c->bitmap()->pixel(x, y) == 0xffff0000u;
+    EXPECT_GT(red, 10);
+
+    // Nothing to draw: an empty line, a line break, a point off the page, NaN.
+    auto d = GraphicsContext::createImageContext({40, 20}, true, 1);
+    d->setFillColor(1, 1, 1, 1);
+    d->fillRect(Rect(0, 0, 40, 20));
+    d->setFillColor(0, 0, 0, 1);
+    d->showText("", {5, 15}, *font);
+    d->showText("\n", {5, 15}, *font);
+    d->showText("W", {5, std::numeric_limits<double>::quiet_NaN()}, *font);
+    d->showText("W", {500, 15}, *font);
+    EXPECT_EQ(inkOn(*d->bitmap(), d->bitmap()->pixel(0, 0)).count, 0);
+    EXPECT_EQ(d->operations().size(), 5u) << "the fill, then each text call still recorded";
 }
 
 }  // namespace

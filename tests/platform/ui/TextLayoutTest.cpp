@@ -9,6 +9,7 @@
 
 #include "platform/ui/Color.h"
 #include "platform/ui/FreeTypeMetrics.h"
+#include "platform/ui/TextShaping.h"
 
 namespace {
 
@@ -208,6 +209,69 @@ TEST(DejaVuMetrics, RealAdvancesBreaksAndTruncation) {
     const std::string last = two->lines().back()->text();
     EXPECT_EQ(last.substr(last.size() - 3), "\u2026");
     EXPECT_LE(two->lines().back()->typographicBounds().width, 80 + 1e-9);
+}
+
+}  // namespace
+
+// ---- shaping on the DejaVu faces, and the glyphs drawn
+
+namespace {
+
+double widthOf(const std::string& text, const pf::TextMetricsBackend& metrics, double size = 20) {
+    StringAttributes a;
+    a.font = Font::systemFontOfSize(size);
+    return TextLine::create(AttributedString(text, a), metrics)->typographicBounds().width;
+}
+
+TEST(DejaVuShaping, KerningPairsSitCloserThanTheirLettersAlone) {
+    const pf::TextMetricsBackend* metrics = pf::dejaVuMetrics();
+    ASSERT_NE(metrics, nullptr);
+    for (const char* pair : {"AV", "To", "LT"}) {
+        const std::string s(pair);
+        const double alone = widthOf(s.substr(0, 1), *metrics) + widthOf(s.substr(1, 1), *metrics);
+        EXPECT_LT(widthOf(s, *metrics), alone - 0.5) << pair;
+        // The fixed metric knows no pairs.
+        EXPECT_DOUBLE_EQ(widthOf(s, TextMetricsBackend::fixed()),
+                         widthOf(s.substr(0, 1), TextMetricsBackend::fixed()) * 2);
+    }
+    // "HH" has no pair: shaping changes nothing there.
+    EXPECT_NEAR(widthOf("HH", *metrics), 2 * widthOf("H", *metrics), 1e-9);
+}
+
+TEST(DejaVuShaping, AMarkTakesNoRoomAndIndicesStayThoseOfTheCharacters) {
+    const pf::TextMetricsBackend* metrics = pf::dejaVuMetrics();
+    ASSERT_NE(metrics, nullptr);
+    EXPECT_NEAR(widthOf("e\u0301", *metrics), widthOf("e", *metrics), 1e-9) << "the accent sits over the e";
+    StringAttributes a;
+    a.font = Font::systemFontOfSize(20);
+    auto line = TextLine::create(AttributedString("AVA", a), *metrics);
+    ASSERT_EQ(line->glyphRuns().size(), 1u);
+    EXPECT_EQ(line->glyphRuns()[0].positions.size(), 3u);
+    // A tap on the second A's right half lands past it.
+    const double end = line->typographicBounds().width;
+    EXPECT_EQ(line->stringIndexForPosition(end - 1), 3u);
+    EXPECT_EQ(line->stringIndexForPosition(line->offsetForStringIndex(1) + 0.1), 1u);
+    const std::vector<ShapedGlyph> glyphs = shapeText(U"AVA", *a.font);
+    ASSERT_EQ(glyphs.size(), 3u);
+    EXPECT_EQ(glyphs[1].cluster, 1u);
+    EXPECT_NE(glyphs[0].glyph, glyphs[1].glyph);
+    EXPECT_EQ(glyphs[0].glyph, glyphs[2].glyph);
+}
+
+TEST(DejaVuShaping, BreaksFollowTheShapedWidths) {
+    const pf::TextMetricsBackend* metrics = pf::dejaVuMetrics();
+    ASSERT_NE(metrics, nullptr);
+    StringAttributes a;
+    a.font = Font::systemFontOfSize(20);
+    // "AVAVAV" is narrower shaped than letter by letter: a width between the two keeps it on one line.
+    const double shaped = widthOf("AVAVAV", *metrics);
+    double loose = 0;
+    for (char c : std::string("AVAVAV")) loose += widthOf(std::string(1, c), *metrics);
+    ASSERT_LT(shaped + 1, loose);
+    Framesetter setter(std::make_shared<AttributedString>("AVAVAV", a), *metrics);
+    auto frame = setter.createFrame({}, Rect(0, 0, (shaped + loose) / 2, 0));
+    ASSERT_EQ(frame->lines().size(), 1u);
+    EXPECT_EQ(frame->lines()[0]->text(), "AVAVAV");
 }
 
 }  // namespace
