@@ -69,12 +69,15 @@ def curl_gets():
     return pairs.Measured(["curl", "-sS", "-K", f"{work}/urls.txt"]).check("curl GETs")
 
 throughput = pairs.Ratios("1 GiB download: engine/curl throughput", 1.0, False)
+download_cpu = pairs.Ratios("1 GiB download: engine/curl CPU time", None, True)
 rss_a, rss_b = [], []
 for _ in range(n):
     a, b = engine_download(), curl_download()
     throughput.add(b.wall, a.wall)
+    download_cpu.add(a.cpu, b.cpu)
     rss_a.append(a.rss_mib); rss_b.append(b.rss_mib)
 ok = throughput.report()
+download_cpu.report()
 print(f"  peak RSS during the download: engine max {max(rss_a):.0f} MiB, curl max {max(rss_b):.0f} MiB; "
       f"target <= 64 MiB: {'met' if max(rss_a) <= 64 else 'NOT MET'}")
 ok &= max(rss_a) <= 64

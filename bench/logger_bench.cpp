@@ -1,8 +1,9 @@
 // The file logger against a plain fprintf loop doing the same work: each
 // line formatted with its date, then under one lock the file's size looked
 // at, the line written and flushed, and the file started afresh past 1 MiB.
-// A B pairs of the lines per second (wall time) of 40,000 lines, written by
-// one thread and by eight. Target: the logger at least 0.8x its anchor.
+// A B pairs of the lines per second of 40,000 lines (PELLORAN_BENCH_LINES),
+// by wall time and by CPU time, written by one thread and by eight. Target:
+// the logger at least 0.8x its anchor.
 //
 //   build/plain/bench/bench_logger_bench   (build it first; PELLORAN_BENCH_PAIRS=5)
 
@@ -57,10 +58,16 @@ void prepare() {
     });
 }
 
-// Lines per second of `threads` threads writing kLines lines in all.
+struct Run {
+    double wall;
+    double cpu;
+};
+
+// The wall and CPU seconds of `threads` threads writing kLines lines in all.
 template <typename Line>
-double rate(int threads, Line line) {
-    const double seconds = bench::wallOf([&] {
+Run run(int threads, Line line) {
+    const double cpu0 = bench::processCpuSeconds();
+    const double wall = bench::wallOf([&] {
         std::vector<std::thread> workers;
         for (int t = 0; t < threads; ++t) {
             workers.emplace_back([&, t] {
@@ -69,7 +76,7 @@ double rate(int threads, Line line) {
         }
         for (auto& w : workers) w.join();
     });
-    return static_cast<double>(kLines) / seconds;
+    return {wall, bench::processCpuSeconds() - cpu0};
 }
 
 void loggerLine(int thread, long n) {
@@ -123,12 +130,24 @@ int main() {
     const int pairs = bench::pairs();
     bool met = true;
     for (int threads : {1, 8}) {
-        auto r = bench::alternate(
-            pairs, [&] { return rate(threads, loggerLine); },
-            [&] { return rate(threads, [&](int t, long n) { plain.line(t, n); }); });
-        met &=
-            bench::report("logger lines/s vs fprintf loop, " + std::to_string(threads) + " thread(s)", r, 0.8, false);
-        std::printf("  lines/s: logger %.0f, fprintf loop %.0f\n", r.a / pairs, r.b / pairs);
+        auto logger = [&] { return run(threads, loggerLine); };
+        auto anchor = [&] { return run(threads, [&](int t, long n) { plain.line(t, n); }); };
+        logger();  // warms the file, the pools and the caches
+        anchor();
+        // Lines per second of wall time, and per second of CPU time (steadier
+        // on a loaded machine); each ratio is the logger's over the anchor's.
+        bench::Ratios byWall, byCpu;
+        for (int i = 0; i < pairs; ++i) {
+            const Run a = logger(), b = anchor();
+            byWall.ratios.push_back(b.wall / a.wall);
+            byCpu.ratios.push_back(b.cpu / a.cpu);
+            byWall.a += kLines / a.wall;
+            byWall.b += kLines / b.wall;
+        }
+        const std::string name = "logger vs fprintf loop, " + std::to_string(threads) + " thread(s), lines/s";
+        met &= bench::report(name + " of CPU", byCpu, 0.8, false);
+        met &= bench::report(name + " of wall time", byWall, 0.8, false);
+        std::printf("  lines/s of wall time: logger %.0f, fprintf loop %.0f\n", byWall.a / pairs, byWall.b / pairs);
     }
     return met ? 0 : 1;
 }

@@ -22,12 +22,15 @@ def cpus_prefix():
 
 
 class Measured:
-    """The wall, CPU and peak RSS of one child, from wait4."""
+    """The wall and CPU time of one child (from wait4) and its peak RSS."""
 
     def __init__(self, cmd, env=None, stdin=None):
-        with tempfile.TemporaryFile() as err:
+        # GNU time forks the command from a small process: a child started
+        # straight from Python would count Python's own size in its peak.
+        with tempfile.TemporaryFile() as err, tempfile.NamedTemporaryFile("r") as peak:
+            timed = ["/usr/bin/time", "-f", "%M", "-o", peak.name] + cpus_prefix() + cmd
             start = time.monotonic()
-            child = subprocess.Popen(cpus_prefix() + cmd, env=env, stdin=stdin, stdout=subprocess.PIPE, stderr=err)
+            child = subprocess.Popen(timed, env=env, stdin=stdin, stdout=subprocess.PIPE, stderr=err)
             out = child.stdout.read()
             child.stdout.close()
             # This child's own usage, not that of every child so far.
@@ -36,8 +39,9 @@ class Measured:
             self.wall = time.monotonic() - start
             err.seek(0)
             self.err = err.read().decode(errors="replace")
+            lines = peak.read().split()
         self.cpu = usage.ru_utime + usage.ru_stime
-        self.rss_mib = usage.ru_maxrss / 1024.0
+        self.rss_mib = int(lines[-1]) / 1024.0 if lines and lines[-1].isdigit() else float("nan")
         self.out = out.decode(errors="replace")
         self.code = child.returncode
 
@@ -57,11 +61,14 @@ class Ratios:
 
     def report(self):
         m = statistics.median(self.values)
+        line = (f"{self.name:52s} median {m:.2f}x (min {min(self.values):.2f}, max {max(self.values):.2f}) "
+                f"over {len(self.values)} pairs")
+        if self.target is None:
+            print(line, flush=True)
+            return True
         met = m <= self.target if self.at_most else m >= self.target
         sign = "<=" if self.at_most else ">="
-        print(f"{self.name:52s} median {m:.2f}x (min {min(self.values):.2f}, max {max(self.values):.2f}) "
-              f"over {len(self.values)} pairs; target {sign}{self.target:.2f}x: {'met' if met else 'NOT MET'}",
-              flush=True)
+        print(f"{line}; target {sign}{self.target:.2f}x: {'met' if met else 'NOT MET'}", flush=True)
         return met
 
 

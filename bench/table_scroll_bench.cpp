@@ -1,12 +1,17 @@
 // Scrolling a table with cell reuse: the cost of each row scrolled past
-// should not depend on how many rows the table has (compare the 1,000 and
-// 100,000 row runs). Each step moves the content a little under half a row,
-// as a finger does from frame to frame, and runs the display pass.
+// should not depend on how many rows the table has. Each step moves the
+// content a little under half a row, as a finger does from frame to frame,
+// and runs the display pass. A B pairs of the CPU time of 2,000 steps in a
+// table of 100,000 rows against one of 1,000. Target: at most 1.2x.
+//
+//   build/plain/bench/bench_table_scroll_bench   (build it first; PELLORAN_BENCH_PAIRS=5)
 
-#include <benchmark/benchmark.h>
-
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+
+#include "Pairs.h"
 
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -39,8 +44,8 @@ private:
     long count_;
 };
 
-void BM_ScrollTableWithReuse(benchmark::State& state) {
-    const long count = state.range(0);
+// CPU seconds of `steps` frames of scrolling in a table of `count` rows.
+double scroll(long count, int steps) {
     pf::UITestDriver::reset();
     auto screen = pf::ViewController::create();
     pf::UITestDriver::showRoot(screen);
@@ -53,25 +58,27 @@ void BM_ScrollTableWithReuse(benchmark::State& state) {
     const double end = table->maximumContentOffset().y;
     double y = 0;
     double direction = 1;
-    double scrolled = 0;
-    for (auto _ : state) {
-        // Down to the end and back up again, never jumping.
-        if ((direction > 0 && y + kStep > end) || (direction < 0 && y - kStep < 0)) direction = -direction;
-        y += direction * kStep;
-        table->setContentOffset({0, y});
-        pf::UIRuntime::runUntilIdle();
-        scrolled += kStep;
+    const double cpu = bench::cpuOf([&] {
+        for (int i = 0; i < steps; ++i) {
+            // Down to the end and back up again, never jumping.
+            if ((direction > 0 && y + kStep > end) || (direction < 0 && y - kStep < 0)) direction = -direction;
+            y += direction * kStep;
+            table->setContentOffset({0, y});
+            pf::UIRuntime::runUntilIdle();
+        }
+    });
+    if (rows->made > 16) {
+        std::fprintf(stderr, "cells were made instead of reused\n");
+        std::exit(1);
     }
-    if (rows->made > 16) state.SkipWithError("cells were made instead of reused");
-    const double rowsScrolled = scrolled / pf::TableView::kDefaultRowHeight;
-    state.counters["per_row"] =
-        benchmark::Counter(rowsScrolled, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["cells"] = static_cast<double>(rows->made);
     pf::UITestDriver::reset();
+    return cpu;
 }
 
 }  // namespace
 
-BENCHMARK(BM_ScrollTableWithReuse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();
+int main() {
+    auto r = bench::alternate(
+        bench::pairs(), [] { return scroll(100000, 2000); }, [] { return scroll(1000, 2000); });
+    return bench::report("scrolling 100,000 rows vs 1,000, per step", r, 1.2, true) ? 0 : 1;
+}

@@ -5,12 +5,12 @@
 # engine's CPU time and of its system calls (counted by strace in a separate
 # run of each, so that tracing does not weigh on the CPU times). Passes when
 # both medians stay within a small factor (8). Run on demand:
-#   bash bench/throttled_upload.sh   (builds the plain configuration first)
+#   bash bench/throttled_upload.sh   (build first: bash scripts/build plain --target bench_throttled_upload_bench)
 # PELLORAN_BENCH_PAIRS sets another number of pairs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/build plain --target bench_throttled_upload_bench >/dev/null
+[ -x build/plain/bench/bench_throttled_upload_bench ] || { echo "build build/plain/bench/bench_throttled_upload_bench first"; exit 2; }
 work=$(mktemp -d)
 trap 'kill "${sink_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 

@@ -4,11 +4,11 @@
 # vipsthumbnail (B, libvips), alternating A B A B for PELLORAN_BENCH_PAIRS
 # pairs (default 5). Prints the median of the pair ratios (B's time over A's:
 # above 1 means we are faster) with min and max; passes at 0.8 or more.
-# Run on demand:  bash bench/thumbnails.sh   (builds the plain configuration first)
+# Run on demand:  bash bench/thumbnails.sh   (build first: bash scripts/build plain --target bench_thumbnails_bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/build plain --target bench_thumbnails_bench >/dev/null
+[ -x build/plain/bench/bench_thumbnails_bench ] || { echo "build build/plain/bench/bench_thumbnails_bench first"; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/in"

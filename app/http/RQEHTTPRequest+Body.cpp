@@ -1,5 +1,8 @@
 // The request body: from memory or a file, built once when the request starts.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <vector>
 
 #include "app/http/RQEDataCompressor.h"
@@ -16,6 +19,35 @@ constexpr std::size_t kBodyChunk = 262144;
 
 std::string temporaryPath() {
     return pf::Home::temporaryDirectory() + pf::UUID().UUIDString();
+}
+
+// Appends the file at `from` to the file at `to` inside the kernel (no pass
+// through user space: a large upload's body file is made at the disk's pace).
+// False, with nothing appended, when the kernel cannot do it for these files.
+bool copyFileToEnd(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CLOEXEC);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool copied = false;
+    off_t at = ::lseek(out, 0, SEEK_END);
+    const off_t start = at;
+    if (at >= 0) {
+        for (;;) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, &at, kBodyChunk * 16, 0);
+            if (n > 0) continue;
+            copied = n == 0;
+            break;
+        }
+        // A copy that failed part way is taken back, and the caller copies by hand.
+        if (!copied) (void)::ftruncate(out, start);
+    }
+    ::close(in);
+    ::close(out);
+    return copied;
 }
 
 }  // namespace
@@ -59,13 +91,24 @@ void RQEHTTPRequest::appendPostData(const pf::Data& data) {
 void RQEHTTPRequest::appendPostDataFromFile(const std::string& path) {
     std::lock_guard lock(cancelledLock_);
     setupPostBody();
+    if (shouldStreamPostDataFromDisk_ && postBodyFilePath_ && copyFileToEnd(path, *postBodyFilePath_)) {
+        // The stream's own offset is behind the copy: it goes on at the end.
+        postBodyWriteStream_->close();
+        postBodyWriteStream_ = pf::OutputStream::outputStreamToFileAtPath(*postBodyFilePath_, true);
+        postBodyWriteStream_->open();
+        return;
+    }
     auto input = pf::InputStream::inputStreamWithFileAtPath(path);
     input->open();
     std::vector<std::uint8_t> buffer(kBodyChunk);
     while (input->hasBytesAvailable()) {
         long n = input->read(buffer.data(), buffer.size());
         if (n <= 0) break;
-        appendPostData(pf::Data(buffer.begin(), buffer.begin() + n));
+        if (shouldStreamPostDataFromDisk_) {
+            (void)postBodyWriteStream_->write(buffer.data(), static_cast<std::size_t>(n));
+        } else {
+            postBody_->insert(postBody_->end(), buffer.begin(), buffer.begin() + n);
+        }
     }
     input->close();
 }

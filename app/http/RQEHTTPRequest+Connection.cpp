@@ -15,8 +15,6 @@ using rqe::detail::engine;
 
 namespace {
 
-// How often a running request looks at its transfer.
-constexpr double kStatusInterval = 0.25;
 // Before the first upload buffer has gone, a request waits this much longer.
 constexpr double kFirstBufferTimeOutFactor = 1.5;
 
@@ -195,7 +193,7 @@ void RQEHTTPRequest::startRequest() {
     }
     resetProgressAtStart();
     lastActivityTime_ = pf::Date::now();
-    setStatusTimer(loop_->addRepeatingTimer(kStatusInterval, [weak] {
+    setStatusTimer(loop_->addStatusCheck([weak] {
         auto me = weak.lock();
         if (!me) return;
         me->checkRequestStatus();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -30,9 +31,93 @@ private:
     std::shared_ptr<pf::Timer> timer_;
 };
 
+// The status checks of one loop, called by one shared repeating timer.
+class StatusChecks : public std::enable_shared_from_this<StatusChecks> {
+public:
+    struct Entry {
+        std::function<void()> check;
+        std::atomic<bool> live{true};
+    };
+
+    StatusChecks(pf::RunLoop& loop, std::string mode) : loop_(loop), mode_(std::move(mode)) {}
+    ~StatusChecks() {
+        if (timer_) timer_->invalidate();
+    }
+
+    std::shared_ptr<Entry> add(std::function<void()> check) {
+        auto entry = std::make_shared<Entry>();
+        entry->check = std::move(check);
+        std::lock_guard lock(mutex_);
+        entries_.push_back(entry);
+        if (!timer_) {
+            std::weak_ptr<StatusChecks> weak = weak_from_this();
+            timer_ = pf::Timer::create(kStatusInterval, true, [weak](pf::Timer& timer) {
+                if (auto me = weak.lock()) me->fire(timer);
+            });
+            loop_.addTimer(timer_, mode_);
+        }
+        return entry;
+    }
+
+    void remove(const std::shared_ptr<Entry>& entry) {
+        entry->live = false;
+        std::function<void()> dropped;
+        std::lock_guard lock(mutex_);
+        auto it = std::find(entries_.begin(), entries_.end(), entry);
+        if (it != entries_.end()) {
+            dropped = std::move(entry->check);
+            entries_.erase(it);
+        }
+        // What the check holds is released after the lock.
+    }
+
+private:
+    static constexpr double kStatusInterval = 0.25;
+
+    void fire(pf::Timer& timer) {
+        std::vector<std::shared_ptr<Entry>> entries;
+        {
+            std::lock_guard lock(mutex_);
+            if (entries_.empty()) {
+                // Nothing to look at: the timer goes until a check comes again.
+                if (timer_.get() == &timer) timer_.reset();
+                timer.invalidate();
+                return;
+            }
+            entries = entries_;
+        }
+        // A check removed by an earlier one of this round is not called.
+        for (const auto& e : entries) {
+            if (e->live) e->check();
+        }
+    }
+
+    pf::RunLoop& loop_;
+    const std::string mode_;
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<Entry>> entries_;
+    std::shared_ptr<pf::Timer> timer_;
+};
+
+class StatusCheckHandle final : public RepeatingTimer {
+public:
+    StatusCheckHandle(std::weak_ptr<StatusChecks> checks, std::shared_ptr<StatusChecks::Entry> entry)
+        : checks_(std::move(checks)), entry_(std::move(entry)) {}
+    ~StatusCheckHandle() override { invalidate(); }
+    void invalidate() override {
+        if (!entry_->live.exchange(false)) return;
+        if (auto checks = checks_.lock()) checks->remove(entry_);
+    }
+
+private:
+    std::weak_ptr<StatusChecks> checks_;
+    std::shared_ptr<StatusChecks::Entry> entry_;
+};
+
 class LoopView final : public RequestLoop {
 public:
-    LoopView(pf::RunLoop& loop, std::string mode, bool keepAlive) : loop_(loop), mode_(std::move(mode)) {
+    LoopView(pf::RunLoop& loop, std::string mode, bool keepAlive)
+        : loop_(loop), mode_(std::move(mode)), statusChecks_(std::make_shared<StatusChecks>(loop_, mode_)) {
         // A private mode with nothing scheduled would return at once; a port keeps it waiting.
         if (keepAlive) {
             port_ = pf::RunLoopSource::port();
@@ -55,6 +140,9 @@ public:
         loop_.addTimer(timer, mode_);
         return std::make_shared<TimerHandle>(timer);
     }
+    std::shared_ptr<RepeatingTimer> addStatusCheck(std::function<void()> check) override {
+        return std::make_shared<StatusCheckHandle>(statusChecks_, statusChecks_->add(std::move(check)));
+    }
     void runOnce() override { loop_.runMode(mode_, pf::Date::distantFuture()); }
     bool isCurrent() const override { return loop_.isCurrent(); }
 
@@ -62,6 +150,7 @@ private:
     pf::RunLoop& loop_;
     std::string mode_;
     std::shared_ptr<pf::RunLoopSource> port_;
+    const std::shared_ptr<StatusChecks> statusChecks_;
 };
 
 // Tells the delayed performs of the indicator apart from others on the main loop.

@@ -50,6 +50,11 @@ public:
     /// Where a stream scheduled on this loop in this mode delivers its events.
     virtual pf::HTTPReadStream::EventTarget eventTarget() = 0;
     virtual std::shared_ptr<RepeatingTimer> addRepeatingTimer(double interval, std::function<void()> fire) = 0;
+    /// Calls `check` on the loop every status interval (0.25 s) until the
+    /// handle is invalidated or dropped. The checks of a loop share one
+    /// repeating timer, which lets go only when it fires with none left, so
+    /// requests one after another do not each make and destroy a timer.
+    virtual std::shared_ptr<RepeatingTimer> addStatusCheck(std::function<void()> check) = 0;
     /// Runs the loop in the mode until it has handled something (the calling
     /// thread must be the loop's).
     virtual void runOnce() = 0;

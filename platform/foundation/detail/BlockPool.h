@@ -28,8 +28,8 @@ template <std::size_t Size>
 class BlockPool {
 public:
     static constexpr std::size_t kBlock = (Size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-    /// What one thread's list keeps at most (a burst of 100,000 timers comes back from the list).
-    static constexpr std::size_t kKeptBytes = std::size_t{32} << 20;
+    /// What one thread's list keeps at most: the steady traffic of a loop, not a burst's peak.
+    static constexpr std::size_t kKeptBytes = std::size_t{1} << 20;
 
     static void* allocate() {
         List& list = list_;

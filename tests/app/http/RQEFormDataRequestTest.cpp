@@ -168,6 +168,31 @@ TEST_F(RQEFormDataRequestSink, AFilePartMakesAnyFormMultipart) {
     EXPECT_EQ(files[1]["size"].integerValue(), 4);
 }
 
+// Files go into the body file one after another (copied by the kernel),
+// with the parts around them written after each: every byte in its place.
+TEST_F(RQEFormDataRequestSink, FilesOneAfterAnotherArriveWholeWithThePartsAroundThem) {
+    TempDir dir;
+    std::string large(300000, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i % 23);
+    writeFile(dir.file("large.bin"), large);
+    writeFile(dir.file("small.txt"), "small");
+    writeFile(dir.file("empty.txt"), "");
+    auto request = form();
+    request->addFile(dir.file("large.bin"), "one");
+    request->addPostValue(std::string("between"), std::string("middle"));
+    request->addFile(dir.file("empty.txt"), "two");
+    request->addFile(dir.file("small.txt"), "three");
+    request->addPostValue(std::string("after"), std::string("last"));
+    auto reply = send(request);
+    auto files = reply["files"];
+    ASSERT_EQ(files.array()->size(), 3u);
+    EXPECT_EQ(files[0]["md5"].stringValue(), md5Hex(large));
+    EXPECT_EQ(files[1]["size"].integerValue(), 0);
+    EXPECT_EQ(files[2]["md5"].stringValue(), md5Hex("small"));
+    EXPECT_EQ(reply["fields"]["middle"][0].stringValue(), "between");
+    EXPECT_EQ(reply["fields"]["last"][0].stringValue(), "after");
+}
+
 TEST_F(RQEFormDataRequestSink, QuotesAndLineBreaksInNamesCannotAddPartHeaders) {
     auto request = form();
     request->addData(pf::Data{'x'}, std::string("evil\".txt\r\nContent-Type: text/html\r\n\r\nX"),

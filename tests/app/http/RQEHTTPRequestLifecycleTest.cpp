@@ -9,6 +9,8 @@
 #include "app/http/RQEHTTPRequest.h"
 #include "app/http/detail/RQEThreads.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/MainLoop.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "tests/app/http/EngineTestSupport.h"
 
 namespace {
@@ -269,3 +271,36 @@ TEST(RQEHTTPRequest, CopyKeepsTheConfigurationButNotTheReceiversOrState) {
 }
 
 }  // namespace
+
+// The status checks of a loop share one repeating timer: checks come and go
+// without a timer each, a removed one is never called again, and a check
+// added after all were gone (the timer let go) is called again.
+TEST(RQEHTTPRequestThreads, StatusChecksOfALoopShareOneTimer) {
+    pf::test::ManualClockScope clock;
+    const std::string mode = "RQEStatusCheckTestMode";
+    auto loop = rqe::detail::RequestLoop::current(mode);
+    auto& runLoop = pf::RunLoop::current();
+    int first = 0, second = 0;
+    auto a = loop->addStatusCheck([&] { ++first; });
+    auto tick = [&] {
+        pf::test::advance(0.25);
+        while (runLoop.runMode(mode, pf::Date::distantPast()) == pf::RunLoop::RunResult::HandledSource) {
+        }
+    };
+    tick();
+    EXPECT_EQ(first, 1);
+    auto b = loop->addStatusCheck([&] { ++second; });
+    tick();
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 1);
+    a->invalidate();
+    tick();
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 2);
+    b.reset();  // dropping the handle removes the check too
+    tick();
+    EXPECT_EQ(second, 2);
+    auto c = loop->addStatusCheck([&] { ++first; });
+    tick();
+    EXPECT_EQ(first, 3);
+}
