@@ -304,7 +304,17 @@ TEST_F(KeepAliveDeviceTest, ADayOfAFlappingDeviceKeepsOneKeepAlivePending) {
     bool down = false;
     int flips = 0, ups = 0;
     double lastFlip = clock->clock().now();
+    std::vector<std::weak_ptr<VLBaseWebServiceAPI>> requestObjects;
+    auto remember = [&](const std::shared_ptr<VLBaseWebServiceAPI>& api) {
+        if (!api) return;
+        for (const auto& w : requestObjects) {
+            if (w.lock() == api) return;
+        }
+        requestObjects.push_back(api);
+    };
     runFor(24 * 3600, [&] {
+        remember(net->pingAPI());
+        remember(net->wakeUpPingUtility());
         const std::size_t pending = pendingKeepAlive();
         worst = std::max(worst, pending);
         least = std::min(least, pending);
@@ -325,10 +335,17 @@ TEST_F(KeepAliveDeviceTest, ADayOfAFlappingDeviceKeepsOneKeepAlivePending) {
     // Every loss was noticed and every return found again.
     EXPECT_GE(lost, flips / 2 - 1);
     EXPECT_GE(recovered, ups - 1);
+    // A day of keep-alive leaves nothing behind: of the request objects only the live one remains ...
+    std::size_t alive = 0;
+    for (const auto& w : requestObjects) alive += w.expired() ? 0 : 1;
+    EXPECT_GE(requestObjects.size(), 100u);
+    EXPECT_LE(alive, 1u);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // ... and peak resident memory stays flat (kilobytes; sanitizers keep freed memory aside).
     struct rusage after {};
     getrusage(RUSAGE_SELF, &after);
-    // A day of keep-alive leaves no growing state behind (kilobytes of peak resident memory).
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024);
+#endif
     ASSERT_TRUE(wstest::runMainUntil([&] { return !inFlight(); }, 30));
     if (!down) {
         runFor(200);
