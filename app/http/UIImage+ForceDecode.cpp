@@ -20,6 +20,14 @@ pf::ImagePtr decodedImageWithImage(const pf::ImagePtr& image) {
     if (!bitmap) return image;
     auto space = pf::ColorSpace::createDeviceRGB();
     const pf::BitmapInfo info = decodedBitmapInfo(bitmap->bitmapInfo(), space->numberOfComponents());
+    if (!pf::BitmapContext::canCreate(bitmap->width(), bitmap->height(), bitmap->bitsPerComponent(), 0, space, info))
+        return image;
+    // Pixels already held as that context would hold them (a JPEG's, say):
+    // drawing would copy the same words, so they are shared instead.
+    const bool skipped = pf::alphaInfoOf(info) == pf::ImageAlphaInfo::NoneSkipFirst ||
+                         pf::alphaInfoOf(info) == pf::ImageAlphaInfo::NoneSkipLast;
+    if (info == bitmap->bitmapInfo() && (!skipped || bitmap->isOpaque()))
+        return pf::Image::imageWithBitmap(bitmap, image->scale(), image->imageOrientation());
     auto context =
         pf::BitmapContext::create(bitmap->width(), bitmap->height(), bitmap->bitsPerComponent(), 0, space, info);
     if (!context) return image;

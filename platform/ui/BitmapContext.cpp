@@ -21,20 +21,27 @@ bool skipsAlpha(ImageAlphaInfo alpha) {
 
 }  // namespace
 
-std::shared_ptr<BitmapContext> BitmapContext::create(long width, long height, int bitsPerComponent, long bytesPerRow,
-                                                     const ColorSpacePtr& space, BitmapInfo info) {
-    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kBitmapMaxPixelCount) return nullptr;
-    if (!space || space->model() != ColorSpace::Model::RGB || bitsPerComponent != 8) return nullptr;
-    if (bytesPerRow != 0 && bytesPerRow < width * 4) return nullptr;
+bool BitmapContext::canCreate(long width, long height, int bitsPerComponent, long bytesPerRow,
+                              const ColorSpacePtr& space, BitmapInfo info) {
+    // The drawing library's own limit is 32767 pixels a side.
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return false;
+    if (static_cast<long long>(width) * height > kBitmapMaxPixelCount) return false;
+    if (!space || space->model() != ColorSpace::Model::RGB || bitsPerComponent != 8) return false;
+    if (bytesPerRow != 0 && bytesPerRow < width * 4) return false;
     switch (alphaInfoOf(info)) {
         case ImageAlphaInfo::PremultipliedFirst:
         case ImageAlphaInfo::PremultipliedLast:
         case ImageAlphaInfo::NoneSkipFirst:
         case ImageAlphaInfo::NoneSkipLast:
-            break;
+            return true;
         default:
-            return nullptr;
+            return false;
     }
+}
+
+std::shared_ptr<BitmapContext> BitmapContext::create(long width, long height, int bitsPerComponent, long bytesPerRow,
+                                                     const ColorSpacePtr& space, BitmapInfo info) {
+    if (!canCreate(width, height, bitsPerComponent, bytesPerRow, space, info)) return nullptr;
     auto graphics = GraphicsContext::createImageContext(Size{static_cast<double>(width), static_cast<double>(height)},
                                                         skipsAlpha(alphaInfoOf(info)), 1);
     if (!graphics) return nullptr;

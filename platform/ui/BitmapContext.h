@@ -43,6 +43,9 @@ public:
     /// context is transparent (black for skipped alpha).
     static std::shared_ptr<BitmapContext> create(long width, long height, int bitsPerComponent, long bytesPerRow,
                                                  const ColorSpacePtr& space, BitmapInfo info);
+    /// Whether `create` would make that context (nothing is allocated).
+    static bool canCreate(long width, long height, int bitsPerComponent, long bytesPerRow, const ColorSpacePtr& space,
+                          BitmapInfo info);
     ~BitmapContext();
 
     long width() const { return width_; }

@@ -84,6 +84,8 @@ TEST_F(ForceDecodeFileTest, EachFormatDecodesIntoTheContextItsAlphaAsks) {
         EXPECT_EQ(decoded->bitmap()->alphaInfo(), c.after);
         EXPECT_EQ(decoded->bitmap()->isOpaque(), c.opaque);
         EXPECT_EQ(decoded->size(), image->size());
+        // Already as the context holds them (the JPEG's): shared; else redrawn.
+        EXPECT_EQ(decoded->bitmap() == image->bitmap(), c.before == c.after);
         // The same pixels: the redraw copies them.
         const std::uint32_t before = image->bitmap()->pixel(2, 2), after = decoded->bitmap()->pixel(2, 2);
         EXPECT_EQ(before, after);
