@@ -118,7 +118,8 @@ TEST_F(RpcClientTest, WithoutATimeOutOnlyTheConnectionEndingRejects) {
 TEST_F(RpcClientTest, NothingListeningFailsAtOnce) {
     MsgPackRpcTcpClient client("127.0.0.1", std::to_string(closedPort()));
     EXPECT_FALSE(client.open());
-    MsgPackRpcTcpClient unresolvable("no-such-host.invalid", "1");
+    // A service name nobody knows (looked up locally, no name server asked).
+    MsgPackRpcTcpClient unresolvable("127.0.0.1", "no-such-service-name");
     EXPECT_FALSE(unresolvable.open());
     MsgPackRpcTcpClient neverOpened("127.0.0.1", "1");
 }
