@@ -118,13 +118,15 @@ TEST_F(RpcClientTest, WithoutATimeOutOnlyTheConnectionEndingRejects) {
 TEST_F(RpcClientTest, NothingListeningFailsAtOnce) {
     MsgPackRpcTcpClient client("127.0.0.1", std::to_string(closedPort()));
     EXPECT_FALSE(client.open());
-    MsgPackRpcTcpClient unresolvable("no-such-host.invalid", "1");
+    // A service name nobody knows (looked up locally, no name server asked).
+    MsgPackRpcTcpClient unresolvable("127.0.0.1", "no-such-service-name");
     EXPECT_FALSE(unresolvable.open());
     MsgPackRpcTcpClient neverOpened("127.0.0.1", "1");
 }
 
 TEST_F(RpcClientTest, PasswordSignInSendsOnlyTheObfuscatedDigest) {
     const std::string password = "correct horse";
+    kesptest::LogCapture log;
     FakeNas nas;
     ASSERT_TRUE(nas.ok());
     MsgPackRpcTcpClient client("127.0.0.1", nas.service());
@@ -145,6 +147,10 @@ TEST_F(RpcClientTest, PasswordSignInSendsOnlyTheObfuscatedDigest) {
     EXPECT_EQ(wire.find(password), std::string::npos);
     EXPECT_EQ(wire.find(digest), std::string::npos);
     EXPECT_TRUE(nas.events("NONRAW").empty());
+    // Nothing of the secret reaches the log either.
+    EXPECT_EQ(log.all().find(password), std::string::npos);
+    EXPECT_EQ(log.all().find(digest), std::string::npos);
+    EXPECT_EQ(log.all().find(expected.substr(0, 16)), std::string::npos);
 }
 
 TEST_F(RpcClientTest, PasswordSignInResults) {
@@ -173,11 +179,13 @@ TEST_F(RpcClientTest, CertificateSignInSignsTheDevicesToken) {
     const Bytes keyDer = kesptest::readFile(kesptest::keyFixture("user.der"));
     ASSERT_TRUE(key.fromByteBuffer(Kesp::tqDynaByteBuffer(keyDer.data(), static_cast<int>(keyDer.size())), true));
     {
+        kesptest::LogCapture log;
         FakeNas nas;
         ASSERT_TRUE(nas.ok());
         MsgPackRpcTcpClient client("127.0.0.1", nas.service());
         ASSERT_TRUE(client.open());
         EXPECT_EQ(client.authenticate(certificate, key), 0);
+        EXPECT_EQ(log.all().find("nas-token-0001"), std::string::npos);
         EXPECT_EQ(nas.waitFor("VERIFY")->json, "true");
         EXPECT_TRUE(nas.events("NONRAW").empty());
     }

@@ -349,3 +349,25 @@ TEST(RpcSession, OnlyTheRawFamilyGoesOnTheWire) {
     ASSERT_TRUE(nonRaw);
     EXPECT_EQ(nonRaw->json, R"(["940005a16d91d9026162", 217])");
 }
+
+namespace {
+class FailingStart : public msgpack::myrpc::dispatcher_type {
+public:
+    void on_start(std::weak_ptr<msgpack::myrpc::session>) override { throw std::runtime_error("not ready"); }
+    void dispatch(msgpack::myrpc::request) override {}
+};
+}  // namespace
+
+TEST(RpcSession, AFailedStartTellsThePeerAndReadsNothing) {
+    kesptest::LogCapture log;
+    auto stream = std::make_shared<rpctest::MemoryStream>();
+    auto session = std::make_shared<msgpack::myrpc::session>(stream, std::make_shared<FailingStart>(), nullptr);
+    session->start();
+    EXPECT_FALSE(stream->reading());
+    // [2, "error", ["not ready"]]
+    EXPECT_EQ(kesptest::hexOf(stream->written()), "9302a56572726f7291a96e6f74207265616479");
+    EXPECT_TRUE(log.contains("Unhandled exception in on_start(): not ready"));
+    stream->clearWritten();
+    session->notify("note", "x");
+    EXPECT_EQ(kesptest::hexOf(stream->written()), "9302a46e6f746591a178");
+}
