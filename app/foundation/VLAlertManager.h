@@ -13,8 +13,8 @@
 /// whether an alert of a kind (its tag) is up or waiting, and takes alerts
 /// away again: all, those of a tag, or those of a delegate. A `VLAlertView`
 /// leaves the list on its own once it is no longer displayed, an alert in its
-/// own window once it is dismissed. The manager
-/// never shows a waiting alert by itself. Main thread only.
+/// own window once it is dismissed. The manager never shows a waiting alert
+/// by itself. Main thread only.
 class VLAlertManager : public pf::Object,
                        public pf::KeyValueObserver,
                        public std::enable_shared_from_this<VLAlertManager> {
