@@ -13,10 +13,11 @@ if(PELLORAN_SANITIZE)
   add_link_options(-fsanitize=${PELLORAN_SANITIZE})
 endif()
 
-# Every program allocates through mimalloc: against the C library's heap it
-# took 7% off the CPU time of the timer benchmark and 15% off the store's
-# (bench/allocators.sh), where glibc's heap kept growing and trimming.
-# Sanitizer and fuzz builds keep their own allocator.
+# Every program allocates through mimalloc: bursts of heap traffic (100,000
+# delayed performs) cost 1.2x asio's timers with it and 1.7x with the C
+# library's heap, which keeps growing and trimming; whole runs of the timer
+# and store benchmarks cost the same with either, and 1.2x with jemalloc
+# (bench/allocators.sh). Sanitizer and fuzz builds keep their own allocator.
 if(NOT PELLORAN_SANITIZE AND NOT PELLORAN_FUZZ)
   find_library(PELLORAN_MIMALLOC NAMES mimalloc REQUIRED)
   link_libraries(${PELLORAN_MIMALLOC})
