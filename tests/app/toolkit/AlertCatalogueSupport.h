@@ -157,6 +157,31 @@ struct Shown {
     const void* delegate;
 };
 
+inline std::vector<Shown> queued() {
+    std::vector<Shown> out;
+    for (const auto& alert : VLAlertManager::sharedManager()->alertQueue()) {
+        Shown s{alert->alertTag(), "", "", {}, alert->isAlertVisible(), nullptr};
+        if (auto view = std::dynamic_pointer_cast<VLAlertView>(alert)) {
+            s.title = view->title();
+            s.message = view->message();
+            for (long i = 0; i < view->numberOfButtons(); ++i) s.buttons.push_back(view->buttonTitleAtIndex(i));
+            s.delegate = view->realDelegate().get();
+        } else if (auto own = std::dynamic_pointer_cast<VLCustomViewAlertView>(alert)) {
+            s.title = own->title();
+            s.message = own->message();
+            for (long i = 0; i < own->numberOfButtons(); ++i) s.buttons.push_back(own->buttonTitleAtIndex(i));
+            s.delegate = own->delegate().get();
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+inline std::vector<long> queuedTags() {
+    std::vector<long> tags;
+    for (const auto& s : queued()) tags.push_back(s.tag);
+    return tags;
+}
+
 class AlertCatalogueTest : public pftest::HomeTest {
 protected:
     void SetUp() override {
@@ -183,30 +208,8 @@ protected:
         pf::UITestDriver::reset();
     }
 
-    static std::vector<Shown> queued() {
-        std::vector<Shown> out;
-        for (const auto& alert : VLAlertManager::sharedManager()->alertQueue()) {
-            Shown s{alert->alertTag(), "", "", {}, alert->isAlertVisible(), nullptr};
-            if (auto view = std::dynamic_pointer_cast<VLAlertView>(alert)) {
-                s.title = view->title();
-                s.message = view->message();
-                for (long i = 0; i < view->numberOfButtons(); ++i) s.buttons.push_back(view->buttonTitleAtIndex(i));
-                s.delegate = view->realDelegate().get();
-            } else if (auto own = std::dynamic_pointer_cast<VLCustomViewAlertView>(alert)) {
-                s.title = own->title();
-                s.message = own->message();
-                for (long i = 0; i < own->numberOfButtons(); ++i) s.buttons.push_back(own->buttonTitleAtIndex(i));
-                s.delegate = own->delegate().get();
-            }
-            out.push_back(std::move(s));
-        }
-        return out;
-    }
-    static std::vector<long> queuedTags() {
-        std::vector<long> tags;
-        for (const auto& s : queued()) tags.push_back(s.tag);
-        return tags;
-    }
+    static std::vector<Shown> queued() { return alerttest::queued(); }
+    static std::vector<long> queuedTags() { return alerttest::queuedTags(); }
 
     std::shared_ptr<FakeConnection> connection = std::make_shared<FakeConnection>();
     std::shared_ptr<FakeApplication> application = std::make_shared<FakeApplication>();
