@@ -37,8 +37,7 @@ bool isFolder(const VLBaseItemPtr& item) {
 /// Builds the alert with its field and two actions, the confirming one disabled, and presents it.
 void presentTextFieldAlert(const std::shared_ptr<pf::ViewController>& screen, long tag, const std::string& title,
                            const std::string& message, const std::string& startingText, const std::string& confirmTitle,
-                           std::function<void(const std::shared_ptr<pf::AlertController>&)> onConfirm,
-                           std::function<void()> onCancel) {
+                           std::function<void(const std::string& text)> onConfirm, std::function<void()> onCancel) {
     auto alert = pf::AlertController::alertControllerWithTitle(title, message, pf::AlertControllerStyle::Alert);
     std::weak_ptr<pf::ViewController> weakScreen = screen;
     alert->addTextFieldWithConfigurationHandler([&](const std::shared_ptr<pf::TextField>& field) {
@@ -53,24 +52,21 @@ void presentTextFieldAlert(const std::shared_ptr<pf::ViewController>& screen, lo
             },
             pf::kControlEventEditingChanged);
     });
-    std::weak_ptr<pf::AlertController> weakAlert = alert;
     alert->addAction(
         pf::AlertAction::actionWithTitle(L(kVLCancel), pf::AlertActionStyle::Cancel,
                                          [onCancel = std::move(onCancel)](const std::shared_ptr<pf::AlertAction>&) {
                                              if (onCancel) onCancel();
                                          }));
-    auto confirm = pf::AlertAction::actionWithTitle(
-        confirmTitle, pf::AlertActionStyle::Default,
-        [weakAlert, onConfirm = std::move(onConfirm)](const std::shared_ptr<pf::AlertAction>&) {
-            if (auto a = weakAlert.lock(); a && onConfirm) onConfirm(a);
-        });
+    // The alert is gone by the time the handler runs; its field is not.
+    auto confirm =
+        pf::AlertAction::actionWithTitle(confirmTitle, pf::AlertActionStyle::Default,
+                                         [field = alert->textFields().front(),
+                                          onConfirm = std::move(onConfirm)](const std::shared_ptr<pf::AlertAction>&) {
+                                             if (onConfirm) onConfirm(field->text());
+                                         });
     confirm->setEnabled(false);
     alert->addAction(confirm);
     screen->presentViewController(alert, true, nullptr);
-}
-
-std::string firstFieldText(const std::shared_ptr<pf::AlertController>& alert) {
-    return alert->textFields().empty() ? std::string() : alert->textFields().front()->text();
 }
 
 void presentPlaylistAlert(const std::shared_ptr<VLTextFieldAlertPerformer>& presenter, long tag, const char* title,
@@ -81,9 +77,7 @@ void presentPlaylistAlert(const std::shared_ptr<VLTextFieldAlertPerformer>& pres
     // The handlers keep the performer alive until the alert goes.
     presentTextFieldAlert(
         screen, tag, L(title), L(message), startingText, L(confirmTitle),
-        [presenter, tag](const std::shared_ptr<pf::AlertController>& alert) {
-            presenter->alertControllerClickedOKForTag(tag, firstFieldText(alert));
-        },
+        [presenter, tag](const std::string& text) { presenter->alertControllerClickedOKForTag(tag, text); },
         [presenter, tag] { presenter->alertControllerClickedCancelForTag(tag); });
 }
 
@@ -97,8 +91,8 @@ void fileOrFolderRenameAlertForItem(const VLBaseItemPtr& item, const std::shared
     presentTextFieldAlert(
         presenter, kVLTextFieldAlertTagRenameFileOrFolder, L(kVLRename),
         localizedStringWithFormat("%@", {pf::Value(name)}), startingText, L(kVLConfirm),
-        [screen](const std::shared_ptr<pf::AlertController>& alert) {
-            if (screen && screen->renameFolderOrFile(firstFieldText(alert))) screen->refreshView();
+        [screen](const std::string& text) {
+            if (screen && screen->renameFolderOrFile(text)) screen->refreshView();
         },
         [screen] {
             if (screen) screen->refreshView();
@@ -111,11 +105,11 @@ void createFolderAlertWithPresenter(const std::shared_ptr<pf::ViewController>& p
     presentTextFieldAlert(
         presenter, kVLTextFieldAlertTagCreateFolder, L(kVLCreateFolder), L(kVLCreateFolderAlertViewMessage), "",
         L(kVLConfirm),
-        [screen](const std::shared_ptr<pf::AlertController>& alert) {
+        [screen](const std::string& text) {
             std::string path;
             for (const std::string& component : VLAlertNeighbour<VLAlertNetManagerFacts>()->pathForCurrentFolderOnZRV())
                 path += (path.empty() ? "" : "/") + component;
-            if (screen && screen->createFolderWithName(firstFieldText(alert), path)) screen->refreshView();
+            if (screen && screen->createFolderWithName(text, path)) screen->refreshView();
         },
         nullptr);
 }
@@ -153,7 +147,9 @@ void updateTextFieldAlertConfirmAction(const std::shared_ptr<pf::AlertController
     const auto& field = alert->textFields().front();
     const auto& confirm = alert->actions().back();
     const std::string text = field->text();
-    const bool validName = isValidFolderNameFormat(text) && isValidFolderNameLength(text);
+    // A NUL would cut the name short on its way into a device path.
+    const bool validName =
+        isValidFolderNameFormat(text) && isValidFolderNameLength(text) && text.find('\0') == std::string::npos;
     switch (field->tag()) {
         case kVLTextFieldAlertTagCreateFolder:
             confirm->setEnabled(validName);
