@@ -12,6 +12,8 @@
 #include "app/toolkit/VLAttributedLabel.h"
 #include "app/toolkit/VLCheckBox.h"
 #include "app/toolkit/VLTelemetryAlertView.h"
+#include "app/webservice/VLAdministrationServices.h"
+#include "app/webservice/VLDeviceStatusServices.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/app/toolkit/AlertCatalogueSupport.h"
@@ -547,6 +549,32 @@ TEST_F(AlertCatalogueTest, TextsAreLookedUpInTheSelectedLanguageTable) {
     EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Annuler", "D'accord"}));
     EXPECT_EQ(shown[1].message, "Skellan tarde \xC3\xA0 r\xC3\xA9pondre.");
     EXPECT_EQ(shown[2].title, "Device is full") << "a text the table lacks shows its English key";
+}
+
+}  // namespace
+}  // namespace alerttest
+
+namespace alerttest {
+namespace {
+
+TEST_F(AlertCatalogueTest, TheInstalledCatalogueAnswersTheStatusAndAdministrationRequests) {
+    installAlertCatalogue();
+    auto status = VLWebServiceAlertsProvider::current();
+    auto administration = VLAdministrationAlertsProvider::current();
+    ASSERT_TRUE(status && administration);
+    connection->failed = "UID-9";
+    status->showConnectionNotEstablishedAlertView();
+    administration->showCaptivePortalAlertViewWithDelegate();
+    administration->showAlertWithTitle("Disconnect failed", "Try again");
+    connection->service = 1;
+    EXPECT_EQ(queuedTags(), (std::vector<long>{1055, 1019, 0}));
+    status->closeConnectionNotEstablishedAlertView(true);
+    EXPECT_EQ(queuedTags(), (std::vector<long>{1019, 0}));
+    status->showConnectionLostWithMediaServerAlertView();
+    EXPECT_TRUE(queued().empty());
+    ASSERT_EQ(notifications->notices.size(), 1u);
+    VLWebServiceAlertsProvider::setCurrent(nullptr);
+    VLAdministrationAlertsProvider::setCurrent(nullptr);
 }
 
 }  // namespace
