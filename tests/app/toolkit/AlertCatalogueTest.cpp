@@ -16,6 +16,7 @@
 #include "app/webservice/VLDeviceStatusServices.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/system/SystemLog.h"
 #include "tests/app/toolkit/AlertCatalogueSupport.h"
 
 namespace alerttest {
@@ -264,8 +265,15 @@ TEST_F(AlertCatalogueTest, TheConsentHoldQueuesUnseenAndTheAnswerDropsTheHeldAle
     showTelemetryAlertView();
     EXPECT_EQ(shownTelemetryAlertView(), consent) << "a second consent alert is not built";
 
+    std::vector<std::string> logged;
+    pf::SystemLog::setSink([&](std::string_view line) { logged.emplace_back(line); });
     ASSERT_TRUE(UITestDriver::tapButton("Do not allow"));
+    pf::SystemLog::setSink(nullptr);
     EXPECT_EQ(connection->answers, std::vector<bool>{false});
+    bool named = false;
+    for (const std::string& line : logged)
+        named = named || line.find("consent question discarded: 1035, 1006") != std::string::npos;
+    EXPECT_TRUE(named) << "the discarded kinds are logged";
     UITestDriver::advance(1);
     EXPECT_TRUE(queued().empty()) << "held alerts are discarded, never shown later";
     EXPECT_FALSE(shownTelemetryAlertView());
