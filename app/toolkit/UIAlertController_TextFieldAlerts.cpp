@@ -87,21 +87,23 @@ void fileOrFolderRenameAlertForItem(const VLBaseItemPtr& item, const std::shared
     if (!presenter) return;
     const std::string name = currentName(item);
     const std::string startingText = isFolder(item) ? name : pf::stringByDeletingPathExtension(name);
-    auto screen = std::dynamic_pointer_cast<VLTextFieldAlertScreen>(presenter);
+    // Weak: the screen holds the alert it presents.
+    std::weak_ptr<VLTextFieldAlertScreen> screen = std::dynamic_pointer_cast<VLTextFieldAlertScreen>(presenter);
     presentTextFieldAlert(
         presenter, kVLTextFieldAlertTagRenameFileOrFolder, L(kVLRename),
         localizedStringWithFormat("%@", {pf::Value(name)}), startingText, L(kVLConfirm),
         [screen](const std::string& text) {
-            if (screen && screen->renameFolderOrFile(text)) screen->refreshView();
+            if (auto s = screen.lock(); s && s->renameFolderOrFile(text)) s->refreshView();
         },
         [screen] {
-            if (screen) screen->refreshView();
+            if (auto s = screen.lock()) s->refreshView();
         });
 }
 
 void createFolderAlertWithPresenter(const std::shared_ptr<pf::ViewController>& presenter) {
     if (!presenter) return;
-    auto screen = std::dynamic_pointer_cast<VLTextFieldAlertScreen>(presenter);
+    // Weak: the screen holds the alert it presents.
+    std::weak_ptr<VLTextFieldAlertScreen> screen = std::dynamic_pointer_cast<VLTextFieldAlertScreen>(presenter);
     presentTextFieldAlert(
         presenter, kVLTextFieldAlertTagCreateFolder, L(kVLCreateFolder), L(kVLCreateFolderAlertViewMessage), "",
         L(kVLConfirm),
@@ -109,7 +111,7 @@ void createFolderAlertWithPresenter(const std::shared_ptr<pf::ViewController>& p
             std::string path;
             for (const std::string& component : VLAlertNeighbour<VLAlertNetManagerFacts>()->pathForCurrentFolderOnZRV())
                 path += (path.empty() ? "" : "/") + component;
-            if (screen && screen->createFolderWithName(text, path)) screen->refreshView();
+            if (auto s = screen.lock(); s && s->createFolderWithName(text, path)) s->refreshView();
         },
         nullptr);
 }
