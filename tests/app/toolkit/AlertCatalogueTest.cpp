@@ -587,3 +587,43 @@ TEST_F(AlertCatalogueTest, TheInstalledCatalogueAnswersTheStatusAndAdministratio
 
 }  // namespace
 }  // namespace alerttest
+
+namespace alerttest {
+namespace {
+
+TEST_F(AlertCatalogueTest, EachButtonReachesTheCallersDelegateWithItsIndex) {
+    struct Case {
+        std::function<void(const VLAlertDelegatePtr&)> call;
+        long tag;
+        std::vector<std::string> buttons;
+    };
+    const Case cases[] = {
+        {showResumeDownloadAlert, 1027, {"Cancel", "Resume", "Pause Download"}},
+        {showConnectToPublicRouterAlertViewWithDelegate,
+         1008,
+         {"Cancel", "Connect & Turn off access", "Connect with Full Access"}},
+        {[](auto& d) { showForgetNetworkAlertForNetworkName("Home", d); }, 1002, {"Forget", "Cancel"}},
+        {showStreamOnlyRemoteFilesPlayLocallyAlertViewWithDelegate, 1061, {"Play Locally", "Ok"}},
+        {showStreamOnlyRemoteFilesAlertViewWithDelegate, 1062, {"Don't show again", "Ok"}},
+        {[](auto& d) { showPlayerNotInstalledAlertViewForPlayer("VLC", d); },
+         1025,
+         {"Cancel", "Continue", "Do not display this again"}},
+        {[](auto& d) { showUnsupportedMediaAlertViewWithDelegate(d, 77); }, 77, {"Ok", "Download"}},
+        {showFavoritesViewItemNoLongerAvailableAlertViewWithDelegate, 1068, {"Cancel", "Ok"}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t i = 0; i < c.buttons.size(); ++i) {
+            SCOPED_TRACE(c.tag);
+            caller->clicks.clear();
+            c.call(caller);
+            UITestDriver::advance(1);
+            ASSERT_TRUE(UITestDriver::answerAlert(c.buttons[i])) << c.buttons[i];
+            UITestDriver::advance(1);
+            EXPECT_EQ(caller->clicks, (std::vector<std::pair<long, long>>{{c.tag, static_cast<long>(i)}}));
+            EXPECT_TRUE(queued().empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace alerttest
