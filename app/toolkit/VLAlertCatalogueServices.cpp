@@ -1,5 +1,7 @@
 #include "app/toolkit/VLAlertCatalogueServices.h"
 
+#include "app/connection/VLConnectionNeighbours.h"
+#include "app/foundation/VLAlertManager.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/webservice/VLAdministrationServices.h"
 #include "app/webservice/VLDeviceStatusServices.h"
@@ -30,9 +32,35 @@ public:
     }
 };
 
+/// The connection manager's alert calls on the application delegate, from
+/// the catalogue, while no application delegate answers them itself.
+class CatalogueConnectionApplication : public VLConnectionApplication {
+public:
+    bool isReestablishingConnectionAlertShown() const override {
+        return VLAlertManager::sharedManager()->isDisplayingAlertWithTag(kVLAlertTagReestablishingConnection);
+    }
+    void dismissReestablishingConnectionAlert() override {
+        VLAlertManager::sharedManager()->discardAlertWithTag(kVLAlertTagReestablishingConnection);
+    }
+    void showReestablishingConnectionAlert() override {
+        ::showReestablishingConnectionAlertWithDelegate(appAlertDelegate());
+    }
+    void showSwitchingBetweenWiFiAndDataPlanAlert() override {
+        ::showSwitchingBetweenWiFiAndDataPlanAlertWithDelegate(appAlertDelegate());
+    }
+    void showResumeDownloadAlert() override { ::showResumeDownloadAlert(appAlertDelegate()); }
+
+private:
+    static std::shared_ptr<pf::AlertViewDelegate> appAlertDelegate() {
+        return VLAlertNeighbour<VLAlertApplicationFacts>()->alertDelegate();
+    }
+};
+
 }  // namespace
 
 void installAlertCatalogue() {
+    if (!VLConnectionApplicationProvider::current())
+        VLConnectionApplicationProvider::setCurrent(std::make_shared<CatalogueConnectionApplication>());
     VLWebServiceAlertsProvider::setCurrent(std::make_shared<CatalogueWebServiceAlerts>());
     VLAdministrationAlertsProvider::setCurrent(std::make_shared<CatalogueAdministrationAlerts>());
 }

@@ -108,6 +108,8 @@ std::shared_ptr<Interface> VLAlertNeighbour() {
     return nothingKnown;
 }
 
-/// Installs the real catalogue behind the connection and administration
-/// requests' alert interfaces (VLWebServiceAlerts, VLAdministrationAlerts).
+/// Installs the real catalogue behind the status and administration
+/// requests' alert interfaces (VLWebServiceAlerts, VLAdministrationAlerts)
+/// and, while no application delegate is installed, behind the connection
+/// manager's alert calls (VLConnectionApplication).
 void installAlertCatalogue();

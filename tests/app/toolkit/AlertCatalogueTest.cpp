@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 
+#include "app/connection/VLConnectionNeighbours.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/toolkit/UIApplication_Additions.h"
@@ -581,6 +582,24 @@ TEST_F(AlertCatalogueTest, TheInstalledCatalogueAnswersTheStatusAndAdministratio
     status->showConnectionLostWithMediaServerAlertView();
     EXPECT_TRUE(queued().empty());
     ASSERT_EQ(notifications->notices.size(), 1u);
+
+    auto app = VLConnectionApplicationProvider::current();
+    ASSERT_TRUE(app);
+    connection->wifi = false;
+    connection->dataPlan = true;
+    app->showSwitchingBetweenWiFiAndDataPlanAlert();
+    app->showResumeDownloadAlert();
+    app->showReestablishingConnectionAlert();
+    EXPECT_EQ(queuedTags(), (std::vector<long>{1026, 1027, 1060}));
+    EXPECT_TRUE(app->isReestablishingConnectionAlertShown());
+    app->dismissReestablishingConnectionAlert();
+    EXPECT_FALSE(app->isReestablishingConnectionAlertShown());
+
+    auto own = std::make_shared<VLConnectionApplication>();
+    VLConnectionApplicationProvider::setCurrent(own);
+    installAlertCatalogue();
+    EXPECT_EQ(VLConnectionApplicationProvider::current(), own) << "an installed application delegate stays";
+    VLConnectionApplicationProvider::setCurrent(nullptr);
     VLWebServiceAlertsProvider::setCurrent(nullptr);
     VLAdministrationAlertsProvider::setCurrent(nullptr);
 }
