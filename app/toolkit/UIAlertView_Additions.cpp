@@ -229,7 +229,7 @@ void showConnectedToInternetAlertView() {
     auto facts = connection();
     if (facts->hasSelectedAgent()) return;
     if (facts->hasCurrentDevice() && facts->currentDeviceIsHardwired()) return;
-    queueAlert(kVLAlertTagConnectedToInternet, L("Update"), LF(kVLConnectDeviceToInternetAlert, {modelName()}), nullptr,
+    queueAlert(kVLAlertTagConnectedToInternet, L(kVLUpdate), LF(kVLConnectDeviceToInternetAlert, {modelName()}), nullptr,
                L(kVLOk));
 }
 

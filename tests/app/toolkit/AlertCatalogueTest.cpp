@@ -301,6 +301,7 @@ TEST_F(AlertCatalogueTest, AllowIsButtonZeroAndTheConsentNeedsTheDevicesSupport)
 }
 
 TEST_F(AlertCatalogueTest, TheConsentViewShowsItsLabelWithoutCheckBoxOrScrollingAndItsLinkOpensTheBrandsPage) {
+    setVLLanguage(0);
     showTelemetryAlertView();
     auto consent = std::dynamic_pointer_cast<VLTelemetryAlertView>(shownTelemetryAlertView());
     ASSERT_TRUE(consent);
@@ -315,6 +316,14 @@ TEST_F(AlertCatalogueTest, TheConsentViewShowsItsLabelWithoutCheckBoxOrScrolling
         << "the label lies over the message";
     EXPECT_EQ(consent->textLabel()->frame(), pf::Rect(15, 20, 255, 245));
     EXPECT_EQ(consent->message(), "\n\n\n\n\n\n\n\n\n\n\n");
+    const std::string brand = productName().value_or("");
+    auto elements = consent->textLabel()->elements();
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(elements[0]->text(), "Help improve your storage device\n\n");
+    EXPECT_EQ(elements[1]->text(), "May your storage device send anonymous usage data to " + brand +
+                                       "? It helps find and fix problems. You can change your answer later in the "
+                                       "device settings.\n\n");
+    EXPECT_EQ(elements[2]->text(), "Read the " + brand + " privacy statement\n");
 
     auto openUnder = [&](const std::string& identifier) {
         const std::string bundle = home_.path() + "/bundle-" + identifier;
