@@ -22,10 +22,14 @@ std::shared_ptr<VLAlertView> VLAlertView::create(std::string title, std::string 
     if (!otherButtonTitles.empty()) first.push_back(otherButtonTitles.front());
     auto alert = std::make_shared<VLAlertView>(std::move(title), std::move(message), delegate,
                                                std::move(cancelButtonTitle), std::move(first));
-    alert->displayState_->alertView_ = alert;
-    alert->handleDelegateSwap();
-    for (std::size_t i = 1; i < otherButtonTitles.size(); ++i) alert->addButtonWithTitle(otherButtonTitles[i]);
+    alert->completeCreation(otherButtonTitles);
     return alert;
+}
+
+void VLAlertView::completeCreation(const std::vector<std::string>& otherButtonTitles) {
+    displayState_->alertView_ = me();
+    handleDelegateSwap();
+    for (std::size_t i = 1; i < otherButtonTitles.size(); ++i) addButtonWithTitle(otherButtonTitles[i]);
 }
 
 std::shared_ptr<VLAlertView> VLAlertView::createWithFrame(const pf::Rect& frame) {

@@ -89,6 +89,11 @@ public:
     VLAlertView(std::string title, std::string message, const std::shared_ptr<pf::AlertViewDelegate>& delegate,
                 std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles);
 
+protected:
+    /// After construction by a subclass's factory: keeps the alert's own
+    /// reference, swaps delegates and adds the other titles after the first.
+    void completeCreation(const std::vector<std::string>& otherButtonTitles);
+
 private:
     std::shared_ptr<VLAlertView> me();
 
