@@ -101,4 +101,11 @@ int muxerPacketPool::waiting() {
     return n;
 }
 
+int muxerPacketPool::total() {
+    cond_.lock();
+    const int n = total_;
+    cond_.unlock();
+    return n;
+}
+
 }  // namespace Kesp

@@ -44,6 +44,8 @@ public:
     void release();
     int available();
     int waiting();
+    /// Packets made so far, free or taken (the base count plus extras).
+    int total();
 
 private:
     muxerPacket* take();

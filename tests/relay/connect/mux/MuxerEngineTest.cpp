@@ -312,6 +312,8 @@ TEST_F(MuxerEngineTest, AStreamWriteBlockedByAnEmptyPoolLeavesPingsGoingOut) {
     ASSERT_TRUE(muxer_->openStream(80, 1234, &s));
     // Whatever holds the packets (here the test), stream senders wait at the low-water mark.
     Kesp::muxerPacketPool& pool = muxer_->pool();
+    // Packets still being sent come back later and would let the writer through.
+    ASSERT_TRUE(kesptest::eventually([&] { return pool.available() == pool.total(); }));
     std::vector<Kesp::muxerPacket*> held;
     while (pool.available() > Kesp::muxerPacketPool::kLowWater) held.push_back(pool.getLowPrio());
     std::atomic<int64_t> written{-2};
