@@ -298,6 +298,8 @@ TEST_F(AlertCatalogueTest, AllowIsButtonZeroAndTheConsentNeedsTheDevicesSupport)
     ASSERT_TRUE(UITestDriver::tapButton("Allow"));
     EXPECT_EQ(connection->answers, std::vector<bool>{true});
     EXPECT_EQ(connection->telemetry, 1);
+    UITestDriver::advance(1);  // the dismissal runs out
+    EXPECT_FALSE(shownTelemetryAlertView());
 }
 
 TEST_F(AlertCatalogueTest, TheConsentViewShowsItsLabelWithoutCheckBoxOrScrollingAndItsLinkOpensTheBrandsPage) {
