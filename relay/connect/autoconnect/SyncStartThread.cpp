@@ -6,12 +6,13 @@ namespace Kesp {
 
 bool SyncStartThread::syncStart(int32_t timeoutMs) {
     // Locked before the thread starts, so its signal cannot come before we wait.
+    // The time-out runs from the call, thread creation included.
+    const int64_t deadline = monotonicMicroseconds() + int64_t(timeoutMs) * 1000;
     startCond_.lock();
     if (!start()) {
         startCond_.unlock();
         return false;
     }
-    const int64_t deadline = monotonicMicroseconds() + int64_t(timeoutMs) * 1000;
     while (!started_) {
         const int64_t left = (deadline - monotonicMicroseconds() + 999) / 1000;
         if (left <= 0) break;
