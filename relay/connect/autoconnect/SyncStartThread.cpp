@@ -9,9 +9,6 @@ bool SyncStartThread::syncStart(int32_t timeoutMs) {
     // The time-out runs from the call, thread creation included.
     const int64_t deadline = monotonicMicroseconds() + int64_t(timeoutMs) * 1000;
     startCond_.lock();
-    // The bound counts from the call: the thread may be running, and its
-    // clock moving, before start() returns.
-    const int64_t deadline = monotonicMicroseconds() + int64_t(timeoutMs) * 1000;
     if (!start()) {
         startCond_.unlock();
         return false;
