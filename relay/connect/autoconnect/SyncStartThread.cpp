@@ -6,10 +6,9 @@ namespace Kesp {
 
 bool SyncStartThread::syncStart(int32_t timeoutMs) {
     // Locked before the thread starts, so its signal cannot come before we wait.
-    startCond_.lock();
-    // The bound counts from the call: the thread may be running, and its
-    // clock moving, before start() returns.
+    // The time-out runs from the call, thread creation included.
     const int64_t deadline = monotonicMicroseconds() + int64_t(timeoutMs) * 1000;
+    startCond_.lock();
     if (!start()) {
         startCond_.unlock();
         return false;

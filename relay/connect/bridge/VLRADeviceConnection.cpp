@@ -41,20 +41,32 @@ std::shared_ptr<pf::Operation> VLRADeviceConnection::connectToDeviceWithUser(con
     if (!user || !remoteDevice()) return nullptr;
     auto operation = std::make_shared<pf::BlockOperation>();
     std::weak_ptr<pf::Operation> weakOperation = operation;
-    std::shared_ptr<VLRADeviceConnection> self = shared_from_this();
-    operation->addExecutionBlock([weakOperation, self, user, completion] {
+    // What the operation holds; let go on the queue's thread as soon as it ran,
+    // so a finished operation keeps no tunnel alive.
+    struct Job {
+        std::shared_ptr<VLRADeviceConnection> self;
+        std::shared_ptr<VLRAUser> user;
+        Completion completion;
+    };
+    auto job = std::make_shared<Job>(Job{shared_from_this(), user, std::move(completion)});
+    operation->addExecutionBlock([weakOperation, job] {
         auto done = [&](bool ok) {
-            if (completion) completion(ok);
+            if (job->completion) job->completion(ok);
         };
         auto op = weakOperation.lock();
-        if (op && op->isCancelled()) return done(false);
+        if (op && op->isCancelled()) {
+            done(false);
+            *job = Job{};
+            return;
+        }
         VLRAThreadRegistration registration;
-        const bool ok =
-            self->establishConnectionWithCertificate(user->userCertificate(), user->privateKey(), kConnectionMask);
-        auto device = self->remoteDevice();
-        if (ok && device) device->setNewPort(pf::Value(static_cast<long>(self->mappedPort())));
-        self->connectionSuccessful_.store(ok);
+        const bool ok = job->self->establishConnectionWithCertificate(job->user->userCertificate(),
+                                                                      job->user->privateKey(), kConnectionMask);
+        auto device = job->self->remoteDevice();
+        if (ok && device) device->setNewPort(pf::Value(static_cast<long>(job->self->mappedPort())));
+        job->self->connectionSuccessful_.store(ok);
         done(ok);
+        *job = Job{};  // a last reference frees the connection here, while the thread is registered
         registration.release();
     });
     return operation;

@@ -568,7 +568,11 @@ void tqMuxerImp::lingerTimer() {
 // ---- receiving ----
 
 void tqMuxerImp::dispatchFrame(uint8_t slot, const uint8_t* payload, int length) {
-    ++framesReceived_;
+    // Counted once handled, so a reader of the count finds the frame's bytes delivered.
+    struct Counted {
+        std::atomic<int>& count;
+        ~Counted() { ++count; }
+    } counted{framesReceived_};
     if (slot != 0) {
         notifyActivity();
         conn_.lock();
@@ -726,7 +730,8 @@ bool tqMuxerImp::waitOpened(tqMuxerSlaveThread* slave, int64_t deadline, const c
     for (;;) {
         conn_.lock();
         const bool listed = std::find(slaves_.begin(), slaves_.end(), slave) != slaves_.end();
-        const int st = slave->slaveState();
+        // A slave no longer listed may already be deleted by the transmit thread.
+        const int st = listed ? slave->slaveState() : tqMuxerSlaveThread::kStopped;
         conn_.unlock();
         if (!listed) {
             changes_.unlock();

@@ -48,14 +48,12 @@ void FakeMuxDevice::endStream(uint8_t slot, bool sendDcnq) {
     {
         std::lock_guard<std::mutex> l(mutex_);
         auto it = streams_.find(slot);
-        if (it == streams_.end()) return;
+        if (it == streams_.end() || it->second.ended) return;
+        it->second.ended = true;
         fd = it->second.fd;
-        it->second.fd = -1;
     }
-    if (fd >= 0) {
-        ::shutdown(fd, SHUT_RDWR);
-        ::close(fd);
-    }
+    // Shut down, not closed: the pump may be inside a read of it.
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
     if (sendDcnq) sendAdmin("DCNQ", tlvU16("SLOT", slot));
 }
 
@@ -105,7 +103,7 @@ void FakeMuxDevice::handleAdmin(const MuxAdmin& a) {
         bool known;
         {
             std::lock_guard<std::mutex> l(mutex_);
-            known = streams_.count(slot) != 0 && streams_[slot].fd >= 0;
+            known = streams_.count(slot) != 0 && !streams_[slot].ended;
         }
         endStream(slot, false);
         sendAdmin("DCNR", cat({tlvU16("SLOT", slot), tlvU32("STTS", known ? 0 : 1)}));
@@ -143,7 +141,7 @@ void FakeMuxDevice::serve(TunnelChannel& channel) {
         {
             std::lock_guard<std::mutex> l(mutex_);
             auto it = streams_.find(f.slot);
-            if (it != streams_.end()) fd = it->second.fd;
+            if (it != streams_.end() && !it->second.ended) fd = it->second.fd;
         }
         size_t done = 0;
         while (fd >= 0 && done < f.payload.size()) {
@@ -160,7 +158,7 @@ void FakeMuxDevice::serve(TunnelChannel& channel) {
     }
     std::lock_guard<std::mutex> l(mutex_);
     for (auto& [slot, st] : streams_)
-        if (st.fd >= 0) ::shutdown(st.fd, SHUT_RDWR);
+        if (st.fd >= 0 && !st.ended) ::shutdown(st.fd, SHUT_RDWR);
 }
 
 }  // namespace kesptest

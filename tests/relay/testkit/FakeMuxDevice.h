@@ -30,7 +30,8 @@ public:
 
 private:
     struct Stream {
-        int fd = -1;
+        int fd = -1;         // closed with the device: the pump may still be reading it
+        bool ended = false;  // shut down; no more bytes either way
         std::thread pump;
     };
     bool sendFrame(uint8_t slot, const Bytes& payload);
