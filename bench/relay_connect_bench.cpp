@@ -49,6 +49,7 @@
 #include "relay/testkit/FakeMuxDevice.h"
 #include "relay/testkit/FakeRelay.h"
 #include "relay/testkit/RelayTestSupport.h"
+#include "relay/testkit/StaticHttpServer.h"
 
 namespace {
 
@@ -79,44 +80,7 @@ struct Steps : Kesp::LogHandler {
     std::map<std::string, Clock::time_point> at;
 };
 
-class HttpServer {
-public:
-    explicit HttpServer(const std::string& root) {
-        int out[2];
-        if (::pipe(out) != 0) fail("no pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            const char* script =
-                "import http.server,os,sys\n"
-                "os.chdir(sys.argv[1])\n"
-                "class H(http.server.SimpleHTTPRequestHandler):\n"
-                "    def log_message(self,*a): pass\n"
-                "s=http.server.ThreadingHTTPServer(('127.0.0.1',0),H)\n"
-                "print(s.server_address[1],flush=True)\n"
-                "s.serve_forever()\n";
-            ::execl("/usr/bin/python3", "python3", "-c", script, root.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        char line[16] = {};
-        for (size_t got = 0; got < sizeof line - 1; ++got)
-            if (::read(out[0], line + got, 1) <= 0 || line[got] == '\n') break;
-        ::close(out[0]);
-        port_ = static_cast<uint16_t>(std::atoi(line));
-        if (port_ == 0) fail("the HTTP server did not start");
-    }
-    ~HttpServer() {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    uint16_t port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    uint16_t port_ = 0;
-};
+using HttpServer = kesptest::StaticHttpServer;
 
 /// Connect and read the first byte of a small GET; false when none comes.
 bool firstByte(uint16_t port) {
@@ -204,6 +168,7 @@ int main(int argc, char** argv) {
     kesptest::TempDir root;
     root.put("index.txt", kesptest::bytesOf("the device's web server\n"));
     HttpServer http(root.path());
+    if (http.port() == 0) fail("the HTTP server did not start");
     kesptest::TunnelScript tunnel;
     tunnel.keyPem = kesptest::keyFixture("other.pem");
     tunnel.certificate = kesptest::makeCertificate(tunnel.keyPem, "TST-000001", kesptest::keyFixture("issuer.pem"));

@@ -39,6 +39,7 @@
 #include "relay/testkit/FakeRelay.h"
 #include "relay/testkit/FakeTunnelServer.h"
 #include "relay/testkit/RelayTestSupport.h"
+#include "relay/testkit/StaticHttpServer.h"
 
 namespace {
 
@@ -52,45 +53,7 @@ FILE* out = stdout;
     std::exit(1);
 }
 
-/// python3's threading http.server on a port it picks, serving a folder.
-class HttpServer {
-public:
-    explicit HttpServer(const std::string& root) {
-        int out[2];
-        if (::pipe(out) != 0) fail("no pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            const char* script =
-                "import http.server,os,sys\n"
-                "os.chdir(sys.argv[1])\n"
-                "class H(http.server.SimpleHTTPRequestHandler):\n"
-                "    def log_message(self,*a): pass\n"
-                "s=http.server.ThreadingHTTPServer(('127.0.0.1',0),H)\n"
-                "print(s.server_address[1],flush=True)\n"
-                "s.serve_forever()\n";
-            ::execl("/usr/bin/python3", "python3", "-c", script, root.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        char line[16] = {};
-        for (size_t got = 0; got < sizeof line - 1; ++got)
-            if (::read(out[0], line + got, 1) <= 0 || line[got] == '\n') break;
-        ::close(out[0]);
-        port_ = static_cast<uint16_t>(std::atoi(line));
-        if (port_ == 0) fail("the HTTP server did not start");
-    }
-    ~HttpServer() {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    uint16_t port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    uint16_t port_ = 0;
-};
+using HttpServer = kesptest::StaticHttpServer;
 
 struct Download {
     double seconds = 0;
@@ -188,6 +151,7 @@ int main(int argc, char** argv) {
     big.clear();
     big.shrink_to_fit();
     HttpServer http(root.path());
+    if (http.port() == 0) fail("the HTTP server did not start");
 
     // The relayed tunnel to the device that joins streams to the server.
     kesptest::FakeMuxDevice device(http.port());

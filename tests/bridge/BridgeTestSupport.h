@@ -11,11 +11,11 @@
 #include "relay/support/KespTestSupport.h"
 #include "relay/testkit/FakeCredentialsServer.h"
 #include "support/TestSupport.h"
+#include "relay/testkit/StaticHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,47 +57,7 @@ private:
     std::vector<T> values_;
 };
 
-/// `python3 -m http.server`'s handler on a port it picks, serving a folder.
-class HttpServer {
-public:
-    explicit HttpServer(const std::string& root) {
-        int out[2];
-        EXPECT_EQ(::pipe(out), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // it goes with a test that dies
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            const char* script =
-                "import http.server,os,sys\n"
-                "os.chdir(sys.argv[1])\n"
-                "class H(http.server.SimpleHTTPRequestHandler):\n"
-                "    def log_message(self,*a): pass\n"
-                "s=http.server.ThreadingHTTPServer(('127.0.0.1',0),H)\n"
-                "print(s.server_address[1],flush=True)\n"
-                "s.serve_forever()\n";
-            ::execl("/usr/bin/python3", "python3", "-c", script, root.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        char line[16] = {};
-        for (size_t got = 0; got < sizeof line - 1; ++got)
-            if (::read(out[0], line + got, 1) <= 0 || line[got] == '\n') break;
-        ::close(out[0]);
-        port_ = static_cast<uint16_t>(std::atoi(line));
-    }
-    ~HttpServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    uint16_t port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    uint16_t port_ = 0;
-};
+using HttpServer = kesptest::StaticHttpServer;
 
 /// The kit's deployment on loopback in a private network: credentials
 /// server, device server, the library started through the bridge's thread.
