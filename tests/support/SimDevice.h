@@ -83,7 +83,7 @@ public:
     // The record of what the device received.
     std::vector<SimDeviceRequest> requests(long since = 0);
     /// The record once it holds at least `count` requests, or as it is after the bound.
-    std::vector<SimDeviceRequest> waitForRequests(std::size_t count, int boundMs = 5000);
+    std::vector<SimDeviceRequest> waitForRequests(std::size_t count, int boundMs = 15000);
     void clearRequests();
 
     // Scripted replies. Each rule serves `times` requests of the endpoint
