@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,5 +40,19 @@ void insertJPEGExif(const std::string& path, int orientation);
 void insertPNGExif(const std::string& path, int orientation);
 /// The CRC-32 of PNG chunks.
 std::uint32_t pngCRC(const unsigned char* data, std::size_t size);
+
+/// A photo-like baseline JPEG made by `cjpeg` from rows streamed to it, so
+/// that no size needs the picture in memory: smooth colour waves whose
+/// stripes change every few rows, so that a lost or shifted row shows.
+void makePatternJPEG(const std::string& path, long width, long height, int quality = 90);
+/// ImageMagick's `compare -metric METRIC` of two files: the normalised
+/// figure it prints in parentheses; none when it prints none.
+std::optional<double> compareMetric(const std::string& a, const std::string& b, const std::string& metric = "RMSE");
+/// Grows a JPEG file to exactly `size` bytes with comment segments after
+/// its start marker (the picture stays the same).
+void padJPEGToSize(const std::string& path, std::uintmax_t size);
+/// Grows a GIF file to exactly `size` bytes with a comment extension after
+/// its colour table.
+void padGIFToSize(const std::string& path, std::uintmax_t size);
 
 }  // namespace pftest
