@@ -64,6 +64,8 @@ public:
         /// A library folder to serve (filled with the sample library when it
         /// has none); empty: a fresh sample library the device removes.
         std::string library;
+        /// "KIND=N" texts: a generated library (metadata only) instead of the sample.
+        std::vector<std::string> generate;
     };
 
     SimDevice();
