@@ -12,8 +12,7 @@ namespace {
 constexpr long kBackgroundCap = 3;
 
 std::shared_ptr<pf::Image> stretchedNamed(const char* name) {
-    auto image = pf::Image::imageNamed(name);
-    return image ? image->stretchableImageWithLeftCapWidth(kBackgroundCap, kBackgroundCap) : nullptr;
+    return stretchableBundleImage(name, kBackgroundCap, kBackgroundCap);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/toolkit/UIImageView_Additions.h"
 
+#include "app/toolkit/UIImage_Halvorn.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 
@@ -8,9 +9,7 @@ namespace {
 constexpr long kSettingsRowCap = 3;
 
 std::shared_ptr<pf::ImageView> stretched(const char* name) {
-    auto image = pf::Image::imageNamed(name);
-    return pf::ImageView::create(image ? image->stretchableImageWithLeftCapWidth(kSettingsRowCap, kSettingsRowCap)
-                                       : nullptr);
+    return pf::ImageView::create(stretchableBundleImage(name, kSettingsRowCap, kSettingsRowCap));
 }
 
 }  // namespace

@@ -5,14 +5,10 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
 
-namespace {
-
-std::shared_ptr<pf::Image> stretchable(const char* name, long leftCap, long topCap) {
+std::shared_ptr<pf::Image> stretchableBundleImage(const char* name, long leftCap, long topCap) {
     auto image = pf::Image::imageNamed(name);
     return image ? image->stretchableImageWithLeftCapWidth(leftCap, topCap) : nullptr;
 }
-
-}  // namespace
 
 // Built once; a missing bundle image is looked for again on the next call.
 #define VL_KEPT_IMAGE(expression)           \
@@ -23,15 +19,15 @@ std::shared_ptr<pf::Image> stretchable(const char* name, long leftCap, long topC
     return kept
 
 std::shared_ptr<pf::Image> navigationBarBackgroundImageFlatStyleTheme() {
-    VL_KEPT_IMAGE(stretchable("iOS7StyleSmallNavigation", 0, 0));
+    VL_KEPT_IMAGE(stretchableBundleImage("iOS7StyleSmallNavigation", 0, 0));
 }
 
 std::shared_ptr<pf::Image> navigationBarBackButtonImageiPhone() {
-    VL_KEPT_IMAGE(stretchable(kActionBarReturnButtonImageDefault, 18, 0));
+    VL_KEPT_IMAGE(stretchableBundleImage(kActionBarReturnButtonImageDefault, 18, 0));
 }
 
 std::shared_ptr<pf::Image> navigationBarForwardButtonImageiPhone() {
-    VL_KEPT_IMAGE(stretchable("forwardNavButton", 18, 0));
+    VL_KEPT_IMAGE(stretchableBundleImage("forwardNavButton", 18, 0));
 }
 
 #undef VL_KEPT_IMAGE

@@ -13,6 +13,9 @@ class Image;
 /// The bundle image the back button shows.
 inline constexpr const char* kActionBarReturnButtonImageDefault = "arrow-back";
 
+/// The bundle image of that name, stretchable with the caps; none when the bundle has none.
+std::shared_ptr<pf::Image> stretchableBundleImage(const char* name, long leftCap, long topCap);
+
 /// "iOS7StyleSmallNavigation", stretchable with caps 0 and 0.
 std::shared_ptr<pf::Image> navigationBarBackgroundImageFlatStyleTheme();
 /// `kActionBarReturnButtonImageDefault`, stretchable with left cap 18 and top cap 0.

@@ -3,6 +3,7 @@
 #include "app/toolkit/UIButton_Additions.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/UIFont_Additions.h"
+#include "app/toolkit/UIImage_Halvorn.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -12,8 +13,7 @@ namespace {
 constexpr long kBackgroundCap = 3;
 
 std::shared_ptr<pf::Image> stretchedNamed(const char* name) {
-    auto image = pf::Image::imageNamed(name);
-    return image ? image->stretchableImageWithLeftCapWidth(kBackgroundCap, kBackgroundCap) : nullptr;
+    return stretchableBundleImage(name, kBackgroundCap, kBackgroundCap);
 }
 
 }  // namespace

@@ -13,12 +13,13 @@
 
 namespace pftest {
 
-std::pair<int, std::string> runProgram(const std::vector<std::string>& argv) {
+std::pair<int, std::string> runProgram(const std::vector<std::string>& argv, bool withStandardError) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {-1, ""};
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(pipeFds[1], 1);
+        if (withStandardError) dup2(pipeFds[1], 2);
         close(pipeFds[0]);
         close(pipeFds[1]);
         std::vector<char*> args;
@@ -177,27 +178,8 @@ void makePatternJPEG(const std::string& path, long width, long height, int quali
 }
 
 std::optional<double> compareMetric(const std::string& a, const std::string& b, const std::string& metric) {
-    int fds[2];
-    if (pipe(fds) != 0) return std::nullopt;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // The metric goes to standard error.
-        dup2(fds[1], 2);
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        execl("/usr/bin/compare", "compare", "-metric", metric.c_str(), a.c_str(), b.c_str(),
-              "null:", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    // The metric goes to standard error; the exit status only says whether the files differ.
+    const std::string out = runProgram({"/usr/bin/compare", "-metric", metric, a, b, "null:"}, true).second;
     const auto open = out.find('(');
     if (open == std::string::npos) return std::nullopt;
     return std::strtod(out.c_str() + open + 1, nullptr);

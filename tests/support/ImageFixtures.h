@@ -13,8 +13,9 @@
 
 namespace pftest {
 
-/// Runs a program (no shell) and returns its exit status and standard output.
-std::pair<int, std::string> runProgram(const std::vector<std::string>& argv);
+/// Runs a program (no shell) and returns its exit status and standard output
+/// (and its standard error too, when asked).
+std::pair<int, std::string> runProgram(const std::vector<std::string>& argv, bool withStandardError = false);
 
 /// ImageMagick's `convert` (the Debian one, whatever else the PATH holds).
 std::string convertTool();

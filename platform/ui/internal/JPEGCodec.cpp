@@ -55,32 +55,6 @@ int orientationFromMarkers(jpeg_decompress_struct& info) {
     return 1;
 }
 
-struct HeaderJob {
-    Bytes data;
-    ImageProperties properties;
-};
-
-bool runHeader(HeaderJob* job) {
-    jpeg_decompress_struct info;
-    ErrorManager errors;
-    info.err = &errors.pub;
-    installErrorManager(errors);
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, job->data.data(), static_cast<unsigned long>(job->data.size()));
-    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_read_header(&info, TRUE);
-    job->properties.pixelWidth = info.image_width;
-    job->properties.pixelHeight = info.image_height;
-    job->properties.hasAlpha = false;
-    job->properties.orientation = orientationFromMarkers(info);
-    jpeg_destroy_decompress(&info);
-    return true;
-}
-
 // Reading straight from the file, so a large file is never held whole:
 // markers the decoder skips (comments, thumbnails) are seeked over.
 struct FileSource {
@@ -134,6 +108,57 @@ struct File {
     }
 };
 
+/// The bytes in memory, or the file when there is one.
+void useSource(jpeg_decompress_struct& info, Bytes data, std::FILE* file, std::unique_ptr<FileSource>& source) {
+    if (!file) {
+        jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+        return;
+    }
+    if (!source) source = std::make_unique<FileSource>();
+    source->file = file;
+    useFileSource(info, *source);
+}
+
+/// Pixels as the bitmap's words, or CMYK to convert; true for CMYK.
+bool useWordOutput(jpeg_decompress_struct& info) {
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+#else
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_ARGB;
+#endif
+    info.dct_method = JDCT_ISLOW;
+    return cmyk;
+}
+
+struct HeaderJob {
+    Bytes data;
+    std::FILE* file = nullptr;
+    std::unique_ptr<FileSource> source;
+    ImageProperties properties;
+};
+
+bool runHeader(HeaderJob* job) {
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = &errors.pub;
+    installErrorManager(errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    useSource(info, job->data, job->file, job->source);
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    job->properties.pixelWidth = info.image_width;
+    job->properties.pixelHeight = info.image_height;
+    job->properties.hasAlpha = false;
+    job->properties.orientation = orientationFromMarkers(info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
 struct DecodeJob {
     Bytes data;
     // When set, the bytes come from this file instead.
@@ -164,23 +189,13 @@ bool runDecode(DecodeJob* job) {
         return false;
     }
     jpeg_create_decompress(&info);
-    if (job->file) {
-        job->source->file = job->file;
-        useFileSource(info, *job->source);
-    } else {
-        jpeg_mem_src(&info, job->data.data(), static_cast<unsigned long>(job->data.size()));
-    }
+    useSource(info, job->data, job->file, job->source);
     jpeg_read_header(&info, TRUE);
     if (!withinPixelLimit(info.image_width, info.image_height, job->maxPixels)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-#else
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_ARGB;
-#endif
+    const bool cmyk = useWordOutput(info);
     if (job->minLongSide > 0) {
         // The smallest M/8 scale whose longer side still reaches the target.
         const long longSide = std::max<long>(info.image_width, info.image_height);
@@ -194,7 +209,6 @@ bool runDecode(DecodeJob* job) {
         info.scale_num = num;
         info.scale_denom = 8;
     }
-    info.dct_method = JDCT_ISLOW;
     jpeg_start_decompress(&info);
     job->bitmap = Bitmap::create(info.output_width, info.output_height);
     if (!job->bitmap) {
@@ -309,36 +323,9 @@ bool runPartialDecode(PartialJob* job) {
     return true;
 }
 
-struct FileHeaderJob {
-    std::FILE* file = nullptr;
-    FileSource source;
-    ImageProperties properties;
-};
-
-bool runFileHeader(FileHeaderJob* job) {
-    jpeg_decompress_struct info;
-    ErrorManager errors;
-    info.err = &errors.pub;
-    installErrorManager(errors);
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    job->source.file = job->file;
-    useFileSource(info, job->source);
-    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_read_header(&info, TRUE);
-    job->properties.pixelWidth = info.image_width;
-    job->properties.pixelHeight = info.image_height;
-    job->properties.orientation = orientationFromMarkers(info);
-    jpeg_destroy_decompress(&info);
-    return true;
-}
-
 struct RowsJob {
     std::FILE* file = nullptr;
-    FileSource source;
+    std::unique_ptr<FileSource> source;
     long firstRow = 0;
     long rowCount = 0;
     long long maxPixels = 0;
@@ -356,8 +343,7 @@ bool runRows(RowsJob* job) {
         return false;
     }
     jpeg_create_decompress(&info);
-    job->source.file = job->file;
-    useFileSource(info, job->source);
+    useSource(info, {}, job->file, job->source);
     jpeg_read_header(&info, TRUE);
     const long height = static_cast<long>(info.image_height);
     const long first = std::min(job->firstRow, height);
@@ -366,13 +352,7 @@ bool runRows(RowsJob* job) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-#else
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_ARGB;
-#endif
-    info.dct_method = JDCT_ISLOW;
+    const bool cmyk = useWordOutput(info);
     jpeg_start_decompress(&info);
     job->bitmap = Bitmap::create(info.output_width, count);
     if (!job->bitmap) {
@@ -442,7 +422,8 @@ bool runEncode(EncodeJob* job) {
 }  // namespace
 
 std::optional<ImageProperties> readJPEGHeader(Bytes data) {
-    HeaderJob job{data, {}};
+    HeaderJob job;
+    job.data = data;
     if (!runHeader(&job)) return std::nullopt;
     return job.properties;
 }
@@ -459,10 +440,10 @@ std::shared_ptr<Bitmap> decodeJPEG(Bytes data, long minLongSide, long long maxPi
 std::optional<ImageProperties> readJPEGHeaderFromFile(const std::string& path) {
     File file{std::fopen(path.c_str(), "rb")};
     if (!file.file) return std::nullopt;
-    auto job = std::make_unique<FileHeaderJob>();
-    job->file = file.file;
-    if (!runFileHeader(job.get())) return std::nullopt;
-    return job->properties;
+    HeaderJob job;
+    job.file = file.file;
+    if (!runHeader(&job)) return std::nullopt;
+    return job.properties;
 }
 
 std::shared_ptr<Bitmap> decodeJPEGFromFile(const std::string& path, long minLongSide, long long maxPixels) {
@@ -470,7 +451,6 @@ std::shared_ptr<Bitmap> decodeJPEGFromFile(const std::string& path, long minLong
     if (!file.file) return nullptr;
     DecodeJob job;
     job.file = file.file;
-    job.source = std::make_unique<FileSource>();
     job.minLongSide = minLongSide;
     job.maxPixels = maxPixels;
     if (!runDecode(&job)) return nullptr;
@@ -482,13 +462,13 @@ std::shared_ptr<Bitmap> decodeJPEGRowsFromFile(const std::string& path, long fir
     if (firstRow < 0 || rowCount <= 0) return nullptr;
     File file{std::fopen(path.c_str(), "rb")};
     if (!file.file) return nullptr;
-    auto job = std::make_unique<RowsJob>();
-    job->file = file.file;
-    job->firstRow = firstRow;
-    job->rowCount = rowCount;
-    job->maxPixels = maxPixels;
-    if (!runRows(job.get())) return nullptr;
-    return job->bitmap;
+    RowsJob job;
+    job.file = file.file;
+    job.firstRow = firstRow;
+    job.rowCount = rowCount;
+    job.maxPixels = maxPixels;
+    if (!runRows(&job)) return nullptr;
+    return job.bitmap;
 }
 
 std::shared_ptr<Bitmap> decodePartialJPEG(Bytes data, long long maxPixels) {
