@@ -108,7 +108,7 @@ CommandResult run(const std::vector<std::string>& argv, const Bytes& input) {
 }
 
 CommandResult python(const std::string& script, const std::vector<std::string>& args, const Bytes& input) {
-    std::vector<std::string> argv = {"python3", "-c", script};
+    std::vector<std::string> argv = {"/usr/bin/python3", "-c", script};
     argv.insert(argv.end(), args.begin(), args.end());
     return run(argv, input);
 }
