@@ -131,7 +131,7 @@ SimDevice::SimDevice() : SimDevice(Options{}) {}
 SimDevice::SimDevice(Options options) : folder_(std::make_unique<TempDir>()) {
     const std::string library = options.library.empty() ? folder_->file("library") : options.library;
     const std::string output = folder_->file("simdevice.log");
-    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{"python3", fixturePath("simdevice/simdevice.py"),
+    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/python3", fixturePath("simdevice/simdevice.py"),
                                                                        "--port", "0", "--library", library, "--quiet"},
                                               true, output);
     // The first line is the port, printed once the device listens; none comes when it fails to start.
