@@ -209,7 +209,7 @@ std::string Nginx::url(const std::string& path) const {
 }
 
 MisbehavingServer::MisbehavingServer() {
-    process_ = new ChildProcess({"python3", fixturePath("http/misbehaving_server.py")}, true);
+    process_ = new ChildProcess({"/usr/bin/python3", fixturePath("http/misbehaving_server.py")}, true);
     std::string line = process_->readLine();
     if (line.empty()) throw std::runtime_error("the misbehaving server did not start");
     port_ = static_cast<std::uint16_t>(std::stoi(line));

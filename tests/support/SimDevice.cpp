@@ -131,7 +131,7 @@ SimDevice::SimDevice() : SimDevice(Options{}) {}
 SimDevice::SimDevice(Options options) : folder_(std::make_unique<TempDir>()) {
     const std::string library = options.library.empty() ? folder_->file("library") : options.library;
     const std::string output = folder_->file("simdevice.log");
-    std::vector<std::string> command{"python3", fixturePath("simdevice/simdevice.py"), "--port", "0", "--library",
+    std::vector<std::string> command{"/usr/bin/python3", fixturePath("simdevice/simdevice.py"), "--port", "0", "--library",
                                      library, "--quiet"};
     for (const auto& spec : options.generate) {
         command.push_back("--generate");
