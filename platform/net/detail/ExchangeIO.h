@@ -3,17 +3,11 @@
 // What an exchange holds on the I/O thread. Internal to the transport's
 // socket side (it brings Asio and Beast).
 
-// Beast's parser trips GCC's uninitialised-value analysis in sanitizer builds
-// (a boost::optional returned empty, in its own code): silenced for that
-// header alone, which every file of the socket side takes from here first.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <boost/beast/http/basic_parser.hpp>
-#pragma GCC diagnostic pop
+// First: it brings Beast's parser with its warning silenced.
+#include "platform/net/detail/BeastParser.h"
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/http/buffer_body.hpp>
-#include <boost/beast/http/parser.hpp>
 #include <cctype>
 #include <memory>
 #include <optional>

@@ -1,13 +1,11 @@
 #include "platform/net/detail/ProxyReplies.h"
 
-// Beast's parser trips GCC's uninitialised-value analysis in sanitizer
-// builds (a boost::optional returned empty); the warning is in its code.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// First: it brings Beast's parser with its warning silenced.
+#include "platform/net/detail/BeastParser.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/parser.hpp>
 #include <string>
 #include <utility>
 #include <vector>
