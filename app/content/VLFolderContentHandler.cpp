@@ -4,6 +4,7 @@
 #include "app/content/VLContentTypeTables.h"
 #include "app/content/VLDataManager.h"
 #include "app/content/VLFetchKeys.h"
+#include "app/content/VLObjectStoreUtilities.h"
 #include "app/core/VLBaseItemConstants.h"
 #include "app/core/VLBatchOperation.h"
 #include "app/core/VLDocumentItem.h"
@@ -105,9 +106,13 @@ std::shared_ptr<VLFolderItem> VLFolderContentHandler::reusableNavigationFolderIt
     const pf::ManagedObjectContextPtr& context) {
     if (!context) return nullptr;
     std::shared_ptr<VLFolderItem> found;
-    auto stored = contentHandlerItemsForEntityInContext(kVLFolderItemEntity, "moveCopyOperationNavigationFolder", "1",
-                                                        0, context);
-    if (stored && !stored->empty()) found = std::dynamic_pointer_cast<VLFolderItem>(stored->front());
+    context->performBlockAndWait([&] {
+        auto stored = coreDataItemsForPredicateAndSortDescriptors(
+            context, kVLFolderItemEntity,
+            pf::Predicate::comparison(kVLFolderItemMoveCopyOperationNavigationFolder, pf::Predicate::Operator::Equal,
+                                      true));
+        if (stored && !stored->empty()) found = std::dynamic_pointer_cast<VLFolderItem>(stored->front());
+    });
     if (found) return found;
     context->performBlockAndWait([&] { found = VLFolderItem::parentNavigationFolderItem(context); });
     (void)saveContentHandlerFetchItemsIntoDB(context);

@@ -14,6 +14,7 @@
 #include "app/content/VLDataHelper.h"
 #include "app/content/VLPrefetchHandler.h"
 #include "app/core/VLBaseItem.h"
+#include "app/foundation/NSArray_Additions.h"
 #include "app/foundation/NSString_Additions.h"
 #include "app/foundation/VLConstants.h"
 #include "platform/foundation/Format.h"
@@ -42,6 +43,11 @@ public:
     std::vector<std::string> printed;
     pf::ErrorPtr lastError;
     int completions = 0;
+    /// Pages that arrived above the rows on screen, and previous pages prefetched.
+    int pagesAbove = 0;
+    int prefetched = 0;
+    int prefetchedSinceReload = 0;
+    int mostPrefetchedBetweenReloads = 0;
 
     bool open() {
         data.returnToDefaults();
@@ -76,7 +82,13 @@ public:
     // ---- VLPrefetchHandlerDelegate
     bool getNextPage() override { return handler->getNextPageWithCompletionBlock(block()); }
     bool getPreviousPage() override { return handler->getPreviousPageWithCompletionBlock(block()); }
-    bool prefetchPreviousPage() override { return handler->prefetchPreviousPage(); }
+    bool prefetchPreviousPage() override {
+        bool started = handler->prefetchPreviousPage();
+        prefetched += started;
+        prefetchedSinceReload += started;
+        mostPrefetchedBetweenReloads = std::max(mostPrefetchedBetweenReloads, prefetchedSinceReload);
+        return started;
+    }
     bool nextPageAvailable() override { return handler->isNextPageAvailable(); }
     bool previousPageAvailable() override { return handler->isPreviousPageAvailable(); }
     bool allItemsFetched() override { return !handler->isNextPageAvailable() && !handler->isPreviousPageAvailable(); }
@@ -87,10 +99,9 @@ public:
     long scrollDirection() override { return direction; }
     bool isTableIndexEnabledTakingPageSizeIntoAccount(bool) override { return !isNilOrEmpty(handler->fetchLetter()); }
     double positionInPage() override {
+        // The top of the rows on screen, as a fraction of the loaded rows.
         long count = rows();
-        if (count == 0) return 0;
-        long at = direction == VLPrefetchHandler::kScrollDown ? firstVisibleRow + visibleRows : firstVisibleRow;
-        return static_cast<double>(at) / static_cast<double>(count);
+        return count == 0 ? 0 : static_cast<double>(firstVisibleRow) / static_cast<double>(count);
     }
 
 private:
@@ -108,6 +119,7 @@ private:
     void reload(const pf::Value& page, const pf::Value& all, const pf::Value& sections, unsigned long total,
                 const pf::ErrorPtr& error) {
         ++completions;
+        prefetchedSinceReload = 0;
         lastError = error;
         if (error) {
             printed.push_back("error " + std::to_string(error->code()));
@@ -116,13 +128,16 @@ private:
         }
         // A previous page lands above the rows on screen: keep showing the same rows.
         long before = rows();
+        pf::Value firstBefore = data.firstItemFromCurrentSource();
         data.setDataSource(all);
         data.setSections(sections);
         data.setAllCount(static_cast<long>(total));
         data.setNrOfItemsPerGroupUsedInIndexCache(1);
         data.recalculateIndexes();
-        if (direction == VLPrefetchHandler::kScrollUp && rows() > before && firstVisibleRow > 0)
+        if (before > 0 && rows() > before && !(data.firstItemFromCurrentSource() == firstBefore)) {
             firstVisibleRow += rows() - before;
+            ++pagesAbove;
+        }
         std::ostringstream line;
         const pf::Array* p = page.array();
         line << "page " << (p ? p->size() : 0);

@@ -24,7 +24,7 @@ public:
                                       "Juniper", "Kestrel", "Lagoon", "Meadow", "Nimbus", "Orchid", "Pebble", "Quartz",
                                       "River", "Summit", "Tundra", "Umber", "Valley", "Willow", "Xenon", "Yarrow", "Zephyr"};
         for (long i = 0; i < count; ++i) {
-            char t[48];
+            char t[64];
             std::snprintf(t, sizeof t, "%s %06ld", words[i * 26 / count], i);
             titles.push_back(t);
         }
@@ -96,31 +96,29 @@ TEST_F(BrowseScreenTest, ScrollingUpFromALetterPrefetchesAtMostTenPages) {
     auto s = screen(10000, std::string("M"));
     s->open();
     settle(threaded());
-    ASSERT_EQ(s->rows(), 210);
+    // At the top of the first page the page before M is fetched at once and lands above the rows on screen.
+    ASSERT_EQ(s->rows(), 420);
+    EXPECT_EQ(s->pagesAbove, 1);
     EXPECT_EQ(s->visibleTitles().front().substr(0, 1), "M");
-    // The user moves up a little: previous pages are asked until the budget is spent.
-    s->scrollTo(5);
-    s->scrollTo(3);
-    for (int i = 0; i < 40; ++i) settle(threaded());
-    long up = 0;
-    for (const auto& [key, times] : device->asked()) {
-        if (key.first == 1) {
-            ++up;
-            EXPECT_EQ(times, 1);
-        }
+    // The user scrolls up, two rows a frame, for ten seconds.
+    for (int frame = 0; frame < 600 && s->firstVisibleRow > 0; ++frame) {
+        s->scrollTo(s->firstVisibleRow - 2);
+        settle(threaded());
     }
-    EXPECT_GE(up, 1);
-    EXPECT_LE(up, 10);
-    // The joined rows are in title order across the letter.
+    // Each page shown resets the budget; between two the screen prefetches at most 10.
+    EXPECT_GE(s->prefetched, 10);
+    EXPECT_LE(s->mostPrefetchedBetweenReloads, 10);
+    for (const auto& [key, times] : device->asked()) EXPECT_EQ(times, 1) << "direction " << key.first << " at " << key.second;
+    // The joined rows are in title order across the letter, with nothing missing between.
     const pf::Array* list = s->data.dataSource().array();
     ASSERT_TRUE(list);
-    std::string previous;
-    for (const auto& v : *list) {
-        std::string t = v.objectAs<VLBaseItem>()->title().value_or("");
-        EXPECT_LT(previous, t);
-        previous = t;
+    auto first = std::find(device->titles.begin(), device->titles.end(),
+                           list->front().objectAs<VLBaseItem>()->title().value_or(""));
+    ASSERT_NE(first, device->titles.end());
+    for (std::size_t i = 0; i < list->size(); ++i, ++first) {
+        ASSERT_NE(first, device->titles.end());
+        EXPECT_EQ((*list)[i].objectAs<VLBaseItem>()->title().value_or(""), *first) << "row " << i;
     }
-    EXPECT_EQ(s->rows(), 210 * (up + 1));
 }
 
 TEST_F(BrowseScreenTest, PrintsPagesAndSections) {
@@ -128,13 +126,13 @@ TEST_F(BrowseScreenTest, PrintsPagesAndSections) {
     s->handler->setPageSize(18);
     s->open();
     settle(threaded());
-    s->scrollTo(10);
+    s->scrollTo(10);  // all 18 rows: the bottom of what is loaded
     settle(threaded());
+    s->scrollTo(10);
     EXPECT_EQ(s->print(),
-              "page 18: Amber 000000 .. Orchid 000017 | all 18 | total 30 | sections A:2 B:1 C:1 D:1 E:1 F:1 G:1 H:1 "
-              "I:1 J:1 K:1 L:1 M:1 N:1 O:2\n"
-              "page 12: Pebble 000018 .. Zephyr 000029 | all 30 | total 30 | sections A:2 B:1 C:1 D:1 E:1 F:1 G:1 "
-              "H:1 I:1 J:1 K:1 L:1 M:1 N:1 O:2 P:1 Q:1 R:1 S:1 T:1 U:1 V:2 W:1 X:1 Y:1 Z:1\n");
+              // Below the index threshold of 60 items: one section, no letters.
+              "page 18: Amber 000000 .. Orchid 000017 | all 18 | total 30 | sections  :18\n"
+              "page 12: Pebble 000018 .. Zephyr 000029 | all 30 | total 30 | sections  :30\n");
     EXPECT_EQ(s->status, "11 - 22 of 30");
 }
 

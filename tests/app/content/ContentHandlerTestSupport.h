@@ -17,6 +17,9 @@
 #include "app/content/VLContentHandler.h"
 #include "app/content/VLContentRequests.h"
 #include "app/core/VLBaseItem.h"
+#include "app/core/VLFolderItem.h"
+#include "app/core/VLMediaCategoryItem.h"
+#include "app/core/VLMusicArtistItem.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -123,7 +126,7 @@ inline pf::Array deviceItems(long first, long count, const std::string& prefix =
                              const std::string& extension = ".mp4") {
     pf::Array out;
     for (long i = first; i < first + count; ++i) {
-        char number[16];
+        char number[32];
         std::snprintf(number, sizeof number, "%04ld", i);
         std::string title = prefix + " " + number;
         out.emplace_back(pf::Dictionary{{"title", title},

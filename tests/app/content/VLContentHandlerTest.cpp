@@ -83,7 +83,7 @@ TEST_F(ContentHandlerPagingTest, TheListingEndsAtAShortPageAnExactFitOrEmptiness
         bool next;
     } cases[] = {
         {"empty", 0, 0, false}, {"exactly one page", 210, 210, false}, {"short page", 7, 300, false},
-        {"full page of more", 210, 211, true}, {"total below the page", 210, 100, false},
+        {"full page of more", 210, 211, true}, {"total below what is stored", 210, 100, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,7 +98,13 @@ TEST_F(ContentHandlerPagingTest, TheListingEndsAtAShortPageAnExactFitOrEmptiness
             EXPECT_FALSE(got.last().page.hasValue());
             EXPECT_EQ(got.last().all.count(), 0u);
         }
+        // What is stored but not handed out comes from the store: the listing ends without asking again.
+        const std::size_t asked = network->calls.size();
+        for (int i = 0; i < 3 && !c.next && h->isNextPageAvailable(); ++i) h->getNextPageWithCompletionBlock(got.block());
         EXPECT_EQ(h->isNextPageAvailable(), c.next);
+        if (!c.next) {
+            EXPECT_EQ(network->calls.size(), asked);
+        }
     }
 }
 
@@ -120,7 +126,7 @@ TEST_F(ContentHandlerPagingTest, PagesAppendInOrderAndMatchARereadOfTheStore) {
     EXPECT_EQ(done.last().all.count(), 170u);
     std::vector<std::string> expected;
     for (long i = 0; i < 170; ++i) {
-        char t[16];
+        char t[32];
         std::snprintf(t, sizeof t, "Video %04ld", i);
         expected.push_back(t);
     }
@@ -175,7 +181,9 @@ TEST_F(ContentHandlerPagingTest, NothingLiesBeforeTheFirstLetterOfTheOrder) {
                  {std::string("M"), 2, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.letter.value_or("(none)") + " mode " + std::to_string(c.mode));
-        EXPECT_EQ(videos(c.letter, c.mode)->isPreviousPageAvailable(), c.previous);
+        auto h = videos(c.letter, c.mode);
+        h->setTotalItemCount(100);
+        EXPECT_EQ(h->isPreviousPageAvailable(), c.previous);
     }
 }
 
@@ -421,7 +429,7 @@ TEST_F(ContentHandlerPagingTest, TheNavigationFolderIsMadeOnceAndReused) {
     ASSERT_TRUE(first);
     auto second = VLFolderContentHandler::reusableNavigationFolderItem();
     EXPECT_EQ(first, second);
-    auto stored = contentHandlerItemsForEntity("VLFolderItem", "moveCopyOperationNavigationFolder", "1", 0);
+    auto stored = contentHandlerItemsForEntity("VLFolderItem", "title", "...", 0);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->size(), 1u);
     EXPECT_FALSE(VLFolderContentHandler::reusableNavigationFolderItem(nullptr));
