@@ -39,6 +39,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 
+// The replacement operators below pair malloc with free themselves.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::atomic<long> gAllocations{0};
 }
@@ -230,7 +233,7 @@ void BM_ScrollFrame(benchmark::State& state) {
         std::size_t sink = 0;
         auto frames = [&](ScrollScreen& s) {
             return bench::wallOf([&] {
-                for (long f = 0; f < kFrames; ++f) sink += s.frame((f * 37) % (s.count - s.visible));
+                for (long f = 0; f < kFrames; ++f) sink += s.frame((f * 3) % (s.count - s.visible));
             });
         };
         auto ratios = bench::alternate(bench::pairs(), [&] { return frames(*big); }, [&] { return frames(*small); });

@@ -7,7 +7,6 @@
 #include "app/core/VLBaseItem.h"
 #include "app/foundation/NSArray_Additions.h"
 #include "app/foundation/VLConstants.h"
-#include "platform/foundation/Format.h"
 
 namespace {
 
@@ -131,51 +130,50 @@ void VLDataHelper::returnToDefaults() {
     dataSource_ = pf::Value::none();
     editableDataSource_ = pf::Value::none();
     sections_ = pf::Value::none();
-    cache_.clear();
-    spans_.clear();
+    rows_.clear();
     nrOfItemsPerGroup_ = 0;
     allCount_ = 0;
     isEditing_ = false;
     isSectionEnabled_ = false;
 }
 
-std::uint64_t VLDataHelper::rowKey(long section, long row) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(section)) << 32) |
-           static_cast<std::uint32_t>(row);
-}
-
 void VLDataHelper::recalculateIndexes() {
-    cache_.clear();
-    spans_.clear();
+    rows_.clear();
     long g = nrOfItemsPerGroup_ < 2 ? 1 : nrOfItemsPerGroup_;
     nrOfItemsPerGroup_ = g;
     long running = 0;
     const long sections = numberOfSections();
+    rows_.resize(static_cast<std::size_t>(sections));
     for (long s = 0; s < sections; ++s) {
         const pf::Array* list = isSectionEnabled_ ? sectionItems(s) : dataSource_.array();
         long n = list ? static_cast<long>(list->size()) : 0;
         long rows = static_cast<long>(std::ceil(static_cast<float>(n) / static_cast<float>(g)));
-        cache_.reserve(cache_.size() + static_cast<std::size_t>(rows));
+        auto& section = rows_[static_cast<std::size_t>(s)];
+        section.reserve(static_cast<std::size_t>(rows));
         for (long r = 0; r < rows; ++r) {
             long k = std::min(n - r * g, g);
-            cache_[rowKey(s, r)] = ItemNumbers{running + 1, running + k};
+            section.push_back(ItemNumbers{running + 1, running + k});
             running += k;
         }
     }
 }
 
+std::size_t VLDataHelper::cachedIndexCount() const {
+    std::size_t n = 0;
+    for (const auto& section : rows_) n += section.size();
+    return n;
+}
+
 std::optional<VLDataHelper::ItemNumbers> VLDataHelper::cachedRow(long section, long row) const {
-    auto it = cache_.find(rowKey(section, row));
-    if (it == cache_.end()) return std::nullopt;
-    return it->second;
+    if (section < 0 || row < 0 || static_cast<std::size_t>(section) >= rows_.size()) return std::nullopt;
+    const auto& rows = rows_[static_cast<std::size_t>(section)];
+    if (static_cast<std::size_t>(row) >= rows.size()) return std::nullopt;
+    return rows[static_cast<std::size_t>(row)];
 }
 
 VLDataHelper::ItemNumbers VLDataHelper::cachedIndexRangeFromSection(long fromSection, long fromIndex, long toSection,
-                                                                    long toIndex) {
-    std::string key = pf::format("%ld-%ld-%ld-%ld", fromSection, fromIndex, toSection, toIndex);
-    if (auto it = spans_.find(key); it != spans_.end()) return it->second;
-    ItemNumbers numbers{cachedRow(fromSection, fromIndex).value_or(ItemNumbers{}).first,
-                        cachedRow(toSection, toIndex).value_or(ItemNumbers{}).last};
-    spans_.emplace(std::move(key), numbers);
-    return numbers;
+                                                                    long toIndex) const {
+    // A missing row gives 0 for both of its numbers.
+    return ItemNumbers{cachedRow(fromSection, fromIndex).value_or(ItemNumbers{}).first,
+                       cachedRow(toSection, toIndex).value_or(ItemNumbers{}).last};
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/foundation/Range.h"
 #include "platform/foundation/Value.h"
@@ -61,13 +61,12 @@ public:
 
     void returnToDefaults();
     void recalculateIndexes();
-    ItemNumbers cachedIndexRangeFromSection(long fromSection, long fromIndex, long toSection, long toIndex);
+    ItemNumbers cachedIndexRangeFromSection(long fromSection, long fromIndex, long toSection, long toIndex) const;
     /// The cache entry of a row, or none.
     std::optional<ItemNumbers> cachedRow(long section, long row) const;
-    std::size_t cachedIndexCount() const { return cache_.size(); }
+    std::size_t cachedIndexCount() const;
 
 private:
-    static std::uint64_t rowKey(long section, long row);
     const pf::Array* plainList() const;
 
     pf::Value dataSource_;
@@ -77,7 +76,8 @@ private:
     bool isEditing_ = false;
     bool isSectionEnabled_ = false;
     long nrOfItemsPerGroup_ = 0;
-    // Row entries by (section, row); spans by their four numbers.
-    std::unordered_map<std::uint64_t, ItemNumbers> cache_;
-    std::unordered_map<std::string, ItemNumbers> spans_;
+    // The numbers of each row, by section then row: read on every scroll
+    // frame, so a direct index rather than a keyed cache (a span's numbers
+    // are two of these, found as fast as a cached span would be).
+    std::vector<std::vector<ItemNumbers>> rows_;
 };
