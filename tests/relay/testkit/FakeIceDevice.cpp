@@ -104,6 +104,8 @@ Bytes FakeIceDevice::answerOffer(const Bytes& appOffer) {
 void FakeIceDevice::session(std::string ufrag, std::string password,
                             std::vector<std::pair<std::string, int>> candidates) {
     Kesp::Application::RegisterExternalThread();
+    // Outlives the engine: its thread may be delivering to it until the engine stops.
+    StreamToFd out;
     {
         Kesp::tqIceConnection ice(false);
         Kesp::tqStunnedPair own;
@@ -122,7 +124,6 @@ void FakeIceDevice::session(std::string ufrag, std::string password,
             stream = ice.getIStream();
         if (stream != nullptr && fds_[0] >= 0) {
             connected_ = true;
-            StreamToFd out;
             out.stream = stream;
             out.fd = fds_[0];
             out.arm();

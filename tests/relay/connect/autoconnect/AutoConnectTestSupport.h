@@ -8,6 +8,7 @@
 #include "relay/core/crypto/RSAKey.h"
 #include "relay/core/crypto/X509Certificate.h"
 #include "relay/core/tqPlatformAbstractionLayer/Application.h"
+#include "relay/core/tqPlatformAbstractionLayer/Thread.h"
 #include "relay/testkit/RelayTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace autotest {
 
@@ -90,6 +94,49 @@ inline FakeDeviceServer::Script scriptFor(std::shared_ptr<DeviceFacts> facts) {
     };
 }
 
+/// The test user's certificate (issued by the test issuer) and private key.
+inline bool loadClientIdentity(Kesp::X509Certificate& certificate, Kesp::RSAKey& key) {
+    const Bytes cert =
+        kesptest::makeCertificate(kesptest::keyFixture("user.pem"), "KTM-0000002a-0001-0002-0003-00000000abcd",
+                                  kesptest::keyFixture("issuer.pem"));
+    const Bytes der = kesptest::readFile(kesptest::keyFixture("user.der"));
+    return certificate.readFromBuffer(cert.data(), static_cast<int>(cert.size())) &&
+           key.readFromBuffer(der.data(), static_cast<int>(der.size()), true) == 0;
+}
+
+/// The device's side of the secure tunnel, then the multiplexing device (none: the handshake only).
+inline kesptest::TunnelScript deviceTunnel(kesptest::FakeMuxDevice* mux) {
+    kesptest::TunnelScript s;
+    s.keyPem = kesptest::keyFixture("other.pem");
+    s.certificate = kesptest::makeCertificate(s.keyPem, "TST-000001", kesptest::keyFixture("issuer.pem"));
+    if (mux != nullptr) s.afterHandshake = [mux](kesptest::TunnelChannel& c) { mux->serve(c); };
+    return s;
+}
+
+/// Runs a program (curl) on a thread while this thread runs the library's events.
+inline kesptest::CommandResult runWhileServing(const std::vector<std::string>& argv) {
+    std::atomic<bool> done{false};
+    kesptest::CommandResult got;
+    std::thread program([&] {
+        got = kesptest::run(argv);
+        done = true;
+        Kesp::Application::MainApplicationThread()->wakeUp();
+    });
+    while (!done) Kesp::Application::ProcessEvents(true);
+    program.join();
+    return got;
+}
+
+/// `size` bytes of a fixed pseudo-random pattern (a file to download).
+inline Bytes patternBytes(size_t size, uint32_t seed) {
+    Bytes out(size);
+    for (auto& b : out) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(seed >> 16);
+    }
+    return out;
+}
+
 /// A TCP listener on a given address and port (the LAN probe's 18811).
 struct Listener {
     int fd = -1;
@@ -129,12 +176,7 @@ protected:
         }
         kesptest::installOemConfiguration(dir_, settings);
         loaded_ = Kesp::OEMConfiguration::load();
-        const Bytes cert =
-            kesptest::makeCertificate(kesptest::keyFixture("user.pem"), "KTM-0000002a-0001-0002-0003-00000000abcd",
-                                      kesptest::keyFixture("issuer.pem"));
-        EXPECT_TRUE(clientCert_.readFromBuffer(cert.data(), static_cast<int>(cert.size())));
-        const Bytes key = kesptest::readFile(kesptest::keyFixture("user.der"));
-        EXPECT_EQ(clientKey_.readFromBuffer(key.data(), static_cast<int>(key.size()), true), 0);
+        EXPECT_TRUE(loadClientIdentity(clientCert_, clientKey_));
     }
     void SetUp() override {
         if (!net_.ok()) GTEST_SKIP() << "skipped: " << net_.reason();
@@ -146,11 +188,7 @@ protected:
     /// A relay whose session runs the tunnel, then the device.
     void startRelay(uint16_t backendPort) {
         device_ = std::make_unique<kesptest::FakeMuxDevice>(backendPort);
-        kesptest::TunnelScript s;
-        s.keyPem = kesptest::keyFixture("other.pem");
-        s.certificate = kesptest::makeCertificate(s.keyPem, "TST-000001", kesptest::keyFixture("issuer.pem"));
-        kesptest::FakeMuxDevice* device = device_.get();
-        s.afterHandshake = [device](kesptest::TunnelChannel& c) { device->serve(c); };
+        const kesptest::TunnelScript s = deviceTunnel(device_.get());
         kesptest::FakeRelay::Script r;
         r.answer = kesptest::FakeRelay::answerFor(0);
         r.session = [s](kesptest::Conn& conn) { kesptest::FakeTunnelServer::serve(conn, s); };

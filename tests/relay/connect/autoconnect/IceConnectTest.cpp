@@ -25,31 +25,11 @@ class IceConnectTest : public autotest::AutoConnectFixture {
 protected:
     IceConnectTest() : AutoConnectFixture(true) {}
 
-    kesptest::TunnelScript deviceTunnel(kesptest::FakeMuxDevice* mux) {
-        kesptest::TunnelScript s;
-        s.keyPem = kesptest::keyFixture("other.pem");
-        s.certificate = kesptest::makeCertificate(s.keyPem, "TST-000001", kesptest::keyFixture("issuer.pem"));
-        if (mux != nullptr) s.afterHandshake = [mux](kesptest::TunnelChannel& c) { mux->serve(c); };
-        return s;
-    }
     std::vector<std::string> connectSteps(kesptest::CapturingHandler& log) {
         std::vector<std::string> steps;
         for (const auto& l : log.lines())
             if (l.tag == "connectICE") steps.push_back(l.text);
         return steps;
-    }
-    // Runs curl on a thread while this one runs the library's events.
-    kesptest::CommandResult fetch(const std::vector<std::string>& argv) {
-        std::atomic<bool> done{false};
-        kesptest::CommandResult got;
-        std::thread curl([&] {
-            got = kesptest::run(argv);
-            done = true;
-            Application::MainApplicationThread()->wakeUp();
-        });
-        while (!done) Application::ProcessEvents(true);
-        curl.join();
-        return got;
     }
 };
 
@@ -92,17 +72,12 @@ TEST_F(IceConnectTest, AnUnreadableDeviceOfferFailsAfterTheThirdStep) {
 
 TEST_F(IceConnectTest, TheTunnelAndMultiplexerRunOverThePeerToPeerStream) {
     kesptest::TempDir root;
-    Bytes file(3u << 20);
-    uint32_t x = 99;
-    for (auto& b : file) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(x >> 16);
-    }
+    const Bytes file = autotest::patternBytes(3u << 20, 99);
     root.put("file.bin", file);
     kesptest::StaticHttpServer http(root.path());
     ASSERT_NE(0, http.port());
     kesptest::FakeMuxDevice mux(http.port());
-    kesptest::FakeIceDevice ice(deviceTunnel(&mux), "10.1.0.1");
+    kesptest::FakeIceDevice ice(autotest::deviceTunnel(&mux), "10.1.0.1");
     facts_->iceOffer = [&](const Bytes& offer) { return ice.answerOffer(offer); };
 
     RemoteAccessClient client(&clientCert_, nullptr, 51200);
@@ -115,7 +90,7 @@ TEST_F(IceConnectTest, TheTunnelAndMultiplexerRunOverThePeerToPeerStream) {
     ASSERT_NE(0, port);
     kesptest::TempDir out;
     const kesptest::CommandResult got =
-        fetch({"curl", "-s", "--max-time", "60", "-o", out.file("got"), "http://127.0.0.1:" + std::to_string(port) + "/file.bin"});
+        autotest::runWhileServing({"curl", "-s", "--max-time", "60", "-o", out.file("got"), "http://127.0.0.1:" + std::to_string(port) + "/file.bin"});
     EXPECT_EQ(0, got.status) << got.err;
     EXPECT_TRUE(kesptest::readFile(out.file("got")) == file);
     client.disconnect();
@@ -128,7 +103,7 @@ TEST_F(IceConnectTest, TheAutomaticConnectionTriesIceBeforeTheRelay) {
     kesptest::StaticHttpServer http(root.path());
     ASSERT_NE(0, http.port());
     kesptest::FakeMuxDevice mux(http.port());
-    kesptest::FakeIceDevice ice(deviceTunnel(&mux), "10.1.0.1");
+    kesptest::FakeIceDevice ice(autotest::deviceTunnel(&mux), "10.1.0.1");
     facts_->iceOffer = [&](const Bytes& offer) { return ice.answerOffer(offer); };
     tqRemoteConnectionCapabilities caps;
     caps.capabilities = tqRemoteAutoConnect::kIce | tqRemoteAutoConnect::kRelay;

@@ -39,12 +39,7 @@ protected:
         loaded_ = OEMConfiguration::load();
         // Outgoing streams need an interface that reaches this host.
         NetworkSettings::setReachabilityHost(kesptest::NatNetwork::kPublicAddress, probe_->port());
-        const Bytes cert =
-            kesptest::makeCertificate(kesptest::keyFixture("user.pem"), "KTM-0000002a-0001-0002-0003-00000000abcd",
-                                      kesptest::keyFixture("issuer.pem"));
-        EXPECT_TRUE(clientCert_.readFromBuffer(cert.data(), static_cast<int>(cert.size())));
-        const Bytes key = kesptest::readFile(kesptest::keyFixture("user.der"));
-        EXPECT_EQ(clientKey_.readFromBuffer(key.data(), static_cast<int>(key.size()), true), 0);
+        EXPECT_TRUE(autotest::loadClientIdentity(clientCert_, clientKey_));
     }
     ~IceNatTest() override {
         net_.enterPublic();
@@ -56,13 +51,6 @@ protected:
         ASSERT_TRUE(loaded_) << OEMConfiguration::lastError();
         ASSERT_TRUE(stun_->waitAnswering()) << stun_->log();
     }
-    kesptest::TunnelScript deviceTunnel(kesptest::FakeMuxDevice* mux) {
-        kesptest::TunnelScript s;
-        s.keyPem = kesptest::keyFixture("other.pem");
-        s.certificate = kesptest::makeCertificate(s.keyPem, "TST-000001", kesptest::keyFixture("issuer.pem"));
-        s.afterHandshake = [mux](kesptest::TunnelChannel& c) { mux->serve(c); };
-        return s;
-    }
     static std::string logText(kesptest::CapturingHandler& log) {
         std::string all;
         for (const auto& l : log.lines()) {
@@ -70,20 +58,6 @@ protected:
         }
         return all;
     }
-    // curl runs at home (it inherits this thread's namespace) while this thread runs the library's events.
-    kesptest::CommandResult fetch(const std::vector<std::string>& argv) {
-        std::atomic<bool> done{false};
-        kesptest::CommandResult got;
-        std::thread curl([&] {
-            got = kesptest::run(argv);
-            done = true;
-            Application::MainApplicationThread()->wakeUp();
-        });
-        while (!done) Application::ProcessEvents(true);
-        curl.join();
-        return got;
-    }
-
     kesptest::NatNetwork net_;
     kesptest::TempDir dir_;
     std::shared_ptr<autotest::DeviceFacts> facts_ = std::make_shared<autotest::DeviceFacts>();
@@ -102,17 +76,12 @@ protected:
 
 TEST_F(IceNatTest, TheAppBehindTheNatReachesTheDeviceThroughTheMappedPort) {
     kesptest::TempDir root;
-    Bytes file(2u << 20);
-    uint32_t x = 7;
-    for (auto& b : file) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(x >> 16);
-    }
+    const Bytes file = autotest::patternBytes(2u << 20, 7);
     root.put("file.bin", file);
     kesptest::StaticHttpServer http(root.path());
     ASSERT_NE(0, http.port());
     kesptest::FakeMuxDevice mux(http.port());
-    kesptest::FakeIceDevice ice(deviceTunnel(&mux), kesptest::NatNetwork::kPublicAddress);
+    kesptest::FakeIceDevice ice(autotest::deviceTunnel(&mux), kesptest::NatNetwork::kPublicAddress);
     facts_->iceOffer = [&](const Bytes& offer) { return ice.answerOffer(offer); };
 
     ASSERT_TRUE(net_.enterHome());
@@ -134,7 +103,7 @@ TEST_F(IceNatTest, TheAppBehindTheNatReachesTheDeviceThroughTheMappedPort) {
     const uint16_t port = connection.client->mapRemotePortToLocalPort(80, 0);
     ASSERT_NE(0, port);
     kesptest::TempDir out;
-    const kesptest::CommandResult got = fetch({"curl", "-s", "--max-time", "60", "-o", out.file("got"),
+    const kesptest::CommandResult got = autotest::runWhileServing({"curl", "-s", "--max-time", "60", "-o", out.file("got"),
                                                "http://127.0.0.1:" + std::to_string(port) + "/file.bin"});
     EXPECT_EQ(0, got.status) << got.err;
     EXPECT_TRUE(kesptest::readFile(out.file("got")) == file);
@@ -149,13 +118,13 @@ TEST_F(IceNatTest, WithTheChecksBlockedTheAutomaticConnectionFallsBackToTheRelay
     kesptest::FakeMuxDevice mux(http.port());
     kesptest::FakeRelay::Script r;
     r.answer = kesptest::FakeRelay::answerFor(0);
-    const kesptest::TunnelScript s = deviceTunnel(&mux);
+    const kesptest::TunnelScript s = autotest::deviceTunnel(&mux);
     r.session = [s](kesptest::Conn& conn) { kesptest::FakeTunnelServer::serve(conn, s); };
     kesptest::FakeRelay relay(r);
     ASSERT_TRUE(net_.forwardToLoopback(relay.port()));
     facts_->relayPort = relay.port();
     facts_->relayAddress = {203, 0, 113, 2};
-    kesptest::FakeIceDevice ice(deviceTunnel(&mux), kesptest::NatNetwork::kPublicAddress);
+    kesptest::FakeIceDevice ice(autotest::deviceTunnel(&mux), kesptest::NatNetwork::kPublicAddress);
     facts_->iceOffer = [&](const Bytes& offer) { return ice.answerOffer(offer); };
     // Gathering works, but no check to or from the device crosses the router.
     ASSERT_TRUE(net_.blockUdp(true, ice.port()));
@@ -177,7 +146,7 @@ TEST_F(IceNatTest, WithTheChecksBlockedTheAutomaticConnectionFallsBackToTheRelay
     const uint16_t port = connection.client->mapRemotePortToLocalPort(80, 0);
     ASSERT_NE(0, port);
     const kesptest::CommandResult got =
-        fetch({"curl", "-s", "--max-time", "20", "http://127.0.0.1:" + std::to_string(port) + "/hello.txt"});
+        autotest::runWhileServing({"curl", "-s", "--max-time", "20", "http://127.0.0.1:" + std::to_string(port) + "/hello.txt"});
     EXPECT_EQ("through the relay\n", got.out);
     connection.cleanup();
 }

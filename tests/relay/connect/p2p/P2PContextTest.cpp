@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -334,9 +335,22 @@ TEST(P2PNegotiationTest, TwoContextsOfOppositeRolesNominateTheirPair) {
     ASSERT_TRUE(controlled.addRemoteBindings("aaaa", "pass-a", {remoteCandidate("127.0.0.1", a)}));
     tqUdpBindingPair* other = nullptr;
     bool otherOk = false;
-    std::thread peer([&] { otherOk = controlled.negotiateUdpPair(other); });
+    std::atomic<int> done{0};
+    // Whichever side is through first goes on answering, as the engine does.
+    auto answerUntilBothAreDone = [&](tqGlobalP2PContext& context) {
+        ++done;
+        while (done < 2) {
+            context.processIncomingData();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    std::thread peer([&] {
+        otherOk = controlled.negotiateUdpPair(other);
+        answerUntilBothAreDone(controlled);
+    });
     tqUdpBindingPair* selected = nullptr;
     EXPECT_TRUE(controlling.negotiateUdpPair(selected));
+    answerUntilBothAreDone(controlling);
     peer.join();
     EXPECT_TRUE(otherOk);
     ASSERT_NE(nullptr, selected);

@@ -44,15 +44,17 @@ struct Reader : IStreamReadHandler {
     void arm() { stream->asyncReadData(buffer, sizeof buffer, this); }
     void readData(void* bytes, int64_t length) override {
         {
+            // Re-armed before a waiter can see the bytes: once the test has
+            // what it waited for, no delivery is still running in here.
             std::lock_guard<std::mutex> lock(mutex);
             if (length > 0) {
                 data.append(static_cast<char*>(bytes), static_cast<size_t>(length));
+                arm();
             } else {
                 ended = true;
             }
         }
         changed.notify_all();
-        if (length > 0) arm();
     }
     bool waitFor(size_t size) {
         std::unique_lock<std::mutex> lock(mutex);
