@@ -11,3 +11,21 @@ inline constexpr char kVLOverallPersistentFetchCountKey[] = "kVLOverallPersisten
 inline constexpr long kVLOverallPersistentFetchCountMax = 20;
 /// Fetch identifier prefix of stored aggregate entries ("AG%d").
 inline constexpr char kVLAggregateFetchIdentifierPrefix[] = "AG";
+
+// The request user info of a page request (values are their own names).
+inline constexpr char kVLFetchUserInfoContentTypeKey[] = "kVLFetchUserInfoContentTypeKey";
+inline constexpr char kVLFetchUserInfoFilteringContentTypeKey[] = "kVLFetchUserInfoFilteringContentTypeKey";
+inline constexpr char kVLFetchUserInfoOrderModeKey[] = "kVLFetchUserInfoOrderModeKey";
+inline constexpr char kVLFetchUserInfoOrderCriteriaKey[] = "kVLFetchUserInfoOrderCriteriaKey";
+inline constexpr char kVLFetchUserInfoFetchLetterKey[] = "kVLFetchUserInfoFetchLetterKey";
+inline constexpr char kVLFetchUserInfoSearchKey[] = "kVLFetchUserInfoSearchKey";
+inline constexpr char kVLFetchUserInfoReferenceItemKey[] = "kVLFetchUserInfoReferenceItemKey";
+inline constexpr char kVLFetchUserInfoRangeKey[] = "kVLFetchUserInfoRangeKey";
+inline constexpr char kVLFetchUserInfoDirectionKey[] = "kVLFetchUserInfoDirectionKey";
+inline constexpr char kVLContentHandlerQueueId[] = "com.halvorn.VLContentHandler.kVLContentHandlerQueueId";
+/// Items per request unless the screen sets another size.
+inline constexpr unsigned long kVLContentHandlerDefaultPageSize = 210;
+/// Listings this long or longer get the letter index (and its sections).
+inline constexpr long kVLContentIndexingThreshold = 60;
+inline constexpr char kVLNetManPartitionFetchedNotification[] =
+    "com.halvorn.netman.kVLNetManPartitionFetchedNotification";

@@ -261,6 +261,52 @@ std::optional<pf::Dictionary> alphabeticalRepresentationOfItemsWithOrderMode(con
     return withTitles(std::move(sections), std::move(titles));
 }
 
+void appendToAlphabeticalRepresentation(pf::Dictionary& sections, std::size_t extraSectionCount,
+                                       const pf::Array& items, long orderMode) {
+    std::vector<std::string> titles;
+    if (const pf::Array* list = sections[VLAlphaSortSectionsKey].array()) {
+        for (const auto& t : *list) titles.push_back(t.stringValue());
+    }
+    const std::size_t own = titles.size() > extraSectionCount ? titles.size() - extraSectionCount : 0;
+    if (own == 0) {
+        // Nothing titled yet: the new items are sectioned as the first ones.
+        if (auto fresh = alphabeticalRepresentationOfItemsWithOrderMode(items, orderMode)) {
+            const pf::Array* freshTitles = (*fresh)[VLAlphaSortSectionsKey].array();
+            for (std::size_t i = 0; freshTitles && i < freshTitles->size(); ++i) {
+                sections.set(VLSectionKey(titles.size()), (*fresh)[VLSectionKey(i)]);
+                titles.push_back((*freshTitles)[i].stringValue());
+            }
+        }
+        sections.remove(VLAlphaSortSectionsKey);
+        sections = withTitles(std::move(sections), std::move(titles));
+        return;
+    }
+    const bool descending = orderMode == 2;
+    const std::string leading = descending ? "?" : "#";
+    const std::string trailing = descending ? "#" : "?";
+    // As the full sectioning would stand after the items already sectioned.
+    bool pastFirstRun = own > 1 || isInLetterList(titles[extraSectionCount]);
+    for (const auto& value : items) {
+        auto item = value.objectAs<VLBaseItem>();
+        if (!item) continue;
+        auto title = item->titleOriginal();
+        if (isNilOrEmpty(title)) continue;
+        std::string key = firstUnitKey(*title);
+        if (!isInLetterList(key)) key = pastFirstRun ? trailing : leading;
+        if (key == titles.back()) {
+            if (pf::Value* last = sections.find(VLSectionKey(titles.size() - 1)); last && last->isArray()) {
+                last->mutableArray()->push_back(value);
+                continue;
+            }
+        }
+        sections.set(VLSectionKey(titles.size()), pf::Array{value});
+        titles.push_back(key);
+        pastFirstRun = true;
+    }
+    sections.remove(VLAlphaSortSectionsKey);
+    sections = withTitles(std::move(sections), std::move(titles));
+}
+
 pf::Dictionary alphabeticalRepresentationOfItemsInsertingItems(const pf::Array& array,
                                                                const std::optional<pf::Dictionary>& extraSections,
                                                                long orderMode) {

@@ -42,6 +42,7 @@ VLNetManager::VLNetManager(int) {}
 
 VLNetManager::~VLNetManager() {
     pf::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (fileOperationAPI_) fileOperationAPI_->setDelegate({});
 }
 
 std::shared_ptr<VLNetManager> VLNetManager::sharedInstance() {
@@ -77,6 +78,7 @@ void VLNetManager::init() {
 void VLNetManager::installServices() {
     VLWebServiceNetManagerProvider::setCurrent(shared_from_this());
     VLNetworkManagerStateProvider::setCurrent(shared_from_this());
+    VLFileOperationRecordsProvider::setCurrent(shared_from_this());
 }
 
 std::shared_ptr<VLBaseWebServiceAPI> VLNetManager::api(Family family) const {

@@ -14,9 +14,29 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/foundation/VLServiceProvider.h"
 #include "app/webservice/VLAdministrationServices.h"
 #include "app/webservice/VLBaseWebServiceAPI.h"
 #include "app/webservice/VLDeviceStatusServices.h"
+#include "app/webservice/VLFileOperationAPI.h"
+#include "app/webservice/VLFileOperationServices.h"
+#include "app/webservice/VLGetAlbumsAPI.h"
+#include "app/webservice/VLGetArtistsAPI.h"
+#include "app/webservice/VLGetDetailedAlbumAPI.h"
+#include "app/webservice/VLGetDetailedArtistAPI.h"
+#include "app/webservice/VLGetDetailedGenreAPI.h"
+#include "app/webservice/VLGetDetailedPlaylistAPI.h"
+#include "app/webservice/VLGetDocumentsAPI.h"
+#include "app/webservice/VLGetFolderContentsAPI.h"
+#include "app/webservice/VLGetGenresAPI.h"
+#include "app/webservice/VLGetMusicAPI.h"
+#include "app/webservice/VLGetMyPelloranContentsAPI.h"
+#include "app/webservice/VLGetPartitionsAPI.h"
+#include "app/webservice/VLGetPhotosAPI.h"
+#include "app/webservice/VLGetPlaylistsAPI.h"
+#include "app/webservice/VLGetSongsAPI.h"
+#include "app/webservice/VLGetVideosAPI.h"
+#include "app/webservice/VLSearchAPI.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
@@ -25,11 +45,10 @@ class OperationQueue;
 }
 class VLPingAPI;
 class VLWakeUpPingUtility;
-class VLGetAlbumsAPI;
-class VLGetArtistsAPI;
-class VLGetDocumentsAPI;
-class VLGetSongsAPI;
-class VLGetVideosAPI;
+
+/// The partition list (or a failed one): page form with content type 7.
+inline constexpr char kVLNetManPartitionFetchedNotification[] =
+    "com.halvorn.netman.kVLNetManPartitionFetchedNotification";
 
 /// The local download-and-play proxy, as the facade sees it.
 class VLMovieProxy {
@@ -40,12 +59,49 @@ public:
     virtual void prepareForBackgroundAndWaitUntilDone(bool wait) { (void)wait; }
 };
 
+/// What the file-operation queue asks of the application delegate and the upload part.
+class VLNetManagerNeighbours {
+public:
+    virtual ~VLNetManagerNeighbours() = default;
+    /// The current screen reloads.
+    virtual void refreshCurrentController() {}
+    /// Every upload stops and its records go.
+    virtual void cancelAllUploads() {}
+};
+using VLNetManagerNeighboursProvider = VLServiceProvider<VLNetManagerNeighbours>;
+
 class VLNetManager : public pf::Object,
                      public std::enable_shared_from_this<VLNetManager>,
                      public virtual VLWebServiceDelegate,
                      public VLWebServiceNetManager,
-                     public VLNetworkManagerState {
+                     public VLNetworkManagerState,
+                     public VLGetVideosAPIDelegate,
+                     public VLGetMusicAPIDelegate,
+                     public VLGetSongsAPIDelegate,
+                     public VLGetArtistsAPIDelegate,
+                     public VLGetAlbumsAPIDelegate,
+                     public VLGetDetailedAlbumAPIDelegate,
+                     public VLGetDetailedArtistAPIDelegate,
+                     public VLGetGenresAPIDelegate,
+                     public VLGetDetailedGenreAPIDelegate,
+                     public VLGetPlaylistsAPIDelegate,
+                     public VLGetDetailedPlaylistAPIDelegate,
+                     public VLGetPlaylistContentsAPIDelegate,
+                     public VLGetPhotosAPIDelegate,
+                     public VLGetDocumentsAPIDelegate,
+                     public VLSearchAPIDelegate,
+                     public VLGetMyPelloranContentsAPIDelegate,
+                     public VLGetFolderContentsAPIDelegate,
+                     public VLGetPartitionsAPIDelegate,
+                     public VLFileOperationAPIDelegate,
+                     public VLFileOperationRecords {
 public:
+    using TitledItem = std::shared_ptr<VLWebServiceTitledItem>;
+    using AlbumItem = std::shared_ptr<VLWebServiceSongCountItem>;
+    using GroupItem = std::shared_ptr<VLWebServiceAlbumCountItem>;
+    using PlaylistItem = std::shared_ptr<VLWebServicePlaylistItem>;
+    using FolderItem = std::shared_ptr<VLWebServiceFolderItem>;
+
     /// The operation families, one live request object each.
     enum class Family {
         ping,
@@ -186,11 +242,242 @@ public:
     /// Makes the network-manager seams the request classes read answer from this instance.
     void installServices();
 
+    // Content listings: each result arrives as a notification whose user info
+    // echoes the caller's under kVLFetchContentUserInfoKey.
+    void fetchVideosInRange(pf::Range range, const std::string& startWithLetter, long long ordered,
+                            long long byCriteria, const pf::Value& userInfo);
+    void getVideoYearsInRange(pf::Range range, long long ordered, const pf::Value& userInfo);
+    void getDetailsForVideoYear(const TitledItem& year, pf::Range range, long long ordered, long long byCriteria,
+                                const pf::Value& userInfo);
+    void getVideoGenresInRange(pf::Range range, long long ordered, const pf::Value& userInfo);
+    void getDetailsForVideoGenre(const TitledItem& genre, pf::Range range, long long ordered, long long byCriteria,
+                                 const pf::Value& userInfo);
+    void initializeDetailsForHomeVideoGenre(pf::Range range, long long ordered, long long byCriteria,
+                                            const pf::Value& userInfo);
+    void getVideoAlbumsInRange(pf::Range range, long long ordered, const std::string& startWith,
+                               const std::string& searchKey, const pf::Value& userInfo);
+    void getDetailsForVideoAlbum(const TitledItem& album, pf::Range range, long long ordered, long long byCriteria,
+                                 const pf::Value& userInfo);
+    void fetchMusicInRange(pf::Range range, long long ordered, long long byCriteria, const pf::Value& userInfo);
+    void fetchMusicWithSortInRange(pf::Range range, const std::string& searchKey, const std::string& startWithLetter,
+                                   long long ordered, long long orderCriteria, const pf::Value& userInfo);
+    void fetchArtistsInRange(pf::Range range, const std::string& searchKey, const std::string& startWithLetter,
+                             long long ordered, const pf::Value& userInfo);
+    void fetchAlbumsInRange(pf::Range range, const std::string& startWithLetter, const std::string& searchkey,
+                            long long ordered, const pf::Value& userInfo);
+    void fetchDetailsOfAlbum(const AlbumItem& album, pf::Range range, long long ordered, long long orderCriteria,
+                             const pf::Value& userInfo);
+    void fetchDetailsOfArtist(const GroupItem& artist, pf::Range range, long long ordered, long long orderCriteria,
+                              const pf::Value& userInfo);
+    void fetchGenreInRange(pf::Range range, const std::string& searchKey, long long ordered, const pf::Value& userInfo);
+    void fetchDetailsOfGenre(const GroupItem& genre, pf::Range range, long long ordered, long long orderCriteria,
+                             const pf::Value& userInfo);
+    void fetchPlaylistsInRange(pf::Range range, const std::string& searchKey, long long ordered,
+                               const pf::Value& userInfo);
+    void fetchCustomPlaylistsInRange(pf::Range range, long long ordered);
+    void fetchPlaylistsDetailsOfItem(const PlaylistItem& playlist, pf::Range range, const pf::Value& userInfo);
+    void fetchPlaylistsDetailsOfItem(const PlaylistItem& playlist, pf::Range range, long long ordered,
+                                     long long orderCriteria, const pf::Value& userInfo);
+    void fetchSongsOfPlaylist(const PlaylistItem& playlist, pf::Range range, long long ordered, long long orderCriteria,
+                              const pf::Value& userInfo);
+    void fetchPicturesInRange(pf::Range range, long long ordered, long long byCriteria, const pf::Value& userInfo);
+    void fetchPhotoAlbumsInRange(pf::Range range, long long ordered, const pf::Value& userInfo);
+    void fetchPhotoAlbumDetailsForAlbum(const TitledItem& album, pf::Range range, long long ordered,
+                                        long long byCriteria, const pf::Value& userInfo);
+    void getPhotoDatesInRange(pf::Range range, long long ordered, const pf::Value& userInfo);
+    void getDetailsForPhotoDate(const TitledItem& date, pf::Range range, long long ordered, long long byCriteria,
+                                const pf::Value& userInfo);
+    void fetchPhotoPlaylistsInRange(pf::Range range, long long ordered, const pf::Value& userInfo);
+    void fetchPhotoPlaylistsPhotosForUrl(const std::string& url, pf::Range range, const pf::Value& userInfo);
+    void fetchPhotoPlaylistsPhotosDetailsCustomForUrl(const std::string& url, pf::Range range,
+                                                      const pf::Value& userInfo);
+    void fetchPhotoPlaylistsPhotosDetailsForUrl(const std::string& url, pf::Range range, long long ordered,
+                                                long long byCriteria, const pf::Value& userInfo);
+    void fetchDocumentsInRange(pf::Range range, const std::string& startWithLetter, long long ordered,
+                               long long byCriteria, const pf::Value& userInfo);
+    void getDocumentAlbumsInRange(pf::Range range, const std::string& startWith, const std::string& searchKey,
+                                  long long ordered, const pf::Value& userInfo);
+    void getDetailsForDocumentAlbum(const TitledItem& album, pf::Range range, long long ordered, long long byCriteria,
+                                    const pf::Value& userInfo);
+
+    // Search, home summary, folders and partitions.
+    void searchFor(const std::string& text, unsigned long long type, const std::optional<std::string>& folder,
+                   pf::Range range, long long ordered, long long byCriteria, const pf::Value& userInfo);
+    void fetchMainSummaryOrdered(long long ordered, long long byCriteria, const pf::Value& userInfo);
+    void getRecentlyViewedItemsForContentType(unsigned long long type, const pf::Value& userInfo);
+    void fetchContentsOfFolderItem(const FolderItem& folder, const std::optional<std::string>& searchKeyword,
+                                   pf::Range range, long long ordered, long long byCriteria, long type,
+                                   bool withFolderOnly, const pf::Value& userInfo);
+    void fetchDirectoryList(const FolderItem& folder, bool withFolderOnly, const pf::Value& userInfo) override;
+    void fetchDirectoryList(const FolderItem& folder, const pf::Value& userInfo) {
+        fetchDirectoryList(folder, false, userInfo);
+    }
+    void fetchPartitionsForUserInfo(const pf::Value& userInfo);
+    void cancelSearchAPI() { cancelFamily(Family::search); }
+    void cancelGetPelloranContentsAPI() { cancelFamily(Family::pelloranContents); }
+    void cancelGetMusic() { cancelFamily(Family::getMusic); }
+    void cancelGetSongs() { cancelFamily(Family::getSongs); }
+    void cancelGetArtist() { cancelFamily(Family::getArtists); }
+    void cancelGetAlbums() { cancelFamily(Family::getAlbums); }
+    void cancelGetDetailedAlbum() { cancelFamily(Family::getDetailedAlbum); }
+    void cancelGetDetailedArtist() { cancelFamily(Family::getDetailedArtist); }
+    void cancelGetGenre() { cancelFamily(Family::getGenres); }
+    void cancelGetPlaylists() { cancelFamily(Family::getPlaylists); }
+    void cancelGetPlaylistContents() { cancelFamily(Family::getPlaylistContents); }
+
+    // Playlist and photo-playlist editing; outcomes are the request objects' notifications.
+    void createCustomPlaylistWithName(const std::string& name, const pf::Array& songs);
+    void renameCustomPlaylist(const PlaylistItem& playlist, const std::string& newName);
+    void deleteCustomPlaylist(const PlaylistItem& playlist);
+    void deleteCustomPlaylistBatch(const VLBatchOperationPtr& batch);
+    void editCustomPlaylist(const PlaylistItem& playlist, const pf::Array& songs);
+    void grantShareAccessForPlaylist(bool share, const PlaylistItem& playlist);
+    void photoPlaylistCreateWithName(const std::string& name, const pf::Array& photos);
+    void renamePhotoPlaylist(const PlaylistItem& playlist, const std::string& newName);
+    void deletePhotoPlaylist(const PlaylistItem& playlist);
+    void deletePhotoPlaylistsBatch(const VLBatchOperationPtr& batch);
+    void editPhotoPlaylist(const PlaylistItem& playlist, const pf::Array& photos);
+    void grantShareAccessForPhotoPlaylist(bool share, const PlaylistItem& playlist);
+    void editMusicPlaylistListingAPIFinished() override;
+    void editMusicPlaylistListingAPIFailedWithError(const pf::ErrorPtr& error) override;
+    void photoPlaylistOperationFinished() override;
+    void photoPlaylistOperationFailedWithError(const pf::ErrorPtr& error) override;
+
+    // Playback fetches: one notification per kind.
+    void fetchDetailsOfAlbumForPlayback(const AlbumItem& album, long long ordered, long long orderCriteria,
+                                        const pf::Value& userInfo);
+    void fetchDetailsOfArtistForPlayback(const GroupItem& artist, pf::Range range, long long ordered,
+                                         long long orderCriteria, const pf::Value& userInfo);
+    void fetchDetailsOfGenreForPlayback(const GroupItem& genre, pf::Range range, long long ordered,
+                                        long long orderCriteria, const pf::Value& userInfo);
+    void fetchPlaylistForPlayback(const PlaylistItem& playlist, pf::Range range, const pf::Value& userInfo);
+    void albumPlaybackFetchFinished(const pf::Array& songs);
+    void artistPlaybackFetchFinished(const pf::Array& items);
+    void genrePlaybackFetchFinished(const pf::Array& items);
+    void playlistPlaybackFetchFinished(const pf::Array& songs, const pf::Value& count);
+    void albumPlaybackFetchFailed();
+    void artistPlaybackFetchFailed();
+    void genrePlaybackFetchFailed();
+    void playlistPlaybackFetchFailed();
+
+    // File operations: one object carries them; the engine's file-operation queue runs one at a time.
+    std::shared_ptr<VLFileOperationAPI> fileOperationAPI() const { return fileOperationAPI_; }
+    void startFileOpeartionOfType(const VLBatchOperationPtr& batch);
+    void getFileOperationStatusForBatchOperation(const VLBatchOperationPtr& batch);
+    void deleteAlbums(const VLBatchOperationPtr& batch);
+    void renameFileOrFolder(const std::shared_ptr<VLWebServiceFileItem>& item, const std::string& newName);
+    void createFolder(const std::string& path);
+    void fileOperationStartedForBatchOperation(const VLBatchOperationPtr& batch);
+    void fileOperationFinishedForBatchOperation(const VLBatchOperationPtr& batch);
+    void fileOperationFailedWithError(const pf::ErrorPtr& error);
+    void renameFileOrFolderAPIFinished() override;
+    void renameFileOrFolderFailedWithError(const pf::ErrorPtr& error) override;
+    void createFolderAPIFinished() override;
+    void createFolderFailedWithError(const pf::ErrorPtr& error);
+    /// The batch of the first waiting request that holds the item (by its identifier).
+    VLBatchOperationPtr searchInFileOperationQueueForItem(const pf::Value& item);
+    void cancelFileOperation(const VLBatchOperationPtr& batch);
+    void onCancelAllSimilarFileOperation(const VLBatchOperationPtr& batch);
+    void onCancelAllFileOperation();
+    void cancelAllFileOperationsAndCancelOtherRunningOperations(bool alsoTransfers);
+    void cancelFileOperationsAndProgressWithoutRemovingDBEntry();
+    void pauseFileOperations() override;
+    void resumeFileOperations() override;
+    long retrieveNumberOfFileOperationRequests() const;
+    /// One entry per listed batch: an activity row, or the batch's dictionary.
+    pf::Array retrieveFileOperationRequestsConvertInDummyItems(bool dummyItems) const;
+    /// A batch entry's identifier: the item's, its dictionary's "uniqueIdentifier", else "".
+    static std::string entryIdentifier(const pf::Value& entry);
+
+    // Stored file-operation records (the object store), per device UID.
+    void addDatabaseEntryForBatchOepration(const VLBatchOperationPtr& batch, bool isLastElement) override;
+    void updateBatchOperation(const VLBatchOperationPtr& batch, const pf::Value& progressID) override;
+    void removeDBEntryForBatchOperation(const VLBatchOperationPtr& batch) override;
+    std::optional<std::string> searchDBEntryForBatchOperation(const VLBatchOperationPtr& batch) override;
+    void restoreFileOperations();
+    void removeAllFileOperationsForCurrentDevice();
+    void removeAllFileOperationsFromDB();
+
+    // Request objects' callbacks.
+    void getVideosAPIFinished(const pf::Array& entries, const pf::Value& count) override;
+    void getVideosAPIFailedWithError(const pf::ErrorPtr& error) override;
+    void getMediaCategoryItemsAPIFinished(const pf::Dictionary& result) override;
+    void getMusicAPIFinished(const pf::Array& files, const pf::Value& count) override;
+    void getMusicAPIFailed() override;
+    void musicListingWithSortAPIFinished(const pf::Array& songs, const pf::Value& count) override;
+    void musicListingWithSortAPIFailedWithError(const pf::ErrorPtr& error) override;
+    void artistListingAPIFinished(const pf::Array& artists, const pf::Value& count) override;
+    void artistListingAPIFailed() override;
+    void albumListingAPIFinished(const pf::Array& albums, const pf::Value& count) override;
+    void albumListingAPIFailed() override;
+    void albumDetailListingAPIFinished(const pf::Array& songs, const pf::Value& totalSongCount) override;
+    void albumDetailListingAPIFailed() override;
+    void artistDetailListingAPIFinished(const pf::Array& albums, const pf::Value& albumCount) override;
+    void artistDetailListingAPIFailed() override;
+    void genreListingAPIFinished(const pf::Array& genres, const pf::Value& count) override;
+    void genreListingAPIFailed() override;
+    void genreDetailListingAPIFinished(const pf::Array& albums, const pf::Value& albumCount) override;
+    void genreDetailsListingAPIFailed() override;
+    void playlistListingAPIFinished(const pf::Array& items, const pf::Value& count) override;
+    void playlistListingAPIFailedWithError(const pf::ErrorPtr& error) override;
+    void detailedPlaylistListingAPIFinished(const pf::Array& songs, const pf::Value& count) override;
+    void detailedPlaylistListingAPIFailed() override;
+    void playlistSongsListingAPIFinished(const pf::Array& songs, const pf::Value& total) override;
+    void playlistSongsListingAPIFailedWithError(const pf::ErrorPtr& error) override;
+    void getPhotosAPIFinished(const pf::Array& entries, const pf::Value& count) override;
+    void pictureListingAPIFailedWithError(const pf::ErrorPtr& error) override;
+    void getDocumentsAPIFinished(const pf::Array& entries, const pf::Value& count) override;
+    void getDocumentsAPIFailedWithError(const pf::ErrorPtr& error) override;
+    void searchAPIFinished(const pf::Dictionary& result, const pf::Value& count) override;
+    void searchAPIFailedWithError(const pf::ErrorPtr& error) override;
+    void mainSummaryRequestFinished(const pf::Dictionary& result) override;
+    void mainSummaryRequestFailedWithError(const pf::ErrorPtr& error) override;
+    void getFolderContentsAPIFinished(const pf::Dictionary& result, const pf::Value& count) override;
+    void getFolderContentsAPIFailed(const pf::ErrorPtr& error) override;
+    void partitionListingFinishedWithResult(const pf::Dictionary& result) override;
+
     explicit VLNetManager(int);
     ~VLNetManager() override;
 
 private:
+    /// How a listing failure treats the error it is given.
+    enum class ErrorRule { none, engine, engineAndDeviceZero, missingOnly };
+
     void init();
+    static bool serviceUp();
+    std::weak_ptr<VLWebServiceDelegate> asDelegate();
+    /// A new request object of the family, the running one cancelled first
+    /// (so a replaced request never reports into its successor's place).
+    template <class T>
+    std::shared_ptr<T> startFamily(Family family, const pf::Value& userInfo) {
+        cancelFamily(family);
+        std::shared_ptr<T> made = T::create();
+        made->setDelegate(asDelegate());
+        made->setUserInfo(userInfo);
+        setAPI(family, made);
+        return made;
+    }
+    /// The live object's user info (an empty dictionary without one); the object detached and dropped.
+    pf::Value takeUserInfo(Family family, bool drop = true);
+    void postPage(const char* name, bool fromManager, std::optional<long> code, pf::Value items, const pf::Value& count,
+                  const pf::Value& userInfo, const pf::Dictionary& extra = {});
+    /// A listing family's failure callback.
+    void listingFailed(Family family, long code, ErrorRule rule, const pf::ErrorPtr& error, bool drop = true);
+    /// The same, reported at once because the service is down, echoing the caller's user info.
+    void listingFailedAtOnce(Family family, long code, ErrorRule rule, const pf::Value& userInfo);
+    void summaryFailed(const pf::ErrorPtr& error, const pf::Value& userInfo, bool cancelled);
+    /// Service down for an edit: the family's listing failure and `outcome`; true then.
+    bool refuseEditing(Family family, const std::function<void()>& outcome);
+    void playbackFinished(Family family, const char* name, long code, const pf::Array& items, long long count);
+    void playbackFailed(Family family, const char* name, long code, const pf::Value& userInfo, bool cancelled);
+    /// The file-operation object, made when there is none; the manager its delegate.
+    std::shared_ptr<VLFileOperationAPI> fileOperationObject();
+    void releaseFileOperationObject();
+    void releaseFileOperationObjectIfIdle();
+    void removeAllFileOperations(bool currentDeviceOnly);
+    std::shared_ptr<VLFileOperationAPI> fileOperationAPI_;
+    void postPartitions(bool success, const pf::Value& partitions, const pf::Value& userInfo);
+
     template <class T>
     static std::optional<Family> familyOfKeptClass() {
         if constexpr (std::is_same_v<T, VLGetAlbumsAPI>) return Family::getAlbums;

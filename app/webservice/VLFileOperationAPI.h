@@ -48,7 +48,11 @@ public:
     /// The batch under kVLFileOperationBatchOperationKey; none for an older-firmware rename or a folder.
     VLBatchOperationPtr batch() const;
 
-    void begin(const char* method, const VLWebServiceCall& call) { startCall(method, call); }
+    /// Starts the call; its engine request carries this call's user info.
+    void begin(const char* method, VLWebServiceCall call) {
+        call.userInfo = info_;
+        startCall(method, call);
+    }
     /// The owner's retry rule with its shared counter: while retries remain and
     /// neither the object nor the engine request was cancelled, counts one,
     /// logs and starts a copy.

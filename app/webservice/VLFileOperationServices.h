@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/VLBatchOperation.h"
 #include "app/foundation/VLServiceProvider.h"
@@ -46,8 +47,12 @@ class VLBatchOperationRegistry {
 public:
     virtual ~VLBatchOperationRegistry() = default;
     virtual bool hasBatchOperations() const { return false; }
+    /// The listed batches, in list order.
+    virtual std::vector<VLBatchOperationPtr> batchOperations() const { return {}; }
     virtual void addBatchOperation(const VLBatchOperationPtr& batch) { (void)batch; }
+    /// Removes every listed batch whose first entry has the given batch's first entry's identifier.
     virtual void removeBatchOperation(const VLBatchOperationPtr& batch) { (void)batch; }
+    virtual void removeAllBatchOperation() {}
     /// The selected playlists (item objects).
     virtual pf::Array localPlaylists() const { return {}; }
 };
@@ -84,6 +89,14 @@ public:
     virtual void updateNotificationsUI() {}
     virtual long activityTypeFromFileOperationType(long operationType) const { return operationType; }
     virtual std::string stringFromActivityType(long activityType) const { return std::to_string(activityType); }
+    /// A non-persistent activity row (status 1 waiting, 2 in progress).
+    virtual pf::Value dummyActivityItem(long activityType, long status, double progress,
+                                        const pf::Dictionary& activityUserInfo) const {
+        return pf::Dictionary{{"activityType", activityType},
+                              {"statusType", status},
+                              {"progress", progress},
+                              {"activityUserInfo", activityUserInfo}};
+    }
     /// A batch or request dictionary in the form the activity list shows.
     virtual pf::Dictionary convertDictionaryForActivityNotification(const pf::Dictionary& dictionary) const {
         return dictionary;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Value.h"
+
 struct VLWebServiceParameter {
     /// How the value goes on the wire.
     enum class Form {
@@ -59,6 +61,9 @@ struct VLWebServiceCall {
     bool logsBody = true;
     /// Runs on the engine's file-operation queue (one at a time) rather than the shared one.
     bool isFileOperationRequest = false;
+    /// The engine request's user info (a batch under kVLFileOperationBatchOperationKey), so
+    /// that a walk of the engine's queue can tell what each request carries.
+    pf::Value userInfo;
     /// Headers beyond the builder's, in order.
     std::vector<std::pair<std::string, std::string>> headers;
 

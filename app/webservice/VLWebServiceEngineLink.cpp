@@ -24,6 +24,7 @@ void applyQueueSettings(RQEHTTPRequest& request, const VLWebServiceCall& call) {
     if (call.queuePriority) request.setQueuePriority(*call.queuePriority);
     if (call.firmwareDownloadQueue) request.setIsFirmwareDownloadRequest(true);
     if (call.isFileOperationRequest) request.setIsFileOperationRequest(true);
+    if (call.userInfo.hasValue()) request.setUserInfo(call.userInfo);
 }
 
 }  // namespace

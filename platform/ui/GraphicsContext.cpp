@@ -487,6 +487,20 @@ void renderView(View& view, GraphicsContext& context) {
     renderInto(view, context, alias);
 }
 
+bool drawViewHierarchyInRect(View& view, const Rect& rect, bool afterScreenUpdates) {
+    GraphicsContext* context = GraphicsGetCurrentContext();
+    const Rect bounds = view.bounds();
+    if (!context || !(bounds.size.width > 0) || !(bounds.size.height > 0) || !finite(rect)) return false;
+    if (afterScreenUpdates) view.layoutIfNeeded();
+    context->saveGState();
+    context->translateCTM(rect.origin.x, rect.origin.y);
+    context->scaleCTM(rect.size.width / bounds.size.width, rect.size.height / bounds.size.height);
+    context->translateCTM(-bounds.origin.x, -bounds.origin.y);
+    renderView(view, *context);
+    context->restoreGState();
+    return true;
+}
+
 std::shared_ptr<Image> snapshotView(View& view, double scale) {
     auto context = GraphicsContext::createImageContext(view.bounds().size, false, scale);
     if (!context) return nullptr;

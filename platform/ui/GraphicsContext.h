@@ -141,6 +141,10 @@ void GraphicsPopContext();
 /// Draws the view and its visible subviews into the context, each at its
 /// frame: background colour, then `drawRect` with the context current.
 void renderView(View& view, GraphicsContext& context);
+/// The view hierarchy drawn into the current context, its bounds scaled
+/// into the rectangle; with `afterScreenUpdates`, pending layout is done
+/// first. False when there is no current context or the bounds are empty.
+bool drawViewHierarchyInRect(View& view, const Rect& rect, bool afterScreenUpdates);
 /// The view drawn into an image of its bounds at `scale` (0: the screen's); null for empty bounds.
 std::shared_ptr<Image> snapshotView(View& view, double scale = 0);
 

@@ -1,11 +1,15 @@
 #include "platform/ui/Image.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ImageSource.h"
+#include "platform/ui/internal/ImageCodecs.h"
 
 namespace pf {
 
@@ -15,6 +19,10 @@ struct Image::Pixels {
     std::shared_ptr<const Bitmap> bitmap;
     std::string path;
     bool attempted = false;
+    // A file's stored size and type, from its header.
+    long width = 0;
+    long height = 0;
+    ImageFileType type = ImageFileType::Unknown;
 };
 
 namespace {
@@ -125,7 +133,81 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
     image->orientation_ = orientation;
     image->pixels_ = std::make_shared<Pixels>();
     image->pixels_->path = path;
+    image->pixels_->width = properties->pixelWidth;
+    image->pixels_->height = properties->pixelHeight;
+    image->pixels_->type = source->type();
     return image;
+}
+
+std::shared_ptr<Image> Image::imageOpenedWithoutDecoding(const std::string& path) {
+    auto header = ImageSource::headerOfFile(path);
+    if (!header) return nullptr;
+    const ImageOrientation orientation = orientationFromExif(header->properties.orientation);
+    double width = static_cast<double>(header->properties.pixelWidth);
+    double height = static_cast<double>(header->properties.pixelHeight);
+    if (swapsSides(orientation)) std::swap(width, height);
+    auto image = std::make_shared<Image>("", Size{width, height}, 1);
+    image->orientation_ = orientation;
+    image->pixels_ = std::make_shared<Pixels>();
+    image->pixels_->path = path;
+    image->pixels_->width = header->properties.pixelWidth;
+    image->pixels_->height = header->properties.pixelHeight;
+    image->pixels_->type = header->type;
+    return image;
+}
+
+long Image::pixelWidth() const {
+    if (!pixels_) return 0;
+    std::lock_guard lock(pixels_->mutex);
+    return pixels_->bitmap ? pixels_->bitmap->width() : pixels_->width;
+}
+
+long Image::pixelHeight() const {
+    if (!pixels_) return 0;
+    std::lock_guard lock(pixels_->mutex);
+    return pixels_->bitmap ? pixels_->bitmap->height() : pixels_->height;
+}
+
+std::shared_ptr<Image> Image::imageByCroppingToRect(const Rect& rect) const {
+    if (!pixels_) return nullptr;
+    const double width = static_cast<double>(pixelWidth()), height = static_cast<double>(pixelHeight());
+    const double x0 = std::max(0.0, std::floor(rect.origin.x)), y0 = std::max(0.0, std::floor(rect.origin.y));
+    const double x1 = std::min(width, std::ceil(rect.origin.x + rect.size.width));
+    const double y1 = std::min(height, std::ceil(rect.origin.y + rect.size.height));
+    if (!(x1 > x0) || !(y1 > y0)) return nullptr;  // also NaN
+    const long left = static_cast<long>(x0), top = static_cast<long>(y0);
+    const long cutWidth = static_cast<long>(x1) - left, cutHeight = static_cast<long>(y1) - top;
+
+    std::shared_ptr<const Bitmap> from;
+    long fromTop = 0;
+    bool decoded, streams;
+    std::string path;
+    {
+        std::lock_guard lock(pixels_->mutex);
+        decoded = pixels_->bitmap != nullptr;
+        streams = !decoded && pixels_->type == ImageFileType::JPEG && !pixels_->path.empty();
+        path = pixels_->path;
+    }
+    if (streams) {
+        // Only the band is decoded, and it is not kept.
+        ImageSource::noteDecode(true);
+        from = internal::decodeJPEGRowsFromFile(path, top, cutHeight, ImageSource::maxPixelCount());
+        ImageSource::noteDecode(false);
+        fromTop = top;
+    } else {
+        from = bitmap();
+    }
+    if (!from) return nullptr;
+    if (left == 0 && cutWidth == from->width() && fromTop == top && cutHeight == from->height())
+        return imageWithBitmap(std::move(from), 1);
+    auto cut = Bitmap::create(cutWidth, cutHeight);
+    if (!cut) return nullptr;
+    for (long y = 0; y < cutHeight; ++y)
+        std::memcpy(cut->row(y), from->row(top - fromTop + y) + left, static_cast<std::size_t>(cutWidth) * 4);
+    cut->setOpaque(from->isOpaque());
+    cut->setBitmapInfo(from->bitmapInfo());
+    cut->setBitsPerComponent(from->bitsPerComponent());
+    return imageWithBitmap(std::move(cut), 1);
 }
 
 std::shared_ptr<const Bitmap> Image::bitmap() const {

@@ -53,6 +53,13 @@ public:
     /// EXIF. Only the header is read now; the pixels are decoded on first use.
     /// None when the file holds no image header it can read.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
+    /// The image of a file of any pixel count, its header read from as little
+    /// of the file as it takes and nothing decoded. A crop of a JPEG decodes
+    /// only the rows the crop covers (those above are skipped, those below
+    /// never read) and keeps none of them; a crop of another type decodes the
+    /// whole bitmap. The whole bitmap is decoded on first use within the
+    /// source's pixel limit and kept, as for a file image.
+    static std::shared_ptr<Image> imageOpenedWithoutDecoding(const std::string& path);
 
     /// An animated image: the frames in order and the total duration in
     /// seconds. Its size and scale are the first frame's, and so are its
@@ -81,6 +88,15 @@ public:
     /// Whether the pixels are at hand without decoding.
     bool isDecoded() const;
     ImageOrientation imageOrientation() const { return orientation_; }
+    /// The stored pixels' width and height (before the orientation turns
+    /// them); 0 for an image without pixels.
+    long pixelWidth() const;
+    long pixelHeight() const;
+    /// The stored pixels inside the rectangle (in stored pixels, widened to
+    /// whole pixels and cut to the image), as an image of scale 1, upright
+    /// as stored. None when nothing of the image is inside, or the pixels
+    /// cannot be had.
+    std::shared_ptr<Image> imageByCroppingToRect(const Rect& rect) const;
 
     std::string description() const override;
 

@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <mutex>
 
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/internal/ImageCodecs.h"
@@ -15,6 +18,17 @@ namespace pf {
 namespace {
 
 std::atomic<long long> gMaxPixelCount{kImageSourceDefaultMaxPixelCount};
+
+std::mutex gObserverMutex;
+std::function<void(bool)> gDecodeObserver;
+
+/// Brackets one decode for the observer.
+struct NotedDecode {
+    NotedDecode() { ImageSource::noteDecode(true); }
+    ~NotedDecode() { ImageSource::noteDecode(false); }
+    NotedDecode(const NotedDecode&) = delete;
+    NotedDecode& operator=(const NotedDecode&) = delete;
+};
 
 ImageOrientation orientationFromExif(int exif) {
     switch (exif) {
@@ -60,6 +74,12 @@ ImageFileType sniffImageType(Bytes data) {
     if (startsWith("\x89PNG\r\n\x1A\n", 8)) return ImageFileType::PNG;
     if (startsWith("GIF87a", 6) || startsWith("GIF89a", 6)) return ImageFileType::GIF;
     if (startsWith("RIFF", 4) && startsWith("WEBP", 4, 8)) return ImageFileType::WebP;
+    // "BM" is short: the information header's size must be one BMP has.
+    if (startsWith("BM", 2) && data.size() >= 18) {
+        const std::uint32_t info = data[14] | (data[15] << 8) | (data[16] << 16) | (std::uint32_t{data[17]} << 24);
+        if (info == 12 || info == 40 || info == 52 || info == 56 || info == 64 || info == 108 || info == 124)
+            return ImageFileType::BMP;
+    }
     return ImageFileType::Unknown;
 }
 
@@ -73,6 +93,7 @@ std::shared_ptr<Bitmap> decodePartial(ImageFileType type, Bytes data, long long 
             return decodePartialGIF(data, maxPixels);
         case ImageFileType::WebP:
             return decodePartialWebP(data, maxPixels);
+        case ImageFileType::BMP:  // shown once complete
         case ImageFileType::Unknown:
             break;
     }
@@ -81,18 +102,116 @@ std::shared_ptr<Bitmap> decodePartial(ImageFileType type, Bytes data, long long 
 
 }  // namespace internal
 
+namespace {
+
+/// Up to `limit` bytes from the start of a file; none when it cannot be read.
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path,
+                                                  std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::vector<std::uint8_t> data(std::min(static_cast<std::size_t>(size), limit));
+    in.seekg(0);
+    if (!data.empty() && !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
+        return std::nullopt;
+    return data;
+}
+
+/// How far into a JPEG file its embedded thumbnail is looked for.
+constexpr std::size_t kEmbeddedThumbnailSearch = 256 * 1024;
+/// What a file that gives no header is judged by: its first bytes.
+constexpr std::size_t kUnreadableHeaderPrefix = 1024 * 1024;
+
+}  // namespace
+
 std::shared_ptr<ImageSource> ImageSource::createWithPath(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return nullptr;
-    return createWithData(std::move(data));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || !std::ifstream(path, std::ios::binary)) return nullptr;
+    auto header = headerOfFile(path);
+    if (!header || header->type == ImageFileType::WebP) {
+        // No header: the status comes from the first bytes (nothing will decode).
+        auto data = readFile(path, header ? std::numeric_limits<std::size_t>::max() : kUnreadableHeaderPrefix);
+        if (!data) return nullptr;
+        return createWithData(std::move(*data));
+    }
+    std::shared_ptr<ImageSource> source(new ImageSource({}));
+    source->path_ = path;
+    source->type_ = header->type;
+    source->properties_ = header->properties;
+    source->status_ =
+        internal::withinPixelLimit(header->properties.pixelWidth, header->properties.pixelHeight, maxPixelCount())
+            ? ImageSourceStatus::Complete
+            : ImageSourceStatus::InvalidData;
+    return source;
+}
+
+std::span<const std::uint8_t> ImageSource::bytes(std::vector<std::uint8_t>& held) const {
+    if (path_.empty()) return data_;
+    if (auto data = readFile(path_)) held = std::move(*data);
+    return held;
 }
 
 std::shared_ptr<ImageSource> ImageSource::createWithData(std::vector<std::uint8_t> data) {
     std::shared_ptr<ImageSource> source(new ImageSource(std::move(data)));
     source->readHeader();
     return source;
+}
+
+namespace {
+
+std::optional<ImageProperties> readHeaderOf(ImageFileType type, internal::Bytes bytes) {
+    switch (type) {
+        case ImageFileType::JPEG:
+            return internal::readJPEGHeader(bytes);
+        case ImageFileType::PNG:
+            return internal::readPNGHeader(bytes);
+        case ImageFileType::GIF:
+            return internal::readGIFHeader(bytes);
+        case ImageFileType::WebP:
+            return internal::readWebPHeader(bytes);
+        case ImageFileType::BMP:
+            return internal::readBMPHeader(bytes);
+        case ImageFileType::Unknown:
+            break;
+    }
+    return std::nullopt;
+}
+
+/// Sides no codec writes past; the header alone is trusted that far.
+constexpr long kMaxHeaderSide = 1L << 24;
+
+}  // namespace
+
+std::optional<ImageFileHeader> ImageSource::headerOfFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return std::nullopt;
+    std::vector<std::uint8_t> prefix;
+    ImageFileHeader header;
+    // A growing prefix until the header reads: most are in the first kilobytes.
+    for (std::streamoff want = 64 * 1024;; want *= 4) {
+        const std::streamoff n = std::min(want, size);
+        prefix.resize(static_cast<std::size_t>(n));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(prefix.data()), n)) return std::nullopt;
+        header.type = internal::sniffImageType(internal::Bytes(prefix));
+        if (header.type == ImageFileType::Unknown) return std::nullopt;
+        std::optional<ImageProperties> properties = header.type == ImageFileType::JPEG
+                                                        ? internal::readJPEGHeaderFromFile(path)
+                                                        : readHeaderOf(header.type, internal::Bytes(prefix));
+        if (properties) {
+            if (properties->pixelWidth <= 0 || properties->pixelHeight <= 0 ||
+                properties->pixelWidth > kMaxHeaderSide || properties->pixelHeight > kMaxHeaderSide)
+                return std::nullopt;
+            header.properties = *properties;
+            return header;
+        }
+        if (header.type == ImageFileType::JPEG || n >= size) return std::nullopt;
+    }
 }
 
 std::shared_ptr<ImageSource> ImageSource::createIncremental() {
@@ -115,6 +234,20 @@ void ImageSource::updateData(std::vector<std::uint8_t> data, bool final) {
 
 ImageSource::ImageSource(std::vector<std::uint8_t> data) : data_(std::move(data)) {}
 
+void ImageSource::setDecodeObserver(std::function<void(bool)> observer) {
+    std::lock_guard lock(gObserverMutex);
+    gDecodeObserver = std::move(observer);
+}
+
+void ImageSource::noteDecode(bool began) {
+    std::function<void(bool)> observer;
+    {
+        std::lock_guard lock(gObserverMutex);
+        observer = gDecodeObserver;
+    }
+    if (observer) observer(began);
+}
+
 long long ImageSource::maxPixelCount() {
     return gMaxPixelCount.load();
 }
@@ -132,24 +265,11 @@ void ImageSource::readHeader() {
     type_ = internal::sniffImageType(bytes);
     // Every signature is told within its first 12 bytes.
     if (type_ == ImageFileType::Unknown && !final_ && data_.size() < 12) return;
-    std::optional<ImageProperties> header;
-    switch (type_) {
-        case ImageFileType::JPEG:
-            header = internal::readJPEGHeader(bytes);
-            break;
-        case ImageFileType::PNG:
-            header = internal::readPNGHeader(bytes);
-            break;
-        case ImageFileType::GIF:
-            header = internal::readGIFHeader(bytes);
-            break;
-        case ImageFileType::WebP:
-            header = internal::readWebPHeader(bytes);
-            break;
-        case ImageFileType::Unknown:
-            status_ = ImageSourceStatus::UnknownType;
-            return;
+    if (type_ == ImageFileType::Unknown) {
+        status_ = ImageSourceStatus::UnknownType;
+        return;
     }
+    std::optional<ImageProperties> header = readHeaderOf(type_, bytes);
     if (!header && !final_) return;  // more may complete it
     if (!header || !internal::withinPixelLimit(header->pixelWidth, header->pixelHeight, maxPixelCount())) {
         status_ = ImageSourceStatus::InvalidData;
@@ -162,13 +282,15 @@ void ImageSource::readHeader() {
 std::string ImageSource::typeIdentifier() const {
     switch (type_) {
         case ImageFileType::JPEG:
-            return "public.jpeg";
+            return kUTTypeJPEG;
         case ImageFileType::PNG:
-            return "public.png";
+            return kUTTypePNG;
         case ImageFileType::GIF:
-            return "com.compuserve.gif";
+            return kUTTypeGIF;
         case ImageFileType::WebP:
-            return "org.webmproject.webp";
+            return kUTTypeWebP;
+        case ImageFileType::BMP:
+            return kUTTypeBMP;
         case ImageFileType::Unknown:
             break;
     }
@@ -193,6 +315,8 @@ std::shared_ptr<Bitmap> decode(ImageFileType type, internal::Bytes bytes, long m
             return internal::decodeGIF(bytes, limit);
         case ImageFileType::WebP:
             return internal::decodeWebP(bytes, minLongSide, limit);
+        case ImageFileType::BMP:
+            return internal::decodeBMP(bytes, limit);
         case ImageFileType::Unknown:
             break;
     }
@@ -201,20 +325,43 @@ std::shared_ptr<Bitmap> decode(ImageFileType type, internal::Bytes bytes, long m
 
 }  // namespace
 
+std::shared_ptr<Bitmap> ImageSource::decodeWhole(long minLongSide) const {
+    NotedDecode noted;
+    if (!path_.empty() && type_ == ImageFileType::JPEG)
+        return internal::decodeJPEGFromFile(path_, minLongSide, maxPixelCount());
+    std::vector<std::uint8_t> held;
+    return decode(type_, bytes(held), minLongSide);
+}
+
 ImagePtr ImageSource::createImageAtIndex(std::size_t index) const {
     if (index >= count()) return nullptr;
     auto bitmap = status_ == ImageSourceStatus::Incomplete
                       ? internal::decodePartial(type_, internal::Bytes(data_), maxPixelCount())
-                      : decode(type_, internal::Bytes(data_), 0);
+                      : decodeWhole(0);
     if (!bitmap) return nullptr;
     return Image::imageWithBitmap(std::move(bitmap), 1, orientationFromExif(properties_.orientation));
 }
 
-ImagePtr ImageSource::createThumbnailAtIndex(std::size_t index, double maxPixelSize, bool withTransform) const {
+ImagePtr ImageSource::createThumbnailAtIndex(std::size_t index, double maxPixelSize, bool withTransform,
+                                             bool fromImageAlways) const {
     if (index >= count() || status_ != ImageSourceStatus::Complete || !(maxPixelSize >= 1)) return nullptr;
     const ImageOrientation orientation =
         withTransform ? orientationFromExif(properties_.orientation) : ImageOrientation::Up;
     long width = properties_.pixelWidth, height = properties_.pixelHeight;
+    std::vector<std::uint8_t> embedded;
+    if (!fromImageAlways && type_ == ImageFileType::JPEG) {
+        // The EXIF segment comes first and is at most 64 KiB.
+        std::vector<std::uint8_t> head;
+        if (!path_.empty()) head = readFile(path_, kEmbeddedThumbnailSearch).value_or(std::vector<std::uint8_t>{});
+        embedded = internal::exifThumbnail(internal::jpegExifSegment(path_.empty() ? internal::Bytes(data_) : head));
+        auto small = embedded.empty() ? std::nullopt : internal::readJPEGHeader(internal::Bytes(embedded));
+        if (small) {
+            width = small->pixelWidth;
+            height = small->pixelHeight;
+        } else {
+            embedded.clear();
+        }
+    }
     if (swapsSides(orientation)) std::swap(width, height);
     const long longSide = std::max(width, height);
     long targetWidth = width, targetHeight = height;
@@ -229,7 +376,14 @@ ImagePtr ImageSource::createThumbnailAtIndex(std::size_t index, double maxPixelS
             targetWidth = std::max(1L, std::lround(static_cast<double>(width) * factor));
         }
     }
-    auto bitmap = decode(type_, internal::Bytes(data_), std::max(targetWidth, targetHeight));
+    const long wanted = std::max(targetWidth, targetHeight);
+    std::shared_ptr<Bitmap> bitmap;
+    if (embedded.empty()) {
+        bitmap = decodeWhole(wanted);
+    } else {
+        NotedDecode noted;
+        bitmap = internal::decodeJPEG(internal::Bytes(embedded), wanted, maxPixelCount());
+    }
     if (!bitmap) return nullptr;
     const bool rotated = swapsSides(orientation);
     const long decodedWidth = rotated ? bitmap->height() : bitmap->width();

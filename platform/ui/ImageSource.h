@@ -1,13 +1,16 @@
 #pragma once
 
-// Reading and writing image files: JPEG, PNG, GIF (its first frame) and
-// WebP, with the EXIF orientation; thumbnails at a largest pixel size,
+// Reading and writing image files: JPEG, PNG, GIF (its first frame), WebP
+// and BMP, with the EXIF orientation; thumbnails at a largest pixel size,
 // decoded small where the codec can (JPEG scales while it decodes); JPEG and
 // PNG encoding. A header announcing more pixels than the set limit is
 // refused before anything is allocated for the pixels. Bad data (cut short,
 // a failed checksum, no image at all) gives no image; nothing is thrown.
 //
-// A source holds the whole file's bytes, or, made incremental, the bytes
+// A source over a file reads its header only and the bytes when it decodes
+// (a JPEG as the decoder goes, so it is never held whole; a WebP file, whose
+// EXIF block may follow its pixels, is read whole at once). A source over
+// data holds the bytes, or, made incremental, the bytes
 // that have arrived so far: its size is known once the header is in, and
 // image 0 is then made from the rows decoded so far (a progressive JPEG
 // gives its whole area, coarser), through each codec's incremental decoder.
@@ -19,14 +22,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Image.h"
 
 namespace pf {
+
+class Bitmap;
 
 enum class ImageSourceStatus {
     Complete,
@@ -37,7 +44,14 @@ enum class ImageSourceStatus {
     UnexpectedEOF,
 };
 
-enum class ImageFileType { Unknown, JPEG, PNG, GIF, WebP };
+enum class ImageFileType { Unknown, JPEG, PNG, GIF, WebP, BMP };
+
+/// The type identifiers a source reports.
+inline constexpr const char* kUTTypeJPEG = "public.jpeg";
+inline constexpr const char* kUTTypePNG = "public.png";
+inline constexpr const char* kUTTypeGIF = "com.compuserve.gif";
+inline constexpr const char* kUTTypeBMP = "com.microsoft.bmp";
+inline constexpr const char* kUTTypeWebP = "org.webmproject.webp";
 
 /// What a header tells, before any pixel is decoded.
 struct ImageProperties {
@@ -52,11 +66,22 @@ struct ImageProperties {
 /// (64 Mpx: an 8000 x 8000 photo still opens).
 inline constexpr long long kImageSourceDefaultMaxPixelCount = 64LL * 1024 * 1024;
 
+/// A file's type and header, read without its pixels.
+struct ImageFileHeader {
+    ImageFileType type = ImageFileType::Unknown;
+    ImageProperties properties;
+};
+
 class ImageSource {
 public:
     /// None when the file cannot be read.
     static std::shared_ptr<ImageSource> createWithPath(const std::string& path);
     static std::shared_ptr<ImageSource> createWithData(std::vector<std::uint8_t> data);
+    /// The header of an image file, read from as little of the file as it
+    /// takes (a JPEG's from the file itself, seeking over its other
+    /// segments); any pixel count is accepted. None when the file cannot be
+    /// read or holds no image header.
+    static std::optional<ImageFileHeader> headerOfFile(const std::string& path);
     /// A source without data yet (status ReadingHeader), given its bytes by
     /// `updateData` as they arrive.
     static std::shared_ptr<ImageSource> createIncremental();
@@ -66,12 +91,19 @@ public:
     void updateData(std::vector<std::uint8_t> data, bool final);
     bool isIncremental() const { return incremental_; }
 
+    /// Told on the decoding thread when a decode of pixels begins (true) and
+    /// ends (false): whole images, thumbnails and crops of file images. For
+    /// tests and benchmarks that count the decodes in flight; none by default.
+    static void setDecodeObserver(std::function<void(bool began)> observer);
+    /// Tells the observer; the decoders' own bracket (internal use).
+    static void noteDecode(bool began);
+
     /// The process-wide pixel limit (a setting; tests lower it).
     static long long maxPixelCount();
     static void setMaxPixelCount(long long count);
 
     ImageFileType type() const { return type_; }
-    /// "public.jpeg", "public.png", "com.compuserve.gif", "org.webmproject.webp"; empty when unknown.
+    /// One of the kUTType identifiers; empty when unknown.
     std::string typeIdentifier() const;
     /// Complete when the header was read and is within the limit (and, for
     /// an incremental source, the data is final); Incomplete when the header
@@ -91,14 +123,23 @@ public:
     ImagePtr createImageAtIndex(std::size_t index) const;
     /// An upright image (the orientation applied, unless `withTransform` is
     /// false) whose longer side is at most `maxPixelSize`; never enlarged.
-    /// None until the data is complete.
-    ImagePtr createThumbnailAtIndex(std::size_t index, double maxPixelSize, bool withTransform = true) const;
+    /// Made from the full image, or, with `fromImageAlways` false, from the
+    /// small image a JPEG's EXIF block holds when it holds one. None until
+    /// the data is complete.
+    ImagePtr createThumbnailAtIndex(std::size_t index, double maxPixelSize, bool withTransform = true,
+                                    bool fromImageAlways = true) const;
 
 private:
     explicit ImageSource(std::vector<std::uint8_t> data);
     void readHeader();
 
+    /// The bytes to decode: the source's own, or the file's, read now into `held`.
+    std::span<const std::uint8_t> bytes(std::vector<std::uint8_t>& held) const;
+    std::shared_ptr<Bitmap> decodeWhole(long minLongSide) const;
+
     std::vector<std::uint8_t> data_;
+    /// Set for a source over a file whose bytes are read when decoding.
+    std::string path_;
     bool incremental_ = false;
     bool final_ = true;
     ImageFileType type_ = ImageFileType::Unknown;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,8 +13,9 @@
 
 namespace pftest {
 
-/// Runs a program (no shell) and returns its exit status and standard output.
-std::pair<int, std::string> runProgram(const std::vector<std::string>& argv);
+/// Runs a program (no shell) and returns its exit status and standard output
+/// (and its standard error too, when asked).
+std::pair<int, std::string> runProgram(const std::vector<std::string>& argv, bool withStandardError = false);
 
 /// ImageMagick's `convert` (the Debian one, whatever else the PATH holds).
 std::string convertTool();
@@ -39,5 +41,19 @@ void insertJPEGExif(const std::string& path, int orientation);
 void insertPNGExif(const std::string& path, int orientation);
 /// The CRC-32 of PNG chunks.
 std::uint32_t pngCRC(const unsigned char* data, std::size_t size);
+
+/// A photo-like baseline JPEG made by `cjpeg` from rows streamed to it, so
+/// that no size needs the picture in memory: smooth colour waves whose
+/// stripes change every few rows, so that a lost or shifted row shows.
+void makePatternJPEG(const std::string& path, long width, long height, int quality = 90);
+/// ImageMagick's `compare -metric METRIC` of two files: the normalised
+/// figure it prints in parentheses; none when it prints none.
+std::optional<double> compareMetric(const std::string& a, const std::string& b, const std::string& metric = "RMSE");
+/// Grows a JPEG file to exactly `size` bytes with comment segments after
+/// its start marker (the picture stays the same).
+void padJPEGToSize(const std::string& path, std::uintmax_t size);
+/// Grows a GIF file to exactly `size` bytes with a comment extension after
+/// its colour table.
+void padGIFToSize(const std::string& path, std::uintmax_t size);
 
 }  // namespace pftest

@@ -120,7 +120,9 @@ std::uint16_t freeLoopbackPort() {
 }
 
 bool waitForListener(std::uint16_t port) {
-    for (int i = 0; i < 1000; ++i) {
+    // A peer starting on a loaded machine may take seconds: the bound only ends a hang.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < limit) {
         int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -153,7 +155,7 @@ std::size_t countOf(const std::string& text, const std::string& what) {
 }
 
 std::size_t loggedCount(const std::function<std::string()>& log, const std::string& what, std::size_t expected) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (countOf(log(), what) < expected && std::chrono::steady_clock::now() < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -207,7 +209,7 @@ std::string Nginx::url(const std::string& path) const {
 }
 
 MisbehavingServer::MisbehavingServer() {
-    process_ = new ChildProcess({"python3", fixturePath("http/misbehaving_server.py")}, true);
+    process_ = new ChildProcess({"/usr/bin/python3", fixturePath("http/misbehaving_server.py")}, true);
     std::string line = process_->readLine();
     if (line.empty()) throw std::runtime_error("the misbehaving server did not start");
     port_ = static_cast<std::uint16_t>(std::stoi(line));

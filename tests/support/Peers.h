@@ -50,7 +50,7 @@ private:
 
 /// A port on 127.0.0.1 that nothing listened on a moment ago.
 std::uint16_t freeLoopbackPort();
-/// Waits (up to a few seconds of real time) until 127.0.0.1:port accepts connections.
+/// Waits (up to half a minute of real time) until 127.0.0.1:port accepts connections.
 bool waitForListener(std::uint16_t port);
 /// Writes bytes to a file.
 void writeFile(const std::string& path, const std::string& bytes);
@@ -61,7 +61,7 @@ std::string patternBytes(std::size_t n, std::size_t start = 0);
 /// How often `what` occurs in `text`.
 std::size_t countOf(const std::string& text, const std::string& what);
 /// How often `what` occurs in a server's log once it occurs `expected` times
-/// (or after a few seconds): a server writes a request's line after its
+/// (or after half a minute): a server writes a request's line after its
 /// response has gone out, so the client can be done before the line is there.
 std::size_t loggedCount(const std::function<std::string()>& log, const std::string& what, std::size_t expected);
 

@@ -131,9 +131,13 @@ SimDevice::SimDevice() : SimDevice(Options{}) {}
 SimDevice::SimDevice(Options options) : folder_(std::make_unique<TempDir>()) {
     const std::string library = options.library.empty() ? folder_->file("library") : options.library;
     const std::string output = folder_->file("simdevice.log");
-    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{"python3", fixturePath("simdevice/simdevice.py"),
-                                                                       "--port", "0", "--library", library, "--quiet"},
-                                              true, output);
+    std::vector<std::string> command{"/usr/bin/python3", fixturePath("simdevice/simdevice.py"), "--port", "0", "--library",
+                                     library, "--quiet"};
+    for (const auto& spec : options.generate) {
+        command.push_back("--generate");
+        command.push_back(spec);
+    }
+    process_ = std::make_unique<ChildProcess>(command, true, output);
     // The first line is the port, printed once the device listens; none comes when it fails to start.
     const std::string line = process_->readLine();
     port_ = static_cast<uint16_t>(std::atoi(line.c_str()));

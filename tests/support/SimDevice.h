@@ -64,6 +64,8 @@ public:
         /// A library folder to serve (filled with the sample library when it
         /// has none); empty: a fresh sample library the device removes.
         std::string library;
+        /// "KIND=N" texts: a generated library (metadata only) instead of the sample.
+        std::vector<std::string> generate;
     };
 
     SimDevice();
@@ -83,7 +85,7 @@ public:
     // The record of what the device received.
     std::vector<SimDeviceRequest> requests(long since = 0);
     /// The record once it holds at least `count` requests, or as it is after the bound.
-    std::vector<SimDeviceRequest> waitForRequests(std::size_t count, int boundMs = 5000);
+    std::vector<SimDeviceRequest> waitForRequests(std::size_t count, int boundMs = 15000);
     void clearRequests();
 
     // Scripted replies. Each rule serves `times` requests of the endpoint

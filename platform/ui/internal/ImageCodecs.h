@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/ui/ImageSource.h"
@@ -29,6 +30,7 @@ std::optional<ImageProperties> readJPEGHeader(Bytes data);
 std::optional<ImageProperties> readPNGHeader(Bytes data);
 std::optional<ImageProperties> readGIFHeader(Bytes data);
 std::optional<ImageProperties> readWebPHeader(Bytes data);
+std::optional<ImageProperties> readBMPHeader(Bytes data);
 
 /// Decoders. `minLongSide` > 0 lets a codec that can scale while decoding
 /// stop at a size whose longer side is still at least that; 0 decodes at
@@ -37,6 +39,18 @@ std::shared_ptr<Bitmap> decodeJPEG(Bytes data, long minLongSide, long long maxPi
 std::shared_ptr<Bitmap> decodePNG(Bytes data, long long maxPixels);
 std::shared_ptr<Bitmap> decodeGIF(Bytes data, long long maxPixels);
 std::shared_ptr<Bitmap> decodeWebP(Bytes data, long minLongSide, long long maxPixels);
+std::shared_ptr<Bitmap> decodeBMP(Bytes data, long long maxPixels);
+
+/// A JPEG file's header read from the file itself (markers before the frame
+/// are seeked over), with no pixel limit; none when it is no JPEG.
+std::optional<ImageProperties> readJPEGHeaderFromFile(const std::string& path);
+/// `decodeJPEG` reading from the file as it goes.
+std::shared_ptr<Bitmap> decodeJPEGFromFile(const std::string& path, long minLongSide, long long maxPixels);
+/// Rows [firstRow, firstRow + rowCount) of a JPEG file at full width (cut
+/// at the image's bottom), read from the file: rows above are skipped,
+/// rows below never read. Null when the band is empty or past the limit.
+std::shared_ptr<Bitmap> decodeJPEGRowsFromFile(const std::string& path, long firstRow, long rowCount,
+                                               long long maxPixels);
 
 /// Incremental decoders over the bytes that have arrived: the rows decoded
 /// so far (full width; the bitmap as high as the rows that are in, or the
@@ -51,6 +65,10 @@ std::shared_ptr<Bitmap> decodePartial(ImageFileType type, Bytes data, long long 
 /// The orientation (1 to 8) of an EXIF block (starting "Exif\0\0" or with
 /// the TIFF header); 1 when it has none.
 int exifOrientation(Bytes exif);
+/// The thumbnail an EXIF block holds (JPEG bytes), empty when it holds none.
+std::vector<std::uint8_t> exifThumbnail(Bytes exif);
+/// The EXIF block of a JPEG's first APP1 "Exif" segment, empty when there is none.
+Bytes jpegExifSegment(Bytes jpeg);
 
 std::optional<std::vector<std::uint8_t>> encodeJPEG(const Bitmap& bitmap, int quality);
 std::optional<std::vector<std::uint8_t>> encodePNG(const Bitmap& bitmap);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -53,8 +55,86 @@ int orientationFromMarkers(jpeg_decompress_struct& info) {
     return 1;
 }
 
+// Reading straight from the file, so a large file is never held whole:
+// markers the decoder skips (comments, thumbnails) are seeked over.
+struct FileSource {
+    jpeg_source_mgr pub;
+    std::FILE* file = nullptr;
+    JOCTET buffer[64 * 1024];
+};
+
+void fileInit(j_decompress_ptr) {}
+
+boolean fileFill(j_decompress_ptr info) {
+    auto* src = reinterpret_cast<FileSource*>(info->src);
+    const std::size_t n = std::fread(src->buffer, 1, sizeof src->buffer, src->file);
+    if (n == 0) ERREXIT(info, JERR_INPUT_EOF);
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = n;
+    return TRUE;
+}
+
+void fileSkip(j_decompress_ptr info, long count) {
+    auto* src = reinterpret_cast<FileSource*>(info->src);
+    if (count <= 0) return;
+    const auto n = static_cast<std::size_t>(count);
+    if (n <= src->pub.bytes_in_buffer) {
+        src->pub.next_input_byte += n;
+        src->pub.bytes_in_buffer -= n;
+        return;
+    }
+    const long rest = static_cast<long>(n - src->pub.bytes_in_buffer);
+    src->pub.bytes_in_buffer = 0;
+    if (std::fseek(src->file, rest, SEEK_CUR) != 0) ERREXIT(info, JERR_INPUT_EOF);
+}
+
+void fileTerm(j_decompress_ptr) {}
+
+void useFileSource(jpeg_decompress_struct& info, FileSource& source) {
+    source.pub.next_input_byte = nullptr;
+    source.pub.bytes_in_buffer = 0;
+    source.pub.init_source = fileInit;
+    source.pub.fill_input_buffer = fileFill;
+    source.pub.skip_input_data = fileSkip;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = fileTerm;
+    info.src = &source.pub;
+}
+
+struct File {
+    std::FILE* file = nullptr;
+    ~File() {
+        if (file) std::fclose(file);
+    }
+};
+
+/// The bytes in memory, or the file when there is one.
+void useSource(jpeg_decompress_struct& info, Bytes data, std::FILE* file, std::unique_ptr<FileSource>& source) {
+    if (!file) {
+        jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+        return;
+    }
+    if (!source) source = std::make_unique<FileSource>();
+    source->file = file;
+    useFileSource(info, *source);
+}
+
+/// Pixels as the bitmap's words, or CMYK to convert; true for CMYK.
+bool useWordOutput(jpeg_decompress_struct& info) {
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+#else
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_ARGB;
+#endif
+    info.dct_method = JDCT_ISLOW;
+    return cmyk;
+}
+
 struct HeaderJob {
     Bytes data;
+    std::FILE* file = nullptr;
+    std::unique_ptr<FileSource> source;
     ImageProperties properties;
 };
 
@@ -68,7 +148,7 @@ bool runHeader(HeaderJob* job) {
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, job->data.data(), static_cast<unsigned long>(job->data.size()));
+    useSource(info, job->data, job->file, job->source);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     job->properties.pixelWidth = info.image_width;
@@ -81,6 +161,9 @@ bool runHeader(HeaderJob* job) {
 
 struct DecodeJob {
     Bytes data;
+    // When set, the bytes come from this file instead.
+    std::FILE* file = nullptr;
+    std::unique_ptr<FileSource> source;
     long minLongSide = 0;
     long long maxPixels = 0;
     std::shared_ptr<Bitmap> bitmap;
@@ -106,18 +189,13 @@ bool runDecode(DecodeJob* job) {
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, job->data.data(), static_cast<unsigned long>(job->data.size()));
+    useSource(info, job->data, job->file, job->source);
     jpeg_read_header(&info, TRUE);
     if (!withinPixelLimit(info.image_width, info.image_height, job->maxPixels)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-#else
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_ARGB;
-#endif
+    const bool cmyk = useWordOutput(info);
     if (job->minLongSide > 0) {
         // The smallest M/8 scale whose longer side still reaches the target.
         const long longSide = std::max<long>(info.image_width, info.image_height);
@@ -131,7 +209,6 @@ bool runDecode(DecodeJob* job) {
         info.scale_num = num;
         info.scale_denom = 8;
     }
-    info.dct_method = JDCT_ISLOW;
     jpeg_start_decompress(&info);
     job->bitmap = Bitmap::create(info.output_width, info.output_height);
     if (!job->bitmap) {
@@ -246,6 +323,64 @@ bool runPartialDecode(PartialJob* job) {
     return true;
 }
 
+struct RowsJob {
+    std::FILE* file = nullptr;
+    std::unique_ptr<FileSource> source;
+    long firstRow = 0;
+    long rowCount = 0;
+    long long maxPixels = 0;
+    std::shared_ptr<Bitmap> bitmap;
+    std::vector<JSAMPLE> row;
+};
+
+bool runRows(RowsJob* job) {
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = &errors.pub;
+    installErrorManager(errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    useSource(info, {}, job->file, job->source);
+    jpeg_read_header(&info, TRUE);
+    const long height = static_cast<long>(info.image_height);
+    const long first = std::min(job->firstRow, height);
+    const long count = std::min(job->rowCount, height - first);
+    if (count <= 0 || !withinPixelLimit(info.image_width, count, job->maxPixels)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    const bool cmyk = useWordOutput(info);
+    jpeg_start_decompress(&info);
+    job->bitmap = Bitmap::create(info.output_width, count);
+    if (!job->bitmap) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    job->bitmap->setOpaque(true);
+    job->bitmap->setBitmapInfo(static_cast<BitmapInfo>(ImageAlphaInfo::NoneSkipLast));
+    // Rows above the band are entropy-decoded only; none is kept.
+    if (first > 0 && jpeg_skip_scanlines(&info, static_cast<JDIMENSION>(first)) != static_cast<JDIMENSION>(first)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    if (cmyk) job->row.resize(static_cast<std::size_t>(info.output_width) * 4);
+    for (long y = 0; y < count; ++y) {
+        JSAMPROW row = cmyk ? job->row.data() : reinterpret_cast<JSAMPROW>(job->bitmap->row(y));
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+            jpeg_destroy_decompress(&info);
+            return false;
+        }
+        if (cmyk) storeCMYKRow(job->row.data(), job->bitmap->row(y), info.output_width, info.saw_Adobe_marker);
+    }
+    // The rows below are never read.
+    jpeg_abort_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
 struct EncodeJob {
     const Bitmap* bitmap = nullptr;
     int quality = 75;
@@ -287,7 +422,8 @@ bool runEncode(EncodeJob* job) {
 }  // namespace
 
 std::optional<ImageProperties> readJPEGHeader(Bytes data) {
-    HeaderJob job{data, {}};
+    HeaderJob job;
+    job.data = data;
     if (!runHeader(&job)) return std::nullopt;
     return job.properties;
 }
@@ -298,6 +434,40 @@ std::shared_ptr<Bitmap> decodeJPEG(Bytes data, long minLongSide, long long maxPi
     job.minLongSide = minLongSide;
     job.maxPixels = maxPixels;
     if (!runDecode(&job)) return nullptr;
+    return job.bitmap;
+}
+
+std::optional<ImageProperties> readJPEGHeaderFromFile(const std::string& path) {
+    File file{std::fopen(path.c_str(), "rb")};
+    if (!file.file) return std::nullopt;
+    HeaderJob job;
+    job.file = file.file;
+    if (!runHeader(&job)) return std::nullopt;
+    return job.properties;
+}
+
+std::shared_ptr<Bitmap> decodeJPEGFromFile(const std::string& path, long minLongSide, long long maxPixels) {
+    File file{std::fopen(path.c_str(), "rb")};
+    if (!file.file) return nullptr;
+    DecodeJob job;
+    job.file = file.file;
+    job.minLongSide = minLongSide;
+    job.maxPixels = maxPixels;
+    if (!runDecode(&job)) return nullptr;
+    return job.bitmap;
+}
+
+std::shared_ptr<Bitmap> decodeJPEGRowsFromFile(const std::string& path, long firstRow, long rowCount,
+                                               long long maxPixels) {
+    if (firstRow < 0 || rowCount <= 0) return nullptr;
+    File file{std::fopen(path.c_str(), "rb")};
+    if (!file.file) return nullptr;
+    RowsJob job;
+    job.file = file.file;
+    job.firstRow = firstRow;
+    job.rowCount = rowCount;
+    job.maxPixels = maxPixels;
+    if (!runRows(&job)) return nullptr;
     return job.bitmap;
 }
 

@@ -181,8 +181,12 @@ int32_t tqRemoteAutoConnect_autoConnect(const DeviceID& device, tqRemoteConnecti
         Logger::Message(kTag, "Direct failed\n");
     }
     if (mask & tqRemoteAutoConnect::kIce) {
-        // The peer-to-peer session is not part of this build: go on with the relay.
-        Logger::Message(kTag, " ICE is not available, skipping it");
+        Logger::Message(kTag, " trying iced");
+        if (client->connectICE(device, &key, tqRemoteAutoConnect::kConnectTimeoutMs) == 0) {
+            Logger::Message(kTag, " Ice ok");
+            return succeed(tqRemoteAutoConnect::kIce, std::string());
+        }
+        Logger::Message(kTag, " Ice failed");
     }
     if (mask & tqRemoteAutoConnect::kRelay) {
         Logger::Message(kTag, " trying relay");

@@ -1,10 +1,14 @@
 #include "relay/connect/client/RemoteAccessClient.h"
 
 #include "relay/connect/client/LocalToRemoteServer.h"
+#include "relay/connect/deviceserver/DeviceClient.h"
 #include "relay/connect/mux/tqMuxer.h"
+#include "relay/connect/p2p/tqIceConnection.h"
+#include "relay/connect/p2p/tqStunnedOffer.h"
 #include "relay/connect/tunnel/RelayInitiator.h"
 #include "relay/connect/tunnel/RemoteAccessClientStream.h"
 #include "relay/connect/tunnel/SecureTunnelInitiator.h"
+#include "relay/core/buffer/tqDynaByteBuffer.h"
 #include "relay/core/crypto/RSAKey.h"
 #include "relay/core/ids/DeviceID.h"
 #include "relay/core/tqPlatformAbstractionLayer/Application.h"
@@ -73,6 +77,53 @@ int RemoteAccessClient::connectRelayed(const std::string& address, uint16_t port
     session_ = session;
     type_ = kRelayed;
     return open(address, port, timeoutMs, key, true);
+}
+
+int RemoteAccessClient::connectICE(const DeviceID& device, const RSAKey* key, uint32_t timeoutMs) {
+    constexpr const char* tag = "connectICE";
+    Logger::Warning(tag, "ConnectICE-Stunned\n");
+    session_ = 0;
+    type_ = kICE;
+    if (!retrievePrivateKey(key)) return kNoPrivateKey;
+    DeviceClient server;
+    Logger::Warning(tag, "Step 1 : Create candidates ...\n");
+    listOfStunnedPairs local;
+    if (!tqStunned::gatherCandidates(local)) return -1;
+    Logger::Warning(tag, "Step 2 : Sending offer ...\n");
+    std::string login, password;
+    if (!tqIceConnection::generateRandomLoginPass(login, password)) {
+        Logger::Warning(tag, "Cannot generate one time login/pass\n");
+        return -1;
+    }
+    tqDynaByteBuffer offer;
+    if (!tqStunned::serializeOffer(login, password, local, offer, true)) return -1;
+    for (const tqStunnedPair& candidate : local) tqStunned::printPair(candidate);
+    tqIceConnection ice(true);
+    if (!ice.addLocalBindings(login, password, local)) return -1;
+    uint64_t session = 0;
+    tqDynaByteBuffer answer;
+    if (server.getIcedOffer(device, offer, session, answer) != DeviceClient::kOk) return -1;
+    Logger::Warning(tag, "Step 3 : Reading counter Offer ...\n");
+    std::string remoteLogin, remotePassword;
+    listOfStunnedPairs remote;
+    if (!tqStunned::deserializeOffer(answer, remoteLogin, remotePassword, remote, true)) return -1;
+    for (const tqStunnedPair& candidate : remote) tqStunned::printPair(candidate);
+    if (!ice.addRemoteBindings(remoteLogin, remotePassword, remote)) return -1;
+    Logger::Warning(tag, "Step 4 : Negotiating ...\n");
+    if (!ice.negotiate()) return -1;
+    IStream* stream = ice.getIStream();
+    if (stream == nullptr) {
+        Logger::Warning(tag, "Failed to get stream from ice\n");
+        return kConnectionFailed;
+    }
+    Logger::Warning(tag, "Connected ICE/Stunned, switching to tunnel\n");
+    // The stream keeps the engine alive once the ICE connection is gone.
+    stream_ = stream;
+    handleStream(stream);
+    const int result = waitConnection(timeoutMs);
+    // A tunnel that did not come up must not keep the engine and its thread.
+    if (result != kConnected) cleanup();
+    return result;
 }
 
 IProtocolInitiator* RemoteAccessClient::createInitiator() {

@@ -10,6 +10,7 @@
 
 namespace Kesp {
 
+class DeviceID;
 class LocalToRemoteServer;
 class RemoteAccessClientStream;
 class tqMuxer;
@@ -30,6 +31,10 @@ public:
     int connect(const std::string& address, uint16_t port, uint32_t timeoutMs, const RSAKey* privateKey);
     int connectRelayed(const std::string& address, uint16_t port, uint64_t session, uint32_t timeoutMs,
                        const RSAKey* privateKey);
+    /// Peer to peer: candidates gathered, offers exchanged through the device
+    /// server, a pair negotiated, then the secure tunnel over the pseudo-TCP
+    /// stream. 0, 2 (no key), 4, 5, or -1 when a negotiation step failed.
+    int connectICE(const DeviceID& device, const RSAKey* privateKey, uint32_t timeoutMs);
     /// The bound local port, or 0.
     uint16_t mapRemotePortToLocalPort(uint16_t remotePort, uint16_t localPort);
     /// 2 connected, 1 no stream, 0 connecting.

@@ -25,6 +25,9 @@ tqStunnedTcp::tqStunnedTcp(UdpSocket* socket, const HostAddress& peerAddress, ui
     tcp_->SetOption(IPseudoTcp::OPT_ACKDELAY, 0);
     tcp_->SetOption(IPseudoTcp::OPT_RCVBUF, kReceiveBuffer);
     tcp_->SetOption(IPseudoTcp::OPT_SNDBUF, kSendBuffer);
+    // Segments sized for one datagram of an Ethernet path: the engine reads
+    // datagrams into 2000 bytes, and a larger one would arrive cut short.
+    tcp_->NotifyMTU(kPathMtu);
     tcp_->Connect();
 }
 

@@ -28,6 +28,7 @@ public:
     static constexpr uint32_t kKickEventType = 6;
     static constexpr int kReceiveBuffer = 71680;
     static constexpr int kSendBuffer = 40960;
+    static constexpr uint16_t kPathMtu = 1500;
 
     enum State { Connecting = 0, Connected = 1, Closed = 2 };
 

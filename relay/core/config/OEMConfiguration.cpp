@@ -16,6 +16,7 @@
 
 #include "relay/core/buffer/tqMappedByteBuffer.h"
 #include "relay/core/crypto/RSAKey.h"
+#include "relay/core/tqPlatformAbstractionLayer/HostAddress.h"
 #include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 #include "relay/core/tqPlatformAbstractionLayer/NetworkSettings.h"
 
@@ -466,6 +467,17 @@ std::vector<std::string> OEMConfiguration::getListOfStunServers() {
 std::vector<int> OEMConfiguration::getListOfStunPorts() {
     const Settings& s = current();
     return s.stunHost.empty() ? std::vector<int>{} : std::vector<int>{s.stunPort};
+}
+
+bool OEMConfiguration::pickRandomStun(HostAddress* address, int32_t* port) {
+    const std::vector<std::string> hosts = getListOfStunServers();
+    const std::vector<int> ports = getListOfStunPorts();
+    if (hosts.empty() || ports.empty()) return false;
+    const std::vector<HostAddress> found = HostAddress::ResolveHostName(hosts.front(), HostAddress::None);
+    if (found.empty() || !found.front().isValid()) return false;
+    *address = found.front();
+    *port = ports.front();
+    return true;
 }
 
 const tqByteBuffer& OEMConfiguration::getSaltA() {

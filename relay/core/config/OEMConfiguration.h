@@ -7,6 +7,7 @@
 
 namespace Kesp {
 
+class HostAddress;
 class RSAKey;
 class tqByteBuffer;
 
@@ -65,6 +66,8 @@ public:
     static std::vector<int> getListOfUserCredPorts();
     static std::vector<std::string> getListOfStunServers();
     static std::vector<int> getListOfStunPorts();
+    /// The first STUN server and port, the host resolved (its first address); false when none.
+    static bool pickRandomStun(HostAddress* address, int32_t* port);
     /// Process-wide buffers mapping the loaded bytes (44, 45 and 16 bytes).
     static const tqByteBuffer& getSaltA();
     static const tqByteBuffer& getSaltC();

@@ -30,7 +30,9 @@ public:
             *timeout = 0;
             return true;
         }
-        *timeout = static_cast<int32_t>((self->periodUs_ - elapsed) / 1000);
+        // Rounded up: a wait of 0 with nothing ready would block the loop for good
+        // when less than a millisecond is left.
+        *timeout = static_cast<int32_t>((self->periodUs_ - elapsed + 999) / 1000);
         return false;
     }
 

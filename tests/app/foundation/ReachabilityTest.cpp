@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -168,7 +170,6 @@ TEST_F(ReachabilityTest, AChangeQueuedBeforeStopOrDestructionIsNotPosted) {
 }
 
 TEST_F(ReachabilityTest, AnotherThreadsNotifierPostsOnThatThread) {
-    std::atomic<bool> ready{false};
     std::atomic<bool> started{false};
     std::atomic<bool> posted{false};
     std::atomic<bool> onThatThread{false};
@@ -180,19 +181,23 @@ TEST_F(ReachabilityTest, AnotherThreadsNotifierPostsOnThatThread) {
             posted = true;
             pf::RunLoop::current().stop();
         });
+    std::promise<void> ready, finished;
     thread = pf::Thread::create([&] {
         host = Reachability::reachabilityWithHostName("nas.pelloran.test");
         started = host->startNotifier();
-        ready = true;
-        if (!started) return;
-        while (!posted) pf::RunLoop::current().runMode(pf::RunLoop::kDefaultMode, pf::Date::distantFuture());
-        host->stopNotifier();
+        ready.set_value();
+        if (started) {
+            while (!posted) pf::RunLoop::current().runMode(pf::RunLoop::kDefaultMode, pf::Date::distantFuture());
+            host->stopNotifier();
+        }
+        finished.set_value();
     });
     thread->start();
-    while (!ready) std::this_thread::yield();
+    constexpr auto kHangBound = std::chrono::seconds(30);
+    ASSERT_EQ(ready.get_future().wait_for(kHangBound), std::future_status::ready);
     ASSERT_TRUE(started);
     model_->set(R | Local);
-    while (!thread->isFinished()) std::this_thread::yield();
+    ASSERT_EQ(finished.get_future().wait_for(kHangBound), std::future_status::ready);
     EXPECT_TRUE(posted);
     EXPECT_TRUE(onThatThread);
     pf::test::runUntilIdle();

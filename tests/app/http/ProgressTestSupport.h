@@ -55,7 +55,7 @@ private:
 /// tests/fixtures/http/upload_sink.py on an ephemeral port.
 class UploadSink {
 public:
-    UploadSink() : process_({"python3", pftest::fixturePath("http/upload_sink.py")}, true) {
+    UploadSink() : process_({"/usr/bin/python3", pftest::fixturePath("http/upload_sink.py")}, true) {
         port_ = std::stoi(process_.readLine());
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }

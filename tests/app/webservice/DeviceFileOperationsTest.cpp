@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "app/netmanager/VLRequestBuilder.h"
 #include "app/webservice/VLFileOperationConstants.h"
@@ -47,14 +45,7 @@ protected:
 
     /// Runs the main thread's ready work until `done` holds; false when it did
     /// not within a bound (a guard against hangs: the manual clock stands still).
-    bool pumpUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (!pf::RunLoop::main().runReadyWork()) std::this_thread::yield();
-        }
-        return true;
-    }
+    bool pumpUntil(const std::function<bool()>& done) { return runMainUntil(done); }
     bool posted(const std::string& name, std::size_t times = 1) {
         return pumpUntil([&] {
             std::size_t n = 0;

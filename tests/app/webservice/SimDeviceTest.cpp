@@ -179,7 +179,7 @@ TEST(SimDevice, ServesTheLibraryOfAGivenFolder) {
 
 TEST(SimDevice, ListensOnLoopbackOnly) {
     const std::string script = pftest::fixturePath("simdevice/simdevice.py");
-    EXPECT_NE(std::system(("python3 " + script + " --host 0.0.0.0 >/dev/null 2>&1").c_str()), 0);
+    EXPECT_NE(std::system(("/usr/bin/python3 " + script + " --host 0.0.0.0 >/dev/null 2>&1").c_str()), 0);
 
     SimDevice device;
     ASSERT_TRUE(device.running());

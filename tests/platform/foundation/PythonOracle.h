@@ -55,7 +55,7 @@ inline std::vector<std::string> pythonMap(const std::string& setup, const std::s
                << "        print('!')\n";
     }
     std::vector<std::string> out;
-    std::string command = "python3 " + scriptPath + " " + inputPath;
+    std::string command = "/usr/bin/python3 " + scriptPath + " " + inputPath;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
         ADD_FAILURE() << "cannot run python3";

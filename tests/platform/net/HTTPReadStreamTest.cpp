@@ -326,7 +326,7 @@ private:
             loop.addSource(pf::RunLoopSource::port(), pf::RunLoop::kDefaultMode);
             ready.set_value();
             while (!stopping_) loop.runMode(pf::RunLoop::kDefaultMode, pf::Date::distantFuture());
-            parked_ = true;
+            parked_.set_value();
             for (;;) ::pause();
         });
         thread_->start();
@@ -335,14 +335,15 @@ private:
         std::atexit([] {
             self->stopping_ = true;
             self->thread_->runLoop().perform([] {});
-            for (int i = 0; i < 2000 && !self->parked_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // A bound that only ends a hang: a loaded machine may take seconds to get there.
+            (void)self->parked_.get_future().wait_for(std::chrono::seconds(30));
         });
     }
     std::shared_ptr<pf::Thread> thread_;
     bool hosted_ = false;
     std::thread::id id_;
     std::atomic<bool> stopping_{false};
-    std::atomic<bool> parked_{false};
+    std::promise<void> parked_;
 };
 
 // The scenario of the test below; it needs a transport that no stream has

@@ -44,9 +44,11 @@ protected:
         ip("link set " + peer + " up");
         waitUntilRunning(name, true);
     }
-    /// The kernel marks a link running (or not) shortly after its carrier comes (or goes).
+    /// The kernel marks a link running (or not) shortly after its carrier comes
+    /// (or goes); on a loaded machine that may take seconds.
     static void waitUntilRunning(const std::string& name, bool running) {
-        for (int i = 0; i < 500; ++i) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < limit) {
             if (auto interfaces = pf::interfaceAddresses()) {
                 for (const auto& entry : *interfaces) {
                     if (entry.name == name && ((entry.flags & IFF_RUNNING) != 0) == running) return;

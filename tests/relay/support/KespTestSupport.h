@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -65,14 +66,21 @@ private:
     std::vector<Line> lines_;
 };
 
-/// Waits (bounded, real time) until the predicate holds; for results produced
-/// on other threads. The bound only turns a hang into a failure.
-inline bool eventually(const std::function<bool()>& predicate,
-                       std::chrono::milliseconds bound = std::chrono::milliseconds(5000)) {
+/// How long a wait for another thread may take before the test fails: it
+/// only turns a hang into a failure, so it lies far beyond what a loaded or
+/// sanitized run needs.
+inline constexpr std::chrono::milliseconds kHangBound{30000};
+
+/// Waits until the predicate holds; for results produced on other threads.
+/// It looks again at growing intervals (up to a millisecond) instead of
+/// spinning, so that the threads it waits for get the processor.
+inline bool eventually(const std::function<bool()>& predicate, std::chrono::milliseconds bound = kHangBound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
+    std::chrono::microseconds pause{1};
     while (!predicate()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(1000));
     }
     return true;
 }
@@ -85,7 +93,7 @@ public:
         open_ = true;
         cv_.notify_all();
     }
-    bool wait(std::chrono::milliseconds bound = std::chrono::milliseconds(5000)) {
+    bool wait(std::chrono::milliseconds bound = kHangBound) {
         std::unique_lock<std::mutex> lock(mutex_);
         return cv_.wait_for(lock, bound, [&] { return open_; });
     }

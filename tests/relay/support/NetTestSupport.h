@@ -94,8 +94,9 @@ public:
         }
         if (out_ >= 0) close(out_);
     }
-    /// The first line, within a bound (empty when none came).
-    std::string firstLine(int boundMs = 5000) {
+    /// The first line, within a bound (empty when none came). The bound only
+    /// ends a hang: an interpreter starting beside a build may take seconds.
+    std::string firstLine(int boundMs = 30000) {
         std::string line;
         while (true) {
             pollfd p{out_, POLLIN, 0};
@@ -123,7 +124,7 @@ public:
 
 private:
     static std::vector<std::string> command(const std::vector<std::string>& records) {
-        std::vector<std::string> argv{"python3", pftest::fixturePath("relay/dns_responder.py")};
+        std::vector<std::string> argv{"/usr/bin/python3", pftest::fixturePath("relay/dns_responder.py")};
         argv.insert(argv.end(), records.begin(), records.end());
         return argv;
     }

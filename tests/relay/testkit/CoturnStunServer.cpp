@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -41,7 +42,7 @@ uint16_t freeLoopbackUdpPort() {
     return 0;
 }
 
-CoturnStunServer::CoturnStunServer() {
+CoturnStunServer::CoturnStunServer(const std::vector<std::string>& extraArguments) {
     char pattern[] = "/tmp/kesp-coturn-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     dir_ = pattern;
@@ -62,13 +63,15 @@ CoturnStunServer::CoturnStunServer() {
                                            "--log-file=" + dir_ + "/turn.log",
                                            "--pidfile=" + dir_ + "/turn.pid",
                                            "--db=" + dir_ + "/turndb"};
+    std::vector<std::string> all = argv;
+    all.insert(all.end(), extraArguments.begin(), extraArguments.end());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string out = dir_ + "/stdout.log";
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : all) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -84,6 +87,28 @@ CoturnStunServer::~CoturnStunServer() {
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
+}
+
+bool CoturnStunServer::waitAnswering() const {
+    if (port_ == 0) return false;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port_);
+    // A bare Binding Request: type 1, length 0, the magic cookie, a transaction ID.
+    const uint8_t request[20] = {0, 1, 0, 0, 0x21, 0x12, 0xA4, 0x42, 'w', 'a', 'i', 't', 'i', 'n', 'g', '.', '.', '.', '.', '.'};
+    bool answered = false;
+    for (int attempt = 0; attempt < 100 && !answered; ++attempt) {
+        ::sendto(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) == 1) {
+            uint8_t answer[2048];
+            answered = ::recv(fd, answer, sizeof answer, 0) >= 20;
+        }
+    }
+    ::close(fd);
+    return answered;
 }
 
 std::string CoturnStunServer::log() const {

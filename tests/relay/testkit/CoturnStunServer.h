@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kesptest {
 
@@ -15,12 +16,15 @@ uint16_t freeLoopbackUdpPort();
 /// own; stopped with the object. port() is 0 when it could not be started.
 class CoturnStunServer {
 public:
-    CoturnStunServer();
+    /// Extra options go to turnserver as they are.
+    explicit CoturnStunServer(const std::vector<std::string>& extraArguments = {});
     ~CoturnStunServer();
     CoturnStunServer(const CoturnStunServer&) = delete;
     CoturnStunServer& operator=(const CoturnStunServer&) = delete;
 
     uint16_t port() const { return port_; }
+    /// Sends bare Binding Requests until one is answered (bounded): the server is up.
+    bool waitAnswering() const;
     /// What the server logged so far (for failure messages).
     std::string log() const;
 

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "support/Fixtures.h"
@@ -17,11 +16,13 @@ extern char** environ;
 
 namespace kesptest {
 
+// Bulk copies: a byte-wise one of a large download takes minutes under ThreadSanitizer.
 Bytes bytesOf(const std::string& text) {
-    return Bytes(text.begin(), text.end());
+    const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+    return Bytes(data, data + text.size());
 }
 std::string textOf(const Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 std::string hexOf(const Bytes& bytes) {
@@ -47,11 +48,13 @@ Bytes fromHex(const std::string& hex) {
 }
 
 Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("cannot read " + path);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return bytesOf(all.str());
+    Bytes bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return bytes;
 }
 
 void writeFile(const std::string& path, const Bytes& bytes) {
@@ -108,7 +111,7 @@ CommandResult run(const std::vector<std::string>& argv, const Bytes& input) {
 }
 
 CommandResult python(const std::string& script, const std::vector<std::string>& args, const Bytes& input) {
-    std::vector<std::string> argv = {"python3", "-c", script};
+    std::vector<std::string> argv = {"/usr/bin/python3", "-c", script};
     argv.insert(argv.end(), args.begin(), args.end());
     return run(argv, input);
 }

@@ -11,6 +11,7 @@
 #include "relay/testkit/RelayTestSupport.h"
 
 #include <gtest/gtest.h>
+#include "relay/testkit/CoturnStunServer.h"
 #include "relay/testkit/FakeDeviceServer.h"
 #include "relay/testkit/FakeMuxDevice.h"
 #include "relay/testkit/FakeRelay.h"
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace autotest {
@@ -37,7 +39,10 @@ struct DeviceFacts {
     Bytes directAddress{10, 1, 0, 9};
     uint16_t directPort = 4433;
     uint16_t relayPort = 0;    // 0: the relay request gets an error reply
+    Bytes relayAddress{127, 0, 0, 1};
     bool dropOnRelay = false;  // the server closes the connection on the relay request
+    /// The device's answer to the app's ICE offer (request 66); unset: an error reply.
+    std::function<Bytes(const Bytes& appOffer)> iceOffer = nullptr;
 };
 
 inline FakeDeviceServer::Reply send(Bytes bytes) {
@@ -70,7 +75,13 @@ inline FakeDeviceServer::Script scriptFor(std::shared_ptr<DeviceFacts> facts) {
                 return send(FakeDeviceServer::reply(
                     13, r.sequence,
                     cat({tlvU64("SESS", 77),
-                         tlv("ADDR", FakeDeviceServer::addressBlock(1, {127, 0, 0, 1}, facts->relayPort))})));
+                         tlv("ADDR", FakeDeviceServer::addressBlock(1, facts->relayAddress, facts->relayPort))})));
+            case 66: {
+                const Bytes* offer = findRecord(r.records, "OFFR");
+                if (!facts->iceOffer || offer == nullptr) return send(FakeDeviceServer::reply(247, r.sequence, {}));
+                return send(FakeDeviceServer::reply(67, r.sequence,
+                                                    cat({tlvU64("SESS", 5), tlv("OFFR", facts->iceOffer(*offer))})));
+            }
             case 14:
                 return send(FakeDeviceServer::reply(15, r.sequence, tlv("STAT", {facts->status})));
             default:
@@ -104,12 +115,18 @@ struct Listener {
 /// and a relay joined to a multiplexing device in front of a backend.
 class AutoConnectFixture : public ::testing::Test {
 protected:
-    AutoConnectFixture() {
+    /// With `withStun`, coturn in the kit's network is the configured STUN server.
+    explicit AutoConnectFixture(bool withStun = false) {
         if (!net_.ok()) return;
-        // The configuration is read once per process: the server comes first.
+        // The configuration is read once per process: the servers come first.
         server_ = std::make_unique<FakeDeviceServer>(scriptFor(facts_));
         auto settings = kesptest::testOemSettings();
         settings["#devicePort"] = std::to_string(server_->port());
+        if (withStun) {
+            stun_ = std::make_unique<kesptest::CoturnStunServer>();
+            settings["stunHost"] = "127.0.0.1";
+            settings["#stunPort"] = std::to_string(stun_->port());
+        }
         kesptest::installOemConfiguration(dir_, settings);
         loaded_ = Kesp::OEMConfiguration::load();
         const Bytes cert =
@@ -122,6 +139,9 @@ protected:
     void SetUp() override {
         if (!net_.ok()) GTEST_SKIP() << "skipped: " << net_.reason();
         ASSERT_TRUE(loaded_) << Kesp::OEMConfiguration::lastError();
+        if (stun_) {
+            ASSERT_TRUE(stun_->waitAnswering()) << stun_->log();
+        }
     }
     /// A relay whose session runs the tunnel, then the device.
     void startRelay(uint16_t backendPort) {
@@ -147,6 +167,7 @@ protected:
     kesptest::TempDir dir_;
     std::shared_ptr<DeviceFacts> facts_ = std::make_shared<DeviceFacts>();
     std::unique_ptr<FakeDeviceServer> server_;
+    std::unique_ptr<kesptest::CoturnStunServer> stun_;
     bool loaded_ = false;
     Kesp::Application app_{0, nullptr};
     Kesp::X509Certificate clientCert_;

@@ -107,7 +107,7 @@ TEST_F(ApplicationTest, CrossThreadPostWakesALongPoll) {
     // Let the worker settle into its blocking poll before posting.
     ASSERT_TRUE(eventually([&] { return worker->runState() == Thread::RUNNING; }));
     Application::PostEvent(r, record(7));
-    ASSERT_TRUE(eventually([&] { return r->values().size() == 1; }, std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(eventually([&] { return r->values().size() == 1; }));
     EXPECT_EQ(r->threads()[0], worker);
     worker->eventLoop()->detachEventSource(channel);
     channel->deref();

@@ -167,7 +167,7 @@ TEST(EventLoop, QuitFromAnotherThreadEndsABlockingPollAtOnce) {
     auto done = std::async(std::launch::async, [&] { loop.execute(); });
     ASSERT_TRUE(running.wait());
     loop.quit();
-    ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(done.wait_for(kesptest::kHangBound), std::future_status::ready);
     loop.detachEventSource(channel);
     channel->deref();
     marker->deref();
@@ -191,7 +191,7 @@ TEST(EventLoop, AttachFromAnotherThreadWakesABlockingPoll) {
     auto done = std::async(std::launch::async, [&] { loop.execute(); });
     loop.attachEventSource(late);
     EXPECT_TRUE(dispatched.wait());
-    ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(done.wait_for(kesptest::kHangBound), std::future_status::ready);
     loop.detachEventSource(channel);
     channel->deref();
     late->deref();

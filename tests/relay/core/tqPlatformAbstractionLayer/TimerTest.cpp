@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
 using Kesp::Application;
 using Kesp::ManualTimeSource;
@@ -137,4 +138,26 @@ TEST_F(TimerTest, DefaultTimeoutLogs) {
     iterate();
     t.stop();
     EXPECT_EQ(log.count("A timer fired in the wind @"), 1u);
+}
+
+TEST_F(TimerTest, ABlockingIterationLessThanAMillisecondBeforeTheTimerDoesNotWaitForGood) {
+    CountingTimer t;
+    t.start(2000);
+    iterate();  // takes in the wake-up the start gave
+    clock_.advanceMicroseconds(1999500);
+    // Nothing else would ever wake this loop: its wait must be bounded by the timer.
+    // The watchdog only turns a hang into a failure.
+    kesptest::Latch returned;
+    std::atomic<bool> rescued{false};
+    std::thread watchdog([&] {
+        if (!returned.wait(std::chrono::milliseconds(3000))) {
+            rescued = true;
+            Application::MainApplicationThread()->wakeUp();
+        }
+    });
+    Application::ProcessEvents(true);
+    returned.open();
+    watchdog.join();
+    EXPECT_FALSE(rescued.load());
+    EXPECT_EQ(t.fired, 0);
 }

@@ -1,0 +1,181 @@
+#include "app/content/VLDataHelper.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/content/VLItemTitles.h"
+#include "app/core/VLBaseItem.h"
+#include "app/foundation/NSArray_Additions.h"
+#include "app/foundation/VLConstants.h"
+#include "platform/foundation/Format.h"
+
+namespace {
+
+std::optional<pf::Array> rangeOf(const pf::Array* list, pf::Range range) {
+    if (!list || range.location >= list->size()) return std::nullopt;
+    std::size_t end = std::min(list->size(), range.location + range.length);
+    return pf::Array(list->begin() + static_cast<std::ptrdiff_t>(range.location),
+                     list->begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+}  // namespace
+
+const pf::Value& VLDataHelper::currentDataSource() const {
+    if (isEditing_) return editableDataSource_;
+    if (isSectionEnabled_) return sections_;
+    return dataSource_;
+}
+
+const pf::Array* VLDataHelper::plainList() const {
+    return isEditing_ ? editableDataSource_.array() : dataSource_.array();
+}
+
+const pf::Array* VLDataHelper::sectionKeys() const {
+    const pf::Dictionary* d = sections_.dictionary();
+    if (!d || d->empty()) return nullptr;
+    return (*d)[VLAlphaSortSectionsKey].array();
+}
+
+long VLDataHelper::numberOfSections() const {
+    const pf::Array* keys = sectionKeys();
+    return keys && !keys->empty() ? static_cast<long>(keys->size()) : 1;
+}
+
+const pf::Array* VLDataHelper::sectionItems(long section) const {
+    const pf::Dictionary* d = sections_.dictionary();
+    if (!d || section < 0) return nullptr;
+    return (*d)[VLSectionKey(static_cast<std::size_t>(section))].array();
+}
+
+long VLDataHelper::numberOfRowsInSection(long section) const {
+    const pf::Array* items = sectionItems(section);
+    return items ? static_cast<long>(items->size()) : 0;
+}
+
+long VLDataHelper::currentDataSourceNumberOfSections() const {
+    return isEditing_ || !isSectionEnabled_ ? 1 : numberOfSections();
+}
+
+long VLDataHelper::currentDataSourceNumberOfRowsInSection(long section) const {
+    if (isEditing_) return static_cast<long>(editableDataSource_.count());
+    if (isSectionEnabled_) return numberOfRowsInSection(section);
+    return static_cast<long>(dataSource_.count());
+}
+
+pf::Value VLDataHelper::firstItemFromCurrentSource() const {
+    const pf::Value& source = currentDataSource();
+    if (source.isDictionary()) {
+        for (long s = 0; s < numberOfSections(); ++s) {
+            if (const pf::Array* items = sectionItems(s); items && !items->empty()) return items->front();
+        }
+        return pf::Value::none();
+    }
+    const pf::Array* list = source.array();
+    return list && !list->empty() ? list->front() : pf::Value::none();
+}
+
+pf::Value VLDataHelper::lastItemFromCurrentSource() const {
+    const pf::Value& source = currentDataSource();
+    if (source.isDictionary()) {
+        for (long s = numberOfSections() - 1; s >= 0; --s) {
+            if (const pf::Array* items = sectionItems(s); items && !items->empty()) return items->back();
+        }
+        return pf::Value::none();
+    }
+    const pf::Array* list = source.array();
+    return list && !list->empty() ? list->back() : pf::Value::none();
+}
+
+long VLDataHelper::totalNumberOfDataSourceItems() const {
+    const pf::Value& source = currentDataSource();
+    if (source.isDictionary()) {
+        long total = 0;
+        for (long s = 0; s < numberOfSections(); ++s) total += numberOfRowsInSection(s);
+        return total;
+    }
+    return static_cast<long>(source.count());
+}
+
+std::optional<pf::Array> VLDataHelper::currentDataSourceItemsWithRange(pf::Range range, long section) const {
+    if (isEditing_ || !isSectionEnabled_) return rangeOf(plainList(), range);
+    return rangeOf(sectionItems(section), range);
+}
+
+pf::Value VLDataHelper::itemForSection(long section, long index) const {
+    const pf::Array* items = sectionItems(section);
+    if (!items || index < 0 || static_cast<std::size_t>(index) >= items->size()) return pf::Value::none();
+    return (*items)[static_cast<std::size_t>(index)];
+}
+
+pf::Value VLDataHelper::itemForIndex(long index) const {
+    const pf::Array* list = plainList();
+    if (!list || index < 0 || static_cast<std::size_t>(index) >= list->size()) return pf::Value::none();
+    return (*list)[static_cast<std::size_t>(index)];
+}
+
+pf::Value VLDataHelper::currentDataSourceItemForSection(long section, long index) const {
+    return isSectionEnabled_ && !isEditing_ ? itemForSection(section, index) : itemForIndex(index);
+}
+
+std::optional<std::string> VLDataHelper::firstItemNameFromCurrentSource() const {
+    auto item = firstItemFromCurrentSource().objectAs<VLBaseItem>();
+    return item ? titleForItem(item, false) : std::nullopt;
+}
+
+std::optional<std::string> VLDataHelper::lastItemNameFromCurrentSource() const {
+    auto item = lastItemFromCurrentSource().objectAs<VLBaseItem>();
+    return item ? titleForItem(item, false) : std::nullopt;
+}
+
+void VLDataHelper::returnToDefaults() {
+    dataSource_ = pf::Value::none();
+    editableDataSource_ = pf::Value::none();
+    sections_ = pf::Value::none();
+    cache_.clear();
+    spans_.clear();
+    nrOfItemsPerGroup_ = 0;
+    allCount_ = 0;
+    isEditing_ = false;
+    isSectionEnabled_ = false;
+}
+
+std::uint64_t VLDataHelper::rowKey(long section, long row) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(section)) << 32) |
+           static_cast<std::uint32_t>(row);
+}
+
+void VLDataHelper::recalculateIndexes() {
+    cache_.clear();
+    spans_.clear();
+    long g = nrOfItemsPerGroup_ < 2 ? 1 : nrOfItemsPerGroup_;
+    nrOfItemsPerGroup_ = g;
+    long running = 0;
+    const long sections = numberOfSections();
+    for (long s = 0; s < sections; ++s) {
+        const pf::Array* list = isSectionEnabled_ ? sectionItems(s) : dataSource_.array();
+        long n = list ? static_cast<long>(list->size()) : 0;
+        long rows = static_cast<long>(std::ceil(static_cast<float>(n) / static_cast<float>(g)));
+        cache_.reserve(cache_.size() + static_cast<std::size_t>(rows));
+        for (long r = 0; r < rows; ++r) {
+            long k = std::min(n - r * g, g);
+            cache_[rowKey(s, r)] = ItemNumbers{running + 1, running + k};
+            running += k;
+        }
+    }
+}
+
+std::optional<VLDataHelper::ItemNumbers> VLDataHelper::cachedRow(long section, long row) const {
+    auto it = cache_.find(rowKey(section, row));
+    if (it == cache_.end()) return std::nullopt;
+    return it->second;
+}
+
+VLDataHelper::ItemNumbers VLDataHelper::cachedIndexRangeFromSection(long fromSection, long fromIndex, long toSection,
+                                                                    long toIndex) {
+    std::string key = pf::format("%ld-%ld-%ld-%ld", fromSection, fromIndex, toSection, toIndex);
+    if (auto it = spans_.find(key); it != spans_.end()) return it->second;
+    ItemNumbers numbers{cachedRow(fromSection, fromIndex).value_or(ItemNumbers{}).first,
+                        cachedRow(toSection, toIndex).value_or(ItemNumbers{}).last};
+    spans_.emplace(std::move(key), numbers);
+    return numbers;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// The data source of one list screen: the plain list, the alphabetical
+// sections or, while editing, an editable copy; and a cache that turns a
+// table row into the numbers of the items it shows (for "x - y of N").
+// Main thread only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/foundation/Range.h"
+#include "platform/foundation/Value.h"
+
+class VLDataHelper {
+public:
+    /// The 1-based numbers of the first and last item of a row, or of a span of rows.
+    struct ItemNumbers {
+        long first = 0;
+        long last = 0;
+        bool operator==(const ItemNumbers&) const = default;
+    };
+
+    VLDataHelper() = default;
+
+    // The lists (array values of items; sections: the handler's dictionary).
+    const pf::Value& dataSource() const { return dataSource_; }
+    void setDataSource(pf::Value value) { dataSource_ = std::move(value); }
+    const pf::Value& editableDataSource() const { return editableDataSource_; }
+    void setEditableDataSource(pf::Value value) { editableDataSource_ = std::move(value); }
+    const pf::Value& sections() const { return sections_; }
+    void setSections(pf::Value value) { sections_ = std::move(value); }
+    long allCount() const { return allCount_; }
+    void setAllCount(long value) { allCount_ = value; }
+    bool isEditing() const { return isEditing_; }
+    void setIsEditing(bool value) { isEditing_ = value; }
+    bool isSectionEnabled() const { return isSectionEnabled_; }
+    void setIsSectionEnabled(bool value) { isSectionEnabled_ = value; }
+    long nrOfItemsPerGroupUsedInIndexCache() const { return nrOfItemsPerGroup_; }
+    void setNrOfItemsPerGroupUsedInIndexCache(long value) { nrOfItemsPerGroup_ = value; }
+
+    const pf::Value& currentDataSource() const;
+    /// The section titles, or none.
+    const pf::Array* sectionKeys() const;
+    long numberOfSections() const;
+    const pf::Array* sectionItems(long section) const;
+    long numberOfRowsInSection(long section) const;
+    long currentDataSourceNumberOfSections() const;
+    long currentDataSourceNumberOfRowsInSection(long section) const;
+    pf::Value firstItemFromCurrentSource() const;
+    pf::Value lastItemFromCurrentSource() const;
+    long totalNumberOfDataSourceItems() const;
+    /// The items of the range (cut at the end); none when it starts past the end.
+    std::optional<pf::Array> currentDataSourceItemsWithRange(pf::Range range, long section) const;
+    pf::Value itemForSection(long section, long index) const;
+    pf::Value itemForIndex(long index) const;
+    pf::Value currentDataSourceItemForSection(long section, long index) const;
+    std::optional<std::string> firstItemNameFromCurrentSource() const;
+    std::optional<std::string> lastItemNameFromCurrentSource() const;
+
+    void returnToDefaults();
+    void recalculateIndexes();
+    ItemNumbers cachedIndexRangeFromSection(long fromSection, long fromIndex, long toSection, long toIndex);
+    /// The cache entry of a row, or none.
+    std::optional<ItemNumbers> cachedRow(long section, long row) const;
+    std::size_t cachedIndexCount() const { return cache_.size(); }
+
+private:
+    static std::uint64_t rowKey(long section, long row);
+    const pf::Array* plainList() const;
+
+    pf::Value dataSource_;
+    pf::Value editableDataSource_;
+    pf::Value sections_;
+    long allCount_ = 0;
+    bool isEditing_ = false;
+    bool isSectionEnabled_ = false;
+    long nrOfItemsPerGroup_ = 0;
+    // Row entries by (section, row); spans by their four numbers.
+    std::unordered_map<std::uint64_t, ItemNumbers> cache_;
+    std::unordered_map<std::string, ItemNumbers> spans_;
+};

@@ -1,0 +1,185 @@
+#include "app/content/VLFolderContentHandler.h"
+
+#include "app/content/VLContentRequests.h"
+#include "app/content/VLContentTypeTables.h"
+#include "app/content/VLDataManager.h"
+#include "app/content/VLFetchKeys.h"
+#include "app/content/VLObjectStoreUtilities.h"
+#include "app/core/VLBaseItemConstants.h"
+#include "app/core/VLBatchOperation.h"
+#include "app/core/VLDocumentItem.h"
+#include "app/core/VLFolderItem.h"
+#include "app/core/VLMusicSongItem.h"
+#include "app/core/VLOtherItem.h"
+#include "app/core/VLPhotoItem.h"
+#include "app/core/VLVideoItem.h"
+#include "app/core/internal/VLItemSupport.h"
+#include "app/foundation/VLConstants.h"
+
+void VLFolderContentHandler::setFetchFoldersOnly(bool value) {
+    bool changed = value != fetchFoldersOnly_;
+    fetchFoldersOnly_ = value;
+    if (changed) setupFirstFetchDefaults();
+}
+
+void VLFolderContentHandler::setAddNavigationFolderToFetchedData(bool value) {
+    bool changed = value != addNavigationFolderToFetchedData_;
+    addNavigationFolderToFetchedData_ = value;
+    if (changed) setupFirstFetchDefaults();
+}
+
+bool VLFolderContentHandler::fetchPageWithRange(pf::Range r, long m, long c, const std::optional<std::string>& l,
+                                                const std::optional<std::string>& k,
+                                                const std::shared_ptr<VLBaseItem>& ref, long d) {
+    if (VLContentHandler::fetchPageWithRange(r, m, c, l, k, ref, d)) return true;
+    auto folder = std::dynamic_pointer_cast<VLFolderItem>(ref);
+    if (contentType_ != 7 || (ref && !folder)) return false;
+    contentRequests()->fetchContentsOfFolderItem(folder, k.value_or(""), r, m, c, toolbarStateType(fileringContentType_),
+                                                 fetchFoldersOnly_, userInfoForFetchDirection(d, r));
+    return true;
+}
+
+void VLFolderContentHandler::cancelCurrentRequest() {
+    VLContentHandler::cancelCurrentRequest();
+    std::optional<std::string> folder;
+    if (auto f = std::dynamic_pointer_cast<VLFolderItem>(referenceItem_))
+        folder = f->folderAbsUrl();
+    else if (referenceItem_)
+        folder = referenceItem_->title();
+    contentRequests()->cancelFolderContentsForFolder(folder);
+}
+
+std::optional<std::vector<std::shared_ptr<VLBaseItem>>> VLFolderContentHandler::convertFolderAnswer(
+    const pf::Value& fetched, pf::Range range, const VLContentConversion& conversion,
+    const pf::ManagedObjectContextPtr& context, const FileMaker& fileMaker) {
+    const pf::Array* folders = nullptr;
+    const pf::Array* files = nullptr;
+    if (fetched.isDictionary()) {
+        folders = fetched[kVLFetchContenFolderItemsKey].array();
+        files = fetched[kVLFetchContentFileItemsKey].array();
+    } else if (fetched.isArray()) {
+        folders = fetched.array();
+    } else {
+        return std::nullopt;
+    }
+    std::vector<std::shared_ptr<VLBaseItem>> made;
+    const long start = static_cast<long>(range.location);
+    const long folderCount = folders ? static_cast<long>(folders->size()) : 0;
+    for (long i = 0; i < folderCount; ++i) {
+        const pf::Value& entry = (*folders)[static_cast<std::size_t>(i)];
+        std::shared_ptr<VLBaseItem> item;
+        if (const pf::Dictionary* d = entry.dictionary())
+            item = VLFolderItem::itemWithDictionary(*d, context);
+        else if (entry.isString())
+            item = VLFolderItem::folderWithPath(entry, context);
+        if (!item) continue;
+        stamp(*item, conversion, start + i);
+        made.push_back(std::move(item));
+    }
+    for (std::size_t j = 0; files && fileMaker && j < files->size(); ++j) {
+        const pf::Dictionary* d = (*files)[j].dictionary();
+        if (!d) continue;
+        auto item = fileMaker(*d, context);
+        if (!item) continue;
+        stamp(*item, conversion, start + folderCount + static_cast<long>(j));
+        made.push_back(std::move(item));
+    }
+    return made;
+}
+
+std::vector<std::shared_ptr<VLBaseItem>> VLFolderContentHandler::convertFetchedItemsToPersistentModels(
+    const pf::Value& fetched, unsigned long, pf::Range range, VLContentConversion& conversion,
+    const pf::ManagedObjectContextPtr& context) {
+    auto byType = [](const pf::Dictionary& d, const pf::ManagedObjectContextPtr& c) -> std::shared_ptr<VLBaseItem> {
+        const std::string type = d["type"].stringValue();
+        if (type == "PHOTO") return VLPhotoItem::itemWithDictionary(d, c);
+        if (type == "MUSIC") return VLMusicSongItem::itemWithDictionary(d, c);
+        if (type == "VIDEO") return VLVideoItem::itemWithDictionary(d, c);
+        if (type == "DOC") return VLDocumentItem::itemWithDictionary(d, c);
+        return VLOtherItem::itemWithDictionary(d, c);
+    };
+    return convertFolderAnswer(fetched, range, conversion, context, byType).value_or(
+        std::vector<std::shared_ptr<VLBaseItem>>{});
+}
+
+std::shared_ptr<VLFolderItem> VLFolderContentHandler::reusableNavigationFolderItem(
+    const pf::ManagedObjectContextPtr& context) {
+    if (!context) return nullptr;
+    std::shared_ptr<VLFolderItem> found;
+    context->performBlockAndWait([&] {
+        auto stored = coreDataItemsForPredicateAndSortDescriptors(
+            context, kVLFolderItemEntity,
+            pf::Predicate::comparison(kVLFolderItemMoveCopyOperationNavigationFolder, pf::Predicate::Operator::Equal,
+                                      true));
+        if (stored && !stored->empty()) found = std::dynamic_pointer_cast<VLFolderItem>(stored->front());
+    });
+    if (found) return found;
+    context->performBlockAndWait([&] { found = VLFolderItem::parentNavigationFolderItem(context); });
+    (void)saveContentHandlerFetchItemsIntoDB(context);
+    return found;
+}
+
+std::shared_ptr<VLFolderItem> VLFolderContentHandler::reusableNavigationFolderItem() {
+    return reusableNavigationFolderItem(vlitem::mainContext());
+}
+
+pf::Array VLFolderContentHandler::addNavigationFolderToCurrentFolderData(const pf::Array& list) const {
+    auto navigation = reusableNavigationFolderItem();
+    if (!navigation) return list;
+    for (const auto& v : list) {
+        if (v.object() == navigation) return list;
+    }
+    pf::Array out{pf::Value(pf::ObjectPtr(navigation))};
+    out.insert(out.end(), list.begin(), list.end());
+    return out;
+}
+
+pf::Array VLFolderContentHandler::folderItemsUnderMoveOrCopyOperation() const {
+    pf::Array collected;
+    auto folder = std::dynamic_pointer_cast<VLFolderItem>(referenceItem_);
+    if (!folder) return collected;
+    for (const auto& batch : VLDataManager::sharedInstance()->batchOperations()) {
+        if (!batch || batch->items().empty() || batch->destinationFolderURL() != folder->folderAbsUrl()) continue;
+        long type = batch->progressID().hasValue() ? batch->operationType() : 13;
+        for (const auto& v : batch->items()) {
+            std::shared_ptr<VLBaseItem> item = v.objectAs<VLBaseItem>();
+            if (!item) {
+                if (const pf::Dictionary* d = v.dictionary()) item = VLBaseItem::itemWithDictionary(*d);
+            }
+            if (!item) continue;
+            item->setCurrentExecutingFileOperation(type);
+            collected.emplace_back(pf::ObjectPtr(item));
+        }
+    }
+    for (const auto& v : collected) v.objectAs<VLBaseItem>()->setSelected(false);
+    return collected;
+}
+
+pf::Array VLFolderContentHandler::addFolderItemsUnderMoveOrCopyOperation(const pf::Array& list) const {
+    pf::Array out = folderItemsUnderMoveOrCopyOperation();
+    auto navigation = reusableNavigationFolderItem();
+    for (const auto& v : list) {
+        if (!navigation || v.object() != navigation) out.push_back(v);
+    }
+    return out;
+}
+
+pf::Value VLFolderContentHandler::processDataForRequesterInFriendlyFormat(const pf::Value& items, bool,
+                                                                          const pf::ManagedObjectContextPtr& context) {
+    const pf::Array* list = items.array();
+    if (!list) return pf::Value::none();
+    pf::Array out;
+    if (addNavigationFolderToFetchedData_) {
+        if (auto navigation = reusableNavigationFolderItem(context)) out.emplace_back(pf::ObjectPtr(navigation));
+    }
+    pf::Array moving = folderItemsUnderMoveOrCopyOperation();
+    out.insert(out.end(), moving.begin(), moving.end());
+    out.insert(out.end(), list->begin(), list->end());
+    return pf::Value(std::move(out));
+}
+
+void VLFolderContentHandler::removePersistentItemsSpecificForContentHandler() {
+    (void)deleteAllContentHandlerItemsForFetchKey(genericFetchKeyForReferenceItemAndContentType(referenceItem_, contentType_),
+                                                  1);
+    storeMaximumFetchNumberForFetchKey(0, currentFetchKeyForDirection(0));
+}

@@ -1,0 +1,112 @@
+// The list screens' data source: current source, counts, ranges and the
+// row-to-item-number cache behind "x - y of N".
+#include <gtest/gtest.h>
+
+#include "app/content/VLDataHelper.h"
+#include "app/core/VLBaseItem.h"
+#include "app/foundation/NSArray_Additions.h"
+#include "app/foundation/VLConstants.h"
+
+namespace {
+
+pf::Array numbers(int n, int from = 0) {
+    pf::Array out;
+    for (int i = from; i < from + n; ++i) out.emplace_back(i);
+    return out;
+}
+
+pf::Value twoSections(int a, int b) {
+    pf::Dictionary d;
+    d.set(VLSectionKey(0), numbers(a));
+    d.set(VLSectionKey(1), numbers(b, a));
+    d.set(VLAlphaSortSectionsKey, pf::Array{pf::Value("A"), pf::Value("B")});
+    return pf::Value(std::move(d));
+}
+
+TEST(DataHelperTest, RowsOfItemsNumberedOverTheWholeList) {
+    using N = VLDataHelper::ItemNumbers;
+    struct Case {
+        const char* name;
+        pf::Value list;
+        bool sections;
+        long perRow;
+        std::vector<std::tuple<long, long, N>> rows;
+        std::size_t entries;
+    } cases[] = {
+        {"7 items at 3 per row", pf::Value(numbers(7)), false, 3,
+         {{0, 0, N{1, 3}}, {0, 1, N{4, 6}}, {0, 2, N{7, 7}}}, 3},
+        {"two sections at 2 per row", twoSections(2, 3), true, 2,
+         {{0, 0, N{1, 2}}, {1, 0, N{3, 4}}, {1, 1, N{5, 5}}}, 3},
+        {"group size 0 is 1", pf::Value(numbers(3)), false, 0, {{0, 0, N{1, 1}}, {0, 2, N{3, 3}}}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VLDataHelper h;
+        if (c.sections) {
+            h.setSections(c.list);
+            h.setIsSectionEnabled(true);
+        } else {
+            h.setDataSource(c.list);
+        }
+        h.setNrOfItemsPerGroupUsedInIndexCache(c.perRow);
+        h.recalculateIndexes();
+        EXPECT_EQ(h.cachedIndexCount(), c.entries);
+        for (const auto& [s, r, n] : c.rows) EXPECT_EQ(h.cachedRow(s, r), n) << s << "-" << r;
+        EXPECT_EQ(h.nrOfItemsPerGroupUsedInIndexCache(), std::max(1L, c.perRow));
+    }
+    VLDataHelper h;
+    h.setDataSource(pf::Value(numbers(7)));
+    h.setNrOfItemsPerGroupUsedInIndexCache(3);
+    h.recalculateIndexes();
+    EXPECT_EQ(h.cachedIndexRangeFromSection(0, 0, 0, 2), (N{1, 7}));
+    EXPECT_EQ(h.cachedIndexRangeFromSection(0, 0, 0, 2), (N{1, 7}));
+    EXPECT_EQ(h.cachedIndexRangeFromSection(0, 5, 0, 9), (N{0, 0}));  // rows outside: 0 - 0 of 0
+}
+
+TEST(DataHelperTest, CurrentSourceCountsAndRanges) {
+    VLDataHelper h;
+    h.setIsSectionEnabled(true);
+    EXPECT_EQ(h.numberOfSections(), 1);
+    EXPECT_EQ(h.totalNumberOfDataSourceItems(), 0);
+    EXPECT_FALSE(h.firstItemFromCurrentSource().hasValue());
+
+    h.setDataSource(pf::Value(numbers(30)));
+    h.setIsSectionEnabled(false);
+    auto cut = h.currentDataSourceItemsWithRange(pf::Range(10, 50), 0);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->size(), 20u);
+    EXPECT_EQ(cut->front().integerValue(), 10);
+    EXPECT_EQ(cut->back().integerValue(), 29);
+    EXPECT_FALSE(h.currentDataSourceItemsWithRange(pf::Range(30, 5), 0));
+
+    // Sections whose last one is empty: the last item is in the last non-empty one.
+    pf::Dictionary d;
+    d.set(VLSectionKey(0), numbers(2));
+    d.set(VLSectionKey(1), numbers(3, 2));
+    d.set(VLSectionKey(2), pf::Array{});
+    d.set(VLAlphaSortSectionsKey, pf::Array{pf::Value("A"), pf::Value("B"), pf::Value("C")});
+    h.setSections(pf::Value(d));
+    h.setIsSectionEnabled(true);
+    EXPECT_EQ(h.numberOfSections(), 3);
+    EXPECT_EQ(h.currentDataSourceNumberOfSections(), 3);
+    EXPECT_EQ(h.currentDataSourceNumberOfRowsInSection(1), 3);
+    EXPECT_EQ(h.totalNumberOfDataSourceItems(), 5);
+    EXPECT_EQ(h.firstItemFromCurrentSource().integerValue(), 0);
+    EXPECT_EQ(h.lastItemFromCurrentSource().integerValue(), 4);
+    EXPECT_EQ(h.currentDataSourceItemsWithRange(pf::Range(1, 9), 1)->size(), 2u);
+
+    // Editing uses the editable copy, one section.
+    h.setEditableDataSource(pf::Value(numbers(4)));
+    h.setIsEditing(true);
+    EXPECT_EQ(h.currentDataSourceNumberOfSections(), 1);
+    EXPECT_EQ(h.currentDataSourceNumberOfRowsInSection(0), 4);
+    EXPECT_EQ(h.currentDataSource().count(), 4u);
+
+    h.returnToDefaults();
+    EXPECT_FALSE(h.isEditing());
+    EXPECT_FALSE(h.isSectionEnabled());
+    EXPECT_FALSE(h.dataSource().hasValue());
+    EXPECT_EQ(h.cachedIndexCount(), 0u);
+}
+
+}  // namespace
