@@ -68,6 +68,19 @@ function(pelloran_library target)
   target_precompile_headers(${target} PRIVATE ${PELLORAN_PCH_HEADERS})
 endfunction()
 
+set(PELLORAN_TEST_BATCH 8 CACHE STRING "Test sources compiled as one unit")
+
+# Test files (relative to tests/) that compile on their own, outside the
+# batches: their helpers have the names of another file's of the same
+# program. Every other file of a program must compile beside all the others
+# (a batch may hold any of them): a new clash is a compile error, mended by
+# naming the new helpers apart or listing the file here.
+function(pelloran_test_apart)
+  foreach(file ${ARGN})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 # One test program per folder of tests; every test case runs in its own
 # process, so process-wide singletons never leak between cases. SUPPORT names
 # the test helpers it links (default: those over the platform layer).
@@ -82,6 +95,12 @@ function(pelloran_test_dir name dir)
   endif()
   add_executable(${name} ${sources})
   pelloran_warnings(${name})
+  # Most of a test file's compile time goes to the headers it reads (GoogleTest
+  # and the code under test) and the inline code they bring: compiled in
+  # batches, a batch pays for them once. Fixtures in unnamed namespaces are
+  # then in an included file, which is what GCC's subobject warning is about.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELLORAN_TEST_BATCH})
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   # Test code is read, not timed: -Og halves its compile time and keeps it debuggable.
   target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
   target_precompile_headers(${name} PRIVATE ${PELLORAN_PCH_HEADERS} <gtest/gtest.h>)
