@@ -166,12 +166,19 @@ std::optional<Objects> contentHandlerItemsForEntity(const std::string& entity, c
 std::optional<Objects> contentHandlerItemsWithIDs(const std::vector<pf::ManagedObjectIDPtr>& identifiers,
                                                   const pf::ManagedObjectContextPtr& context) {
     if (identifiers.empty() || !context) return std::nullopt;
-    pf::Array ids;
-    for (auto& id : identifiers) ids.push_back(pf::Value(pf::ObjectPtr(id)));
-    std::optional<Objects> found;
+    // Each found by its identifier: a query over the identifiers would compare
+    // every object the context holds with every identifier.
+    Objects found;
+    found.reserve(identifiers.size());
     inside(context, [&] {
-        found = coreDataItemsForPredicateAndSortDescriptors(
-            context, "VLBaseItem", pf::Predicate::comparison("self", Op::In, ids), {pf::SortDescriptor(kIdx, true)});
+        for (const auto& id : identifiers) {
+            if (!id) continue;
+            auto object = context->existingObjectWithID(id);
+            if (object && dynamic_cast<VLBaseItem*>(object.get())) found.push_back(std::move(object));
+        }
+        std::stable_sort(found.begin(), found.end(), [](const pf::ManagedObjectPtr& a, const pf::ManagedObjectPtr& b) {
+            return static_cast<VLBaseItem&>(*a).idx() < static_cast<VLBaseItem&>(*b).idx();
+        });
     });
     return found;
 }
