@@ -1,23 +1,113 @@
-// The application's entry point.
+// The application's entry point: the application delegate runs the
+// application loop. Headless, the network stand-ins show the phone's Wi-Fi up
+// with the device at the gateway guess (`--device HOST:PORT`, else the
+// machine's own guess). The key window's screen text is printed after launch
+// and once the device answers. SIGINT and SIGTERM take the application
+// through resign-active, background and termination, and it exits with 0.
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
 
+#include "app/connection/VLPelloranConnectionManager.h"
+#include "app/foundation/VLConstants.h"
+#include "app/core/VLPelloranAppDelegate.h"
 #include "platform/foundation/Home.h"
+#include "platform/foundation/KeyValueObservation.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/system/NetworkReachability.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/Window.h"
 
-int main() {
-    // Block the stop signals before any thread starts, then wait for one.
+namespace {
+
+/// The phone on a Wi-Fi network: every target reachable and direct.
+class WifiUpModel final : public pf::NetworkReachabilityModel {
+public:
+    std::optional<std::uint32_t> flagsForTarget(const pf::NetworkReachabilityTarget&) override {
+        return pf::kNetworkReachabilityFlagsReachable | pf::kNetworkReachabilityFlagsIsDirect;
+    }
+};
+
+void printScreen(const char* when) {
+    std::printf("pelloran: screen %s\n%s", when, pf::UITestDriver::screenText().c_str());
+    std::printf("pelloran: end of screen\n");
+    std::fflush(stdout);
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: pelloran [--device HOST:PORT]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    std::optional<std::string> device;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
+            device = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+
+    // Block the stop signals before any thread starts; one thread waits for them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    pf::RunLoop::designateMainThread();
 
     std::printf("pelloran: home is %s\n", pf::Home::root().c_str());
     std::fflush(stdout);
 
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    std::printf("pelloran: stopped by signal %d\n", received);
-    return 0;
+    pf::NetworkReachability::setModel(std::make_shared<WifiUpModel>());
+    VLPelloranAppDelegate::initialize();
+    auto delegate = std::make_shared<VLPelloranAppDelegate>();
+    delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
+    delegate->installServices();
+    auto connection = VLPelloranConnectionManager::sharedInstance();
+    if (device) {
+        connection->setGatewayAddressProvider([address = *device] { return address; });
+        // The manager took the machine's guess when it was made.
+        connection->updateIP(*device);
+    }
+
+    // Once the device answers, the screen again.
+    std::shared_ptr<pf::KeyValueObservation> serviceWatch =
+        connection->observe(kVLServiceOK, 0, [](pf::Observable*, const pf::Dictionary&) {
+            if (VLPelloranConnectionManager::sharedInstance()->serviceOK() != 1) return;
+            std::printf("pelloran: serviceOK 1\n");
+            printScreen("with the device");
+        });
+    // Queued behind the launch, which the application loop queues first.
+    pf::RunLoop::main().perform([] { pf::RunLoop::main().perform([] { printScreen("after launch"); }); });
+
+    std::thread([stopSignals] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        pf::RunLoop::main().perform([received] {
+            std::printf("pelloran: stopped by signal %d\n", received);
+            auto app = pf::Application::sharedApplication();
+            app->resignActive();
+            app->enterBackground();
+            app->terminate();
+            std::fflush(stdout);
+            pf::RunLoop::main().stop();
+        });
+    }).detach();
+
+    const int status = pf::applicationMain(argc, argv, delegate);
+    serviceWatch.reset();
+    std::fflush(stdout);
+    // Background threads of the services are not joined: the process ends here.
+    std::_Exit(status);
 }

@@ -18,6 +18,23 @@ void logLine(const std::string& message) {
     VLLogLine(kStoreLogLevel, kStoreLogContext, message);
 }
 
+/// Renames the store file and its -wal and -shm to "<name>.unopenable[-N]<suffix>";
+/// true when nothing of the store is left under its own name.
+bool setStoreAside(const std::string& path) {
+    auto files = pf::FileManager::defaultManager();
+    std::string base = path + ".unopenable";
+    for (int n = 1; files->fileExistsAtPath(base); ++n) base = path + ".unopenable-" + std::to_string(n);
+    bool cleared = true;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string from = path + suffix;
+        if (!files->fileExistsAtPath(from)) continue;
+        if (!files->moveItemAtPath(from, base + suffix, nullptr)) cleared = false;
+    }
+    VLLogLine(4, kStoreLogContext,
+              pf::format("The store could not be opened; it was kept as %@ and a new one is made", base));
+    return cleared;
+}
+
 }  // namespace
 
 std::shared_ptr<pf::URL> VLPelloranAppDelegate::applicationDocumentsDirectory() const {
@@ -37,16 +54,28 @@ std::shared_ptr<pf::PersistentStoreCoordinator> VLPelloranAppDelegate::persisten
     if (persistentStoreCoordinator_) return persistentStoreCoordinator_;
     auto documents = applicationDocumentsDirectory();
     auto storeURL = documents ? documents->URLByAppendingPathComponent(kStoreFileName) : nullptr;
+    pf::ErrorPtr error;
+    if (openStoreAt(storeURL, &error)) return persistentStoreCoordinator_;
+    pf::Value userInfo = error ? pf::Value(error->userInfo()) : pf::Value();
+    logLine(pf::format("Core Data Error adding the store to the persistance coordinator %@, %@", error, userInfo));
+    // A store that cannot be opened would fail every save of every run: it is
+    // kept beside under a new name, with its log files, and a fresh one is made.
+    if (storeURL && setStoreAside(storeURL->path())) {
+        pf::ErrorPtr retryError;
+        if (openStoreAt(storeURL, &retryError)) return persistentStoreCoordinator_;
+        pf::Value retryInfo = retryError ? pf::Value(retryError->userInfo()) : pf::Value();
+        logLine(pf::format("Core Data Error adding a fresh store %@, %@", retryError, retryInfo));
+    }
+    // Kept without a store: later saves fail and are logged where they happen.
+    return persistentStoreCoordinator_;
+}
+
+bool VLPelloranAppDelegate::openStoreAt(const std::shared_ptr<pf::URL>& storeURL, pf::ErrorPtr* error) {
     persistentStoreCoordinator_ = pf::PersistentStoreCoordinator::create(managedObjectModel());
     pf::Dictionary options{{pf::kMigratePersistentStoresAutomaticallyOption, true},
                            {pf::kInferMappingModelAutomaticallyOption, true}};
-    pf::ErrorPtr error;
-    if (!persistentStoreCoordinator_->addPersistentStoreWithType(pf::kSQLiteStoreType, "", storeURL, options, &error)) {
-        // Kept without a store: later saves fail and are logged where they happen.
-        pf::Value userInfo = error ? pf::Value(error->userInfo()) : pf::Value();
-        logLine(pf::format("Core Data Error adding the store to the persistance coordinator %@, %@", error, userInfo));
-    }
-    return persistentStoreCoordinator_;
+    return persistentStoreCoordinator_->addPersistentStoreWithType(pf::kSQLiteStoreType, "", storeURL, options,
+                                                                   error) != nullptr;
 }
 
 std::shared_ptr<pf::ManagedObjectContext> VLPelloranAppDelegate::managedObjectContext() {

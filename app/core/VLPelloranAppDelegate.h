@@ -1,22 +1,75 @@
 #pragma once
 
-// The application delegate: the application's service locator. This part
-// holds the object-store stack (managed-object model, store coordinator,
-// main-queue context and the private-queue child context) with the save and
-// delete-all operations the rest of the application uses.
+// The application delegate: the spine of the application and its service
+// locator. It runs the launch sequence, follows the application's life cycle,
+// owns the object-store stack and the application-wide state, receives files
+// from other apps, presents application-wide overlays and alerts, composes
+// the feedback mail, reports analytics, starts the location-triggered upload
+// and refreshes the partition list. The services it drives are reached
+// through VLAppDelegateNeighbours; it answers the seams the landed code reads
+// of the application delegate.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/foundation/Object.h"
+#include "app/connection/VLConnectionNeighbours.h"
+#include "app/core/VLAppDelegateNeighbours.h"
+#include "app/foundation/VLApplicationDelegateServices.h"
+#include "app/toolkit/VLAlertCatalogueServices.h"
+#include "app/toolkit/VLCountdownActivityOverlayView.h"
+#include "app/webservice/VLAdministrationServices.h"
+#include "app/webservice/VLDeviceStatusServices.h"
+#include "app/webservice/VLFileOperationServices.h"
+#include "platform/foundation/Observable.h"
 #include "platform/foundation/URL.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"
+#include "platform/system/CrashReporter.h"
+#include "platform/system/LocationManager.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/MailComposeViewController.h"
 
-class VLPelloranAppDelegate : public pf::Object {
+namespace pf {
+class AnalyticsTracker;
+class DispatchQueue;
+class DocumentInteractionController;
+class NavigationController;
+class NotificationToken;
+class OperationQueue;
+class ViewController;
+class Window;
+}  // namespace pf
+class VLActivityIOverlayView;
+
+/// The background downloader's two URL sessions; any other identifier is the upload session's.
+inline constexpr char kBackgroundSessionSmallFilesIdentifier[] = "com.halvorn.backgroundSessionSmallFilesIdentifier";
+inline constexpr char kBackgroundSessionLargeFilesIdentifier[] = "com.halvorn.backgroundSessionLargeFilesIdentifier";
+/// The deployment's support page of each brand, as settings (the registered defaults give them).
+inline constexpr char kVLSupportLinkKey[] = "com.halvorn.pelloran.kVLSupportLinkKey";
+inline constexpr char kVLSecondBrandSupportLinkKey[] = "com.halvorn.pelloran.kVLSecondBrandSupportLinkKey";
+
+class VLPelloranAppDelegate : public pf::Observable,
+                              public std::enable_shared_from_this<VLPelloranAppDelegate>,
+                              public pf::ApplicationDelegate,
+                              public VLApplicationDelegateServices,
+                              public VLConnectionApplication,
+                              public VLWebServiceApplication,
+                              public VLFileOperationApplication,
+                              public VLAdministrationAppServices,
+                              public VLAlertApplicationFacts,
+                              public pf::AlertViewDelegate,
+                              public pf::MailComposeViewControllerDelegate,
+                              public pf::LocationManagerDelegate,
+                              public pf::CrashReporterDelegate,
+                              public VLCountdownActivityOverlayViewDelegate {
 public:
     using ModelFactory = std::function<std::shared_ptr<pf::ManagedObjectModel>()>;
 
@@ -25,9 +78,23 @@ public:
     explicit VLPelloranAppDelegate(ModelFactory modelFactory = {});
     ~VLPelloranAppDelegate() override;
 
-    // Object store. The getters create on first use (main context ->
-    // coordinator -> model; threaded context -> main context); creation is
-    // guarded, so two threads asking at once get the same objects.
+    /// The shared application's delegate when it is one of these.
+    static std::shared_ptr<VLPelloranAppDelegate> sharedInstance();
+    /// Registers the bundle's "User defaults" plist as the defaults' registration domain.
+    static void initialize();
+
+    /// The services the delegate drives (the landed ones unless a test sets others).
+    const std::shared_ptr<VLAppDelegateNeighbours>& neighbours() const { return neighbours_; }
+    void setNeighbours(std::shared_ptr<VLAppDelegateNeighbours> neighbours) { neighbours_ = std::move(neighbours); }
+    /// Makes the delegate answer every seam the landed code reads of it, and
+    /// installs the alert catalogue and the item model's services.
+    void installServices();
+
+    // ---- Object store
+    // The getters create on first use (main context -> coordinator -> model;
+    // threaded context -> main context); creation is guarded, so two threads
+    // asking at once get the same objects. A store file that cannot be opened
+    // is set aside (with its -wal and -shm) and a fresh one is made.
     std::shared_ptr<pf::ManagedObjectModel> managedObjectModel();
     std::shared_ptr<pf::PersistentStoreCoordinator> persistentStoreCoordinator();
     /// Main-queue context over the coordinator, the platform's default merge policy.
@@ -36,30 +103,271 @@ public:
     /// Private-queue child of the main context, the error merge policy.
     std::shared_ptr<pf::ManagedObjectContext> threadedContext();
     void setThreadedContext(std::shared_ptr<pf::ManagedObjectContext> context);
-
     /// The last document directory of the user domain.
     std::shared_ptr<pf::URL> applicationDocumentsDirectory() const;
-
-    /// Saves the main context when it has changes (on the main queue); a
-    /// failure is logged.
     void saveContext();
-    /// Saves the context inside its own queue and waits; true when no error
-    /// came (also when there was nothing to save). Failures are logged with
-    /// each detailed error.
     bool saveThreadedContext(const std::shared_ptr<pf::ManagedObjectContext>& context);
-    /// The main context on the main thread is saved directly (a failure is
-    /// not reported); any other through saveThreadedContext.
     void saveGivenContext(const std::shared_ptr<pf::ManagedObjectContext>& context);
-    /// Deletes every object of the entity (not of its sub-entities) from the
-    /// context, inside its queue, without saving. A failed fetch deletes nothing.
     void deleteAllObjectsWithEntityName(const std::string& entityName,
                                         const std::shared_ptr<pf::ManagedObjectContext>& context);
 
+    // ---- Launch
+    bool didFinishLaunchingWithOptions(pf::Application& application, const pf::Dictionary& options) override;
+    /// Deletes the download, item-in-progress, hosted-video download and
+    /// file-operation records and saves.
+    void clearPotentiallyHarmingPersistentDataBetweenUpdates();
+    void flushAllCache();
+    /// "FinishedGettingDevicesFor": connects when the device lists allow it.
+    void autoConnectIfOneDevice(const pf::Dictionary& userInfo);
+    void keyboardWillBeShown();
+    void crashReporterDidDetectCrashInPreviousRun() override;
+    /// The first-run work's queue, once launched on a first run (tests wait on it).
+    std::shared_ptr<pf::DispatchQueue> firstRunQueue() const { return firstRunQueue_; }
+    std::shared_ptr<pf::DispatchQueue> videoProgressQueue() const { return videoProgressQueue_; }
+
+    // ---- Life cycle
+    void applicationWillResignActive(pf::Application& application) override;
+    void applicationDidEnterBackground(pf::Application& application) override;
+    void applicationWillEnterForeground(pf::Application& application) override;
+    void applicationDidBecomeActive(pf::Application& application) override;
+    void applicationWillTerminate(pf::Application& application) override;
+    void applicationDidReceiveMemoryWarning(pf::Application& application) override;
+    bool performFetchWithCompletionHandler(pf::Application& application,
+                                           std::function<void(pf::BackgroundFetchResult)> completionHandler) override;
+    bool handleEventsForBackgroundURLSession(pf::Application& application, const std::string& identifier,
+                                             std::function<void()> completionHandler) override;
+    void handleApplicationDidBecomeActive();
+    void restoreState();
+    /// The wake-up result.
+    void pong(const pf::Dictionary& userInfo);
+    void closeNetwork();
+
+    // ---- Application-wide state
+    std::shared_ptr<pf::Window> window() const override { return window_; }
+    void setWindow(std::shared_ptr<pf::Window> window) { window_ = std::move(window); }
+    const std::shared_ptr<pf::ViewController>& mainViewControllerScreen() const { return mainViewController_; }
+    const std::shared_ptr<pf::ViewController>& browseScreen() const { return browseTableViewController_; }
+    pf::ObjectPtr mainViewController() const override;
+    pf::ObjectPtr browseTableViewController() const override;
+    const std::shared_ptr<pf::NavigationController>& rootNavigationController() const { return rootNavigationController_; }
+    const std::shared_ptr<pf::DocumentInteractionController>& documentInteractionController() const {
+        return documentInteractionController_;
+    }
+    std::shared_ptr<pf::OperationQueue> sharedOperationQueue() const override { return sharedOperationQueue_; }
+    std::shared_ptr<pf::DispatchQueue> URLLoadingQueue();
+    std::shared_ptr<pf::DispatchQueue> assetLoadingQueue() const { return assetLoadingQueue_; }
+    std::shared_ptr<VLRedirectionHandler> redirectionHandler() override;
+    std::shared_ptr<pf::QueuedAlert> customViewAlert() const override;
+    void setCustomViewAlert(std::shared_ptr<pf::QueuedAlert> alert) override;
+    bool shouldLogToFile() const override { return shouldLogToFile_; }
+    void setShouldLogToFile(bool on) { shouldLogToFile_ = on; }
+    bool isReestablishingConnection() const override { return isReestablishingConnection_; }
+    void setIsReestablishingConnection(bool on) override { isReestablishingConnection_ = on; }
+    bool canCloseReestablishingConnectionAlert() const override { return canCloseReestablishingConnectionAlert_; }
+    void setCanCloseReestablishingConnectionAlert(bool on) override { canCloseReestablishingConnectionAlert_ = on; }
+    bool isServerManuallySelected() const override { return isServerManuallySelected_; }
+    void setIsServerManuallySelected(bool on) override { isServerManuallySelected_ = on; }
+    bool lostConnectionTemporaryWithDevice() const override { return lostConnectionTemporaryWithDevice_; }
+    void setLostConnectionTemporaryWithDevice(bool on) override { lostConnectionTemporaryWithDevice_ = on; }
+    bool shouldAskUserToResumeDownload() const override { return shouldAskUserToResumeDownload_; }
+    void setShouldAskUserToResumeDownload(bool on) override { shouldAskUserToResumeDownload_ = on; }
+    void setResetSkippedByMoviePlayer(bool on) override { resetSkippedByMoviePlayer_ = on; }
+    bool resetSkippedByMoviePlayer() const { return resetSkippedByMoviePlayer_; }
+    bool allowsCommunicationOverDataPlan() const override { return allowsCommunicationOverDataPlan_; }
+    void setAllowsCommunicationOverDataPlan(bool on) { allowsCommunicationOverDataPlan_ = on; }
+    bool isVideoMediaAssetPlaying() const override { return isVideoMediaAssetPlaying_; }
+    void setIsVideoMediaAssetPlaying(bool on) { isVideoMediaAssetPlaying_ = on; }
+    bool firstRunDoneForGettingStartedView() const override { return firstRunDoneForGettingStartedView_; }
+    void setFirstRunDoneForGettingStartedView(bool done) { firstRunDoneForGettingStartedView_ = done; }
+    bool shouldBounce() const { return shouldBounce_; }
+    void setShouldBounce(bool on) { shouldBounce_ = on; }
+    bool startUp() const { return startUp_; }
+    pf::BackgroundTaskIdentifier bgTask() const { return bgTask_; }
+    pf::BackgroundTaskIdentifier backgroundTaskIdentifer() const { return backgroundTaskIdentifer_; }
+    /// The hand-over dictionary of the item opened in another app.
+    pf::Dictionary URLsTransferedBetweenApps() const;
+    void setURLTransferedBetweenApps(const std::string& key, const std::string& value);
+    const std::vector<std::string>& appFlowForGoogleAnalytics() const { return appFlow_; }
+    void addAppFlowStep(const std::string& step) { appFlow_.push_back(step); }
+    const std::shared_ptr<pf::AnalyticsTracker>& googleDataFormatTracker() const { return tracker_; }
+    const std::shared_ptr<pf::LocationManager>& locationManager() const { return locationManager_; }
+    /// The item being played; a different item resets the view-count time and is announced.
+    const pf::ObjectPtr& mediaItem() const { return mediaItem_; }
+    void setMediaItem(pf::ObjectPtr item);
+    double timeWhenViewCountWasIncreased = 0;
+    bool playPreviouseSongAfterFetch = true;
+    bool shouldResumeMusic = false;
+    bool playingFirstTappedSong = true;
+    bool backButtonWasPressedLast = true;
+    bool isShowingSlideShow = false;
+    long rootViewIdentifyer = 0;
+    /// The background URL sessions' completion handlers (taken by their owners on their queues).
+    std::function<void()> takeBackgroundSessionCompletionHandler(const std::string& identifier);
+    bool hasBackgroundSessionCompletionHandler(const std::string& identifier) const;
+
+    // ---- The connection manager's and the catalogue's view of the delegate
+    long applicationState() const override;
+    bool isTablet() const override;
+    bool isDuringGettingStartedFlow() const override { return false; }
+    bool keyWindowPresentsMoviePlayer() const override;
+    void fetchPartitions() override;
+    void popToRootViewController(bool animated) override;
+    void showActivityOverayWithText(const std::string& text) override;
+    void hideActivityOverlay() override;
+    void startSignificantChangeUpdates() override;
+    void stopSignificantLocationChangeUpdates() override;
+    bool isReestablishingConnectionAlertShown() const override;
+    void dismissReestablishingConnectionAlert() override;
+    void showReestablishingConnectionAlert() override;
+    void showSwitchingBetweenWiFiAndDataPlanAlert() override;
+    void showResumeDownloadAlert() override;
+    void sendEvent(const std::string& category, const std::string& action, const std::string& label) override;
+    std::shared_ptr<pf::AlertViewDelegate> alertDelegate() const override;
+    bool isInBackground() const override;
+    void popCurrentNavigationControllerToRoot(bool animated) override { popToRootViewController(animated); }
+    void disableIdleTimer() override;
+    void enableSystemIdleTimer() override;
+    void stopAnimatingWiFiButtonToState(long state) override;
+    void presentMailViewControllerWithAttachment(bool withAttachment) override;
+
+    // ---- Files exchanged with other apps
+    std::optional<bool> openURL(pf::Application& application, const pf::URLPtr& url,
+                                const pf::Dictionary& options) override;
+    std::optional<bool> openURL(pf::Application& application, const pf::URLPtr& url,
+                                const std::string& sourceApplication, const pf::Value& annotation) override;
+    /// The received-file check: a `file:` URL whose real path lies in Documents/Inbox.
+    bool isReceivableFileURL(const pf::URLPtr& url) const;
+    void showLocalContentSubfolderWithFileURLFrom3rdPartyApps(const std::string& fileURL);
+    void presentImportController(const std::shared_ptr<pf::ViewController>& controller);
+    void dismissImportController();
+    void restoreTransferUrlsToDefault();
+
+    // ---- Presentation
+    std::shared_ptr<pf::ViewController> currentViewController() const;
+    std::shared_ptr<pf::NavigationController> getCurrentNavigationController() const;
+    const std::shared_ptr<VLActivityIOverlayView>& activityOverlay() const { return activityOverlay_; }
+    void closeFirmwareUpdateOverlay();
+    /// Opens the label's text when it is an http or https URL.
+    void handleLinkTap(const pf::ObjectPtr& sender);
+    void refreshCurrentController();
+    void reloadDataForCurrentController(bool animated);
+    bool isDisplayingPhotoSlideshowAndFilterActiveState(bool filterActive) const;
+    bool isDuringMoviePlaying() const;
+    bool isDuringMailPresentation() const { return mailShown_; }
+    bool shouldPostponeDisplayingModals() const;
+    void switchToLightStyle();
+    void switchToDarkStyle();
+    void prepareForDatabaseRebuild();
+    std::optional<unsigned long> supportedInterfaceOrientationsForWindow(
+        pf::Application& application, const std::shared_ptr<pf::Window>& window) override;
+    /// A class marker of presented screens the orientation rule tells apart.
+    enum class PresentedKind { none, activitySheetOrAlert, moviePlayer, navigationContainer, other };
+    static unsigned long orientationMaskFor(PresentedKind kind, std::optional<pf::UserInterfaceIdiom> idiom);
+
+    // ---- Alert responses
+    void clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>& alertView, long buttonIndex) override;
+    void respondToAlert(long tag, long buttonIndex, const std::shared_ptr<pf::AlertView>& alertView = nullptr);
+    /// The playing item's dictionary (size and url) for the unsupported-media download.
+    pf::Dictionary playingItemDictionary;
+
+    // ---- Feedback mail and problem reports
+    void presentMailViewControllerWithAttachmentPath(const std::optional<std::string>& path);
+    std::string getDeviceAndAppDetailsForFeedback() const;
+    void reportAProblemAfterNegativeRate();
+    std::string supportLink() const;
+    void didFinishWithResult(const std::shared_ptr<pf::MailComposeViewController>& controller,
+                             pf::MailComposeResult result, const pf::ErrorPtr& error) override;
+    void countdownActivityOverlayWillClose(VLCountdownActivityOverlayView& overlay) override;
+    const std::shared_ptr<VLCountdownActivityOverlayView>& activityIndicatorView() const {
+        return activityIndicatorView_;
+    }
+
+    // ---- Analytics
+    void configureAnalytics();
+    void sendGoogleAnalyticsEventForBatteryCharge(long charge);
+    void sendGoogleAnalyticsEventForAPIFailure(const std::string& failure);
+    std::string googleAnalyticsDescriptionForScreen(const std::string& screen) const;
+    /// The steps so far, each followed by " -> ", then "App sent to background".
+    std::string sessionFlowText() const;
+
+    // ---- Location-triggered upload
+    void didUpdateLocations(pf::LocationManager& manager, const std::vector<pf::Location>& locations) override;
+    void didFailWithError(pf::LocationManager& manager, const pf::ErrorPtr& error) override;
+
+    // ---- Partition list
+    void handlePartitionChangesAtFetchComplete(bool complete);
+
 private:
+    std::shared_ptr<VLRootScreen> rootScreen() const;
+    std::shared_ptr<pf::ViewController> topContentScreen() const;
+    void addObservers();
+    void runFirstRunWork();
+    void backgroundWork();
+    void endBackgroundTask();
+    void logCall(const std::string& message, int context = 8) const;
+    bool openReceivedFile(const pf::URLPtr& url);
+    std::string deviceDescriptionFields() const;
+    bool openStoreAt(const std::shared_ptr<pf::URL>& storeURL, pf::ErrorPtr* error);
+
     ModelFactory modelFactory_;
     std::recursive_mutex storeMutex_;
     std::shared_ptr<pf::ManagedObjectModel> managedObjectModel_;
     std::shared_ptr<pf::PersistentStoreCoordinator> persistentStoreCoordinator_;
     std::shared_ptr<pf::ManagedObjectContext> managedObjectContext_;
     std::shared_ptr<pf::ManagedObjectContext> threadedContext_;
+
+    std::shared_ptr<VLAppDelegateNeighbours> neighbours_;
+    std::shared_ptr<pf::Window> window_;
+    std::shared_ptr<pf::ViewController> mainViewController_;
+    std::shared_ptr<pf::ViewController> browseTableViewController_;
+    std::shared_ptr<pf::NavigationController> rootNavigationController_;
+    std::shared_ptr<pf::DocumentInteractionController> documentInteractionController_;
+    std::shared_ptr<VLActivityIOverlayView> activityOverlay_;
+    std::shared_ptr<VLCountdownActivityOverlayView> activityIndicatorView_;
+    std::shared_ptr<pf::OperationQueue> sharedOperationQueue_;
+    std::shared_ptr<pf::DispatchQueue> URLLoadingQueue_;
+    std::shared_ptr<pf::DispatchQueue> assetLoadingQueue_;
+    std::shared_ptr<pf::DispatchQueue> firstRunQueue_;
+    std::shared_ptr<pf::DispatchQueue> videoProgressQueue_;
+    std::shared_ptr<VLRedirectionHandler> redirectionHandler_;
+    std::shared_ptr<pf::QueuedAlert> customViewAlert_;
+    std::shared_ptr<pf::AnalyticsTracker> tracker_;
+    std::shared_ptr<pf::LocationManager> locationManager_;
+    std::vector<std::shared_ptr<pf::NotificationToken>> tokens_;
+    std::shared_ptr<pf::NotificationToken> wakeUpToken_;
+    std::shared_ptr<pf::MailComposeViewController> mailComposer_;
+    pf::ObjectPtr mediaItem_;
+    std::vector<std::string> appFlow_;
+
+    mutable std::mutex lazyMutex_;
+    mutable std::mutex handOverMutex_;
+    pf::Dictionary URLsTransferedBetweenApps_;
+    mutable std::mutex sessionHandlersMutex_;
+    std::function<void()> backgroundSessionCompletionHandler_;
+    std::function<void()> backgroundSessionCompletionHandlerSmall_;
+    std::function<void()> backgroundSessionCompletionHandlerLarge_;
+
+    // Read from other threads (the logger, the device-list notification's
+    // posters, the location upload's queue).
+    std::atomic<bool> shouldLogToFile_{false};
+    std::atomic<bool> relayListReceived_{false};
+    std::atomic<bool> hostedListReceived_{false};
+    std::atomic<bool> gettingStartedFinished_{false};
+    std::atomic<pf::BackgroundTaskIdentifier> backgroundTaskIdentifer_{pf::kBackgroundTaskInvalid};
+    std::atomic<bool> shouldUpdateIdleTimer_{false};
+
+    pf::BackgroundTaskIdentifier bgTask_ = pf::kBackgroundTaskInvalid;
+    bool startUp_ = false;
+    bool shouldBounce_ = false;
+    bool isServerManuallySelected_ = false;
+    bool isReestablishingConnection_ = false;
+    bool canCloseReestablishingConnectionAlert_ = true;
+    bool lostConnectionTemporaryWithDevice_ = false;
+    bool shouldAskUserToResumeDownload_ = false;
+    bool resetSkippedByMoviePlayer_ = false;
+    bool allowsCommunicationOverDataPlan_ = false;
+    bool isVideoMediaAssetPlaying_ = false;
+    bool firstRunDoneForGettingStartedView_ = false;
+    bool mailShown_ = false;
+    bool problemReport_ = false;
 };

@@ -316,9 +316,25 @@ std::vector<HTTPCookiePtr> HTTPCookieStorage::cookiesForURL(const URL& url) cons
     return matching;
 }
 
-void HTTPCookieStorage::setCookies(const std::vector<HTTPCookiePtr>& cookies, const URL& url, const URL*) {
+HTTPCookieAcceptPolicy HTTPCookieStorage::cookieAcceptPolicy() const {
+    std::lock_guard lock(mutex_);
+    return policy_;
+}
+
+void HTTPCookieStorage::setCookieAcceptPolicy(HTTPCookieAcceptPolicy policy) {
+    std::lock_guard lock(mutex_);
+    policy_ = policy;
+}
+
+void HTTPCookieStorage::setCookies(const std::vector<HTTPCookiePtr>& cookies, const URL& url,
+                                   const URL* mainDocumentURL) {
     auto now = Date::now();
     std::lock_guard lock(mutex_);
+    if (policy_ == HTTPCookieAcceptPolicy::Never) return;
+    if (policy_ == HTTPCookieAcceptPolicy::OnlyFromMainDocumentDomain && mainDocumentURL) {
+        const std::string host = hostOf(url), mainHost = hostOf(*mainDocumentURL);
+        if (host.empty() || mainHost.empty() || !domainMatches(host, mainHost)) return;
+    }
     for (const auto& cookie : cookies) {
         if (!cookie || !cookie->mayBeSetFrom(url)) continue;
         auto old = std::find_if(cookies_.begin(), cookies_.end(),

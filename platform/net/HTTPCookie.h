@@ -72,10 +72,18 @@ private:
 
 using HTTPCookiePtr = std::shared_ptr<HTTPCookie>;
 
+/// Which responses may set cookies.
+enum class HTTPCookieAcceptPolicy : long { Always = 0, Never = 1, OnlyFromMainDocumentDomain = 2 };
+
 /// The process's cookie storage. Thread-safe.
 class HTTPCookieStorage {
 public:
     static HTTPCookieStorage& sharedHTTPCookieStorage();
+
+    /// Only from the main document's domain by default; a request without a
+    /// main document counts as its own main document.
+    HTTPCookieAcceptPolicy cookieAcceptPolicy() const;
+    void setCookieAcceptPolicy(HTTPCookieAcceptPolicy policy);
 
     /// Every cookie stored, in the order they were stored.
     std::vector<HTTPCookiePtr> cookies() const;
@@ -84,7 +92,8 @@ public:
     std::vector<HTTPCookiePtr> cookiesForURL(const URL& url) const;
     /// Stores the cookies that a response from `url` may set; each replaces a
     /// stored cookie of the same slot, and an expired one only removes it.
-    /// (The main document URL is not used.)
+    /// Under the main-document policy, none are stored when the URL's host is
+    /// not within the main document's.
     void setCookies(const std::vector<HTTPCookiePtr>& cookies, const URL& url, const URL* mainDocumentURL = nullptr);
     /// Removes the stored cookie of the same slot, if any.
     void deleteCookie(const HTTPCookie& cookie);
@@ -94,6 +103,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<HTTPCookiePtr> cookies_;
+    HTTPCookieAcceptPolicy policy_ = HTTPCookieAcceptPolicy::OnlyFromMainDocumentDomain;
 };
 
 }  // namespace pf

@@ -91,6 +91,19 @@ Trackers& trackers() {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> trackUncaught{false};
+std::atomic<double> dispatchSeconds{120};
+std::atomic<long> clientLogLevel{1};
+}  // namespace
+
+bool Analytics::trackUncaughtExceptions() { return trackUncaught.load(); }
+void Analytics::setTrackUncaughtExceptions(bool track) { trackUncaught.store(track); }
+double Analytics::dispatchInterval() { return dispatchSeconds.load(); }
+void Analytics::setDispatchInterval(double seconds) { dispatchSeconds.store(seconds); }
+long Analytics::logLevel() { return clientLogLevel.load(); }
+void Analytics::setLogLevel(long level) { clientLogLevel.store(level); }
+
 bool Analytics::optOut() {
     return optedOut.load();
 }
@@ -123,6 +136,9 @@ void Analytics::reset() {
     t.byID.clear();
     t.first.reset();
     optedOut.store(false);
+    trackUncaught.store(false);
+    dispatchSeconds.store(120);
+    clientLogLevel.store(1);
 }
 
 }  // namespace pf

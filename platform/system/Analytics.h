@@ -19,6 +19,11 @@
 
 namespace pf {
 
+/// Fields of the session control ("start" opens a session), the sender's
+/// IP anonymisation ("1") and the application version.
+inline constexpr const char* kAnalyticsSessionControl = "&sc";
+inline constexpr const char* kAnalyticsAnonymizeIp = "&aip";
+inline constexpr const char* kAnalyticsAppVersion = "&av";
 /// Field of the screen name.
 inline constexpr const char* kAnalyticsScreenName = "&cd";
 /// Field of custom dimension `index` (1 and up): "&cd1", "&cd2", ...
@@ -77,7 +82,15 @@ public:
     static std::shared_ptr<AnalyticsTracker> defaultTracker();
     /// The tracker of the identifier, made on first use.
     static std::shared_ptr<AnalyticsTracker> trackerWithTrackingID(const std::string& trackingID);
-    /// Forgets the trackers and the opt-out choice (tests).
+    /// The client's own settings: uncaught exceptions reported, seconds
+    /// between dispatches of queued hits, its own log level (0: silent).
+    static bool trackUncaughtExceptions();
+    static void setTrackUncaughtExceptions(bool track);
+    static double dispatchInterval();
+    static void setDispatchInterval(double seconds);
+    static long logLevel();
+    static void setLogLevel(long level);
+    /// Forgets the trackers, the settings and the opt-out choice (tests).
     static void reset();
 };
 

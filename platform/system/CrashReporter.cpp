@@ -20,7 +20,37 @@ Ring& ring() {
     return gRing;
 }
 
+long gStarts = 0;
+bool gCrashedBefore = false;
+
 }  // namespace
+
+void CrashReporter::start(const std::shared_ptr<CrashReporterDelegate>& delegate) {
+    bool crashed = false;
+    {
+        std::lock_guard lock(gMutex);
+        ++gStarts;
+        crashed = gCrashedBefore;
+        gCrashedBefore = false;
+    }
+    if (crashed && delegate) delegate->crashReporterDidDetectCrashInPreviousRun();
+}
+
+long CrashReporter::startCount() {
+    std::lock_guard lock(gMutex);
+    return gStarts;
+}
+
+void CrashReporter::setCrashedInPreviousRun(bool crashed) {
+    std::lock_guard lock(gMutex);
+    gCrashedBefore = crashed;
+}
+
+void CrashReporter::resetForTesting() {
+    std::lock_guard lock(gMutex);
+    gStarts = 0;
+    gCrashedBefore = false;
+}
 
 void CrashReporter::log(std::string_view line) {
     std::lock_guard lock(gMutex);

@@ -206,27 +206,32 @@ TEST_F(StoreStackTest, SaveGivenContextPicksTheWayByThread) {
     EXPECT_EQ(rowsInStoreFile("VLTestItem"), 3) << "the main context, with what the threaded save gave it";
 }
 
-TEST_F(StoreStackTest, AStoreThatCannotBeAddedIsLoggedAndSavesFailLater) {
+TEST_F(StoreStackTest, AStoreThatCannotBeAddedIsLoggedSetAsideAndReplaced) {
     {
         std::ofstream garbage(Home::documents() + "/Model.sqlite", std::ios::binary);
         garbage << std::string(4096, 'z');
     }
     VLPelloranAppDelegate d([] { return model(); });
     auto main = d.managedObjectContext();
-    ASSERT_TRUE(main) << "the coordinator is kept without a store";
-    EXPECT_TRUE(d.persistentStoreCoordinator()->persistentStores().empty());
+    ASSERT_TRUE(main);
+    EXPECT_FALSE(d.persistentStoreCoordinator()->persistentStores().empty()) << "a fresh store replaces it";
     auto lines = sink->taken();
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("1/8 Core Data Error adding the store to the persistance coordinator Error Domain=", 0),
               0u)
         << lines[0];
     EXPECT_NE(lines[0].find("Model.sqlite"), std::string::npos);
+    EXPECT_EQ(lines[1].rfind("4/8 The store could not be opened", 0), 0u) << lines[1];
+    {
+        std::ifstream kept(Home::documents() + "/Model.sqlite.unopenable", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), std::string(4096, 'z'));
+    }
 
+    // Saves reach the new store.
     main->insertNewObjectForEntityForName("VLTestItem");
     d.saveContext();
-    lines = sink->taken();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("1/8 Core Data Error while saving the context ", 0), 0u) << lines[0];
+    EXPECT_TRUE(sink->taken().empty());
+    EXPECT_FALSE(main->hasChanges());
 }
 
 TEST_F(StoreStackTest, AModelChangeMappedAutomaticallyKeepsTheOldStoresData) {

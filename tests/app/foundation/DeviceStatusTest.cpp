@@ -102,8 +102,13 @@ TEST(DeviceStatusLabel, AGoneLabelIsLeftAlone) {
     auto label = pf::Label::create();
     auto device = std::make_shared<FakeDevice>();
     setLabelColorAccordintToDeviceStatus(label, device, false);
+    ASSERT_EQ(device->questions(), 1u);
+    // The pending question does not keep the row's label alive.
+    std::weak_ptr<pf::Label> gone = label;
     label.reset();
+    EXPECT_TRUE(gone.expired());
     device->answer(0, true);  // nothing to colour, nothing fails
+    EXPECT_TRUE(gone.expired());
 }
 
 TEST(AspectFit, CentresTheLargestRectangleOfTheShape) {

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <string>
 
 #include "FoundationTestSupport.h"
@@ -154,8 +161,29 @@ TEST_F(DeviceURLTest, AirPlayRewritesAnyCaseAndLeavesSomeURLsAlone) {
     EXPECT_EQ(convertURLForAirPlay(nullptr), nullptr);
 }
 
-TEST_F(DeviceURLTest, NoProtectedContentOnThisPlatform) {
-    EXPECT_FALSE(hasProtectedContent(*pf::URL::URLWithString("http://192.168.0.1/x.m4v")));
+TEST_F(DeviceURLTest, TheProtectedContentProbeAnswersNoWithoutFetchingTheMedia) {
+    // A listener the probe could reach: it must not connect (the answer is the platform's, not the file's).
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    const std::string urls[] = {"http://127.0.0.1:" + port + "/x.m4v", "https://127.0.0.1:" + port + "/drm.m4p",
+                                "file:///nonexistent/movie.m4v", "http://192.168.0.1/x.m4v"};
+    for (const std::string& url : urls) {
+        auto parsed = pf::URL::URLWithString(url);
+        ASSERT_TRUE(parsed) << url;
+        EXPECT_FALSE(hasProtectedContent(*parsed)) << url;
+    }
+    EXPECT_LT(::accept(listener, nullptr, nullptr), 0);
+    EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+    ::close(listener);
 }
 
 }  // namespace

@@ -1,0 +1,207 @@
+#include "app/core/VLAppDelegateNeighbours.h"
+
+#include <cstdio>
+
+#include "app/connection/VLBonjourManager.h"
+#include "app/connection/VLConnectionNeighbours.h"
+#include "app/connection/VLPelloranConnectionManager.h"
+#include "app/content/VLDataManager.h"
+#include "app/core/VLCacheManager.h"
+#include "app/core/VLFolderItem.h"
+#include "app/core/VLImageProcessQueue.h"
+#include "app/core/VLLocalContentManager.h"
+#include "app/foundation/NSURL_Additions.h"
+#include "app/foundation/VLAlertManager.h"
+#include "app/foundation/VLFileLog.h"
+#include "app/foundation/VLLanguageSettings.h"
+#include "app/foundation/VLUtils.h"
+#include "app/http/IMXWebImageManager.h"
+#include "app/http/RQEHTTPRequest.h"
+#include "app/netmanager/VLNetManager.h"
+#include "app/toolkit/UIAlertView_Additions.h"
+#include "app/toolkit/VLAlertConstants.h"
+#include "app/webservice/VLWebServiceEngineLink.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+/// The root screen until the browse screens are built: a plain screen that
+/// offers the delegate nothing of its own.
+class VLBareRootScreen : public pf::ViewController, public VLRootScreen {};
+
+/// The landed services behind the delegate's calls; what is not built yet
+/// keeps the base's behaviour.
+class LandedNeighbours final : public VLAppDelegateNeighbours {
+public:
+    static std::shared_ptr<VLPelloranConnectionManager> connection() {
+        return VLPelloranConnectionManager::sharedInstance();
+    }
+    static std::shared_ptr<VLNetManager> net() { return VLNetManager::sharedInstance(); }
+
+    void createConnectionManagers() override {
+        auto manager = connection();
+        manager->installServices();
+        VLBonjourManager::sharedInstance()->installServices();
+        std::weak_ptr<VLPelloranConnectionManager> weak = manager;
+        VLSetLogFirmwareRevisionSource([weak] {
+            auto m = weak.lock();
+            return m ? m->revisionVersionWithPicVersion() : std::string("NC");
+        });
+    }
+    void createNetManagerAndBackgroundSession() override {
+        // Device requests run on the request engine.
+        VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
+        net()->installServices();
+    }
+    void installImageProcessDelegate() override {
+        IMXWebImageManager::sharedManager()->setDelegate(VLImageProcessQueue::sharedInstance());
+    }
+    void initLanguageSettings() override { initVLLanguageSettings(); }
+    void removeVideoProgressForOutdatedItems() override {
+        VLCacheManager::sharedInstance()->removeVideoProgressForOutdatedItems();
+    }
+    void scheduleStartWifiListen(double delay) override {
+        auto manager = connection();
+        pf::RunLoop::main().cancelPreviousPerformRequests(manager.get(), "startWifiListen", pf::Value());
+        std::weak_ptr<VLPelloranConnectionManager> weak = manager;
+        pf::RunLoop::main().after(delay, manager.get(), "startWifiListen", pf::Value(), [weak] {
+            if (auto m = weak.lock()) m->startWifiListen();
+        });
+    }
+    void clearAllCaches() override { VLCacheManager::sharedInstance()->clearAllCaches(); }
+    void clearAllIndexes() override { VLCacheManager::sharedInstance()->clearAllIndexes(); }
+    void startMovieProxy() override { (void)net()->getProxyManagerOrCreate(true); }
+    void moveItemsFromDocumentsInboxToLocalContent() override {
+        VLLocalContentManager::sharedInstance()->moveItemsFromDocumentsInboxToLocalContent();
+    }
+    void autoConnectToTheOneDevice() override { connection()->autoConnectToTheOneDevice(); }
+
+    bool discardAllAlerts() override { return VLAlertManager::sharedManager()->discardAllAlerts(); }
+    void persistCachedInformation() override { VLCacheManager::sharedInstance()->persistCachedInformation(); }
+    void persistLocalContentInformation() override { VLLocalContentManager::sharedInstance()->persistInformation(); }
+    void stopJoinNetworkMonitoring() override { connection()->stopJoinNetworkMonitoring(); }
+    long serviceOK() const override { return connection()->serviceOK(); }
+    std::optional<std::string> deviceUID() const override { return connection()->UID(); }
+    std::optional<std::string> deviceBaseURL() const override {
+        pf::URLPtr url = quillonBaseURL();
+        return url ? std::optional<std::string>(url->absoluteString()) : std::nullopt;
+    }
+    std::string selectedPartition() const override { return VLDataManager::sharedInstance()->selectedPartition(); }
+    bool isCommunicatingWithRemoteNAS() const override {
+        return VLNeighbour<VLConnectionRemoteAccess>()->isCommunicatingWithRemoteNAS();
+    }
+    void suspendUploadQueues() override {
+        RQEHTTPRequest::sharedUploadQueue()->setSuspended(true);
+        RQEHTTPRequest::sharedFirmwareUploadQueue()->setSuspended(true);
+    }
+    bool movieProxyExists() const override { return bool(net()->movieProxyManager()); }
+    bool movieProxyIsWorking() const override {
+        auto proxy = net()->movieProxyManager();
+        return proxy && proxy->isWorking();
+    }
+    void movieProxyPrepareForBackground() override {
+        if (auto proxy = net()->movieProxyManager()) proxy->prepareForBackgroundAndWaitUntilDone(false);
+    }
+    bool isConnectedToNASDevice() const override { return connection()->isConnectedToNASDevice(); }
+    void stopNetworkActivity() override { net()->stopNetworkActivity(); }
+    bool isDocumentSortAvailable() const override { return connection()->isDocumentSortAvailable(); }
+    void wakeUpPingAsync(bool async) override { net()->wakeUpPingAsync(async); }
+    void stopScannerStatusTimer() override { VLNeighbour<VLConnectionDeviceWork>()->stopScannerStatusTimer(); }
+    void stopWifiListen() override { connection()->stopWifiListen(); }
+    bool isRelayDeviceSelected() const override {
+        return bool(VLNeighbour<VLConnectionRemoteAccess>()->selectedDevice());
+    }
+    void cancelAllAutoUploadsForWAN() override {
+        auto n = net();
+        n->cancelAllAutoUploads();
+        n->autoUploadInBackgroundCanceledForWAN = true;
+    }
+    void stopBonjourListening() override { VLBonjourManager::sharedInstance()->stopListening(); }
+    void startBonjourListening() override { VLBonjourManager::sharedInstance()->startListening(); }
+    void wakeUpPing() override { net()->wakeUpPing(); }
+    void manageRAAutologin() override { connection()->manageRAAutologin(); }
+    bool isHostedAgentSelected() const override {
+        return bool(VLNeighbour<VLConnectionRemoteAccess>()->selectedAgent());
+    }
+
+    void moveToLocalContentFileFromURL(const std::string& url) override {
+        VLLocalContentManager::sharedInstance()->moveToLocalContentFileFromURL(pf::URL::URLWithString(url), true);
+    }
+    void showShareTargetErrorAlert() override { showShareTargetErrorAlertView(); }
+
+    bool isItemQueueBusy() const override {
+        auto queue = net()->itemQueue;
+        return queue && queue->operationCount() != 0;
+    }
+    bool isUploadQueueBusy() const override { return RQEHTTPRequest::sharedUploadQueue()->operationCount() != 0; }
+    bool hasBatchOperations() const override { return !VLDataManager::sharedInstance()->batchOperations().empty(); }
+    bool isReestablishingAlertShown() const override {
+        return VLAlertManager::sharedManager()->isDisplayingAlertWithTag(kVLAlertTagReestablishingConnection);
+    }
+
+    void openSupportPage(const std::string& url) override {
+        pf::Application::sharedApplication()->openURL(pf::URL::URLWithString(url));
+    }
+    void validateAvailabilityOfIPAddress() override {
+        pf::RunLoop::main().perform([] { connection()->validateAvailabilityOfIPAddress(); });
+    }
+    void dropConnectionForDataPlan() override {
+        connection()->setServiceOK(0);
+        auto remote = VLNeighbour<VLConnectionRemoteAccess>();
+        remote->setSelectedAgent(std::nullopt);
+        remote->disconnect();
+        net()->cancelWakeUpPing();
+    }
+    void setStateForAllDownloads(long state) override {
+        VLNeighbour<VLConnectionDeviceWork>()->setStateForAllDownloads(state);
+    }
+    void restoreDownload() override { VLNeighbour<VLConnectionDeviceWork>()->restoreDownload(); }
+    std::optional<std::string> firstItemToResumeURLString() const override {
+        return VLNeighbour<VLConnectionDeviceWork>()->firstItemToResumeURLString();
+    }
+    unsigned long long freeDiskSpace() const override { return VLUtils::getFreeDiskSpace(); }
+    void showDiskIsFullAlert() override { showDiskIsFullAlertView(); }
+    void showCantSendEmailError() override { ::showCantSendEmailError(); }
+
+    std::string firmwareRevision() const override { return connection()->revisionVersionWithPicVersion(); }
+    std::string deviceModelForAnalytics() const override {
+        return connection()->connectedZRVModelNameForGoogleAnalitycs();
+    }
+    std::string connectionTypeText() const override { return connection()->getCurrentConnectionType(); }
+    long deviceBatteryPercentage() const override { return connection()->batteryStatusChargedPercentage(); }
+
+    void removeAllPartitions() override { VLDataManager::sharedInstance()->removeAllPartitions(); }
+    void addPartitions(const std::vector<std::shared_ptr<VLBaseItem>>& partitions) override {
+        std::vector<VLFolderItemPtr> folders;
+        for (const auto& item : partitions)
+            if (auto folder = std::dynamic_pointer_cast<VLFolderItem>(item)) folders.push_back(folder);
+        VLDataManager::sharedInstance()->addPartitionsFromArray(folders);
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<pf::ViewController> VLAppDelegateNeighbours::makeRootScreen(bool tablet) {
+    note(tablet ? "makeRootScreen tablet" : "makeRootScreen phone");
+    return std::make_shared<VLBareRootScreen>();
+}
+
+std::shared_ptr<pf::NavigationController> VLAppDelegateNeighbours::makeNavigationContainer(
+    const std::shared_ptr<pf::ViewController>& root) {
+    note("makeNavigationContainer");
+    return pf::NavigationController::create(root);
+}
+
+std::string VLAppDelegateNeighbours::fmt(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::shared_ptr<VLAppDelegateNeighbours> makeLandedAppDelegateNeighbours() {
+    return std::make_shared<LandedNeighbours>();
+}

@@ -1,0 +1,35 @@
+#include "platform/system/SignInURLHandler.h"
+
+#include <mutex>
+
+namespace pf {
+
+namespace {
+std::mutex gMutex;
+std::string gScheme;
+std::vector<SignInURLHandler::Call> gCalls;
+}  // namespace
+
+bool SignInURLHandler::handleURL(const URLPtr& url, const std::string& sourceApplication, const Value& annotation) {
+    std::lock_guard lock(gMutex);
+    gCalls.push_back({url ? url->absoluteString() : std::string(), sourceApplication, annotation});
+    return url && !gScheme.empty() && url->scheme() == gScheme;
+}
+
+void SignInURLHandler::setCallbackScheme(const std::string& scheme) {
+    std::lock_guard lock(gMutex);
+    gScheme = scheme;
+}
+
+std::vector<SignInURLHandler::Call> SignInURLHandler::calls() {
+    std::lock_guard lock(gMutex);
+    return gCalls;
+}
+
+void SignInURLHandler::resetForTesting() {
+    std::lock_guard lock(gMutex);
+    gScheme.clear();
+    gCalls.clear();
+}
+
+}  // namespace pf

@@ -1,0 +1,142 @@
+// The application program against the simulated device: it launches with the
+// navigation container and the browse screen, raises the service flag once
+// the device answers, and leaves with 0 on SIGTERM; a second run finds the
+// first-run flag and version the first stored and does no first-run work.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/foundation/VLConstants.h"
+#include "platform/foundation/Home.h"
+#include "platform/foundation/PropertyList.h"
+#include "support/SimDevice.h"
+#include "support/TestSupport.h"
+
+#ifndef PELLORAN_APP_BINARY
+#error "PELLORAN_APP_BINARY names the application program"
+#endif
+
+namespace {
+
+/// The program as a child with its output piped to the test.
+class Program {
+public:
+    Program(const std::string& home, const std::vector<std::string>& args) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(fds[1], STDOUT_FILENO);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            ::setenv("PELLORAN_HOME", home.c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(PELLORAN_APP_BINARY)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(PELLORAN_APP_BINARY, argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        out_ = fds[0];
+    }
+    ~Program() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) ::close(out_);
+    }
+    /// Reads until a line equal to `line` arrived (true) or the bound passed.
+    bool readUntil(const std::string& line, int boundMs = 30000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+        for (;;) {
+            for (std::size_t at; (at = pending_.find('\n')) != std::string::npos;) {
+                std::string got = pending_.substr(0, at);
+                pending_.erase(0, at + 1);
+                output += got + "\n";
+                if (got == line) return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+            char buffer[4096];
+            const ssize_t n = ::read(out_, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            pending_.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    /// Sends the signal and waits for the exit; the exit status, or -1.
+    int stop(int signal) {
+        ::kill(pid_, signal);
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) != pid_) return -1;
+        exited_ = true;
+        (void)readUntil("\x01", 2000);  // the rest, up to the end of the output
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    bool started() const { return pid_ > 0 && out_ >= 0; }
+
+    std::string output;
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool exited_ = false;
+    std::string pending_;
+};
+
+/// The settings the program stored in the home, read from their file (not
+/// through a settings object of this process, which would share its lock).
+pf::Dictionary storedSettings(const std::string& home) {
+    pf::Value values =
+        pf::PropertyList::propertyListWithContentsOfFile(home + "/Library/Preferences/com.halvorn.pelloran.plist");
+    return values.dictionary() ? *values.dictionary() : pf::Dictionary();
+}
+
+class PelloranRunTest : public pftest::HomeTest {};
+
+TEST_F(PelloranRunTest, TheProgramConnectsToTheDeviceAndLeavesCleanlyTwice) {
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    const std::string home = pf::Home::root();
+    {
+        Program first(home, {"--device", device.address()});
+        ASSERT_TRUE(first.started());
+        ASSERT_TRUE(first.readUntil("pelloran: screen after launch")) << first.output;
+        ASSERT_TRUE(first.readUntil("pelloran: end of screen")) << first.output;
+        EXPECT_NE(first.output.find("window (key)"), std::string::npos) << first.output;
+        EXPECT_NE(first.output.find("Browse"), std::string::npos) << first.output;
+        ASSERT_TRUE(first.readUntil("pelloran: serviceOK 1")) << first.output;
+        ASSERT_TRUE(first.readUntil("pelloran: end of screen")) << first.output;
+        EXPECT_EQ(first.stop(SIGTERM), 0) << first.output;
+        EXPECT_NE(first.output.find("pelloran: stopped by signal 15"), std::string::npos) << first.output;
+    }
+    const pf::Dictionary stored = storedSettings(home);
+    EXPECT_TRUE(stored[kVLApplicationFirstRunDoneKey].boolValue());
+    EXPECT_EQ(stored[kVLApplicationVersionKey].stringValue(), "2.15");
+    // A file that a first run would clear from Documents.
+    { std::ofstream(home + "/Documents/kept.txt") << "x"; }
+
+    // The second run: no first-run work, the same device.
+    {
+        Program second(home, {"--device", device.address()});
+        ASSERT_TRUE(second.started());
+        ASSERT_TRUE(second.readUntil("pelloran: serviceOK 1")) << second.output;
+        EXPECT_EQ(second.stop(SIGINT), 0) << second.output;
+    }
+    const pf::Dictionary again = storedSettings(home);
+    EXPECT_TRUE(again[kVLApplicationFirstRunDoneKey].boolValue());
+    EXPECT_EQ(again[kVLApplicationVersionKey].stringValue(), "2.15");
+    EXPECT_TRUE(std::ifstream(home + "/Documents/kept.txt").good());
+}
+
+}  // namespace
