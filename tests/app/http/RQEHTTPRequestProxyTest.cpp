@@ -201,10 +201,14 @@ TEST_F(RQEHTTPRequestProxies, PACFilesInLatin1RunAndBadScriptsMeanNoProxy) {
     Tinyproxy proxy;
     MisbehavingServer server;
     TempDir dir;
+    // The limit is real time: only the endless script gets a short one, so
+    // that a slow machine never cuts short a script that would answer.
+    constexpr double kUnhurried = 30;
     struct Case {
         const char* name;
         std::string script;
         bool viaProxy;
+        double seconds = kUnhurried;
     };
     const std::string named = "return 'PROXY 127.0.0.1:" + std::to_string(proxy.port()) + "';";
     const Case cases[] = {
@@ -212,11 +216,11 @@ TEST_F(RQEHTTPRequestProxies, PACFilesInLatin1RunAndBadScriptsMeanNoProxy) {
         {"syntax error", "function FindProxyForURL(u, h) { return", false},
         {"throws", "function FindProxyForURL(u, h) { throw new Error('no'); }", false},
         {"no function", "var x = 1;", false},
-        {"runs for ever", "function FindProxyForURL(u, h) { for (;;) {} }", false},
+        {"runs for ever", "function FindProxyForURL(u, h) { for (;;) {} }", false, 0.5},
         {"eats memory", "function FindProxyForURL(u, h) { var a = []; for (;;) a.push(new Array(100000)); }", false},
     };
-    pf::ProxySettings::setPACScriptLimits(0.5, 8 * 1024 * 1024);
     for (const auto& c : cases) {
+        pf::ProxySettings::setPACScriptLimits(c.seconds, 8 * 1024 * 1024);
         writeFile(dir.file("script.pac"), c.script);
         auto r = request(server.url("/echo"));
         r->setPACurl(pf::URL::fileURLWithPath(dir.file("script.pac")));

@@ -76,12 +76,15 @@ TEST(ProxySettings, PACAnswers) {
 }
 
 TEST(ProxySettings, PACScriptsSeeOnlyThePACFunctions) {
-    ProxySettings::setPACScriptLimits(0.5, 8 * 1024 * 1024);
     auto url = pf::URL::URLWithString("http://www.example.test/path");
+    // The limit is real time: only the endless script gets a short one, so
+    // that a slow machine never cuts short a script that would answer.
+    constexpr double kUnhurried = 30;
     struct Case {
         const char* name;
         const char* body;
         const char* type;  // empty: no answer
+        double seconds = kUnhurried;
     };
     for (const Case& c : {
              Case{"standard functions",
@@ -104,10 +107,11 @@ TEST(ProxySettings, PACScriptsSeeOnlyThePACFunctions) {
                   pf::kProxyTypeNone},
              Case{"an answer that names nothing", "return 'maybe';", ""},
              Case{"not a string", "return 42;", ""},
-             Case{"runs for ever", "for (;;) {}", ""},
+             Case{"runs for ever", "for (;;) {}", "", 0.5},
              Case{"eats memory", "var s = 'x'; for (;;) s = s + s;", ""},
          }) {
         std::string script = std::string("function FindProxyForURL(url, host) {") + c.body + "}";
+        ProxySettings::setPACScriptLimits(c.seconds, 8 * 1024 * 1024);
         pf::ErrorPtr error;
         auto result = ProxySettings::copyProxiesForAutoConfigurationScript(script, *url, &error);
         if (!*c.type) {
