@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <sstream>
 
 namespace kesptest {
@@ -29,13 +30,23 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return out;
 }
 
-// Hands what the stream delivers to a descriptor; the stream's end shuts it down.
+// Hands what the stream delivers to a descriptor; the stream's end shuts it
+// down. Once stopped it reads on no more: a delivery still running on the
+// engine thread finishes first.
 struct StreamToFd : Kesp::IStreamReadHandler {
     Kesp::IStream* stream = nullptr;
     int fd = -1;
     char buffer[16384];
+    std::mutex mutex;
+    bool active = true;  // guarded by mutex
     void arm() { stream->asyncReadData(buffer, sizeof buffer, this); }
+    void stop() {
+        std::lock_guard<std::mutex> lock(mutex);
+        active = false;
+    }
     void readData(void* data, int64_t length) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!active) return;
         if (length <= 0) {
             ::shutdown(fd, SHUT_WR);
             return;
@@ -140,6 +151,7 @@ void FakeIceDevice::session(std::string ufrag, std::string password,
             ::shutdown(fds_[0], SHUT_RDWR);
             ::shutdown(fds_[1], SHUT_RDWR);
             pump.join();
+            out.stop();
             stream->asyncReadData(nullptr, 0, nullptr);
             stream->close();
         }

@@ -56,8 +56,8 @@ IcePeer::IcePeer(const std::string& ownUfrag, const std::string& ownPassword, co
     in_ = toChild[1];
     out_ = fromChild[0];
     if (pid_ <= 0) return;
-    // The first line lists the ports.
-    Answer first = call("", 10000);
+    // The first line lists the ports (python's start can take long on a busy machine).
+    Answer first = call("", 30000);
     std::istringstream words(first["line"]);
     int port = 0;
     while (words >> port) ports_.push_back(static_cast<uint16_t>(port));

@@ -103,7 +103,8 @@ protected:
 
 }  // namespace
 
-TEST_F(P2PContextTest, CheckListPairsEveryLocalWithEveryRemoteStaggeredOverTheWholeList) {
+TEST(P2PBindingsTest, CheckListPairsEveryLocalWithEveryRemoteStaggeredOverTheWholeList) {
+    kesptest::CapturingHandler log_;
     tqGlobalP2PContext context(true);
     const uint16_t a = kesptest::freeLoopbackUdpPort(), b = kesptest::freeLoopbackUdpPort();
     ASSERT_TRUE(context.addLocalBindings(kLocalUfrag, kLocalPassword, {localCandidate(a), localCandidate(b)}));
@@ -126,7 +127,8 @@ TEST_F(P2PContextTest, CheckListPairsEveryLocalWithEveryRemoteStaggeredOverTheWh
     EXPECT_NE(0, std::memcmp(context.pairs()[0].transactionId, context.pairs()[1].transactionId, 12));
 }
 
-TEST_F(P2PContextTest, RemoteCandidatesWithoutPortOrNotIPv4GetNoBinding) {
+TEST(P2PBindingsTest, RemoteCandidatesWithoutPortOrNotIPv4GetNoBinding) {
+    kesptest::CapturingHandler log_;
     tqGlobalP2PContext context(true);
     ASSERT_TRUE(context.addRemoteBindings(
         kRemoteUfrag, kRemotePassword,
@@ -143,7 +145,8 @@ TEST_F(P2PContextTest, RemoteCandidatesWithoutPortOrNotIPv4GetNoBinding) {
     EXPECT_EQ(1u, log_.count("No remotes candidates"));
 }
 
-TEST_F(P2PContextTest, LocalBindingsRefuseEmptyInvalidAndTakenCandidates) {
+TEST(P2PBindingsTest, LocalBindingsRefuseEmptyInvalidAndTakenCandidates) {
+    kesptest::CapturingHandler log_;
     tqGlobalP2PContext context(true);
     EXPECT_FALSE(context.addLocalBindings(kLocalUfrag, kLocalPassword, {}));
     EXPECT_EQ(1u, log_.count("No local candidates"));
