@@ -128,12 +128,14 @@ pf::Value SimDeviceReply::json() const {
 
 SimDevice::SimDevice() : SimDevice(Options{}) {}
 
-SimDevice::SimDevice(Options options) : folder_(std::make_unique<TempDir>()) {
+SimDevice::SimDevice(Options options) : SimDevice(std::move(options), {}) {}
+
+SimDevice::SimDevice(Options options, std::vector<std::string> generate) : folder_(std::make_unique<TempDir>()) {
     const std::string library = options.library.empty() ? folder_->file("library") : options.library;
     const std::string output = folder_->file("simdevice.log");
     std::vector<std::string> command{"/usr/bin/python3", fixturePath("simdevice/simdevice.py"), "--port", "0", "--library",
                                      library, "--quiet"};
-    for (const auto& spec : options.generate) {
+    for (const auto& spec : generate) {
         command.push_back("--generate");
         command.push_back(spec);
     }

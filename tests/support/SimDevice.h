@@ -64,12 +64,12 @@ public:
         /// A library folder to serve (filled with the sample library when it
         /// has none); empty: a fresh sample library the device removes.
         std::string library;
-        /// "KIND=N" texts: a generated library (metadata only) instead of the sample.
-        std::vector<std::string> generate;
     };
 
     SimDevice();
     explicit SimDevice(Options options);
+    /// With `generate` ("KIND=N" texts), a generated library (metadata only) instead of the sample.
+    SimDevice(Options options, std::vector<std::string> generate);
     ~SimDevice();
     SimDevice(const SimDevice&) = delete;
     SimDevice& operator=(const SimDevice&) = delete;

@@ -447,3 +447,45 @@ TEST_F(ContentHandlerPagingTest, ARemovedListingIsAskedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace contenttest;
+
+TEST_F(ContentHandlerTest, AReopenedStoreServesItsPagesWithoutARequest) {
+    Completions done;
+    auto h = VLVideoContentHandler::create();
+    h->setContentType(1);
+    h->setFileringContentType(1);
+    h->fetchFirstPageWithCompletionBlock(done.block());
+    network->answer(pf::Value(deviceItems(0, 210)), 400);
+    ASSERT_TRUE(done.waitFor(1));
+    h.reset();
+    settle(threaded());
+    delegate_->saveContext();  // as the application does when it goes to the background
+
+    // The next launch: a new store stack on the same file.
+    VLAppDelegateProvider::setCurrent(nullptr);
+    delegate_.reset();
+    delegate_ = std::make_shared<VLPelloranAppDelegate>(modelFactory());
+    VLAppDelegateProvider::setCurrent(delegate_);
+    VLContentHandler::resetContentHandlerManagedObjectContext();
+    network->calls.clear();
+
+    Completions again;
+    auto reopened = VLVideoContentHandler::create();
+    reopened->setContentType(1);
+    reopened->setFileringContentType(1);
+    EXPECT_TRUE(reopened->fetchFirstPageWithCompletionBlock(again.block()));
+    ASSERT_EQ(again.got.size(), 1u);
+    EXPECT_TRUE(network->calls.empty());
+    EXPECT_EQ(again.last().all.count(), 210u);
+    EXPECT_EQ(again.last().total, 400u);
+    EXPECT_EQ(again.last().titles().front(), "Video 0000");
+    // The next page is stored nowhere: that one is asked.
+    reopened->getNextPageWithCompletionBlock(again.block());
+    ASSERT_EQ(network->calls.size(), 1u);
+    EXPECT_EQ(network->last().range, pf::Range(210, 210));
+}
+
+}  // namespace
