@@ -14,10 +14,6 @@
 
 namespace {
 
-std::string bundleVersion() {
-    return pf::Bundle::mainBundle()->objectForInfoDictionaryKey(kBundleVersion).stringValue();
-}
-
 std::string firstPreferredLanguage() {
     const std::vector<std::string> languages = pf::Bundle::preferredLanguages();
     return languages.empty() ? std::string() : languages.front();

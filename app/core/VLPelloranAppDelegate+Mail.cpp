@@ -23,10 +23,6 @@ namespace {
 /// The extra attachment is left out above this size.
 constexpr unsigned long long kExtraAttachmentLimit = 1048576;
 
-std::string bundleVersion() {
-    return pf::Bundle::mainBundle()->objectForInfoDictionaryKey(kBundleVersion).stringValue();
-}
-
 std::optional<unsigned long long> fileSize(const std::string& path) {
     auto attributes = pf::FileManager::defaultManager()->attributesOfItemAtPath(path);
     if (!attributes) return std::nullopt;

@@ -40,10 +40,6 @@ namespace {
 constexpr char kFinishedGettingDevicesNotification[] = "FinishedGettingDevicesFor";
 constexpr char kKeyboardWillShowNotification[] = "UIKeyboardWillShowNotification";
 
-std::string bundleVersion() {
-    return pf::Bundle::mainBundle()->objectForInfoDictionaryKey(kBundleVersion).stringValue();
-}
-
 /// The object store's own files stay in Documents on the first run: the store may already be open.
 bool isStoreFile(const std::string& name) {
     static const std::set<std::string> kept{"Model.sqlite", "Model.sqlite-wal", "Model.sqlite-shm"};
@@ -109,6 +105,10 @@ VLPelloranAppDelegate::~VLPelloranAppDelegate() {
 
 std::shared_ptr<VLPelloranAppDelegate> VLPelloranAppDelegate::sharedInstance() {
     return std::dynamic_pointer_cast<VLPelloranAppDelegate>(pf::Application::sharedApplication()->delegate());
+}
+
+std::string VLPelloranAppDelegate::bundleVersion() {
+    return pf::Bundle::mainBundle()->objectForInfoDictionaryKey(kBundleVersion).stringValue();
 }
 
 void VLPelloranAppDelegate::initialize() {

@@ -82,6 +82,8 @@ public:
     static std::shared_ptr<VLPelloranAppDelegate> sharedInstance();
     /// Registers the bundle's "User defaults" plist as the defaults' registration domain.
     static void initialize();
+    /// The application's build version (the bundle's "CFBundleVersion").
+    static std::string bundleVersion();
 
     /// The services the delegate drives (the landed ones unless a test sets others).
     const std::shared_ptr<VLAppDelegateNeighbours>& neighbours() const { return neighbours_; }
