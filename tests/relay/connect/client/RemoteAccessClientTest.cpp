@@ -141,14 +141,16 @@ TEST_F(RemoteAccessClientTest, FourParallelDownloadsOfFiftyMegabytesAreByteIdent
     std::vector<std::thread> curls;
     for (int i = 0; i < 4; ++i) {
         curls.emplace_back([&, i] {
-            status[i] = kesptest::run({"curl", "-s", "--max-time", "120", "-o", out.file("d" + std::to_string(i)),
+            status[i] = kesptest::run({"curl", "-s", "--max-time", "420", "-o", out.file("d" + std::to_string(i)),
                                        "http://127.0.0.1:" + std::to_string(port) + "/big.bin"})
                             .status;
             ++finished;
             Kesp::Application::MainApplicationThread()->wakeUp();
         });
     }
-    EXPECT_TRUE(tunneltest::runUntil([&] { return finished.load() == 4; }));
+    // 200 MB through the tunnel took over half a minute under ThreadSanitizer
+    // beside a build; the bounds only end a hang, inside the test's time limit.
+    EXPECT_TRUE(tunneltest::runUntil([&] { return finished.load() == 4; }, 450000));
     for (auto& t : curls) t.join();
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(status[i], 0) << i;

@@ -70,7 +70,9 @@ TEST_F(MuxerAcceptorTest, SlotsGoFromOneTo255DuplicatesAreRefusedAndAFullLinkSay
     muxer_->setWhitelistFactory([backendPort] { return new OpenWhitelist(backendPort); });
     muxer_->setPeerId("KTM-0000002a-0001-0002-0003-00000000abcd");
     ASSERT_TRUE(muxer_->startLinkRx(link_));
-    ASSERT_TRUE(kesptest::eventually([&] { return done.load(); }, std::chrono::milliseconds(60000)));
+    // 257 requests, each connected to the backend: a sanitized run beside a
+    // build took over a minute. The bound only ends a hang.
+    ASSERT_TRUE(kesptest::eventually([&] { return done.load(); }, std::chrono::minutes(5)));
     ASSERT_EQ(slots.size(), 255u);
     for (size_t i = 0; i < slots.size(); ++i) {
         EXPECT_EQ(statuses[i], 0u) << i;

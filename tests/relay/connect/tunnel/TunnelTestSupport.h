@@ -37,7 +37,7 @@ struct Client : Kesp::IServiceClient {
 
 /// Runs this thread's events until the predicate holds; a watchdog only
 /// turns a hang into a failure.
-inline bool runUntil(const std::function<bool()>& done) {
+inline bool runUntil(const std::function<bool()>& done, uint32_t boundMs = 30000) {
     struct Watchdog : Kesp::Timer {
         bool fired = false;
         void timeout() override {
@@ -45,7 +45,7 @@ inline bool runUntil(const std::function<bool()>& done) {
             stop();
         }
     } watchdog;
-    watchdog.start(30000);
+    watchdog.start(boundMs);
     while (!done() && !watchdog.fired) Kesp::Application::ProcessEvents(true);
     return done();
 }
