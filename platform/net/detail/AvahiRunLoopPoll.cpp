@@ -157,6 +157,12 @@ void AvahiRunLoopPoll::State::dispatch() {
     dispatching = true;
     for (auto [w, events] : ready) {
         if (w->dead) continue;
+        // What the helper saw may be stale: the library can read a descriptor
+        // itself meanwhile (it drains its netlink socket synchronously at
+        // start), and its callbacks then block on an empty socket. Ask again.
+        pollfd now{w->fd, static_cast<short>(w->events), 0};
+        if (::poll(&now, 1, 0) <= 0 || now.revents == 0) continue;
+        events = now.revents;
         w->happened = static_cast<AvahiWatchEvent>(events);
         w->callback(w, w->fd, w->happened, w->userdata);
         if (!w->dead) w->happened = static_cast<AvahiWatchEvent>(0);

@@ -104,6 +104,35 @@ TEST_F(AvahiRunLoopPollTest, ADescriptorMadeReadableByAnotherThreadIsHandledOnTh
     api_->watch_free(w);
 }
 
+// Readiness the helper saw can be gone by the time the main thread runs the
+// callback (the library reads some descriptors itself); a callback told the
+// descriptor is readable would then block on it. Two watches on one pipe are
+// seen ready by the same poll, and the first drains it.
+void onReadableCountingEmpty(AvahiWatch*, int fd, AvahiWatchEvent, void* userdata) {
+    auto& seen = *static_cast<Seen*>(userdata);
+    char byte;
+    if (::read(fd, &byte, 1) != 1) seen.events.push_back(static_cast<AvahiWatchEvent>(0));
+    while (::read(fd, &byte, 1) == 1) {
+    }
+    ++seen.fired;
+}
+
+TEST_F(AvahiRunLoopPollTest, ACallbackIsNotToldOfReadinessThatAnEarlierCallbackConsumed) {
+    Pipe pipe;
+    Seen seen;
+    AvahiWatch* first = api_->watch_new(api_, pipe.read, AVAHI_WATCH_IN, onReadableCountingEmpty, &seen);
+    AvahiWatch* second = api_->watch_new(api_, pipe.read, AVAHI_WATCH_IN, onReadableCountingEmpty, &seen);
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_EQ(::write(pipe.write, "x", 1), 1);
+        ASSERT_TRUE(pf::test::runUntil([&] { return seen.fired >= round; }, kBound)) << round;
+        pf::test::runUntilIdle();
+    }
+    EXPECT_EQ(seen.fired, 3);
+    EXPECT_TRUE(seen.events.empty()) << seen.events.size() << " callbacks found nothing to read";
+    api_->watch_free(first);
+    api_->watch_free(second);
+}
+
 TEST_F(AvahiRunLoopPollTest, TimeOutsFireOnceOnTheMainThreadAndCanBeMovedOrDisabled) {
     Seen seen;
     AvahiTimeout* later = api_->timeout_new(api_, nullptr, onTimeout, &seen);  // disabled

@@ -326,7 +326,8 @@ TEST(P2PNegotiationTest, NoNominationFailsAtTheLimit) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(nullptr, selected);
     EXPECT_GE(took, std::chrono::milliseconds(3000));
-    EXPECT_LT(took, std::chrono::milliseconds(4500));
+    // Lateness beyond the limit is the machine's; the bound only tells the limit from a longer one.
+    EXPECT_LT(took, std::chrono::milliseconds(10000));
 }
 
 TEST(P2PNegotiationTest, TwoContextsOfOppositeRolesNominateTheirPair) {

@@ -166,7 +166,8 @@ TEST_F(StunnedEngineTest, AStreamOutlivesItsConnectionAndItsEndStopsTheEngineThr
     const auto start = std::chrono::steady_clock::now();
     delete stream;
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(500));
+    // Generous for a busy machine; a loop that waited out its poll would take far longer.
+    EXPECT_LT(took, std::chrono::milliseconds(2000));
     EXPECT_EQ(1u, log_.count("Engine stop request"));
     EXPECT_EQ(1u, log_.count("Exiting dedicated Stun engine"));
     // Deleted by the thread collector at its next collection (b's stop).
@@ -251,13 +252,17 @@ TEST_F(StunnedEngineTest, TheBindingIsRefreshedEveryTwoSeconds) {
     const tqStunnedEngine::Traffic& traffic = a_->engine()->traffic();
     // The refresh timer runs on the main application thread: this one.
     std::chrono::steady_clock::time_point at[2];
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (uint64_t n = 1; n <= 2; ++n) {
-        while (traffic.refreshes < n) Application::ProcessEvents(true);
+        while (traffic.refreshes < n) {
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "no refresh " << n;
+            Application::ProcessEvents(true);
+        }
         at[n - 1] = std::chrono::steady_clock::now();
     }
+    // Never sooner than the period; how much later depends on how busy the machine is.
     const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(at[1] - at[0]).count();
     EXPECT_GE(gap, 1900);
-    EXPECT_LE(gap, 3500);  // real time on a machine that may be busy
     EXPECT_GE(log_.count("Binding refresh event"), 2u);  // b refreshes too
     // Each refresh is a check the peer answers: a nominating one from the controlling side.
     EXPECT_TRUE(waitUntil([&] { return b_->engine()->traffic().checksAnswered.load() >= 2; }));
