@@ -27,5 +27,6 @@ inline constexpr char kVLContentHandlerQueueId[] = "com.halvorn.VLContentHandler
 inline constexpr unsigned long kVLContentHandlerDefaultPageSize = 210;
 /// Listings this long or longer get the letter index (and its sections).
 inline constexpr long kVLContentIndexingThreshold = 60;
+/// The partition list (or a failed one): page form with content type 7.
 inline constexpr char kVLNetManPartitionFetchedNotification[] =
     "com.halvorn.netman.kVLNetManPartitionFetchedNotification";

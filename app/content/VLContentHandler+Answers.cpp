@@ -69,6 +69,11 @@ void VLContentHandler::pagesFetched(const pf::Notification& notification) {
             if (conversion->receivedTotal) self->setTotalItemCount(*conversion->receivedTotal);
             bool block = static_cast<bool>(self->completionBlock_);
             if (saved) self->addCurrentFetchStateForDirection(direction, count, block);
+            // A total below what this direction holds ends the listing there,
+            // or every later page would be asked past the device's end.
+            VLContentFetchState& state = self->fetchStateForDirection(direction);
+            const auto listed = static_cast<long long>(self->totalItemCount_);
+            if (state.totalNumberOfDataItems > listed) state.totalNumberOfDataItems = listed;
             if (block) self->handleCompletionForProcessedItems(ids, direction, total, error, vlitem::mainContext());
         });
     });
@@ -115,7 +120,10 @@ void VLContentHandler::handleCompletionForProcessedItems(const std::vector<pf::M
         long n = itemCountOfList(stored);
         fetchStateForDirection(direction).totalNumberOfDataItemsGivenToRequester = n;
         bool joined = n > 0 && combine_;
-        pf::Array list = joined ? joinedItems(direction, stored, context) : stored;
+        // The other direction keeps its own state: taken from its stored count, a
+        // short last page there would read as full again and be asked once more,
+        // and each answer would reopen the other half in turn.
+        pf::Array list = joined ? joinedItems(direction, stored, context, false) : stored;
         if (ignoreResponse_) return;
         all = pf::Value(list);
         bool alphabetical = false;

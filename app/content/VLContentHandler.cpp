@@ -316,10 +316,11 @@ pf::Array VLContentHandler::retrieveMatchingPersistentItemsForFetchDirection(
 }
 
 pf::Array VLContentHandler::joinedItems(long direction, const pf::Array& items,
-                                        const pf::ManagedObjectContextPtr& context) {
+                                        const pf::ManagedObjectContextPtr& context, bool setReverseState) {
     long reverse = reverseFetchDirection(direction);
     pf::Array other = retrieveMatchingPersistentItemsForFetchDirection(reverse, pf::Range(0, totalItemCount_), context);
-    setupCurrentFetchStateForDirection(reverse, itemCountOfList(other), static_cast<bool>(completionBlock_));
+    if (setReverseState)
+        setupCurrentFetchStateForDirection(reverse, itemCountOfList(other), static_cast<bool>(completionBlock_));
     const pf::Array& upItems = direction == 1 ? items : other;
     const pf::Array& downItems = direction == 1 ? other : items;
     pf::Array joined;

@@ -187,7 +187,10 @@ protected:
     /// instead of reading and sectioning it all again.
     virtual bool keepsListing() const { return true; }
     /// The joined list of both directions (up, highest position first, then down).
-    pf::Array joinedItems(long direction, const pf::Array& items, const pf::ManagedObjectContextPtr& context);
+    /// The up items then the down items. `setReverseState`: the reverse
+    /// direction's state is set from what it has stored, as when a page is served.
+    pf::Array joinedItems(long direction, const pf::Array& items, const pf::ManagedObjectContextPtr& context,
+                          bool setReverseState = true);
     /// The list being processed for the requester was assembled by the
     /// handler (aggregates go behind its items), not read from the store
     /// (aggregates in front).

@@ -5,6 +5,7 @@
 #include "app/connection/VLConnectionNeighbours.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/foundation/VLFileLog.h"
+#include "app/netmanager/VLNetManagerContentRequests.h"
 #include "app/webservice/VLGetFolderContentsAPI.h"
 #include "app/webservice/VLPingAPI.h"
 #include "app/webservice/VLWakeUpPingUtility.h"
@@ -79,6 +80,7 @@ void VLNetManager::installServices() {
     VLWebServiceNetManagerProvider::setCurrent(shared_from_this());
     VLNetworkManagerStateProvider::setCurrent(shared_from_this());
     VLFileOperationRecordsProvider::setCurrent(shared_from_this());
+    VLContentRequestsProvider::setCurrent(std::make_shared<VLNetManagerContentRequests>(shared_from_this()));
 }
 
 std::shared_ptr<VLBaseWebServiceAPI> VLNetManager::api(Family family) const {

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/content/VLContentConstants.h"
 #include "app/foundation/VLServiceProvider.h"
 #include "app/webservice/VLAdministrationServices.h"
 #include "app/webservice/VLBaseWebServiceAPI.h"
@@ -45,10 +46,6 @@ class OperationQueue;
 }
 class VLPingAPI;
 class VLWakeUpPingUtility;
-
-/// The partition list (or a failed one): page form with content type 7.
-inline constexpr char kVLNetManPartitionFetchedNotification[] =
-    "com.halvorn.netman.kVLNetManPartitionFetchedNotification";
 
 /// The local download-and-play proxy, as the facade sees it.
 class VLMovieProxy {

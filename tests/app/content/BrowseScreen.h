@@ -43,6 +43,8 @@ public:
     std::vector<std::string> printed;
     pf::ErrorPtr lastError;
     int completions = 0;
+    /// The titles of every page handed out, in the order they came.
+    std::vector<std::string> pagedTitles;
     /// Pages that arrived above the rows on screen, and previous pages prefetched.
     int pagesAbove = 0;
     int prefetched = 0;
@@ -140,6 +142,7 @@ private:
         }
         std::ostringstream line;
         const pf::Array* p = page.array();
+        for (std::size_t i = 0; p && i < p->size(); ++i) pagedTitles.push_back(titleOf((*p)[i]));
         line << "page " << (p ? p->size() : 0);
         if (p && !p->empty()) line << ": " << titleOf(p->front()) << " .. " << titleOf(p->back());
         line << " | all " << rows() << " | total " << total << " | sections";

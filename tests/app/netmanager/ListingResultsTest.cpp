@@ -25,7 +25,7 @@ struct Titled : VLWebServiceAlbumCountItem {
     void setAlbumCount(long long) override {}
 };
 
-struct Playlist : VLWebServicePlaylistItem {
+struct ListedPlaylist : VLWebServicePlaylistItem {
     std::string url() const override { return "/static/Data/Music/road.m3u"; }
     long versionNumber() const override { return 1; }
     std::optional<std::string> ownerId() const override { return std::nullopt; }
@@ -40,7 +40,7 @@ pf::Dictionary callerInfo(const std::string& page) {
 class ListingResultsTest : public nettest::NetManagerTest {
 protected:
     std::shared_ptr<Titled> item = std::make_shared<Titled>();
-    std::shared_ptr<Playlist> playlist = std::make_shared<Playlist>();
+    std::shared_ptr<ListedPlaylist> playlist = std::make_shared<ListedPlaylist>();
 };
 
 TEST_F(ListingResultsTest, AServiceDownFailureArrivesBeforeTheCallReturnsWithTheCallersUserInfoThenOneWakeUp) {
