@@ -291,4 +291,48 @@ TEST_F(FileOperationRecordsTest, AtLaunchTheKeepAlivesDeviceWorkGoesToTheAPIList
     EXPECT_EQ(operations().size(), 1u);
 }
 
+TEST_F(FileOperationRecordsTest, APollAnsweredWithoutJSONLosesNoStoredBatch) {
+    // The link of the first request to the endpoint started from the `from`-th link on.
+    auto linkFor = [&](const std::string& endpoint, std::size_t from) -> wstest::FakeLinkState* {
+        for (std::size_t i = from; i < links->links.size(); ++i) {
+            const auto& l = links->links[i];
+            if (!l->starts.empty() && l->starts.front().endpoint == endpoint) return l.get();
+        }
+        return nullptr;
+    };
+    auto optID = [](const wstest::FakeLinkState& l) {
+        for (const auto& p : l.call().parameters) {
+            if (p.name == "optID") return p.value;
+        }
+        return std::string();
+    };
+    const std::size_t from = links->links.size();
+    net->startFileOpeartionOfType(batchOf(3, {"/p1", "/p2"}));
+    pf::test::advance(VLFileOperationAPI::kFirstRequestDelay + 1);
+    wstest::FakeLinkState* start = linkFor("fileOperation.psp", from);
+    ASSERT_TRUE(start);
+    start->finish(wstest::okReply(R"({"optID": 7})"));
+    pf::test::advance(VLFileOperationAPI::kFirstRequestDelay + 1);
+    wstest::FakeLinkState* poll = linkFor("getOperationStatus.psp", from);
+    ASSERT_TRUE(poll);
+    EXPECT_EQ(optID(*poll), "7");
+    for (int i = 0; i < 4; ++i) poll->finish("<html><body>Service busy</body></html>");
+    EXPECT_EQ(poll->retries, 3);
+
+    // The device may still be working on it: the record keeps the batch and its progress id,
+    // in the file too, and the next run's restore asks for the same operation again.
+    registry->list.clear();
+    open();
+    const auto stored = operations();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front()->progressID().integerValue(), 7);
+    EXPECT_EQ(stored.front()->itemsInProgress().size(), 2u);
+    const std::size_t again = links->links.size();
+    net->restoreFileOperations();
+    pf::test::advance(VLFileOperationAPI::kFirstRequestDelay + 1);
+    wstest::FakeLinkState* repoll = linkFor("getOperationStatus.psp", again);
+    ASSERT_TRUE(repoll);
+    EXPECT_EQ(optID(*repoll), "7");
+}
+
 }  // namespace
