@@ -44,26 +44,8 @@ const std::set<std::string> kResultKeys = {kVLWSTarget, kVLWSAction, kVLDocument
 constexpr char kAction[] = "documentFecthedWithresult:";
 constexpr char kNotes[] = "/static/Data/Documents/Notes.txt";
 
-class DocumentPreviewTest : public conntest::ConnectionTest {
+class DocumentPreviewTest : public nettest::DeviceRoadTest {
 protected:
-    void SetUp() override {
-        conntest::ConnectionTest::SetUp();
-        ASSERT_TRUE(device.running());
-        VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
-        manager->installServices();
-        manager->updateIP(device.address());
-        manager->startPingRequestFinishedWithResult(nettest::goodPing("2.1.7"));
-        net->cancelPing();
-        net->cancelWakeUpPing();
-        ASSERT_EQ(manager->serviceOK(), 1);
-    }
-    void TearDown() override {
-        device.reset();
-        pf::test::runUntilIdle();
-        net->cancelWakeUpPing();
-        VLWebServiceLinkFactoryProvider::setCurrent(nullptr);
-        conntest::ConnectionTest::TearDown();
-    }
     std::string pathFor(const std::string& name) const { return home_.path() + "/" + name; }
     /// The one result the target got.
     const RecordingDocumentTarget::Call* waitForResult() {
@@ -81,7 +63,6 @@ protected:
         return n;
     }
 
-    pftest::SimDevice device;
     std::shared_ptr<RecordingDocumentTarget> target = std::make_shared<RecordingDocumentTarget>();
 };
 
