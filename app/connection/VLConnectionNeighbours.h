@@ -84,6 +84,8 @@ public:
     virtual long numberOfAvailableDevices() const { return 0; }
     virtual void selectPrefferedCommunication() {}
     virtual void connectToTheOnlyDeviceIfAvailable() {}
+    /// Fetches the hosted service's agent list again.
+    virtual void getAgents() {}
     /// The URL is one of the hosted service's own (host on a label boundary of its domain).
     virtual bool isVorrelURL(const std::string& url) const {
         (void)url;

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "app/connection/VLAPIVersionsManager.h"
 #include "app/connection/VLBonjourManager.h"
 #include "app/connection/VLConnectionNeighbours.h"
+#include "app/connection/VLLandedConnectionDeviceWork.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/content/VLDataManager.h"
 #include "app/core/VLCacheManager.h"
@@ -46,6 +48,8 @@ public:
         auto manager = connection();
         manager->installServices();
         VLBonjourManager::sharedInstance()->installServices();
+        // The API list, the gates and the file-operation queue of the keep-alive and the clearing operations.
+        VLInstallLandedConnectionDeviceWork();
         std::weak_ptr<VLPelloranConnectionManager> weak = manager;
         VLSetLogFirmwareRevisionSource([weak] {
             auto m = weak.lock();
@@ -122,6 +126,7 @@ public:
     }
     void stopBonjourListening() override { VLBonjourManager::sharedInstance()->stopListening(); }
     void startBonjourListening() override { VLBonjourManager::sharedInstance()->startListening(); }
+    void touchAPIVersionsManager() override { (void)VLAPIVersionsManager::sharedInstance(); }
     void wakeUpPing() override { net()->wakeUpPing(); }
     void manageRAAutologin() override { connection()->manageRAAutologin(); }
     bool isHostedAgentSelected() const override {

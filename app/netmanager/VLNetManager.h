@@ -39,11 +39,14 @@
 #include "app/webservice/VLGetVideosAPI.h"
 #include "app/webservice/VLSearchAPI.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
 namespace pf {
 class OperationQueue;
 }
+class RQEHTTPRequest;
+class RQEHTTPRequestDelegate;
 class VLPingAPI;
 class VLWakeUpPingUtility;
 
@@ -66,6 +69,19 @@ public:
     virtual void cancelAllUploads() {}
 };
 using VLNetManagerNeighboursProvider = VLServiceProvider<VLNetManagerNeighbours>;
+
+// A document download's record (the request's user info) and its result.
+inline constexpr char kVLWSTarget[] = "Target";
+inline constexpr char kVLWSAction[] = "Action";
+inline constexpr char kVLDocumentDownloadUrlKey[] = "Url";
+inline constexpr char kVLDocumentDownloadPathKey[] = "DownloadPath";
+
+/// Whom a document download reports to: the action named in its record,
+/// given the record plus kVLWSSuccess.
+class VLDocumentDownloadTarget : public virtual pf::Object {
+public:
+    virtual void performDocumentAction(const std::string& action, const pf::Dictionary& result) = 0;
+};
 
 class VLNetManager : public pf::Object,
                      public std::enable_shared_from_this<VLNetManager>,
@@ -357,6 +373,16 @@ public:
     void genrePlaybackFetchFailed();
     void playlistPlaybackFetchFailed();
 
+    // Document preview download: a device file to a local path; the target's
+    // action runs on a later turn of the main loop, success or not.
+    void fetchDocumentForUrl(const std::string& url, const std::string& downloadPath,
+                             const std::shared_ptr<VLDocumentDownloadTarget>& target, const std::string& action);
+    /// Cancels the shared queue's downloads of the device path (their targets hear success NO).
+    void cancelDocumentDownloadForUrl(const std::string& url);
+    void documentPreviewFinished(const std::shared_ptr<RQEHTTPRequest>& request);
+    void documentPreviewFailed(const std::shared_ptr<RQEHTTPRequest>& request);
+    void requestWillRedirectToURL(const std::shared_ptr<RQEHTTPRequest>& request, const pf::URLPtr& newURL);
+
     // File operations: one object carries them; the engine's file-operation queue runs one at a time.
     std::shared_ptr<VLFileOperationAPI> fileOperationAPI() const { return fileOperationAPI_; }
     void startFileOpeartionOfType(const VLBatchOperationPtr& batch);
@@ -492,6 +518,10 @@ private:
     std::shared_ptr<VLMovieProxy> movieProxyManager_;
     std::string lastOperation_;
     long numberOfRetries_ = 0;
+    /// Answers the document downloads' callbacks (the engine holds its delegate weakly).
+    std::shared_ptr<RQEHTTPRequestDelegate> documentReceiver();
+    void reportDocumentDownload(const pf::Value& record, bool success);
+    std::shared_ptr<RQEHTTPRequestDelegate> documentReceiver_;
     std::map<std::string, std::set<long>> pending_;
     long nextDelayedCall_ = 0;
 };

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 #include "app/connection/VLAPIVersionsManager.h"
+#include "app/connection/VLLandedConnectionDeviceWork.h"
 #include "app/core/ItemTestSupport.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLFileOperation.h"
@@ -71,6 +74,7 @@ protected:
         app.reset();
         VLItemServicesProvider::setCurrent(nullptr);
         VLAPIVersionsManager::resetSharedInstance();
+        VLAdministrationGatesProvider::setCurrent(nullptr);
         nettest::NetManagerTest::TearDown();
     }
     /// Opens (or reopens) the store file.
@@ -233,6 +237,102 @@ TEST_F(FileOperationRecordsTest, RestoreDoesNothingWhileBatchesAreKnownAndDropsR
     EXPECT_TRUE(operations().empty());
     open();
     EXPECT_TRUE(operations().empty());
+}
+
+TEST_F(FileOperationRecordsTest, AtLaunchTheKeepAlivesDeviceWorkGoesToTheAPIListAndTheFileOperationQueue) {
+    VLInstallLandedConnectionDeviceWork();
+    auto apis = VLAPIVersionsManager::sharedInstance();
+    ASSERT_TRUE(std::dynamic_pointer_cast<VLLandedConnectionDeviceWork>(VLConnectionDeviceWorkProvider::current()));
+    EXPECT_EQ(std::dynamic_pointer_cast<VLAPIVersionsManager>(VLWebServiceFeatureGatesProvider::current()), apis);
+    EXPECT_EQ(std::dynamic_pointer_cast<VLAPIVersionsManager>(VLAdministrationGatesProvider::current()), apis);
+    net->addDatabaseEntryForBatchOepration(batchOf(3, {"/w1", "/w2"}), true);
+    registry->list.clear();
+    // Every call started so far (a request object may start several), the keep-alive's pings left out.
+    auto started = [&] {
+        std::vector<std::string> out;
+        for (const auto& l : links->links) {
+            for (const auto& call : l->starts) {
+                if (call.endpoint != "serviceStatus.psp") out.push_back(call.endpoint);
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // What one good reply of the device started.
+    auto sentOnReply = [&](const std::string& uid) {
+        std::vector<std::string> before = started();
+        manager->startPingRequestFinishedWithResult(nettest::goodPing("2.1", 0, uid));
+        net->cancelPing();
+        pf::test::advance(VLFileOperationAPI::kFirstRequestDelay + 1);
+        std::vector<std::string> after = started(), added;
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+        return added;
+    };
+
+    // No list yet: it is asked for, and the stored batch is sent again.
+    EXPECT_EQ(sentOnReply("UID-1"), (std::vector<std::string>{"fileOperation.psp", "getAPIVersions.psp"}));
+    EXPECT_EQ(net->retrieveNumberOfFileOperationRequests(), 1);
+
+    // Stopping the network work stops the queue and keeps the record.
+    net->stopNetworkActivity();
+    EXPECT_EQ(net->retrieveNumberOfFileOperationRequests(), 0);
+    EXPECT_EQ(operations().size(), 1u);
+
+    // The same device with its list: the list is not asked for again, the batch is restored again.
+    auto list = std::make_shared<VLAPIVersionsManager::APIList>();
+    list->push_back(VLAPIItem::itemWithDictionary(pf::Dictionary{{"name", "fileOperation.psp"}}));
+    apis->setAvailableAPIs(list);
+    EXPECT_EQ(sentOnReply("UID-1"), (std::vector<std::string>{"fileOperation.psp"}));
+
+    // Another device at the address: its predecessor's list goes and a new one is asked for.
+    net->stopNetworkActivity();
+    EXPECT_EQ(sentOnReply("UID-2"), (std::vector<std::string>{"getAPIVersions.psp"}));
+    EXPECT_FALSE(apis->availableAPIs());
+    EXPECT_EQ(operations().size(), 1u);
+}
+
+TEST_F(FileOperationRecordsTest, APollAnsweredWithoutJSONLosesNoStoredBatch) {
+    // The link of the first request to the endpoint started from the `from`-th link on.
+    auto linkFor = [&](const std::string& endpoint, std::size_t from) -> wstest::FakeLinkState* {
+        for (std::size_t i = from; i < links->links.size(); ++i) {
+            const auto& l = links->links[i];
+            if (!l->starts.empty() && l->starts.front().endpoint == endpoint) return l.get();
+        }
+        return nullptr;
+    };
+    auto optID = [](const wstest::FakeLinkState& l) {
+        for (const auto& p : l.call().parameters) {
+            if (p.name == "optID") return p.value;
+        }
+        return std::string();
+    };
+    const std::size_t from = links->links.size();
+    net->startFileOpeartionOfType(batchOf(3, {"/p1", "/p2"}));
+    pf::test::advance(VLFileOperationAPI::kFirstRequestDelay + 1);
+    wstest::FakeLinkState* start = linkFor("fileOperation.psp", from);
+    ASSERT_TRUE(start);
+    start->finish(wstest::okReply(R"({"optID": 7})"));
+    pf::test::advance(VLFileOperationAPI::kFirstRequestDelay + 1);
+    wstest::FakeLinkState* poll = linkFor("getOperationStatus.psp", from);
+    ASSERT_TRUE(poll);
+    EXPECT_EQ(optID(*poll), "7");
+    for (int i = 0; i < 4; ++i) poll->finish("<html><body>Service busy</body></html>");
+    EXPECT_EQ(poll->retries, 3);
+
+    // The device may still be working on it: the record keeps the batch and its progress id,
+    // in the file too, and the next run's restore asks for the same operation again.
+    registry->list.clear();
+    open();
+    const auto stored = operations();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front()->progressID().integerValue(), 7);
+    EXPECT_EQ(stored.front()->itemsInProgress().size(), 2u);
+    const std::size_t again = links->links.size();
+    net->restoreFileOperations();
+    pf::test::advance(VLFileOperationAPI::kFirstRequestDelay + 1);
+    wstest::FakeLinkState* repoll = linkFor("getOperationStatus.psp", again);
+    ASSERT_TRUE(repoll);
+    EXPECT_EQ(optID(*repoll), "7");
 }
 
 }  // namespace

@@ -16,28 +16,8 @@ namespace {
 using Family = VLNetManager::Family;
 using wstest::NotificationRecorder;
 
-class ListingRoadTest : public conntest::ConnectionTest {
+class ListingRoadTest : public nettest::DeviceRoadTest {
 protected:
-    void SetUp() override {
-        conntest::ConnectionTest::SetUp();
-        ASSERT_TRUE(device.running());
-        VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
-        VLWebServiceFeatureGatesProvider::setCurrent(gates);
-        manager->installServices();
-        manager->updateIP(device.address());
-        manager->startPingRequestFinishedWithResult(nettest::goodPing("2.1.7"));
-        net->cancelPing();
-        net->cancelWakeUpPing();
-        ASSERT_EQ(manager->serviceOK(), 1);
-    }
-    void TearDown() override {
-        net->cancelAllButPing();
-        net->cancelWakeUpPing();
-        pf::test::runUntilIdle();
-        VLWebServiceFeatureGatesProvider::setCurrent(nullptr);
-        VLWebServiceLinkFactoryProvider::setCurrent(nullptr);
-        conntest::ConnectionTest::TearDown();
-    }
     /// Waits for the one result on the page notification.
     const wstest::Posted* result(const NotificationRecorder& posted) {
         EXPECT_TRUE(wstest::runMainUntil([&] { return !posted.named(kVLFetchPagesCompleteNotification).empty(); }));
@@ -51,8 +31,6 @@ protected:
         return &last;
     }
 
-    pftest::SimDevice device;
-    std::shared_ptr<wstest::FakeGates> gates = std::make_shared<wstest::FakeGates>();
     wstest::Posted last;
 };
 

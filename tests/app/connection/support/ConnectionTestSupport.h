@@ -96,6 +96,7 @@ struct FakeRemote : VLConnectionRemoteAccess, Calls {
     long numberOfAvailableDevices() const override { return available; }
     void selectPrefferedCommunication() override { calls.push_back("selectPreffered"); }
     void connectToTheOnlyDeviceIfAvailable() override { calls.push_back("connectToTheOnly"); }
+    void getAgents() override { calls.push_back("getAgents"); }
     bool isVorrelURL(const std::string& url) const override { return url.find(hostedDomain) != std::string::npos; }
     std::optional<std::string> vorrelUsername() const override { return "anna"; }
     std::optional<std::string> vorrelPassword() const override { return "pässwörd"; }

@@ -15,7 +15,10 @@
 #include "app/connection/support/ConnectionTestSupport.h"
 #include "app/foundation/VLConstants.h"
 #include "app/webservice/VLPingAPI.h"
+#include "app/webservice/VLWebServiceEngineLink.h"
 #include "app/webservice/support/WebServiceTestSupport.h"
+#include "platform/foundation/testing/MainLoop.h"
+#include "support/SimDevice.h"
 
 namespace nettest {
 
@@ -86,6 +89,37 @@ protected:
     }
 
     std::shared_ptr<wstest::FakeLinkFactory> links = std::make_shared<wstest::FakeLinkFactory>();
+    std::shared_ptr<wstest::FakeGates> gates = std::make_shared<wstest::FakeGates>();
+};
+
+/// Managers that reach the simulated device on loopback through the request
+/// engine, its service up (a good ping answered, firmware 2.1.7).
+class DeviceRoadTest : public conntest::ConnectionTest {
+protected:
+    void SetUp() override {
+        conntest::ConnectionTest::SetUp();
+        ASSERT_TRUE(device.running());
+        VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
+        VLWebServiceFeatureGatesProvider::setCurrent(gates);
+        manager->installServices();
+        manager->updateIP(device.address());
+        manager->startPingRequestFinishedWithResult(goodPing("2.1.7"));
+        net->cancelPing();
+        net->cancelWakeUpPing();
+        ASSERT_EQ(manager->serviceOK(), 1);
+    }
+    void TearDown() override {
+        // Held requests are let go first, so that nothing is left running.
+        device.reset();
+        net->cancelAllButPing();
+        net->cancelWakeUpPing();
+        pf::test::runUntilIdle();
+        VLWebServiceFeatureGatesProvider::setCurrent(nullptr);
+        VLWebServiceLinkFactoryProvider::setCurrent(nullptr);
+        conntest::ConnectionTest::TearDown();
+    }
+
+    pftest::SimDevice device;
     std::shared_ptr<wstest::FakeGates> gates = std::make_shared<wstest::FakeGates>();
 };
 
