@@ -325,6 +325,7 @@ void VLOperationPerformer::deleteLocalSelection(const std::vector<VLBaseItemPtr>
 void VLOperationPerformer::deleteDeviceSelection(const std::vector<VLBaseItemPtr>& selection, unsigned long filtering) {
     auto services = operationServices();
     auto batch = VLBatchOperation::create();
+    batch->items().reserve(selection.size());
     for (const auto& item : selection) {
         if (item) batch->items().push_back(item->convertToDictionary());
     }
