@@ -1,10 +1,13 @@
 #include "platform/media/AssetsLibrary.h"
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <mutex>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/PathUtilities.h"
 #include "platform/foundation/UUID.h"
 #include "platform/ui/ImageSource.h"
 
@@ -307,6 +310,41 @@ void AssetsLibrary::waitUntilIdle() {
 
 bool AssetsLibrary::isDeliveryThread() {
     return store().delivery->isCurrent();
+}
+
+}  // namespace pf
+
+namespace pf {
+
+std::vector<AssetPtr> AssetsLibrary::seedFromFolder(const std::string& folder, const AssetsGroupPtr& album) {
+    std::vector<AssetPtr> made;
+    auto files = FileManager::defaultManager();
+    auto names = files->contentsOfDirectoryAtPath(folder);
+    if (!names) return made;
+    std::sort(names->begin(), names->end());
+    const AssetsGroupPtr group = album ? album : savedPhotosGroup();
+    for (const std::string& name : *names) {
+        const std::string path = folder + "/" + name;
+        bool directory = false;
+        if (!files->fileExistsAtPath(path, &directory) || directory) continue;
+        auto bytes = files->contentsAtPath(path);
+        if (!bytes) continue;
+        std::string extension = pathExtension(name);
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        auto asset = newAsset(std::move(*bytes), extension.empty() ? "JPG" : extension, name);
+        if (extension == "MP4" || extension == "MOV" || extension == "M4V") asset->setType(kAssetTypeVideo);
+        if (auto attributes = files->attributesOfItemAtPath(path)) {
+            if (const Value* date = attributes->find(kFileModificationDate); date && date->isDate())
+                asset->setDate(*date->date());
+        }
+        {
+            std::lock_guard lock(group->mutex_);
+            group->assets_.push_back(asset);
+        }
+        made.push_back(asset);
+    }
+    return made;
 }
 
 }  // namespace pf

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
@@ -31,6 +32,9 @@ enum AssetsLibraryErrorCode : long {
     AssetsLibraryWriteFailedError = -3300,
     AssetsLibraryDataUnavailableError = -3310,
 };
+
+inline constexpr char kAssetTypePhoto[] = "ALAssetTypePhoto";
+inline constexpr char kAssetTypeVideo[] = "ALAssetTypeVideo";
 
 /// Group types (a mask).
 enum AssetsGroupType : unsigned {
@@ -50,11 +54,26 @@ public:
     std::shared_ptr<MemoryAssetRepresentation> memoryRepresentation() const { return representation_; }
     ImageOrientation orientation() const { return orientation_; }
     void setOrientation(ImageOrientation orientation) { orientation_ = orientation; }
+    // The asset's properties; set by a test before the asset is shared.
+    /// kAssetTypePhoto or kAssetTypeVideo.
+    const std::string& type() const { return type_; }
+    void setType(std::string type) { type_ = std::move(type); }
+    const std::optional<Date>& date() const { return date_; }
+    void setDate(std::optional<Date> date) { date_ = date; }
+    /// Seconds, videos only.
+    const std::optional<double>& duration() const { return duration_; }
+    void setDuration(std::optional<double> duration) { duration_ = duration; }
+    const ImagePtr& aspectRatioThumbnail() const { return thumbnail_; }
+    void setAspectRatioThumbnail(ImagePtr image) { thumbnail_ = std::move(image); }
 
 private:
     URLPtr url_;
     std::shared_ptr<MemoryAssetRepresentation> representation_;
     ImageOrientation orientation_ = ImageOrientation::Up;
+    std::string type_ = kAssetTypePhoto;
+    std::optional<Date> date_;
+    std::optional<double> duration_;
+    ImagePtr thumbnail_;
 };
 
 using AssetPtr = std::shared_ptr<Asset>;
@@ -129,6 +148,10 @@ public:
     static AssetsGroupPtr makeAlbum(const std::string& name);
     /// A new asset of these bytes appended to the saved-photos album.
     static AssetPtr addSavedPhoto(Data bytes, std::optional<std::string> filename = std::nullopt);
+    /// Every file of the folder as an asset of the album (the saved-photos
+    /// album when none is given), in name order: videos by their extension
+    /// (mp4, mov, m4v), photos otherwise; the file's date is the asset's.
+    static std::vector<AssetPtr> seedFromFolder(const std::string& folder, const AssetsGroupPtr& album = nullptr);
     static void setFaults(AssetsLibraryFaults faults);
     static AssetsLibraryFaults faults();
     /// How many adds to albums were tried, failing ones included.

@@ -1,5 +1,7 @@
 #include "platform/ui/AlertController.h"
 
+#include <mutex>
+
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
@@ -125,6 +127,45 @@ std::string AlertController::screenText() const {
         s += "]";
     }
     return s;
+}
+
+}  // namespace pf
+
+namespace pf {
+
+namespace {
+
+struct PolicySlot {
+    std::mutex mutex;
+    AlertController::OrientationPolicy policy;
+};
+
+PolicySlot& policySlot() {
+    static PolicySlot slot;
+    return slot;
+}
+
+AlertController::OrientationPolicy currentPolicy() {
+    std::lock_guard lock(policySlot().mutex);
+    return policySlot().policy;
+}
+
+}  // namespace
+
+void AlertController::setOrientationPolicy(OrientationPolicy policy) {
+    std::lock_guard lock(policySlot().mutex);
+    policySlot().policy = std::move(policy);
+}
+
+bool AlertController::shouldAutorotate() const {
+    const auto policy = currentPolicy();
+    return policy.shouldAutorotate ? policy.shouldAutorotate() : ViewController::shouldAutorotate();
+}
+
+unsigned long AlertController::supportedInterfaceOrientations() const {
+    const auto policy = currentPolicy();
+    return policy.supportedInterfaceOrientations ? policy.supportedInterfaceOrientations()
+                                                 : ViewController::supportedInterfaceOrientations();
 }
 
 }  // namespace pf

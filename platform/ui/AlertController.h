@@ -37,6 +37,16 @@ public:
     void addTextFieldWithConfigurationHandler(const std::function<void(const std::shared_ptr<TextField>&)>& handler);
     const std::vector<std::shared_ptr<TextField>>& textFields() const { return textFields_; }
 
+    /// One orientation rule for every alert controller of the process (an
+    /// application sets it once); empty members leave the controller's own.
+    struct OrientationPolicy {
+        std::function<bool()> shouldAutorotate;
+        std::function<unsigned long()> supportedInterfaceOrientations;
+    };
+    static void setOrientationPolicy(OrientationPolicy policy);
+    bool shouldAutorotate() const override;
+    unsigned long supportedInterfaceOrientations() const override;
+
     // The test driver's taps.
     /// False when it is not on screen or the action is disabled.
     bool tapActionAtIndex(std::size_t index);

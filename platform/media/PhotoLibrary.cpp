@@ -1,0 +1,69 @@
+#include "platform/media/PhotoLibrary.h"
+
+#include <mutex>
+
+#include "platform/foundation/DispatchQueue.h"
+
+namespace pf {
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    PhotoAuthorizationStatus status = PhotoAuthorizationStatus::Authorized;
+    PhotoAuthorizationStatus answer = PhotoAuthorizationStatus::Authorized;
+    long requests = 0;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+}  // namespace
+
+PhotoAuthorizationStatus PhotoLibrary::authorizationStatus() {
+    std::lock_guard lock(state().mutex);
+    return state().status;
+}
+
+void PhotoLibrary::requestAuthorization(std::function<void(PhotoAuthorizationStatus)> handler) {
+    {
+        std::lock_guard lock(state().mutex);
+        ++state().requests;
+    }
+    DispatchQueue::main().async([handler = std::move(handler)] {
+        PhotoAuthorizationStatus answer;
+        {
+            std::lock_guard lock(state().mutex);
+            // Only an undecided state takes the user's answer.
+            if (state().status == PhotoAuthorizationStatus::NotDetermined) state().status = state().answer;
+            answer = state().status;
+        }
+        if (handler) handler(answer);
+    });
+}
+
+void PhotoLibrary::setAuthorizationStatus(PhotoAuthorizationStatus status) {
+    std::lock_guard lock(state().mutex);
+    state().status = status;
+}
+
+void PhotoLibrary::setRequestAnswer(PhotoAuthorizationStatus status) {
+    std::lock_guard lock(state().mutex);
+    state().answer = status;
+}
+
+long PhotoLibrary::authorizationRequests() {
+    std::lock_guard lock(state().mutex);
+    return state().requests;
+}
+
+void PhotoLibrary::reset() {
+    std::lock_guard lock(state().mutex);
+    state().status = PhotoAuthorizationStatus::Authorized;
+    state().answer = PhotoAuthorizationStatus::Authorized;
+    state().requests = 0;
+}
+
+}  // namespace pf

@@ -1,0 +1,207 @@
+// The phone's own content: the local files with the "Media Library" folder
+// at the root, a local folder's files, a photo-library album's assets read
+// on the asset queue, the access question, and an enumeration that fails.
+
+#include <gtest/gtest.h>
+
+#include "app/content/PerformerTestSupport.h"
+#include "app/content/VLLocalContentHandler.h"
+#include "app/core/VLFolderItem.h"
+#include "app/core/VLLocalContentManager.h"
+#include "app/core/VLPhotoItem.h"
+#include "app/core/VLVideoItem.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/PathUtilities.h"
+#include "platform/foundation/testing/MainLoop.h"
+#include "platform/media/AssetsLibrary.h"
+#include "platform/media/PhotoLibrary.h"
+
+namespace performertest {
+namespace {
+
+class LocalContentHandlerTest : public PerformerTest {
+protected:
+    void SetUp() override {
+        PerformerTest::SetUp();
+        pf::AssetsLibrary::reset();
+        pf::PhotoLibrary::reset();
+        handler = VLLocalContentHandler::create();
+        handler->setContentType(8);
+    }
+    void TearDown() override {
+        handler.reset();
+        pf::AssetsLibrary::waitUntilIdle();
+        pf::AssetsLibrary::reset();
+        pf::PhotoLibrary::reset();
+        PerformerTest::TearDown();
+    }
+    void writeFile(const std::string& folder, const std::string& name, std::size_t size = 4) {
+        auto files = pf::FileManager::defaultManager();
+        files->createDirectoryAtPath(folder, true);
+        ASSERT_TRUE(files->createFileAtPath(pf::stringByAppendingPathComponent(folder, name), pf::Data(size, 7)));
+    }
+    /// Opens the listing and waits for its one page.
+    bool open(const VLBaseItemPtr& reference = nullptr) {
+        handler->setReferenceItem(reference);
+        titles.clear();
+        total = 0;
+        completions = 0;
+        bool started =
+            handler->fetchFirstPageWithCompletionBlock([this](const pf::Value& page, const pf::Value& all,
+                                                              const pf::Value&, unsigned long t, const pf::ErrorPtr&) {
+                ++completions;
+                total = t;
+                pageSize = page.count();
+                titles.clear();
+                if (const pf::Array* list = all.array()) {
+                    for (const auto& v : *list) {
+                        auto item = v.objectAs<VLBaseItem>();
+                        auto folder = std::dynamic_pointer_cast<VLFolderItem>(item);
+                        titles.push_back(folder ? folder->folderName().value_or("") : item->name().value_or("?"));
+                        items.push_back(item);
+                    }
+                }
+            });
+        return started;
+    }
+    bool waitForPage() {
+        return pf::test::runUntil(
+            [&] {
+                pf::AssetsLibrary::waitUntilIdle();
+                return completions > 0;
+            },
+            10);
+    }
+
+    std::shared_ptr<VLLocalContentHandler> handler;
+    std::vector<std::string> titles;
+    std::vector<VLBaseItemPtr> items;
+    unsigned long total = 0;
+    std::size_t pageSize = 0;
+    int completions = 0;
+};
+
+TEST_F(LocalContentHandlerTest, TheRootListsTheLocalFilesThenTheMediaLibrary) {
+    const std::string base = VLLocalContentManager::basePath();
+    writeFile(base, "b.pdf");
+    writeFile(base, "a.mp4");
+    writeFile(base, "c.txt");
+    ASSERT_TRUE(open());
+    EXPECT_EQ(completions, 1) << "complete at once";
+    // The kinds' folders of the local store come first, then its files, then the library.
+    ASSERT_GE(titles.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(titles.end() - 4, titles.end()),
+              (std::vector<std::string>{"a.mp4", "b.pdf", "c.txt", "Media Library"}));
+    EXPECT_EQ(total, titles.size()) << "the whole listing is the first page";
+    EXPECT_EQ(pageSize, titles.size());
+    EXPECT_TRUE(items.back()->isLibraryAsset());
+    EXPECT_EQ(items.back()->idx(), static_cast<long>(titles.size()) - 1);
+    EXPECT_TRUE(alerttest::queuedTags().empty()) << "access allowed: no alert";
+    EXPECT_FALSE(handler->isEnumerating());
+}
+
+TEST_F(LocalContentHandlerTest, DeniedAccessShowsItsAlertOnceAndStillListsTheRoot) {
+    pf::PhotoLibrary::setAuthorizationStatus(pf::PhotoAuthorizationStatus::Denied);
+    writeFile(VLLocalContentManager::basePath(), "a.mp4");
+    ASSERT_TRUE(open());
+    ASSERT_GE(titles.size(), 2u);
+    EXPECT_EQ(titles.back(), "Media Library");
+    EXPECT_EQ(titles[titles.size() - 2], "a.mp4");
+    const unsigned long listed = total;
+    EXPECT_EQ(alerttest::queuedTags(), (std::vector<long>{1066}));
+    VLAlertManager::sharedManager()->discardAllAlerts();
+    ASSERT_TRUE(open());
+    EXPECT_EQ(total, listed);
+    EXPECT_TRUE(alerttest::queuedTags().empty()) << "once only";
+
+    // Undecided: the user is asked, the answer is not waited for.
+    pf::PhotoLibrary::setAuthorizationStatus(pf::PhotoAuthorizationStatus::NotDetermined);
+    EXPECT_FALSE(VLLocalContentHandler::isCameraRollAccesAllowed());
+    EXPECT_EQ(pf::PhotoLibrary::authorizationRequests(), 1);
+    pf::test::runUntilIdle();
+    EXPECT_TRUE(VLLocalContentHandler::isCameraRollAccesAllowed());
+}
+
+TEST_F(LocalContentHandlerTest, AnAlbumListsItsAssetsSortedAndAnEmptyLocalFolderNothing) {
+    auto album = pf::AssetsLibrary::makeAlbum("Holiday");
+    auto named = pf::AssetsLibrary::addSavedPhoto(pf::Data(30, 1), std::string("IMG_2.JPG"));
+    auto unnamed = pf::AssetsLibrary::addSavedPhoto(pf::Data(10, 1));
+    auto clip = pf::AssetsLibrary::addSavedPhoto(pf::Data(20, 1), std::string("MOV_1.MOV"));
+    clip->setType(pf::kAssetTypeVideo);
+    clip->setDuration(12.5);
+    ASSERT_TRUE(album->addAsset(named));
+    ASSERT_TRUE(album->addAsset(unnamed));
+    ASSERT_TRUE(album->addAsset(clip));
+
+    auto dictionary = VLLocalContentHandler::dictionaryForAsset(unnamed, "Holiday");
+    EXPECT_EQ(dictionary["entity"].stringValue(), "VLPhotoItem");
+    EXPECT_FALSE(dictionary.find("name")) << "an asset without a file name has none";
+    EXPECT_EQ(dictionary["size"].integerValue(), 10);
+    auto video = VLLocalContentHandler::dictionaryForAsset(clip, "Holiday");
+    EXPECT_EQ(video["entity"].stringValue(), "VLVideoItem");
+    EXPECT_EQ(video["title"].stringValue(), "MOV_1.MOV");
+    EXPECT_FALSE(video.find("name"));
+    EXPECT_DOUBLE_EQ(video["duration"].doubleValue(), 12.5);
+
+    auto reference = VLFolderItem::folderWithName(std::string("Holiday"), std::string(), main());
+    reference->setIsLibraryAsset(true);
+    handler->setOrderCriteria(3);  // size, ascending
+    ASSERT_TRUE(open(reference));
+    EXPECT_TRUE(handler->isEnumerating());
+    EXPECT_FALSE(handler->fetchPageWithRange(pf::Range(0, 210), 1, 3, std::nullopt, std::nullopt, reference, 0))
+        << "a second fetch while the album is read";
+    ASSERT_TRUE(waitForPage());
+    EXPECT_EQ(total, 3u);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->size(), 10u);
+    EXPECT_EQ(items[1]->size(), 20u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLVideoItem>(items[1]));
+    EXPECT_EQ(items[2]->containingFolderName(), "Holiday");
+    EXPECT_TRUE(items[2]->isLibraryAsset());
+    EXPECT_FALSE(handler->isEnumerating());
+
+    // A local folder without files.
+    const std::string empty = pf::stringByAppendingPathComponent(VLLocalContentManager::basePath(), "Empty");
+    pf::FileManager::defaultManager()->createDirectoryAtPath(empty, true);
+    items.clear();
+    ASSERT_TRUE(open(VLFolderItem::folderWithName(std::string("Empty"), empty, main())));
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(total, 0u);
+    EXPECT_TRUE(items.empty());
+}
+
+TEST_F(LocalContentHandlerTest, AFailedEnumerationEndsAndTheNextFetchRuns) {
+    pf::AssetsLibraryFaults faults;
+    faults.enumerationFails = true;
+    pf::AssetsLibrary::setFaults(faults);
+    auto reference = VLFolderItem::folderWithName(std::string("Camera Roll"), std::string(), main());
+    reference->setIsLibraryAsset(true);
+    ASSERT_TRUE(open(reference));
+    ASSERT_TRUE(waitForPage()) << "the failure still delivers";
+    EXPECT_EQ(total, 0u);
+    EXPECT_FALSE(handler->isEnumerating());
+
+    pf::AssetsLibrary::setFaults({});
+    pf::AssetsLibrary::addSavedPhoto(pf::Data(5, 1), std::string("IMG_1.JPG"));
+    auto saved = pf::AssetsLibrary::savedPhotosGroup();
+    reference->setFolderName(saved->name());
+    ASSERT_TRUE(open(reference));
+    ASSERT_TRUE(waitForPage());
+    EXPECT_EQ(total, 1u);
+}
+
+TEST_F(LocalContentHandlerTest, LocalFoldersSeedTheLibraryForUploads) {
+    const std::string samples = pf::stringByAppendingPathComponent(VLLocalContentManager::basePath(), "Samples");
+    writeFile(samples, "b.jpg", 3);
+    writeFile(samples, "a.mov", 6);
+    auto seeded = pf::AssetsLibrary::seedFromFolder(samples);
+    ASSERT_EQ(seeded.size(), 2u);
+    EXPECT_EQ(seeded[0]->type(), pf::kAssetTypeVideo);
+    EXPECT_EQ(seeded[1]->type(), pf::kAssetTypePhoto);
+    EXPECT_EQ(seeded[1]->defaultRepresentation()->size(), 3);
+    EXPECT_TRUE(seeded[0]->date().has_value());
+    EXPECT_EQ(pf::AssetsLibrary::savedPhotosGroup()->numberOfAssets(), 2u);
+}
+
+}  // namespace
+}  // namespace performertest
