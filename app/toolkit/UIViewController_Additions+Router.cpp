@@ -1,5 +1,7 @@
 #include "app/toolkit/UIViewController_Additions+Router.h"
 
+#include <vector>
+
 #include "app/content/VLContentTypeTables.h"
 #include "app/core/VLMomentsNavigationController.h"
 #include "app/foundation/VLFileLog.h"
@@ -102,6 +104,31 @@ long gettingStartedFlowTag(long tag) {
     return isTablet() && services()->isDuringGettingStartedFlow() ? kVLScreenTagGettingStarted : tag;
 }
 
+// Screens waiting for what stood before them to be dismissed: asked for
+// again meanwhile, they count as on screen.
+struct PendingPresentation {
+    std::weak_ptr<pf::ViewController> receiver;
+    long tag;
+};
+std::vector<PendingPresentation>& pendingPresentations() {
+    static std::vector<PendingPresentation> pending;
+    return pending;
+}
+
+bool isPending(const VLRouterController& receiver, long tag) {
+    for (const auto& p : pendingPresentations())
+        if (p.tag == tag && p.receiver.lock() == receiver) return true;
+    return false;
+}
+
+void endPending(const pf::ViewController* receiver, long tag) {
+    auto& pending = pendingPresentations();
+    std::erase_if(pending, [&](const PendingPresentation& p) {
+        auto r = p.receiver.lock();
+        return !r || (r.get() == receiver && p.tag == tag);
+    });
+}
+
 VLRouterController presenterForHelp(const VLRouterController& receiver) {
     auto presented = receiver->presentedViewController();
     if (std::dynamic_pointer_cast<VLMomentsNavigationController>(presented)) return presented;
@@ -119,7 +146,7 @@ bool presentInNavigationHierarchyModally(const VLRouterController& receiver, con
             "presentInNavigationHierarchyModally:animated:completion:dismissOtherModals:tag:addDismissButton:"
             "modalPresentationStyle:]");
     if (!receiver || !controller) return false;
-    if (modallyPresentedViewWithTagAlreadyOnScreen(receiver, tag)) return true;
+    if (modallyPresentedViewWithTagAlreadyOnScreen(receiver, tag) || isPending(receiver, tag)) return true;
     // Over the movie player nothing may be presented, nor may it be dismissed
     // to make room: refuse rather than answer YES for a screen that never comes.
     if (presentsMoviePlayer(receiver)) {
@@ -148,8 +175,11 @@ bool presentInNavigationHierarchyModally(const VLRouterController& receiver, con
         // What stands is dismissed first: the platform refuses a presentation
         // over another screen.
         std::weak_ptr<pf::ViewController> weakReceiver = receiver;
+        const pf::ViewController* key = receiver.get();
+        pendingPresentations().push_back({receiver, tag});
         dismissModals(receiver, receiver, animated,
-                      [weakReceiver, container, animated, completion = std::move(completion)]() mutable {
+                      [weakReceiver, key, tag, container, animated, completion = std::move(completion)]() mutable {
+                          endPending(key, tag);
                           if (auto r = weakReceiver.lock()) presentNow(r, container, animated, std::move(completion));
                       });
         return true;
