@@ -14,6 +14,11 @@ public:
 
     virtual long actionBarButtonTypeLinkedToOrderCriteria(long orderCriteria) const = 0;
     virtual std::string titleForActionBarButtonType(long buttonType) const = 0;
+    /// The bundle image of the type for a control state; empty for none.
+    virtual std::string imageNameForActionBarButtonType(long buttonType, unsigned long state) const {
+        (void)buttonType, (void)state;
+        return {};
+    }
 };
 
 using VLActionBarServicesProvider = VLServiceProvider<VLActionBarServices>;

@@ -55,6 +55,7 @@ void VLAlertView::handleDelegateSwap() {
     auto current = delegate();
     if (current == mine) return;
     realDelegate_ = current;
+    realDelegateIdentity_ = current ? dynamic_cast<const void*>(current.get()) : nullptr;
     setDelegate(mine);
 }
 
@@ -130,6 +131,5 @@ void VLAlertView::removeInitialObservers() {
 
 bool VLAlertView::isAlertDelegatedTo(const void* identity) const {
     if (pf::AlertView::isAlertDelegatedTo(identity)) return true;
-    auto real = realDelegate();
-    return real && dynamic_cast<const void*>(real.get()) == identity;
+    return identity && identity == realDelegateIdentity_;
 }

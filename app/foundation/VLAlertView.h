@@ -99,4 +99,5 @@ private:
 
     std::shared_ptr<VLAlertViewDisplayState> displayState_ = std::make_shared<VLAlertViewDisplayState>();
     std::weak_ptr<pf::AlertViewDelegate> realDelegate_;
+    const void* realDelegateIdentity_ = nullptr;
 };

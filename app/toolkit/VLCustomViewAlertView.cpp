@@ -151,7 +151,7 @@ std::shared_ptr<VLCustomViewAlertView> VLCustomViewAlertView::createWithTitleVal
     alert->usedForUnsupportedFiles_ = true;
     alert->setTitle(std::move(title));
     alert->setMessage(std::move(message));
-    alert->delegate_ = delegate;
+    alert->setDelegate(delegate);
     if (!cancelButtonTitle.empty()) {
         alert->addButtonWithTitle(cancelButtonTitle);
         alert->setCancelButtonIndex(0);
@@ -599,8 +599,7 @@ void VLCustomViewAlertView::onButtonPress(const std::shared_ptr<pf::Button>& but
 }
 
 bool VLCustomViewAlertView::isAlertDelegatedTo(const void* identity) const {
-    auto d = delegate_.lock();
-    return d && dynamic_cast<const void*>(d.get()) == identity;
+    return identity && identity == delegateIdentity_;
 }
 
 void VLCustomViewAlertView::reportAlertButtonClicked(long index) {

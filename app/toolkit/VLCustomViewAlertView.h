@@ -112,7 +112,10 @@ public:
     void setMessage(std::string message);
     void setMessageTextColor(const pf::ColorPtr& color);
     std::shared_ptr<VLAlertViewDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(const std::shared_ptr<VLAlertViewDelegate>& d) { delegate_ = d; }
+    void setDelegate(const std::shared_ptr<VLAlertViewDelegate>& d) {
+        delegate_ = d;
+        delegateIdentity_ = d ? dynamic_cast<const void*>(d.get()) : nullptr;
+    }
 
     long addButtonWithTitle(const std::string& title, long tag = 0);
     long numberOfButtons() const { return static_cast<long>(buttons_.size()); }
@@ -230,6 +233,8 @@ private:
     mutable std::shared_ptr<pf::Label> checkBoxLabel_;
     std::vector<std::shared_ptr<pf::Button>> buttons_;
     std::weak_ptr<VLAlertViewDelegate> delegate_;
+    // Kept beside the weak pointer: a delegate being released still finds its alerts.
+    const void* delegateIdentity_ = nullptr;
     long cancelIndex_ = -1;
     long firstOtherIndex_ = -1;
     long buttonLayout_ = 0;

@@ -4,7 +4,8 @@ namespace pf {
 
 AlertView::AlertView(std::string title, std::string message, const std::shared_ptr<AlertViewDelegate>& delegate,
                      std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
-    : title_(std::move(title)), message_(std::move(message)), delegate_(delegate) {
+    : title_(std::move(title)), message_(std::move(message)) {
+    setDelegate(delegate);
     if (!cancelButtonTitle.empty()) cancelIndex_ = addButtonWithTitle(std::move(cancelButtonTitle));
     for (auto& t : otherButtonTitles) {
         long i = addButtonWithTitle(std::move(t));
@@ -68,8 +69,7 @@ std::shared_ptr<TextField> AlertView::textFieldAtIndex(long index) const {
 }
 
 bool AlertView::isAlertDelegatedTo(const void* identity) const {
-    auto d = delegate();
-    return d && dynamic_cast<const void*>(d.get()) == identity;
+    return identity && identity == delegateIdentity_;
 }
 
 void AlertView::reportAlertButtonClicked(long index) {

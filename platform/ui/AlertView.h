@@ -60,7 +60,10 @@ public:
     const std::string& message() const { return message_; }
     void setMessage(std::string m) { message_ = std::move(m); }
     std::shared_ptr<AlertViewDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(const std::shared_ptr<AlertViewDelegate>& d) { delegate_ = d; }
+    void setDelegate(const std::shared_ptr<AlertViewDelegate>& d) {
+        delegate_ = d;
+        delegateIdentity_ = d ? dynamic_cast<const void*>(d.get()) : nullptr;
+    }
     /// -1 when there are no other buttons.
     long firstOtherButtonIndex() const;
     AlertViewStyle alertViewStyle() const { return style_; }
@@ -98,6 +101,8 @@ private:
     std::string title_;
     std::string message_;
     std::weak_ptr<AlertViewDelegate> delegate_;
+    // Kept beside the weak pointer: a delegate being released still finds its alerts.
+    const void* delegateIdentity_ = nullptr;
     long firstOther_ = -1;
     AlertViewStyle style_ = AlertViewStyle::Default;
     std::vector<std::shared_ptr<TextField>> fields_;

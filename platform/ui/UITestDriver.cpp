@@ -16,6 +16,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/media/AudioSession.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Nib.h"
@@ -123,6 +124,7 @@ void UITestDriver::reset() {
     ActivityViewController::resetForTesting();
     DocumentMenuViewController::resetForTesting();
     MailComposeViewController::resetForTesting();
+    AudioSession::resetForTesting();
 }
 
 std::shared_ptr<Window> UITestDriver::showRoot(const std::shared_ptr<ViewController>& root) {

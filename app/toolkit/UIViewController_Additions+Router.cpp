@@ -1,0 +1,603 @@
+#include "app/toolkit/UIViewController_Additions+Router.h"
+
+#include <vector>
+
+#include "app/content/VLContentTypeTables.h"
+#include "app/core/VLMomentsNavigationController.h"
+#include "app/foundation/VLFileLog.h"
+#include "app/foundation/VLInterfaceTexts.h"
+#include "app/foundation/VLLanguageSettings.h"
+#include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/toolkit/UIAlertView_Additions.h"
+#include "app/toolkit/VLAlertConstants.h"
+#include "app/toolkit/VLRoutedScreens.h"
+#include "app/toolkit/VLScreenRouterServices.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/URLRequest.h"
+#include "platform/media/MoviePlayerViewController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/PopoverController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WebView.h"
+
+namespace {
+
+constexpr char kSettingsTitle[] = "Settings";
+constexpr char kHelpTitle[] = "Help";
+constexpr char kFerrowynTitle[] = "Ferrowyn";
+constexpr char kCloudServiceAPI[] = "authorizeCloudService.psp";
+constexpr long kNoInternetAccessAlertTag = 1034;
+constexpr long kHelpPageUpdate = 9;
+constexpr long kHelpPageConnectStorageDevice = 1;
+constexpr long kHelpPageBatteryLife = 10;
+// Tablet size of the welcome and connect-to-drive screens.
+constexpr pf::Size kGettingStartedCardSize{480, 500};
+
+// The "Close" button, told apart from other right bar items.
+class VLDismissBarButtonItem : public pf::BarButtonItem {
+public:
+    using pf::BarButtonItem::BarButtonItem;
+};
+
+std::shared_ptr<VLScreenRouterServices> services() {
+    if (auto installed = VLScreenRouterServicesProvider::current()) return installed;
+    static const auto nothing = std::make_shared<VLScreenRouterServices>();
+    return nothing;
+}
+
+void logLine(const std::string& text) {
+    VLFileLog(VLLogLevelDebug, VLLogContextShowC, "%@", text);
+}
+
+void logEntry(const char* selector) {
+    logLine(std::string("-[UIViewController(Additions) ") + selector + "]");
+}
+
+bool isTablet() {
+    return pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad;
+}
+
+bool serviceUp() {
+    return services()->serviceOK() == 1;
+}
+
+bool tagged(const VLRouterController& vc, long tag) {
+    if (!vc) return false;
+    if (auto view = vc->viewIfLoaded(); view && view->tag() == tag) return true;
+    auto right = vc->navigationItem()->rightBarButtonItem();
+    return right && right->tag() == tag;
+}
+
+bool presentsMoviePlayer(const VLRouterController& receiver) {
+    return std::dynamic_pointer_cast<pf::MoviePlayerViewController>(receiver->presentedViewController()) != nullptr;
+}
+
+// Presents from the receiver, and tells whether the platform took the screen.
+bool presentNow(const VLRouterController& receiver, const VLRouterController& container, bool animated,
+                VLRouterCompletion completion) {
+    receiver->presentViewController(container, animated, std::move(completion));
+    return container->presentingViewController() != nullptr;
+}
+
+// The entries' common form: presented animated, with a dismiss button.
+bool present(const VLRouterController& receiver, const VLRouterController& screen, long tag,
+             bool dismissOtherModals = false, bool addDismissButton = true,
+             pf::ModalPresentationStyle style = pf::ModalPresentationStyle::FormSheet) {
+    return presentInNavigationHierarchyModally(receiver, screen, true, nullptr, dismissOtherModals, tag,
+                                               addDismissButton, style);
+}
+
+// Already there: log and answer YES.
+bool alreadyOnScreen(const VLRouterController& receiver, long tag, const char* message) {
+    if (!modallyPresentedViewWithTagAlreadyOnScreen(receiver, tag)) return false;
+    if (message) logLine(message);
+    return true;
+}
+
+// A navigation container, or the tablet's getting-started tag while that flow runs.
+long gettingStartedFlowTag(long tag) {
+    return isTablet() && services()->isDuringGettingStartedFlow() ? kVLScreenTagGettingStarted : tag;
+}
+
+// Screens waiting for what stood before them to be dismissed: asked for
+// again meanwhile, they count as on screen.
+struct PendingPresentation {
+    std::weak_ptr<pf::ViewController> receiver;
+    long tag;
+};
+std::vector<PendingPresentation>& pendingPresentations() {
+    static std::vector<PendingPresentation> pending;
+    return pending;
+}
+
+bool isPending(const VLRouterController& receiver, long tag) {
+    for (const auto& p : pendingPresentations())
+        if (p.tag == tag && p.receiver.lock() == receiver) return true;
+    return false;
+}
+
+void endPending(const pf::ViewController* receiver, long tag) {
+    auto& pending = pendingPresentations();
+    std::erase_if(pending, [&](const PendingPresentation& p) {
+        auto r = p.receiver.lock();
+        return !r || (r.get() == receiver && p.tag == tag);
+    });
+}
+
+VLRouterController presenterForHelp(const VLRouterController& receiver) {
+    auto presented = receiver->presentedViewController();
+    if (std::dynamic_pointer_cast<VLMomentsNavigationController>(presented)) return presented;
+    return receiver;
+}
+
+}  // namespace
+
+// MARK: - Presentation core
+
+bool presentInNavigationHierarchyModally(const VLRouterController& receiver, const VLRouterController& controller,
+                                         bool animated, VLRouterCompletion completion, bool dismissOtherModals,
+                                         long tag, bool addDismissButton, pf::ModalPresentationStyle style) {
+    logLine("-[UIViewController(Additions) "
+            "presentInNavigationHierarchyModally:animated:completion:dismissOtherModals:tag:addDismissButton:"
+            "modalPresentationStyle:]");
+    if (!receiver || !controller) return false;
+    if (modallyPresentedViewWithTagAlreadyOnScreen(receiver, tag) || isPending(receiver, tag)) return true;
+    // Over the movie player nothing may be presented, nor may it be dismissed
+    // to make room: refuse rather than answer YES for a screen that never comes.
+    if (presentsMoviePlayer(receiver)) {
+        logLine("Screen not presented - the movie player is on screen");
+        return false;
+    }
+    const bool presenting = receiver->presentedViewController() != nullptr;
+    if (!dismissOtherModals && presenting) return false;
+
+    if (addDismissButton) {
+        auto button = dismissButton(receiver);
+        button->setTag(tag);
+        controller->navigationItem()->setRightBarButtonItem(button);
+    }
+    controller->setModalPresentationStyle(pf::ModalPresentationStyle::FormSheet);
+    auto container = VLNavigationViewControlleriPhone::initWithRootViewController(controller);
+    if (tag == kVLScreenTagMetadataFilters) container->setNavigationBarHidden(true);
+    container->setModalPresentationStyle(style);
+    container->setModalTransitionStyle(pf::ModalTransitionStyle::CrossDissolve);
+    container->view()->setTag(tag);
+    if (tag == kVLScreenTagFerrowyn) container->setModalPresentationStyle(pf::ModalPresentationStyle::FullScreen);
+    if (isTablet() && (tag == kVLScreenTagWelcome || tag == kVLScreenTagConnectToDrive))
+        container->setPreferredContentSize(kGettingStartedCardSize);
+
+    if (dismissOtherModals && presenting) {
+        // What stands is dismissed first: the platform refuses a presentation
+        // over another screen.
+        std::weak_ptr<pf::ViewController> weakReceiver = receiver;
+        const pf::ViewController* key = receiver.get();
+        pendingPresentations().push_back({receiver, tag});
+        dismissModals(receiver, receiver, animated,
+                      [weakReceiver, key, tag, container, animated, completion = std::move(completion)]() mutable {
+                          endPending(key, tag);
+                          if (auto r = weakReceiver.lock()) presentNow(r, container, animated, std::move(completion));
+                      });
+        return true;
+    }
+    if (!presentNow(receiver, container, animated, std::move(completion))) {
+        logLine("Screen not presented - the presenter cannot present now");
+        return false;
+    }
+    return true;
+}
+
+bool modallyPresentedViewWithTagAlreadyOnScreen(const VLRouterController& receiver, long tag) {
+    if (!receiver) return false;
+    auto presented = receiver->presentedViewController();
+    if (tagged(presented, tag)) return true;
+    if (auto nav = receiver->navigationController())
+        if (tagged(nav->presentedViewController(), tag)) return true;
+    if (presented && tagged(presented->presentedViewController(), tag)) return true;
+    return false;
+}
+
+void dismissModals(const VLRouterController& receiver, const pf::ObjectPtr&, bool animated,
+                   VLRouterCompletion completion) {
+    logLine("-[UIViewController(Additions) dismissModals:animated:completion:]");
+    if (!receiver) return;
+    auto presented = receiver->presentedViewController();
+    if (!presented) {
+        if (completion) completion();
+        return;
+    }
+    if (std::dynamic_pointer_cast<pf::MoviePlayerViewController>(presented)) return;
+    receiver->dismissViewControllerAnimated(animated, std::move(completion));
+}
+
+void dismissModals(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    if (!receiver) return;
+    if (std::dynamic_pointer_cast<pf::MoviePlayerViewController>(receiver->presentedViewController())) return;
+    if (receiver->presentedViewController()) receiver->dismissViewControllerAnimated(true);
+}
+
+std::shared_ptr<pf::BarButtonItem> dismissButton(const VLRouterController& receiver) {
+    std::weak_ptr<pf::ViewController> weak = receiver;
+    return std::make_shared<VLDismissBarButtonItem>(VLLocalizedString(kVLCloseText), pf::BarButtonItemStyle::Plain,
+                                                    [weak] {
+                                                        if (auto r = weak.lock()) dismissModals(r);
+                                                    });
+}
+
+bool isDismissButton(const std::shared_ptr<pf::BarButtonItem>& item) {
+    return std::dynamic_pointer_cast<VLDismissBarButtonItem>(item) != nullptr;
+}
+
+void updateDefaultControlsForLanguageChange(const VLRouterController& receiver) {
+    if (!receiver) return;
+    auto right = receiver->navigationItem()->rightBarButtonItem();
+    if (right && isModal(receiver) && isDismissButton(right)) right->setTitle(VLLocalizedString(kVLCloseText));
+}
+
+bool isModal(const VLRouterController& receiver) {
+    if (!receiver || isDisplayedInPopover(receiver)) return false;
+    auto presentedBy = [&](const VLRouterController& other) {
+        if (!other) return false;
+        if (other->presentedViewController() == receiver) return true;
+        auto nav = receiver->navigationController();
+        if (nav && other->presentedViewController() == nav) return true;
+        auto tab = receiver->tabBarController();
+        return tab && std::dynamic_pointer_cast<pf::TabBarController>(tab->parentViewController()) != nullptr;
+    };
+    return presentedBy(receiver->parentViewController()) || presentedBy(receiver->presentingViewController());
+}
+
+bool isDisplayedInPopover(const VLRouterController& receiver) {
+    if (!receiver) return false;
+    if (auto presenting = receiver->presentingViewController()) return isDisplayedInPopover(presenting);
+    if (auto nav = receiver->navigationController()) return isDisplayedInPopover(nav);
+    auto view = receiver->viewIfLoaded();
+    for (auto v = view; v && v->superview(); v = v->superview())
+        if (std::dynamic_pointer_cast<pf::PopoverView>(v)) return true;
+    return false;
+}
+
+void alertViewDidDismissWithButtonIndex(const VLRouterController& receiver,
+                                        const std::shared_ptr<pf::AlertView>& alertView, long buttonIndex) {
+    if (alertView && alertView->tag() == kNoInternetAccessAlertTag && buttonIndex != 0)
+        displayWifiConnections(receiver);
+}
+
+// MARK: - Web pages
+
+bool presentWebViewForUrl(const VLRouterController& receiver, const std::optional<std::string>& url,
+                          const std::string& title, bool addDismissButton, bool dismissOtherModals, bool animated,
+                          long tag) {
+    auto page = VLRoutedScreen::initWithNibName<VLWebStaticContentViewControlleriPhone>("");
+    page->titleString = title;
+    page->urlString = url.value_or("");
+    page->isModal = true;
+    page->setDisplayEnvironment(isTablet());
+    return presentInNavigationHierarchyModally(receiver, page, animated, nullptr, dismissOtherModals, tag,
+                                               addDismissButton);
+}
+
+bool presentWebViewForFerrowyn(const VLRouterController& receiver, const std::optional<std::string>& url,
+                               const std::string& title, bool addDismissButton, bool dismissOtherModals,
+                               bool animated, long tag) {
+    auto page = VLRoutedScreen::fromStoryboard<VLLinkToFerrowynWebViewViewController>("VLFerrowynView",
+                                                                                      "VLFerrowynViewSB");
+    page->setTitle(title);
+    page->url = url.value_or("");
+    page->isModal = true;
+    page->setDisplayEnvironment(isTablet());
+    return presentInNavigationHierarchyModally(receiver, page, animated, nullptr, dismissOtherModals, tag,
+                                               addDismissButton);
+}
+
+bool presentHelpForUrl(const VLRouterController& receiver, const std::optional<std::string>& url,
+                       const std::string& title, bool addDismissButton) {
+    logEntry("presentHelpForUrl:title:addDismissButton:");
+    if (!url) {
+        logLine("Help VC cannot be presented - nil url");
+        return false;
+    }
+    if (alreadyOnScreen(receiver, kVLScreenTagHelp, "Help VC is already on screen")) return true;
+    return presentWebViewForUrl(receiver, url, title, addDismissButton, true, true, kVLScreenTagHelp);
+}
+
+bool presentHelpForUrl(const VLRouterController& receiver, const std::optional<std::string>& url,
+                       const std::string& title) {
+    return presentHelpForUrl(receiver, url, title, true);
+}
+
+bool presentHelpForUrlWithTag(const VLRouterController& receiver, const std::optional<std::string>& url,
+                              const std::string& title, bool addDismissButton, long tag) {
+    logEntry("presentHelpForUrl:title:addDismissButton:withTag:");
+    if (!url) {
+        logLine("Help VC cannot be presented - nil url");
+        return false;
+    }
+    if (!receiver) return false;
+    auto presenter = presenterForHelp(receiver);
+    if (alreadyOnScreen(presenter, tag, "Help VC is already on screen")) return true;
+    return presentWebViewForUrl(presenter, url, title, addDismissButton, true, true, tag);
+}
+
+bool presentUpdateHelp(const VLRouterController& receiver) {
+    return presentHelpForUrl(receiver, pathFilenameForHelpIndex(kHelpPageUpdate),
+                             titleForHelpIndex(kHelpPageUpdate).value_or(""), false);
+}
+
+// MARK: - Entry operations
+
+bool displayEcoModeStatus(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("displayEcoModeStatus:");
+    if (alreadyOnScreen(receiver, kVLScreenTagPower, "Eco Mode VC is already on screen")) return true;
+    if (!services()->isEconoModeStatusSupported()) {
+        logLine("Eco Mode not supported by API - not displaying vc");
+        return false;
+    }
+    auto screen = VLRoutedScreen::initWithStyle<VLSettingsTableViewControlleriPhone>(0);
+    screen->setDisplayEnvironment(isTablet());
+    screen->setType(8);
+    screen->setHidesBottomBarWhenPushed(true);
+    return present(receiver, screen, kVLScreenTagPower);
+}
+
+bool displayWifiConnections(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("displayWifiConnections:");
+    if (alreadyOnScreen(receiver, kVLScreenTagConnections, "Wi-Fi list VC is already on screen")) return true;
+    if (!serviceUp()) {
+        logLine("Wi-Fi VC not displayed - service status not up");
+        return false;
+    }
+    return present(receiver,
+                   VLRoutedScreen::initWithNibName<VLConnectToViewControlleriPhone>("VLConnectToViewController"),
+                   kVLScreenTagConnections);
+}
+
+bool displaySecureWirelessConnection(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("displaySecureWirelessConnection:");
+    if (alreadyOnScreen(receiver, kVLScreenTagConnections, "Secure Wireless Connection VC is already on screen"))
+        return true;
+    if (!serviceUp()) {
+        logLine("Secure Wireless Connection VC not displayed - service status not up");
+        return false;
+    }
+    return present(receiver,
+                   VLRoutedScreen::initWithNibName<VLSecureWirelessNetworkController>(
+                       "VLSecureWirelessNetworkController"),
+                   kVLScreenTagConnections);
+}
+
+bool showStreamingDeviceListScreenAndCanShowPlaybackInfo(const VLRouterController& receiver, bool canShow) {
+    if (!receiver) return false;
+    auto isList = [](const VLRouterController& vc) {
+        auto nav = std::dynamic_pointer_cast<pf::NavigationController>(vc);
+        auto shown = nav ? nav->topViewController() : vc;
+        return std::dynamic_pointer_cast<VLStreamingDeviceListTableViewController>(shown) != nullptr;
+    };
+    if (isList(receiver->presentedViewController())) return true;
+    if (auto nav = std::dynamic_pointer_cast<pf::NavigationController>(receiver))
+        if (isList(nav->topViewController())) return true;
+    auto list = VLRoutedScreen::initWithStyle<VLStreamingDeviceListTableViewController>(1);
+    list->setCanShowStreamingPlaybackScreen(canShow);
+    return present(receiver, list, kVLScreenTagConnections);
+}
+
+bool showStreamingDeviceListScreen(const VLRouterController& receiver) {
+    return showStreamingDeviceListScreenAndCanShowPlaybackInfo(receiver, true);
+}
+
+bool showAddRootViewsToFavoritesViewController(const VLRouterController& receiver) {
+    return present(receiver, VLRoutedScreen::initWithStyle<VLFavoritesRootViewsTableViewController>(1),
+                   kVLScreenTagConnections);
+}
+
+bool displayDeviceSelection(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("displayDeviceSelection:");
+    const long tag = gettingStartedFlowTag(kVLScreenTagDeviceSelection);
+    if (alreadyOnScreen(receiver, tag, "Device Selection VC is already on screen")) return true;
+    if (services()->shouldPostponeDisplayingModals()) return false;
+    return present(receiver, std::make_shared<VLZRVConnectionsTableViewController>(), tag);
+}
+
+bool displaySettings(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("displaySettings:");
+    if (alreadyOnScreen(receiver, kVLScreenTagSettings, "Settings VC is already on screen")) return true;
+    auto screen = VLRoutedScreen::initWithStyle<VLSettingsMenuTableViewControllerViewController>(0);
+    screen->setTitle(VLLocalizedString(kSettingsTitle));
+    screen->setDisplayEnvironment(isTablet());
+    return present(receiver, screen, kVLScreenTagSettings);
+}
+
+bool displayHelp(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("displayHelp:");
+    if (!receiver) return false;
+    auto presenter = presenterForHelp(receiver);
+    if (alreadyOnScreen(presenter, kVLScreenTagHelp, "Help VC is already on screen")) return true;
+    if (services()->internetReachable()) {
+        auto screen = std::make_shared<VLViewControlleriPhone>();
+        screen->setTitle(VLLocalizedString(kHelpTitle));
+        screen->setDisplayEnvironment(isTablet());
+        auto web = pf::WebView::create(receiver->view()->bounds());
+        web->loadRequest(pf::URLRequest::requestWithURL(pf::URL::URLWithString(onlineBaseUrlWithCurrentApplicationTarget())));
+        screen->view()->addSubview(web);
+        return present(presenter, screen, kVLScreenTagHelp, true, true, pf::ModalPresentationStyle::FullScreen);
+    }
+    auto screen = VLRoutedScreen::initWithStyle<VLLocalHelpTableViewControlleriPhone>(1);
+    screen->setTitle(VLLocalizedString(kHelpTitle));
+    screen->setDisplayEnvironment(isTablet());
+    return present(presenter, screen, kVLScreenTagHelp, true);
+}
+
+bool showCloudScreenForCloudType(const VLRouterController& receiver, long cloudType) {
+    logEntry("showCloudScreenForCloudType:");
+    if (alreadyOnScreen(receiver, kVLScreenTagCloud, "Cloud VC is already on screen")) return true;
+    auto s = services();
+    const bool noInternet = !s->internetReachable();
+    if (s->isAPMode() || (s->wifiMode() && noInternet) || (s->isConnectedThroughRouter() && noInternet)) {
+        showInternetConnectivityRequiredAlertWithDelegate(std::dynamic_pointer_cast<pf::AlertViewDelegate>(receiver));
+        return false;
+    }
+    if (s->isRevisionOfAPI(kCloudServiceAPI, "2")) {
+        auto screen = VLRoutedScreen::initWithStyle<VLCloudStorageViewController>(0);
+        screen->setTitle(VLLocalizedString(s->cloudNameFromType(cloudType)));
+        screen->showCloudScreenForCloudType(cloudType);
+        return present(receiver, screen, kVLScreenTagCloud);
+    }
+    return present(receiver,
+                   VLRoutedScreen::initWithNibName<VLSettingsUpdateFWForCloudServicesViewController>(
+                       "VLSettingsUpdateFWForCloudServicesViewController"),
+                   kVLScreenTagCloud);
+}
+
+bool presentGettingStartedScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("presentGettingStartedScreen:");
+    if (alreadyOnScreen(receiver, kVLScreenTagGettingStarted, "Getting Started screen is already on screen"))
+        return true;
+    if (!serviceUp()) return false;
+    return present(receiver, VLRoutedScreen::initWithNibName<VLGettingStartedViewController>(""),
+                   kVLScreenTagGettingStarted, true);
+}
+
+bool showVorrelLoginScreen(const VLRouterController& receiver) {
+    logEntry("showVorrelLoginScreen");
+    if (alreadyOnScreen(receiver, kVLScreenTagRemoteAccessLogin, "Vorrel Login VC is already on screen"))
+        return true;
+    auto screen = std::make_shared<VLRemoteAccessLoginViewController>();
+    screen->setHidesBottomBarWhenPushed(true);
+    return present(receiver, screen, kVLScreenTagRemoteAccessLogin);
+}
+
+bool presentScannerStatusScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("presentScannerStatusScreen:");
+    if (alreadyOnScreen(receiver, kVLScreenTagScannerStatus, "Scanner status VC is already on screen")) return true;
+    if (!serviceUp() || !services()->isScannerStatusSupported()) return false;
+    return present(receiver, VLRoutedScreen::initWithNibName<VLScannerStatusTableViewController>(""),
+                   kVLScreenTagScannerStatus, true);
+}
+
+bool presentFerrowyn(const VLRouterController& receiver, const std::optional<std::string>& url) {
+    if (!url) {
+        logLine("Ferrowyn VC cannot be presented - nil url");
+        return false;
+    }
+    return presentWebViewForFerrowyn(receiver, url, VLLocalizedString(kFerrowynTitle), true, true, true,
+                                     kVLScreenTagFerrowyn);
+}
+
+bool displayWelcomeScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("displayWelcomeScreen:");
+    if (alreadyOnScreen(receiver, kVLScreenTagWelcome, "Welcome VC is already on screen")) return true;
+    return present(receiver, services()->gettingStartedViewController(), kVLScreenTagWelcome);
+}
+
+bool displayStreamingServiceScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("displayStreamingServiceScreen:");
+    if (alreadyOnScreen(receiver, kVLScreenTagStreamingService, "Streaming Service VC is already on screen"))
+        return true;
+    return present(receiver, std::make_shared<VLStreamingServiceController>(), kVLScreenTagStreamingService);
+}
+
+bool displayConnectToDriveScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("displayConnectToDriveScreen:");
+    const long tag = gettingStartedFlowTag(kVLScreenTagConnectToDrive);
+    if (alreadyOnScreen(receiver, tag, "Connect to drive VC is already on screen")) return true;
+    return present(receiver, std::make_shared<VLGSConnectDeviceToDriveViewController>(), tag);
+}
+
+bool displayAutoUploadSettingsScreen(const VLRouterController& receiver) {
+    logEntry("displayAutoUploadSettingsScreen");
+    if (alreadyOnScreen(receiver, kVLScreenTagAutoUploadSettings, "Auto-upload VC is already on screen"))
+        return true;
+    if (!serviceUp()) {
+        logLine("Auto-upload not supported - not displaying vc");
+        return false;
+    }
+    auto screen = VLRoutedScreen::initWithStyle<VLSettingsTableViewControlleriPhone>(1);
+    screen->setDisplayEnvironment(isTablet());
+    screen->setType(13);
+    screen->setHidesBottomBarWhenPushed(true);
+    return present(receiver, screen, kVLScreenTagAutoUploadSettings);
+}
+
+bool displayAutoUploadFilePicker(const VLRouterController& receiver) {
+    logEntry("displayAutoUploadFilePicker");
+    if (alreadyOnScreen(receiver, kVLScreenTagAutoUploadFilePicker, "Auto Upload File Picker VC is already on screen"))
+        return true;
+    if (!serviceUp()) {
+        logLine("Auto Upload File Picker VC not displayed - service status not up");
+        return false;
+    }
+    return present(receiver,
+                   VLRoutedScreen::fromStoryboard<VLAutoUploadFilePicker>("VLAutoUploadFilePicker",
+                                                                          "VLAutoUploadFilePicker"),
+                   kVLScreenTagAutoUploadFilePicker, false, false);
+}
+
+bool displayDRMContentScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("displayDRMContentScreen:");
+    if (alreadyOnScreen(receiver, kVLScreenTagDRMContentCard, "iTunes VC is already on screen")) return true;
+    return present(receiver, std::make_shared<VLGettingStartedDRMContentCard>(), kVLScreenTagDRMContentCard);
+}
+
+bool displayFerrowynCardNew(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("displayFerrowynCardNew:");
+    if (alreadyOnScreen(receiver, kVLScreenTagFerrowynCard, "Ferrowyn GS Card VC is already on screen")) return true;
+    if (!serviceUp() || !services()->isBrisolaDevice()) {
+        logLine("Ferrowyn GS Card VC not displayed - service status not up, device is not Brisola");
+        return false;
+    }
+    return present(receiver, std::make_shared<VLGettingStartedFerrowynContentCard>(), kVLScreenTagFerrowynCard);
+}
+
+bool displayFerrowynCard(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("displayFerrowynCard:");
+    if (alreadyOnScreen(receiver, kVLScreenTagFerrowynCard, "FerrowynCard VC is already on screen")) return true;
+    return present(receiver, std::make_shared<VLGettingStartedFerrowynContentCard>(), kVLScreenTagFerrowynCard);
+}
+
+bool displaySharedFoldersCardNew(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("displaySharedFoldersCardNew:");
+    if (alreadyOnScreen(receiver, kVLScreenTagSharedFoldersCard, "Shared Folders GS Card VC is already on screen"))
+        return true;
+    if (!serviceUp() || !services()->isBrisolaDevice()) {
+        logLine("SharedFolders GS Card VC not displayed - service status not up, device is not Brisola");
+        return false;
+    }
+    return present(receiver, std::make_shared<VLGettingStartedSharedFoldersCard>(), kVLScreenTagSharedFoldersCard);
+}
+
+bool displaySharedFoldersCard(const VLRouterController& receiver, const pf::ObjectPtr&) {
+    logEntry("displaySharedFoldersCard:");
+    if (alreadyOnScreen(receiver, kVLScreenTagSharedFoldersCard, "SharedFoldersCard VC is already on screen"))
+        return true;
+    return present(receiver, std::make_shared<VLGettingStartedSharedFoldersCard>(), kVLScreenTagSharedFoldersCard);
+}
+
+bool displayMetadataFiters(const VLRouterController& receiver, long filterType, const pf::ObjectPtr& filtersProxy) {
+    logEntry("displayMetadataFiters:filtersProxy:");
+    if (alreadyOnScreen(receiver, kVLScreenTagMetadataFilters, "Metadata Filters VC is already on screen"))
+        return true;
+    auto root = services()->filtersModuleRootViewController();
+    if (auto filters = std::dynamic_pointer_cast<VLFiltersModuleRoot>(root)) {
+        filters->setCurrentFilterType(filterType);
+        if (filtersProxy) filters->setFiltersProxy(filtersProxy);
+    }
+    return present(receiver, root, kVLScreenTagMetadataFilters, false, false);
+}
+
+bool showConservingBatteryLife(const VLRouterController& receiver) {
+    logEntry("showConservingBatteryLife");
+    return presentHelpForUrlWithTag(receiver, pathFilenameForHelpIndex(kHelpPageBatteryLife),
+                                    titleForHelpIndex(kHelpPageBatteryLife).value_or(""), false,
+                                    kVLScreenTagHelpPage);
+}
+
+bool showConnectYourHalvornStorageDevice(const VLRouterController& receiver) {
+    logEntry("showConnectYourHalvornStorageDevice");
+    return presentHelpForUrlWithTag(receiver, pathFilenameForHelpIndex(kHelpPageConnectStorageDevice),
+                                    titleForHelpIndex(kHelpPageConnectStorageDevice).value_or(""), false,
+                                    kVLScreenTagHelpPage);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+// Stand-ins of the modal screens the router presents, made and configured as
+// the router makes them (class, initialiser, resource name and the
+// properties it sets), until the subsystems that own them land and replace
+// each with the real screen. They record how they were made.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/toolkit/VLBackgroundPlaybackViewController.h"
+#include "platform/foundation/Object.h"
+
+/// How a routed screen was created.
+class VLRoutedScreen : public VLBackgroundPlaybackViewController {
+public:
+    /// "init", "initWithStyle:", "initWithNibName:bundle:" or "storyboard".
+    std::string initializer = "init";
+    /// The table style of `initWithStyle:`.
+    long style = -1;
+    /// The interface file of `initWithNibName:bundle:` ("" for nil), or the storyboard name.
+    std::string resourceName;
+    /// The storyboard identifier the screen was instantiated under.
+    std::string storyboardIdentifier;
+    bool displayEnvironment = false;
+    void setDisplayEnvironment(bool on) { displayEnvironment = on; }
+
+    template <class T>
+    static std::shared_ptr<T> initWithStyle(long s) {
+        auto vc = std::make_shared<T>();
+        vc->initializer = "initWithStyle:";
+        vc->style = s;
+        return vc;
+    }
+    template <class T>
+    static std::shared_ptr<T> initWithNibName(const std::string& nib) {
+        auto vc = std::make_shared<T>();
+        vc->initializer = "initWithNibName:bundle:";
+        vc->resourceName = nib;
+        return vc;
+    }
+    template <class T>
+    static std::shared_ptr<T> fromStoryboard(const std::string& storyboard, const std::string& identifier) {
+        auto vc = std::make_shared<T>();
+        vc->initializer = "storyboard";
+        vc->resourceName = storyboard;
+        vc->storyboardIdentifier = identifier;
+        return vc;
+    }
+};
+
+class VLSettingsTableViewControlleriPhone : public VLRoutedScreen {
+public:
+    /// 8 power, 13 automatic upload.
+    long type = 0;
+    void setType(long t) { type = t; }
+};
+class VLConnectToViewControlleriPhone : public VLRoutedScreen {};
+class VLSecureWirelessNetworkController : public VLRoutedScreen {};
+class VLStreamingDeviceListTableViewController : public VLRoutedScreen {
+public:
+    bool canShowStreamingPlaybackScreen = false;
+    void setCanShowStreamingPlaybackScreen(bool on) { canShowStreamingPlaybackScreen = on; }
+};
+class VLFavoritesRootViewsTableViewController : public VLRoutedScreen {};
+class VLZRVConnectionsTableViewController : public VLRoutedScreen {};
+class VLSettingsMenuTableViewControllerViewController : public VLRoutedScreen {};
+/// A plain screen of the app.
+class VLViewControlleriPhone : public VLRoutedScreen {};
+class VLLocalHelpTableViewControlleriPhone : public VLRoutedScreen {};
+class VLWebStaticContentViewControlleriPhone : public VLRoutedScreen {
+public:
+    std::string titleString;
+    std::string urlString;
+    bool isModal = false;
+};
+class VLLinkToFerrowynWebViewViewController : public VLRoutedScreen {
+public:
+    std::string url;
+    bool isModal = false;
+};
+class VLCloudStorageViewController : public VLRoutedScreen {
+public:
+    std::optional<long> shownCloudType;
+    void showCloudScreenForCloudType(long cloudType) { shownCloudType = cloudType; }
+};
+class VLSettingsUpdateFWForCloudServicesViewController : public VLRoutedScreen {};
+class VLGettingStartedViewController : public VLRoutedScreen {
+public:
+    bool duringGettingStartedFlow = false;
+    bool isDuringGettingStartedFlow() const { return duringGettingStartedFlow; }
+};
+class VLRemoteAccessLoginViewController : public VLRoutedScreen {};
+class VLScannerStatusTableViewController : public VLRoutedScreen {};
+class VLStreamingServiceController : public VLRoutedScreen {};
+class VLGSConnectDeviceToDriveViewController : public VLRoutedScreen {};
+class VLAutoUploadFilePicker : public VLRoutedScreen {};
+class VLGettingStartedDRMContentCard : public VLRoutedScreen {};
+class VLGettingStartedFerrowynContentCard : public VLRoutedScreen {};
+class VLGettingStartedSharedFoldersCard : public VLRoutedScreen {};
+
+/// What the router sets on the filters module's root controller.
+class VLFiltersModuleRoot {
+public:
+    virtual ~VLFiltersModuleRoot() = default;
+    virtual void setCurrentFilterType(long filterType) = 0;
+    virtual void setFiltersProxy(const pf::ObjectPtr& proxy) = 0;
+};
