@@ -1,12 +1,15 @@
 // The application's entry point: the application delegate runs the
 // application loop. Headless, the network stand-ins show the phone's Wi-Fi up
 // with the device at the gateway guess (`--device HOST:PORT`, else the
-// machine's own guess). The key window's screen text is printed after launch
+// machine's own guess); a device given by address is also announced on that
+// Wi-Fi network, so discovery makes it the current device as it would a
+// device on the phone's network. The key window's screen text is printed after launch
 // and once the device answers. SIGINT and SIGTERM take the application
 // through resign-active, background and termination, and it exits with 0.
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -19,6 +22,8 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/InMemoryServiceRegistry.h"
+#include "platform/system/CaptiveNetwork.h"
 #include "platform/system/NetworkReachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -39,6 +44,26 @@ void printScreen(const char* when) {
     std::printf("pelloran: screen %s\n%s", when, pf::UITestDriver::screenText().c_str());
     std::printf("pelloran: end of screen\n");
     std::fflush(stdout);
+}
+
+/// The Wi-Fi network the stand-ins put the phone and the given device on.
+constexpr char kWifiNetworkName[] = "Pelloran Wi-Fi";
+
+/// Announces the device at `address` (HOST:PORT) as found on the phone's
+/// network. Its serial is not known before it is asked, so the address
+/// stands for it: the same device gives the same serial on every run.
+void announceDevice(const std::string& address) {
+    const std::size_t colon = address.rfind(':');
+    const std::string host = colon == std::string::npos ? address : address.substr(0, colon);
+    const long port = colon == std::string::npos ? 80 : std::strtol(address.c_str() + colon + 1, nullptr, 10);
+    pf::CaptiveNetwork::setCurrentSSID(std::string(kWifiNetworkName));
+    pf::InMemoryServiceRegistry::Announcement device;
+    device.name = "Pelloran device";
+    device.hostName = host;
+    device.port = port > 0 ? port : 80;
+    device.addresses = {host};
+    device.withTXT({{"pelloranSSID", std::string(kWifiNetworkName)}, {"pelloranSerial", address}});
+    pf::InMemoryServiceRegistry::install()->announce(device);
 }
 
 int usage() {
@@ -79,6 +104,7 @@ int main(int argc, char* argv[]) {
         connection->setGatewayAddressProvider([address = *device] { return address; });
         // The manager took the machine's guess when it was made.
         connection->updateIP(*device);
+        announceDevice(*device);
     }
 
     // Once the device answers, the screen again.
@@ -87,6 +113,14 @@ int main(int argc, char* argv[]) {
             if (VLPelloranConnectionManager::sharedInstance()->serviceOK() != 1) return;
             std::printf("pelloran: serviceOK 1\n");
             printScreen("with the device");
+        });
+    // The device discovery made current.
+    std::shared_ptr<pf::KeyValueObservation> deviceWatch =
+        connection->observe("currentDevice", 0, [](pf::Observable*, const pf::Dictionary&) {
+            const auto current = VLPelloranConnectionManager::sharedInstance()->storedCurrentDevice();
+            if (!current || !current->serial) return;
+            std::printf("pelloran: current device %s\n", current->serial->c_str());
+            std::fflush(stdout);
         });
     // Queued behind the launch, which the application loop queues first.
     pf::RunLoop::main().perform([] { pf::RunLoop::main().perform([] { printScreen("after launch"); }); });
@@ -107,6 +141,7 @@ int main(int argc, char* argv[]) {
 
     const int status = pf::applicationMain(argc, argv, delegate);
     serviceWatch.reset();
+    deviceWatch.reset();
     std::fflush(stdout);
     // Background threads of the services are not joined: the process ends here.
     std::_Exit(status);

@@ -35,6 +35,12 @@ namespace {
 /// offers the delegate nothing of its own.
 class VLBareRootScreen : public pf::ViewController, public VLRootScreen {};
 
+/// The getting-started screens until they are built.
+class VLBareGettingStartedScreen : public pf::ViewController, public VLGettingStartedScreen {
+public:
+    bool isDuringGettingStartedFlow() const override { return presentingViewController() != nullptr; }
+};
+
 /// The landed services behind the delegate's calls; what is not built yet
 /// keeps the base's behaviour.
 class LandedNeighbours final : public VLAppDelegateNeighbours {
@@ -193,6 +199,11 @@ public:
 std::shared_ptr<pf::ViewController> VLAppDelegateNeighbours::makeRootScreen(bool tablet) {
     note(tablet ? "makeRootScreen tablet" : "makeRootScreen phone");
     return std::make_shared<VLBareRootScreen>();
+}
+
+std::shared_ptr<pf::ViewController> VLAppDelegateNeighbours::makeGettingStartedController(bool delegateFlag) {
+    note(std::string("makeGettingStartedController ") + (delegateFlag ? "YES" : "NO"));
+    return std::make_shared<VLBareGettingStartedScreen>();
 }
 
 std::shared_ptr<pf::NavigationController> VLAppDelegateNeighbours::makeNavigationContainer(

@@ -18,10 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Geometry.h"
 #include "platform/foundation/Value.h"
 
 namespace pf {
 class NavigationController;
+class View;
 class ViewController;
 }  // namespace pf
 class VLBaseItem;
@@ -72,6 +74,16 @@ public:
         (void)url;
         return false;
     }
+    /// The phone item list's viewer of a long-pressed item; false: not offered.
+    virtual bool showDocumentViewerWithURLforLongPress(const std::string& url) {
+        (void)url;
+        return false;
+    }
+    /// The display proxy's list style (2: rows of a table view).
+    virtual long listStyle() const { return 0; }
+    virtual std::shared_ptr<pf::View> tableView() const { return nullptr; }
+    /// Where the tablet document viewer's zoom starts, in the screen's view.
+    virtual void setLastContentRect(const pf::Rect& rect) { (void)rect; }
     virtual long actionBarState() const { return 0; }
     virtual bool hasActionBarProxy() const { return true; }
 };
@@ -82,6 +94,14 @@ public:
     virtual ~VLPhotoViewerScreen() = default;
     /// 1: the slideshow is stopped.
     virtual long slideShowState() const { return 1; }
+};
+
+/// The getting-started screens, as the presentation services see them.
+class VLGettingStartedScreen {
+public:
+    virtual ~VLGettingStartedScreen() = default;
+    /// The user is going through the screens.
+    virtual bool isDuringGettingStartedFlow() const = 0;
 };
 
 /// A movie player screen, told apart by the orientation and status-bar rules.
@@ -131,14 +151,19 @@ public:
     // ---- Launch
     virtual void createConnectionManagers() { note("createConnectionManagers"); }
     virtual void createNetManagerAndBackgroundSession() { note("createNetManagerAndBackgroundSession"); }
-    virtual void setupAppearance() { note("setupAppearance"); }
     virtual void initMediaPlayer() { note("initMediaPlayer"); }
+    virtual void clearDataForPlayMode(long mode) { note("clearDataForPlayMode " + std::to_string(mode)); }
+    virtual void setupDefaultsForPlayMode(long mode) { note("setupDefaultsForPlayMode " + std::to_string(mode)); }
     virtual void installImageProcessDelegate() { note("installImageProcessDelegate"); }
     virtual void initLanguageSettings() { note("initLanguageSettings"); }
     /// The root screen: the tablet's main screen or the phone's browse list.
     virtual std::shared_ptr<pf::ViewController> makeRootScreen(bool tablet);
     virtual std::shared_ptr<pf::NavigationController> makeNavigationContainer(
         const std::shared_ptr<pf::ViewController>& root);
+    /// The getting-started screens (a `VLGettingStartedScreen`); `delegateFlag`
+    /// is the screens' own flag. Until they are built, a bare screen that is
+    /// in its flow while presented.
+    virtual std::shared_ptr<pf::ViewController> makeGettingStartedController(bool delegateFlag);
     virtual void createNotificationsManager() { note("createNotificationsManager"); }
     /// Runs on the delegate's "Video progress handler" queue.
     virtual void removeVideoProgressForOutdatedItems() { note("removeVideoProgressForOutdatedItems"); }

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app/core/VLBaseItem.h"
+#include "app/core/VLItemProgressReceiver.h"
 
-class VLOtherItem : public VLBaseItem {
+/// Also a progress receiver: a transfer request sets its `progress` directly.
+class VLOtherItem : public VLBaseItem, public VLItemProgressReceiver {
 public:
     static std::shared_ptr<VLOtherItem> otherItem(const Context& context);
     static std::shared_ptr<VLOtherItem> otherItem();
@@ -31,6 +33,9 @@ public:
     unsigned long contentType() const override;
 
     std::string className() const override { return "VLOtherItem"; }
+
+private:
+    void receiveProgress(double progress) override { setProgress(progress); }
 };
 
 using VLOtherItemPtr = std::shared_ptr<VLOtherItem>;

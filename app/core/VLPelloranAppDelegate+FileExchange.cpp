@@ -1,10 +1,21 @@
 // Files exchanged with other apps: URLs opened in the application, the
-// import screen that replaces the window's content, and the hand-over record.
+// import screen that replaces the window's content, the opening of an item
+// in the document viewer through a local file, and the hand-over record.
 #include <climits>
 #include <cstdlib>
 
+#include "app/core/VLBaseItemConstants.h"
+#include "app/core/VLFolderItem.h"
 #include "app/core/VLLocalContentManager.h"
+#include "app/core/VLLogSink.h"
+#include "app/core/VLMediaCategoryItem.h"
+#include "app/core/VLMusicAlbumItem.h"
+#include "app/core/VLMusicArtistItem.h"
+#include "app/core/VLMusicGenreItem.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "app/foundation/ALAssetsLibrary_Additions.h"
+#include "app/foundation/VLFileLog.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "app/foundation/VLConstants.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -12,7 +23,10 @@
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/SignInURLHandler.h"
+#include "platform/media/AssetsLibrary.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/UIConstants.h"
+#include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -106,4 +120,101 @@ void VLPelloranAppDelegate::restoreTransferUrlsToDefault() {
     }
     pf::NotificationCenter::defaultCenter()->postNotificationName(VLTransferFileBetweenAppsNotification, nullptr,
                                                                   pf::Dictionary{{kVLTransferEndedKey, true}});
+}
+
+std::shared_ptr<VLBaseItem> VLPelloranAppDelegate::currentItemForSharing() const {
+    std::lock_guard lock(handOverMutex_);
+    return currentItemForSharing_;
+}
+
+void VLPelloranAppDelegate::setCurrentItemForSharing(std::shared_ptr<VLBaseItem> item) {
+    std::lock_guard lock(handOverMutex_);
+    currentItemForSharing_ = std::move(item);
+}
+
+std::shared_ptr<pf::AssetsLibrary> VLPelloranAppDelegate::assetLibrary() {
+    std::lock_guard lock(lazyMutex_);
+    if (!assetLibrary_) assetLibrary_ = pf::AssetsLibrary::create();
+    return assetLibrary_;
+}
+
+namespace {
+
+/// The asset's bytes in its temporary file: the file's URL, none when there
+/// is no path or the copy failed (a viewer would get a missing file).
+pf::URLPtr writeAssetToTemporaryFile(const pf::AssetPtr& asset) {
+    const std::shared_ptr<pf::AssetRepresentation> representation = asset ? asset->defaultRepresentation() : nullptr;
+    if (!representation) return nullptr;
+    const std::string path = temporaryFilePath(*representation);
+    if (path.empty() || !writeToPath(*representation, path)) return nullptr;
+    return pf::URL::fileURLWithPath(path);
+}
+
+}  // namespace
+
+void VLPelloranAppDelegate::presentDocumentViewForItem(const std::shared_ptr<VLBaseItem>& item,
+                                                       const std::shared_ptr<pf::View>& itemView) {
+    if (!item || std::dynamic_pointer_cast<VLFolderItem>(item) || std::dynamic_pointer_cast<VLMusicAlbumItem>(item) ||
+        std::dynamic_pointer_cast<VLMusicArtistItem>(item) || std::dynamic_pointer_cast<VLMediaCategoryItem>(item) ||
+        std::dynamic_pointer_cast<VLMusicGenreItem>(item))
+        return;
+    const std::shared_ptr<pf::NavigationController> navigation = getCurrentNavigationController();
+    const std::shared_ptr<pf::ViewController> screen = navigation ? navigation->visibleViewController() : nullptr;
+    setCurrentItemForSharing(item);
+    const auto content = std::dynamic_pointer_cast<VLContentScreen>(screen);
+    if (!(content && content->isLocalContent()) && !item->isCompletelyDownloaded()) return;
+    setURLTransferedBetweenApps(kVLBaseItemUrl, item->itemUrl().value_or(""));
+    if (!item->isLibraryAsset()) {
+        const std::optional<std::string> path = item->pathToDownloadedItem();
+        prepareCurrentController(screen, itemView, path && !path->empty() ? pf::URL::fileURLWithPath(*path) : nullptr);
+        return;
+    }
+    if (const auto held = std::dynamic_pointer_cast<pf::Asset>(item->asset())) {
+        prepareCurrentController(screen, itemView, writeAssetToTemporaryFile(held));
+        return;
+    }
+    std::weak_ptr<VLPelloranAppDelegate> weak = weak_from_this();
+    std::weak_ptr<pf::ViewController> weakScreen = screen;
+    std::weak_ptr<pf::View> weakView = itemView;
+    assetLibrary()->assetForURL(
+        item->assetURL(),
+        [weak, weakScreen, weakView](const pf::AssetPtr& asset) {
+            if (!asset) return;
+            // The copy stays on the library's thread; the screen is told on the main thread.
+            pf::URLPtr url = writeAssetToTemporaryFile(asset);
+            pf::DispatchQueue::main().async([weak, weakScreen, weakView, url] {
+                if (auto self = weak.lock()) self->prepareCurrentController(weakScreen.lock(), weakView.lock(), url);
+            });
+        },
+        [](const pf::ErrorPtr& error) {
+            VLLogLine(4, 8,
+                      VLLogMessageWithPrefix("VLPelloranAppDelegate", "presentDocumentViewForItem:inView:",
+                                             "Error while trying to fetch an asset item from the assets library. "
+                                             "Reason: " +
+                                                 (error ? error->description() : std::string("(null)")) + " "));
+        });
+}
+
+void VLPelloranAppDelegate::prepareCurrentController(const std::shared_ptr<pf::ViewController>& controller,
+                                                     const std::shared_ptr<pf::View>& itemView, const pf::URLPtr& url) {
+    if (!url || url->relativeString().empty() || !controller) return;
+    const auto content = std::dynamic_pointer_cast<VLContentScreen>(controller);
+    if (!content || !content->hasActionBarProxy() || content->actionBarState() == 1) return;
+    const std::string text = url->absoluteString();
+    switch (content->screenKind()) {
+        case VLContentScreen::Kind::phoneItemList:
+            if (content->showDocumentViewerWithURLforLongPress(text)) return;
+            break;
+        case VLContentScreen::Kind::tabletCategory:
+            if (itemView) {
+                // The viewer zooms out of the item's place on the screen.
+                const std::shared_ptr<pf::View> from = content->listStyle() == 2 ? content->tableView()
+                                                                                 : itemView->superview();
+                if (from) content->setLastContentRect(from->convertRectToView(itemView->frame(), controller->view().get()));
+            }
+            break;
+        case VLContentScreen::Kind::other:
+            break;
+    }
+    content->showDocumentViewerWithURL(text);
 }

@@ -1,14 +1,17 @@
 // Application-wide presentation: the root screen and the current navigation
-// controller, the activity overlay, the visible screen's refresh, whether a
+// controller, the activity overlay, the getting-started screens, the visible
+// screen's refresh, whether a
 // modal must wait, the orientations, the styles and the idle timer.
 #include "app/core/VLLogSink.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "app/foundation/NSString_Additions+SettingsKeys.h"
 #include "app/toolkit/UIApplication_Additions.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/VLActivityIOverlayView.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Strings.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
@@ -74,6 +77,46 @@ void VLPelloranAppDelegate::handleLinkTap(const pf::ObjectPtr& sender) {
     if (scheme != "http" && scheme != "https") return;
     if (!url->host() || url->host()->empty()) return;
     pf::Application::sharedApplication()->openURL(url);
+}
+
+std::shared_ptr<pf::ViewController> VLPelloranAppDelegate::gettingStartedViewController() {
+    if (!gettingStartedViewController_) gettingStartedViewController_ = neighbours_->makeGettingStartedController(true);
+    return gettingStartedViewController_;
+}
+
+bool VLPelloranAppDelegate::isDuringGettingStartedFlow() const {
+    const auto screen = std::dynamic_pointer_cast<VLGettingStartedScreen>(gettingStartedViewController_);
+    return screen && screen->isDuringGettingStartedFlow();
+}
+
+void VLPelloranAppDelegate::loadGettingStartedController() {
+    if (firstRunDoneForGettingStartedView_ || isDuringGettingStartedFlow()) return;
+    auto defaults = pf::UserDefaults::standardUserDefaults();
+    defaults->setBool(true, didAutoDisplayGettingStartedUserDefaultsKey(bundleVersion()));
+    defaults->synchronize();
+    logCall("loadGettingStartedController", 1);
+    const std::shared_ptr<pf::ViewController> root = currentViewController();
+    const std::shared_ptr<pf::ViewController> screens = gettingStartedViewController();
+    if (!root || !screens) return;
+    // Tagged so that other parts see the screens are up.
+    screens->view()->setTag(9);
+    std::weak_ptr<pf::ViewController> weakRoot = root;
+    auto present = [weakRoot, screens] {
+        if (auto r = weakRoot.lock()) r->presentViewController(screens, true);
+    };
+    // Any other modal goes first.
+    if (root->presentedViewController()) {
+        root->dismissViewControllerAnimated(false, present);
+    } else {
+        present();
+    }
+}
+
+void VLPelloranAppDelegate::dismissGettingStartedController() {
+    const std::shared_ptr<pf::ViewController> root = currentViewController();
+    if (root && root->presentedViewController()) root->dismissViewControllerAnimated(true);
+    gettingStartedViewController_.reset();
+    firstRunDoneForGettingStartedView_ = true;
 }
 
 void VLPelloranAppDelegate::refreshCurrentController() {

@@ -16,6 +16,8 @@
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLLanguageSettings.h"
+#include "app/toolkit/UIColor_Additions.h"
+#include "app/toolkit/UIFont_Additions.h"
 #include "app/webservice/VLWebServiceServices.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -27,9 +29,15 @@
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/Analytics.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/DocumentInteractionController.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/UIConstants.h"
@@ -139,6 +147,28 @@ void VLPelloranAppDelegate::logCall(const std::string& message, int context) con
 
 // MARK: - Launch
 
+void VLPelloranAppDelegate::setupAppearance() {
+    const std::shared_ptr<pf::Font> font = defaultButtonTextFont();
+    pf::TextAttributes normal;
+    normal.foregroundColor = UIControlsDefaultTextColor();
+    normal.font = font;
+    pf::TextAttributes disabled;
+    disabled.foregroundColor = defaultTextColor();
+    disabled.font = font;
+    pf::BarButtonItemAppearanceProps& items = pf::BarButtonItem::appearance().global();
+    items.titleTextAttributes[pf::kControlStateNormal] = normal;
+    items.titleTextAttributes[pf::kControlStateDisabled] = disabled;
+    items.tintColor = halvornBlueColor();
+    pf::NavigationBarAppearanceProps& bars = pf::NavigationBar::appearance().global();
+    bars.titleTextAttributes = normal;
+    bars.backgroundColor = navigationTintColor();
+}
+
+void VLPelloranAppDelegate::setupAlertLabelAppearance() {
+    // The alerts' texts carry the icon font's glyphs.
+    pf::Label::appearance().whenContainedIn<pf::AlertController>().font = pf::Font::fontWithName("FontAwesome", 17);
+}
+
 bool VLPelloranAppDelegate::didFinishLaunchingWithOptions(pf::Application& application,
                                                           const pf::Dictionary& options) {
     const std::shared_ptr<VLAppDelegateNeighbours> n = neighbours_;
@@ -153,19 +183,22 @@ bool VLPelloranAppDelegate::didFinishLaunchingWithOptions(pf::Application& appli
     n->createNetManagerAndBackgroundSession();
     // 4, 5.
     application.setStatusBarHidden(false, pf::StatusBarAnimation::None);
-    n->setupAppearance();
+    setupAppearance();
     // 6, 7. A stored version that is not a string counts as missing.
     const pf::Value firstRunFlag = defaults->objectForKey(kVLApplicationFirstRunDoneKey);
     const bool firstRunDone = firstRunFlag.boolValue();
     const bool versionStored = defaults->objectForKey(kVLApplicationVersionKey).isString();
     const std::string version = bundleVersion();
     if (firstRunDone && !versionStored) clearPotentiallyHarmingPersistentDataBetweenUpdates();
+    // 8.
+    setupAlertLabelAppearance();
     // 9.
     defaults->setObject(version, kVLApplicationVersionKey);
     defaults->synchronize();
     // 10.
     configureAnalytics();
     // 11.
+    (void)assetLibrary();
     playPreviouseSongAfterFetch = false;
     shouldResumeMusic = true;
     assetLoadingQueue_ = pf::DispatchQueue::create("AssetLoadingQueue");
@@ -192,6 +225,8 @@ bool VLPelloranAppDelegate::didFinishLaunchingWithOptions(pf::Application& appli
     // 15.
     sharedOperationQueue_ = pf::OperationQueue::create();
     startUp_ = true;
+    playlist.clear();
+    shuffledPlaylist.clear();
     // 16.
     n->initLanguageSettings();
     // 17, 18.
@@ -343,6 +378,12 @@ void VLPelloranAppDelegate::setMediaItem(pf::ObjectPtr item) {
     willChangeValueForKey("mediaItem");
     mediaItem_ = std::move(item);
     didChangeValueForKey("mediaItem");
+}
+
+void VLPelloranAppDelegate::setPlayMode(long mode) {
+    neighbours_->clearDataForPlayMode(mode);
+    neighbours_->setupDefaultsForPlayMode(mode);
+    playMode_ = mode;
 }
 
 std::function<void()> VLPelloranAppDelegate::takeBackgroundSessionCompletionHandler(const std::string& identifier) {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "app/webservice/VLAdministrationServices.h"
 #include "app/webservice/VLDeviceStatusServices.h"
 #include "app/webservice/VLFileOperationServices.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/Observable.h"
 #include "platform/foundation/URL.h"
 #include "platform/store/ManagedObjectContext.h"
@@ -44,8 +46,10 @@ class DocumentInteractionController;
 class NavigationController;
 class NotificationToken;
 class OperationQueue;
+class View;
 class ViewController;
 class Window;
+class AssetsLibrary;
 }  // namespace pf
 class VLActivityIOverlayView;
 
@@ -196,6 +200,37 @@ public:
     /// The item being played; a different item resets the view-count time and is announced.
     const pf::ObjectPtr& mediaItem() const { return mediaItem_; }
     void setMediaItem(pf::ObjectPtr item);
+    /// The media-player part clears the mode's data and sets up its defaults, then the mode is stored.
+    void setPlayMode(long mode);
+    long playMode() const { return playMode_; }
+    // The music playback state: the media-player part's values, stored here.
+    pf::ObjectPtr playerItem;
+    std::vector<std::shared_ptr<VLBaseItem>> playlist;
+    std::vector<std::shared_ptr<VLBaseItem>> shuffledPlaylist;
+    long repeatMode = 0;
+    bool shuffleMode = false;
+    long currentItemIndex = 0;
+    std::optional<std::string> mediaTitle;
+    std::optional<std::string> mediaArtist;
+    std::optional<std::string> mediaAlbum;
+    double mediaDuration = 0;
+    double mediaPlaytime = 0;
+    std::optional<std::string> URLOfCurrentlyPlayedSong;
+    pf::ObjectPtr musicPlayerState;
+    /// Items already fetched, by play mode.
+    std::map<long, std::vector<std::shared_ptr<VLBaseItem>>> cachedMusicItems;
+    std::vector<std::shared_ptr<VLBaseItem>> musicFailedItems;
+    std::vector<std::shared_ptr<VLBaseItem>> currentPlaybackItems;
+    long currentPlaybackItemIndex = 0;
+    std::vector<std::shared_ptr<VLBaseItem>> currentMusicItemsFromPlaybackItem;
+    long currentMusicItemFromPlaybackItemIndex = 0;
+    long lastFetchedPlaybackItemIndex = 0;
+    bool playFirstSongItemAfterFetch = false;
+    bool buttonsPressed = false;
+    pf::ObjectPtr songCacheHandler;
+    pf::ObjectPtr musicPlaybackContentHandler;
+    /// URL scheme of an outside player chosen for a video.
+    std::optional<std::string> thirdPartyPlayerLink;
     double timeWhenViewCountWasIncreased = 0;
     bool playPreviouseSongAfterFetch = true;
     bool shouldResumeMusic = false;
@@ -203,6 +238,8 @@ public:
     bool backButtonWasPressedLast = true;
     bool isShowingSlideShow = false;
     long rootViewIdentifyer = 0;
+    /// When the list screens last handled a file-operation completion.
+    std::optional<pf::Date> lastDate;
     /// The background URL sessions' completion handlers (taken by their owners on their queues).
     std::function<void()> takeBackgroundSessionCompletionHandler(const std::string& identifier);
     bool hasBackgroundSessionCompletionHandler(const std::string& identifier) const;
@@ -210,7 +247,8 @@ public:
     // ---- The connection manager's and the catalogue's view of the delegate
     long applicationState() const override;
     bool isTablet() const override;
-    bool isDuringGettingStartedFlow() const override { return false; }
+    /// The held getting-started screens are in their flow.
+    bool isDuringGettingStartedFlow() const override;
     bool keyWindowPresentsMoviePlayer() const override;
     void fetchPartitions() override;
     void popToRootViewController(bool animated) override;
@@ -243,6 +281,15 @@ public:
     void presentImportController(const std::shared_ptr<pf::ViewController>& controller);
     void dismissImportController();
     void restoreTransferUrlsToDefault();
+    /// Opens a downloaded (or local, or photo-library) item in the visible
+    /// screen's document viewer, through a local file.
+    void presentDocumentViewForItem(const std::shared_ptr<VLBaseItem>& item, const std::shared_ptr<pf::View>& itemView);
+    void prepareCurrentController(const std::shared_ptr<pf::ViewController>& controller,
+                                  const std::shared_ptr<pf::View>& itemView, const pf::URLPtr& url);
+    std::shared_ptr<VLBaseItem> currentItemForSharing() const;
+    void setCurrentItemForSharing(std::shared_ptr<VLBaseItem> item);
+    /// The photo library, made on first use.
+    std::shared_ptr<pf::AssetsLibrary> assetLibrary();
 
     // ---- Presentation
     std::shared_ptr<pf::ViewController> currentViewController() const;
@@ -251,6 +298,11 @@ public:
     void closeFirmwareUpdateOverlay();
     /// Opens the label's text when it is an http or https URL.
     void handleLinkTap(const pf::ObjectPtr& sender);
+    /// The getting-started screens, made on first read.
+    std::shared_ptr<pf::ViewController> gettingStartedViewController();
+    /// Presents the getting-started screens once per application version.
+    void loadGettingStartedController();
+    void dismissGettingStartedController();
     void refreshCurrentController();
     void reloadDataForCurrentController(bool animated);
     bool isDisplayingPhotoSlideshowAndFilterActiveState(bool filterActive) const;
@@ -303,6 +355,9 @@ private:
     std::shared_ptr<VLRootScreen> rootScreen() const;
     std::shared_ptr<pf::ViewController> topContentScreen() const;
     void addObservers();
+    /// The bar buttons' and navigation bars' look.
+    void setupAppearance();
+    void setupAlertLabelAppearance();
     void runFirstRunWork();
     void backgroundWork();
     void endBackgroundTask();
@@ -325,6 +380,7 @@ private:
     std::shared_ptr<pf::NavigationController> rootNavigationController_;
     std::shared_ptr<pf::DocumentInteractionController> documentInteractionController_;
     std::shared_ptr<VLActivityIOverlayView> activityOverlay_;
+    std::shared_ptr<pf::ViewController> gettingStartedViewController_;
     std::shared_ptr<VLCountdownActivityOverlayView> activityIndicatorView_;
     std::shared_ptr<pf::OperationQueue> sharedOperationQueue_;
     std::shared_ptr<pf::DispatchQueue> URLLoadingQueue_;
@@ -339,6 +395,8 @@ private:
     std::shared_ptr<pf::NotificationToken> wakeUpToken_;
     std::shared_ptr<pf::MailComposeViewController> mailComposer_;
     pf::ObjectPtr mediaItem_;
+    std::shared_ptr<VLBaseItem> currentItemForSharing_;
+    std::shared_ptr<pf::AssetsLibrary> assetLibrary_;
     std::vector<std::string> appFlow_;
 
     mutable std::mutex lazyMutex_;
@@ -370,6 +428,7 @@ private:
     bool allowsCommunicationOverDataPlan_ = false;
     bool isVideoMediaAssetPlaying_ = false;
     bool firstRunDoneForGettingStartedView_ = false;
+    long playMode_ = 0;
     bool mailShown_ = false;
     bool problemReport_ = false;
 };

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app/core/VLBaseItem.h"
+#include "app/core/VLItemProgressReceiver.h"
 
-class VLVideoItem : public VLBaseItem {
+/// Also a progress receiver: a transfer request sets its `progress` directly.
+class VLVideoItem : public VLBaseItem, public VLItemProgressReceiver {
 public:
     static std::shared_ptr<VLVideoItem> videoItem(const Context& context);
     static std::shared_ptr<VLVideoItem> videoItem();
@@ -52,6 +54,9 @@ public:
     void removeFromWatchedList();
 
     std::string className() const override { return "VLVideoItem"; }
+
+private:
+    void receiveProgress(double progress) override { setProgress(progress); }
 };
 
 using VLVideoItemPtr = std::shared_ptr<VLVideoItem>;

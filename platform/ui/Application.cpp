@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GeometryValue.h"
@@ -73,6 +74,9 @@ void Application::post(const char* name, Dictionary userInfo) {
 bool Application::launch(const Dictionary& options) {
     if (launched_) return true;
     launched_ = true;
+    if (const Array* fonts = Bundle::mainBundle()->objectForInfoDictionaryKey("PFApplicationFonts").array())
+        for (const Value& name : *fonts)
+            if (name.isString() && !name.stringValue().empty()) Font::registerFontName(name.stringValue());
     state_ = ApplicationState::Inactive;
     bool ok = true;
     if (delegate_) {

@@ -68,7 +68,9 @@ public:
     ApplicationState applicationState() const { return state_; }
 
     // Life cycle (the driver).
-    /// Will/did finish launching (inactive), then becomes active. Returns the delegate's answer.
+    /// Registers the fonts the main bundle ships (Info "PFApplicationFonts",
+    /// font names), will/did finish launching (inactive), then becomes active.
+    /// Returns the delegate's answer.
     bool launch(const Dictionary& options = {});
     void resignActive();
     /// Resigns active first when active.

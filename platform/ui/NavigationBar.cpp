@@ -8,7 +8,9 @@ namespace pf {
 
 NavigationBar::NavigationBar() : NavigationBar(Rect(0, 0, 320, kHeight)) {}
 
-NavigationBar::NavigationBar(const Rect& frame) : View(frame) {}
+NavigationBar::NavigationBar(const Rect& frame) : View(frame) {
+    if (auto c = appearance().global().backgroundColor) setBackgroundColor(c);
+}
 
 Appearance<NavigationBarAppearanceProps>& NavigationBar::appearance() {
     static Appearance<NavigationBarAppearanceProps> proxy;

@@ -23,6 +23,8 @@ struct NavigationBarAppearanceProps {
     TextAttributes titleTextAttributes;
     ImagePtr backgroundImage;
     ImagePtr shadowImage;
+    /// Given to each bar when it is made.
+    ColorPtr backgroundColor;
 };
 
 /// The bar at the top of a navigation controller: a stack of navigation

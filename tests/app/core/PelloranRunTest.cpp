@@ -1,7 +1,8 @@
 // The application program against the simulated device: it launches with the
 // navigation container and the browse screen, raises the service flag once
-// the device answers, and leaves with 0 on SIGTERM; a second run finds the
-// first-run flag and version the first stored and does no first-run work.
+// the device answers, makes the device it was given the current one, and
+// leaves with 0 on SIGTERM; a second run finds the first-run flag, version
+// and preferred device the first stored and does no first-run work.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -117,12 +118,18 @@ TEST_F(PelloranRunTest, TheProgramConnectsToTheDeviceAndLeavesCleanlyTwice) {
         EXPECT_NE(first.output.find("Browse"), std::string::npos) << first.output;
         ASSERT_TRUE(first.readUntil("pelloran: serviceOK 1")) << first.output;
         ASSERT_TRUE(first.readUntil("pelloran: end of screen")) << first.output;
+        // The device given by address was announced on the phone's network
+        // and became the current one; the address stands for its serial.
+        if (first.output.find("pelloran: current device " + device.address() + "\n") == std::string::npos) {
+            ASSERT_TRUE(first.readUntil("pelloran: current device " + device.address())) << first.output;
+        }
         EXPECT_EQ(first.stop(SIGTERM), 0) << first.output;
         EXPECT_NE(first.output.find("pelloran: stopped by signal 15"), std::string::npos) << first.output;
     }
     const pf::Dictionary stored = storedSettings(home);
     EXPECT_TRUE(stored[kVLApplicationFirstRunDoneKey].boolValue());
     EXPECT_EQ(stored[kVLApplicationVersionKey].stringValue(), "2.15");
+    EXPECT_EQ(stored[kUserDefaultsPrefferedZRVDevice].stringValue(), device.address());
     // A file that a first run would clear from Documents.
     { std::ofstream(home + "/Documents/kept.txt") << "x"; }
 
@@ -136,6 +143,7 @@ TEST_F(PelloranRunTest, TheProgramConnectsToTheDeviceAndLeavesCleanlyTwice) {
     const pf::Dictionary again = storedSettings(home);
     EXPECT_TRUE(again[kVLApplicationFirstRunDoneKey].boolValue());
     EXPECT_EQ(again[kVLApplicationVersionKey].stringValue(), "2.15");
+    EXPECT_EQ(again[kUserDefaultsPrefferedZRVDevice].stringValue(), device.address());
     EXPECT_TRUE(std::ifstream(home + "/Documents/kept.txt").good());
 }
 

@@ -10,6 +10,8 @@
 #include "app/core/VLVideoItem.h"
 #include "app/core/VLWatchedVideoItem.h"
 #include "app/foundation/FoundationTestSupport.h"
+#include "app/http/RQENetworkQueue.h"
+#include "platform/foundation/testing/MainLoop.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/store/FetchRequest.h"
 
@@ -138,6 +140,36 @@ TEST_F(FileKindTest, WatchedListIsKeptPerAgent) {
     video->removeFromWatchedList();
     EXPECT_FALSE(video->isWatched());
     EXPECT_EQ(main()->executeFetchRequest(all)->size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileKindTest, VideosAndOtherFilesTakeTheirProgressFromTheRequestEngine) {
+    auto video = VLVideoItem::itemWithDictionary(json(R"({"url":"/v.mp4"})"), main());
+    auto other = VLOtherItem::itemWithDictionary(json(R"({"url":"/o.bin"})"), main());
+    EXPECT_TRUE(video->respondsToSelector(kRQESetProgressSelector));
+    EXPECT_FALSE(video->respondsToSelector(kRQEDidReceiveBytesSelector));
+    EXPECT_TRUE(other->perform(kRQESetProgressSelector, nullptr, pf::Value(0.25)));
+    EXPECT_DOUBLE_EQ(other->progress(), 0.25);
+
+    // A queue given the item as its download receiver starts it at nothing, on the main thread.
+    video->setProgress(0.7);
+    auto queue = RQENetworkQueue::queue();
+    queue->setDownloadProgressDelegate(video);
+    pf::test::runUntilIdle();
+    EXPECT_DOUBLE_EQ(video->progress(), 0);
+
+    // Other messages still go to handlers registered on the item.
+    long long received = 0;
+    video->setHandler(kRQEDidReceiveBytesSelector,
+                      [&](const std::shared_ptr<RQEHTTPRequest>&, const pf::Value& amount) {
+                          received = amount.integerValue();
+                      });
+    EXPECT_TRUE(video->perform(kRQEDidReceiveBytesSelector, nullptr, pf::Value(42)));
+    EXPECT_EQ(received, 42);
+    EXPECT_DOUBLE_EQ(video->progress(), 0);
 }
 
 }  // namespace

@@ -49,7 +49,6 @@ TEST_F(DelegateTest, TheLaunchWakesTheServicesInItsOrder) {
     const std::vector<std::string> order{"startSignificantChangeUpdates",
                                          "createConnectionManagers",
                                          "createNetManagerAndBackgroundSession",
-                                         "setupAppearance",
                                          "initMediaPlayer",
                                          "installImageProcessDelegate",
                                          "initLanguageSettings",
