@@ -161,10 +161,11 @@ TEST_F(AutoConnectTest, TheTweakKeepsIceOutAndAFailedRelayEndsInMinusEleven) {
     EXPECT_EQ(tqRemoteAutoConnect::autoConnect(device, caps, connection, clientCert_, clientKey_),
               tqRemoteAutoConnect::kFailed);
     EXPECT_EQ(log.count(" Caps is now 2  RELAY"), 1u);
-    EXPECT_EQ(log.count("ICE is not available"), 0u);
+    EXPECT_EQ(log.count(" trying iced"), 0u);
     EXPECT_EQ(log.count(" Device  : can't get relay address..."), 1u);
     EXPECT_FALSE(has(requestTypes(), 66));  // no offer for a peer-to-peer session
     EXPECT_EQ(connection.client, nullptr);
+    Kesp::tqTweaks::set(tqRemoteAutoConnect::kTweakName, 255);  // all ways again for later tests
 }
 
 TEST(AutoConnectThreads, AWorkerThatCannotStartFailsAtOnceInsteadOfWaiting) {
