@@ -184,6 +184,10 @@ TEST(AutoConnectThreads, AWorkerThatCannotStartFailsAtOnceInsteadOfWaiting) {
     tqRemoteConnection connection;
     const int32_t connectResult =
         tqRemoteAutoConnect::autoConnect(Kesp::DeviceID(1, 2, 3), caps, connection, cert, key);
+    // The worker itself on this thread: its dispatch thread cannot start.
+    caps.capabilities = tqRemoteAutoConnect::kRelay;
+    const int32_t dispatchResult =
+        Kesp::tqRemoteAutoConnect_autoConnect(Kesp::DeviceID(1, 2, 3), caps, connection, cert, key);
     pthread_setattr_default_np(&saved);
     pthread_attr_destroy(&huge);
     pthread_attr_destroy(&saved);
@@ -191,4 +195,8 @@ TEST(AutoConnectThreads, AWorkerThatCannotStartFailsAtOnceInsteadOfWaiting) {
     EXPECT_EQ(connectResult, tqRemoteAutoConnect::kFailed);
     EXPECT_EQ(connection.client, nullptr);
     EXPECT_EQ(log.count("Cannot start the connection thread"), 2u);
+    EXPECT_EQ(dispatchResult, tqRemoteAutoConnect::kFailed);
+    EXPECT_EQ(log.count(" dispatch thread did not start"), 1u);
+    EXPECT_EQ(log.count(" trying relay"), 0u);  // nothing tried without it
+    EXPECT_EQ(connection.dispatchThread, nullptr);
 }
