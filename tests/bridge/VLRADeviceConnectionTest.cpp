@@ -32,6 +32,12 @@ bool canConnect(uint16_t port) {
 class VLRADeviceConnectionTest : public BridgeFixture {
 protected:
     explicit VLRADeviceConnectionTest(bool withStun = false) : BridgeFixture(withStun) {}
+    /// The library started and a user of a default-key account signed in.
+    std::shared_ptr<VLRAUser> startSignedIn() {
+        startLibrary();
+        addAccount("user@example.test", "pass", false);
+        return signIn("user@example.test", "pass");
+    }
     /// Runs one connect operation on the queue; its outcomes.
     std::vector<bool> connect(const std::shared_ptr<VLRADeviceConnection>& c, const std::shared_ptr<VLRAUser>& user) {
         Handover<bool> got;
@@ -59,9 +65,7 @@ TEST_F(VLRADeviceConnectionTest, ARelayedDeviceGetsALoopbackPortThatReachesItsWe
     HttpServer http(root.path());
     ASSERT_NE(http.port(), 0);
     startRelay(http.port());
-    startLibrary();
-    addAccount("user@example.test", "pass", false);
-    auto user = signIn("user@example.test", "pass");
+    auto user = startSignedIn();
     auto device = theDevice();
     auto c = VLRADeviceConnection::create(device);
     EXPECT_EQ(connect(c, user), std::vector<bool>{true});
@@ -84,9 +88,7 @@ TEST_F(VLRADeviceConnectionTest, ADeviceOnTheLocalNetworkIsReachedAtItsAddressAn
     autotest::Listener lan("10.1.0.1", 18811);
     ASSERT_GE(lan.fd, 0);
     *facts_ = {0, 0, true, true, {10, 1, 0, 1}};
-    startLibrary();
-    addAccount("user@example.test", "pass", false);
-    auto user = signIn("user@example.test", "pass");
+    auto user = startSignedIn();
     auto device = theDevice();
     auto c = VLRADeviceConnection::create(device);
     EXPECT_EQ(connect(c, user), std::vector<bool>{true});
@@ -97,9 +99,7 @@ TEST_F(VLRADeviceConnectionTest, ADeviceOnTheLocalNetworkIsReachedAtItsAddressAn
 
 TEST_F(VLRADeviceConnectionTest, AnOfflineDeviceFailsAfterOneQueryAndKeepsItsAddress) {
     facts_->status = 1;
-    startLibrary();
-    addAccount("user@example.test", "pass", false);
-    auto user = signIn("user@example.test", "pass");
+    auto user = startSignedIn();
     auto device = theDevice();
     auto c = VLRADeviceConnection::create(device);
     EXPECT_EQ(connect(c, user), std::vector<bool>{false});
@@ -139,9 +139,7 @@ TEST_F(VLRADeviceConnectionIceTest, ADeviceThatCanDoIceIsStillReachedOverTheRela
     kesptest::FakeIceDevice ice(autotest::deviceTunnel(&iceMux), "10.1.0.1");
     facts_->word = 1;  // the device server says it can do ICE
     facts_->iceOffer = [&](const Bytes& offer) { return ice.answerOffer(offer); };
-    startLibrary();
-    addAccount("user@example.test", "pass", false);
-    auto user = signIn("user@example.test", "pass");
+    auto user = startSignedIn();
     auto device = theDevice();
     auto c = VLRADeviceConnection::create(device);
     EXPECT_EQ(connect(c, user), std::vector<bool>{true});
@@ -155,9 +153,7 @@ TEST_F(VLRADeviceConnectionIceTest, ADeviceThatCanDoIceIsStillReachedOverTheRela
 }
 
 TEST_F(VLRADeviceConnectionTest, APeerKilledAtAnyStepOfTheConnectionGivesOneFailure) {
-    startLibrary();
-    addAccount("user@example.test", "pass", false);
-    auto user = signIn("user@example.test", "pass");
+    auto user = startSignedIn();
     using Script = kesptest::FakeRelay::Script;
     Script beforeAnswer;  // reads the request, then goes away
     beforeAnswer.session = [](kesptest::Conn&) {};
