@@ -30,10 +30,12 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "relay/connect/bridge/KespApplication.h"
 #include "relay/connect/bridge/VLRADevice.h"
 #include "relay/connect/bridge/VLRADeviceConnection.h"
 #include "relay/connect/bridge/VLRAIntegration.h"
 #include "relay/core/config/OEMConfiguration.h"
+#include "relay/core/tqPlatformAbstractionLayer/Application.h"
 
 namespace {
 
@@ -186,6 +188,9 @@ int main(int argc, char* argv[]) {
         bridge->logout();
         bridge->operationQueueRa()->waitUntilAllOperationsAreFinished();
         keepAlive->invalidate();
+        // The library ends before the process does: no library thread runs into the exit.
+        if (Kesp::Application::isExternalThreadAlreadyRegistered()) Kesp::Application::UnregisterExternalThread();
+        bridge->remoteApp()->stop();
         return code;
     };
 
@@ -221,8 +226,11 @@ int main(int argc, char* argv[]) {
     bridge->connectToDevice(chosen, [&](bool ok) { connected.put(ok); });
     if (!connected.wait()) return finish(fail("the connection did not complete"));
     if (!connected.value) return finish(fail("cannot connect to " + chosen->ID()));
-    const auto connection = bridge->remoteDeviceConnection();
-    say("connection", connection && connection->connectionType() == 8 ? "local network" : "tunnel");
+    {
+        // Not held past the logout: letting go of the connection closes its tunnel.
+        const auto connection = bridge->remoteDeviceConnection();
+        say("connection", connection && connection->connectionType() == 8 ? "local network" : "tunnel");
+    }
     say("base address", "http://" + chosen->getIpAddressAndPort());
 
     if (!once) holdUntilEndOfInputOrSignal();

@@ -183,7 +183,7 @@ TEST_F(RaCliTest, SignsInListsAsksTheStatusConnectsAndPrintsABaseAddressThatReac
         EXPECT_EQ(*asked, second) << int(r.type);
     }
     cli->closeInput();  // the end of input ends the tunnel and the tool
-    EXPECT_EQ(cli->exitStatus(), 0);
+    EXPECT_EQ(cli->exitStatus(), 0) << toolErrors();
     EXPECT_NE(kesptest::run({"curl", "-s", "--max-time", "5", base + "/index.txt"}).status, 0);
     EXPECT_EQ(toolErrors().find("a secret pass"), std::string::npos);  // the password is never printed
 }
