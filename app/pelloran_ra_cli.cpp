@@ -19,6 +19,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -177,7 +178,8 @@ int main(int argc, char* argv[]) {
     // Keeps the main loop's mode from being empty while it waits for the queue.
     auto keepAlive = pf::Timer::scheduledTimer(3600.0, true, [](pf::Timer&) {});
 
-    if (settings) Kesp::OEMConfiguration::setSettingsPath(*settings);
+    // The option wins over the variable, which the library would read first.
+    if (settings) ::setenv(Kesp::OEMConfiguration::kSettingsPathVariable, settings->c_str(), 1);
     if (!Kesp::OEMConfiguration::load())
         return fail("remote access unavailable: " + Kesp::OEMConfiguration::lastError());
 

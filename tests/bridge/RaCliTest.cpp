@@ -125,11 +125,14 @@ protected:
         }
         return json + "}";
     }
-    std::unique_ptr<Cli> runTool(const std::vector<std::string>& args) {
-        return std::make_unique<Cli>(args,
-                                     std::vector<std::string>{"KESP_OEM_CONFIGURATION=" + settingsPath_,
-                                                              "PELLORAN_HOME=" + toolDir_.file("home")},
-                                     toolDir_.file("stderr"));
+    /// With the settings named in the environment, or (`byOption`) on the
+    /// command line while the environment names a file that is not there.
+    std::unique_ptr<Cli> runTool(std::vector<std::string> args, bool byOption = false) {
+        if (byOption) args.insert(args.begin(), {"--settings", settingsPath_});
+        const std::string named = byOption ? toolDir_.file("missing.json") : settingsPath_;
+        return std::make_unique<Cli>(
+            args, std::vector<std::string>{"KESP_OEM_CONFIGURATION=" + named, "PELLORAN_HOME=" + toolDir_.file("home")},
+            toolDir_.file("stderr"));
     }
     std::string toolErrors() { return kesptest::textOf(kesptest::readFile(toolDir_.file("stderr"))); }
 
@@ -159,7 +162,7 @@ TEST_F(RaCliTest, SignsInListsAsksTheStatusConnectsAndPrintsABaseAddressThatReac
     startRelay(http.port());
     const auto devices = twoDevices();
     addAccount("user@example.test", "a secret pass", false, devices);
-    auto cli = runTool({"--device", devices[1].deviceIdAsString, "user@example.test"});
+    auto cli = runTool({"--device", devices[1].deviceIdAsString, "user@example.test"}, true);
     ASSERT_TRUE(cli->started());
     cli->write("a secret pass\n");
     const auto lines = cli->linesUntil("base address");
@@ -204,6 +207,8 @@ TEST_F(RaCliTest, EachFailureIsOneErrorLineAndExitStatusOne) {
         {"unknown device", {"--device", "KRP-1-2", "user@example.test"}, "a secret pass\n",
          "no device KRP-1-2 in the account"},
         {"offline device", {"user@example.test"}, "a secret pass\n", "cannot connect to " + twoDevices()[0].deviceIdAsString},
+        {"no settings", {"--settings", "/nonexistent/oem.json", "user@example.test"}, "a secret pass\n",
+         "remote access unavailable: "},
     };
     for (const auto& c : cases) {
         auto cli = runTool(c.args);
@@ -211,7 +216,8 @@ TEST_F(RaCliTest, EachFailureIsOneErrorLineAndExitStatusOne) {
         cli->write(c.input);
         cli->closeInput();
         const auto lines = cli->linesUntil("error");
-        EXPECT_EQ(valueOf(lines, "error"), c.error) << c.why << "\n" << toolErrors();
+        EXPECT_EQ(valueOf(lines, "error").substr(0, c.error.size()), c.error) << c.why << "\n" << toolErrors();
+        EXPECT_FALSE(valueOf(lines, "error").empty()) << c.why;
         EXPECT_EQ(cli->exitStatus(), 1) << c.why;
         EXPECT_EQ(toolErrors().find("a secret pass"), std::string::npos) << c.why;
     }
