@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
     Kesp::DeviceID(0x11, 0x22, 0x33).toString(item.deviceIdAsString);
 
     std::map<std::string, std::vector<double>> phases;
-    std::vector<double> totals, cryptoShare;
+    std::vector<double> totals, cryptoShare, cryptoAlone;
     std::shared_ptr<VLRADevice> device;
     for (int round = 0; round < rounds; ++round) {
         {
@@ -280,6 +280,7 @@ int main(int argc, char** argv) {
         phases["5 port mapping and completion"].push_back(ms(relayOk, t2));
         phases["6 first byte through the port"].push_back(ms(t2, t3));
         totals.push_back(ms(t0, t3));
+        cryptoAlone.push_back(crypto);
         cryptoShare.push_back(std::max(0.0, ms(t0, t3) - crypto) / ms(t0, t3));
         std::printf("round %d: total %.1f ms (sign-in %.1f, connect %.1f, first byte %.1f), its crypto alone %.1f ms\n",
                     round + 1, ms(t0, t3), ms(t0, t1), ms(t1, t2), ms(t2, t3), crypto);
@@ -291,6 +292,10 @@ int main(int argc, char** argv) {
     std::printf("(total - crypto alone) / total: median %.3f (min %.3f, max %.3f), target <= 0.25\n",
                 median(cryptoShare), *std::min_element(cryptoShare.begin(), cryptoShare.end()),
                 *std::max_element(cryptoShare.begin(), cryptoShare.end()));
+    // A key pair's generation time varies a lot from one pair to the next, so
+    // each round's anchor is a different draw: the medians compare steadier.
+    std::printf("crypto alone: median %.1f ms; (median total - median crypto) / median total: %.3f\n",
+                median(cryptoAlone), std::max(0.0, median(totals) - median(cryptoAlone)) / median(totals));
 
     // Idle: signed in, one tunnel open, nothing asked.
     Kesp::Logger::SetMinimumLogLevel(4);

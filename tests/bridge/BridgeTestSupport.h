@@ -63,7 +63,8 @@ using HttpServer = kesptest::StaticHttpServer;
 /// server, device server, the library started through the bridge's thread.
 class BridgeFixture : public pftest::HomeTest {
 protected:
-    BridgeFixture() {
+    /// With `withStun`, coturn in the kit's network is the configured STUN server.
+    explicit BridgeFixture(bool withStun = false) {
         if (!net_.ok()) return;
         tunnel_.keyPem = kesptest::keyFixture("other.pem");
         tunnel_.certificate =
@@ -73,6 +74,11 @@ protected:
         auto settings = kesptest::testOemSettings();
         settings["#credentialsPort"] = std::to_string(credentials_->port());
         settings["#devicePort"] = std::to_string(devices_->port());
+        if (withStun) {
+            stun_ = std::make_unique<kesptest::CoturnStunServer>();
+            settings["stunHost"] = "127.0.0.1";
+            settings["#stunPort"] = std::to_string(stun_->port());
+        }
         kesptest::installOemConfiguration(dir_, settings);
         loaded_ = Kesp::OEMConfiguration::load();
         queue_->setMaxConcurrentOperationCount(1);
@@ -85,6 +91,9 @@ protected:
     void SetUp() override {
         if (!net_.ok()) GTEST_SKIP() << "skipped: " << net_.reason();
         ASSERT_TRUE(loaded_) << Kesp::OEMConfiguration::lastError();
+        if (stun_) {
+            ASSERT_TRUE(stun_->waitAnswering()) << stun_->log();
+        }
     }
     void startLibrary() {
         library_ = KespApplication::create();
@@ -151,6 +160,7 @@ protected:
     std::shared_ptr<autotest::DeviceFacts> facts_ = std::make_shared<autotest::DeviceFacts>();
     std::unique_ptr<kesptest::FakeCredentialsServer> credentials_;
     std::unique_ptr<kesptest::FakeDeviceServer> devices_;
+    std::unique_ptr<kesptest::CoturnStunServer> stun_;
     bool loaded_ = false;
     std::shared_ptr<KespApplication> library_;
     std::unique_ptr<kesptest::FakeMuxDevice> muxDevice_;

@@ -5,6 +5,7 @@
 #include "relay/connect/bridge/VLRADeviceConnection.h"
 #include "relay/core/ids/DeviceID.h"
 #include "relay/core/usercred/tqDeviceItem.h"
+#include "relay/testkit/FakeIceDevice.h"
 
 using namespace bridgetest;
 
@@ -30,6 +31,13 @@ bool canConnect(uint16_t port) {
 
 class VLRADeviceConnectionTest : public BridgeFixture {
 protected:
+    explicit VLRADeviceConnectionTest(bool withStun = false) : BridgeFixture(withStun) {}
+    /// The library started and a user of a default-key account signed in.
+    std::shared_ptr<VLRAUser> startSignedIn() {
+        startLibrary();
+        addAccount("user@example.test", "pass", false);
+        return signIn("user@example.test", "pass");
+    }
     /// Runs one connect operation on the queue; its outcomes.
     std::vector<bool> connect(const std::shared_ptr<VLRADeviceConnection>& c, const std::shared_ptr<VLRAUser>& user) {
         Handover<bool> got;
@@ -37,9 +45,16 @@ protected:
         EXPECT_TRUE(op);
         if (!op) return {};
         queue_->addOperation(op);
+        EXPECT_TRUE(got.wait());  // bounded: a connection that never completes fails here
         queue_->waitUntilAllOperationsAreFinished();
         return got.values();
     }
+};
+
+/// With a STUN server, so that an ICE attempt would get as far as the device.
+class VLRADeviceConnectionIceTest : public VLRADeviceConnectionTest {
+protected:
+    VLRADeviceConnectionIceTest() : VLRADeviceConnectionTest(true) {}
 };
 
 }  // namespace
@@ -50,9 +65,7 @@ TEST_F(VLRADeviceConnectionTest, ARelayedDeviceGetsALoopbackPortThatReachesItsWe
     HttpServer http(root.path());
     ASSERT_NE(http.port(), 0);
     startRelay(http.port());
-    startLibrary();
-    addAccount("user@example.test", "pass", false);
-    auto user = signIn("user@example.test", "pass");
+    auto user = startSignedIn();
     auto device = theDevice();
     auto c = VLRADeviceConnection::create(device);
     EXPECT_EQ(connect(c, user), std::vector<bool>{true});
@@ -75,9 +88,7 @@ TEST_F(VLRADeviceConnectionTest, ADeviceOnTheLocalNetworkIsReachedAtItsAddressAn
     autotest::Listener lan("10.1.0.1", 18811);
     ASSERT_GE(lan.fd, 0);
     *facts_ = {0, 0, true, true, {10, 1, 0, 1}};
-    startLibrary();
-    addAccount("user@example.test", "pass", false);
-    auto user = signIn("user@example.test", "pass");
+    auto user = startSignedIn();
     auto device = theDevice();
     auto c = VLRADeviceConnection::create(device);
     EXPECT_EQ(connect(c, user), std::vector<bool>{true});
@@ -88,9 +99,7 @@ TEST_F(VLRADeviceConnectionTest, ADeviceOnTheLocalNetworkIsReachedAtItsAddressAn
 
 TEST_F(VLRADeviceConnectionTest, AnOfflineDeviceFailsAfterOneQueryAndKeepsItsAddress) {
     facts_->status = 1;
-    startLibrary();
-    addAccount("user@example.test", "pass", false);
-    auto user = signIn("user@example.test", "pass");
+    auto user = startSignedIn();
     auto device = theDevice();
     auto c = VLRADeviceConnection::create(device);
     EXPECT_EQ(connect(c, user), std::vector<bool>{false});
@@ -118,4 +127,71 @@ TEST_F(VLRADeviceConnectionTest, ACancelledOperationNeverRunsAndDisconnectClears
     ASSERT_TRUE(disconnect);
     EXPECT_EQ(c->remoteDevice(), nullptr);
     EXPECT_EQ(registry->entries().size(), before - 1);
+}
+
+TEST_F(VLRADeviceConnectionIceTest, ADeviceThatCanDoIceIsStillReachedOverTheRelay) {
+    kesptest::TempDir root;
+    root.put("index.txt", kesptest::bytesOf("over the relay\n"));
+    HttpServer http(root.path());
+    ASSERT_NE(http.port(), 0);
+    startRelay(http.port());
+    kesptest::FakeMuxDevice iceMux(http.port());
+    kesptest::FakeIceDevice ice(autotest::deviceTunnel(&iceMux), "10.1.0.1");
+    facts_->word = 1;  // the device server says it can do ICE
+    facts_->iceOffer = [&](const Bytes& offer) { return ice.answerOffer(offer); };
+    auto user = startSignedIn();
+    auto device = theDevice();
+    auto c = VLRADeviceConnection::create(device);
+    EXPECT_EQ(connect(c, user), std::vector<bool>{true});
+    EXPECT_EQ(c->connectionType(), 2);
+    EXPECT_EQ(requestTypes(), (std::vector<uint8_t>{68, 10, 12}));  // no offer (66) for a peer-to-peer session
+    EXPECT_FALSE(ice.connected());
+    EXPECT_TRUE(ice.appOfferLines().empty());
+    const auto got =
+        kesptest::run({"curl", "-s", "--max-time", "20", "http://" + device->getIpAddressAndPort() + "/index.txt"});
+    EXPECT_EQ(got.out, "over the relay\n");
+}
+
+TEST_F(VLRADeviceConnectionTest, APeerKilledAtAnyStepOfTheConnectionGivesOneFailure) {
+    auto user = startSignedIn();
+    using Script = kesptest::FakeRelay::Script;
+    Script beforeAnswer;  // reads the request, then goes away
+    beforeAnswer.session = [](kesptest::Conn&) {};
+    Script midHandshake;  // answers, takes part of the tunnel's hello, goes away
+    midHandshake.answer = kesptest::FakeRelay::answerFor(0);
+    midHandshake.session = [](kesptest::Conn& conn) {
+        Bytes some;
+        conn.readSome(some, 16);
+    };
+    Script afterHandshake;  // the device's tunnel comes up, the device goes away before its multiplexer
+    afterHandshake.answer = kesptest::FakeRelay::answerFor(0);
+    kesptest::TunnelScript gone = tunnel_;
+    gone.afterHandshake = [](kesptest::TunnelChannel&) {};
+    afterHandshake.session = [gone](kesptest::Conn& conn) { kesptest::FakeTunnelServer::serve(conn, gone); };
+    const struct {
+        const char* why;
+        bool serverDrops;
+        const Script* relay;
+    } cases[] = {
+        {"the device server, on the relay request", true, nullptr},
+        {"the relay, before its answer", false, &beforeAnswer},
+        {"the relay, during the tunnel handshake", false, &midHandshake},
+        {"the device, after the tunnel handshake", false, &afterHandshake},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<kesptest::FakeRelay> relay;
+        if (c.relay != nullptr) relay = std::make_unique<kesptest::FakeRelay>(*c.relay);
+        facts_->dropOnRelay = c.serverDrops;
+        facts_->relayPort = relay ? relay->port() : 0;
+        auto device = theDevice();
+        auto conn = VLRADeviceConnection::create(device);
+        EXPECT_EQ(connect(conn, user), std::vector<bool>{false}) << c.why;
+        EXPECT_FALSE(conn->connectionSuccessful()) << c.why;
+        EXPECT_EQ(conn->mappedPort(), 0) << c.why;
+        EXPECT_EQ(device->getIpAddressAndPort(), "127.0.0.1:(null)") << c.why;
+        EXPECT_EQ(conn->connectionType(), 0) << c.why;  // nothing kept of the failed attempt
+        if (relay) {
+            EXPECT_FALSE(relay->request().empty()) << c.why;
+        }
+    }
 }

@@ -161,10 +161,11 @@ TEST_F(AutoConnectTest, TheTweakKeepsIceOutAndAFailedRelayEndsInMinusEleven) {
     EXPECT_EQ(tqRemoteAutoConnect::autoConnect(device, caps, connection, clientCert_, clientKey_),
               tqRemoteAutoConnect::kFailed);
     EXPECT_EQ(log.count(" Caps is now 2  RELAY"), 1u);
-    EXPECT_EQ(log.count("ICE is not available"), 0u);
+    EXPECT_EQ(log.count(" trying iced"), 0u);
     EXPECT_EQ(log.count(" Device  : can't get relay address..."), 1u);
     EXPECT_FALSE(has(requestTypes(), 66));  // no offer for a peer-to-peer session
     EXPECT_EQ(connection.client, nullptr);
+    Kesp::tqTweaks::set(tqRemoteAutoConnect::kTweakName, 255);  // all ways again for later tests
 }
 
 TEST(AutoConnectThreads, AWorkerThatCannotStartFailsAtOnceInsteadOfWaiting) {
@@ -183,6 +184,10 @@ TEST(AutoConnectThreads, AWorkerThatCannotStartFailsAtOnceInsteadOfWaiting) {
     tqRemoteConnection connection;
     const int32_t connectResult =
         tqRemoteAutoConnect::autoConnect(Kesp::DeviceID(1, 2, 3), caps, connection, cert, key);
+    // The worker itself on this thread: its dispatch thread cannot start.
+    caps.capabilities = tqRemoteAutoConnect::kRelay;
+    const int32_t dispatchResult =
+        Kesp::tqRemoteAutoConnect_autoConnect(Kesp::DeviceID(1, 2, 3), caps, connection, cert, key);
     pthread_setattr_default_np(&saved);
     pthread_attr_destroy(&huge);
     pthread_attr_destroy(&saved);
@@ -190,4 +195,8 @@ TEST(AutoConnectThreads, AWorkerThatCannotStartFailsAtOnceInsteadOfWaiting) {
     EXPECT_EQ(connectResult, tqRemoteAutoConnect::kFailed);
     EXPECT_EQ(connection.client, nullptr);
     EXPECT_EQ(log.count("Cannot start the connection thread"), 2u);
+    EXPECT_EQ(dispatchResult, tqRemoteAutoConnect::kFailed);
+    EXPECT_EQ(log.count(" dispatch thread did not start"), 1u);
+    EXPECT_EQ(log.count(" trying relay"), 0u);  // nothing tried without it
+    EXPECT_EQ(connection.dispatchThread, nullptr);
 }

@@ -5,12 +5,14 @@
 #include "relay/connect/p2p/tqStunnedOffer.h"
 #include "relay/core/buffer/tqDynaByteBuffer.h"
 #include "relay/core/tqPlatformAbstractionLayer/Thread.h"
+#include "relay/core/tqPlatformAbstractionLayer/tqTweaks.h"
 #include "relay/support/KespTestSupport.h"
 #include "relay/testkit/FakeIceDevice.h"
 #include "relay/testkit/StaticHttpServer.h"
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -139,4 +141,67 @@ TEST_F(IceConnectTest, UnansweredChecksFallBackToTheRelay) {
     EXPECT_EQ(1u, log.count(" Relay ok"));
     EXPECT_EQ(requestTypes(), (std::vector<uint8_t>{66, 12}));
     connection.cleanup();
+}
+
+TEST_F(IceConnectTest, TheTweakDecidesWhetherADeviceThatCanDoIceIsTriedByIce) {
+    kesptest::TempDir root;
+    root.put("hello.txt", kesptest::bytesOf("hello\n"));
+    kesptest::StaticHttpServer http(root.path());
+    ASSERT_NE(0, http.port());
+    startRelay(http.port());
+    kesptest::FakeMuxDevice mux(http.port());
+    // Online, able to do ICE, with a public address whose port refuses.
+    facts_->word = 1;
+    facts_->direct = true;
+    facts_->directAddress = {127, 0, 0, 1};
+    facts_->directPort = 1;
+    std::mutex iceMutex;
+    kesptest::FakeIceDevice* current = nullptr;
+    facts_->iceOffer = [&](const Bytes& offer) {
+        std::lock_guard<std::mutex> l(iceMutex);
+        return current != nullptr ? current->answerOffer(offer) : Bytes{};
+    };
+    const struct {
+        const char* why;
+        int32_t tweak;
+        int32_t type;
+        std::vector<uint8_t> requests;
+    } cases[] = {
+        {"the app's mask: direct, relay, LAN", 11, tqRemoteAutoConnect::kRelay, {68, 10, 12}},
+        {"every way", 15, tqRemoteAutoConnect::kIce, {68, 10, 66}},
+    };
+    for (const auto& c : cases) {
+        kesptest::FakeIceDevice ice(autotest::deviceTunnel(&mux), "10.1.0.1");
+        {
+            std::lock_guard<std::mutex> l(iceMutex);
+            current = &ice;
+        }
+        ASSERT_TRUE(tqTweaks::set(tqRemoteAutoConnect::kTweakName, c.tweak));
+        const size_t before = server_->requests().size();
+        tqRemoteConnectionCapabilities caps;
+        ASSERT_EQ(0, tqRemoteAutoConnect::getConnectCapabilities("dev", device, caps)) << c.why;
+        EXPECT_EQ(uint32_t(tqRemoteAutoConnect::kDirect | tqRemoteAutoConnect::kRelay | tqRemoteAutoConnect::kIce),
+                  caps.capabilities)
+            << c.why;
+        tqRemoteConnection connection;
+        kesptest::CapturingHandler log;
+        ASSERT_EQ(0, tqRemoteAutoConnect::autoConnect(device, caps, connection, clientCert_, clientKey_)) << c.why;
+        EXPECT_EQ(c.type, connection.connectionType) << c.why;
+        const bool byIce = c.type == tqRemoteAutoConnect::kIce;
+        EXPECT_EQ(1u, log.count("Direct failed")) << c.why;
+        EXPECT_EQ(byIce ? 1u : 0u, log.count(" trying iced")) << c.why;
+        EXPECT_EQ(byIce ? 0u : 1u, log.count(" Relay ok")) << c.why;
+        EXPECT_EQ(byIce, ice.connected()) << c.why;
+        EXPECT_EQ(byIce, !ice.appOfferLines().empty()) << c.why;  // no offer reached the device
+        const auto requests = server_->requests();
+        std::vector<uint8_t> types;
+        for (size_t i = before; i < requests.size(); ++i) types.push_back(requests[i].type);
+        EXPECT_EQ(c.requests, types) << c.why;
+        ASSERT_NE(nullptr, connection.client) << c.why;
+        EXPECT_EQ(2, connection.client->status()) << c.why;
+        connection.cleanup();
+        std::lock_guard<std::mutex> l(iceMutex);
+        current = nullptr;
+    }
+    tqTweaks::set(tqRemoteAutoConnect::kTweakName, 255);
 }
