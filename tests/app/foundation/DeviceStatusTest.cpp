@@ -41,7 +41,8 @@ public:
             completion(active);
             done = true;
         });
-        EXPECT_TRUE(pf::test::runUntil([&] { return done.load(); }, 10));
+        // Real time only against a hang: a loaded machine can stall the thread for seconds.
+        EXPECT_TRUE(pf::test::runUntil([&] { return done.load(); }, 60));
         background.join();
     }
 
