@@ -20,6 +20,7 @@
 #include "app/http/IMXWebImageManager.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/netmanager/VLNetManagerDataManagerServices.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
@@ -66,6 +67,7 @@ public:
         // Device requests run on the request engine.
         VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
         net()->installServices();
+        VLDataManagerServicesProvider::setCurrent(std::make_shared<VLNetManagerDataManagerServices>(net()));
     }
     void installImageProcessDelegate() override {
         IMXWebImageManager::sharedManager()->setDelegate(VLImageProcessQueue::sharedInstance());

@@ -10,6 +10,7 @@
 
 #include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/netmanager/VLNetManagerDataManagerServices.h"
 #include "app/webservice/VLAdministrationConstants.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
 #include "platform/foundation/RunLoop.h"
@@ -186,6 +187,32 @@ TEST_F(DocumentPreviewTest, TheEnginesFailureCallbackLeavesTheTargetToALaterTurn
     ASSERT_EQ(target->calls.size(), 1u);
     EXPECT_EQ(target->calls.front().action, kAction);
     EXPECT_FALSE(target->calls.front().result[kVLWSSuccess].boolValue());
+}
+
+TEST_F(DocumentPreviewTest, TheDataManagersDocumentsComeThroughThePreviewDownload) {
+    VLNetManagerDataManagerServices services(net);
+    std::vector<pf::Dictionary> results;
+    const std::string path = pathFor("dm-notes.txt");
+    ASSERT_TRUE(services.fetchDocumentForUrl(kNotes, path, [&](const pf::Dictionary& r) { results.push_back(r); }));
+    EXPECT_TRUE(results.empty());
+    ASSERT_TRUE(wstest::runMainUntil([&] { return !results.empty(); }));
+    pf::test::runUntilIdle();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0][kVLWSSuccess].boolValue());
+    EXPECT_EQ(*results[0][kVLDocumentDownloadPathKey].string(), path);
+    EXPECT_EQ(*results[0][kVLDocumentDownloadUrlKey].string(), kNotes);
+    EXPECT_EQ(fileText(path), device.get(kNotes).body);
+
+    // No device: no request, no call.
+    manager->setServiceOK(0);
+    device.clearRequests();
+    results.clear();
+    EXPECT_FALSE(services.fetchDocumentForUrl(kNotes, pathFor("dm-down.txt"), [&](const pf::Dictionary& r) {
+        results.push_back(r);
+    }));
+    pf::test::runUntilIdle();
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(requestsFor("Notes.txt"), 0u);
 }
 
 }  // namespace
