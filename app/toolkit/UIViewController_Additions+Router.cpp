@@ -111,8 +111,8 @@ struct PendingPresentation {
     long tag;
 };
 std::vector<PendingPresentation>& pendingPresentations() {
-    static std::vector<PendingPresentation> pending;
-    return pending;
+    static auto* pending = new std::vector<PendingPresentation>();
+    return *pending;
 }
 
 bool isPending(const VLRouterController& receiver, long tag) {

@@ -33,8 +33,9 @@ PauseCause lastPause = PauseCause::none;
 // The screens that have registered their audio handlers, in order; the first
 // one alive acts for the app.
 std::vector<std::weak_ptr<VLBackgroundPlaybackViewController>>& audioScreens() {
-    static std::vector<std::weak_ptr<VLBackgroundPlaybackViewController>> screens;
-    return screens;
+    // Never destroyed: screens released at exit still look here.
+    static auto* screens = new std::vector<std::weak_ptr<VLBackgroundPlaybackViewController>>();
+    return *screens;
 }
 
 std::shared_ptr<VLBackgroundPlaybackServices> player() {

@@ -47,3 +47,9 @@ void VLBadgeButton::layoutSubviews() {
     badge_->setFrame(pf::Rect(std::floor(b.origin.x + b.width() - 0.9 * size.width),
                               std::floor(b.origin.y + 0.1 * size.height), size.width, size.height));
 }
+
+std::string VLBadgeButton::screenText() const {
+    std::string text = VLActionBarButton::screenText();
+    if (badge_ && !badge_->isHidden()) text += (text.empty() ? "" : " ") + badge_->screenText();
+    return text;
+}

@@ -4,6 +4,7 @@
 // a tap on the badge is a tap on the button.
 
 #include <memory>
+#include <string>
 
 #include "app/actionbar/VLActionBarButton.h"
 
@@ -17,6 +18,8 @@ public:
     /// A tap on the badge, once its recogniser has ended.
     void didPerformBadgeTap(pf::GestureRecognizer& recognizer);
     void layoutSubviews() override;
+    /// The button's own text, then the badge while it shows.
+    std::string screenText() const override;
 
 private:
     void makeBadge();

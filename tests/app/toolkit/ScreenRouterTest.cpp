@@ -425,6 +425,13 @@ TEST_F(ScreenRouterTest, DismissalRunsTheCompletionExactlyOnce) {
 
 TEST_F(ScreenRouterTest, RefusalsAnswerNoAndLogWhy) {
     EXPECT_FALSE(presentInNavigationHierarchyModally(root, nullptr, true, nullptr, false, 6, true));
+    int completions = 0;
+    auto offScreen = VLBackgroundPlaybackViewController::create();
+    EXPECT_FALSE(presentInNavigationHierarchyModally(offScreen, ViewController::create(), true,
+                                                     [&] { ++completions; }, false, 6, true))
+        << "the platform refuses a presenter that is not on screen";
+    EXPECT_EQ(offScreen->presentedViewController(), nullptr);
+    EXPECT_EQ(completions, 0);
     services->service = 0;
     services->ecoMode = false;
     services->brisola = false;

@@ -390,4 +390,47 @@ TEST_F(SmallViewsTest, ABadgeTapIsAButtonTapAndTheBadgeOverhangsTheCorner) {
     EXPECT_EQ(taps, 1);
 }
 
+TEST_F(SmallViewsTest, WhatTheScreenShowsPerViewOverlayAndBadgeState) {
+    struct Case {
+        long overlayType;
+        long count;
+        std::vector<std::string> shown;
+        std::vector<std::string> hidden;
+    };
+    const std::vector<Case> cases = {
+        {8, 0, {"image \"_content_thumbnail_overlay_delete\"", "button image:icon-notif-default"}, {"badge"}},
+        {13, 3, {"image \"_content_thumbnail_overlay_waiting\"", "button image:icon-notif badge \"3\""}, {}},
+        {4, 100, {"button image:icon-notif badge \"100\""}, {"_content_thumbnail_overlay"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.overlayType);
+        UITestDriver::reset();
+        for (const char* name : {"_content_thumbnail_overlay_delete", "_content_thumbnail_overlay_delete_down",
+                                 "_content_thumbnail_overlay_waiting", "_content_thumbnail_overlay_waiting_down",
+                                 "icon-notif", "icon-notif-a", "icon-notif-default", "icon-notif-default-a"})
+            pf::Image::registerNamed(name, pf::Size{8, 8});
+        auto window = pf::Window::create(pf::Rect(0, 0, 320, 480));
+        auto label = VLLabel::create(pf::Rect(0, 0, 200, 40));
+        label->setText("Hint");
+        window->addSubview(label);
+        window->addSubview(VLGrayAndWhiteSeparator::create(pf::Rect(0, 40, 320, 2)));
+        auto message = VLMessageSwitchView::loadFromNib();
+        message->setFrame(pf::Rect(0, 50, 320, 60));
+        message->setDefaultType(2);
+        window->addSubview(message);
+        window->addSubview(VLMarrowindOverlayView::initWithFrame(pf::Rect(0, 120, 60, 40), c.overlayType));
+        auto button = VLNotificationsButton::notificationsButton();
+        button->setFrame(pf::Rect(200, 200, 44, 44));
+        button->updateForNotificationsState(countState(c.count, "kVLNotificationTypeAlert"));
+        window->addSubview(button);
+        window->makeKeyAndVisible();
+        UITestDriver::runUntilIdle();
+        const std::string text = UITestDriver::screenText();
+        for (const std::string& line : std::vector<std::string>{"label \"Hint\"", "switch off"})
+            EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+        for (const auto& line : c.shown) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+        for (const auto& line : c.hidden) EXPECT_EQ(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+}
+
 }  // namespace
