@@ -94,6 +94,8 @@ struct FakeRemote : VLConnectionRemoteAccess, Calls {
         calls.push_back("resetHosted");
     }
     long numberOfAvailableDevices() const override { return available; }
+    bool agentsListed = false;
+    bool hasAgents() const override { return agentsListed; }
     void selectPrefferedCommunication() override { calls.push_back("selectPreffered"); }
     void connectToTheOnlyDeviceIfAvailable() override { calls.push_back("connectToTheOnly"); }
     bool isVorrelURL(const std::string& url) const override { return url.find(hostedDomain) != std::string::npos; }
