@@ -320,6 +320,28 @@ TEST_F(DeviceCallsTest, DownloadAndPlayTriesFourTimesPerCall) {
     EXPECT_TRUE(device.requests().empty());
 }
 
+TEST_F(DeviceCallsTest, TelemetryReadsAskForConsentAndADroppedReadForgetsTheState) {
+    listCalls({"getTelemetry", "setTelemetry"});
+    manager->getTelemetry();
+    ASSERT_TRUE(until([&] { return manager->telemetryState() == -1; }));
+    EXPECT_EQ(statusApp->count("telemetryAlert"), 1);
+    // The consent's first button allows: the state is 1 at once and the write carries it.
+    manager->alertViewClickedButtonAtIndex(1029, 0);
+    EXPECT_EQ(manager->telemetryState(), 1);
+    ASSERT_TRUE(until([&] { return requestsOf("setTelemetry.psp").size() == 1; }));
+    EXPECT_EQ(requestsOf("setTelemetry.psp").front().rawParams(), std::vector<std::string>{"setTelemetry=1"});
+    // "stat" in another case still counts for the read.
+    device.familyControl("settings", {{"telemetry", 0}});
+    device.replyWithStat("getTelemetry.psp", "OK");
+    manager->getTelemetry();
+    ASSERT_TRUE(until([&] { return manager->telemetryState() == 0; }));
+    // A device that drops the read: the state is unknown again.
+    device.closeConnection("getTelemetry.psp", -1);
+    manager->getTelemetry();
+    ASSERT_TRUE(until([&] { return manager->telemetryState() == -2; }));
+    device.reset();
+}
+
 class InternetCheckTest : public DeviceCallsTest {
 protected:
     void SetUp() override {

@@ -20,14 +20,14 @@ using wstest::NotificationRecorder;
 
 class ScannerBatteryTest : public dstest::DeviceStatusTest {};
 
-pf::Dictionary stage(long current, double progress, const std::string& text) {
+pf::Dictionary scannerStage(long current, double progress, const std::string& text) {
     return pf::Dictionary{{"count", 4}, {"UIStage", current}, {"progress", progress}, {"UIStageDesc", text}};
 }
 
 TEST_F(ScannerBatteryTest, TheScannerIsPolledUntilExactlyOneHundredPercent) {
     listCalls({"scannerStatus"});
-    device.familyControl("settings", {{"scannerSteps", pf::Array{stage(1, 50, "Scanning"), stage(3, 99.99, "Meta"),
-                                                                 stage(4, 100, "Done")}}});
+    device.familyControl("settings", {{"scannerSteps", pf::Array{scannerStage(1, 50, "Scanning"), scannerStage(3, 99.99, "Meta"),
+                                                                 scannerStage(4, 100, "Done")}}});
     NotificationRecorder posted({kVLGetScannerStatusFinishedNotification});
     manager->startScannerStatusTimer();  // fires at once
     ASSERT_TRUE(until([&] { return posted.posted.size() == 1; }));
@@ -68,7 +68,7 @@ TEST_F(ScannerBatteryTest, TheScannerIsPolledUntilExactlyOneHundredPercent) {
 
 TEST_F(ScannerBatteryTest, AFailedScanReadEndsThePollingButKeepsTheScanShown) {
     listCalls({"scannerStatus"});
-    device.familyControl("settings", {{"scannerSteps", pf::Array{stage(1, 10, "A"), stage(2, 20, "B")}}});
+    device.familyControl("settings", {{"scannerSteps", pf::Array{scannerStage(1, 10, "A"), scannerStage(2, 20, "B")}}});
     NotificationRecorder posted({kVLGetScannerStatusFinishedNotification});
     manager->startScannerStatusTimer();
     ASSERT_TRUE(until([&] { return posted.posted.size() == 1; }));
@@ -183,9 +183,9 @@ TEST_F(ScannerBatteryTest, RegistrationIsSentWhenTheNameOrTheDeviceChanged) {
     pf::Device::resetCurrentDevice();
 }
 
-class RulesTest : public conntest::ConnectionTest {};
+class ConnectionRulesTest : public conntest::ConnectionTest {};
 
-TEST_F(RulesTest, TheDeviceListIsOfferedByRemoteListsAndRouterNetworks) {
+TEST_F(ConnectionRulesTest, TheDeviceListIsOfferedByRemoteListsAndRouterNetworks) {
     struct Case {
         bool agents;
         long wan;
@@ -218,7 +218,7 @@ TEST_F(RulesTest, TheDeviceListIsOfferedByRemoteListsAndRouterNetworks) {
     }
 }
 
-TEST_F(RulesTest, WifiModeNeedsTheDrivesOwnNetworkAKnownDeviceAndTheService) {
+TEST_F(ConnectionRulesTest, WifiModeNeedsTheDrivesOwnNetworkAKnownDeviceAndTheService) {
     gateway = "172.25.0.1";
     manager->setWifiUP(true);
     manager->setPelloranSSID("Drive");
@@ -235,7 +235,7 @@ TEST_F(RulesTest, WifiModeNeedsTheDrivesOwnNetworkAKnownDeviceAndTheService) {
     EXPECT_FALSE(manager->wifiMode());
 }
 
-TEST_F(RulesTest, AChangedWifiNetworkDropsTheConnectionAfterTheFirstRun) {
+TEST_F(ConnectionRulesTest, AChangedWifiNetworkDropsTheConnectionAfterTheFirstRun) {
     auto defaults = pf::UserDefaults::standardUserDefaults();
     manager->setServiceOK(1);
     pf::CaptiveNetwork::setCurrentSSID("HomeNet");
@@ -252,7 +252,7 @@ TEST_F(RulesTest, AChangedWifiNetworkDropsTheConnectionAfterTheFirstRun) {
     EXPECT_EQ(defaults->stringForKey(kVLLastStoredSSIDKey), "Office");
 }
 
-TEST_F(RulesTest, TheNetworkSecurityAnswerAddsOrRemovesTheUnsecuredRouterNotice) {
+TEST_F(ConnectionRulesTest, TheNetworkSecurityAnswerAddsOrRemovesTheUnsecuredRouterNotice) {
     auto notices = std::make_shared<dstest::FakeNotices>();
     VLDeviceStatusNoticesProvider::setCurrent(notices);
     const std::vector<std::pair<pf::Dictionary, std::string>> cases = {
@@ -276,7 +276,7 @@ TEST_F(RulesTest, TheNetworkSecurityAnswerAddsOrRemovesTheUnsecuredRouterNotice)
     VLDeviceStatusNoticesProvider::setCurrent(nullptr);
 }
 
-TEST_F(RulesTest, AutoNavigationHappensAtMostOncePerRequest) {
+TEST_F(ConnectionRulesTest, AutoNavigationHappensAtMostOncePerRequest) {
     manager->setCurrentDevice(conntest::drive("S-1", "192.168.7.20"));
     EXPECT_FALSE(manager->isAutoNavigationAllowed());
     manager->setShouldAutoNavigate(true);
@@ -287,7 +287,7 @@ TEST_F(RulesTest, AutoNavigationHappensAtMostOncePerRequest) {
     EXPECT_FALSE(manager->isAutoNavigationAllowed());
 }
 
-TEST_F(RulesTest, TheConsentAlertsAnswerIsWrittenAndTheAlertsGo) {
+TEST_F(ConnectionRulesTest, TheConsentAlertsAnswerIsWrittenAndTheAlertsGo) {
     auto statusApp = std::make_shared<dstest::FakeStatusApplication>();
     VLDeviceStatusApplicationProvider::setCurrent(statusApp);
     manager->alertViewClickedButtonAtIndex(1029, 0);

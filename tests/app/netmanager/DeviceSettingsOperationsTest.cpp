@@ -25,7 +25,7 @@ namespace {
 using Family = VLNetManager::Family;
 using wstest::NotificationRecorder;
 
-struct RecordingCloudRequest : VLCloudRequest {
+struct DSRecordingCloudRequest : VLCloudRequest {
     std::string className, method;
     pf::Array arguments;
     Callback callback;
@@ -38,22 +38,22 @@ struct RecordingCloudRequest : VLCloudRequest {
     void cancel() override { cancelled = true; }
 };
 
-struct RecordingCloudFactory : VLCloudRequestFactory {
-    std::vector<std::shared_ptr<RecordingCloudRequest>> made;
+struct DSRecordingCloudFactory : VLCloudRequestFactory {
+    std::vector<std::shared_ptr<DSRecordingCloudRequest>> made;
     std::shared_ptr<VLCloudRequest> makeRequest(const std::string& className) override {
-        auto r = std::make_shared<RecordingCloudRequest>();
+        auto r = std::make_shared<DSRecordingCloudRequest>();
         r->className = className;
         made.push_back(r);
         return r;
     }
 };
 
-struct MailRecorder : VLAdministrationAppServices {
+struct DSMailRecorder : VLAdministrationAppServices {
     std::vector<bool> mails;
     void presentMailViewControllerWithAttachment(bool withAttachment) override { mails.push_back(withAttachment); }
 };
 
-struct AdvancedScreen : VLAdvancedStatusScreen {
+struct DSAdvancedScreen : VLAdvancedStatusScreen {
     int reloads = 0;
     void reloadTableView() override { ++reloads; }
 };
@@ -71,7 +71,7 @@ protected:
         VLAdvancedStatusScreenHelper::setPhoneAddressProvider({});
         dstest::DeviceStatusTest::TearDown();
     }
-    std::shared_ptr<RecordingCloudFactory> cloudRequests = std::make_shared<RecordingCloudFactory>();
+    std::shared_ptr<DSRecordingCloudFactory> cloudRequests = std::make_shared<DSRecordingCloudFactory>();
 };
 
 TEST_F(DeviceSettingsOperationsTest, ClientModeCallbacksEmptyTheirOwnSlotAndAFailureWakesTheDevice) {
@@ -271,7 +271,7 @@ TEST_F(DeviceSettingsOperationsTest, TheAdvancedStatusRowsFollowTheAnswers) {
     VLAdvancedStatusScreenHelper::setPhoneAddressProvider([] { return std::optional<std::string>("10.0.0.5"); });
     device.familyControl("maintenance", {{"clients", pf::Array{pf::Dictionary{{"name", "   "}, {"mac", "02:00:00:00:00:09"},
                                                                            {"ip", "192.168.0.40"}}}}});
-    auto screen = std::make_shared<AdvancedScreen>();
+    auto screen = std::make_shared<DSAdvancedScreen>();
     auto helper = VLAdvancedStatusScreenHelper::create();
     helper->setDelegate(screen);
     // Before any answer every offered row shows; a row whose call is not offered never does.
@@ -363,7 +363,7 @@ TEST_F(DeviceSettingsOperationsTest, RebuildsAreNotCancelledByTheNextAndUnsuppor
     net->cancelWakeUpPing();
     device.reset();
 
-    auto mail = std::make_shared<MailRecorder>();
+    auto mail = std::make_shared<DSMailRecorder>();
     VLAdministrationAppServicesProvider::setCurrent(mail);
     listCalls({});
     net->getLogs();
