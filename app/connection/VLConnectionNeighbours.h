@@ -82,6 +82,8 @@ public:
     /// Selected agent none, agents empty, state 3.
     virtual void resetHostedSession() {}
     virtual long numberOfAvailableDevices() const { return 0; }
+    /// The hosted service's agent list is not empty.
+    virtual bool hasAgents() const { return false; }
     virtual void selectPrefferedCommunication() {}
     virtual void connectToTheOnlyDeviceIfAvailable() {}
     /// Fetches the hosted service's agent list again.
@@ -102,6 +104,8 @@ public:
     virtual void autoLoginToRemoteAccess() {}
     /// Serial numbers of the relay's devices on the internet.
     virtual std::vector<std::string> filteredWANDeviceSerials() const { return {}; }
+    /// How many of the relay's devices are on the internet.
+    virtual long numberOfWANDevices() const { return static_cast<long>(filteredWANDeviceSerials().size()); }
     /// The relay's devices on the local network, as descriptors.
     virtual std::vector<std::shared_ptr<VLPelloranNetworkItem>> LANDevices() const { return {}; }
 };

@@ -108,8 +108,13 @@ void VLPelloranConnectionManager::applyStatusFields(const pf::Dictionary& result
 }
 
 void VLPelloranConnectionManager::subscribeToConnectedNetworkOnce() {
-    // The connected-network reply is handled with the device settings calls;
-    // here the request is asked for once per good reply that allows it.
+    // The answer is heard once per ask, just before the request goes out.
+    std::weak_ptr<VLPelloranConnectionManager> weak = weak_from_this();
+    connectedNetworkToken_ = pf::NotificationCenter::defaultCenter()->addObserverForName(
+        VLGetConnectedNetworkFinishedNotification, nullptr, [weak](const pf::Notification& n) {
+            if (auto self = weak.lock())
+                self->getConnectedNetworkFinishedNotification(n.userInfo().empty() ? nullptr : &n.userInfo());
+        });
     work()->getConnectedNetwork();
 }
 

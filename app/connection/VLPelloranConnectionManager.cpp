@@ -87,6 +87,10 @@ void VLPelloranConnectionManager::init() {
         center->addObserverForName(kVLReachabilityChangedNotification, nullptr, [weak](const pf::Notification&) {
             if (auto self = weak.lock()) self->checkNetworkStatus();
         }));
+    tokens_.push_back(center->addObserverForName(
+        kVLGetNetworkSecureFinishedNotification, nullptr, [weak](const pf::Notification& n) {
+            if (auto self = weak.lock()) self->getNetworkSecurityFinishedNotification(n.userInfo().empty() ? nullptr : &n.userInfo());
+        }));
     tokens_.push_back(center->addObserverForName("RAUpdateIpAndPort", nullptr, [weak](const pf::Notification& n) {
         if (auto self = weak.lock()) self->gotRAUpdateIpAndPort(n.userInfo()["address"].stringValue());
     }));
@@ -401,14 +405,17 @@ void VLPelloranConnectionManager::switchToNotConnectedState() {
 void VLPelloranConnectionManager::clearAllForNewPelloranCommunication() {
     const std::shared_ptr<VLConnectionDeviceWork> w = work();
     w->clearAvailableAPIs();
-    w->stopScannerStatusTimer();
+    stopScannerStatusTimer();
+    setValue("scanningProgress", scanningProgress_, 0.0);
     setIsScanning(false);
     w->removeDatabaseIndexingNotification();
     if (isConnectedToNASDevice() || isConnectedToRouter()) setIsAPMode(false);
     w->clearCloudForNewPelloranCommunication();
-    w->cancelStatusRequests();
+    cancelStatusRequests();
     batteryCharging_ = false;
     setValue("batteryStatusChargedPercentage", batteryStatusChargedPercentage_, -1L);
+    batteryStatusFullCharged_ = true;
+    resetBatteryDrainParameters();
     w->setSelectedPartitionIndex(0);
 }
 
@@ -487,10 +494,6 @@ std::optional<VLHostedAgent> VLPelloranConnectionManager::selectedAgent() const 
     const std::optional<VLRemoteDevice> agent = remote()->selectedAgent();
     if (!agent) return std::nullopt;
     return VLHostedAgent{agent->summary.ID, agent->cloudServerBaseUrl};
-}
-
-bool VLPelloranConnectionManager::wifiMode() const {
-    return wifiUP_ && !isConnectedToNASDevice();
 }
 
 std::optional<std::string> VLPelloranConnectionManager::currentDeviceAddress() const {

@@ -13,15 +13,19 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/connection/VLPelloranNetworkItem.h"
 #include "app/foundation/VLConnectionServices.h"
 #include "app/netmanager/VLRequestBuilder.h"
 #include "app/webservice/VLAdministrationServices.h"
+#include "app/webservice/VLBounceWirelessClientAPI.h"
 #include "app/webservice/VLPingAPI.h"
 #include "app/webservice/VLWakeUpPingUtility.h"
 #include "app/webservice/VLWebServiceServices.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/Observable.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
 namespace pf {
@@ -30,6 +34,9 @@ class NotificationToken;
 class Timer;
 }  // namespace pf
 class Reachability;
+class RQEHTTPRequest;
+class RQEHTTPRequestDelegate;
+class VLNetworkItem;
 
 /// Posted after a ping result: {kVLNetManPingResultKey: "NETMAN_PING_OK" or "NETMAN_PING_FAILED"}.
 inline constexpr char kVLNetManPingResultNotification[] = "com.halvorn.netman.kVLNetManPingResultNotification";
@@ -38,11 +45,22 @@ inline constexpr char kVLNetManPingFailed[] = "NETMAN_PING_FAILED";
 inline constexpr char kVLUserDefaultsInternetWatchHostKey[] = "com.halvorn.pelloran.kUserDefaultsInternetWatchHostKey";
 inline constexpr char kVLDefaultInternetWatchHost[] = "www.halvorn.com";
 inline constexpr char kVLSecureNetworkAlertShownKeyFormat[] = "VLSecureNetworkAlertShownKeyForDevice-%@";
+/// The result of a settings call: {"stat", kVLRequestSuccessKey, "action" (the tag), kVLRequestErrCodeKey}.
+inline constexpr char kVLNetManagerActionFinishedNotification[] =
+    "com.halvorn.pelloran.kVLNetManagerActionFinishedNotification";
+inline constexpr char kVLGetHDDStatisticsFinishedNotification[] =
+    "com.halvorn.pelloran.kVLGetHDDStatisticsFinishedNotification";
+/// When the daily device-information analytics were last sent (a date).
+inline constexpr char kVLSendGAIItemsCountKey[] = "com.halvorn.pelloran.kVLSendGAIItemsCountKey";
+/// The phone's SSID when it was last checked for a change.
+inline constexpr char kVLLastStoredSSIDKey[] = "com.halvorn.lastStoredSSID";
+inline constexpr char kVLWSHead[] = "HEAD";
 
 class VLPelloranConnectionManager : public pf::Observable,
                                     public std::enable_shared_from_this<VLPelloranConnectionManager>,
                                     public VLPingAPIDelegate,
                                     public VLWakeUpPingUtilityDelegate,
+                                    public VLBounceWirelessClientAPIDelegate,
                                     public VLConnectionServices,
                                     public VLWebServiceConnection,
                                     public VLDeviceNetworkState,
@@ -200,7 +218,7 @@ public:
     std::string reachabilityIPAddress() const override { return gatewayAddress(); }
     bool isScanning() const override { return isScanning_; }
     void setIsScanning(bool on) { setValue("isScanning", isScanning_, on); }
-    void resetClientDeviceRegistrationInfo() override { currentHalvornDeviceSerialNumber_.reset(); }
+    void resetClientDeviceRegistrationInfo() override;
     void setCurrentHalvornDeviceSerialNumber(const std::string& serial) override {
         currentHalvornDeviceSerialNumber_ = serial;
     }
@@ -213,6 +231,91 @@ public:
 
     /// Makes every seam the landed code reads answer from this instance.
     void installServices();
+
+    // Device settings and status calls (one running request per kind).
+    static constexpr double kCategoryCountTimeOut = 15;
+    static constexpr long kCategoryCountPageSize = 21;
+    static constexpr double kInternetCheckTimeOut = 3;
+    static constexpr long kDownloadAndPlayRetries = 2;
+    static constexpr double kSecureNetworkScreenDelay = 2;
+    /// The setting naming the maker's support site that serves the internet check's document.
+    static constexpr char kSupportSiteHostKey[] = "com.halvorn.pelloran.kUserDefaultsSupportSiteHostKey";
+    static constexpr char kDefaultSupportSiteHost[] = "www.halvorn.com";
+    static constexpr char kInternetCheckPath[] = "/support/software/status.xml";
+    long telemetryState() const { return telemetryState_; }
+    void setTelemetryState(long state) { setValue("telemetryState", telemetryState_, state); }
+    void setInternetReachable(bool on) { setValue("internetReachable", internetReachable_, on); }
+    void getTelemetry();
+    void setTelemetry(long value);
+    void getDeviceTime();
+    void setDeviceTime();
+    void getCategoryCount();
+    void restartPelloran();
+    void shutdownPelloran();
+    void setNewSSID(const std::string& ssid);
+    void setNewPassword(const std::string& password);
+    void getSSID();
+    void getHDDStatistics();
+    void disableWPASecurityUsingPassword(const std::string& password);
+    void restoreFactorySettings();
+    void enableDownloadAndPlay();
+    void getInternetAvailabilityForFunctionality(long functionality);
+    void performCloudCalls();
+    bool isAutoNavigationAllowed();
+    bool shouldAutoNavigate() const { return shouldAutoNavigate_; }
+    void setShouldAutoNavigate(bool on) { shouldAutoNavigate_ = on; }
+    bool localContentManuallyTapped() const { return localContentManuallyTapped_; }
+    void setLocalContentManuallyTapped(bool on) { localContentManuallyTapped_ = on; }
+    /// Cancels and empties the SSID, disk-statistics, scanner and battery slots.
+    void cancelStatusRequests();
+    std::shared_ptr<RQEHTTPRequest> getSSIDRequest() const;
+    std::shared_ptr<RQEHTTPRequest> getHDDStatisticsRequest() const;
+    /// Observer of the connected-network answer (registered before each ask).
+    void getConnectedNetworkFinishedNotification(const pf::Dictionary* userInfo);
+    void getNetworkSecurityFinishedNotification(const pf::Dictionary* userInfo);
+    /// The telemetry consent alert's answer (tag 1029).
+    void alertViewClickedButtonAtIndex(long tag, long buttonIndex);
+    /// The network manager's bounce request reports here.
+    void bounceWirelessClientRequestFinishedWithResult(const pf::Dictionary& result) override;
+
+    // Scanner and battery.
+    static constexpr double kScannerPollInterval = 10;
+    void startScannerStatusTimer();
+    void stopScannerStatusTimer();
+    void getScannerStatus();
+    std::string scanningStageDescriptionForCurrentScanningStage() const;
+    void getBatteryStatus();
+    void resetBatteryDrainParameters();
+    const std::shared_ptr<pf::Timer>& scannerStatusTimer() const { return scannerStatusTimer_; }
+    long scanningNumberOfStages() const { return scanningNumberOfStages_; }
+    long scanningCurrentStage() const { return scanningCurrentStage_; }
+    double scanningProgress() const { return scanningProgress_; }
+    const std::optional<std::string>& scanningStageDescription() const { return scanningStageDescription_; }
+    std::shared_ptr<RQEHTTPRequest> getScannerStatusRequest() const;
+    std::shared_ptr<RQEHTTPRequest> getBatteryStatusRequest() const;
+    bool batteryStatusFullCharged() const { return batteryStatusFullCharged_; }
+    long previouseBatteryStatusChargedPercentage() const { return previouseBatteryStatusChargedPercentage_; }
+    const std::optional<pf::Date>& timeOfLastBatteryChargeStatus() const { return timeOfLastBatteryChargeStatus_; }
+    long lastSentBatteryPercentage() const { return lastSentBatteryPercentage_; }
+
+    // Client registration, the device list and Wi-Fi rules, analytics.
+    bool shouldRegsiterClientDevice() const;
+    void handleClientDeviceRegistration();
+    void updateLastestClientDeviceRegistrationInfo() override;
+    std::optional<std::string> lastRegisteredClientDeviceName() const { return lastRegisteredClientDeviceName_; }
+    std::optional<std::string> lastRegisteredHalvornDeviceSerialNumber() const {
+        return lastRegisteredHalvornDeviceSerialNumber_;
+    }
+    bool deviceSelectionMode() const;
+    bool shouldPostponeDeviceCalls() const;
+    long getNetworkStatus() const;
+    bool isWirelessDeviceNetworkSecured() const;
+    static std::optional<std::string> currentWifiSSID();
+    void detectCurrentSSIDChangesAndDisconnectIfNeeded();
+    bool shouldSendDailyGoogleAnalytics() const;
+    void sendDeviceInfoAnalytics();
+    void sendConnectedDeviceItemsCountInfo();
+    std::string description() const override;
 
     explicit VLPelloranConnectionManager(int);
 
@@ -271,6 +374,63 @@ private:
     bool isScanning_ = false;
     std::optional<std::string> currentHalvornDeviceSerialNumber_;
     bool subscribedToConnectedNetwork_ = false;
+
+    /// One running device request and the receiver of its callbacks.
+    struct DeviceCall {
+        std::shared_ptr<RQEHTTPRequest> request;
+        std::shared_ptr<RQEHTTPRequestDelegate> receiver;
+        explicit operator bool() const { return request != nullptr; }
+    };
+    using ReplyHandler = void (VLPelloranConnectionManager::*)(const std::shared_ptr<RQEHTTPRequest>&);
+    /// Builds and starts a device request; `slot` (none: held until it reports) keeps it.
+    void startDeviceCall(DeviceCall* slot, const std::string& endpoint, const std::vector<std::string>& parameters,
+                         std::optional<long> tag, ReplyHandler finished, ReplyHandler failed,
+                         std::optional<double> timeOut = std::nullopt, bool logEndpointOnly = false);
+    DeviceCall startCall(const pf::URLPtr& url, const std::string& shownInLog, ReplyHandler finished,
+                         ReplyHandler failed);
+    /// Clears the slot's delegates and cancels its request.
+    static void cancelCall(DeviceCall& slot);
+    void forgetLooseCall(const std::shared_ptr<RQEHTTPRequest>& request);
+    void getTelemetryRequestFinished(const std::shared_ptr<RQEHTTPRequest>& request);
+    void getTelemetryRequestFailed(const std::shared_ptr<RQEHTTPRequest>& request);
+    void setTelemetryRequestFinished(const std::shared_ptr<RQEHTTPRequest>& request);
+    void getDeviceTimeRequestFinished(const std::shared_ptr<RQEHTTPRequest>& request);
+    void getCategoryCountRequestFinished(const std::shared_ptr<RQEHTTPRequest>& request);
+    void getCategoryCountRequestFailed(const std::shared_ptr<RQEHTTPRequest>& request);
+    void settingsRequestFinished(const std::shared_ptr<RQEHTTPRequest>& request);
+    void settingsRequestFailed(const std::shared_ptr<RQEHTTPRequest>& request);
+    void HDDStatisticsRequestFinished(const std::shared_ptr<RQEHTTPRequest>& request);
+    void HDDStatisticsRequestFailed(const std::shared_ptr<RQEHTTPRequest>& request);
+    void dapRequestFinished(const std::shared_ptr<RQEHTTPRequest>& request);
+    void dapRequestFailed(const std::shared_ptr<RQEHTTPRequest>& request);
+    void checkInternetAvailabilityFinished(const std::shared_ptr<RQEHTTPRequest>& request);
+    void checkInternetAvailabilityFailed(const std::shared_ptr<RQEHTTPRequest>& request);
+    void internetCheckResult(const std::shared_ptr<RQEHTTPRequest>& request, const pf::Value& userInfo);
+    void scannerStatusRequestFinished(const std::shared_ptr<RQEHTTPRequest>& request);
+    void scannerStatusRequestFailed(const std::shared_ptr<RQEHTTPRequest>& request);
+    void batteryStatusRequestFinished(const std::shared_ptr<RQEHTTPRequest>& request);
+    void batteryStatusRequestFailed(const std::shared_ptr<RQEHTTPRequest>& request);
+    void ignoreReply(const std::shared_ptr<RQEHTTPRequest>& request);
+    void applySSID(const std::string& ssid);
+
+    long telemetryState_ = -2;
+    DeviceCall telemetryRead_, telemetryWrite_, deviceTime_, categoryCount_, internetCheck_, ssidCall_, hddCall_,
+        scannerCall_, batteryCall_;
+    std::vector<DeviceCall> looseCalls_;
+    long downloadAndPlayRetries_ = 0;
+    long internetCheckRetries_ = 0;
+    bool shouldAutoNavigate_ = false;
+    bool localContentManuallyTapped_ = false;
+    std::shared_ptr<pf::NotificationToken> connectedNetworkToken_;
+    std::shared_ptr<pf::Timer> scannerStatusTimer_;
+    long scanningNumberOfStages_ = 0, scanningCurrentStage_ = 0;
+    double scanningProgress_ = 0;
+    std::optional<std::string> scanningStageDescription_;
+    bool batteryStatusFullCharged_ = false;
+    long previouseBatteryStatusChargedPercentage_ = 0;
+    std::optional<pf::Date> timeOfLastBatteryChargeStatus_;
+    long lastSentBatteryPercentage_ = 0;
+    std::optional<std::string> lastRegisteredClientDeviceName_, lastRegisteredHalvornDeviceSerialNumber_;
 
     bool isSortAvailable_ = false, isDocumentSortAvailable_ = false, isAlbumSortAvailable_ = false,
          isVideoSortAvailable_ = false, isEnhanceBatteryAvailable_ = false;

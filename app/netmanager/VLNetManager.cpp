@@ -271,14 +271,6 @@ std::shared_ptr<VLBaseWebServiceAPI> VLNetManager::keepIfNeeded(const std::share
     return made;
 }
 
-void VLNetManager::isNetworkAccessPoint() {
-    VLNeighbour<VLConnectionDeviceWork>()->isNetworkAccessPoint();
-}
-
-void VLNetManager::getConnectedNetwork() {
-    VLNeighbour<VLConnectionDeviceWork>()->getConnectedNetwork();
-}
-
 void VLNetManager::cancelAllAutoUploads() {
     VLNeighbour<VLConnectionDeviceWork>()->cancelAllAutoUploads();
 }

@@ -18,6 +18,7 @@
 #include "app/foundation/VLServiceProvider.h"
 #include "app/webservice/VLAdministrationServices.h"
 #include "app/webservice/VLBaseWebServiceAPI.h"
+#include "app/webservice/VLClientModeAPI.h"
 #include "app/webservice/VLDeviceStatusServices.h"
 #include "app/webservice/VLFileOperationAPI.h"
 #include "app/webservice/VLFileOperationServices.h"
@@ -34,10 +35,13 @@
 #include "app/webservice/VLGetMyPelloranContentsAPI.h"
 #include "app/webservice/VLGetPartitionsAPI.h"
 #include "app/webservice/VLGetPhotosAPI.h"
+#include "app/webservice/VLGetHostnameAPI.h"
 #include "app/webservice/VLGetPlaylistsAPI.h"
 #include "app/webservice/VLGetSongsAPI.h"
 #include "app/webservice/VLGetVideosAPI.h"
+#include "app/webservice/VLRebuildDatabaseAPI.h"
 #include "app/webservice/VLSearchAPI.h"
+#include "app/webservice/VLServiceSettingsAPI.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
@@ -49,6 +53,12 @@ class RQEHTTPRequest;
 class RQEHTTPRequestDelegate;
 class VLPingAPI;
 class VLWakeUpPingUtility;
+class VLCloudRequest;
+class VLNetworkItem;
+class VLPelloranNetworkItem;
+
+/// Posted after a view count, sent or failed: the recently viewed lists reload.
+inline constexpr char kVLMarkAsRecentlyPlayedNotification[] = "com.halvorn.pelloran.kVLMarkAsRecentlyPlayedNotification";
 
 /// The local download-and-play proxy, as the facade sees it.
 class VLMovieProxy {
@@ -107,6 +117,10 @@ class VLNetManager : public pf::Object,
                      public VLGetFolderContentsAPIDelegate,
                      public VLGetPartitionsAPIDelegate,
                      public VLFileOperationAPIDelegate,
+                     public VLClientModeAPIDelegate,
+                     public VLGetHostnameAPIDelegate,
+                     public VLServiceSettingsAPIDelegate,
+                     public VLRebuildDatabaseAPIDelegate,
                      public VLFileOperationRecords {
 public:
     using TitledItem = std::shared_ptr<VLWebServiceTitledItem>;
@@ -234,9 +248,110 @@ public:
     void setLastOperation(const std::string& operation) override { lastOperation_ = operation; }
     long numberOfRetries() const override { return numberOfRetries_; }
     void setNumberOfRetries(long count) override { numberOfRetries_ = count; }
-    void isNetworkAccessPoint() override;
-    void getConnectedNetwork() override;
     void cancelAllAutoUploads() override;
+
+    // Device settings: Wi-Fi client mode (results are the request objects'
+    // notifications), bounce, host name, NAS services and power modes.
+    void getMaxClientLimit();
+    void setMaxClientLimit(long limit);
+    void getWIFINetworks(const std::shared_ptr<VLNetworkItem>& network);
+    void getConnectedNetwork() override;
+    void getPasswordForNetwork(const std::string& ssid);
+    void swithNetworkToAccessPointMode(const std::shared_ptr<VLPelloranNetworkItem>& device);
+    void swithNetworkToAccessPointMode(const std::optional<std::string>& deviceAddress) override;
+    void joinWIFINetwork(const std::shared_ptr<VLNetworkItem>& network);
+    void getNetworkSecurityStatus();
+    void changeNetworkSecurity(bool on);
+    void checkIfNetworkIsAccessPointAndGetNetworkNameWhenDone(bool getNetworkName) override;
+    void isNetworkAccessPoint() override { checkIfNetworkIsAccessPointAndGetNetworkNameWhenDone(false); }
+    void forgetNetwork(const std::string& ssid);
+    void getNetworkDetails(const std::shared_ptr<VLNetworkItem>& network);
+    void setNetworkDetails(const std::shared_ptr<VLNetworkItem>& network);
+    void getNetworkPreferred(const std::shared_ptr<VLNetworkItem>& network);
+    void setNetworkPreferred(const std::shared_ptr<VLNetworkItem>& network);
+    void getSecure(const VLWebServiceNetwork& network);
+    void getSecure(const std::shared_ptr<VLNetworkItem>& network);
+    void setSecure(const std::shared_ptr<VLNetworkItem>& network);
+    void clientModeAPIFinished() override;
+    void clientModeAPIFailed() override;
+    void clientModeScannerAPIFinished() override;
+    void clientModeScannerAPIFailed() override;
+    void clientModeIsAPAPIFinished() override;
+    void clientModeIsAPAPIFailed() override;
+    void bounceWirelessClient() { bounceWirelessClientAsync(true); }
+    void bounceWirelessClientAsync(bool async);
+    void getHostname();
+    void cancelGetHostnameAPIRequest() { cancelFamily(Family::getHostname); }
+    void getHostnameAPIFailed() override;
+    void setMiniDLNAStatus(bool on);
+    void getMiniDLNAStatus();
+    void setSambaStatus(bool on);
+    void getSambaStatus();
+    void econoModeStatus();
+    void setEconoModeStatus(bool on);
+    void setConcurrentModeWithStatus(bool on);
+    void getMiniDLNAStatusAPIFinished(const VLEcoModeOperationStatusItem& item) override;
+    void getMiniDLNAStatusAPIFailedWithError(const pf::ErrorPtr& error) override;
+    void setMiniDLNAStatusAPIFinished() override;
+    void setMiniDLNAStatusAPIFailedWithError(const pf::ErrorPtr& error) override;
+    void getSambaStatusAPIFinished(const VLEcoModeOperationStatusItem& item) override;
+    void getSambaStatusAPIFailedWithError(const pf::ErrorPtr& error) override;
+    void setSambaStatusAPIFinished() override;
+    void setSambaStatusAPIFailedWithError(const pf::ErrorPtr& error) override;
+    void econoModeStatusAPIFinished(const VLAllEcoModeOperationStatusItem& item) override;
+    void econoModeStatusAPIFailedWithError(const pf::ErrorPtr& error) override;
+    void setEconoModeStatusAPIFinished() override;
+    void setEconoModeStatusAPIFailedWithError(const pf::ErrorPtr& error) override;
+    void setConcurrentModeStatusAPIFinished() override;
+    void setConcurrentStatusAPIFailedWithError(const pf::ErrorPtr& error) override;
+    /// The view count of an item (a `VLBaseItem` or an item dictionary); anything else is ignored.
+    void incViewCountOfItem(const pf::Value& item);
+    void setTemporaryDownloadedItemURLForItem(const pf::Value& item);
+    void setTemporaryDownloadedItemURLSForItems(const pf::Array& items);
+    bool isInPartitionScreen() const { return pathForCurrentFolderOnZRV.size() > 3; }
+
+    // Cloud sync: every result becomes the operation's notification.
+    void getCloudStatus();
+    void getCloudAuthUrlForCloudType(long cloudType);
+    void getCloudAuthorizedWithURL(const std::string& url, long cloudType);
+    void setGoogleDriveAccessToken(const std::string& accessToken, const std::string& refreshToken,
+                                   const pf::Value& expiryDate);
+    void disableCloudType(long cloudType, bool deleteFiles);
+    void getCloudFoldersForParentFolder(const pf::Value& parentFolder, long cloudType);
+    void getCloudFoldersForCloudType(long cloudType) { getCloudFoldersForParentFolder(pf::Value(), cloudType); }
+    void getCloudSyncFoldersForCloudType(long cloudType);
+    void setCloudSyncFolders(const pf::Array& folders, long cloudType);
+    void startSyncForCloudType(long cloudType);
+    void stopSyncForCloudType(long cloudType);
+    void getSyncStatus();
+    void getCloudRootFolders();
+    /// The live cloud request of a cloud family (tests).
+    std::shared_ptr<VLCloudRequest> cloudRequest(Family family) const;
+
+    // Advanced status, database rebuild, firmware logs.
+    void registerClientNameForAdvancedStatus();
+    void getAdvancedStatusNetworkInformation();
+    void getAdvancedStatusConnectedClients();
+    void getWiFiChannelInformation();
+    void getDataRatesInformation();
+    /// Runs `getDataRatesInformation` after the delay, replacing a scheduled one.
+    void scheduleDataRatesInformation(double delay);
+    void createAdvanceStatusScreenObjectIfNotExisting();
+    void advancedScreenStatusAPIFailedWithError(const pf::ErrorPtr& error);
+    void cancelDataRatesPooling();
+    void cancelAdvancedStatusScreenCall() { cancelFamily(Family::advancedScreen); }
+    void getDatabaseRebuildTimeEstimates();
+    void getDatabaseRebuildHistory();
+    void startDatabaseRebuild();
+    void databaseRebuildRequestFinished();
+    void databaseRebuildRequestFailedWithError(const pf::ErrorPtr& error) override;
+    void getDebugStatus();
+    void setDebugStatus(long level);
+    void getLogs();
+    void getLogsForArchiveID(const std::string& archiveID);
+    void createFirmwareLoggingObjectIfNotExisting();
+    void getFirmwareLogsAPIFailedWithError(const pf::ErrorPtr& error);
+    void cancelGetFirmwareLogsAPIRequest() { cancelFamily(Family::getFirmwareLog); }
 
     bool shouldRestoreDownload = false;
     bool manualUploadFailedDueToNetworkUnreachable = false;
@@ -515,6 +630,14 @@ private:
     void cancelDelayed(const std::string& selector);
 
     std::shared_ptr<VLBaseWebServiceAPI> families_[kFamilyCount];
+    /// A new client-mode object in the family's slot, the manager its delegate.
+    std::shared_ptr<VLClientModeAPI> newClientMode(Family family);
+    /// A cloud operation: the family's running request cancelled, then (service up, gate open) a new one started.
+    void startCloud(Family family, bool gate, const char* className, const std::string& method,
+                    const pf::Array& arguments, const char* notification);
+    void cloudFinished(Family family, const char* notification, const std::optional<pf::Dictionary>& result);
+    void cancelCloud(Family family);
+    std::map<Family, std::shared_ptr<VLCloudRequest>> cloudRequests_;
     std::shared_ptr<VLMovieProxy> movieProxyManager_;
     std::string lastOperation_;
     long numberOfRetries_ = 0;

@@ -94,6 +94,8 @@ struct FakeRemote : VLConnectionRemoteAccess, Calls {
         calls.push_back("resetHosted");
     }
     long numberOfAvailableDevices() const override { return available; }
+    bool agentsListed = false;
+    bool hasAgents() const override { return agentsListed; }
     void selectPrefferedCommunication() override { calls.push_back("selectPreffered"); }
     void connectToTheOnlyDeviceIfAvailable() override { calls.push_back("connectToTheOnly"); }
     void getAgents() override { calls.push_back("getAgents"); }

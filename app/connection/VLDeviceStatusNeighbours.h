@@ -1,0 +1,89 @@
+#pragma once
+
+// What the connection manager's device settings and status calls, and the
+// network manager's maintenance operations, ask of parts built elsewhere:
+// the in-app notifications manager, the application delegate's screens,
+// alerts and analytics, the hosted remote-access manager, the firmware
+// assistant, the device cloud-sync manager and its request objects. Each is
+// a narrow interface its owner installs through VLServiceProvider; tests
+// install recording fakes. Until one is installed nothing is shown, noticed
+// or synced, and analytics go to the default tracker.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/foundation/VLServiceProvider.h"
+#include "platform/foundation/Value.h"
+#include "platform/system/Analytics.h"
+
+/// The in-app notification centre's device notices.
+class VLDeviceStatusNotices {
+public:
+    virtual ~VLDeviceStatusNotices() = default;
+    virtual void addLowDiskSpaceNotification() {}
+    virtual void removeLowDiskSpaceNotification() {}
+    virtual void addDatabaseIndexingNotification() {}
+    virtual void removeDatabaseIndexingNotification() {}
+    virtual void addUnsecuredWirelessRouterConnectionNotification() {}
+    virtual void removeNotificationWithIdentifier(long identifierType) { (void)identifierType; }
+};
+
+/// The application delegate, its root screens and alerts, and the managers
+/// the device calls hand on to.
+class VLDeviceStatusApplication {
+public:
+    virtual ~VLDeviceStatusApplication() = default;
+    /// The next move to the background bounces the device's wireless client.
+    virtual void setShouldBounce(bool on) { (void)on; }
+    /// The help on the root screen (the tablet's main screen or the phone's browse list).
+    virtual void displayHelp() {}
+    /// The telemetry consent alert (tag 1029), unless one is queued.
+    virtual void showTelemetryAlertView() {}
+    virtual void discardAllAlerts() {}
+    virtual std::shared_ptr<pf::AnalyticsTracker> googleDataFormatTracker() const {
+        return pf::Analytics::defaultTracker();
+    }
+    virtual void sendGoogleAnalyticsEventForBatteryCharge(long charge) { (void)charge; }
+    /// The firmware assistant's connect-to-Internet prompt.
+    virtual void showPleaseConnectToInternetForFWUpgradeAlertIfNeeded() {}
+    /// The hosted service fetches its agent list again.
+    virtual void getAgents() {}
+};
+
+/// The device cloud-sync manager (subsystem 22) as the connection manager starts it.
+class VLCloudServiceConnection {
+public:
+    virtual ~VLCloudServiceConnection() = default;
+    virtual bool isDropboxLoggedIn() const { return false; }
+    virtual bool isGoogleDriveLoggedIn() const { return false; }
+    virtual void startGetCloudSyncStatusTimer() {}
+    virtual void getCloudRootFolders() {}
+    virtual void getCloudStatus() {}
+};
+
+/// One request object of the cloud-sync client: it runs one call and hands
+/// its result dictionary (or none) to the callback it was given.
+class VLCloudRequest {
+public:
+    using Callback = std::function<void(const std::optional<pf::Dictionary>& result)>;
+    virtual ~VLCloudRequest() = default;
+    /// The call by its name ("getCloudStatus", "disableCloudType:deleteFiles:", ...) with its arguments.
+    virtual void start(const std::string& method, const pf::Array& arguments, Callback callback) = 0;
+    /// The request stops and reports nothing.
+    virtual void cancel() = 0;
+};
+
+/// Makes the cloud-sync client's request objects.
+class VLCloudRequestFactory {
+public:
+    virtual ~VLCloudRequestFactory() = default;
+    /// The request class by name ("VLCloudStatusAPI", ...); none when it cannot be made.
+    virtual std::shared_ptr<VLCloudRequest> makeRequest(const std::string& className) = 0;
+};
+
+using VLDeviceStatusNoticesProvider = VLServiceProvider<VLDeviceStatusNotices>;
+using VLDeviceStatusApplicationProvider = VLServiceProvider<VLDeviceStatusApplication>;
+using VLCloudServiceConnectionProvider = VLServiceProvider<VLCloudServiceConnection>;
+using VLCloudRequestFactoryProvider = VLServiceProvider<VLCloudRequestFactory>;
