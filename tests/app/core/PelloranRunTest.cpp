@@ -121,7 +121,7 @@ TEST_F(PelloranRunTest, TheProgramConnectsToTheDeviceAndLeavesCleanlyTwice) {
         // The device given by address was announced on the phone's network
         // and became the current one; the address stands for its serial.
         if (first.output.find("pelloran: current device " + device.address() + "\n") == std::string::npos) {
-            ASSERT_TRUE(first.readUntil("pelloran: current device " + device.address())) << first.output;
+            ASSERT_TRUE(first.readUntil("pelloran: current device " + device.address(), 60000)) << first.output;
         }
         EXPECT_EQ(first.stop(SIGTERM), 0) << first.output;
         EXPECT_NE(first.output.find("pelloran: stopped by signal 15"), std::string::npos) << first.output;

@@ -298,6 +298,36 @@ TEST_F(DelegateStateTest, TheGettingStartedScreensArePresentedOncePerVersion) {
     EXPECT_FALSE(delegate->currentViewController()->presentedViewController());
 }
 
+TEST_F(DelegateStateTest, AReceivedFilesFolderIsNotShownOverTheGettingStartedScreens) {
+    launch();
+    const std::string file = pf::URL::fileURLWithPath(VLLocalContentManager::moviePath() + "/a.mp4")->absoluteString();
+    const std::string shown = "root.showLocalContentSubfolder " + VLLocalContentManager::moviePath();
+    delegate->showLocalContentSubfolderWithFileURLFrom3rdPartyApps(file);
+    EXPECT_EQ(neighbours->count(shown), 1);
+
+    delegate->loadGettingStartedController();
+    pf::test::runUntilIdle();
+    neighbours->clear();
+    delegate->showLocalContentSubfolderWithFileURLFrom3rdPartyApps(file);
+    EXPECT_EQ(neighbours->count(shown), 0);
+}
+
+TEST_F(DelegateStateTest, ATabletShowsAReceivedFileInTheOnDeviceCategory) {
+    pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
+    launch();
+    const std::string file = pf::URL::fileURLWithPath(VLLocalContentManager::otherPath() + "/a.bin")->absoluteString();
+    for (long active : {0L, 6L}) {
+        SCOPED_TRACE(active);
+        neighbours->root->activeType = active;
+        neighbours->root->screens->pushViewController(pf::ViewController::create(), false);
+        neighbours->clear();
+        delegate->showLocalContentSubfolderWithFileURLFrom3rdPartyApps(file);
+        EXPECT_EQ(neighbours->root->screens->viewControllers().size(), 1u);
+        EXPECT_EQ(neighbours->count("root.loadOnDeviceCategoryAndAutoNavigate"), active == 6 ? 0 : 1);
+        EXPECT_EQ(neighbours->count("root.loadOnFolderDeviceCategory " + VLLocalContentManager::otherPath()), 1);
+    }
+}
+
 TEST_F(DelegateStateTest, TheGettingStartedScreensReplaceAnotherModal) {
     launch();
     auto root = delegate->currentViewController();
