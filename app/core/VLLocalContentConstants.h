@@ -3,12 +3,8 @@
 // The local content store's layout on disk: folder and file names other
 // subsystems share (uploads, listings, the logger's folder).
 
-// Folders of unfinished downloads, one inside each kind's folder.
-inline constexpr char kTempMovieFolderName[] = "VideoTemp";
-inline constexpr char kTempMusicFolderName[] = "MusicTemp";
-inline constexpr char kTempPicturesFolderName[] = "PicturesTemp";
-inline constexpr char kTempDocumentsFolderName[] = "DocumentsTemp";
-inline constexpr char kTempOtherFolderName[] = "OtherTemp";
+// The folders of unfinished downloads (kTemp*FolderName) are the application's constants.
+#include "app/foundation/VLConstants.h"
 
 // Under the caches directory.
 inline constexpr char kVLLocalContentFolderName[] = "Local Content";

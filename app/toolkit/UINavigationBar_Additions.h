@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/foundation/VLConstants.h"  // the stored theme's key
 #include "app/foundation/VLServiceProvider.h"
 #include "platform/ui/Geometry.h"
 
@@ -16,9 +17,6 @@ class NavigationBar;
 class NavigationController;
 }  // namespace pf
 
-/// The stored theme's user-defaults key.
-inline constexpr const char* kUserDefaultsNavigationBarKey =
-    "com.halvorn.pelloran.netmanager.kUserDefaultsNavigationBarKey";
 
 /// What the theme needs of the application delegate; none installed: no bar to theme.
 class VLNavigationBarThemeServices {
