@@ -1,8 +1,9 @@
 // A list screen's operation performer against the simulated device on
 // loopback, through the landed network manager: a delete and a copy reach
 // the device's file-operation endpoint with their JSON bodies, a device that
-// is not connected fails at once; a playlist is created, and a second one of
-// the same name is refused with code 95.
+// is not connected fails at once; a playlist is created, a second one of the
+// same name is refused with code 95, and one asked while not connected fails
+// at once.
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,16 @@ TEST_F(PerformerRoadTest, APlaylistIsCreatedOnTheDeviceAndASecondOfThatNameIsRef
     ASSERT_TRUE(wstest::runMainUntil([&] { return screen->outcomes.size() == 2; }, 30));
     EXPECT_EQ(screen->outcomes.back(), "1 NO 95") << "the device refuses the existing name";
     EXPECT_EQ(screen->performer->nameForPlaylist(), "Road trip");
+
+    // Not connected: nothing is sent and the block fails at once.
+    manager->setServiceOK(0);
+    device.clearRequests();
+    screen->select({deviceFile(urls[0])});
+    screen->performer->createPlaylistWithName("Coast");
+    ASSERT_EQ(screen->outcomes.size(), 3u);
+    EXPECT_EQ(screen->outcomes.back().rfind("1 NO", 0), 0u) << screen->outcomes.back();
+    pf::test::runUntilIdle();
+    EXPECT_TRUE(requestsTo("createPlaylist.psp").empty());
 }
 
 }  // namespace
