@@ -342,27 +342,20 @@ void VLOperationPerformer::deleteDeviceSelection(const std::vector<VLBaseItemPtr
 
     switch (filtering) {
         case 14:
-            if (!supported) {
-                proceedWithPlaylistDeletion();
-            } else {
-                batch->setOperationType(VLBatchOperationDeleteMusicPlaylists);
-                if (services->isRevisionOfAPI("fileOperation.psp", "3")) {
-                    services->startFileOpeartionOfType(batch);
-                } else {
-                    services->deleteCustomPlaylistBatch(batch);
-                }
-            }
-            break;
         case 30:
             if (!supported) {
                 proceedWithPlaylistDeletion();
+                break;
+            }
+            batch->setOperationType(filtering == 14 ? VLBatchOperationDeleteMusicPlaylists
+                                                    : VLBatchOperationDeletePhotoPlaylists);
+            // Devices whose file operations reach revision 3 delete playlists as files.
+            if (services->isRevisionOfAPI("fileOperation.psp", "3")) {
+                services->startFileOpeartionOfType(batch);
+            } else if (filtering == 14) {
+                services->deleteCustomPlaylistBatch(batch);
             } else {
-                batch->setOperationType(VLBatchOperationDeletePhotoPlaylists);
-                if (services->isRevisionOfAPI("fileOperation.psp", "3")) {
-                    services->startFileOpeartionOfType(batch);
-                } else {
-                    services->deletePhotoPlaylistsBatch(batch);
-                }
+                services->deletePhotoPlaylistsBatch(batch);
             }
             break;
         case 15:

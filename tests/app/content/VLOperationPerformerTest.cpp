@@ -40,6 +40,15 @@ protected:
         action();
         return names;
     }
+    /// Stored videos marked by a download record; -1 when the store cannot be read.
+    int storedRecords() {
+        auto request = pf::FetchRequest::fetchRequestWithEntityName("VLVideoItem");
+        auto stored = main()->executeFetchRequest(*request, nullptr);
+        if (!stored) return -1;
+        int recorded = 0;
+        for (const auto& o : *stored) recorded += std::dynamic_pointer_cast<VLBaseItem>(o)->downloading() ? 1 : 0;
+        return recorded;
+    }
     void restartStore() {
         pf::test::runUntilIdle();
         VLAppDelegateProvider::setCurrent(nullptr);
@@ -261,12 +270,7 @@ TEST_F(OperationPerformerTest, DownloadsWriteTheirRecordsOnTheThreadedContextAnd
         << "records off the main thread, none for the one on the phone";
 
     restartStore();
-    auto request = pf::FetchRequest::fetchRequestWithEntityName("VLVideoItem");
-    auto stored = main()->executeFetchRequest(*request, nullptr);
-    ASSERT_TRUE(stored);
-    int recorded = 0;
-    for (const auto& o : *stored) recorded += std::dynamic_pointer_cast<VLBaseItem>(o)->downloading() ? 1 : 0;
-    EXPECT_EQ(recorded, 2) << "the records reached the store file";
+    EXPECT_EQ(storedRecords(), 2) << "the records reached the store file";
 }
 
 TEST_F(OperationPerformerTest, RecordsAreSavedWhenTheLastItemIsSkippedAndAFullDiskStopsOnlyThatItem) {
@@ -285,12 +289,7 @@ TEST_F(OperationPerformerTest, RecordsAreSavedWhenTheLastItemIsSkippedAndAFullDi
     EXPECT_EQ(alerttest::queued().front().title, "Device is full");
 
     restartStore();
-    auto request = pf::FetchRequest::fetchRequestWithEntityName("VLVideoItem");
-    auto stored = main()->executeFetchRequest(*request, nullptr);
-    ASSERT_TRUE(stored);
-    int recorded = 0;
-    for (const auto& o : *stored) recorded += std::dynamic_pointer_cast<VLBaseItem>(o)->downloading() ? 1 : 0;
-    EXPECT_EQ(recorded, 1) << "the record of the first item is saved though the last one was skipped";
+    EXPECT_EQ(storedRecords(), 1) << "the record of the first item is saved though the last one was skipped";
 }
 
 TEST_F(OperationPerformerTest, SharingNeedsExactlyOneItemAndUploadsFallBackToTheUploadFolder) {
