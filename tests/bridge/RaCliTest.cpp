@@ -195,6 +195,9 @@ TEST_F(RaCliTest, EachFailureIsOneErrorLineAndExitStatusOne) {
     addAccount("user@example.test", "a secret pass", false, twoDevices());
     addAccount("empty@example.test", "another pass", false);
     facts_->status = 1;  // offline
+    // The tool is another process: the fake's thread reads the facts after
+    // taking the lock this takes, which orders the write before that read.
+    (void)devices_->requests();
     const struct {
         const char* why;
         std::vector<std::string> args;

@@ -173,10 +173,12 @@ TEST_F(VLRADeviceConnectionTest, APeerKilledAtAnyStepOfTheConnectionGivesOneFail
         bool serverDrops;
         const Script* relay;
     } cases[] = {
-        {"the device server, on the relay request", true, nullptr},
         {"the relay, before its answer", false, &beforeAnswer},
         {"the relay, during the tunnel handshake", false, &midHandshake},
         {"the device, after the tunnel handshake", false, &afterHandshake},
+        // Last: a connection the fake only closes orders nothing of its thread
+        // before the facts written for a next case.
+        {"the device server, on the relay request", true, nullptr},
     };
     for (const auto& c : cases) {
         std::unique_ptr<kesptest::FakeRelay> relay;
