@@ -121,12 +121,15 @@ struct Listing {
     }
     /// One more page; the main thread's seconds for it (the answer's arrival and the completion).
     double page(Device& device) {
-        if (pages == 0)
-            handler->fetchFirstPageWithCompletionBlock(block());
-        else
-            handler->getNextPageWithCompletionBlock(block());
+        // The request side is the main thread's too: deciding the page is not stored.
         long before = pages;
         double main = bench::wallOf([&] {
+            if (pages == 0)
+                handler->fetchFirstPageWithCompletionBlock(block());
+            else
+                handler->getNextPageWithCompletionBlock(block());
+        });
+        main += bench::wallOf([&] {
             pf::NotificationCenter::defaultCenter()->postNotificationName(kVLFetchPagesCompleteNotification, nullptr,
                                                                           device.pending);
         });

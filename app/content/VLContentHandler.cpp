@@ -336,14 +336,31 @@ bool VLContentHandler::fetchPageWithRange(pf::Range range, long orderMode, long 
                                           const std::shared_ptr<VLBaseItem>& referenceItem, long direction) {
     retrieveAllCount();
     auto context = callingThreadContext();
-    pf::Array stored =
-        retrieveMatchingPersistentItemsForFetchDirection(direction, pf::Range(0, totalItemCount_), context);
-    long n = itemCountOfList(stored);
+    // Counted, not read: reading all of a long listing for every page would
+    // cost the main thread more the longer the listing grows. Songs of albums
+    // are counted in their albums, which must be read.
+    pf::Array stored;
+    long n = 0;
+    const bool songsOfAlbums = contentType_ == 21 || contentType_ == 17;
+    if (songsOfAlbums) {
+        stored = retrieveMatchingPersistentItemsForFetchDirection(direction, pf::Range(0, totalItemCount_), context);
+        n = itemCountOfList(stored);
+    } else {
+        n = static_cast<long>(contentHandlerItemCountForFetchInContext(
+                                  currentFetchKeyForDirection(direction),
+                                  entityKeyForContentType(contentType_, fileringContentType_), 0,
+                                  static_cast<long>(totalItemCount_), context)
+                                  .value_or(0));
+    }
     const VLContentFetchState& state = fetchStateForDirection(direction);
     bool reaches = n > static_cast<long>(range.location) ||
                    state.totalNumberOfDataItemsGivenToRequester < state.totalNumberOfDataItems ||
                    static_cast<unsigned long>(n) == totalItemCount_;
-    bool served = !stored.empty() && n > 0 && reaches && isNilOrEmpty(searchKey);
+    bool served = n > 0 && reaches && isNilOrEmpty(searchKey);
+    if (served && !songsOfAlbums) {
+        stored = retrieveMatchingPersistentItemsForFetchDirection(direction, pf::Range(0, totalItemCount_), context);
+        served = !stored.empty();
+    }
     if (served) {
         setupCurrentFetchStateForDirection(direction, n, static_cast<bool>(completionBlock_));
         pf::Array list = combine_ ? joinedItems(direction, stored, context) : stored;

@@ -146,6 +146,21 @@ std::optional<Objects> contentHandlerItemsForFetchInContext(const std::string& k
     return found;
 }
 
+std::optional<std::size_t> contentHandlerItemCountForFetchInContext(const std::string& key, const std::string& entity,
+                                                                    long location, long length,
+                                                                    const pf::ManagedObjectContextPtr& context) {
+    if (key.empty() || entity.empty() || !context) return std::nullopt;
+    auto request = pf::FetchRequest::fetchRequestWithEntityName(entity);
+    request->setPredicate(pf::Predicate::andPredicate({
+        pf::Predicate::comparison(kVLBaseItemFetchIdentifier, Op::Equal, key),
+        pf::Predicate::comparison(kIdx, Op::GreaterOrEqual, location),
+        pf::Predicate::comparison(kIdx, Op::Less, location + length),
+    }));
+    std::optional<std::size_t> count;
+    inside(context, [&] { count = context->countForFetchRequest(*request); });
+    return count;
+}
+
 std::optional<Objects> contentHandlerItemsForEntityInContext(const std::string& entity, const std::string& attribute,
                                                              const std::optional<std::string>& value, long matchType,
                                                              const pf::ManagedObjectContextPtr& context) {

@@ -54,6 +54,10 @@ void setupFetchStateAfterSuccessfulFetch(VLContentFetchState& state, long long c
 std::optional<std::vector<pf::ManagedObjectPtr>> contentHandlerItemsForFetchInContext(
     const std::string& key, const std::string& entity, long direction, long location, long length,
     const pf::ManagedObjectContextPtr& context);
+/// How many items the same query finds, without reading them.
+std::optional<std::size_t> contentHandlerItemCountForFetchInContext(const std::string& key, const std::string& entity,
+                                                                    long location, long length,
+                                                                    const pf::ManagedObjectContextPtr& context);
 std::optional<std::vector<pf::ManagedObjectPtr>> contentHandlerItemsForEntityInContext(
     const std::string& entity, const std::string& attribute, const std::optional<std::string>& value, long matchType,
     const pf::ManagedObjectContextPtr& context);

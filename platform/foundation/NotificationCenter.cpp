@@ -29,7 +29,12 @@ class NotificationCenter::Registry {
 public:
     void add(std::shared_ptr<Entry> entry) {
         std::lock_guard lock(mutex_);
-        prune();
+        // Swept once the list doubled, not on every add: with one registration
+        // per stored item, a sweep each time made adding them quadratic.
+        if (entries_.size() >= pruneAt_) {
+            prune();
+            pruneAt_ = std::max<std::size_t>(1024, entries_.size() * 2);
+        }
         entries_.push_back(std::move(entry));
     }
 
@@ -68,6 +73,7 @@ private:
 
     std::mutex mutex_;
     std::vector<std::shared_ptr<Entry>> entries_;
+    std::size_t pruneAt_ = 1024;
 };
 
 NotificationCenter::NotificationCenter() : registry_(std::make_shared<Registry>()) {}
