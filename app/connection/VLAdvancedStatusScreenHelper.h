@@ -13,16 +13,13 @@
 #include <vector>
 
 #include "app/connection/VLAdvancedScreenStatusItem.h"
+#include "app/foundation/VLInterfaceTexts.h"  // the security texts
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
 namespace pf {
 class NotificationToken;
 }
-
-inline constexpr char kVLAdvancedScreenSecurityStatusUnknownString[] = "Unknown";
-inline constexpr char kVLAdvancedScreenSecurityStatusNoneString[] = "None";
-inline constexpr char kVLAdvancedScreenSecurityStatusWPAString[] = "WPA";
 
 /// The advanced status settings screen, the one delegate the helper reloads.
 class VLAdvancedStatusScreen {
