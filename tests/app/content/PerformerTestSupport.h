@@ -25,6 +25,7 @@
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/webservice/VLWebServiceOperationItems.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/testing/MainLoop.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -275,6 +276,9 @@ protected:
         VLDataManager::sharedInstance()->removeAllFromMoveOrCopyList();
     }
     void TearDown() override {
+        // Work a command left on the threaded context, and what it sends back, ends with the test.
+        threaded()->performBlockAndWait([] {});
+        pf::test::runUntilIdle();
         VLAlertManager::sharedManager()->discardAllAlerts();
         VLDataManager::sharedInstance()->flushPlaylistLocal();
         VLDataManager::sharedInstance()->removeAllFromMoveOrCopyList();
