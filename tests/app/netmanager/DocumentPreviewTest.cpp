@@ -47,6 +47,11 @@ constexpr char kNotes[] = "/static/Data/Documents/Notes.txt";
 
 class DocumentPreviewTest : public nettest::DeviceRoadTest {
 protected:
+    // A result holds its target, which holds the result: the cycle is broken here.
+    void TearDown() override {
+        target->calls.clear();
+        nettest::DeviceRoadTest::TearDown();
+    }
     std::string pathFor(const std::string& name) const { return home_.path() + "/" + name; }
     /// The one result the target got.
     const RecordingDocumentTarget::Call* waitForResult() {
