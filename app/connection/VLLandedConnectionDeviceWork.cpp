@@ -1,6 +1,7 @@
 #include "app/connection/VLLandedConnectionDeviceWork.h"
 
 #include "app/connection/VLAPIVersionsManager.h"
+#include "app/connection/VLPelloranConnectionManager.h"
 #include "app/netmanager/VLNetManager.h"
 
 namespace {
@@ -9,7 +10,55 @@ std::shared_ptr<VLAPIVersionsManager> versions() {
     return VLAPIVersionsManager::sharedInstance();
 }
 
+std::shared_ptr<VLPelloranConnectionManager> connection() {
+    return VLPelloranConnectionManager::sharedInstance();
+}
+
 }  // namespace
+
+void VLLandedConnectionDeviceWork::getSSID() {
+    connection()->getSSID();
+}
+
+void VLLandedConnectionDeviceWork::getHDDStatistics() {
+    connection()->getHDDStatistics();
+}
+
+void VLLandedConnectionDeviceWork::getCategoryCount() {
+    connection()->getCategoryCount();
+}
+
+void VLLandedConnectionDeviceWork::getTelemetry() {
+    connection()->getTelemetry();
+}
+
+void VLLandedConnectionDeviceWork::getBatteryStatus() {
+    connection()->getBatteryStatus();
+}
+
+void VLLandedConnectionDeviceWork::handleClientDeviceRegistration() {
+    connection()->handleClientDeviceRegistration();
+}
+
+void VLLandedConnectionDeviceWork::performCloudCalls() {
+    connection()->performCloudCalls();
+}
+
+void VLLandedConnectionDeviceWork::startScannerStatusTimer() {
+    connection()->startScannerStatusTimer();
+}
+
+void VLLandedConnectionDeviceWork::stopScannerStatusTimer() {
+    connection()->stopScannerStatusTimer();
+}
+
+void VLLandedConnectionDeviceWork::cancelStatusRequests() {
+    connection()->cancelStatusRequests();
+}
+
+bool VLLandedConnectionDeviceWork::isAutoNavigationAllowed() const {
+    return connection()->isAutoNavigationAllowed();
+}
 
 bool VLLandedConnectionDeviceWork::hasAvailableAPIs() const {
     return versions()->availableAPIs() != nullptr;
@@ -37,6 +86,18 @@ void VLLandedConnectionDeviceWork::restoreFileOperations() {
 
 void VLLandedConnectionDeviceWork::cancelFileOperationsAndProgressWithoutRemovingDBEntry() {
     VLNetManager::sharedInstance()->cancelFileOperationsAndProgressWithoutRemovingDBEntry();
+}
+
+void VLLandedConnectionDeviceWork::isNetworkAccessPoint() {
+    VLNetManager::sharedInstance()->isNetworkAccessPoint();
+}
+
+void VLLandedConnectionDeviceWork::getConnectedNetwork() {
+    VLNetManager::sharedInstance()->getConnectedNetwork();
+}
+
+void VLLandedConnectionDeviceWork::getHostname() {
+    VLNetManager::sharedInstance()->getHostname();
 }
 
 void VLInstallLandedConnectionDeviceWork() {

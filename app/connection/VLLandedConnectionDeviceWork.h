@@ -1,8 +1,10 @@
 #pragma once
 
-// The connection manager's device work as the landed parts do it: the API
-// list and the gates read from it on the API versions manager, and the
-// restore and stop of the file-operation queue on the network manager. The
+// The connection manager's device work as the landed parts do it: the device
+// calls, scanner, battery and registration on the connection manager, the
+// API list and the gates read from it on the API versions manager, the
+// network's kind and the host name on the network manager, and the restore
+// and stop of the file-operation queue on the network manager. The
 // application installs it at launch; what it does not override keeps the
 // base's answers until its part lands.
 
@@ -12,6 +14,18 @@
 
 class VLLandedConnectionDeviceWork : public VLConnectionDeviceWork {
 public:
+    // Device calls of the connection manager.
+    void getSSID() override;
+    void getHDDStatistics() override;
+    void getCategoryCount() override;
+    void getTelemetry() override;
+    void getBatteryStatus() override;
+    void handleClientDeviceRegistration() override;
+    void performCloudCalls() override;
+    void startScannerStatusTimer() override;
+    void stopScannerStatusTimer() override;
+    void cancelStatusRequests() override;
+    bool isAutoNavigationAllowed() const override;
     // API versions.
     bool hasAvailableAPIs() const override;
     void clearAvailableAPIs() override;
@@ -21,6 +35,10 @@ public:
     // File-operation queue.
     void restoreFileOperations() override;
     void cancelFileOperationsAndProgressWithoutRemovingDBEntry() override;
+    // Device settings of the network manager.
+    void isNetworkAccessPoint() override;
+    void getConnectedNetwork() override;
+    void getHostname() override;
 };
 
 /// Installs the landed device work (and the API versions manager's gates) for the connection manager.

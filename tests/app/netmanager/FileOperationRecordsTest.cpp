@@ -269,8 +269,10 @@ TEST_F(FileOperationRecordsTest, AtLaunchTheKeepAlivesDeviceWorkGoesToTheAPIList
         return added;
     };
 
-    // No list yet: it is asked for, and the stored batch is sent again.
-    EXPECT_EQ(sentOnReply("UID-1"), (std::vector<std::string>{"fileOperation.psp", "getAPIVersions.psp"}));
+    // No list yet: it is asked for, and the stored batch is sent again. The network manager asks
+    // for the network's kind on every reply, and for its name when the device is new.
+    EXPECT_EQ(sentOnReply("UID-1"), (std::vector<std::string>{"fileOperation.psp", "getAPIVersions.psp",
+                                                              "getConnectedNetwork.psp", "isAP.psp"}));
     EXPECT_EQ(net->retrieveNumberOfFileOperationRequests(), 1);
 
     // Stopping the network work stops the queue and keeps the record.
@@ -282,11 +284,12 @@ TEST_F(FileOperationRecordsTest, AtLaunchTheKeepAlivesDeviceWorkGoesToTheAPIList
     auto list = std::make_shared<VLAPIVersionsManager::APIList>();
     list->push_back(VLAPIItem::itemWithDictionary(pf::Dictionary{{"name", "fileOperation.psp"}}));
     apis->setAvailableAPIs(list);
-    EXPECT_EQ(sentOnReply("UID-1"), (std::vector<std::string>{"fileOperation.psp"}));
+    EXPECT_EQ(sentOnReply("UID-1"), (std::vector<std::string>{"fileOperation.psp", "isAP.psp"}));
 
     // Another device at the address: its predecessor's list goes and a new one is asked for.
     net->stopNetworkActivity();
-    EXPECT_EQ(sentOnReply("UID-2"), (std::vector<std::string>{"getAPIVersions.psp"}));
+    EXPECT_EQ(sentOnReply("UID-2"),
+              (std::vector<std::string>{"getAPIVersions.psp", "getConnectedNetwork.psp", "isAP.psp"}));
     EXPECT_FALSE(apis->availableAPIs());
     EXPECT_EQ(operations().size(), 1u);
 }
