@@ -143,7 +143,11 @@ TEST_F(PerformerRoadTest, ACopyCarriesItsEncodedDestinationAndANotConnectedDevic
     again->performer->deleteSelectedItems();
     EXPECT_FALSE(posted.named(kVLFileOperationsFailedNotification).empty());
     pf::test::runUntilIdle();
-    EXPECT_TRUE(requestsTo("fileOperation.psp").empty());
+    // The copy above, refused by the device, may still be retried; the delete is never sent.
+    for (const auto& r : requestsTo("fileOperation.psp")) {
+        const auto operation = r.param("operation");
+        EXPECT_TRUE(operation && operation->value != "DELETE");
+    }
 }
 
 TEST_F(PerformerRoadTest, APlaylistIsCreatedOnTheDeviceAndASecondOfThatNameIsRefused) {
