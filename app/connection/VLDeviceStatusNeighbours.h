@@ -52,7 +52,7 @@ public:
     virtual void getAgents() {}
 };
 
-/// The device cloud-sync manager (subsystem 22) as the connection manager starts it.
+/// The device cloud-sync manager as the connection manager starts it.
 class VLCloudServiceConnection {
 public:
     virtual ~VLCloudServiceConnection() = default;
