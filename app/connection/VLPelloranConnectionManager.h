@@ -111,6 +111,8 @@ public:
     std::optional<std::string> configuredIP() const { return configuredIP_; }
     std::optional<std::string> pelloranClients() const { return pelloranClients_; }
     std::optional<std::string> failedToConnectNetwork() const { return failedToConnectNetwork_; }
+    /// A remote path is in use: no stored network failed to connect.
+    void clearFailedToConnectNetwork() { failedToConnectNetwork_.reset(); }
     std::optional<std::string> currentWIFIname() const { return currentWIFIname_; }
     bool internetReachable() const override { return internetReachable_; }
     bool isAPMode() const override { return isAPMode_; }

@@ -1,0 +1,76 @@
+#include "app/connection/VLRemoteAccessEnvironment.h"
+
+#include "app/connection/VLBonjourManager.h"
+#include "app/connection/VLConnectionNeighbours.h"
+#include "app/connection/VLPelloranConnectionManager.h"
+#include "app/netmanager/VLNetManager.h"
+
+namespace {
+
+std::shared_ptr<VLPelloranConnectionManager> connection() { return VLPelloranConnectionManager::sharedInstance(); }
+
+}  // namespace
+
+bool VLRemoteAccessEnvironment::wifiUP() const { return connection()->wifiUP(); }
+bool VLRemoteAccessEnvironment::dataPlanUP() const { return connection()->dataPlanUP(); }
+long VLRemoteAccessEnvironment::serviceOK() const { return connection()->serviceOK(); }
+void VLRemoteAccessEnvironment::setServiceOK(long value) { connection()->setServiceOK(value); }
+long VLRemoteAccessEnvironment::getNetworkStatus() const { return connection()->getNetworkStatus(); }
+
+void VLRemoteAccessEnvironment::makeCurrentDevice(const std::shared_ptr<VLPelloranNetworkItem>& device) {
+    const auto manager = connection();
+    manager->setCurrentDevice(device);
+    if (device && device->ipAddress) manager->setPelloranIPAddress(*device->ipAddress);
+}
+
+void VLRemoteAccessEnvironment::useDeviceAddress(const std::string& address) {
+    const auto manager = connection();
+    manager->updateIP(address);
+    manager->setPelloranIPAddress(address);
+}
+
+void VLRemoteAccessEnvironment::clearAllForNewPelloranCommunication() {
+    connection()->clearAllForNewPelloranCommunication();
+}
+void VLRemoteAccessEnvironment::clearFailedToConnectNetwork() { connection()->clearFailedToConnectNetwork(); }
+void VLRemoteAccessEnvironment::validateAvailabilityOfIPAddress() { connection()->validateAvailabilityOfIPAddress(); }
+void VLRemoteAccessEnvironment::selectedAgentChanged(bool differentObject) {
+    connection()->selectedAgentChanged(differentObject);
+}
+
+void VLRemoteAccessEnvironment::wakeUpPingAsync(bool async) { VLNetManager::sharedInstance()->wakeUpPingAsync(async); }
+
+std::vector<std::shared_ptr<VLPelloranNetworkItem>> VLRemoteAccessEnvironment::filteredZRVDevices() const {
+    return VLNeighbour<VLDeviceDiscovery>()->filteredZRVDevices();
+}
+
+std::shared_ptr<pf::Observable> VLRemoteAccessEnvironment::discoveryManager() const {
+    return VLBonjourManager::sharedInstance();
+}
+
+bool VLRemoteAccessEnvironment::allowsCommunicationOverDataPlan() const {
+    return VLNeighbour<VLConnectionApplication>()->allowsCommunicationOverDataPlan();
+}
+bool VLRemoteAccessEnvironment::isTablet() const { return VLNeighbour<VLConnectionApplication>()->isTablet(); }
+
+// The sign-in and on-device screens belong to screens not built yet.
+void VLRemoteAccessEnvironment::showVorrelLoginScreen() {}
+void VLRemoteAccessEnvironment::openOnDeviceContent() {}
+void VLRemoteAccessEnvironment::letUserPickDevice() {
+    VLNeighbour<VLConnectionApplication>()->popToRootViewController(false);
+}
+void VLRemoteAccessEnvironment::handleDeviceChangeEvent() {}
+
+void VLRemoteAccessEnvironment::sendEvent(const std::string& category, const std::string& action,
+                                          const std::string& label, long value) {
+    (void)value;
+    VLNeighbour<VLConnectionApplication>()->sendEvent(category, action, label);
+}
+
+void VLRemoteAccessEnvironment::disconnectFromCastingDevice() {}
+
+std::shared_ptr<VLRemoteAccessEnvironment> VLRemoteAccessEnvironmentCurrent() {
+    if (auto installed = VLRemoteAccessEnvironmentProvider::current()) return installed;
+    static const auto landed = std::make_shared<VLRemoteAccessEnvironment>();
+    return landed;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The two remote-access managers as the connection spine sees them
+// (VLConnectionRemoteAccess): the hosted manager's agents and credential
+// rule, the relay manager's devices and connection.
+
+#include "app/connection/VLConnectionNeighbours.h"
+#include "app/connection/VLRemoteAccessDevice.h"
+
+class VLRemoteAccessServices : public VLConnectionRemoteAccess {
+public:
+    std::optional<VLRemoteDevice> selectedAgent() const override;
+    void setSelectedAgent(const std::optional<VLRemoteDevice>& agent) override;
+    void resetHostedSession() override;
+    long numberOfAvailableDevices() const override;
+    bool hasAgents() const override;
+    void selectPrefferedCommunication() override;
+    void connectToTheOnlyDeviceIfAvailable() override;
+    void getAgents() override;
+    bool isVorrelURL(const std::string& url) const override;
+    std::optional<std::string> vorrelUsername() const override;
+    std::optional<std::string> vorrelPassword() const override;
+    std::optional<VLRemoteDevice> selectedDevice() const override;
+    void disconnect() override;
+    void logout() override;
+    void autoLoginToRemoteAccess() override;
+    std::vector<std::string> filteredWANDeviceSerials() const override;
+    long numberOfWANDevices() const override;
+
+    /// A descriptor as the spine reads it.
+    static std::optional<VLRemoteDevice> remoteDevice(const VLRemoteAccessDevicePtr& device);
+};
+
+/// Installs the remote-access managers as the connection spine's neighbour.
+void VLInstallRemoteAccessServices();
