@@ -123,7 +123,7 @@ void VLVorrelConnectionManager::getVorrelAgentsForUsername(const std::optional<s
     vorrelPassword_ = password;
     readBaseURL();
     const pf::URLPtr url = pf::URL::URLWithString(vorrelDefaultURL_.value_or("") + "agents");
-    if (!url) {
+    if (!url || isNilOrEmpty(url->host())) {
         // No usable base URL: fails as an unreachable service would.
         VLFileLog(VLLogLevelError, VLLogContextWebS, "Talmet - no base URL for the agents");
         setState(Requested);

@@ -7,6 +7,7 @@
 #include "app/connection/VLConnectionNeighbours.h"
 #include "app/connection/VLLandedConnectionDeviceWork.h"
 #include "app/connection/VLPelloranConnectionManager.h"
+#include "app/connection/VLRemoteAccessServices.h"
 #include "app/content/VLDataManager.h"
 #include "app/core/VLCacheManager.h"
 #include "app/core/VLFolderItem.h"
@@ -57,6 +58,8 @@ public:
         VLBonjourManager::sharedInstance()->installServices();
         // The API list, the gates and the file-operation queue of the keep-alive and the clearing operations.
         VLInstallLandedConnectionDeviceWork();
+        // The hosted and relay managers, unless a test put its own in their place.
+        if (!VLConnectionRemoteAccessProvider::current()) VLInstallRemoteAccessServices();
         std::weak_ptr<VLPelloranConnectionManager> weak = manager;
         VLSetLogFirmwareRevisionSource([weak] {
             auto m = weak.lock();

@@ -50,9 +50,12 @@ protected:
 
 TEST_F(RelayManagerTest, SignInStartsTheLibraryOnceAndEndsWithTheSignInNotification) {
     ratest::Heard heard({kVLRemoteAccessSignInNotificationFinished});
+    ratest::LogLines log;
     const auto manager = relay();
     EXPECT_TRUE(bridge->snapshot().empty()) << "nothing stored: no sign-in at creation";
     manager->logInWithUsernameAndPassowrd("anna@example.test", "secret");
+    EXPECT_GT(log.size(), 0u);
+    EXPECT_TRUE(log.containing("secret").empty());
     EXPECT_EQ(manager->state(), VLRemoteAccessConnectionManager::SigningIn);
     EXPECT_EQ(bridge->snapshot(), (std::vector<std::string>{"start", "login"}));
     answerLogin(true);

@@ -64,6 +64,7 @@ protected:
 TEST_F(HostedManagerTest, TheAgentListSignsInAndOnlyThenStoresTheCredentials) {
     service.setRoutes(agentsRoute(kTwoAgents));
     ratest::Heard heard({kVLRemoteAccessSignInNotificationFinished, kVLFinishedGettingDevicesForNotification});
+    ratest::LogLines log;
     const auto manager = hosted();
     manager->getVorrelAgentsForUsername("anna", "pässwörd", false);
     EXPECT_EQ(manager->state(), VLVorrelConnectionManager::Requested);
@@ -92,6 +93,9 @@ TEST_F(HostedManagerTest, TheAgentListSignsInAndOnlyThenStoresTheCredentials) {
         EXPECT_EQ(r.path, "/agents");
     }
     EXPECT_EQ(seen.back().authorization, basic("anna", "pässwörd"));
+    EXPECT_GT(log.size(), 0u);
+    EXPECT_TRUE(log.containing("pässwörd").empty());
+    EXPECT_TRUE(log.containing(pf::Base64::encode(std::string("anna:pässwörd"))).empty());
 }
 
 TEST_F(HostedManagerTest, AnEmptyListSignsInWithNoAgentsAndTheChoiceFallsToTheDeviceCount) {

@@ -29,6 +29,7 @@
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/ProxySettings.h"
+#include "platform/system/SystemLog.h"
 #include "relay/connect/bridge/VLRADevice.h"
 #include "relay/core/crypto/RSAKey.h"
 #include "support/Fixtures.h"
@@ -185,6 +186,34 @@ struct Heard {
                 }));
         }
     }
+};
+
+/// Every system-log line while it lives.
+class LogLines {
+public:
+    LogLines() {
+        pf::SystemLog::setSink([this](std::string_view line) {
+            std::lock_guard lock(mutex_);
+            lines_.emplace_back(line);
+        });
+    }
+    ~LogLines() { pf::SystemLog::setSink({}); }
+    /// The lines that contain `text`.
+    std::vector<std::string> containing(const std::string& text) const {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> out;
+        for (const auto& l : lines_)
+            if (l.find(text) != std::string::npos) out.push_back(l);
+        return out;
+    }
+    std::size_t size() const {
+        std::lock_guard lock(mutex_);
+        return lines_.size();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
 };
 
 /// Runs the main loop's ready work until `done` holds (a reply from a real
