@@ -135,7 +135,8 @@ TEST_F(HostedManagerTest, AReplyThatIsNoListFailsAsTheServiceNotAvailable) {
     }
 }
 
-TEST_F(HostedManagerTest, AnUnreachableServiceKeepsTheCredentialsForALaterTry) {
+TEST_F(HostedManagerTest, AnUnreachableOrSilentServiceKeepsTheCredentialsForALaterTry) {
+    // Nothing listens: a connection failure.
     defaults()->setObject("https://127.0.0.1:" + std::to_string(pftest::freeLoopbackPort()) + "/",
                           kUserDefaultsTalmetProductionBaseURL);
     ratest::Heard heard({kVLRemoteAccessSignInNotificationFinished});
@@ -144,9 +145,20 @@ TEST_F(HostedManagerTest, AnUnreachableServiceKeepsTheCredentialsForALaterTry) {
     EXPECT_EQ(manager->state(), VLVorrelConnectionManager::Idle);
     EXPECT_EQ(manager->vorrelUsername(), "anna");
     EXPECT_EQ(manager->vorrelPassword(), "pw");
-    EXPECT_EQ(environment->count("loginScreen"), 0);
     ASSERT_EQ(heard.infos.size(), 1u);
     EXPECT_EQ(heard.infos[0][kVLErrorKey].objectAs<pf::Error>()->code(), 1);
+
+    // The service never answers: the engine's time-out, on the manual clock.
+    defaults()->setObject(std::string("https://service.vorrel.test/"), kUserDefaultsTalmetProductionBaseURL);
+    service.setRoutes(R"({"/agents": {"hang": 60, "body": "[]"}})");
+    manager->getVorrelAgentsForUsername("anna", "pw", false);
+    ASSERT_TRUE(ratest::runMainUntil([&] { return !service.requests().empty(); }));
+    ASSERT_TRUE(pf::test::runUntil([] { return !VLVorrelConnectionManager::runningRequest(); }, 120));
+    EXPECT_EQ(manager->state(), VLVorrelConnectionManager::Idle);
+    EXPECT_EQ(manager->vorrelPassword(), "pw");
+    ASSERT_EQ(heard.infos.size(), 2u);
+    EXPECT_EQ(heard.infos[1][kVLErrorKey].objectAs<pf::Error>()->code(), 2);
+    EXPECT_EQ(environment->count("loginScreen"), 0);
 }
 
 TEST_F(HostedManagerTest, NoRequestWithoutAnAllowedNetworkCredentialsOrWhileOneRuns) {
