@@ -6,6 +6,7 @@
 // and the device kind. Gates are plain in-memory searches, safe from any
 // thread; the list is replaced only on the main thread.
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "app/webservice/VLAdministrationServices.h"
 #include "app/webservice/VLBaseWebServiceAPI.h"
 #include "app/webservice/VLWebServiceServices.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
 /// One entry of the device's call list.
@@ -49,6 +51,21 @@ public:
     virtual void getConnectedNetwork();
 };
 using VLAPIVersionsFollowUpsProvider = VLServiceProvider<VLAPIVersionsFollowUps>;
+
+class RQEHTTPRequest;
+class RQEHTTPRequestDelegate;
+
+/// Told when a new link to the web file manager arrives.
+class VLLinkToFerrowynDelegate {
+public:
+    virtual ~VLLinkToFerrowynDelegate() = default;
+    virtual bool respondsToFerrowynLinkChanged() const { return true; }
+    virtual void ferrowynLinkChanged(const std::string& link) { (void)link; }
+};
+
+/// The web-access server of the hosted remote-access service ("host" or "host:port"; port 443 by default).
+inline constexpr char kVLWebAccessHostKey[] = "com.halvorn.pelloran.kUserDefaultsWebAccessHostKey";
+inline constexpr char kVLDefaultWebAccessHost[] = "webaccess.halvorn.com";
 
 class VLAPIVersionsManager : public VLBaseWebServiceAPI, public VLWebServiceFeatureGates, public VLAdministrationGates {
 public:
@@ -205,6 +222,34 @@ public:
     void requestFinished(const VLWebServiceResponse& response) override;
     void requestFailed(const VLWebServiceResponse& response) override;
 
+    // Web file manager and the NAS firmware version.
+    static constexpr long kBrisolaFWVersionTag = 1005;
+    static constexpr long kFerrowynInstalledTag = 1006;
+    static constexpr long kFerrowynMobileFriendlyTag = 1007;
+    static constexpr long kFerrowynTokenTag = 1008;
+    static constexpr long kFerrowynLinkTag = 1009;
+    void getBrisolaFWVersionRequest();
+    void isFerrowynAppInstalledRequest();
+    void isFerrowynMobileFriendlyRequest();
+    /// The token, then the signed link (the user confirmed the offer).
+    void requestForFerrowynAuthToken();
+    void requestForFerrowynLink();
+    bool isFerrowynAppInstalled() const;
+    bool isFerrowynAppMobileFriendly() const;
+    std::optional<std::string> brisolaFWVersion() const;
+    std::optional<std::string> ferrowynToken() const;
+    std::optional<std::string> getFerrowynLink() const;
+    void setFinalFerrowynLink(const std::string& link);
+    /// Token and link to none; the flags and the version stay.
+    void resetFerrowynInfo();
+    void setFerrowynDelegate(std::weak_ptr<VLLinkToFerrowynDelegate> delegate);
+    /// Cancels the running web file-manager requests (the waiting overlay was closed).
+    void cancelFerrowynRequests();
+    /// Every cookie of the request's list into the shared storage, for the web page opened later.
+    static void saveCookieFromRQERequest(const std::shared_ptr<RQEHTTPRequest>& request);
+    /// "https://<web-access host>:443/" + path (and query).
+    static pf::URLPtr webAccessURL(const std::string& pathAndQuery);
+
 protected:
     VLAPIVersionsManager() = default;
 
@@ -217,6 +262,20 @@ private:
     bool firmwareAtLeast(const char* version, bool talmet) const { return apiVersionGreaterOrEqualTo(version, talmet); }
     /// Talmet firmware at or above its first sortable revision.
     bool talmetSort() const;
+
+    struct FerrowynCall;
+    void startFerrowynRequest(long tag, const pf::URLPtr& url, const std::string& shownInLog);
+    void ferrowynRequestFinished(long tag, const std::shared_ptr<RQEHTTPRequest>& request);
+    void ferrowynRequestFailed(long tag, const std::shared_ptr<RQEHTTPRequest>& request);
+
+    mutable std::mutex ferrowynMutex_;
+    std::map<long, std::shared_ptr<FerrowynCall>> ferrowynCalls_;
+    bool isFerrowynInstalled_ = false;
+    bool isFerrowynMobileFriendly_ = false;
+    std::optional<std::string> ferrowynToken_;
+    std::optional<std::string> ferrowynLink_;
+    std::optional<std::string> brisolaFWVersionString_;
+    std::weak_ptr<VLLinkToFerrowynDelegate> ferrowynDelegate_;
 
     mutable std::mutex listMutex_;
     std::shared_ptr<const APIList> availableAPIs_;

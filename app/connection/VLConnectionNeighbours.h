@@ -138,6 +138,9 @@ public:
     virtual void isFerrowynAppInstalledRequest() {}
     virtual void getBrisolaFWVersionRequest() {}
     virtual void addUpdateFirmwareNotificationIfNeeded() {}
+    // Backup-status report of the current device (started again on a new relay address).
+    virtual void startBackupStatusSupport(const std::shared_ptr<VLPelloranNetworkItem>& device) { (void)device; }
+    virtual void stopBackupStatusSupport(const std::shared_ptr<VLPelloranNetworkItem>& device) { (void)device; }
     // Transfers.
     virtual void resumeUploadQueues() {}
     virtual void restartUpload() {}

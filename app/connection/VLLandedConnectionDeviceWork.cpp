@@ -1,6 +1,7 @@
 #include "app/connection/VLLandedConnectionDeviceWork.h"
 
 #include "app/connection/VLAPIVersionsManager.h"
+#include "app/connection/VLFirmwareUpgradeManager.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/netmanager/VLNetManager.h"
 
@@ -103,4 +104,16 @@ void VLLandedConnectionDeviceWork::getHostname() {
 void VLInstallLandedConnectionDeviceWork() {
     versions()->installServices();
     VLConnectionDeviceWorkProvider::setCurrent(std::make_shared<VLLandedConnectionDeviceWork>());
+}
+
+void VLLandedConnectionDeviceWork::startBackupStatusSupport(const std::shared_ptr<VLPelloranNetworkItem>& device) {
+    if (device) device->configureIFTTSupport();
+}
+
+void VLLandedConnectionDeviceWork::stopBackupStatusSupport(const std::shared_ptr<VLPelloranNetworkItem>& device) {
+    if (device) device->stopIFTTSupport();
+}
+
+void VLLandedConnectionDeviceWork::addUpdateFirmwareNotificationIfNeeded() {
+    VLFirmwareUpgradeManager::sharedInstance()->addUpdateFirmwareNotificationIfNeeded();
 }

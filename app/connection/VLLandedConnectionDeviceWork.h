@@ -32,6 +32,10 @@ public:
     void getAPIVersions() override;
     bool isScannerStatusSupported() const override;
     bool isGetHostnameAPIAvailable() const override;
+    // Firmware and backup-status report.
+    void addUpdateFirmwareNotificationIfNeeded() override;
+    void startBackupStatusSupport(const std::shared_ptr<VLPelloranNetworkItem>& device) override;
+    void stopBackupStatusSupport(const std::shared_ptr<VLPelloranNetworkItem>& device) override;
     // File-operation queue.
     void restoreFileOperations() override;
     void cancelFileOperationsAndProgressWithoutRemovingDBEntry() override;

@@ -194,9 +194,11 @@ void VLPelloranConnectionManager::setCurrentDevice(const std::shared_ptr<VLPello
         shared->setObject(serial, kUserDefaultsPrefferedZRVDevice);
         shared->synchronize();
     }
-    // The backup-status support of the old device stops, the new one's starts
-    // (their own part); here only the device changes.
+    // The backup-status support of the old device stops, the new one's starts.
+    const std::shared_ptr<VLPelloranNetworkItem> previous = currentDevice_;
     setLocked("currentDevice", currentDevice_, device);
+    if (previous && previous != device) VLNeighbour<VLConnectionDeviceWork>()->stopBackupStatusSupport(previous);
+    if (device) VLNeighbour<VLConnectionDeviceWork>()->startBackupStatusSupport(device);
 }
 
 void VLPelloranConnectionManager::setPelloranIPAddress(const std::string& address) {
@@ -227,7 +229,10 @@ void VLPelloranConnectionManager::updateIP(const std::string& address) {
 }
 
 void VLPelloranConnectionManager::gotRAUpdateIpAndPort(const std::string& addressAndPort) {
-    if (currentDevice_) currentDevice_->deviceAddress = addressAndPort;
+    if (!currentDevice_) return;
+    currentDevice_->deviceAddress = addressAndPort;
+    // A new relay address: the backup-status support is asked for again.
+    VLNeighbour<VLConnectionDeviceWork>()->startBackupStatusSupport(currentDevice_);
 }
 
 void VLPelloranConnectionManager::selectedAgentChanged(bool differentObject) {

@@ -5,6 +5,7 @@
 // devices: five slots per Wi-Fi network, written to the standard and the
 // app-group settings alike, read back through the keyed-archive allow-list.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,36 @@
 #include "platform/foundation/Value.h"
 
 class VLBaseItem;
+class VLBrisolaIFTTBackupStatus;
+namespace pf {
+class Notification;
+class URLSession;
+}  // namespace pf
+
+/// Posted by the automatic upload when it has finished, with a VLBrisolaIFTTBackupStatus as object.
+inline constexpr char kVLFinishedUploadingNotification[] = "VLFinishedUploading";
+/// The setting naming the PEM file of the key that signs backup-status reports
+/// (else the bundle resource "private.key").
+inline constexpr char kVLBackupStatusSigningKeyPathKey[] = "com.halvorn.pelloran.kVLBackupStatusSigningKeyPathKey";
+
+/// A flag written on a session's queue and read anywhere; copies take its value.
+class VLSharedFlag {
+public:
+    VLSharedFlag(bool value = false) : value_(value) {}
+    VLSharedFlag(const VLSharedFlag& other) : value_(other.value_.load()) {}
+    VLSharedFlag& operator=(const VLSharedFlag& other) {
+        value_.store(other.value_.load());
+        return *this;
+    }
+    VLSharedFlag& operator=(bool value) {
+        value_.store(value);
+        return *this;
+    }
+    operator bool() const { return value_.load(); }
+
+private:
+    std::atomic<bool> value_;
+};
 
 // Archive keys of the descriptor's own fields.
 inline constexpr char kVLPelloranNetworkItemIPAddressKey[] = "com.halvorn.pelloran.vlpellorannetworkitem.ipAddressKey";
@@ -69,8 +100,8 @@ public:
     bool isHardwired = false;
     long long netInterfaces = 0;
     std::optional<std::string> dataRate;
-    bool isSupportedAPIVersion = false;
-    bool isPingAutoUploadFinishedSupported = false;
+    VLSharedFlag isSupportedAPIVersion = false;
+    VLSharedFlag isPingAutoUploadFinishedSupported = false;
     /// 1 reachable, 0 not (the service-status probe's answer).
     long long reachabilityStatus = 0;
     long long lastAccessedMainScreenType = 0;
@@ -129,6 +160,28 @@ public:
     static void setReachabilityProbe(ReachabilityProbe probe);
     void checkIfConnectionIsAvailablewithCompletion(std::function<void(long)> completion);
 
+    // Backup-status report to a NAS that supports it.
+    /// The descriptor's own session (60 s), made on first need.
+    std::shared_ptr<pf::URLSession> urlSession;
+    /// Stores the relay address, then checks the support again.
+    void setDeviceAddress(const std::optional<std::string>& address);
+    /// Observes finished uploads (once) and asks the device for the version and the capability.
+    void configureIFTTSupport();
+    void stopIFTTSupport();
+    void startURLSession();
+    /// The completions run on the session's queue, only when a request was sent.
+    void fetchRemoteDeviceForAPIVersionWithCompletion(std::function<void()> completion);
+    void fetchRemoteDeviceForCapabilitiesWithCompletion(std::function<void()> completion);
+    void sendIFTTPingStatus(const pf::Notification& notification);
+    /// True when the report was sent; a report that cannot be signed is not.
+    bool reportFinishedUploadForIFTTWithStatus(const std::shared_ptr<VLBrisolaIFTTBackupStatus>& status);
+    /// Upper-case hexadecimal RSA (PKCS #1 v1.5, MD5) signature of the text's UTF-8 bytes; none on failure.
+    static std::optional<std::string> MD5StringAndSign(const std::string& text, const std::string& keyPath);
+    /// The signing key's file: the setting, else the bundle resource.
+    static std::optional<std::string> signingKeyPath();
+    /// Where the API requests go: the address when set, else the relay address.
+    std::optional<std::string> requestAddress() const;
+
     std::string classNameForArchiver() const override { return "VLPelloranNetworkItem"; }
     void encodeWithCoder(pf::Dictionary& coder) const override;
     /// Decodes an archive of this class; none for anything else (foreign, cut or oversized data).
@@ -136,6 +189,8 @@ public:
     std::optional<pf::Data> archive() const;
 
 private:
+    /// Shared by copies (the archive takes one): whether finished uploads are observed.
+    std::shared_ptr<std::atomic<bool>> observingUploads_ = std::make_shared<std::atomic<bool>>(false);
     void saveUnderFullKey(const std::string& fullKey) const;
     static std::shared_ptr<VLPelloranNetworkItem> loadUnderFullKey(const std::string& fullKey, bool shared);
 };

@@ -1,5 +1,6 @@
 #include "platform/net/HTTPReadStream.h"
 
+#include "platform/foundation/InputStream.h"
 #include "platform/net/detail/HTTPExchange.h"
 
 namespace pf {
@@ -12,7 +13,10 @@ HTTPReadStream::~HTTPReadStream() {
 }
 
 std::shared_ptr<HTTPReadStream> HTTPReadStream::createForHTTPRequest(std::shared_ptr<const HTTPMessage> request) {
-    return createForStreamedHTTPRequest(std::move(request), nullptr);
+    // The message's own body goes out after its head, as a body stream would.
+    InputStreamPtr body;
+    if (request && request->body() && !request->body()->empty()) body = InputStream::inputStreamWithData(*request->body());
+    return createForStreamedHTTPRequest(std::move(request), std::move(body));
 }
 
 std::shared_ptr<HTTPReadStream> HTTPReadStream::createForStreamedHTTPRequest(std::shared_ptr<const HTTPMessage> request,
