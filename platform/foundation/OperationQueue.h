@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +61,10 @@ public:
     /// operations (running ones go on). Fixed at 1 for the main queue.
     long maxConcurrentOperationCount() const;
     void setMaxConcurrentOperationCount(long count);
+    /// The platform's quality-of-service class (25 user-initiated, 9
+    /// background, -1 default); kept for callers, it does not reorder work.
+    long qualityOfService() const { return qualityOfService_.load(); }
+    void setQualityOfService(long qos) { qualityOfService_.store(qos); }
 
     /// Adds an operation. One that is already in a queue, executing or
     /// finished is not added.
@@ -85,6 +90,7 @@ public:
     Value valueForKey(const std::string& key) const override;
 
 private:
+    std::atomic<long> qualityOfService_{-1};
     class OperationObserver;
     struct Entry {
         std::shared_ptr<Operation> operation;

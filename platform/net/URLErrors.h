@@ -18,5 +18,7 @@ inline constexpr long kURLErrorBadServerResponse = -1011;
 inline constexpr long kURLErrorFileDoesNotExist = -1100;
 inline constexpr long kURLErrorSecureConnectionFailed = -1200;
 inline constexpr long kURLErrorServerCertificateUntrusted = -1202;
+inline constexpr long kURLErrorCannotCreateFile = -3000;
+inline constexpr long kURLErrorCannotWriteToFile = -3003;
 
 }  // namespace pf

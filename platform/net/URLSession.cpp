@@ -1,6 +1,10 @@
 #include "platform/net/URLSession.h"
 
+#include <atomic>
+
+#include "platform/foundation/OperationQueue.h"
 #include "platform/net/URLConnection.h"
+#include "platform/net/detail/TransferChannel.h"
 
 namespace pf {
 
@@ -84,8 +88,103 @@ void URLSessionDataTask::complete(const Data& data, const HTTPURLResponsePtr& re
     if (completion) completion(data, response, error);
 }
 
+namespace {
+std::atomic<bool> backgroundSessionsFail{false};
+}
+
 URLSession::URLSession(const URLSessionConfiguration& configuration)
     : configuration_(configuration), queue_(DispatchQueue::create("URLSessionDelegateQueue")) {}
+
+URLSession::~URLSession() {
+    if (!channel_) return;
+    channel_->detach(this);
+    // An ordinary session's transfers end with it; a background one's go on.
+    if (!channel_->isBackground()) channel_->cancelAll();
+}
+
+std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(const URLSessionConfiguration& configuration,
+                                                                 std::weak_ptr<URLSessionDelegate> delegate,
+                                                                 std::shared_ptr<OperationQueue> delegateQueue) {
+    if (configuration.identifier && (configuration.identifier->empty() || backgroundSessionsFail)) return nullptr;
+    auto session = std::shared_ptr<URLSession>(new URLSession(configuration));
+    if (!delegateQueue) {
+        delegateQueue = OperationQueue::create();
+        delegateQueue->setMaxConcurrentOperationCount(1);
+    }
+    session->operationQueue_ = delegateQueue;
+    session->channel_ = configuration.identifier
+                            ? detail::TransferChannel::background(*configuration.identifier, configuration)
+                            : detail::TransferChannel::local(configuration);
+    session->channel_->attach(session, std::move(delegate), delegateQueue);
+    return session;
+}
+
+bool URLSession::isAttached() const {
+    return channel_ && channel_->isAttached(this);
+}
+
+URLSessionDownloadTaskPtr URLSession::downloadTaskWithRequest(URLRequestPtr request) {
+    if (!request || !isAttached()) return nullptr;
+    return channel_->newDownload(std::move(request));
+}
+
+URLSessionDownloadTaskPtr URLSession::downloadTaskWithResumeData(const Data& resumeData) {
+    if (!isAttached()) return nullptr;
+    auto resume = detail::ResumeRecord::decode(resumeData);
+    if (!resume) return nullptr;
+    return channel_->newDownloadFromResume(*resume);
+}
+
+URLSessionUploadTaskPtr URLSession::uploadTaskWithRequest(URLRequestPtr request, const std::string& fromFile) {
+    if (!request || !isAttached()) return nullptr;
+    return channel_->newUpload(std::move(request), fromFile);
+}
+
+void URLSession::getTasksWithCompletionHandler(TasksHandler handler) {
+    std::vector<URLSessionTaskPtr> live;
+    if (channel_ && isAttached()) live = channel_->liveTasks();
+    DispatchQueue::global().async([handler = std::move(handler), live = std::move(live)] {
+        std::vector<URLSessionUploadTaskPtr> uploads;
+        std::vector<URLSessionDownloadTaskPtr> downloads;
+        for (const auto& task : live) {
+            if (task->kind() == URLSessionTask::Kind::Upload)
+                uploads.push_back(std::static_pointer_cast<URLSessionUploadTask>(task));
+            else
+                downloads.push_back(std::static_pointer_cast<URLSessionDownloadTask>(task));
+        }
+        if (handler) handler({}, uploads, downloads);
+    });
+}
+
+void URLSession::flushWithCompletionHandler(std::function<void()> handler) {
+    DispatchQueue::global().async([handler = std::move(handler)] {
+        if (handler) handler();
+    });
+}
+
+void URLSession::finishTasksAndInvalidate() {
+    if (channel_) channel_->invalidate(this, false);
+}
+
+void URLSession::invalidateAndCancel() {
+    if (channel_) channel_->invalidate(this, true);
+}
+
+void URLSession::detachBackgroundSessionsForTesting() {
+    detail::TransferChannel::detachAll();
+}
+
+void URLSession::restartBackgroundTransfersForTesting() {
+    detail::TransferChannel::restartAll();
+}
+
+bool URLSession::waitForBackgroundTransfersForTesting(const std::string& identifier, double seconds) {
+    return detail::TransferChannel::waitIdle(identifier, seconds);
+}
+
+void URLSession::setBackgroundSessionsFailForTesting(bool fail) {
+    backgroundSessionsFail = fail;
+}
 
 std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(const URLSessionConfiguration& configuration) {
     return std::shared_ptr<URLSession>(new URLSession(configuration));

@@ -3,21 +3,49 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/net/URLResponse.h"
+#include "platform/net/URLSessionDelegate.h"
+#include "platform/net/URLSessionTask.h"
 
 namespace pf {
 
+class OperationQueue;
 class URLConnection;
 class URLSession;
 
-/// What a session is made with; only the default form exists.
+namespace detail {
+class TransferChannel;
+}
+
+/// What a session is made with. A background session keeps its transfers
+/// (records and bytes under Library/) beyond its own objects: a later session
+/// with the same identifier gets what they reported meanwhile.
 struct URLSessionConfiguration {
     static URLSessionConfiguration defaultSessionConfiguration() { return {}; }
+    static URLSessionConfiguration ephemeralSessionConfiguration() {
+        URLSessionConfiguration c;
+        c.ephemeral = true;
+        return c;
+    }
+    static URLSessionConfiguration backgroundSessionConfigurationWithIdentifier(std::string identifier) {
+        URLSessionConfiguration c;
+        c.identifier = std::move(identifier);
+        return c;
+    }
+    std::optional<std::string> identifier;
+    bool ephemeral = false;
     double timeoutIntervalForRequest = 60;
+    double timeoutIntervalForResource = 604800;
+    /// Loads of one host beyond this wait for a free place.
+    long HTTPMaximumConnectionsPerHost = 4;
+    bool allowsCellularAccess = true;
 };
 
 /// One load of a session: suspended until resume; its completion runs once
@@ -50,16 +78,62 @@ private:
 /// serial background queue.
 class URLSession : public Object, public std::enable_shared_from_this<URLSession> {
 public:
+    using TasksHandler = std::function<void(const std::vector<URLSessionTaskPtr>& dataTasks,
+                                            const std::vector<URLSessionUploadTaskPtr>& uploadTasks,
+                                            const std::vector<URLSessionDownloadTaskPtr>& downloadTasks)>;
+
     static std::shared_ptr<URLSession> sessionWithConfiguration(const URLSessionConfiguration& configuration);
+    /// A session whose transfer tasks report to the delegate (held weakly) on
+    /// `delegateQueue`, one event at a time (a serial queue of its own when
+    /// none). None when a background session cannot be made (no identifier).
+    static std::shared_ptr<URLSession> sessionWithConfiguration(const URLSessionConfiguration& configuration,
+                                                                std::weak_ptr<URLSessionDelegate> delegate,
+                                                                std::shared_ptr<OperationQueue> delegateQueue);
+    ~URLSession() override;
     std::shared_ptr<URLSessionDataTask> dataTaskWithRequest(URLRequestPtr request,
                                                             URLSessionDataTask::Completion completion);
     const std::shared_ptr<DispatchQueue>& delegateQueue() const { return queue_; }
+    const std::shared_ptr<OperationQueue>& delegateOperationQueue() const { return operationQueue_; }
     const URLSessionConfiguration& configuration() const { return configuration_; }
 
+    /// Transfer tasks (suspended until resume); none after invalidation.
+    URLSessionDownloadTaskPtr downloadTaskWithRequest(URLRequestPtr request);
+    /// Continues a download from what cancelByProducingResumeData gave; none
+    /// when the data is not such.
+    URLSessionDownloadTaskPtr downloadTaskWithResumeData(const Data& resumeData);
+    /// Sends the file's bytes as the request's body.
+    URLSessionUploadTaskPtr uploadTaskWithRequest(URLRequestPtr request, const std::string& fromFile);
+    /// The tasks not yet completed, on a platform queue.
+    void getTasksWithCompletionHandler(TasksHandler handler);
+    /// Nothing is buffered here; the handler runs on a platform queue.
+    void flushWithCompletionHandler(std::function<void()> handler);
+    /// No new tasks; running ones finish, then the delegate hears it became invalid.
+    void finishTasksAndInvalidate();
+    /// As above, with every task cancelled first.
+    void invalidateAndCancel();
+    /// Whether the session still gets its transfers' events.
+    bool isAttached() const;
+
+    // ---- Test controls of the background transfers
+    /// The process "ends": background sessions lose their transfers (their
+    /// delegates hear nothing more) while the transfers run on.
+    static void detachBackgroundSessionsForTesting();
+    /// The transfer service restarts: every background transfer stops with its
+    /// record and bytes kept under Library/; a session made later with the
+    /// same identifier takes them up (running ones go on where they were).
+    static void restartBackgroundTransfersForTesting();
+    /// Waits until no transfer of the identifier is loading (false after `seconds`).
+    static bool waitForBackgroundTransfersForTesting(const std::string& identifier, double seconds);
+    /// Background sessions cannot be made (creation gives none).
+    static void setBackgroundSessionsFailForTesting(bool fail);
+
 private:
+    friend class detail::TransferChannel;
     explicit URLSession(const URLSessionConfiguration& configuration);
     URLSessionConfiguration configuration_;
     std::shared_ptr<DispatchQueue> queue_;
+    std::shared_ptr<OperationQueue> operationQueue_;
+    std::shared_ptr<detail::TransferChannel> channel_;
 };
 
 }  // namespace pf
