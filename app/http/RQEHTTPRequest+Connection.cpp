@@ -177,6 +177,15 @@ void RQEHTTPRequest::startRequest() {
         scheduleReadStream();
     }
     std::weak_ptr<RQEHTTPRequest> weak = keep;
+    // The idle deadline and its check exist before open() sends anything: a
+    // peer that has the request in hand knows the time-out is already running.
+    lastActivityTime_ = pf::Date::now();
+    setStatusTimer(loop_->addStatusCheck([weak] {
+        auto me = weak.lock();
+        if (!me) return;
+        me->checkRequestStatus();
+        if (!me->inProgress_) me->setStatusTimer(nullptr);
+    }));
     bool opened = readStream_->setClient(kStreamEvents, [weak](pf::HTTPReadStream&, pf::StreamEvent event) {
         if (auto me = weak.lock()) me->handleNetworkEvent(event);
     });
@@ -185,6 +194,7 @@ void RQEHTTPRequest::startRequest() {
     oldStream.reset();
 
     if (!opened) {
+        setStatusTimer(nullptr);
         connectionCanBeReused_ = false;
         destroyReadStream();
         failWithError(pf::Error::withDescription(RQEHTTPRequestErrorDomain, RQEErrorCodeBuildingRequest,
@@ -192,13 +202,6 @@ void RQEHTTPRequest::startRequest() {
         return;
     }
     resetProgressAtStart();
-    lastActivityTime_ = pf::Date::now();
-    setStatusTimer(loop_->addStatusCheck([weak] {
-        auto me = weak.lock();
-        if (!me) return;
-        me->checkRequestStatus();
-        if (!me->inProgress_) me->setStatusTimer(nullptr);
-    }));
 }
 
 void RQEHTTPRequest::setStatusTimer(std::shared_ptr<rqe::detail::RepeatingTimer> timer) {

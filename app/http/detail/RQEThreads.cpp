@@ -47,15 +47,24 @@ public:
     std::shared_ptr<Entry> add(std::function<void()> check) {
         auto entry = std::make_shared<Entry>();
         entry->check = std::move(check);
-        std::lock_guard lock(mutex_);
-        entries_.push_back(entry);
-        if (!timer_) {
-            std::weak_ptr<StatusChecks> weak = weak_from_this();
-            timer_ = pf::Timer::create(kStatusInterval, true, [weak](pf::Timer& timer) {
-                if (auto me = weak.lock()) me->fire(timer);
-            });
-            loop_.addTimer(timer_, mode_);
+        std::shared_ptr<pf::Timer> running;
+        {
+            std::lock_guard lock(mutex_);
+            entries_.push_back(entry);
+            if (!timer_) {
+                std::weak_ptr<StatusChecks> weak = weak_from_this();
+                timer_ = pf::Timer::create(kStatusInterval, true, [weak](pf::Timer& timer) {
+                    if (auto me = weak.lock()) me->fire(timer);
+                });
+                loop_.addTimer(timer_, mode_);
+                return entry;
+            }
+            running = timer_;
         }
+        // An idle timer kept from before the clock was replaced (a test's
+        // manual clock) may be due far off: a new check waits one interval at most.
+        const pf::Date soonest = pf::Date::now().dateByAddingTimeInterval(kStatusInterval);
+        if (running->fireDate() > soonest) running->setFireDate(soonest);
         return entry;
     }
 

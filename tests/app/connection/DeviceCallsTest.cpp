@@ -109,6 +109,34 @@ TEST_F(DeviceCallsTest, APasswordTravelsEncodedAndNoLogLineNamesIt) {
     for (const auto& p : posted.posted) EXPECT_EQ(pf::Value(p.userInfo).description().find("w0rd"), std::string::npos);
 }
 
+TEST_F(DeviceCallsTest, ARefusedOrDroppedPasswordChangeNamesThePasswordNowhere) {
+    const std::string secret = "s&c=7";  // too short: the device refuses it
+    dstest::CapturedLog log;
+    NotificationRecorder posted;
+    manager->setNewPassword(secret);
+    ASSERT_EQ(actions(posted, 1).size(), 1u);
+    EXPECT_EQ(posted.named(kVLNetManagerActionFinishedNotification).front().userInfo[kVLRequestErrCodeKey].integerValue(),
+              21);
+    device.closeConnection("disablePelloranEncryption.psp", -1);
+    manager->disableWPASecurityUsingPassword(secret);
+    const auto got = actions(posted, 2);
+    EXPECT_EQ(requestsOf("changepwd.psp").size(), 1u);
+    EXPECT_GE(requestsOf("disablePelloranEncryption.psp").size(), 1u);
+    device.reset();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_FALSE(got[1].userInfo[kVLRequestSuccessKey].boolValue());
+    auto names = [&](const std::string& text) {
+        return text.find("s&c") != std::string::npos || text.find("s%26c") != std::string::npos;
+    };
+    for (const std::string& line : log.lines()) EXPECT_FALSE(names(line)) << line;
+    for (const auto& p : posted.posted) EXPECT_FALSE(names(pf::Value(p.userInfo).description()));
+    for (const auto& hit : statusApp->tracker->sentHits()) {
+        EXPECT_FALSE(names(hit.category + hit.action + hit.label));
+        for (const auto& [field, value] : hit.fields) EXPECT_FALSE(names(value)) << field;
+    }
+    for (const std::string& event : application->events) EXPECT_FALSE(names(event)) << event;
+}
+
 TEST_F(DeviceCallsTest, TheSSIDReadStoresTheNameAndARefusalKeepsIt) {
     listCalls({"getSSID"});
     {
@@ -340,6 +368,162 @@ TEST_F(DeviceCallsTest, TelemetryReadsAskForConsentAndADroppedReadForgetsTheStat
     manager->getTelemetry();
     ASSERT_TRUE(until([&] { return manager->telemetryState() == -2; }));
     device.reset();
+}
+
+// The clock moves only once the device holds the requests: the engine takes
+// its deadline before it sends, so a request the device has is already timed.
+TEST_F(DeviceCallsTest, ASilentDeviceEndsEachCallAtItsTimeOutAndNothingStoredIsLost) {
+    listCalls({"getSSID", "getHDDStat", "getCategoryCount", "batteryStatus"});
+    const auto dm = VLDataManager::sharedInstance();
+    dm->removeAllPartitions();
+    itemtest::ItemStack stack;
+    auto videos = VLFolderItem::folderItem(stack.main);
+    videos->setFolderName("Videos");
+    dm->addPartitionsFromArray({videos});
+    const double gib = 1073741824.0;
+    device.familyControl(
+        "settings",
+        {{"counts", pf::Dictionary{{"video", 7}, {"music", 8}, {"photo", 6}, {"document", 5}, {"recent", 2}}},
+         {"disks", pf::Array{pf::Dictionary{{"partition", "Videos"}, {"free", 40 * gib}, {"total", 100 * gib},
+                                            {"used", 60 * gib}, {"percent_used", 60}}}}});
+    NotificationRecorder posted({kVLNetManagerActionFinishedNotification, kVLGetHDDStatisticsFinishedNotification,
+                                 kVLGetBatteryStatusFinishedNotification, kVLCheckInternetAvailabilityNotification});
+    auto actionsTagged = [&](long tag) {
+        std::vector<pf::Dictionary> out;
+        for (const auto& p : posted.named(kVLNetManagerActionFinishedNotification))
+            if (p.userInfo["action"].integerValue() == tag) out.push_back(p.userInfo);
+        return out;
+    };
+    auto round = [&] {
+        manager->getSSID();
+        manager->getHDDStatistics();
+        manager->getBatteryStatus();
+        manager->getCategoryCount();
+    };
+    // A first round the device answers stores what the later ones must keep; the counts end
+    // with the internet check, which must be over before the engine's queue has room for a round.
+    round();
+    ASSERT_TRUE(until([&] {
+        return manager->pelloranSSID() == "SimDrive" && videos->totalSpace() == 100 &&
+               manager->batteryStatusChargedPercentage() == 80 && dm->totalNumberOfVideos() == 7 &&
+               !posted.named(kVLCheckInternetAvailabilityNotification).empty();
+    }));
+    const long videoCount = 7;
+    const double used = videos->usedSpace();
+    dm->setTotalNumberOfMoments(4);
+    posted.posted.clear();
+    notices->clear();
+
+    device.setSilent(true);
+    device.clearRequests();
+    round();
+    const auto held = device.waitForRequests(4);
+    ASSERT_EQ(held.size(), 4u) << (held.empty() ? "" : held.back().endpoint);
+    ASSERT_TRUE(manager->getSSIDRequest());
+    const double timeOut = manager->getSSIDRequest()->timeOutSeconds();
+    ASSERT_LT(timeOut, VLPelloranConnectionManager::kCategoryCountTimeOut);
+    clock->advance(timeOut - 0.5);
+    pf::test::runUntilIdle();
+    EXPECT_TRUE(posted.posted.empty());
+    EXPECT_TRUE(manager->getSSIDRequest());
+    EXPECT_TRUE(manager->getHDDStatisticsRequest());
+    EXPECT_TRUE(manager->getBatteryStatusRequest());
+
+    // Past the engine's time-out the plain calls end; the counts have longer.
+    clock->advance(1);
+    ASSERT_TRUE(until([&] {
+        return !manager->getSSIDRequest() && !posted.named(kVLGetHDDStatisticsFinishedNotification).empty() &&
+               !posted.named(kVLGetBatteryStatusFinishedNotification).empty();
+    }));
+    EXPECT_TRUE(actionsTagged(5).empty());  // a failed SSID read posts nothing
+    EXPECT_EQ(manager->pelloranSSID(), "SimDrive");
+    EXPECT_EQ(pf::UserDefaults::standardUserDefaults()->stringForKey(kUserDefaultsSSID), "SimDrive");
+    EXPECT_EQ(videos->usedSpace(), used);
+    EXPECT_TRUE(notices->calls.empty());
+    EXPECT_EQ(manager->batteryStatusChargedPercentage(), 80);
+    EXPECT_EQ(dm->totalNumberOfVideos(), videoCount);
+    clock->advance(VLPelloranConnectionManager::kCategoryCountTimeOut - timeOut);
+    ASSERT_TRUE(until([&] { return dm->totalNumberOfVideos() == -1; }));
+    EXPECT_EQ(dm->totalNumberOfMusic(), -1);
+    EXPECT_EQ(dm->totalNumberOfMoments(), 4);
+
+    // Every slot is free again: the next round is sent and heard.
+    device.setSilent(false);
+    device.clearRequests();
+    posted.posted.clear();
+    round();
+    ASSERT_TRUE(until([&] {
+        return dm->totalNumberOfVideos() == videoCount && !actionsTagged(5).empty() &&
+               !posted.named(kVLGetHDDStatisticsFinishedNotification).empty() &&
+               !posted.named(kVLGetBatteryStatusFinishedNotification).empty();
+    }));
+    EXPECT_EQ(device.requests().size(), 4u);
+    dm->removeAllPartitions();
+}
+
+TEST_F(DeviceCallsTest, ASlowAnswerInsideTheTimeOutIsHeardAndTheLaterStepsRun) {
+    listCalls({"getCategoryCount"});
+    const auto dm = VLDataManager::sharedInstance();
+    device.familyControl("settings", {{"counts", pf::Dictionary{{"video", 9}}}});
+    // The device waits a real second; the clock is moved to just short of the time-out meanwhile.
+    device.delay("getCategoryCount.psp", 1.0);
+    NotificationRecorder posted({kVLCheckInternetAvailabilityNotification});
+    manager->getCategoryCount();
+    ASSERT_EQ(device.waitForRequests(1).size(), 1u);
+    clock->advance(VLPelloranConnectionManager::kCategoryCountTimeOut - 0.5);
+    pf::test::runUntilIdle();
+    EXPECT_NE(dm->totalNumberOfVideos(), -1);
+    ASSERT_TRUE(until([&] { return dm->totalNumberOfVideos() == 9 && !posted.posted.empty(); }));
+    EXPECT_EQ(requestsOf("getCategoryCount.psp").size(), 1u);
+}
+
+TEST_F(DeviceCallsTest, ATelemetryCallReplacesTheRunningOneOfItsKind) {
+    listCalls({"getTelemetry", "setTelemetry"});
+    dstest::CapturedLog log;
+    auto answeredWrites = [&] {
+        std::size_t n = 0;
+        for (const std::string& line : log.lines()) n += line.find("telemetry set:") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    auto deviceTelemetry = [&] { return device.familyControl("settings", {})["state"]["telemetry"].integerValue(); };
+    // A write the device holds is cancelled by the next one: only the last value is set and heard back.
+    device.holdUnanswered("setTelemetry.psp");
+    manager->setTelemetry(1);
+    ASSERT_EQ(device.waitForRequests(1).size(), 1u);
+    manager->setTelemetry(0);
+    EXPECT_EQ(manager->telemetryState(), 0);
+    ASSERT_TRUE(until([&] { return answeredWrites() == 1; }));
+    const auto writes = requestsOf("setTelemetry.psp");
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].rawParams(), std::vector<std::string>{"setTelemetry=1"});
+    EXPECT_EQ(writes[1].rawParams(), std::vector<std::string>{"setTelemetry=0"});
+    EXPECT_EQ(deviceTelemetry(), 0);
+    // The held write, let go, is neither heard nor sent again.
+    device.reset();
+    pf::test::runUntilIdle();
+    EXPECT_EQ(deviceTelemetry(), 0);
+    pf::test::runUntilIdle();
+    EXPECT_EQ(answeredWrites(), 1u);
+    EXPECT_EQ(requestsOf("setTelemetry.psp").size(), 0u);
+    // The slot is free: the next write goes out.
+    manager->setTelemetry(1);
+    ASSERT_TRUE(until([&] { return answeredWrites() == 2; }));
+    EXPECT_EQ(deviceTelemetry(), 1);
+
+    // A held read is replaced the same way; the held one, let go, changes nothing (a failure would forget the state).
+    device.holdUnanswered("getTelemetry.psp");
+    manager->getTelemetry();
+    ASSERT_EQ(device.waitForRequests(2).size(), 2u);
+    device.familyControl("settings", {{"telemetry", 0}});
+    manager->getTelemetry();
+    ASSERT_TRUE(until([&] { return manager->telemetryState() == 0; }));
+    EXPECT_EQ(requestsOf("getTelemetry.psp").size(), 2u);
+    device.reset();
+    pf::test::runUntilIdle();
+    deviceTelemetry();
+    pf::test::runUntilIdle();
+    EXPECT_EQ(manager->telemetryState(), 0);
+    EXPECT_EQ(requestsOf("getTelemetry.psp").size(), 0u);
 }
 
 class InternetCheckTest : public DeviceCallsTest {

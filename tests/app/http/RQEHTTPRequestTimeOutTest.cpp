@@ -5,6 +5,7 @@
 
 #include "app/http/RQEHTTPRequest.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "support/SimDevice.h"
 #include "tests/app/http/EngineTestSupport.h"
 
 namespace {
@@ -64,6 +65,39 @@ TEST_F(RQEHTTPRequestTimeOut, NoActivityForLongerThanTheTimeOutFailsWithCodeTwo)
     ASSERT_TRUE(runMainUntil([&] { return delegate->ended(); }));
     EXPECT_EQ(request->error()->code(), RQEErrorCodeTimedOut);
     EXPECT_EQ(request->error()->localizedDescription(), "The request timed out");
+}
+
+// The deadline exists before the request goes out: once the peer holds it,
+// moving the clock past the time-out ends it, however late the engine's
+// thread got round to anything else.
+TEST_F(RQEHTTPRequestTimeOut, ARequestThePeerHoldsIsAlreadyTimed) {
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    device.holdUnanswered("getSSID.psp");
+    auto request = RQEHTTPRequest::requestWithURL(url(device.baseURL() + "/getSSID.psp"));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    request->setDelegate(delegate);
+    request->startAsynchronous();
+    ASSERT_EQ(device.waitForRequests(1).size(), 1u);
+    clock_.advance(request->timeOutSeconds() + 0.5);
+    ASSERT_TRUE(runMainUntil([&] { return delegate->ended(); }));
+    EXPECT_EQ(request->error()->code(), RQEErrorCodeTimedOut);
+    device.reset();
+}
+
+// A status timer left idle under another clock (each test's manual clock
+// starts at 0) may be due far off on this one; a new request does not wait for it.
+TEST_F(RQEHTTPRequestTimeOut, AStatusTimerLeftUnderAnotherClockDoesNotHoldBackATimeOut) {
+    {
+        pf::test::ManualClockScope earlier;
+        earlier.advance(1000);
+        runToEnd(RQEHTTPRequest::requestWithURL(url(server_.url("/echo"))));
+    }
+    auto request = RQEHTTPRequest::requestWithURL(url(server_.url("/stall-head")));
+    auto delegate = start(request);
+    clock_.advance(10.5);
+    ASSERT_TRUE(runMainUntil([&] { return delegate->ended(); }));
+    EXPECT_EQ(request->error()->code(), RQEErrorCodeTimedOut);
 }
 
 TEST_F(RQEHTTPRequestTimeOut, ABodyWhoseFirstBufferHasNotGoneWaitsHalfAsLongAgain) {

@@ -15,8 +15,11 @@
 #include "app/content/VLDataManager.h"
 #include "app/foundation/NSString_Additions+Formatting.h"
 #include "app/foundation/VLConstants.h"
+#include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/webservice/VLAdministrationConstants.h"
 #include "app/webservice/VLAdvancedScreenAPI.h"
+#include "app/webservice/VLFirmwareLoggingAPI.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -369,6 +372,104 @@ TEST_F(DeviceSettingsOperationsTest, RebuildsAreNotCancelledByTheNextAndUnsuppor
     net->getLogs();
     EXPECT_EQ(mail->mails, std::vector<bool>{false});
     EXPECT_FALSE(net->api(Family::getFirmwareLog));
+}
+
+TEST_F(DeviceSettingsOperationsTest, ACancelledRebuildFailsWithoutWakingAndTheNextCallStartsAfresh) {
+    NotificationRecorder posted({kVLGetDatabaseRebuidHistoryFinishedNotification});
+    device.holdUnanswered("getDatabaseRebuildHistory.psp");
+    net->getDatabaseRebuildHistory();
+    ASSERT_EQ(device.waitForRequests(1).size(), 1u);
+    const auto running = net->api(Family::databaseRebuild);
+    ASSERT_TRUE(running);
+    // Cancelled in its slot, the manager still its delegate: the held request, let go, ends without a word.
+    running->cancel();
+    device.reset();
+    pf::test::runUntilIdle();
+    device.familyControl("maintenance", {});
+    pf::test::runUntilIdle();
+    EXPECT_TRUE(posted.posted.empty());
+    EXPECT_TRUE(device.requests().empty());  // no retry either
+    EXPECT_FALSE(net->wakeUpPingUtility());
+    // Its failure, reported all the same, drops it and wakes nothing.
+    net->databaseRebuildRequestFailedWithError(RQEHTTPRequest::requestTimedOutError());
+    EXPECT_FALSE(net->api(Family::databaseRebuild));
+    EXPECT_FALSE(net->wakeUpPingUtility());
+
+    // The next call is a new request, and its answer is heard.
+    net->getDatabaseRebuildHistory();
+    ASSERT_TRUE(until([&] { return !posted.posted.empty(); }));
+    EXPECT_TRUE(posted.posted.front().userInfo.contains("history"));
+    EXPECT_NE(net->api(Family::databaseRebuild), running);
+    // With the device away a call drops the kept object and sends nothing.
+    device.clearRequests();
+    manager->setServiceOK(0);
+    net->startDatabaseRebuild();
+    EXPECT_FALSE(net->api(Family::databaseRebuild));
+    pf::test::runUntilIdle();
+    EXPECT_TRUE(device.requests().empty());
+    EXPECT_FALSE(net->wakeUpPingUtility());
+}
+
+TEST_F(DeviceSettingsOperationsTest, FirmwareLogCallsShareOneKeptObjectUntilACallCannotBeMade) {
+    listCalls({"getDebugStatus", "setDebugStatus", "getLogs"});
+    auto mail = std::make_shared<DSMailRecorder>();
+    VLAdministrationAppServicesProvider::setCurrent(mail);
+    // One fetch by id before the archive is built, and an archive too large to attach.
+    device.familyControl("maintenance", {{"debugType", 3}, {"archivePolls", 1}, {"fileSize", "2000000"}});
+    NotificationRecorder posted(
+        {kVLFWLoggingGetDebugStatusFinishedNotification, kVLFWLoggingSetDebugStatusFinishedNotification});
+    net->getDebugStatus();
+    auto kept = std::dynamic_pointer_cast<VLFirmwareLoggingAPI>(net->api(Family::getFirmwareLog));
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(until([&] { return !posted.named(kVLFWLoggingGetDebugStatusFinishedNotification).empty(); }));
+    EXPECT_EQ(kept->verbosityType(), 3);
+    net->setDebugStatus(0);
+    EXPECT_EQ(net->api(Family::getFirmwareLog), kept);
+    ASSERT_TRUE(until([&] { return !posted.named(kVLFWLoggingSetDebugStatusFinishedNotification).empty(); }));
+    EXPECT_EQ(requestsOf("setDebugStatus.psp").front().param("debugType")->value, "0");
+
+    // The archive: asked for, then fetched by its id every 3 s until the device names it.
+    auto logRequests = [&] { return requestsOf("getLogs.psp"); };
+    net->getLogs();
+    EXPECT_EQ(net->api(Family::getFirmwareLog), kept);
+    ASSERT_TRUE(until([&] { return kept->logArchiveID().has_value() && !kept->isLogsRequestRunning(); }));
+    const std::string archive = *kept->logArchiveID();
+    clock->advance(VLFirmwareLoggingAPI::kArchivePollInterval);
+    ASSERT_TRUE(until([&] { return logRequests().size() == 2 && !kept->isLogsRequestRunning(); }));
+    EXPECT_EQ(logRequests()[1].param("arch_id")->value, archive);
+    EXPECT_TRUE(mail->mails.empty());
+    clock->advance(VLFirmwareLoggingAPI::kArchivePollInterval);
+    ASSERT_TRUE(until([&] { return !mail->mails.empty(); }));
+    EXPECT_EQ(mail->mails, std::vector<bool>{false});
+    EXPECT_EQ(logRequests().size(), 3u);
+    // A fetch asked for by id goes to the kept object too.
+    net->getLogsForArchiveID(archive);
+    EXPECT_EQ(net->api(Family::getFirmwareLog), kept);
+    ASSERT_TRUE(until([&] { return logRequests().size() == 4 && mail->mails.size() == 2; }));
+
+    // With the device away a call drops the kept object, and the archive fetch it had planned with it.
+    net->getLogs();
+    ASSERT_TRUE(until([&] { return logRequests().size() == 5 && !kept->isLogsRequestRunning(); }));
+    const std::weak_ptr<VLBaseWebServiceAPI> dropped = kept;
+    kept.reset();
+    manager->setServiceOK(0);
+    net->setDebugStatus(1);
+    EXPECT_FALSE(net->api(Family::getFirmwareLog));
+    EXPECT_TRUE(dropped.expired());
+    manager->setServiceOK(1);
+    clock->advance(3 * VLFirmwareLoggingAPI::kArchivePollInterval);
+    pf::test::runUntilIdle();
+    device.familyControl("maintenance", {});
+    pf::test::runUntilIdle();
+    EXPECT_EQ(logRequests().size(), 5u);
+    EXPECT_EQ(requestsOf("setDebugStatus.psp").size(), 1u);
+    EXPECT_EQ(mail->mails.size(), 2u);
+    // The next call makes a new object.
+    net->getDebugStatus();
+    const auto fresh = net->api(Family::getFirmwareLog);
+    ASSERT_TRUE(fresh);
+    ASSERT_TRUE(until([&] { return posted.named(kVLFWLoggingGetDebugStatusFinishedNotification).size() == 2; }));
+    net->cancelWakeUpPing();
 }
 
 TEST(StatusRecordsTest, FolderRecordsAndServiceStates) {

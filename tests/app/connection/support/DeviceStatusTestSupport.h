@@ -99,6 +99,9 @@ protected:
         manager->installServices();
         manager->setWifiUP(true);
         manager->updateIP(device.address());
+        // The new address starts a wake-up ping; once the device has it, its cancel
+        // below leaves nothing on the way that could land after the record is cleared.
+        ASSERT_FALSE(device.waitForRequests(1).empty());
         manager->startPingRequestFinishedWithResult(pf::Dictionary{
             {kVLPingAPIResultKey, kAPI_PING_OK}, {kVLPingAPIUIDKey, "SIM-0001"}, {kVLPingAPIRevisionKey, "2.1.7"}});
         net->cancelPing();
