@@ -2,6 +2,8 @@
 
 #include "app/content/VLOperationsManager.h"
 #include "app/toolkit/UIDevice_Additions.h"
+#include "platform/media/AssetCollection.h"
+#include "platform/media/AssetsLibrary.h"
 
 VLContentItemServices::VLContentItemServices(std::shared_ptr<VLItemServices> others)
     : others_(others ? std::move(others) : std::make_shared<VLItemServices>()) {}
@@ -32,9 +34,13 @@ bool VLContentItemServices::duringSyncForCloudType(long cloudType) const {
 }
 
 bool VLContentItemServices::isAsset(const pf::Object& object) const {
+    // Library photos and videos, and whole albums chosen for upload.
+    if (dynamic_cast<const pf::Asset*>(&object) || dynamic_cast<const pf::AssetCollection*>(&object)) return true;
     return others_->isAsset(object);
 }
 
 pf::URLPtr VLContentItemServices::assetURL(const pf::Object& asset) const {
+    if (const auto* libraryAsset = dynamic_cast<const pf::Asset*>(&asset)) return libraryAsset->assetURL();
+    if (dynamic_cast<const pf::AssetCollection*>(&asset)) return nullptr;
     return others_->assetURL(asset);
 }

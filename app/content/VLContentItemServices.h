@@ -1,9 +1,9 @@
 #pragma once
 
 // The item model's services that this subsystem answers: the transfer
-// registry (the operations manager) and the client identifier (the device
-// facts). The rest goes to the services given (those of other subsystems),
-// or does nothing.
+// registry (the operations manager), the client identifier (the device
+// facts) and which objects are photo-library assets. The rest goes to the
+// services given (those of other subsystems), or does nothing.
 
 #include <memory>
 

@@ -15,8 +15,11 @@
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/media/AssetCollection.h"
 #include "platform/media/AssetsLibrary.h"
+#include "platform/media/ImageManager.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 
 namespace {
@@ -129,6 +132,55 @@ pf::Dictionary VLLocalContentHandler::dictionaryForAsset(const pf::ObjectPtr& ob
     }
     if (!photo && asset->duration()) d.set("duration", *asset->duration());
     return d;
+}
+
+pf::Array VLLocalContentHandler::getCameraRollAndUserAlbums() {
+    pf::Array albums;
+    for (auto type : {pf::AssetCollectionType::SmartAlbum, pf::AssetCollectionType::Album}) {
+        for (const auto& collection : pf::AssetCollection::fetchAssetCollectionsWithType(
+                 type, pf::AssetCollectionSubtypeSmartAlbumUserLibrary)) {
+            if (auto album = dictionaryDataForCollection(collection)) albums.push_back(std::move(*album));
+        }
+    }
+    return albums;
+}
+
+std::optional<pf::Dictionary> VLLocalContentHandler::dictionaryDataForCollection(
+    const std::shared_ptr<pf::AssetCollection>& collection) {
+    if (!collection) return std::nullopt;
+    auto first = pf::AssetCollection::fetchAssetsInAssetCollection(collection)->firstObject();
+    if (!first) return std::nullopt;
+    // A thumbnail delivered later may arrive on another thread than the copy below.
+    struct Album {
+        std::mutex mutex;
+        pf::Dictionary dictionary;
+    };
+    auto album = std::make_shared<Album>();
+    album->dictionary.set("entity", "VLFolderItem");
+    album->dictionary.set("folderName", collection->localizedTitle());
+    album->dictionary.set("isLibraryAsset", true);
+    const double side = 78 * pf::Screen::mainScreen()->scale();
+    pf::ImageRequestOptions options;
+    options.resizeMode = pf::ImageRequestResizeMode::Exact;
+    pf::ImageManager::defaultManager()->requestImageForAsset(
+        first, pf::Size{side, side}, pf::ImageContentMode::AspectFill, options,
+        [album](const pf::ImagePtr& image, const pf::Dictionary&) {
+            if (!image) return;
+            std::lock_guard lock(album->mutex);
+            album->dictionary.set("thumbImage", pf::ObjectPtr(image));
+        });
+    std::lock_guard lock(album->mutex);
+    return album->dictionary;
+}
+
+std::shared_ptr<VLFolderItem> VLLocalContentHandler::selectableItemForCollection(
+    const std::shared_ptr<pf::AssetCollection>& collection, const pf::ManagedObjectContextPtr& context) {
+    if (!collection) return nullptr;
+    auto item = VLFolderItem::folderWithName(collection->localizedTitle(), std::string(), context);
+    item->setIsLibraryAsset(true);
+    item->setAsset(collection);
+    item->setSelected(true);
+    return item;
 }
 
 void VLLocalContentHandler::fetchAssetsElementsFromAssetsGroupLibrary(const std::shared_ptr<VLBaseItem>& reference) {

@@ -10,14 +10,18 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/content/VLContentHandler.h"
 
 namespace pf {
+class AssetCollection;
 class DispatchQueue;
 class ViewController;
 }  // namespace pf
+
+class VLFolderItem;
 
 class VLLocalContentHandler : public VLContentHandler {
 public:
@@ -49,6 +53,17 @@ public:
 
     /// The asset dictionary of one library asset in an album.
     static pf::Dictionary dictionaryForAsset(const pf::ObjectPtr& asset, const std::string& albumName);
+
+    /// Folder dictionaries of the camera roll, then of the user albums; empty albums left out.
+    static pf::Array getCameraRollAndUserAlbums();
+    /// The album's folder dictionary with its first asset's thumbnail when the
+    /// image manager gave it before returning; none for an empty album.
+    static std::optional<pf::Dictionary> dictionaryDataForCollection(
+        const std::shared_ptr<pf::AssetCollection>& collection);
+    /// A library folder item that stands for the whole album in the selection
+    /// list (the album is its asset), ticked.
+    static std::shared_ptr<VLFolderItem> selectableItemForCollection(
+        const std::shared_ptr<pf::AssetCollection>& collection, const pf::ManagedObjectContextPtr& context);
 
     VLLocalContentHandler() = default;
 

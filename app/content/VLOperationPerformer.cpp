@@ -24,6 +24,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PathUtilities.h"
 #include "platform/foundation/Strings.h"
+#include "platform/media/AssetCollection.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
@@ -497,9 +498,9 @@ void VLOperationPerformer::uploadSelectedItems(const pf::ObjectPtr&) {
     for (const auto& item : data->localPlaylists()) {
         if (!item) continue;
         if (item->isLibraryAsset() && dynamic_cast<VLFolderItem*>(item.get())) {
-            // A photo-library album chosen whole.
-            services->uploadAllPHItemsFromGroup(item->asset() ? item->asset()
-                                                              : std::static_pointer_cast<pf::Object>(item));
+            // A photo-library album chosen whole; a library folder without its album has nothing to send.
+            if (std::dynamic_pointer_cast<pf::AssetCollection>(item->asset()))
+                services->uploadAllPHItemsFromGroup(item->asset());
             continue;
         }
         if (!item->selected()) continue;

@@ -16,6 +16,7 @@
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLLanguageSettings.h"
+#include "app/toolkit/UIAlertController_Orientations.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/UIFont_Additions.h"
 #include "app/webservice/VLWebServiceServices.h"
@@ -190,8 +191,9 @@ bool VLPelloranAppDelegate::didFinishLaunchingWithOptions(pf::Application& appli
     const bool versionStored = defaults->objectForKey(kVLApplicationVersionKey).isString();
     const std::string version = bundleVersion();
     if (firstRunDone && !versionStored) clearPotentiallyHarmingPersistentDataBetweenUpdates();
-    // 8.
+    // 8. Alert controllers also turn only as the screens do.
     setupAlertLabelAppearance();
+    installAlertControllerOrientations();
     // 9.
     defaults->setObject(version, kVLApplicationVersionKey);
     defaults->synchronize();

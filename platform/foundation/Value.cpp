@@ -480,8 +480,9 @@ void Dictionary::set(std::string key, Value value) {
         remove(key);
         return;
     }
-    if (auto existing = find(key)) {
-        *existing = std::move(value);
+    // The key is already a string: looked up as it is, not copied for the lookup.
+    if (auto existing = index_.find(key); existing != index_.end()) {
+        entries_[existing->second].second = std::move(value);
         return;
     }
     index_.emplace(key, entries_.size());

@@ -348,3 +348,14 @@ std::vector<AssetPtr> AssetsLibrary::seedFromFolder(const std::string& folder, c
 }
 
 }  // namespace pf
+
+namespace pf {
+
+std::vector<AssetsGroupPtr> AssetsLibrary::groupsNow() {
+    std::lock_guard lock(store().mutex);
+    std::vector<AssetsGroupPtr> groups{savedPhotosLocked(store())};
+    groups.insert(groups.end(), store().albums.begin(), store().albums.end());
+    return groups;
+}
+
+}  // namespace pf

@@ -144,6 +144,8 @@ public:
     /// Empties the library to a bare saved-photos album and clears the faults.
     static void reset();
     static AssetsGroupPtr savedPhotosGroup();
+    /// The saved-photos album, then the user albums in the order they were made (synchronously).
+    static std::vector<AssetsGroupPtr> groupsNow();
     /// A user album, made now (synchronously).
     static AssetsGroupPtr makeAlbum(const std::string& name);
     /// A new asset of these bytes appended to the saved-photos album.

@@ -92,12 +92,22 @@ public:
         log("cancelUploads " + std::to_string(items.size()));
     }
     void uploadItems(const pf::Array& items) override {
+        {
+            std::lock_guard lock(mutex);
+            uploadedLists.push_back(items);
+        }
         std::string line = "upload";
         for (const auto& i : items)
             line += " " + i["title"].stringValue() + "@" + i["containingFolderName"].stringValue();
         log(line + (pf::Thread::isMainThread() ? " main" : ""));
     }
-    void uploadAllPHItemsFromGroup(const pf::ObjectPtr&) override { log("uploadGroup"); }
+    void uploadAllPHItemsFromGroup(const pf::ObjectPtr& group) override {
+        {
+            std::lock_guard lock(mutex);
+            groups.push_back(group);
+        }
+        log("uploadGroup");
+    }
     void setIsUploading(bool on) override { log(std::string("isUploading ") + (on ? "YES" : "NO")); }
     void setCurrentURLForSharing(const std::string& url, unsigned long type) override {
         log("sharing " + url + " " + std::to_string(type));
@@ -131,12 +141,16 @@ public:
         calls.clear();
         batches.clear();
         activities.clear();
+        groups.clear();
+        uploadedLists.clear();
     }
 
     mutable std::mutex mutex;
     std::vector<std::string> calls;
     std::vector<std::pair<std::string, VLBatchOperationPtr>> batches;
     std::vector<pf::Dictionary> activities;
+    std::vector<pf::ObjectPtr> groups;  // whole albums handed to the upload
+    std::vector<pf::Array> uploadedLists;
 
 private:
     static std::string url(const Playlist& p) { return p ? p->url() : "none"; }

@@ -1,10 +1,12 @@
 // The phone's own content: the local files with the "Media Library" folder
 // at the root, a local folder's files, a photo-library album's assets read
-// on the asset queue, the access question, and an enumeration that fails.
+// on the asset queue, the access question, an enumeration that fails, the
+// albums with their thumbnails, and library assets and albums chosen for upload.
 
 #include <gtest/gtest.h>
 
 #include "app/content/PerformerTestSupport.h"
+#include "app/content/VLContentItemServices.h"
 #include "app/content/VLLocalContentHandler.h"
 #include "app/core/VLFolderItem.h"
 #include "app/core/VLLocalContentManager.h"
@@ -13,8 +15,13 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PathUtilities.h"
 #include "platform/foundation/testing/MainLoop.h"
+#include "platform/media/AssetCollection.h"
 #include "platform/media/AssetsLibrary.h"
+#include "platform/media/ImageManager.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/ImageSource.h"
+#include "platform/ui/Screen.h"
 
 namespace performertest {
 namespace {
@@ -25,6 +32,7 @@ protected:
         PerformerTest::SetUp();
         pf::AssetsLibrary::reset();
         pf::PhotoLibrary::reset();
+        pf::ImageManager::reset();
         handler = VLLocalContentHandler::create();
         handler->setContentType(8);
     }
@@ -33,6 +41,7 @@ protected:
         pf::AssetsLibrary::waitUntilIdle();
         pf::AssetsLibrary::reset();
         pf::PhotoLibrary::reset();
+        pf::ImageManager::reset();
         PerformerTest::TearDown();
     }
     void writeFile(const std::string& folder, const std::string& name, std::size_t size = 4) {
@@ -201,6 +210,106 @@ TEST_F(LocalContentHandlerTest, LocalFoldersSeedTheLibraryForUploads) {
     EXPECT_EQ(seeded[1]->defaultRepresentation()->size(), 3);
     EXPECT_TRUE(seeded[0]->date().has_value());
     EXPECT_EQ(pf::AssetsLibrary::savedPhotosGroup()->numberOfAssets(), 2u);
+}
+
+
+/// A photo of that many pixels, as the library holds it.
+pf::AssetPtr savedPicture(long width, long height, const std::string& name) {
+    auto png = pf::ImagePNGRepresentation(*pf::Image::imageWithBitmap(pf::Bitmap::create(width, height)));
+    return pf::AssetsLibrary::addSavedPhoto(png.value_or(pf::Data()), name);
+}
+
+TEST_F(LocalContentHandlerTest, AlbumsListTheCameraRollThenUserAlbumsWithThumbnails) {
+    pf::Screen::mainScreen()->setScale(2);
+    auto first = savedPicture(300, 200, "IMG_1.PNG");
+    savedPicture(10, 10, "IMG_2.PNG");
+    auto trips = pf::AssetsLibrary::makeAlbum("Trips");
+    pf::AssetsLibrary::makeAlbum("Nothing yet");
+    auto clip = pf::AssetsLibrary::addSavedPhoto(pf::Data(8, 1), std::string("MOV_1.MOV"));
+    clip->setType(pf::kAssetTypeVideo);
+    ASSERT_TRUE(trips->addAsset(clip));
+
+    const pf::Array albums = VLLocalContentHandler::getCameraRollAndUserAlbums();
+    ASSERT_EQ(albums.size(), 2u) << "the empty album is left out";
+    EXPECT_EQ(albums[0]["folderName"].stringValue(), "Camera Roll");
+    EXPECT_EQ(albums[1]["folderName"].stringValue(), "Trips");
+    for (const auto& album : albums) {
+        EXPECT_EQ(album["entity"].stringValue(), "VLFolderItem");
+        EXPECT_TRUE(album["isLibraryAsset"].boolValue());
+    }
+    // The first photo covers 78 x 78 points at scale 2, its shape kept.
+    auto thumbnail = albums[0]["thumbImage"].objectAs<pf::Image>();
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->size().width * thumbnail->scale(), 234);
+    EXPECT_EQ(thumbnail->size().height * thumbnail->scale(), 156);
+    EXPECT_FALSE(albums[1].dictionary()->find("thumbImage")) << "a video without a thumbnail gives none";
+
+    // The folders list as library folders; opening one lists its assets.
+    VLContentConversion conversion = handler->conversionForDirection(0);
+    auto folders =
+        handler->convertFetchedItemsToPersistentModels(pf::Value(albums), 8, pf::Range(0, 2), conversion, main());
+    ASSERT_EQ(folders.size(), 2u);
+    ASSERT_TRUE(std::dynamic_pointer_cast<VLFolderItem>(folders[1]));
+    EXPECT_TRUE(folders[1]->isLibraryAsset());
+    ASSERT_TRUE(open(folders[1]));
+    ASSERT_TRUE(waitForPage());
+    EXPECT_EQ(total, 1u);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back()->title(), "MOV_1.MOV");
+
+    // An image made later is not in the copy handed out, and arriving does no harm.
+    pf::ImageManager::setAnswersLater(true);
+    const long asked = pf::ImageManager::imageRequests();
+    auto roll = pf::AssetCollection::fetchAssetCollectionsWithType(pf::AssetCollectionType::SmartAlbum,
+                                                                   pf::AssetCollectionSubtypeSmartAlbumUserLibrary);
+    ASSERT_EQ(roll.size(), 1u);
+    auto late = VLLocalContentHandler::dictionaryDataForCollection(roll[0]);
+    ASSERT_TRUE(late);
+    EXPECT_FALSE(late->find("thumbImage"));
+    pf::test::runUntilIdle();
+    EXPECT_EQ(pf::ImageManager::imageRequests(), asked + 1);
+    EXPECT_FALSE(VLLocalContentHandler::dictionaryDataForCollection(nullptr));
+    (void)first;
+}
+
+TEST_F(LocalContentHandlerTest, LibraryAssetsAndWholeAlbumsGoToTheUploadFromTheSelection) {
+    VLItemServicesProvider::setCurrent(std::make_shared<VLContentItemServices>(services_));
+    auto photo = savedPicture(4, 4, "IMG_7.PNG");
+    auto album = pf::AssetsLibrary::makeAlbum("Pets");
+    ASSERT_TRUE(album->addAsset(photo));
+    auto reference = VLFolderItem::folderWithName(std::string("Pets"), std::string(), main());
+    reference->setIsLibraryAsset(true);
+    ASSERT_TRUE(open(reference));
+    ASSERT_TRUE(waitForPage());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->asset(), photo) << "the listed item keeps its library asset";
+    ASSERT_TRUE(items[0]->assetURL());
+    EXPECT_EQ(items[0]->assetURL()->absoluteString(), photo->assetURL()->absoluteString());
+
+    auto collections =
+        pf::AssetCollection::fetchAssetCollectionsWithType(pf::AssetCollectionType::Album, pf::AssetCollectionSubtypeAny);
+    ASSERT_EQ(collections.size(), 1u);
+    auto wholeAlbum = VLLocalContentHandler::selectableItemForCollection(collections[0], main());
+    ASSERT_TRUE(wholeAlbum);
+    EXPECT_EQ(wholeAlbum->folderName(), "Pets");
+    EXPECT_TRUE(wholeAlbum->selected());
+    auto mediaLibrary = VLFolderItem::folderWithName(std::string("Media Library"), std::string(), main());
+    mediaLibrary->setIsLibraryAsset(true);
+
+    auto screen = Screen::create(8);
+    screen->select({items[0], mediaLibrary});
+    VLDataManager::sharedInstance()->addLocalPlaylistItem(wholeAlbum);
+    screen->performer->uploadSelectedItems();
+    ASSERT_TRUE(pf::test::runUntil([&] { return services->count("upload ") == 1; }, 10));
+    std::lock_guard lock(services->mutex);
+    ASSERT_EQ(services->groups.size(), 1u) << "the library folder without an album sends nothing";
+    EXPECT_EQ(services->groups[0], collections[0]);
+    ASSERT_EQ(services->uploadedLists.size(), 1u);
+    ASSERT_EQ(services->uploadedLists[0].size(), 1u);
+    const pf::Value& sent = services->uploadedLists[0][0];
+    EXPECT_EQ(sent["asset"].objectAs<pf::Asset>(), photo);
+    EXPECT_EQ(sent["containingFolderName"].stringValue(), "Pets");
+    VLItemServicesProvider::setCurrent(services_);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/core/VLVideoItem.h"
 #include "app/foundation/ALAssetsLibrary_Additions.h"
 #include "app/foundation/NSString_Additions+SettingsKeys.h"
+#include "app/toolkit/UIAlertController_Orientations.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -357,7 +359,17 @@ TEST_F(DelegateStateTest, TheLaunchSetsTheLookOfBarsAndAlertLabels) {
     pf::BarButtonItem::appearance().reset();
     pf::NavigationBar::appearance().reset();
     pf::Label::appearance().reset();
+    pf::AlertController::setOrientationPolicy({});
+    pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Phone);
+    auto before = pf::AlertController::alertControllerWithTitle("t", "m", pf::AlertControllerStyle::Alert);
+    ASSERT_TRUE(before->shouldAutorotate()) << "the rule is not on yet";
     launch();
+    // Alerts turn as the screens do, whenever they were made.
+    EXPECT_FALSE(before->shouldAutorotate());
+    EXPECT_EQ(before->supportedInterfaceOrientations(), kVLAlertOrientationsPhone);
+    pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
+    EXPECT_EQ(before->supportedInterfaceOrientations(), kVLAlertOrientationsTablet);
+    pf::AlertController::setOrientationPolicy({});
     const pf::BarButtonItemAppearanceProps& items = pf::BarButtonItem::appearance().global();
     ASSERT_TRUE(items.tintColor);
     EXPECT_TRUE(items.tintColor->isEqual(*halvornBlueColor()));

@@ -3,13 +3,18 @@
 // the device's file-operation endpoint with their JSON bodies, a device that
 // is not connected fails at once; a playlist is created, a second one of the
 // same name is refused with code 95, and one asked while not connected fails
-// at once.
+// at once; a slideshow and a playlist are renamed, shared and deleted there.
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "app/content/PerformerTestSupport.h"
 #include "app/core/ItemTestSupport.h"
 #include "app/core/VLFolderItem.h"
+#include "app/core/VLMediaCategoryItem.h"
+#include "app/core/VLMusicPlaylistItem.h"
+#include "app/core/VLPhotoItem.h"
 #include "app/core/VLMusicSongItem.h"
 #include "app/foundation/VLConstants.h"
 #include "app/http/RQEHTTPRequest.h"
@@ -89,6 +94,24 @@ protected:
         if (const pf::Array* list = all["data"]["items"].array())
             for (const auto& s : *list) urls.push_back(s["url"].stringValue());
         return urls;
+    }
+
+    /// The playlists of a kind the device lists now ("getPlaylist.psp" or "getPhotoPlaylist.psp").
+    pf::Array devicePlaylists(const std::string& endpoint) {
+        const pf::Value all = device.get("/" + endpoint + "?start=0&count=50").json();
+        const pf::Array* list = all["data"]["items"].array();
+        return list ? *list : pf::Array();
+    }
+    pf::Dictionary playlistTitled(const std::string& endpoint, const std::string& title) {
+        for (const auto& p : devicePlaylists(endpoint))
+            if (p["title"].stringValue() == title && p.dictionary()) return *p.dictionary();
+        return {};
+    }
+    /// Waits for the screen's next outcome and gives it.
+    std::string nextOutcome(const std::shared_ptr<performertest::Screen>& screen) {
+        const std::size_t before = screen->outcomes.size();
+        if (!wstest::runMainUntil([&] { return screen->outcomes.size() > before; }, 30)) return "none";
+        return screen->outcomes.back();
     }
 
     itemtest::ItemStack stack;
@@ -175,6 +198,56 @@ TEST_F(PerformerRoadTest, APlaylistIsCreatedOnTheDeviceAndASecondOfThatNameIsRef
     EXPECT_EQ(screen->outcomes.back().rfind("1 NO", 0), 0u) << screen->outcomes.back();
     pf::test::runUntilIdle();
     EXPECT_TRUE(requestsTo("createPlaylist.psp").empty());
+}
+
+
+TEST_F(PerformerRoadTest, ASlideshowAndAPlaylistAreRenamedSharedAndDeletedOnTheDevice) {
+    const pf::Value photos = device.get("/getPhoto.psp?start=0&count=2").json();
+    const pf::Array* photoList = photos["data"]["items"].array();
+    ASSERT_TRUE(photoList && !photoList->empty());
+    const struct {
+        const char* name;
+        unsigned long listing, details;
+        const char* endpoint;
+        std::function<VLBaseItemPtr()> member;
+        std::function<VLBaseItemPtr(const pf::Dictionary&)> playlist;
+    } kinds[] = {
+        {"slideshow", 30, 42, "getPhotoPlaylist.psp",
+         [&]() -> VLBaseItemPtr { return VLPhotoItem::itemWithDictionary(*(*photoList)[0].dictionary(), stack.main); },
+         [&](const pf::Dictionary& d) -> VLBaseItemPtr { return VLMediaCategoryItem::itemWithDictionary(d, stack.main); }},
+        {"playlist", 14, 15, "getPlaylist.psp",
+         [&]() -> VLBaseItemPtr { return deviceFile(songURLs().at(0)); },
+         [&](const pf::Dictionary& d) -> VLBaseItemPtr { return VLMusicPlaylistItem::itemWithDictionary(d, stack.main); }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        auto lists = performertest::Screen::create(kind.listing);
+        lists->select({kind.member()});
+        lists->performer->createPlaylistWithName("Harbour");
+        ASSERT_NE(nextOutcome(lists).find(" YES "), std::string::npos);
+        pf::Dictionary made = playlistTitled(kind.endpoint, "Harbour");
+        ASSERT_FALSE(made.empty()) << "created on the device";
+
+        // The details screen of the new one renames it.
+        auto details = performertest::Screen::create(kind.details);
+        details->reference = kind.playlist(made);
+        details->performer->renamePlaylistWithName("Quay");
+        ASSERT_NE(nextOutcome(details).find(" YES "), std::string::npos) << details->outcomes.back();
+        EXPECT_TRUE(playlistTitled(kind.endpoint, "Harbour").empty());
+        pf::Dictionary renamed = playlistTitled(kind.endpoint, "Quay");
+        ASSERT_FALSE(renamed.empty()) << "renamed on the device";
+        EXPECT_FALSE(renamed["isShared"].boolValue());
+
+        // Shared with others, then deleted.
+        details->reference = kind.playlist(renamed);
+        details->performer->onEditByOthers();
+        ASSERT_NE(nextOutcome(details).find(" YES "), std::string::npos) << details->outcomes.back();
+        EXPECT_TRUE(playlistTitled(kind.endpoint, "Quay")["isShared"].boolValue()) << "shared on the device";
+        details->reference = kind.playlist(playlistTitled(kind.endpoint, "Quay"));
+        details->performer->proceedWithPlaylistDeletion();
+        ASSERT_NE(nextOutcome(details).find(" YES "), std::string::npos) << details->outcomes.back();
+        EXPECT_TRUE(playlistTitled(kind.endpoint, "Quay").empty()) << "deleted on the device";
+    }
 }
 
 }  // namespace
