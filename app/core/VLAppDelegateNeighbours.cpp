@@ -24,6 +24,7 @@
 #include "app/netmanager/VLNetManagerDataManagerServices.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/VLAlertConstants.h"
+#include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
@@ -33,12 +34,13 @@
 
 namespace {
 
-/// The root screen until the browse screens are built: a plain screen that
-/// offers the delegate nothing of its own.
-class VLBareRootScreen : public pf::ViewController, public VLRootScreen {};
+/// The root screen until the browse screens are built: a screen on the base
+/// of every screen (the audio session, remote-control events, orientations)
+/// that offers the delegate nothing of its own.
+class VLBareRootScreen : public VLBackgroundPlaybackViewController, public VLRootScreen {};
 
 /// The getting-started screens until they are built.
-class VLBareGettingStartedScreen : public pf::ViewController, public VLGettingStartedScreen {
+class VLBareGettingStartedScreen : public VLBackgroundPlaybackViewController, public VLGettingStartedScreen {
 public:
     bool isDuringGettingStartedFlow() const override { return presentingViewController() != nullptr; }
 };

@@ -141,6 +141,9 @@ public:
         bool notificationsLessonComplete = true;
         unsigned long long freeDiskSpace = 0;
         std::optional<std::string> firstItemToResumeURLString;
+        bool musicPlaying = false;
+        bool musicPaused = false;
+        bool streamingContent = false;
     };
     Facts facts;
 
@@ -265,6 +268,18 @@ public:
     virtual bool hasBatchOperations() const { return facts.batchOperationsRunning; }
     virtual bool isCastConnected() const { return facts.castConnected; }
     virtual bool isReestablishingAlertShown() const { return false; }
+
+    // ---- The music player and casting, as the base screens drive them
+    virtual bool isPlaying() const { return facts.musicPlaying; }
+    virtual bool isPaused() const { return facts.musicPaused; }
+    virtual void play() { note("play"); }
+    virtual void pause() { note("pause"); }
+    virtual void playNext() { note("playNext"); }
+    virtual void playPrev() { note("playPrev"); }
+    virtual void seekToTime(double seconds) { note("seekToTime " + fmt(seconds)); }
+    /// A cast receiver is connected and playing.
+    virtual bool isStreamingContent() const { return facts.streamingContent; }
+    virtual void pauseCastMedia(bool pause) { note(std::string("pauseCastMedia ") + (pause ? "YES" : "NO")); }
 
     // ---- Alert responses
     virtual void openSupportPage(const std::string& url) { note("openSupportPage " + url); }

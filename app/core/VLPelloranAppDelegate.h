@@ -127,6 +127,9 @@ public:
     void autoConnectIfOneDevice(const pf::Dictionary& userInfo);
     void keyboardWillBeShown();
     void crashReporterDidDetectCrashInPreviousRun() override;
+    /// Makes the base screens' background playback and the screen router
+    /// read the delegate, its neighbours and the landed managers (at launch).
+    void installScreenServices();
     /// The first-run work's queue, once launched on a first run (tests wait on it).
     std::shared_ptr<pf::DispatchQueue> firstRunQueue() const { return firstRunQueue_; }
     std::shared_ptr<pf::DispatchQueue> videoProgressQueue() const { return videoProgressQueue_; }

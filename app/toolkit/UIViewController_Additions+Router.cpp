@@ -109,24 +109,31 @@ long gettingStartedFlowTag(long tag) {
 struct PendingPresentation {
     std::weak_ptr<pf::ViewController> receiver;
     long tag;
+    /// Completions of the calls that found the screen on its way.
+    std::vector<VLRouterCompletion> waiting;
 };
 std::vector<PendingPresentation>& pendingPresentations() {
     static auto* pending = new std::vector<PendingPresentation>();
     return *pending;
 }
 
-bool isPending(const VLRouterController& receiver, long tag) {
-    for (const auto& p : pendingPresentations())
-        if (p.tag == tag && p.receiver.lock() == receiver) return true;
-    return false;
+PendingPresentation* pendingFor(const VLRouterController& receiver, long tag) {
+    for (auto& p : pendingPresentations())
+        if (p.tag == tag && p.receiver.lock() == receiver) return &p;
+    return nullptr;
 }
 
-void endPending(const pf::ViewController* receiver, long tag) {
+/// Ends the wait and hands back the completions that waited with it.
+std::vector<VLRouterCompletion> endPending(const pf::ViewController* receiver, long tag) {
     auto& pending = pendingPresentations();
-    std::erase_if(pending, [&](const PendingPresentation& p) {
+    std::vector<VLRouterCompletion> waiting;
+    std::erase_if(pending, [&](PendingPresentation& p) {
         auto r = p.receiver.lock();
-        return !r || (r.get() == receiver && p.tag == tag);
+        const bool mine = r && r.get() == receiver && p.tag == tag;
+        if (mine) waiting = std::move(p.waiting);
+        return !r || mine;
     });
+    return waiting;
 }
 
 VLRouterController presenterForHelp(const VLRouterController& receiver) {
@@ -146,7 +153,15 @@ bool presentInNavigationHierarchyModally(const VLRouterController& receiver, con
             "presentInNavigationHierarchyModally:animated:completion:dismissOtherModals:tag:addDismissButton:"
             "modalPresentationStyle:]");
     if (!receiver || !controller) return false;
-    if (modallyPresentedViewWithTagAlreadyOnScreen(receiver, tag) || isPending(receiver, tag)) return true;
+    // Already up, or on its way: the caller's completion runs once the screen stands.
+    if (modallyPresentedViewWithTagAlreadyOnScreen(receiver, tag)) {
+        if (completion) completion();
+        return true;
+    }
+    if (auto* pending = pendingFor(receiver, tag)) {
+        if (completion) pending->waiting.push_back(std::move(completion));
+        return true;
+    }
     // Over the movie player nothing may be presented, nor may it be dismissed
     // to make room: refuse rather than answer YES for a screen that never comes.
     if (presentsMoviePlayer(receiver)) {
@@ -176,11 +191,18 @@ bool presentInNavigationHierarchyModally(const VLRouterController& receiver, con
         // over another screen.
         std::weak_ptr<pf::ViewController> weakReceiver = receiver;
         const pf::ViewController* key = receiver.get();
-        pendingPresentations().push_back({receiver, tag});
+        pendingPresentations().push_back({receiver, tag, {}});
         dismissModals(receiver, receiver, animated,
                       [weakReceiver, key, tag, container, animated, completion = std::move(completion)]() mutable {
-                          endPending(key, tag);
-                          if (auto r = weakReceiver.lock()) presentNow(r, container, animated, std::move(completion));
+                          std::vector<VLRouterCompletion> waiting = endPending(key, tag);
+                          auto r = weakReceiver.lock();
+                          if (!r) return;
+                          presentNow(r, container, animated,
+                                     [completion = std::move(completion), waiting = std::move(waiting)] {
+                                         if (completion) completion();
+                                         for (const auto& w : waiting)
+                                             if (w) w();
+                                     });
                       });
         return true;
     }

@@ -62,6 +62,24 @@ void VLMessageSwitchView::awakeFromNib() {
     if (auto toggle = enableSwitch()) toggle->setOnTintColor(highlightColor());
 }
 
+std::shared_ptr<pf::View> VLMessageSwitchView::awakeAfterUsingCoder() {
+    if (!subviews().empty()) return nullptr;
+    auto loaded = loadFromNib();
+    if (!loaded) return nullptr;
+    loaded->setFrame(frame());
+    loaded->setAutoresizingMask(autoresizingMask());
+    loaded->setAlpha(alpha());
+    loaded->setHidden(isHidden());
+    loaded->setExclusiveTouch(isExclusiveTouch());
+    loaded->setClipsToBounds(clipsToBounds());
+    loaded->setClearsContextBeforeDrawing(clearsContextBeforeDrawing());
+    loaded->setUserInteractionEnabled(isUserInteractionEnabled());
+    loaded->setTag(tag());
+    loaded->setMessageSwitchDelegate(messageSwitchDelegate());
+    loaded->setDefaultType(defaultType());
+    return loaded;
+}
+
 std::string VLMessageSwitchView::defaultMessageForType(long type) {
     if (type == kVLMessageSwitchConnect) {
         auto ssid = VLAlertNeighbour<VLAlertConnectionFacts>()->currentDeviceSSID();

@@ -46,6 +46,9 @@ public:
     }
     std::shared_ptr<VLMessageSwitchViewDelegate> messageSwitchDelegate() const { return delegate_.lock(); }
     void awakeFromNib() override;
+    /// An empty placeholder in a screen's layout file gives way to a view of
+    /// its own file, with the placeholder's frame, look, tag, delegate and type.
+    std::shared_ptr<pf::View> awakeAfterUsingCoder() override;
 
     std::shared_ptr<pf::Label> messageLabel() const { return messageLabel_.lock(); }
     std::shared_ptr<pf::Label> messageLabelLine2() const { return messageLabelLine2_.lock(); }

@@ -45,8 +45,21 @@ public:
     // Filters module and cloud sync.
     /// The root controller of the filters module, a new one each time; none while it is not built.
     virtual std::shared_ptr<pf::ViewController> filtersModuleRootViewController() const { return nullptr; }
-    /// The localised name of a cloud service type.
-    virtual std::string cloudNameFromType(long cloudType) const { return cloudType == 1 ? "Dropbox" : "Cloud"; }
+    /// The English name of a cloud service type (the router localises it):
+    /// 0 and 2 Dropbox, 1 Google Drive, 3 Cloud Storage, none for others.
+    virtual std::string cloudNameFromType(long cloudType) const {
+        switch (cloudType) {
+            case 0:
+            case 2:
+                return "Dropbox";
+            case 1:
+                return "Google Drive";
+            case 3:
+                return "Cloud Storage";
+            default:
+                return "";
+        }
+    }
 };
 
 using VLScreenRouterServicesProvider = VLServiceProvider<VLScreenRouterServices>;

@@ -49,10 +49,11 @@ void Label::setNumberOfLines(long n) {
     setNeedsDisplay();
 }
 
-FontPtr Label::displayedFont() const {
+FontPtr Label::displayedFont() const { return fontForWidth(bounds().width()); }
+
+FontPtr Label::fontForWidth(double width) const {
     auto f = font();
     if (!adjustsFont_ || lines_ != 1 || text_.empty()) return f;
-    double width = bounds().width();
     double needed = textWidth(text_, *f);
     if (needed <= width || needed <= 0) return f;
     double scale = std::max(minimumScale_, width / needed);
@@ -60,15 +61,17 @@ FontPtr Label::displayedFont() const {
     return f->fontWithSize(f->pointSize() * scale);
 }
 
-std::vector<std::string> Label::displayedLines() const {
-    auto f = displayedFont();
-    auto lines = layoutLines(text_, *f, bounds().width(), lineBreak_, lines_);
+std::vector<std::string> Label::displayedLines() const { return linesInSize(bounds().size); }
+
+std::vector<std::string> Label::linesInSize(Size size) const {
+    auto f = fontForWidth(size.width);
+    auto lines = layoutLines(text_, *f, size.width, lineBreak_, lines_);
     // Only the lines that fit the height are drawn.
-    double h = bounds().height();
+    double h = size.height;
     if (h > 0) {
         auto fit = static_cast<std::size_t>(std::max(1.0, std::floor(h / f->lineHeight() + 1e-9)));
         if (lines.size() > fit) {
-            auto all = layoutLines(text_, *f, bounds().width(), lineBreak_, static_cast<long>(fit));
+            auto all = layoutLines(text_, *f, size.width, lineBreak_, static_cast<long>(fit));
             return all;
         }
     }
@@ -97,12 +100,13 @@ Size Label::sizeThatFits(Size size) const {
 void Label::drawTextInRect(const Rect& rect) {
     GraphicsContext* context = GraphicsGetCurrentContext();
     if (!context || text_.empty()) return;
-    const FontPtr f = displayedFont();
-    const std::vector<std::string> lines = displayedLines();
+    // The text is laid out in the rectangle given, its block centred vertically there.
+    const Rect b = rect;
+    const FontPtr f = fontForWidth(b.width());
+    const std::vector<std::string> lines = linesInSize(b.size);
     context->setFillColor(*(highlighted_ && highlightedTextColor_ ? highlightedTextColor_ : textColor()));
-    const Rect b = bounds();
     const double lineHeight = f->lineHeight();
-    double top = b.minY() + (b.height() - rect.height()) / 2;
+    double top = b.minY() + (b.height() - Label::textRectForBounds(b, lines_).height()) / 2;
     for (const std::string& line : lines) {
         // Lines were broken on the layout metric; they are placed by the width their glyphs really take.
         double width = 0;
@@ -118,7 +122,7 @@ void Label::drawTextInRect(const Rect& rect) {
 }
 
 void Label::drawRect(const Rect&) {
-    drawTextInRect(textRectForBounds(bounds(), lines_));
+    drawTextInRect(bounds());
 }
 
 std::string Label::screenText() const {

@@ -68,8 +68,10 @@ public:
     std::vector<std::string> displayedLines() const;
     /// The rectangle the text takes within `bounds`, at most `numberOfLines` (0: no limit).
     virtual Rect textRectForBounds(const Rect& bounds, long numberOfLines) const;
-    /// Draws the shown lines in the current context, the block centred
-    /// vertically in the bounds and each line placed by the alignment.
+    /// Draws the text laid out in `rect`, the block centred vertically there
+    /// and each line placed by the alignment; drawRect gives it the bounds.
+    /// A subclass moves the text by drawing in a rectangle of its own
+    /// (top or bottom alignment, insets).
     virtual void drawTextInRect(const Rect& rect);
 
     Size sizeThatFits(Size size) const override;
@@ -77,6 +79,9 @@ public:
     std::string screenText() const override;
 
 private:
+    FontPtr fontForWidth(double width) const;
+    std::vector<std::string> linesInSize(Size size) const;
+
     std::string text_;
     FontPtr font_;
     ColorPtr textColor_;

@@ -34,6 +34,16 @@ public:
 
     explicit Nib(std::string name) : name_(std::move(name)) {}
 
+    /// A view as read from a layout resource: the view that takes its place
+    /// (awakeAfterUsingCoder), or the view itself. Builders pass the views of
+    /// custom classes through it before adding and wiring them.
+    template <class T>
+    static std::shared_ptr<T> decoded(const std::shared_ptr<T>& view) {
+        if (!view) return view;
+        if (auto replacement = std::dynamic_pointer_cast<T>(view->awakeAfterUsingCoder())) return replacement;
+        return view;
+    }
+
     /// Calls awakeFromNib on what a layout resource built (views with their subviews, controllers).
     static void awake(const std::vector<ObjectPtr>& objects);
 

@@ -143,6 +143,9 @@ public:
     void setExclusiveTouch(bool e) { exclusiveTouch_ = e; }
     bool clipsToBounds() const { return layer_->masksToBounds(); }
     void setClipsToBounds(bool c) { layer_->setMasksToBounds(c); }
+    /// Stored only: drawing here does not read it.
+    bool clearsContextBeforeDrawing() const { return clearsContextBeforeDrawing_; }
+    void setClearsContextBeforeDrawing(bool c) { clearsContextBeforeDrawing_ = c; }
     bool isOpaque() const { return layer_->isOpaque(); }
     void setOpaque(bool o) { layer_->setOpaque(o); }
     ContentMode contentMode() const { return contentMode_; }
@@ -192,6 +195,9 @@ public:
 
     /// Called on the objects a layout resource builds, once they are wired.
     virtual void awakeFromNib() {}
+    /// Asked by Nib::decoded as the view is read from a layout resource: a
+    /// view may answer another that takes its place there; null keeps it.
+    virtual std::shared_ptr<View> awakeAfterUsingCoder() { return nullptr; }
 
     /// What the view shows as text, for the test driver's screen text ("" for
     /// views that show nothing of their own).
@@ -256,6 +262,7 @@ private:
     bool userInteractionEnabled_ = true;
     bool multipleTouchEnabled_ = false;
     bool exclusiveTouch_ = false;
+    bool clearsContextBeforeDrawing_ = true;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     bool needsLayout_ = true;
     bool needsDisplay_ = true;

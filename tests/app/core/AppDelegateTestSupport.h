@@ -15,6 +15,8 @@
 
 #include "app/core/VLAppDelegateNeighbours.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "app/toolkit/VLBackgroundPlaybackServices.h"
+#include "app/toolkit/VLScreenRouterServices.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
@@ -184,6 +186,9 @@ protected:
         pf::LocationManager::resetForTesting();
         pf::HTTPCookieStorage::sharedHTTPCookieStorage().setCookieAcceptPolicy(
             pf::HTTPCookieAcceptPolicy::OnlyFromMainDocumentDomain);
+        // The launch installs these over the delegate.
+        VLBackgroundPlaybackServicesProvider::setCurrent(nullptr);
+        VLScreenRouterServicesProvider::setCurrent(nullptr);
     }
     /// A new delegate over the same home (a new run of the application).
     void makeDelegate() {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "app/content/VLContentTypeTables.h"
 #include "app/core/VLMomentsNavigationController.h"
 #include "app/foundation/VLAlertManager.h"
 #include "app/foundation/VLLanguageSettings.h"
@@ -169,7 +170,7 @@ std::vector<Entry> entries() {
         {"cloud", [](C r) { return showCloudScreenForCloudType(r, 1); }, 8,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLCloudStorageViewController>(s);
-             return v && v->shownCloudType == 1L && v->title() == "Dropbox";
+             return v && v->shownCloudType == 1L && v->title() == "Google Drive";
          },
          "Cloud VC is already on screen"},
         {"getting started", [](C r) { return presentGettingStartedScreen(r); }, 9, is<VLGettingStartedViewController>,
@@ -383,6 +384,36 @@ TEST_F(ScreenRouterTest, TabletCardSizesAndTheGettingStartedTag) {
     EXPECT_EQ(root->presentedViewController()->preferredContentSize(), pf::Size());
 }
 
+TEST_F(ScreenRouterTest, HelpPageEntriesOpenTheirOwnPages) {
+    struct Case {
+        const char* name;
+        std::function<bool()> call;
+        long page;
+        long tag;
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {"update", [this] { return presentUpdateHelp(root); }, 9, 7, "Update Software"},
+        {"battery life", [this] { return showConservingBatteryLife(root); }, 10, 26, "Conserving Battery Life"},
+        {"storage device", [this] { return showConnectYourHalvornStorageDevice(root); }, 1, 26,
+         "Connecting To Your Device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        show();
+        ASSERT_TRUE(c.call());
+        settle();
+        long tag = -1;
+        auto page = std::dynamic_pointer_cast<VLWebStaticContentViewControlleriPhone>(presentedScreen(root, &tag));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(tag, c.tag);
+        EXPECT_EQ(page->titleString, c.title);
+        ASSERT_TRUE(pathFilenameForHelpIndex(c.page));
+        EXPECT_EQ(page->urlString, *pathFilenameForHelpIndex(c.page));
+        EXPECT_FALSE(page->navigationItem()->rightBarButtonItem()) << "no Close button";
+    }
+}
+
 TEST_F(ScreenRouterTest, NothingIsPresentedOverTheMoviePlayer) {
     auto movie = pf::MoviePlayerViewController::create();
     root->presentViewController(movie, false);
@@ -400,6 +431,41 @@ TEST_F(ScreenRouterTest, NothingIsPresentedOverTheMoviePlayer) {
     settle();
     EXPECT_EQ(root->presentedViewController(), movie) << "the movie stays";
     EXPECT_EQ(completions, 0);
+}
+
+TEST_F(ScreenRouterTest, AScreenAskedForAgainIsPresentedOnceAndEveryCompletionRunsOnce) {
+    // A tag no entry uses works like any other.
+    int first = 0, again = 0;
+    auto screen = ViewController::create();
+    ASSERT_TRUE(presentInNavigationHierarchyModally(root, screen, true, [&] { ++first; }, false, 99, true));
+    settle();
+    auto container = root->presentedViewController();
+    ASSERT_TRUE(container);
+    EXPECT_TRUE(presentInNavigationHierarchyModally(root, ViewController::create(), true, [&] { ++again; }, false, 99,
+                                                    true));
+    settle();
+    EXPECT_EQ(root->presentedViewController(), container);
+    EXPECT_EQ(container->presentedViewController(), nullptr);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(again, 1) << "already up: the completion runs at once";
+
+    // Asked for again while what stood is being dismissed: one screen, both completions after it.
+    show();
+    ASSERT_TRUE(displaySettings(root));
+    settle();
+    int pageShown = 0, askedAgain = 0;
+    ASSERT_TRUE(presentInNavigationHierarchyModally(root, ViewController::create(), true, [&] { ++pageShown; }, true,
+                                                    26, false));
+    ASSERT_TRUE(presentInNavigationHierarchyModally(root, ViewController::create(), true, [&] { ++askedAgain; }, true,
+                                                    26, false));
+    EXPECT_EQ(askedAgain, 0) << "not before the screen stands";
+    settle();
+    long tag = -1;
+    ASSERT_TRUE(presentedScreen(root, &tag));
+    EXPECT_EQ(tag, 26);
+    EXPECT_EQ(root->presentedViewController()->presentedViewController(), nullptr);
+    EXPECT_EQ(pageShown, 1);
+    EXPECT_EQ(askedAgain, 1);
 }
 
 TEST_F(ScreenRouterTest, DismissalRunsTheCompletionExactlyOnce) {

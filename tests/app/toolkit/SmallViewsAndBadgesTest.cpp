@@ -33,6 +33,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Toolbar.h"
@@ -78,8 +79,9 @@ TEST_F(SmallViewsTest, LabelPlacesItsTextByAlignmentAndInsets) {
         const pf::Rect r = label->textRectForBounds(label->bounds(), 1);
         EXPECT_DOUBLE_EQ(r.origin.y, c.top + 5) << c.alignment;
         EXPECT_DOUBLE_EQ(r.origin.x, plain.origin.x + 10);
-        EXPECT_DOUBLE_EQ(r.size.width, plain.size.width - 20);
-        EXPECT_DOUBLE_EQ(r.size.height, h - 5);
+        // The text fits between the insets, so it keeps its own size.
+        EXPECT_DOUBLE_EQ(r.size.width, plain.size.width);
+        EXPECT_DOUBLE_EQ(r.size.height, h);
     }
     // The same insets again ask for no redraw.
     label->setVerticalTextAlignment(1);
@@ -98,6 +100,66 @@ TEST_F(SmallViewsTest, LabelPlacesItsTextByAlignmentAndInsets) {
     auto edge = VLLabelWithEdgeInsets::create(pf::Rect(0, 0, 100, 40));
     edge->setEdgeInsets(pf::EdgeInsets{1, 2, 3, 4});
     EXPECT_EQ(edge->insetRect(pf::Rect(10, 20, 100, 40)), pf::Rect(12, 21, 94, 36));
+}
+
+// The rows and columns a drawn view puts ink on: {first row, last row, first column, last column}.
+std::array<long, 4> inkExtent(const std::shared_ptr<pf::Image>& image) {
+    auto bitmap = image->bitmap();
+    std::array<long, 4> extent{-1, -1, -1, -1};
+    for (long y = 0; y < static_cast<long>(bitmap->height()); ++y)
+        for (long x = 0; x < static_cast<long>(bitmap->width()); ++x) {
+            if ((bitmap->pixel(x, y) >> 24) < 64) continue;
+            if (extent[0] < 0) extent[0] = y;
+            extent[1] = y;
+            if (extent[2] < 0 || x < extent[2]) extent[2] = x;
+            extent[3] = std::max(extent[3], x);
+        }
+    return extent;
+}
+
+TEST_F(SmallViewsTest, LabelDrawsItsTextAtTheTopMiddleOrBottom) {
+    const std::string text = "Twenty points";
+    auto plain = pf::Label::create(pf::Rect(0, 0, 200, 100));
+    plain->setText(text);
+    const std::array<long, 4> centred = inkExtent(pf::snapshotView(*plain, 1));
+    ASSERT_GE(centred[0], 0) << "the platform label draws";
+    const double h = plain->textRectForBounds(plain->bounds(), 1).height();
+    struct Case {
+        long alignment;
+        double lineTop;
+    };
+    // Insets 4, 10, 0, 10: the line box starts 4 below the alignment's top.
+    for (const Case& c : {Case{0, 4}, Case{1, std::ceil((100 - h) / 2) + 4}, Case{2, 100 - h + 4}}) {
+        SCOPED_TRACE(c.alignment);
+        auto label = VLLabel::create(pf::Rect(0, 0, 200, 100));
+        label->setText(text);
+        label->setTextInsets(pf::EdgeInsets{4, 10, 0, 10});
+        label->setVerticalTextAlignment(c.alignment);
+        const std::array<long, 4> ink = inkExtent(pf::snapshotView(*label, 1));
+        ASSERT_GE(ink[0], 0);
+        EXPECT_GE(ink[0], static_cast<long>(c.lineTop));
+        EXPECT_LE(ink[1], static_cast<long>(std::min(100.0, c.lineTop + h)));
+        // The same glyphs, moved by the left inset: nothing cut off for the insets.
+        EXPECT_EQ(ink[2], centred[2] + 10);
+        EXPECT_EQ(ink[3], centred[3] + 10);
+        // Bottom alignment with a top inset pushes the line past the bounds, which clip it.
+        if (c.lineTop + h <= 100) {
+            EXPECT_NEAR(ink[1] - ink[0], centred[1] - centred[0], 1);
+        } else {
+            EXPECT_EQ(ink[1], 99);
+        }
+    }
+    // The platform label centres its text.
+    EXPECT_GE(centred[0], static_cast<long>(std::floor((100 - h) / 2)));
+    EXPECT_LE(centred[1], static_cast<long>(std::ceil((100 + h) / 2)));
+
+    // Edge insets shrink the rectangle the text is laid out and centred in.
+    auto edge = VLLabelWithEdgeInsets::create(pf::Rect(0, 0, 200, 100));
+    edge->setText(text);
+    edge->setEdgeInsets(pf::EdgeInsets{0, 30, 40, 0});
+    const std::array<long, 4> inset = inkExtent(pf::snapshotView(*edge, 1));
+    EXPECT_EQ(inset[2], centred[2] + 30);
+    EXPECT_NEAR(inset[0], centred[0] - 20, 1);
 }
 
 TEST_F(SmallViewsTest, SeparatorIsGrayAboveAndWhiteBelow) {
@@ -205,6 +267,68 @@ TEST_F(SmallViewsTest, MessageSwitchTextsPerType) {
     toggle->sendActionsForControlEvents(pf::kControlEventValueChanged);
     view->didPerformAction(std::make_shared<pf::Switch>());
     EXPECT_EQ(listener->changes, std::vector<bool>{true});
+}
+
+TEST_F(SmallViewsTest, AnEmptyMessageSwitchInAScreensLayoutFileBecomesTheFullView) {
+    auto connection = std::make_shared<SsidConnection>();
+    connection->ssid = "HomeNet";
+    VLAlertConnectionFactsProvider::setCurrent(connection);
+    auto listener = std::make_shared<SwitchListener>();
+    std::shared_ptr<VLMessageSwitchView> outlet;
+    std::shared_ptr<VLMessageSwitchView> kept;
+    // A screen's layout file: an empty placeholder, and one that has views of its own.
+    pf::Nib::registerNib("VLSwitchHostScreen", pf::Size{320, 200}, [&](const pf::ObjectPtr&) {
+        auto root = pf::View::create(pf::Rect(0, 0, 320, 200));
+        auto placeholder = std::make_shared<VLMessageSwitchView>(pf::Rect(10, 20, 300, 50));
+        placeholder->setAutoresizingMask(pf::kAutoresizingFlexibleWidth);
+        placeholder->setAlpha(0.5);
+        placeholder->setHidden(true);
+        placeholder->setExclusiveTouch(true);
+        placeholder->setClipsToBounds(true);
+        placeholder->setClearsContextBeforeDrawing(false);
+        placeholder->setUserInteractionEnabled(false);
+        placeholder->setTag(42);
+        placeholder->setMessageSwitchDelegate(listener);
+        placeholder->setDefaultType(1);
+        outlet = pf::Nib::decoded(placeholder);
+        root->addSubview(outlet);
+        auto full = std::make_shared<VLMessageSwitchView>(pf::Rect(0, 100, 320, 60));
+        full->addSubview(pf::View::create(pf::Rect(0, 0, 10, 10)));
+        kept = pf::Nib::decoded(full);
+        EXPECT_EQ(kept, full) << "a view with content of its own stays";
+        root->addSubview(kept);
+        return std::vector<pf::ObjectPtr>{root};
+    });
+    const auto objects = pf::Nib::loadNibNamed("VLSwitchHostScreen", nullptr);
+    pf::Nib::unregisterNib("VLSwitchHostScreen");
+    ASSERT_EQ(objects.size(), 1u);
+    auto root = std::dynamic_pointer_cast<pf::View>(objects[0]);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->subviews().size(), 2u);
+    auto shown = std::dynamic_pointer_cast<VLMessageSwitchView>(root->subviews()[0]);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown, outlet) << "the outlet holds the view that is shown";
+    ASSERT_TRUE(shown->messageLabel());
+    ASSERT_TRUE(shown->enableSwitch());
+    EXPECT_EQ(shown->frame(), pf::Rect(10, 20, 300, 50));
+    EXPECT_EQ(shown->autoresizingMask(), pf::kAutoresizingFlexibleWidth);
+    EXPECT_DOUBLE_EQ(shown->alpha(), 0.5);
+    EXPECT_TRUE(shown->isHidden());
+    EXPECT_TRUE(shown->isExclusiveTouch());
+    EXPECT_TRUE(shown->clipsToBounds());
+    EXPECT_FALSE(shown->clearsContextBeforeDrawing());
+    EXPECT_FALSE(shown->isUserInteractionEnabled());
+    EXPECT_EQ(shown->tag(), 42);
+    EXPECT_EQ(shown->defaultType(), 1);
+    EXPECT_EQ(shown->messageLabel()->text(), "Connect HomeNet");
+    EXPECT_EQ(shown->messageLabelLine2()->text(), "\nto wireless networks");
+    ASSERT_TRUE(shown->enableSwitch()->onTintColor());
+    EXPECT_TRUE(shown->enableSwitch()->onTintColor()->isEqual(*highlightColor()));
+    EXPECT_EQ(shown->messageSwitchDelegate(), listener);
+    shown->enableSwitch()->setOn(true);
+    shown->enableSwitch()->sendActionsForControlEvents(pf::kControlEventValueChanged);
+    EXPECT_EQ(listener->changes, std::vector<bool>{true});
+    EXPECT_EQ(root->subviews()[1], kept);
 }
 
 TEST_F(SmallViewsTest, LanguageSelectorMovesTheCheckMark) {
@@ -419,6 +543,21 @@ TEST_F(SmallViewsTest, WhatTheScreenShowsPerViewOverlayAndBadgeState) {
         message->setDefaultType(2);
         window->addSubview(message);
         window->addSubview(VLMarrowindOverlayView::initWithFrame(pf::Rect(0, 120, 60, 40), c.overlayType));
+        auto inset = VLLabelWithEdgeInsets::create(pf::Rect(60, 120, 100, 30));
+        inset->setEdgeInsets(pf::EdgeInsets{2, 4, 2, 4});
+        inset->setText("Inset");
+        window->addSubview(inset);
+        auto header = VLGenericHeader::initWithStyle(pf::TableViewCellStyle::Subtitle, kVLGenericHeaderIdentifier);
+        header->setFrame(pf::Rect(0, 160, 320, 44));
+        header->textLabel()->setText("Songs");
+        header->detailTextLabel()->setText("12 songs");
+        window->addSubview(header);
+        auto detail = VLTemplateDetailView::initWithFrame(pf::Rect(0, 250, 320, 100));
+        detail->rootNavItem()->setTitle("Details");
+        window->addSubview(detail);
+        window->addSubview(VLGrayOverlayWithCutOutZone::initWithFrame(pf::Rect(0, 0, 10, 10), pf::Rect(2, 2, 4, 4), 2));
+        window->addSubview(VLDialogBaseView::initWithFrame(pf::Rect(0, 350, 320, 10)));
+        window->addSubview(VLLanguageSelectorView::initWithFrame(pf::Rect(0, 360, 320, 120)));
         auto button = VLNotificationsButton::notificationsButton();
         button->setFrame(pf::Rect(200, 200, 44, 44));
         button->updateForNotificationsState(countState(c.count, "kVLNotificationTypeAlert"));
@@ -426,7 +565,9 @@ TEST_F(SmallViewsTest, WhatTheScreenShowsPerViewOverlayAndBadgeState) {
         window->makeKeyAndVisible();
         UITestDriver::runUntilIdle();
         const std::string text = UITestDriver::screenText();
-        for (const std::string& line : std::vector<std::string>{"label \"Hint\"", "switch off"})
+        for (const std::string& line :
+             std::vector<std::string>{"label \"Hint\"", "switch off", "label \"Inset\"", "cell \"Songs\" \"12 songs\"",
+                                      "navigation bar: \"Details\"", "row 0.0 \"English\""})
             EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
         for (const auto& line : c.shown) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
         for (const auto& line : c.hidden) EXPECT_EQ(text.find(line), std::string::npos) << line << "\n" << text;
