@@ -138,7 +138,7 @@ void VLContentHandler::handleCompletionForProcessedItems(const std::vector<pf::M
         assembledList_ = joined;
         allOut = processDataForRequesterInFriendlyFormat(all, add, context);
         assembledList_ = false;
-        kept_ = KeptListing{};
+        forgetListing();
         if (direction == 0 && list.size() == stored.size() && keepsListing()) {
             keepListing(key, add, stored, allOut, sections);
             kept_.alphabetical = alphabetical;
@@ -159,11 +159,17 @@ void VLContentHandler::handleCompletionForProcessedItems(const std::vector<pf::M
 
 void VLContentHandler::keepListing(const std::string& key, bool aggregates, const pf::Array& stored,
                                    const pf::Value& out, const pf::Value& sections) {
+    forgetListing();
     kept_.key = key;
     kept_.aggregates = aggregates;
     kept_.stored = static_cast<long>(stored.size());
     kept_.out = out.isArray() ? out : pf::Value(pf::Array{});
     kept_.sections = sections;
+}
+
+void VLContentHandler::forgetListing() {
+    kept_ = KeptListing{};
+    spare_ = KeptListing{};
 }
 
 bool VLContentHandler::extendKeptListing(const std::string& key, bool aggregates, const pf::Array& page) {
@@ -177,21 +183,40 @@ bool VLContentHandler::extendKeptListing(const std::string& key, bool aggregates
                                                               static_cast<long>(totalItemCount_),
                                                               kVLContentIndexingThreshold) ||
                                          contentFilterApplied_));
-    if (alphabetical != kept_.alphabetical || !kept_.sections.isDictionary()) return false;
-    pf::Dictionary* sections = kept_.sections.mutableDictionary();
-    if (alphabetical) {
-        appendToAlphabeticalRepresentation(*sections, kept_.extraSections, page, orderMode_);
+    if (alphabetical != kept_.alphabetical || !kept_.sections.isDictionary() || !kept_.out.isArray()) return false;
+    // The spare is behind by the pages handed out since it was; one of
+    // another listing starts over as a share of the kept one.
+    const pf::Array& handed = *kept_.out.array();
+    if (spare_.key != kept_.key || spare_.aggregates != kept_.aggregates ||
+        spare_.alphabetical != kept_.alphabetical || spare_.extraSections != kept_.extraSections ||
+        spare_.stored > kept_.stored || !spare_.out.isArray() || !spare_.sections.isDictionary() ||
+        static_cast<std::size_t>(kept_.stored - spare_.stored) > handed.size())
+        spare_ = kept_;
+    pf::Array missing(handed.end() - (kept_.stored - spare_.stored), handed.end());
+    missing.insert(missing.end(), page.begin(), page.end());
+    if (!appendToListing(spare_, missing)) {
+        spare_ = KeptListing{};
+        return false;
+    }
+    std::swap(kept_, spare_);
+    return true;
+}
+
+bool VLContentHandler::appendToListing(KeptListing& listing, const pf::Array& items) const {
+    pf::Dictionary* sections = listing.sections.mutableDictionary();
+    if (listing.alphabetical) {
+        appendToAlphabeticalRepresentation(*sections, listing.extraSections, items, orderMode_);
     } else {
         const pf::Array* titles = (*sections)[VLAlphaSortSectionsKey].array();
-        if (!titles || titles->size() <= kept_.extraSections) return false;  // no items section to extend
+        if (!titles || titles->size() <= listing.extraSections) return false;  // no items section to extend
         pf::Value* last = sections->find(VLSectionKey(titles->size() - 1));
         if (!last || !last->isArray()) return false;
-        pf::Array* items = last->mutableArray();
-        items->insert(items->end(), page.begin(), page.end());
+        pf::Array* section = last->mutableArray();
+        section->insert(section->end(), items.begin(), items.end());
     }
-    pf::Array* out = kept_.out.mutableArray();
-    out->insert(out->end(), page.begin(), page.end());
-    kept_.stored += static_cast<long>(page.size());
+    pf::Array* out = listing.out.mutableArray();
+    out->insert(out->end(), items.begin(), items.end());
+    listing.stored += static_cast<long>(items.size());
     return true;
 }
 
@@ -271,5 +296,5 @@ void VLContentHandler::didConnectToDifferentPelloran(const pf::Notification&) {
     contentType_ = 0;
     fileringContentType_ = 0;
     fetchingContent_ = false;
-    kept_ = KeptListing{};
+    forgetListing();
 }

@@ -214,7 +214,7 @@ void VLContentHandler::cancelCurrentRequest() {
 }
 
 void VLContentHandler::removePersistentItemsSpecificForContentHandler() {
-    kept_ = KeptListing{};
+    forgetListing();
     (void)deleteAllContentHandlerItemsForFetchKey(
         genericFetchKeyForReferenceItemAndFilteredContentType(referenceItem_, contentType_, fileringContentType_), 1);
     storeMaximumFetchNumberForFetchKey(0, currentFetchKeyForDirection(0));
@@ -342,17 +342,29 @@ bool VLContentHandler::fetchPageWithRange(pf::Range range, long orderMode, long 
     pf::Array stored;
     long n = 0;
     const bool songsOfAlbums = contentType_ == 21 || contentType_ == 17;
+    const VLContentFetchState& state = fetchStateForDirection(direction);
+    auto storedFrom = [&](long location) {
+        return static_cast<long>(contentHandlerItemCountForFetchInContext(
+                                     currentFetchKeyForDirection(direction),
+                                     entityKeyForContentType(contentType_, fileringContentType_), location,
+                                     static_cast<long>(totalItemCount_) - location, context)
+                                     .value_or(0));
+    };
+    const auto location = static_cast<long>(range.location);
     if (songsOfAlbums) {
         stored = retrieveMatchingPersistentItemsForFetchDirection(direction, pf::Range(0, totalItemCount_), context);
         n = itemCountOfList(stored);
+    } else if (!isNilOrEmpty(searchKey)) {
+        n = 0;  // search results are never served from the store
+    } else if (state.totalNumberOfDataItemsGivenToRequester >= state.totalNumberOfDataItems &&
+               location < static_cast<long>(totalItemCount_) && storedFrom(location) == 0) {
+        // Nothing stored from the asked position on: the store neither reaches
+        // past it nor holds the whole listing, so it cannot serve the page.
+        // Counting all of it would cost each page of a long listing more.
+        n = 0;
     } else {
-        n = static_cast<long>(contentHandlerItemCountForFetchInContext(
-                                  currentFetchKeyForDirection(direction),
-                                  entityKeyForContentType(contentType_, fileringContentType_), 0,
-                                  static_cast<long>(totalItemCount_), context)
-                                  .value_or(0));
+        n = storedFrom(0);
     }
-    const VLContentFetchState& state = fetchStateForDirection(direction);
     bool reaches = n > static_cast<long>(range.location) ||
                    state.totalNumberOfDataItemsGivenToRequester < state.totalNumberOfDataItems ||
                    static_cast<unsigned long>(n) == totalItemCount_;

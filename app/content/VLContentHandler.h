@@ -249,8 +249,15 @@ private:
     };
     void keepListing(const std::string& key, bool aggregates, const pf::Array& stored, const pf::Value& out,
                      const pf::Value& sections);
+    void forgetListing();
     bool extendKeptListing(const std::string& key, bool aggregates, const pf::Array& page);
+    bool appendToListing(KeptListing& listing, const pf::Array& items) const;
     pf::Value sectionsFor(const pf::Value& items, bool addAggregateItems, bool& alphabetical,
                           std::size_t& extraSections);
     KeptListing kept_;
+    // The listing as handed out the time before. The screen lets go of it
+    // when it takes the next one, so it can be brought up to date in place
+    // and handed out next: neither list is copied while the screen holds the
+    // other (a held one still is, on write).
+    KeptListing spare_;
 };

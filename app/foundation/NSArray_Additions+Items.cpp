@@ -263,29 +263,32 @@ std::optional<pf::Dictionary> alphabeticalRepresentationOfItemsWithOrderMode(con
 
 void appendToAlphabeticalRepresentation(pf::Dictionary& sections, std::size_t extraSectionCount,
                                        const pf::Array& items, long orderMode) {
-    std::vector<std::string> titles;
-    if (const pf::Array* list = sections[VLAlphaSortSectionsKey].array()) {
-        for (const auto& t : *list) titles.push_back(t.stringValue());
-    }
-    const std::size_t own = titles.size() > extraSectionCount ? titles.size() - extraSectionCount : 0;
+    // Only the last section and the titles are touched: a listing of many
+    // sections is extended at the cost of the new items alone.
+    pf::Value titles = pf::Value::none();
+    if (pf::Value* held = sections.find(VLAlphaSortSectionsKey); held && held->isArray()) titles = std::move(*held);
+    sections.remove(VLAlphaSortSectionsKey);
+    if (!titles.isArray()) titles = pf::Value(pf::Array{});
+    pf::Array& list = *titles.mutableArray();
+    const std::size_t own = list.size() > extraSectionCount ? list.size() - extraSectionCount : 0;
     if (own == 0) {
         // Nothing titled yet: the new items are sectioned as the first ones.
         if (auto fresh = alphabeticalRepresentationOfItemsWithOrderMode(items, orderMode)) {
             const pf::Array* freshTitles = (*fresh)[VLAlphaSortSectionsKey].array();
             for (std::size_t i = 0; freshTitles && i < freshTitles->size(); ++i) {
-                sections.set(VLSectionKey(titles.size()), (*fresh)[VLSectionKey(i)]);
-                titles.push_back((*freshTitles)[i].stringValue());
+                sections.set(VLSectionKey(list.size()), (*fresh)[VLSectionKey(i)]);
+                list.emplace_back((*freshTitles)[i].stringValue());
             }
         }
-        sections.remove(VLAlphaSortSectionsKey);
-        sections = withTitles(std::move(sections), std::move(titles));
+        sections.set(VLAlphaSortSectionsKey, std::move(titles));
         return;
     }
     const bool descending = orderMode == 2;
     const std::string leading = descending ? "?" : "#";
     const std::string trailing = descending ? "#" : "?";
     // As the full sectioning would stand after the items already sectioned.
-    bool pastFirstRun = own > 1 || isInLetterList(titles[extraSectionCount]);
+    bool pastFirstRun = own > 1 || isInLetterList(list[extraSectionCount].stringValue());
+    std::string lastTitle = list.back().stringValue();
     for (const auto& value : items) {
         auto item = value.objectAs<VLBaseItem>();
         if (!item) continue;
@@ -293,18 +296,18 @@ void appendToAlphabeticalRepresentation(pf::Dictionary& sections, std::size_t ex
         if (isNilOrEmpty(title)) continue;
         std::string key = firstUnitKey(*title);
         if (!isInLetterList(key)) key = pastFirstRun ? trailing : leading;
-        if (key == titles.back()) {
-            if (pf::Value* last = sections.find(VLSectionKey(titles.size() - 1)); last && last->isArray()) {
+        if (key == lastTitle) {
+            if (pf::Value* last = sections.find(VLSectionKey(list.size() - 1)); last && last->isArray()) {
                 last->mutableArray()->push_back(value);
                 continue;
             }
         }
-        sections.set(VLSectionKey(titles.size()), pf::Array{value});
-        titles.push_back(key);
+        sections.set(VLSectionKey(list.size()), pf::Array{value});
+        list.emplace_back(key);
+        lastTitle = std::move(key);
         pastFirstRun = true;
     }
-    sections.remove(VLAlphaSortSectionsKey);
-    sections = withTitles(std::move(sections), std::move(titles));
+    sections.set(VLAlphaSortSectionsKey, std::move(titles));
 }
 
 pf::Dictionary alphabeticalRepresentationOfItemsInsertingItems(const pf::Array& array,
