@@ -21,9 +21,9 @@ class tqMuxerRx : public Thread, public IStreamReadHandler, public tqMuxerFrameR
 public:
     enum State { kHeader = 0, kPayload = 1, kStopRequested = 2, kStopped = 3 };
     /// Link reads are asked for in whole padding units, many frames at a time.
-    static constexpr int kReadSize = 65536;
+    static constexpr int kReadSize = 262144;
     /// Frames of one stream handed on together at most.
-    static constexpr int kRunMax = 32;
+    static constexpr int kRunMax = 72;
 
     tqMuxerRx(tqMuxerImp* engine, IStream* link, int unit);
     ~tqMuxerRx() override;

@@ -86,7 +86,7 @@ public:
     void readData(void* data, int64_t length) override;
 
 private:
-    static constexpr int kWriteBatch = 64;
+    static constexpr int kWriteBatch = 72;
     void initiateDataPump();
     void goToError();
     /// Writes the pieces to the local stream (adjusting them); false once the stream ended.

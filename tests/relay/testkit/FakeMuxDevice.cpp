@@ -94,7 +94,7 @@ void FakeMuxDevice::handleAdmin(const MuxAdmin& a) {
         streams_[slot].pump = std::thread([this, slot, fd] {
             // What one read brings goes out as full frames in one ciphered write.
             constexpr size_t kPayload = 4090;
-            Bytes buffer(16 * kPayload);
+            Bytes buffer(64 * kPayload);
             Bytes frames;
             for (;;) {
                 const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
