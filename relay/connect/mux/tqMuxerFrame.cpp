@@ -67,8 +67,8 @@ tqMuxerAdminCheck checkAdminMessage(const uint8_t* payload, int length, uint32_t
     return tqMuxerAdminCheck::Ok;
 }
 
-bool tqMuxerFrameReader::processHeader() {
-    std::memcpy(header_, buffer_, PKT_HEADER_SIZE);
+bool tqMuxerFrameReader::processHeader(const uint8_t* header) {
+    std::memcpy(header_, header, PKT_HEADER_SIZE);
     if (header_[0] != kMuxerFrameMarker) {
         fault_ = Fault::SyncLost;
         return false;
@@ -87,8 +87,36 @@ bool tqMuxerFrameReader::processHeader() {
     return true;
 }
 
+bool tqMuxerFrameReader::deliver(const uint8_t* payload, Sink& sink) {
+    computed_ = tqMuxerChecksum::xorify(payload, static_cast<size_t>(length_));
+    if (computed_ != header_[5]) {
+        fault_ = Fault::BadChecksum;
+        return false;
+    }
+    sink.frame(header_[1], payload, length_);
+    return true;
+}
+
 bool tqMuxerFrameReader::feed(const uint8_t* data, size_t length, Sink& sink) {
+    bool given = false;  // payloads the sink may still hold
     while (fault_ == Fault::None && length > 0) {
+        if (held_ == 0 && length >= static_cast<size_t>(PKT_HEADER_SIZE)) {
+            // Whole frames in the caller's bytes go on from there, uncopied.
+            if (!processHeader(data)) break;
+            const size_t whole = static_cast<size_t>(PKT_HEADER_SIZE + length_ + padding_);
+            if (length >= whole) {
+                if (!deliver(data + PKT_HEADER_SIZE, sink)) break;
+                given = true;
+                data += whole;
+                length -= whole;
+                continue;
+            }
+            wantPayload_ = true;
+        }
+        if (given) {
+            sink.settle();
+            given = false;
+        }
         const size_t need = wantPayload_ ? static_cast<size_t>(PKT_HEADER_SIZE + length_ + padding_) : PKT_HEADER_SIZE;
         const size_t take = std::min(length, need - held_);
         std::memcpy(buffer_ + held_, data, take);
@@ -97,20 +125,16 @@ bool tqMuxerFrameReader::feed(const uint8_t* data, size_t length, Sink& sink) {
         length -= take;
         if (held_ < need) break;
         if (!wantPayload_) {
-            if (!processHeader()) break;
+            if (!processHeader(buffer_)) break;
             wantPayload_ = true;
             continue;
         }
-        const uint8_t* payload = buffer_ + PKT_HEADER_SIZE;
-        computed_ = tqMuxerChecksum::xorify(payload, static_cast<size_t>(length_));
-        if (computed_ != header_[5]) {
-            fault_ = Fault::BadChecksum;
-            break;
-        }
         wantPayload_ = false;
         held_ = 0;
-        sink.frame(header_[1], payload, length_);
+        if (!deliver(buffer_ + PKT_HEADER_SIZE, sink)) break;
+        given = true;
     }
+    if (given) sink.settle();
     return fault_ == Fault::None;
 }
 

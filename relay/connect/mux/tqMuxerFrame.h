@@ -57,8 +57,12 @@ public:
     class Sink {
     public:
         virtual ~Sink() = default;
-        /// One sound frame; the payload is valid during the call.
+        /// One sound frame. The payload stays valid until settle() is called
+        /// (a sink may hold several frames and hand them on together).
         virtual void frame(uint8_t slot, const uint8_t* payload, int length) = 0;
+        /// The payloads given so far are about to go: the reader reuses its
+        /// buffer or feed returns.
+        virtual void settle() {}
     };
 
     explicit tqMuxerFrameReader(int unit) : layout_(unit) {}
@@ -74,7 +78,9 @@ public:
     uint8_t faultComputed() const { return computed_; }
 
 private:
-    bool processHeader();
+    bool processHeader(const uint8_t* header);
+    /// Checks and hands on a whole frame whose header was processed.
+    bool deliver(const uint8_t* payload, Sink& sink);
     tqMuxerFrameLayout layout_;
     uint8_t buffer_[MUXER_PACKET_MAX_SIZE * 2] = {};
     size_t held_ = 0;

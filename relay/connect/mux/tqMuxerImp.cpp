@@ -567,6 +567,22 @@ void tqMuxerImp::lingerTimer() {
 
 // ---- receiving ----
 
+void tqMuxerImp::deliverToSlot(uint8_t slot, const iovec* payloads, int count) {
+    notifyActivity();
+    conn_.lock();
+    tqMuxerSlaveThread* s = lookupBySlot(slot);
+    if (s != nullptr) s->piecesFromMuxer(payloads, count);
+    conn_.unlock();
+    if (s == nullptr) {
+        for (int i = 0; i < 3; ++i) Logger::Warning("Muxer", "Cant find slot %d\n", slot);
+    }
+}
+
+void tqMuxerImp::dispatchStreamFrames(uint8_t slot, const iovec* payloads, int count) {
+    deliverToSlot(slot, payloads, count);
+    framesReceived_ += count;  // once handled, as for a single frame
+}
+
 void tqMuxerImp::dispatchFrame(uint8_t slot, const uint8_t* payload, int length) {
     // Counted once handled, so a reader of the count finds the frame's bytes delivered.
     struct Counted {
@@ -574,14 +590,8 @@ void tqMuxerImp::dispatchFrame(uint8_t slot, const uint8_t* payload, int length)
         ~Counted() { ++count; }
     } counted{framesReceived_};
     if (slot != 0) {
-        notifyActivity();
-        conn_.lock();
-        tqMuxerSlaveThread* s = lookupBySlot(slot);
-        if (s != nullptr) s->dataFromMuxer(length, payload);
-        conn_.unlock();
-        if (s == nullptr) {
-            for (int i = 0; i < 3; ++i) Logger::Warning("Muxer", "Cant find slot %d\n", slot);
-        }
+        const iovec piece{const_cast<uint8_t*>(payload), static_cast<size_t>(length)};
+        deliverToSlot(slot, &piece, 1);
         return;
     }
     uint32_t command = 0;

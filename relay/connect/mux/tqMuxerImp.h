@@ -8,6 +8,8 @@
 #include "relay/core/tqPlatformAbstractionLayer/Mutex.h"
 #include "relay/core/tqPlatformAbstractionLayer/tqClock.h"
 
+#include <sys/uio.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -69,6 +71,8 @@ public:
     const tqMuxerFrameLayout& layout() const { return layout_; }
     muxerPacketPool& pool() { return pool_; }
     void dispatchFrame(uint8_t slot, const uint8_t* payload, int length);
+    /// Consecutive frames of one stream slot (not 0), in order.
+    void dispatchStreamFrames(uint8_t slot, const iovec* payloads, int count);
     void lingerTimer();
     void closeLink(const char* why);
     bool sendPacketToMuxer(tqMuxerSlaveThread* slave, const uint8_t* bytes, int64_t count);
@@ -104,6 +108,7 @@ private:
     void processConnectReply(const uint8_t* body, int length);
     void processDisconnectRequest(const uint8_t* body, int length);
     void processDisconnectReply(const uint8_t* body, int length);
+    void deliverToSlot(uint8_t slot, const iovec* payloads, int count);
     tqMuxerSlaveThread* lookupBySlot(int slot);
     tqMuxerSlaveThread* lookupById(uint32_t id);
     void removeSlaveLocked(tqMuxerSlaveThread* slave);

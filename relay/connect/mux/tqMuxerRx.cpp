@@ -88,7 +88,25 @@ void tqMuxerRx::readData(void* data, int64_t length) {
 }
 
 void tqMuxerRx::frame(uint8_t slot, const uint8_t* payload, int length) {
-    engine_->dispatchFrame(slot, payload, length);
+    if (slot != 0 && runCount_ > 0 && runSlot_ == slot && runCount_ < kRunMax) {
+        run_[runCount_++] = iovec{const_cast<uint8_t*>(payload), static_cast<size_t>(length)};
+        return;
+    }
+    // Whatever came before goes first: admin frames and other streams keep their order.
+    settle();
+    if (slot == 0) {
+        engine_->dispatchFrame(slot, payload, length);
+        return;
+    }
+    runSlot_ = slot;
+    run_[runCount_++] = iovec{const_cast<uint8_t*>(payload), static_cast<size_t>(length)};
+}
+
+void tqMuxerRx::settle() {
+    if (runCount_ == 0) return;
+    const int n = runCount_;
+    runCount_ = 0;
+    engine_->dispatchStreamFrames(runSlot_, run_, n);
 }
 
 }  // namespace Kesp

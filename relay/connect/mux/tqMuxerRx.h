@@ -6,6 +6,8 @@
 #include "relay/core/tqPlatformAbstractionLayer/Thread.h"
 #include "relay/core/tqPlatformAbstractionLayer/Timer.h"
 
+#include <sys/uio.h>
+
 #include <atomic>
 
 namespace Kesp {
@@ -18,8 +20,10 @@ class tqMuxerImp;
 class tqMuxerRx : public Thread, public IStreamReadHandler, public tqMuxerFrameReader::Sink {
 public:
     enum State { kHeader = 0, kPayload = 1, kStopRequested = 2, kStopped = 3 };
-    /// Link reads are asked for in whole padding units.
-    static constexpr int kReadSize = 4096;
+    /// Link reads are asked for in whole padding units, many frames at a time.
+    static constexpr int kReadSize = 262144;
+    /// Frames of one stream handed on together at most.
+    static constexpr int kRunMax = 72;
 
     tqMuxerRx(tqMuxerImp* engine, IStream* link, int unit);
     ~tqMuxerRx() override;
@@ -27,6 +31,7 @@ public:
     void run() override;
     void readData(void* data, int64_t length) override;
     void frame(uint8_t slot, const uint8_t* payload, int length) override;
+    void settle() override;
     /// From any thread: the loop ends after its current event.
     void requestStop();
     State rxState() const { return static_cast<State>(state_.load()); }
@@ -48,6 +53,10 @@ private:
     std::atomic<bool> linkGone_{false};
     Cond attachedCond_;
     bool attached_ = false;  // guarded by attachedCond_
+    // Consecutive frames of one stream, written to it in one go.
+    uint8_t runSlot_ = 0;
+    int runCount_ = 0;
+    iovec run_[kRunMax];
     uint8_t buffer_[kReadSize];
 };
 

@@ -36,6 +36,11 @@ void tqMuxerSlaveThread::deref() {
     if (refs_.fetch_sub(1) == 1) engine_->deleteLater(this);
 }
 
+void tqMuxerSlaveThread::piecesFromMuxer(const iovec* pieces, int count) {
+    for (int i = 0; i < count; ++i)
+        dataFromMuxer(static_cast<int>(pieces[i].iov_len), static_cast<const uint8_t*>(pieces[i].iov_base));
+}
+
 void tqMuxerSlaveThread::sendSlaveDownEvent(bool flush) {
     if (downSent_.exchange(true)) return;
     if (flush) engine_->flushSlaveQueue(this);
@@ -117,15 +122,43 @@ void tqMuxerSlaveThread_asSocketPipe::goToError() {
 }
 
 void tqMuxerSlaveThread_asSocketPipe::dataFromMuxer(int count, const uint8_t* bytes) {
+    const iovec piece{const_cast<uint8_t*>(bytes), static_cast<size_t>(std::max(count, 0))};
+    piecesFromMuxer(&piece, 1);
+}
+
+void tqMuxerSlaveThread_asSocketPipe::piecesFromMuxer(const iovec* pieces, int count) {
     if (local_ == nullptr || count <= 0 || slaveState() != kRunning) return;
+    iovec batch[kWriteBatch];
+    int i = 0;
+    while (i < count && slaveState() == kRunning) {
+        int n = 0;
+        for (; i < count && n < kWriteBatch; ++i)
+            if (pieces[i].iov_len > 0) batch[n++] = pieces[i];
+        if (!writeLocal(batch, n)) return;
+    }
+}
+
+bool tqMuxerSlaveThread_asSocketPipe::writeLocal(iovec* pieces, int count) {
     auto* tcp = dynamic_cast<TcpStream*>(local_);
     const int fd = tcp != nullptr && tcp->socket() != nullptr ? tcp->socket()->fd() : -1;
-    int64_t done = 0;
+    int first = 0;
     int budget = kLocalWriteBudgetMs;
-    while (done < count && slaveState() == kRunning) {
-        const int64_t n = local_->writeData(bytes + done, count - done);
+    while (first < count && slaveState() == kRunning) {
+        // Several frames' payloads in one system call.
+        const int64_t n = tcp != nullptr ? tcp->writeVector(pieces + first, count - first)
+                                         : local_->writeData(pieces[first].iov_base,
+                                                             static_cast<int64_t>(pieces[first].iov_len));
         if (n > 0) {
-            done += n;
+            auto done = static_cast<size_t>(n);
+            while (first < count && done >= pieces[first].iov_len) {
+                done -= pieces[first].iov_len;
+                ++first;
+                budget = kLocalWriteBudgetMs;  // every frame has a budget of its own
+            }
+            if (done > 0) {
+                pieces[first].iov_base = static_cast<uint8_t*>(pieces[first].iov_base) + done;
+                pieces[first].iov_len -= done;
+            }
             continue;
         }
         if ((n == -1 || n == -EAGAIN || n == -EWOULDBLOCK) && budget > 0 && fd >= 0) {
@@ -138,13 +171,14 @@ void tqMuxerSlaveThread_asSocketPipe::dataFromMuxer(int count, const uint8_t* by
             continue;
         }
         if (n == -1 || n == -EAGAIN || n == -EWOULDBLOCK) {
-            for (int i = 0; i < 5; ++i)
+            for (int k = 0; k < 5; ++k)
                 Logger::Warning("slavePipe", "Data are not consumed fast enough, goodbye sucker");
         }
         goToError();
         sendSlaveDownEvent(true);
-        return;
+        return false;
     }
+    return true;
 }
 
 void tqMuxerSlaveThread_asSocketPipe::linkDown() {

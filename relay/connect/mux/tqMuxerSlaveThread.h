@@ -6,6 +6,8 @@
 #include "relay/core/tqPlatformAbstractionLayer/Mutex.h"
 #include "relay/core/tqPlatformAbstractionLayer/Thread.h"
 
+#include <sys/uio.h>
+
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -41,6 +43,8 @@ public:
     virtual void startSlave() = 0;
     /// Link bytes for this slot, receive thread, connection lock held.
     virtual void dataFromMuxer(int count, const uint8_t* bytes) = 0;
+    /// The payloads of consecutive frames for this slot, in the same way.
+    virtual void piecesFromMuxer(const iovec* pieces, int count);
     /// The link went away or the far side ended the stream: the local side ends.
     virtual void linkDown() = 0;
     /// Ends and joins whatever runs for the slave (transmit or creator thread).
@@ -76,13 +80,17 @@ public:
     void startSlave() override;
     void run() override;
     void dataFromMuxer(int count, const uint8_t* bytes) override;
+    void piecesFromMuxer(const iovec* pieces, int count) override;
     void linkDown() override;
     void destroySlave() override;
     void readData(void* data, int64_t length) override;
 
 private:
+    static constexpr int kWriteBatch = 72;
     void initiateDataPump();
     void goToError();
+    /// Writes the pieces to the local stream (adjusting them); false once the stream ended.
+    bool writeLocal(iovec* pieces, int count);
 
     int port_;
     Stream* local_;

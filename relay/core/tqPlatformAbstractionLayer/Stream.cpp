@@ -10,6 +10,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +76,21 @@ int64_t Stream::writeData(const void* data, int64_t length) {
     const int fd = fd_.load();
     ssize_t n = ::send(fd, data, static_cast<size_t>(length), MSG_NOSIGNAL);
     if (n < 0 && errno == ENOTSOCK) n = ::write(fd, data, static_cast<size_t>(length));
+    return n < 0 ? -static_cast<int64_t>(errno) : static_cast<int64_t>(n);
+}
+
+int64_t Stream::writeVector(const iovec* pieces, int count) {
+    if (!_attached.load() || closed_.load()) {
+        Logger::Warning(kTag, "unable to write data to recently detached stream %p", static_cast<void*>(this));
+        return -1;
+    }
+    if (count < 0) return -1;
+    const int fd = fd_.load();
+    msghdr m{};
+    m.msg_iov = const_cast<iovec*>(pieces);
+    m.msg_iovlen = static_cast<size_t>(count);
+    ssize_t n = ::sendmsg(fd, &m, MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) n = ::writev(fd, pieces, count);
     return n < 0 ? -static_cast<int64_t>(errno) : static_cast<int64_t>(n);
 }
 

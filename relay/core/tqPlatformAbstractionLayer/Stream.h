@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+struct iovec;
+
 namespace Kesp {
 
 class IOChannelSource;
@@ -21,6 +23,9 @@ public:
     ~Stream() override;
 
     int64_t writeData(const void* data, int64_t length) override;
+    /// writeData for several pieces in one call: bytes written (possibly part
+    /// of them), or the same failures.
+    int64_t writeVector(const iovec* pieces, int count);
     void asyncReadData(void* buffer, int64_t size, IStreamReadHandler* handler) override;
     int32_t close() override;
     void detachFromCurrentThread() override;

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace kesptest {
 
 FakeMuxDevice::~FakeMuxDevice() {
@@ -33,9 +35,9 @@ void FakeMuxDevice::vanish() {
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
-bool FakeMuxDevice::sendFrame(uint8_t slot, const Bytes& payload) {
+bool FakeMuxDevice::sendFrames(Bytes& frames) {
     std::lock_guard<std::mutex> l(sendMutex_);
-    return channel_ != nullptr && channel_->send(muxFrame(slot, payload));
+    return channel_ != nullptr && channel_->sendInPlace(frames);
 }
 
 bool FakeMuxDevice::sendAdmin(const std::string& command, const Bytes& body) {
@@ -90,11 +92,17 @@ void FakeMuxDevice::handleAdmin(const MuxAdmin& a) {
         ++opened_;
         std::lock_guard<std::mutex> l(mutex_);
         streams_[slot].pump = std::thread([this, slot, fd] {
-            Bytes buffer(4090);
+            // What one read brings goes out as full frames in one ciphered write.
+            constexpr size_t kPayload = 4090;
+            Bytes buffer(64 * kPayload);
+            Bytes frames;
             for (;;) {
                 const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
                 if (n <= 0) break;
-                if (!sendFrame(slot, Bytes(buffer.begin(), buffer.begin() + n))) return;
+                frames.clear();
+                for (size_t at = 0; at < static_cast<size_t>(n); at += kPayload)
+                    muxAppendFrame(frames, slot, buffer.data() + at, std::min(kPayload, static_cast<size_t>(n) - at));
+                if (!sendFrames(frames)) return;
             }
             endStream(slot, true);
         });

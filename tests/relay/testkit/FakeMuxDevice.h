@@ -34,7 +34,8 @@ private:
         bool ended = false;  // shut down; no more bytes either way
         std::thread pump;
     };
-    bool sendFrame(uint8_t slot, const Bytes& payload);
+    /// Whole frames, built by the caller; enciphered where they are.
+    bool sendFrames(Bytes& frames);
     bool sendAdmin(const std::string& command, const Bytes& body);
     void handleAdmin(const MuxAdmin& admin);
     void endStream(uint8_t slot, bool sendDcnq);

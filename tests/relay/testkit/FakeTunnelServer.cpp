@@ -98,6 +98,13 @@ bool TunnelChannel::send(const Bytes& plain) {
     return conn_.write(out);
 }
 
+bool TunnelChannel::sendInPlace(Bytes& plain) {
+    int n = 0;
+    if (EVP_EncryptUpdate(c_->enc, plain.data(), &n, plain.data(), static_cast<int>(plain.size())) != 1) return false;
+    if (static_cast<size_t>(n) != plain.size()) return false;  // whole blocks only: nothing held back
+    return conn_.write(plain);
+}
+
 bool TunnelChannel::receive(Bytes& plain, size_t n) {
     Bytes cipher;
     if (!conn_.readExact(cipher, n)) return false;

@@ -24,6 +24,8 @@ public:
     ~TunnelChannel();
     /// Enciphers and sends whole blocks.
     bool send(const Bytes& plain);
+    /// The same, enciphering the caller's bytes where they are.
+    bool sendInPlace(Bytes& plain);
     /// Reads and deciphers exactly n bytes (a multiple of 16).
     bool receive(Bytes& plain, size_t n);
     Conn& conn() { return conn_; }

@@ -1,27 +1,49 @@
 #include "relay/testkit/MuxFrameCodec.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kesptest {
 
-uint8_t muxXor(const Bytes& bytes) {
+namespace {
+uint8_t xorOf(const uint8_t* bytes, size_t length) {
+    // Eight bytes at a time, folded at the end: the same byte XOR, quicker.
+    uint64_t wide = 0;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, 8);
+        wide ^= w;
+    }
     uint8_t x = 0;
-    for (uint8_t b : bytes) x ^= b;
+    for (int k = 0; k < 8; ++k) x ^= static_cast<uint8_t>(wide >> (8 * k));
+    for (; i < length; ++i) x ^= bytes[i];
     return x;
+}
+}  // namespace
+
+uint8_t muxXor(const Bytes& bytes) {
+    return xorOf(bytes.data(), bytes.size());
+}
+
+void muxAppendFrame(Bytes& out, uint8_t slot, const uint8_t* payload, size_t length, int unit) {
+    const size_t total = 6 + length;
+    size_t padding = 0;
+    if (unit > 0 && total % unit != 0) padding = unit - total % unit;
+    const uint8_t header[6] = {'G',
+                               slot,
+                               static_cast<uint8_t>(length & 0xFF),
+                               static_cast<uint8_t>(length >> 8),
+                               static_cast<uint8_t>(padding),
+                               xorOf(payload, length)};
+    out.insert(out.end(), header, header + 6);
+    out.insert(out.end(), payload, payload + length);
+    out.insert(out.end(), padding, 0);
 }
 
 Bytes muxFrame(uint8_t slot, const Bytes& payload, int unit) {
-    const size_t total = 6 + payload.size();
-    size_t padding = 0;
-    if (unit > 0 && total % unit != 0) padding = unit - total % unit;
-    Bytes out(6 + payload.size() + padding, 0);
-    out[0] = 'G';
-    out[1] = slot;
-    out[2] = static_cast<uint8_t>(payload.size() & 0xFF);
-    out[3] = static_cast<uint8_t>(payload.size() >> 8);
-    out[4] = static_cast<uint8_t>(padding);
-    out[5] = muxXor(payload);
-    std::copy(payload.begin(), payload.end(), out.begin() + 6);
+    Bytes out;
+    muxAppendFrame(out, slot, payload.data(), payload.size(), unit);
     return out;
 }
 

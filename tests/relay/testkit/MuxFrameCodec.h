@@ -26,6 +26,8 @@ struct MuxAdmin {
 uint8_t muxXor(const Bytes& bytes);
 /// A frame padded to the unit (0: none); checksum over the payload.
 Bytes muxFrame(uint8_t slot, const Bytes& payload, int unit = 16);
+/// The same frame appended to `out`.
+void muxAppendFrame(Bytes& out, uint8_t slot, const uint8_t* payload, size_t length, int unit = 16);
 /// An admin frame: "F", body length LE, four letters, body.
 Bytes muxAdminFrame(const std::string& command, const Bytes& body, int unit = 16);
 Bytes tlvU16(const std::string& tag, uint16_t value);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 using kesptest::Bytes;
 using namespace Kesp;
@@ -37,6 +38,17 @@ struct Frames : tqMuxerFrameReader::Sink {
     std::vector<std::pair<uint8_t, Bytes>> got;
     void frame(uint8_t slot, const uint8_t* payload, int length) override {
         got.emplace_back(slot, Bytes(payload, payload + length));
+    }
+};
+
+/// Holds the payloads as given and reads them only when told to settle.
+struct HeldFrames : tqMuxerFrameReader::Sink {
+    std::vector<std::pair<uint8_t, Bytes>> got;
+    std::vector<std::tuple<uint8_t, const uint8_t*, int>> held;
+    void frame(uint8_t slot, const uint8_t* payload, int length) override { held.emplace_back(slot, payload, length); }
+    void settle() override {
+        for (const auto& [slot, payload, length] : held) got.emplace_back(slot, Bytes(payload, payload + length));
+        held.clear();
     }
 };
 
@@ -127,6 +139,34 @@ TEST(MuxerWire, ReaderSplitsFramesFedInAnyPieces) {
         EXPECT_EQ(kesptest::textOf(sink.got[0].second), "hello");
         EXPECT_EQ(sink.got[1].first, 200);
         EXPECT_EQ(sink.got[1].second, big);
+    }
+}
+
+TEST(MuxerWire, PayloadsStayValidUntilTheSinkSettles) {
+    // Whole frames are handed on from the caller's bytes, split ones from the
+    // reader's buffer; either must hold until settle().
+    std::vector<std::pair<uint8_t, Bytes>> sent;
+    Bytes link;
+    std::mt19937 rng(11);
+    for (int i = 0; i < 12; ++i) {
+        Bytes payload(i % 3 == 0 ? 4090 : 1 + rng() % 300);
+        for (auto& b : payload) b = static_cast<uint8_t>(rng());
+        const auto slot = static_cast<uint8_t>(1 + i % 2);
+        sent.emplace_back(slot, payload);
+        const Bytes f = kesptest::muxFrame(slot, payload);
+        link.insert(link.end(), f.begin(), f.end());
+    }
+    for (size_t piece : {1u, 7u, 16u, 4096u, 9000u, 65536u}) {
+        tqMuxerFrameReader reader(16);
+        HeldFrames sink;
+        for (size_t i = 0; i < link.size(); i += piece) {
+            // The caller's bytes go away after each feed, as a reused read buffer would.
+            Bytes chunk(link.begin() + i, link.begin() + std::min(i + piece, link.size()));
+            ASSERT_TRUE(reader.feed(chunk.data(), chunk.size(), sink));
+            EXPECT_TRUE(sink.held.empty()) << piece;
+            std::fill(chunk.begin(), chunk.end(), 0xEE);
+        }
+        EXPECT_EQ(sink.got, sent) << piece;
     }
 }
 
