@@ -56,7 +56,9 @@ public:
         if (out_ >= 0) ::close(out_);
     }
     /// Reads until a line equal to `line` arrived (true) or the bound passed.
-    bool readUntil(const std::string& line, int boundMs = 30000) {
+    /// The bound only guards against a hang: under a sanitizer on a loaded
+    /// machine the whole launch has taken over 30 s.
+    bool readUntil(const std::string& line, int boundMs = 180000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
         for (;;) {
             for (std::size_t at; (at = pending_.find('\n')) != std::string::npos;) {
@@ -121,7 +123,7 @@ TEST_F(PelloranRunTest, TheProgramConnectsToTheDeviceAndLeavesCleanlyTwice) {
         // The device given by address was announced on the phone's network
         // and became the current one; the address stands for its serial.
         if (first.output.find("pelloran: current device " + device.address() + "\n") == std::string::npos) {
-            ASSERT_TRUE(first.readUntil("pelloran: current device " + device.address(), 60000)) << first.output;
+            ASSERT_TRUE(first.readUntil("pelloran: current device " + device.address())) << first.output;
         }
         EXPECT_EQ(first.stop(SIGTERM), 0) << first.output;
         EXPECT_NE(first.output.find("pelloran: stopped by signal 15"), std::string::npos) << first.output;
