@@ -10,7 +10,7 @@
 #include "app/foundation/KeychainItemWrapper.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "platform/foundation/Base64.h"
-#include "support/RemoteAccessTestSupport.h"
+#include "app/connection/support/RemoteAccessTestSupport.h"
 
 namespace {
 
@@ -50,12 +50,12 @@ protected:
 
 TEST_F(RelayManagerTest, SignInStartsTheLibraryOnceAndEndsWithTheSignInNotification) {
     ratest::Heard heard({kVLRemoteAccessSignInNotificationFinished});
-    ratest::LogLines log;
+    ratest::CapturedLog log;
     const auto manager = relay();
     EXPECT_TRUE(bridge->snapshot().empty()) << "nothing stored: no sign-in at creation";
     manager->logInWithUsernameAndPassowrd("anna@example.test", "secret");
-    EXPECT_GT(log.size(), 0u);
-    EXPECT_TRUE(log.containing("secret").empty());
+    EXPECT_FALSE(log.lines().empty());
+    EXPECT_FALSE(log.contains("secret"));
     EXPECT_EQ(manager->state(), VLRemoteAccessConnectionManager::SigningIn);
     EXPECT_EQ(bridge->snapshot(), (std::vector<std::string>{"start", "login"}));
     answerLogin(true);

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <future>
 
-#include "support/RemoteAccessTestSupport.h"
+#include "app/connection/support/RemoteAccessTestSupport.h"
 
 namespace {
 

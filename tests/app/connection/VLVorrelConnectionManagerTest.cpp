@@ -8,7 +8,7 @@
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "platform/foundation/Base64.h"
-#include "support/RemoteAccessTestSupport.h"
+#include "app/connection/support/RemoteAccessTestSupport.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ protected:
 TEST_F(HostedManagerTest, TheAgentListSignsInAndOnlyThenStoresTheCredentials) {
     service.setRoutes(agentsRoute(kTwoAgents));
     ratest::Heard heard({kVLRemoteAccessSignInNotificationFinished, kVLFinishedGettingDevicesForNotification});
-    ratest::LogLines log;
+    ratest::CapturedLog log;
     const auto manager = hosted();
     manager->getVorrelAgentsForUsername("anna", "pässwörd", false);
     EXPECT_EQ(manager->state(), VLVorrelConnectionManager::Requested);
@@ -93,9 +93,9 @@ TEST_F(HostedManagerTest, TheAgentListSignsInAndOnlyThenStoresTheCredentials) {
         EXPECT_EQ(r.path, "/agents");
     }
     EXPECT_EQ(seen.back().authorization, basic("anna", "pässwörd"));
-    EXPECT_GT(log.size(), 0u);
-    EXPECT_TRUE(log.containing("pässwörd").empty());
-    EXPECT_TRUE(log.containing(pf::Base64::encode(std::string("anna:pässwörd"))).empty());
+    EXPECT_FALSE(log.lines().empty());
+    EXPECT_FALSE(log.contains("pässwörd"));
+    EXPECT_FALSE(log.contains(pf::Base64::encode(std::string("anna:pässwörd"))));
 }
 
 TEST_F(HostedManagerTest, AnEmptyListSignsInWithNoAgentsAndTheChoiceFallsToTheDeviceCount) {
@@ -412,6 +412,28 @@ TEST_F(HostedManagerTest, SigningOutEmptiesThePasswordAndStopsPlaybackOnlyWithAn
     EXPECT_FALSE(manager->selectedAgent());
     EXPECT_TRUE(manager->agents().empty());
     EXPECT_EQ(manager->state(), VLVorrelConnectionManager::Idle);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HostedManagerTest, TheOnlyRemoteAgentIsSelectedUnlessItsDeviceIsOnTheLocalNetwork) {
+    service.setRoutes(agentsRoute(R"([{"AgentId": "A1", "DeviceSerialNumber": "SN1",
+                                      "CloudServerBaseUrl": "https://relay1.vorrel.test/"}])"));
+    struct Case {
+        bool onLocalNetwork;
+        std::optional<std::string> selected;
+    };
+    for (const Case& c : std::vector<Case>{{true, std::nullopt}, {false, "A1"}}) {
+        environment->local.clear();
+        if (c.onLocalNetwork) environment->local.push_back(ratest::localDevice("SN1", "192.168.0.20"));
+        signIn("anna", "pw");
+        hosted()->setSelectedAgent(nullptr);
+        hosted()->selectPrefferedCommunication();
+        const auto selected = hosted()->selectedAgent();
+        EXPECT_EQ(selected ? selected->ID : std::nullopt, c.selected) << c.onLocalNetwork;
+    }
 }
 
 }  // namespace

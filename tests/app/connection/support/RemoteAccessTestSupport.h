@@ -12,7 +12,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/connection/VLRemoteAccessBridge.h"
@@ -29,9 +28,9 @@
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/ProxySettings.h"
-#include "platform/system/SystemLog.h"
 #include "relay/connect/bridge/VLRADevice.h"
 #include "relay/core/crypto/RSAKey.h"
+#include "app/connection/support/DeviceStatusTestSupport.h"
 #include "support/Fixtures.h"
 #include "support/Peers.h"
 #include "support/TestSupport.h"
@@ -188,45 +187,9 @@ struct Heard {
     }
 };
 
-/// Every system-log line while it lives.
-class LogLines {
-public:
-    LogLines() {
-        pf::SystemLog::setSink([this](std::string_view line) {
-            std::lock_guard lock(mutex_);
-            lines_.emplace_back(line);
-        });
-    }
-    ~LogLines() { pf::SystemLog::setSink({}); }
-    /// The lines that contain `text`.
-    std::vector<std::string> containing(const std::string& text) const {
-        std::lock_guard lock(mutex_);
-        std::vector<std::string> out;
-        for (const auto& l : lines_)
-            if (l.find(text) != std::string::npos) out.push_back(l);
-        return out;
-    }
-    std::size_t size() const {
-        std::lock_guard lock(mutex_);
-        return lines_.size();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
-
-/// Runs the main loop's ready work until `done` holds (a reply from a real
-/// peer delivered there), for up to 20 s of real time, without moving the
-/// manual clock, so that a request's time-outs stay where they are.
-inline bool runMainUntil(const std::function<bool()>& done, double boundSeconds = 20) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(boundSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (!pf::RunLoop::main().runReadyWork()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+// The log capture and the main-loop wait of the device-status tests.
+using dstest::CapturedLog;
+using wstest::runMainUntil;
 
 /// tests/fixtures/hosted/hosted_service.py behind the client's proxy settings,
 /// with a certificate for the test's host names trusted through SSL_CERT_FILE.
