@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/content/VLDataManager.h"
 #include "app/core/ItemTestSupport.h"
@@ -28,6 +30,18 @@ protected:
         pf::UserDefaults::standardUserDefaults()->setObject("127.0.0.1:9",
                                                             VLPelloranConnectionManager::kSupportSiteHostKey);
     }
+    /// The data manager's only partition, named `name`.
+    VLFolderItemPtr onlyPartition(const std::string& name) {
+        const auto dm = VLDataManager::sharedInstance();
+        dm->removeAllPartitions();
+        if (!stack) stack.emplace();
+        auto partition = VLFolderItem::folderItem(stack->main);
+        partition->setFolderName(name);
+        dm->addPartitionsFromArray({partition});
+        return partition;
+    }
+    static constexpr double gib = 1073741824.0;
+    std::optional<itemtest::ItemStack> stack;
     /// The one action notification posted once `count` have come.
     std::vector<wstest::Posted> actions(const NotificationRecorder& posted, std::size_t count) {
         EXPECT_TRUE(until([&] { return posted.named(kVLNetManagerActionFinishedNotification).size() >= count; }));
@@ -272,12 +286,7 @@ TEST_F(DeviceCallsTest, ACountReplyWithoutADictionaryStillRunsTheLaterStepsAndAn
 TEST_F(DeviceCallsTest, DiskStatisticsAreInGibibytesAndTheLowDiskNoticeFollowsTheTenPercentLine) {
     listCalls({"getHDDStat"});
     const auto dm = VLDataManager::sharedInstance();
-    dm->removeAllPartitions();
-    itemtest::ItemStack stack;
-    auto videos = VLFolderItem::folderItem(stack.main);
-    videos->setFolderName("Videos");
-    dm->addPartitionsFromArray({videos});
-    const double gib = 1073741824.0;
+    const VLFolderItemPtr videos = onlyPartition("Videos");
     struct Case {
         double used;  // of 100 GiB
         const char* notice;
@@ -375,12 +384,7 @@ TEST_F(DeviceCallsTest, TelemetryReadsAskForConsentAndADroppedReadForgetsTheStat
 TEST_F(DeviceCallsTest, ASilentDeviceEndsEachCallAtItsTimeOutAndNothingStoredIsLost) {
     listCalls({"getSSID", "getHDDStat", "getCategoryCount", "batteryStatus"});
     const auto dm = VLDataManager::sharedInstance();
-    dm->removeAllPartitions();
-    itemtest::ItemStack stack;
-    auto videos = VLFolderItem::folderItem(stack.main);
-    videos->setFolderName("Videos");
-    dm->addPartitionsFromArray({videos});
-    const double gib = 1073741824.0;
+    const VLFolderItemPtr videos = onlyPartition("Videos");
     device.familyControl(
         "settings",
         {{"counts", pf::Dictionary{{"video", 7}, {"music", 8}, {"photo", 6}, {"document", 5}, {"recent", 2}}},
@@ -464,6 +468,7 @@ TEST_F(DeviceCallsTest, ASilentDeviceEndsEachCallAtItsTimeOutAndNothingStoredIsL
 TEST_F(DeviceCallsTest, ASlowAnswerInsideTheTimeOutIsHeardAndTheLaterStepsRun) {
     listCalls({"getCategoryCount"});
     const auto dm = VLDataManager::sharedInstance();
+    dm->setTotalNumberOfVideos(3);
     device.familyControl("settings", {{"counts", pf::Dictionary{{"video", 9}}}});
     // The device waits a real second; the clock is moved to just short of the time-out meanwhile.
     device.delay("getCategoryCount.psp", 1.0);
@@ -472,7 +477,7 @@ TEST_F(DeviceCallsTest, ASlowAnswerInsideTheTimeOutIsHeardAndTheLaterStepsRun) {
     ASSERT_EQ(device.waitForRequests(1).size(), 1u);
     clock->advance(VLPelloranConnectionManager::kCategoryCountTimeOut - 0.5);
     pf::test::runUntilIdle();
-    EXPECT_NE(dm->totalNumberOfVideos(), -1);
+    EXPECT_NE(dm->totalNumberOfVideos(), -1);  // not failed (answered already on a slow machine)
     ASSERT_TRUE(until([&] { return dm->totalNumberOfVideos() == 9 && !posted.posted.empty(); }));
     EXPECT_EQ(requestsOf("getCategoryCount.psp").size(), 1u);
 }
