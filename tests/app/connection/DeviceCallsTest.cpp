@@ -97,6 +97,48 @@ TEST_F(DeviceCallsTest, SettingsResultsCarryStatSuccessTheTagAndTheDevicesCode) 
     EXPECT_EQ(got.front().userInfo["action"].integerValue(), 2);
 }
 
+TEST_F(DeviceCallsTest, StatVariantsDecideASettingsResultWhileDiskFiguresApplyWhateverItSays) {
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        bool success;
+        std::optional<std::string> stat;
+    };
+    const std::vector<Case> cases = {
+        {"upper case", [&] { device.replyWithStat("reboot.psp", "OK"); }, true, "OK"},
+        {"another word", [&] { device.replyWithStat("reboot.psp", "okay"); }, false, "okay"},
+        {"no stat", [&] { device.replyWithStat("reboot.psp", std::nullopt); }, false, std::nullopt},
+        {"not JSON", [&] { device.answerNonJSON("reboot.psp"); }, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.script();
+        NotificationRecorder posted({kVLNetManagerActionFinishedNotification});
+        manager->restartPelloran();
+        const auto got = actions(posted, 1);
+        ASSERT_EQ(got.size(), 1u);
+        const pf::Dictionary& info = got.front().userInfo;
+        EXPECT_EQ(info[kVLRequestSuccessKey].boolValue(), c.success);
+        EXPECT_EQ(info["action"].integerValue(), 2);
+        EXPECT_EQ(info.contains("stat"), c.stat.has_value());
+        if (c.stat) {
+            EXPECT_EQ(info["stat"].stringValue(), *c.stat);
+        }
+    }
+    listCalls({"getHDDStat"});
+    const VLFolderItemPtr videos = onlyPartition("Videos");
+    device.familyControl("settings", {{"disks", pf::Array{pf::Dictionary{{"partition", "Videos"},
+                                                                        {"free", 70 * gib},
+                                                                        {"total", 100 * gib},
+                                                                        {"used", 30 * gib}}}}});
+    device.replyWithStat("getHDDStat.psp", "FAIL");
+    NotificationRecorder posted({kVLGetHDDStatisticsFinishedNotification});
+    manager->getHDDStatistics();
+    ASSERT_TRUE(until([&] { return !posted.posted.empty(); }));
+    EXPECT_NEAR(videos->usedSpace(), 30, 1e-9);
+    VLDataManager::sharedInstance()->removeAllPartitions();
+}
+
 TEST_F(DeviceCallsTest, APasswordTravelsEncodedAndNoLogLineNamesIt) {
     const std::string secret = "p&ss=w0rd+x";
     dstest::CapturedLog log;
