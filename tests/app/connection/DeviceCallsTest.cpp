@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/content/VLDataManager.h"
 #include "app/core/ItemTestSupport.h"
@@ -28,6 +30,18 @@ protected:
         pf::UserDefaults::standardUserDefaults()->setObject("127.0.0.1:9",
                                                             VLPelloranConnectionManager::kSupportSiteHostKey);
     }
+    /// The data manager's only partition, named `name`.
+    VLFolderItemPtr onlyPartition(const std::string& name) {
+        const auto dm = VLDataManager::sharedInstance();
+        dm->removeAllPartitions();
+        if (!stack) stack.emplace();
+        auto partition = VLFolderItem::folderItem(stack->main);
+        partition->setFolderName(name);
+        dm->addPartitionsFromArray({partition});
+        return partition;
+    }
+    static constexpr double gib = 1073741824.0;
+    std::optional<itemtest::ItemStack> stack;
     /// The one action notification posted once `count` have come.
     std::vector<wstest::Posted> actions(const NotificationRecorder& posted, std::size_t count) {
         EXPECT_TRUE(until([&] { return posted.named(kVLNetManagerActionFinishedNotification).size() >= count; }));
@@ -81,6 +95,48 @@ TEST_F(DeviceCallsTest, SettingsResultsCarryStatSuccessTheTagAndTheDevicesCode) 
     ASSERT_EQ(got.size(), 1u);
     EXPECT_FALSE(got.front().userInfo[kVLRequestSuccessKey].boolValue());
     EXPECT_EQ(got.front().userInfo["action"].integerValue(), 2);
+}
+
+TEST_F(DeviceCallsTest, StatVariantsDecideASettingsResultWhileDiskFiguresApplyWhateverItSays) {
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        bool success;
+        std::optional<std::string> stat;
+    };
+    const std::vector<Case> cases = {
+        {"upper case", [&] { device.replyWithStat("reboot.psp", "OK"); }, true, "OK"},
+        {"another word", [&] { device.replyWithStat("reboot.psp", "okay"); }, false, "okay"},
+        {"no stat", [&] { device.replyWithStat("reboot.psp", std::nullopt); }, false, std::nullopt},
+        {"not JSON", [&] { device.answerNonJSON("reboot.psp"); }, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.script();
+        NotificationRecorder posted({kVLNetManagerActionFinishedNotification});
+        manager->restartPelloran();
+        const auto got = actions(posted, 1);
+        ASSERT_EQ(got.size(), 1u);
+        const pf::Dictionary& info = got.front().userInfo;
+        EXPECT_EQ(info[kVLRequestSuccessKey].boolValue(), c.success);
+        EXPECT_EQ(info["action"].integerValue(), 2);
+        EXPECT_EQ(info.contains("stat"), c.stat.has_value());
+        if (c.stat) {
+            EXPECT_EQ(info["stat"].stringValue(), *c.stat);
+        }
+    }
+    listCalls({"getHDDStat"});
+    const VLFolderItemPtr videos = onlyPartition("Videos");
+    device.familyControl("settings", {{"disks", pf::Array{pf::Dictionary{{"partition", "Videos"},
+                                                                        {"free", 70 * gib},
+                                                                        {"total", 100 * gib},
+                                                                        {"used", 30 * gib}}}}});
+    device.replyWithStat("getHDDStat.psp", "FAIL");
+    NotificationRecorder posted({kVLGetHDDStatisticsFinishedNotification});
+    manager->getHDDStatistics();
+    ASSERT_TRUE(until([&] { return !posted.posted.empty(); }));
+    EXPECT_NEAR(videos->usedSpace(), 30, 1e-9);
+    VLDataManager::sharedInstance()->removeAllPartitions();
 }
 
 TEST_F(DeviceCallsTest, APasswordTravelsEncodedAndNoLogLineNamesIt) {
@@ -272,12 +328,7 @@ TEST_F(DeviceCallsTest, ACountReplyWithoutADictionaryStillRunsTheLaterStepsAndAn
 TEST_F(DeviceCallsTest, DiskStatisticsAreInGibibytesAndTheLowDiskNoticeFollowsTheTenPercentLine) {
     listCalls({"getHDDStat"});
     const auto dm = VLDataManager::sharedInstance();
-    dm->removeAllPartitions();
-    itemtest::ItemStack stack;
-    auto videos = VLFolderItem::folderItem(stack.main);
-    videos->setFolderName("Videos");
-    dm->addPartitionsFromArray({videos});
-    const double gib = 1073741824.0;
+    const VLFolderItemPtr videos = onlyPartition("Videos");
     struct Case {
         double used;  // of 100 GiB
         const char* notice;
@@ -375,12 +426,7 @@ TEST_F(DeviceCallsTest, TelemetryReadsAskForConsentAndADroppedReadForgetsTheStat
 TEST_F(DeviceCallsTest, ASilentDeviceEndsEachCallAtItsTimeOutAndNothingStoredIsLost) {
     listCalls({"getSSID", "getHDDStat", "getCategoryCount", "batteryStatus"});
     const auto dm = VLDataManager::sharedInstance();
-    dm->removeAllPartitions();
-    itemtest::ItemStack stack;
-    auto videos = VLFolderItem::folderItem(stack.main);
-    videos->setFolderName("Videos");
-    dm->addPartitionsFromArray({videos});
-    const double gib = 1073741824.0;
+    const VLFolderItemPtr videos = onlyPartition("Videos");
     device.familyControl(
         "settings",
         {{"counts", pf::Dictionary{{"video", 7}, {"music", 8}, {"photo", 6}, {"document", 5}, {"recent", 2}}},
@@ -464,6 +510,7 @@ TEST_F(DeviceCallsTest, ASilentDeviceEndsEachCallAtItsTimeOutAndNothingStoredIsL
 TEST_F(DeviceCallsTest, ASlowAnswerInsideTheTimeOutIsHeardAndTheLaterStepsRun) {
     listCalls({"getCategoryCount"});
     const auto dm = VLDataManager::sharedInstance();
+    dm->setTotalNumberOfVideos(3);
     device.familyControl("settings", {{"counts", pf::Dictionary{{"video", 9}}}});
     // The device waits a real second; the clock is moved to just short of the time-out meanwhile.
     device.delay("getCategoryCount.psp", 1.0);
@@ -472,7 +519,7 @@ TEST_F(DeviceCallsTest, ASlowAnswerInsideTheTimeOutIsHeardAndTheLaterStepsRun) {
     ASSERT_EQ(device.waitForRequests(1).size(), 1u);
     clock->advance(VLPelloranConnectionManager::kCategoryCountTimeOut - 0.5);
     pf::test::runUntilIdle();
-    EXPECT_NE(dm->totalNumberOfVideos(), -1);
+    EXPECT_NE(dm->totalNumberOfVideos(), -1);  // not failed (answered already on a slow machine)
     ASSERT_TRUE(until([&] { return dm->totalNumberOfVideos() == 9 && !posted.posted.empty(); }));
     EXPECT_EQ(requestsOf("getCategoryCount.psp").size(), 1u);
 }
