@@ -3,7 +3,8 @@
 // the device's file-operation endpoint with their JSON bodies, a device that
 // is not connected fails at once; a playlist is created, a second one of the
 // same name is refused with code 95, and one asked while not connected fails
-// at once; a slideshow and a playlist are renamed, shared and deleted there.
+// at once; a slideshow and a playlist are renamed, shared and deleted there;
+// a dropped connection and a refused rename end with a failure.
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,30 @@ TEST_F(PerformerRoadTest, ASlideshowAndAPlaylistAreRenamedSharedAndDeletedOnTheD
         ASSERT_NE(nextOutcome(details).find(" YES "), std::string::npos) << details->outcomes.back();
         EXPECT_TRUE(playlistTitled(kind.endpoint, "Quay").empty()) << "deleted on the device";
     }
+}
+
+TEST_F(PerformerRoadTest, ADeviceThatDropsTheRequestOrRefusesItEndsTheDialogueWithAFailure) {
+    const auto urls = songURLs();
+    ASSERT_FALSE(urls.empty());
+    auto lists = performertest::Screen::create(14);
+    lists->select({deviceFile(urls[0])});
+    device.closeConnection("createPlaylist.psp", -1);
+    lists->performer->createPlaylistWithName("Dropped");
+    const std::string dropped = nextOutcome(lists);
+    EXPECT_EQ(dropped.rfind("1 NO", 0), 0u) << dropped;
+    EXPECT_TRUE(playlistTitled("getPlaylist.psp", "Dropped").empty());
+    device.reset();
+
+    // A playlist of the device itself, neither the phone's nor shared: the rename is refused.
+    const pf::Array existing = devicePlaylists("getPlaylist.psp");
+    ASSERT_FALSE(existing.empty());
+    const std::string title = existing[0]["title"].stringValue();
+    auto details = performertest::Screen::create(15);
+    details->reference = VLMusicPlaylistItem::itemWithDictionary(*existing[0].dictionary(), stack.main);
+    details->performer->renamePlaylistWithName("Mine now");
+    const std::string refused = nextOutcome(details);
+    EXPECT_NE(refused.find(" NO 95"), std::string::npos) << refused;
+    EXPECT_FALSE(playlistTitled("getPlaylist.psp", title).empty()) << "the device's playlist keeps its name";
 }
 
 }  // namespace
