@@ -19,6 +19,7 @@
 #include "app/core/VLMusicArtistItem.h"
 #include "app/core/VLPhotoItem.h"
 #include "app/core/VLVideoItem.h"
+#include "app/foundation/NSArray_Additions.h"
 #include "app/webservice/VLGetMyPelloranContentsAPI.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -141,6 +142,80 @@ TEST_F(ContentHandlerPagingTest, PagesAppendInOrderAndMatchARereadOfTheStore) {
     EXPECT_EQ(fresh.last().titles(), expected);
     EXPECT_EQ(fresh.last().sectionTitles(), done.last().sectionTitles());
     EXPECT_EQ(fresh.last().sections.count(), done.last().sections.count());
+}
+
+/// What a handed-out list and its sections showed when they were handed out.
+struct Shown {
+    std::vector<std::string> titles, sectionTitles;
+    std::vector<std::size_t> sectionSizes;
+    static Shown of(const Completion& c) {
+        Shown s{c.titles(), c.sectionTitles(), {}};
+        for (std::size_t i = 0; i < s.sectionTitles.size(); ++i)
+            s.sectionSizes.push_back(c.sections[VLSectionKey(i)].count());
+        return s;
+    }
+    bool operator==(const Shown&) const = default;
+};
+
+TEST_F(ContentHandlerPagingTest, AHandedOutListStaysAsItWasWhetherTheScreenKeepsItOrLetsItGo) {
+    // Titles change their first letter every 10 items and pages are 25 long,
+    // so sections come back and run on across pages. Criterion 1 sections
+    // alphabetically, 2 in one section of all items.
+    const char* words[] = {"Amber", "Birch", "Cedar"};
+    auto pageOf = [&](long first, long count) {
+        pf::Array out;
+        for (long i = first; i < first + count; ++i) {
+            pf::Array one = deviceItems(i, 1, words[(i / 10) % 3]);
+            out.push_back(one.front());
+        }
+        return out;
+    };
+    for (long criterion : {1L, 2L}) {
+        SCOPED_TRACE(criterion);
+        (void)deleteAllContentHandlerItems();
+        // The screen keeps the last list only, as a list screen does, and
+        // besides it the lists of pages 1 and 3 (counting from 0).
+        Completion latest;
+        std::vector<std::pair<Completion, Shown>> held;
+        int pages = 0;
+        auto waitPages = [&](int n) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (pages < n && std::chrono::steady_clock::now() < deadline)
+                pf::RunLoop::main().runMode(pf::RunLoop::kDefaultMode, pf::Date::now().dateByAddingTimeInterval(0.5));
+            return pages >= n;
+        };
+        auto block = [&](const pf::Value& page, const pf::Value& all, const pf::Value& sections, unsigned long total,
+                         const pf::ErrorPtr& error) {
+            latest = Completion{page, all, sections, total, error};
+            if (pages == 1 || pages == 3) held.emplace_back(latest, Shown::of(latest));
+            ++pages;
+        };
+        auto h = videos();
+        h->setOrderCriteria(criterion);
+        h->setPageSize(25);
+        h->fetchFirstPageWithCompletionBlock(block);
+        network->answer(pf::Value(pageOf(0, 25)), 150);
+        for (long start = 25; start < 150; start += 25) {
+            ASSERT_TRUE(waitPages(static_cast<int>(start / 25)));
+            ASSERT_TRUE(h->getNextPageWithCompletionBlock(block));
+            network->answer(pf::Value(pageOf(start, 25)), 150);
+        }
+        ASSERT_TRUE(waitPages(6));
+        ASSERT_EQ(held.size(), 2u);
+        for (const auto& [completion, shown] : held) EXPECT_TRUE(Shown::of(completion) == shown);
+        EXPECT_EQ(held[0].second.titles.size(), 50u);
+        EXPECT_EQ(held[1].second.titles.size(), 100u);
+
+        // The last list is what a fresh read of the store gives.
+        Completions fresh;
+        auto again = videos();
+        again->setOrderCriteria(criterion);
+        again->setPageSize(25);
+        again->fetchFirstPageWithCompletionBlock(fresh.block());
+        ASSERT_EQ(fresh.got.size(), 1u);
+        EXPECT_EQ(latest.titles().size(), 150u);
+        EXPECT_TRUE(Shown::of(fresh.last()) == Shown::of(latest));
+    }
 }
 
 TEST_F(ContentHandlerPagingTest, AStartLetterJoinsTheUpPagesBeforeTheDownPages) {
