@@ -47,6 +47,13 @@ std::string bodyOf(const std::shared_ptr<RQEHTTPRequest>& request) {
     return body ? std::string(body->begin(), body->end()) : std::string();
 }
 
+/// The address up to its path: the link's query names the account and carries its signature.
+std::string shownInRedirectLog(const pf::URLPtr& url) {
+    if (!url) return {};
+    const std::string& text = url->absoluteString();
+    return VLRedactedURLString(text.substr(0, text.find_first_of("?#")));
+}
+
 bool isPlainASCII(const std::string& text) {
     for (unsigned char c : text)
         if (c > 0x7f) return false;
@@ -124,9 +131,8 @@ void VLAPIVersionsManager::startFerrowynRequest(long tag, const pf::URLPtr& url,
                                [](const std::shared_ptr<RQEHTTPRequest>& request, const pf::Value& newURL) {
                                    const pf::URLPtr to = newURL.objectAs<pf::URL>();
                                    const pf::URLPtr from = request->url();
-                                   redirectLog(pf::format("%@ -> %@",
-                                                  VLRedactedURLString(from ? from->absoluteString() : std::string()),
-                                                  VLRedactedURLString(to ? to->absoluteString() : std::string())));
+                                   redirectLog(pf::format("%@ -> %@", shownInRedirectLog(from),
+                                                          shownInRedirectLog(to)));
                                    request->redirectToURL(to);
                                    services()->getAgents();
                                });

@@ -26,11 +26,12 @@ public:
         (void)name;
         return std::nullopt;
     }
-    /// Base64 signature over the token and the device UID; empty when signing fails.
+    /// Base64 signature over the token and the device UID; empty when signing fails,
+    /// none without the relay's signer (then no link is asked for).
     virtual std::optional<std::string> didGenerateSignatureWithToken(const std::string& token,
                                                                      const std::string& deviceUID) const {
         (void)token, (void)deviceUID;
-        return std::string();
+        return std::nullopt;
     }
     /// The hosted remote-access service fetches its agents again.
     virtual void getAgents();

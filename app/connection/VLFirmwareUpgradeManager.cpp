@@ -4,6 +4,7 @@
 
 #include "app/connection/VLConnectionNeighbours.h"
 #include "app/connection/VLFirmwareNeighbours.h"
+#include "app/content/VLDataManager.h"
 #include "app/core/VLLocalContentManager.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLVersionComparator.h"
@@ -12,6 +13,8 @@
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/KeyValueObservation.h"
+#include "platform/foundation/KeyValueObserving.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/StringSearch.h"
 #include "platform/foundation/URLRequest.h"
@@ -104,7 +107,19 @@ private:
 
 std::shared_ptr<VLFirmwareUpgradeManager> VLFirmwareUpgradeManager::sharedInstance() {
     std::lock_guard lock(instanceMutex());
-    if (!instanceSlot()) instanceSlot() = std::shared_ptr<VLFirmwareUpgradeManager>(new VLFirmwareUpgradeManager);
+    if (!instanceSlot()) {
+        auto manager = std::shared_ptr<VLFirmwareUpgradeManager>(new VLFirmwareUpgradeManager);
+        std::weak_ptr<VLFirmwareUpgradeManager> weak = manager;
+        manager->partitionsObservation_ = VLDataManager::sharedInstance()->observe(
+            "partitions", pf::KeyValueObservingOptionNew | pf::KeyValueObservingOptionOld,
+            [weak](pf::Observable*, const pf::Dictionary& change) {
+                const std::shared_ptr<VLFirmwareUpgradeManager> self = weak.lock();
+                if (!self) return;
+                self->partitionsChanged(static_cast<long>(change[pf::kKeyValueChangeOldKey].count()),
+                                        static_cast<long>(change[pf::kKeyValueChangeNewKey].count()));
+            });
+        instanceSlot() = std::move(manager);
+    }
     return instanceSlot();
 }
 

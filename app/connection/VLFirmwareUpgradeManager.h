@@ -18,7 +18,8 @@
 
 namespace pf {
 class DispatchQueue;
-}
+class KeyValueObservation;
+}  // namespace pf
 
 inline constexpr char kVLIsFWBinaryUploadedKey[] = "com.halvorn.pelloran.isFWBinaryUploaded";
 /// The maker's support site the feeds and the built-in files come from ("https://host").
@@ -93,4 +94,6 @@ private:
     std::string characters_;
     std::shared_ptr<VLFirmwareItem> currentItem_;
     std::shared_ptr<pf::DispatchQueue> fileQueue_;
+    /// The data manager's partition list, observed for the manager's lifetime.
+    std::shared_ptr<pf::KeyValueObservation> partitionsObservation_;
 };

@@ -117,3 +117,15 @@ void VLLandedConnectionDeviceWork::stopBackupStatusSupport(const std::shared_ptr
 void VLLandedConnectionDeviceWork::addUpdateFirmwareNotificationIfNeeded() {
     VLFirmwareUpgradeManager::sharedInstance()->addUpdateFirmwareNotificationIfNeeded();
 }
+
+void VLLandedConnectionDeviceWork::resetFerrowynInfo() {
+    versions()->resetFerrowynInfo();
+}
+
+void VLLandedConnectionDeviceWork::isFerrowynAppInstalledRequest() {
+    versions()->isFerrowynAppInstalledRequest();
+}
+
+void VLLandedConnectionDeviceWork::getBrisolaFWVersionRequest() {
+    versions()->getBrisolaFWVersionRequest();
+}

@@ -32,7 +32,10 @@ public:
     void getAPIVersions() override;
     bool isScannerStatusSupported() const override;
     bool isGetHostnameAPIAvailable() const override;
-    // Firmware and backup-status report.
+    // Web file manager, firmware and backup-status report.
+    void resetFerrowynInfo() override;
+    void isFerrowynAppInstalledRequest() override;
+    void getBrisolaFWVersionRequest() override;
     void addUpdateFirmwareNotificationIfNeeded() override;
     void startBackupStatusSupport(const std::shared_ptr<VLPelloranNetworkItem>& device) override;
     void stopBackupStatusSupport(const std::shared_ptr<VLPelloranNetworkItem>& device) override;

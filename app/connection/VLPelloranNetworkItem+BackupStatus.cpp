@@ -111,28 +111,40 @@ void VLPelloranNetworkItem::stopIFTTSupport() {
     observingUploads_->store(false);
 }
 
+namespace {
+
+/// GETs an external API page as text on the descriptor's session; none after
+/// a transport error or without a body. The completion runs on the session's queue.
+void getText(const std::shared_ptr<pf::URLSession>& session, const pf::URLPtr& url,
+             std::function<void(const std::optional<std::string>& text, const pf::ErrorPtr& error)> done) {
+    auto task = session->dataTaskWithRequest(
+        pf::URLRequest::requestWithURL(url),
+        [done](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) {
+            done(error || data.empty() ? std::nullopt : std::optional<std::string>(textOf(data)), error);
+        });
+    task->resume();
+}
+
+}  // namespace
+
 void VLPelloranNetworkItem::fetchRemoteDeviceForAPIVersionWithCompletion(std::function<void()> completion) {
     startURLSession();
     const std::optional<std::string> address = requestAddress();
     const pf::URLPtr url = address ? apiURL(*address, kVersionsPath) : nullptr;
     if (!url) return;
     std::weak_ptr<VLPelloranNetworkItem> weak = weak_from_this();
-    auto task = urlSession->dataTaskWithRequest(
-        pf::URLRequest::requestWithURL(url),
-        [weak, completion](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) {
-            const std::shared_ptr<VLPelloranNetworkItem> self = weak.lock();
-            if (error || data.empty()) {
-                log("fetchRemoteDeviceForAPIVersionWithCompletion",
-                    pf::format("API versions not read: %@", error ? error->localizedDescription() : "no body"));
-            } else if (self) {
-                const std::string text = textOf(data);
-                for (std::string_view part : split(text, ';')) {
-                    if (part == kSupportedVersion) self->isSupportedAPIVersion = true;
-                }
+    getText(urlSession, url, [weak, completion](const std::optional<std::string>& text, const pf::ErrorPtr& error) {
+        const std::shared_ptr<VLPelloranNetworkItem> self = weak.lock();
+        if (!text) {
+            log("fetchRemoteDeviceForAPIVersionWithCompletion",
+                pf::format("API versions not read: %@", error ? error->localizedDescription() : "no body"));
+        } else if (self) {
+            for (std::string_view part : split(*text, ';')) {
+                if (part == kSupportedVersion) self->isSupportedAPIVersion = true;
             }
-            if (completion) completion();
-        });
-    task->resume();
+        }
+        if (completion) completion();
+    });
 }
 
 void VLPelloranNetworkItem::fetchRemoteDeviceForCapabilitiesWithCompletion(std::function<void()> completion) {
@@ -144,21 +156,17 @@ void VLPelloranNetworkItem::fetchRemoteDeviceForCapabilitiesWithCompletion(std::
         return;
     }
     std::weak_ptr<VLPelloranNetworkItem> weak = weak_from_this();
-    auto task = urlSession->dataTaskWithRequest(
-        pf::URLRequest::requestWithURL(url),
-        [weak, completion](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) {
-            const std::shared_ptr<VLPelloranNetworkItem> self = weak.lock();
-            if (error || data.empty()) {
-                log("fetchRemoteDeviceForCapabilitiesWithCompletion", "Backup status capability not supported");
-            } else if (self) {
-                const std::string text = textOf(data);
-                for (std::string_view part : split(text, ',')) {
-                    if (namesBackupStatus(part)) self->isPingAutoUploadFinishedSupported = true;
-                }
+    getText(urlSession, url, [weak, completion](const std::optional<std::string>& text, const pf::ErrorPtr&) {
+        const std::shared_ptr<VLPelloranNetworkItem> self = weak.lock();
+        if (!text) {
+            log("fetchRemoteDeviceForCapabilitiesWithCompletion", "Backup status capability not supported");
+        } else if (self) {
+            for (std::string_view part : split(*text, ',')) {
+                if (namesBackupStatus(part)) self->isPingAutoUploadFinishedSupported = true;
             }
-            if (completion) completion();
-        });
-    task->resume();
+        }
+        if (completion) completion();
+    });
 }
 
 void VLPelloranNetworkItem::sendIFTTPingStatus(const pf::Notification& notification) {

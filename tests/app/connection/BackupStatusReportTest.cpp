@@ -18,6 +18,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/ui/Device.h"
+#include "app/webservice/support/WebServiceTestSupport.h"
 #include "support/Peers.h"
 #include "support/SimDevice.h"
 #include "support/TestSupport.h"
@@ -135,6 +136,7 @@ TEST_F(BackupStatusTest, AFinishedUploadSendsOneSignedReportThatVerifies) {
     item->setDeviceAddress(std::string("127.0.0.1:1"));
     device.clearRequests();
 
+    wstest::LogCapture log;
     postFinishedUpload(734003200, 42);
     device.waitForRequests(1);
     // A second report would have left with the first: a later exchange finds it recorded.
@@ -164,6 +166,13 @@ TEST_F(BackupStatusTest, AFinishedUploadSendsOneSignedReportThatVerifies) {
     EXPECT_TRUE(std::regex_match(hex, std::regex("[0-9A-F]{512}"))) << hex;
 
     // openssl checks the signature over body + " " + date, as the NAS does.
+    // Neither the key nor the signature reaches the log.
+    const std::string pem = pftest::readFile(dir.file("private.key"));
+    const std::string keyLine = pem.substr(pem.find('\n') + 1, 40);
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find(keyLine), std::string::npos) << line;
+        EXPECT_EQ(line.find(hex.substr(0, 32)), std::string::npos) << line;
+    }
     const std::optional<pf::Data> signature = pf::Hex::decode(hex);
     ASSERT_TRUE(signature);
     pftest::writeFile(dir.file("signature.bin"), std::string(signature->begin(), signature->end()));

@@ -14,6 +14,8 @@
 #include "app/connection/VLFirmwareItem.h"
 #include "app/connection/VLFirmwareNeighbours.h"
 #include "app/connection/VLFirmwareUpgradeManager.h"
+#include "app/content/VLDataManager.h"
+#include "app/core/VLFolderItem.h"
 #include "app/core/VLLocalContentManager.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/FileManager.h"
@@ -518,6 +520,24 @@ TEST_F(FirmwareUpgradeTest, APartitionChangeFindsUploadsOrDownloadsTheFile) {
     manager->partitionsChanged(1, 2);
     EXPECT_EQ(fake->count("remove27"), 1);
     EXPECT_FALSE(defaults->boolForKey(kVLIsFWBinaryUploadedKey));
+}
+
+TEST_F(FirmwareUpgradeTest, TheDataManagersPartitionListIsWatched) {
+    record(4, supportSite() + "/fw/ardent.bin", "x");
+    fake->revision = "1.0";
+    fake->fileOnDevice = true;
+    auto data = VLDataManager::sharedInstance();
+    data->addPartitionsFromArray({VLFolderItem::folderWithName(std::string("USB1"), std::string("/Data/USB1"))});
+    EXPECT_EQ(fake->count("add27"), 1);
+    fake->partitions = 0;
+    data->removeAllPartitions();
+    fake->partitions = 1;
+    // Gone with the manager.
+    manager.reset();
+    VLFirmwareUpgradeManager::resetSharedInstance();
+    data->addPartitionsFromArray({VLFolderItem::folderWithName(std::string("USB1"), std::string("/Data/USB1"))});
+    data->removeAllPartitions();
+    EXPECT_EQ(fake->count("add27"), 1);
 }
 
 }  // namespace

@@ -197,8 +197,13 @@ TEST_F(WebFileManagerTest, TheTokenThenTheLinkThroughTwoRedirects) {
     WebAccessServer server(certificate, dir, 200, 302);
     useServer(server);
     services->throughRelay = true;
+    wstest::LogCapture log;
     apis->requestForFerrowynAuthToken();
     ASSERT_TRUE(wstest::runMainUntil([&] { return delegate->links.size() == 1; }, 30));
+    // The token, the signature and the account name identify the user: no log line names them.
+    for (const std::string& line : log.lines()) {
+        for (const char* secret : {"t/k+n=1", "t%2Fk", "c2ln", "anna"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
     const std::string landing = "https://" + server.host() + "/nas/landing?session=s1";
     EXPECT_EQ(delegate->links, std::vector<std::string>{landing});
     EXPECT_EQ(apis->getFerrowynLink(), landing);
