@@ -56,8 +56,10 @@ void VLDownloaderProxy::setCompletionHandlerSource(HandlerSource source) {
 }
 
 std::shared_ptr<VLDownloaderProxy> VLDownloaderProxy::initWithServer(const std::optional<std::string>& server,
-                                                                     bool useForeground) {
+                                                                     bool useForeground,
+                                                                     std::weak_ptr<VLDownloadProgressDelegate> delegate) {
     auto made = std::make_shared<VLDownloaderProxy>(0);
+    made->progressDelegate_ = std::move(delegate);
     if (server) {
         made->server_ = *server;
     } else {

@@ -58,8 +58,11 @@ public:
     using TaskCompletion = std::function<void(const pf::URLSessionDownloadTaskPtr&)>;
 
     /// With no server, the base URL of the setting (the device's default host).
+    /// A progress delegate given here is in place before the sessions are
+    /// made, so that events kept for them from an earlier run reach it.
     static std::shared_ptr<VLDownloaderProxy> initWithServer(const std::optional<std::string>& server,
-                                                             bool useForeground = false);
+                                                             bool useForeground = false,
+                                                             std::weak_ptr<VLDownloadProgressDelegate> delegate = {});
 
     const std::string& server() const { return server_; }
     void setProgressDelegate(std::weak_ptr<VLDownloadProgressDelegate> delegate) { progressDelegate_ = std::move(delegate); }

@@ -115,9 +115,7 @@ protected:
     }
     std::string server() const { return "http://127.0.0.1:" + std::to_string(nginx_->port()); }
     std::shared_ptr<VLDownloaderProxy> downloader(const std::shared_ptr<DownloadReports>& reports) {
-        auto made = VLDownloaderProxy::initWithServer(server());
-        made->setProgressDelegate(reports);
-        return made;
+        return VLDownloaderProxy::initWithServer(server(), false, reports);
     }
     pf::URLSessionDownloadTaskPtr find(const std::shared_ptr<VLDownloaderProxy>& d, const pf::Dictionary& item) {
         auto answer = std::make_shared<Answer<pf::URLSessionDownloadTaskPtr>>();
@@ -301,7 +299,7 @@ TEST_F(VLDownloaderProxyTest, ARelaunchDeliversEachDownloadOnceAndCallsOnlyItsSe
     }
     auto second = std::make_shared<DownloadReports>();
     auto d2 = downloader(second);
-    ASSERT_TRUE(second->waitFor("complete"));
+    ASSERT_TRUE(second->waitFor("complete")) << (second->of("failed").empty() ? 0 : second->of("failed")[0].code);
     runMainUntil([&] { return small > 0; });
     EXPECT_EQ(small, 1);
     EXPECT_EQ(large, 0);
