@@ -9,6 +9,7 @@
 #include "app/webservice/VLGetFolderContentsAPI.h"
 #include "app/webservice/VLPingAPI.h"
 #include "app/webservice/VLWakeUpPingUtility.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/system/SystemLog.h"
@@ -43,6 +44,7 @@ VLNetManager::VLNetManager(int) {}
 
 VLNetManager::~VLNetManager() {
     pf::RunLoop::main().cancelPreviousPerformRequests(this);
+    pf::PhotoLibrary::unregisterChangeObserver(this);
     if (fileOperationAPI_) fileOperationAPI_->setDelegate({});
 }
 
@@ -73,6 +75,10 @@ void VLNetManager::init() {
     autouploadFileCreationOperationQueue = pf::OperationQueue::create();
     autouploadFileCreationOperationQueue->setMaxConcurrentOperationCount(1);
     numberOfFailedUploads = 0;
+    initialiseAndPopulatePHAssetsFromCameraRoll();
+    pf::PhotoLibrary::registerChangeObserver(shared_from_this());
+    pf::NotificationCenter::defaultCenter()->addObserver(shared_from_this(), &VLNetManager::contextWillSave,
+                                                         kVLPersistentFetchItemsWillDeleteNotification);
     if (creationHook()) creationHook()();
 }
 

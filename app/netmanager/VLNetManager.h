@@ -45,9 +45,12 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/net/URLSession.h"
 
 namespace pf {
 class OperationQueue;
+class Notification;
 }
 class RQEHTTPRequest;
 class RQEHTTPRequestDelegate;
@@ -121,7 +124,9 @@ class VLNetManager : public pf::Object,
                      public VLGetHostnameAPIDelegate,
                      public VLServiceSettingsAPIDelegate,
                      public VLRebuildDatabaseAPIDelegate,
-                     public VLFileOperationRecords {
+                     public VLFileOperationRecords,
+                     public pf::PhotoLibraryChangeObserver,
+                     public pf::URLSessionDelegate {
 public:
     using TitledItem = std::shared_ptr<VLWebServiceTitledItem>;
     using AlbumItem = std::shared_ptr<VLWebServiceSongCountItem>;
@@ -369,6 +374,19 @@ public:
 
     /// Makes the network-manager seams the request classes read answer from this instance.
     void installServices();
+
+    // The phone's camera roll, and the background session of the automatic uploads.
+    void initialiseAndPopulatePHAssetsFromCameraRoll();
+    void photoLibraryDidChange(const pf::PhotoLibraryChange& change) override;
+    /// Stored items are about to be deleted: running downloads drop their references to them.
+    void contextWillSave(const pf::Notification& notification);
+    /// Made on first use; none while a previous session's upload may still run on 8.3 or later.
+    std::shared_ptr<pf::URLSession> backgroundNSURLSession();
+    pf::PhotoAssetCollectionPtr assetCollection;
+    pf::PhotoAssetFetchResultPtr assetsFetchResults;
+    std::optional<std::string> currentAssetCollectionName;
+    std::vector<std::string> cameraRollLocalIdentifiersToDelete;
+    pf::URLSessionConfiguration configuration;
 
     // Content listings: each result arrives as a notification whose user info
     // echoes the caller's under kVLFetchContentUserInfoKey.
@@ -647,4 +665,5 @@ private:
     std::shared_ptr<RQEHTTPRequestDelegate> documentReceiver_;
     std::map<std::string, std::set<long>> pending_;
     long nextDelayedCall_ = 0;
+    std::shared_ptr<pf::URLSession> backgroundNSURLSession_;
 };

@@ -9,6 +9,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PathUtilities.h"
 #include "platform/foundation/UUID.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/ImageSource.h"
 
 namespace pf {
@@ -168,6 +169,7 @@ void AssetsLibrary::writeImageToSavedPhotosAlbum(const ImagePtr& image, ImageOri
             std::lock_guard lock(saved->mutex_);
             saved->assets_.push_back(asset);
         }
+        PhotoLibrary::savedPhotosChanged();
         if (completion) completion(asset->assetURL(), nullptr);
     });
 }
@@ -272,8 +274,11 @@ AssetsGroupPtr AssetsLibrary::makeAlbum(const std::string& name) {
 AssetPtr AssetsLibrary::addSavedPhoto(Data bytes, std::optional<std::string> filename) {
     auto asset = newAsset(std::move(bytes), "JPG", std::move(filename));
     auto saved = savedPhotosGroup();
-    std::lock_guard lock(saved->mutex_);
-    saved->assets_.push_back(asset);
+    {
+        std::lock_guard lock(saved->mutex_);
+        saved->assets_.push_back(asset);
+    }
+    PhotoLibrary::savedPhotosChanged();
     return asset;
 }
 
@@ -312,6 +317,10 @@ bool AssetsLibrary::isDeliveryThread() {
     return store().delivery->isCurrent();
 }
 
+void AssetsLibrary::deliverForPhotoLibrary(std::function<void()> work) {
+    deliver(std::move(work));
+}
+
 }  // namespace pf
 
 namespace pf {
@@ -344,6 +353,7 @@ std::vector<AssetPtr> AssetsLibrary::seedFromFolder(const std::string& folder, c
         }
         made.push_back(asset);
     }
+    if (!made.empty() && group == savedPhotosGroup()) PhotoLibrary::savedPhotosChanged();
     return made;
 }
 

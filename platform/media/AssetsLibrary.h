@@ -165,6 +165,8 @@ public:
     static void waitUntilIdle();
     /// Whether the calling thread is the delivery thread.
     static bool isDeliveryThread();
+    /// Runs work on the delivery thread, counted as a delivery (the photo library's change calls).
+    static void deliverForPhotoLibrary(std::function<void()> work);
 };
 
 using AssetsLibraryPtr = std::shared_ptr<AssetsLibrary>;

@@ -59,7 +59,10 @@ long PhotoLibrary::authorizationRequests() {
     return state().requests;
 }
 
+void resetPhotoCollections();
+
 void PhotoLibrary::reset() {
+    resetPhotoCollections();
     std::lock_guard lock(state().mutex);
     state().status = PhotoAuthorizationStatus::Authorized;
     state().answer = PhotoAuthorizationStatus::Authorized;

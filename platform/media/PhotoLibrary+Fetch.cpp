@@ -1,0 +1,142 @@
+#include <algorithm>
+#include <mutex>
+
+#include "platform/foundation/URLComponents.h"
+#include "platform/media/AssetsLibrary.h"
+#include "platform/media/PhotoLibrary.h"
+
+namespace pf {
+
+namespace {
+
+struct Collections {
+    std::mutex mutex;
+    bool present = true;
+    std::optional<std::string> title = std::string("Camera Roll");
+    std::vector<std::weak_ptr<PhotoLibraryChangeObserver>> observers;
+};
+
+Collections& collections() {
+    static Collections* c = new Collections;
+    return *c;
+}
+
+}  // namespace
+
+PhotoAsset::PhotoAsset(std::shared_ptr<Asset> asset) : asset_(std::move(asset)) {}
+
+std::string PhotoAsset::localIdentifier() const {
+    if (!asset_ || !asset_->assetURL()) return {};
+    auto components = URLComponents::componentsWithURL(*asset_->assetURL(), false);
+    if (components) {
+        if (auto items = components->queryItems()) {
+            for (const auto& item : *items)
+                if (item.name == "id" && item.value) return *item.value;
+        }
+    }
+    return asset_->assetURL()->absoluteString();
+}
+
+std::optional<Date> PhotoAsset::creationDate() const {
+    return asset_ ? asset_->date() : std::nullopt;
+}
+
+PhotoAssetMediaType PhotoAsset::mediaType() const {
+    if (!asset_) return PhotoAssetMediaType::Unknown;
+    return asset_->type() == kAssetTypeVideo ? PhotoAssetMediaType::Video : PhotoAssetMediaType::Image;
+}
+
+PhotoAssetCollection::PhotoAssetCollection(std::shared_ptr<AssetsGroup> group, std::optional<std::string> title)
+    : group_(std::move(group)), title_(std::move(title)) {}
+
+std::shared_ptr<const PhotoCollectionFetchResult> PhotoLibrary::fetchAssetCollections(long type, long subtype,
+                                                                                      const PhotoFetchOptions*) {
+    std::vector<PhotoAssetCollectionPtr> found;
+    bool present;
+    std::optional<std::string> title;
+    {
+        std::lock_guard lock(collections().mutex);
+        present = collections().present;
+        title = collections().title;
+    }
+    if (present && type == kPhotoAssetCollectionTypeSmartAlbum &&
+        subtype == kPhotoAssetCollectionSubtypeSmartAlbumUserLibrary)
+        found.push_back(std::make_shared<PhotoAssetCollection>(AssetsLibrary::savedPhotosGroup(), title));
+    return std::make_shared<PhotoCollectionFetchResult>(std::move(found));
+}
+
+PhotoAssetFetchResultPtr PhotoLibrary::fetchAssetsInAssetCollection(const PhotoAssetCollectionPtr& collection,
+                                                                    const PhotoFetchOptions* options) {
+    std::vector<PhotoAssetPtr> assets;
+    if (collection && collection->group())
+        for (const auto& asset : collection->group()->assets()) assets.push_back(std::make_shared<PhotoAsset>(asset));
+    if (options && options->sortKey == "creationDate") {
+        const bool ascending = options->ascending;
+        // Undated assets first, as the oldest; the library's order among equals.
+        std::stable_sort(assets.begin(), assets.end(), [ascending](const PhotoAssetPtr& a, const PhotoAssetPtr& b) {
+            auto da = a->creationDate(), db = b->creationDate();
+            const double ta = da ? da->timeIntervalSince1970() : -1e300, tb = db ? db->timeIntervalSince1970() : -1e300;
+            return ascending ? ta < tb : tb < ta;
+        });
+    }
+    return std::make_shared<PhotoAssetFetchResult>(std::move(assets), collection,
+                                                   options ? std::optional<PhotoFetchOptions>(*options) : std::nullopt);
+}
+
+std::optional<PhotoFetchResultChangeDetails> PhotoLibraryChange::changeDetailsForFetchResult(
+    const PhotoAssetFetchResultPtr& result) const {
+    if (!result || !result->collection()) return std::nullopt;
+    const PhotoFetchOptions* options = result->options() ? &*result->options() : nullptr;
+    auto after = PhotoLibrary::fetchAssetsInAssetCollection(result->collection(), options);
+    PhotoFetchResultChangeDetails details;
+    details.fetchResultAfterChanges = after;
+    for (const auto& asset : after->objects()) {
+        bool known = false;
+        for (const auto& before : result->objects()) known = known || before->asset() == asset->asset();
+        if (!known) details.insertedObjects.push_back(asset);
+    }
+    if (details.insertedObjects.empty() && after->count() == result->count()) return std::nullopt;
+    return details;
+}
+
+void PhotoLibrary::registerChangeObserver(const std::shared_ptr<PhotoLibraryChangeObserver>& observer) {
+    std::lock_guard lock(collections().mutex);
+    collections().observers.push_back(observer);
+}
+
+void PhotoLibrary::unregisterChangeObserver(const PhotoLibraryChangeObserver* observer) {
+    std::lock_guard lock(collections().mutex);
+    std::erase_if(collections().observers, [observer](const std::weak_ptr<PhotoLibraryChangeObserver>& w) {
+        auto o = w.lock();
+        return !o || o.get() == observer;
+    });
+}
+
+void PhotoLibrary::savedPhotosChanged() {
+    std::vector<std::shared_ptr<PhotoLibraryChangeObserver>> live;
+    {
+        std::lock_guard lock(collections().mutex);
+        for (const auto& w : collections().observers)
+            if (auto o = w.lock()) live.push_back(o);
+    }
+    if (live.empty()) return;
+    AssetsLibrary::deliverForPhotoLibrary([live] {
+        PhotoLibraryChange change;
+        for (const auto& observer : live) observer->photoLibraryDidChange(change);
+    });
+}
+
+void PhotoLibrary::setUserLibraryAlbum(bool present, std::optional<std::string> title) {
+    std::lock_guard lock(collections().mutex);
+    collections().present = present;
+    collections().title = std::move(title);
+}
+
+void resetPhotoCollections() {
+    std::lock_guard lock(collections().mutex);
+    collections().present = true;
+    collections().title = std::string("Camera Roll");
+    collections().observers.clear();
+}
+
+}  // namespace pf
