@@ -31,6 +31,7 @@ int64_t nowMs(int64_t startUs) {
 }  // namespace
 
 void BindingRefreshTimer::timeout() {
+    engine_->traffic_.refreshesPosted += 1;
     Application::PostEvent(engine_, new Event(tqStunnedEngine::kRefreshEvent));
 }
 

@@ -46,6 +46,8 @@ public:
         std::atomic<uint64_t> injected{0};
         std::atomic<int> lastInjectedSize{0};
         std::atomic<uint64_t> refreshes{0};
+        /// Refreshes the timer posted; a busy engine may handle two together.
+        std::atomic<uint64_t> refreshesPosted{0};
     };
 
     explicit tqStunnedEngine(bool controlling);
@@ -93,6 +95,7 @@ private:
     Cond endCondition_;
     bool running_ = false;  // guarded by endCondition_
     Traffic traffic_;
+    friend class BindingRefreshTimer;
     // Stopped after the loop; deleted with the engine, so that a dispatch on
     // the main thread that started just before the stop still finds it.
     std::unique_ptr<BindingRefreshTimer> refresh_;

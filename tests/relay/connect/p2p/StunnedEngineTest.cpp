@@ -250,11 +250,13 @@ TEST_F(StunnedEngineTest, ChecksAreAnsweredResponsesDroppedAndOtherDatagramsGoTo
 TEST_F(StunnedEngineTest, TheBindingIsRefreshedEveryTwoSeconds) {
     ASSERT_TRUE(negotiateBoth());
     const tqStunnedEngine::Traffic& traffic = a_->engine()->traffic();
-    // The refresh timer runs on the main application thread: this one.
+    // The refresh timer runs on the main application thread, this one, and
+    // posts each refresh to the engine's thread. The gap is taken where the
+    // timer fires: a busy engine thread may handle two posted refreshes together.
     std::chrono::steady_clock::time_point at[2];
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (uint64_t n = 1; n <= 2; ++n) {
-        while (traffic.refreshes < n) {
+        while (traffic.refreshesPosted < n) {
             ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "no refresh " << n;
             Application::ProcessEvents(true);
         }
@@ -263,6 +265,8 @@ TEST_F(StunnedEngineTest, TheBindingIsRefreshedEveryTwoSeconds) {
     // Never sooner than the period; how much later depends on how busy the machine is.
     const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(at[1] - at[0]).count();
     EXPECT_GE(gap, 1900);
+    // Each posted refresh is handled.
+    EXPECT_TRUE(waitUntil([&] { return traffic.refreshes.load() >= 2; }));
     EXPECT_GE(log_.count("Binding refresh event"), 2u);  // b refreshes too
     // Each refresh is a check the peer answers: a nominating one from the controlling side.
     EXPECT_TRUE(waitUntil([&] { return b_->engine()->traffic().checksAnswered.load() >= 2; }));
