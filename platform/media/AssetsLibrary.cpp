@@ -271,8 +271,9 @@ AssetsGroupPtr AssetsLibrary::makeAlbum(const std::string& name) {
     return album;
 }
 
-AssetPtr AssetsLibrary::addSavedPhoto(Data bytes, std::optional<std::string> filename) {
+AssetPtr AssetsLibrary::addSavedPhoto(Data bytes, std::optional<std::string> filename, std::optional<Date> date) {
     auto asset = newAsset(std::move(bytes), "JPG", std::move(filename));
+    if (date) asset->setDate(date);
     auto saved = savedPhotosGroup();
     {
         std::lock_guard lock(saved->mutex_);

@@ -148,8 +148,10 @@ public:
     static std::vector<AssetsGroupPtr> groupsNow();
     /// A user album, made now (synchronously).
     static AssetsGroupPtr makeAlbum(const std::string& name);
-    /// A new asset of these bytes appended to the saved-photos album.
-    static AssetPtr addSavedPhoto(Data bytes, std::optional<std::string> filename = std::nullopt);
+    /// A new asset of these bytes appended to the saved-photos album; its date
+    /// is set before observers of the library can see it.
+    static AssetPtr addSavedPhoto(Data bytes, std::optional<std::string> filename = std::nullopt,
+                                  std::optional<Date> date = std::nullopt);
     /// Every file of the folder as an asset of the album (the saved-photos
     /// album when none is given), in name order: videos by their extension
     /// (mp4, mov, m4v), photos otherwise; the file's date is the asset's.

@@ -274,7 +274,15 @@ TEST_F(RQEHTTPRequestProxies, APACDownloadThatNeverEndsTimesOutIntoNoProxy) {
     ASSERT_TRUE(runMainUntil([&] { return r->PACFileRequest() && r->PACFileRequest()->isExecuting(); }));
     for (int i = 0; i < 20; ++i) rqe::detail::runMainLoopOnce(0.005);
     EXPECT_FALSE(d->ended());
-    clock.advance(r->timeOutSeconds() + 0.5);
+    // The script's request may show as executing before its network thread
+    // has taken its deadline, so the clock moves past the time-out until that
+    // request ends; then no more, so the direct request keeps its own time.
+    ASSERT_TRUE(runMainUntil([&] {
+        const auto pac = r->PACFileRequest();
+        if (!pac || !pac->isExecuting()) return true;
+        clock.advance(r->timeOutSeconds() + 0.5);
+        return false;
+    }));
     ASSERT_TRUE(runMainUntil([&] { return d->ended(); }));
     EXPECT_EQ(r->error(), nullptr);
     EXPECT_FALSE(r->proxyHost());

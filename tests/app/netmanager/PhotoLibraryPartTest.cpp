@@ -119,10 +119,10 @@ TEST_F(PhotoLibraryPartTest, StoredItemsAboutToGoLeaveOnlyTheItemAndTheProgressR
 }
 
 TEST_F(PhotoLibraryPartTest, TheCameraRollIsLoadedAtCreationWithItsTitleOrTheDefaultName) {
-    auto late = pf::AssetsLibrary::addSavedPhoto(pf::Data{1});
-    late->setDate(pf::Date::dateWithTimeIntervalSince1970(200));
-    auto early = pf::AssetsLibrary::addSavedPhoto(pf::Data{2});
-    early->setDate(pf::Date::dateWithTimeIntervalSince1970(100));
+    auto late =
+        pf::AssetsLibrary::addSavedPhoto(pf::Data{1}, std::nullopt, pf::Date::dateWithTimeIntervalSince1970(200));
+    auto early =
+        pf::AssetsLibrary::addSavedPhoto(pf::Data{2}, std::nullopt, pf::Date::dateWithTimeIntervalSince1970(100));
     struct Case {
         bool present;
         std::optional<std::string> title;

@@ -34,9 +34,8 @@ protected:
         pf::AssetsLibrary::reset();
     }
     static pf::AssetPtr dated(double seconds) {
-        auto asset = pf::AssetsLibrary::addSavedPhoto(pf::Data{1, 2, 3});
-        asset->setDate(pf::Date::dateWithTimeIntervalSince1970(seconds));
-        return asset;
+        return pf::AssetsLibrary::addSavedPhoto(pf::Data{1, 2, 3}, std::nullopt,
+                                                pf::Date::dateWithTimeIntervalSince1970(seconds));
     }
     static pf::PhotoAssetCollectionPtr userLibrary() {
         auto found = pf::PhotoLibrary::fetchAssetCollections(pf::kPhotoAssetCollectionTypeSmartAlbum,

@@ -245,7 +245,8 @@ TEST_F(MuxerEngineTest, PongsThatStopComingCloseTheLinkSevenPingsLater) {
     EXPECT_TRUE(kesptest::eventually([&] { return p.clsq.load(); }));
     std::lock_guard<std::mutex> l(p.mutex);
     EXPECT_EQ(p.pings.back(), 8u);
-    EXPECT_EQ(muxer_->state(), Kesp::tqMuxer::kStopping);
+    // CLSQ goes on the wire before the state changes.
+    EXPECT_TRUE(kesptest::eventually([&] { return muxer_->state() == Kesp::tqMuxer::kStopping; }));
 }
 
 TEST_F(MuxerEngineTest, ALinkWithoutStreamTrafficClosesAtTheNinetyFirstTick) {

@@ -43,16 +43,14 @@ struct Reader : IStreamReadHandler {
     bool ended = false;
     void arm() { stream->asyncReadData(buffer, sizeof buffer, this); }
     void readData(void* bytes, int64_t length) override {
-        {
-            // Re-armed before a waiter can see the bytes: once the test has
-            // what it waited for, no delivery is still running in here.
-            std::lock_guard<std::mutex> lock(mutex);
-            if (length > 0) {
-                data.append(static_cast<char*>(bytes), static_cast<size_t>(length));
-                arm();
-            } else {
-                ended = true;
-            }
+        // Re-armed and told under the lock: once the test has what it waited
+        // for, no delivery is still running in here, so the reader may go.
+        std::lock_guard<std::mutex> lock(mutex);
+        if (length > 0) {
+            data.append(static_cast<char*>(bytes), static_cast<size_t>(length));
+            arm();
+        } else {
+            ended = true;
         }
         changed.notify_all();
     }
