@@ -70,7 +70,10 @@ RQEDownloadCache::RQEDownloadCache() = default;
 
 std::shared_ptr<RQEDownloadCache> RQEDownloadCache::sharedCache() {
     static std::mutex lock;
-    static std::shared_ptr<RQEDownloadCache> cache;
+    // Kept for the life of the process: the network thread may store a
+    // response while static objects are destroyed at exit.
+    static auto* kept = new std::shared_ptr<RQEDownloadCache>;
+    auto& cache = *kept;
     std::lock_guard guard(lock);
     if (!cache) {
         cache = std::make_shared<RQEDownloadCache>();
@@ -83,8 +86,8 @@ std::shared_ptr<RQEDownloadCache> RQEDownloadCache::sharedCache() {
 }
 
 const std::vector<std::string>& RQEDownloadCache::fileExtensionsToHandleAsHTML() {
-    static const std::vector<std::string> list{"asp", "aspx", "jsp", "php", "rb", "py", "pl", "cgi"};
-    return list;
+    static const auto* list = new std::vector<std::string>{"asp", "aspx", "jsp", "php", "rb", "py", "pl", "cgi"};
+    return *list;
 }
 
 std::optional<std::string> RQEDownloadCache::storagePath() const {

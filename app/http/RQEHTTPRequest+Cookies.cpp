@@ -14,9 +14,10 @@ struct Session {
     std::vector<pf::HTTPCookiePtr> cookies;
 };
 
+// Kept for the life of the process, like the network thread that reads it.
 Session& session() {
-    static Session s;
-    return s;
+    static auto* s = new Session;
+    return *s;
 }
 
 }  // namespace

@@ -76,9 +76,11 @@ struct Throttle {
     }
 };
 
+// Kept for the life of the process: the network thread still measures
+// reads while static objects are destroyed at exit.
 Throttle& throttle() {
-    static Throttle t;
-    return t;
+    static auto* t = new Throttle;
+    return *t;
 }
 
 }  // namespace

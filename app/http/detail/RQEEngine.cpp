@@ -11,9 +11,10 @@ std::mutex& queryLock() {
     return lock;
 }
 
+// Kept for the life of the process: the network thread may ask it at exit.
 std::function<bool()>& remoteNASQuery() {
-    static std::function<bool()> query;
-    return query;
+    static auto* query = new std::function<bool()>;
+    return *query;
 }
 
 pf::ErrorPtr sharedError(long code, const char* description) {

@@ -118,6 +118,7 @@ protected:
         pf::FileManager::defaultManager()->createDirectoryAtPath(nginx_->root() + "/private", true);
         pftest::writeFile(nginx_->root() + "/file.bin", pftest::patternBytes(300000));
         pftest::writeFile(nginx_->root() + "/slow/file.bin", pftest::patternBytes(600000));
+        pftest::writeFile(nginx_->root() + "/slow/small.bin", pftest::patternBytes(300000));
         pftest::writeFile(nginx_->root() + "/private/file.bin", pftest::patternBytes(1000));
     }
     void TearDown() override { pf::URLSession::restartBackgroundTransfersForTesting(); }
@@ -312,7 +313,8 @@ TEST_F(URLSessionTransfersTest, ARelaunchDeliversEachKeptEventOnceToTheNextSessi
     ASSERT_TRUE(s1);
     auto a = s1->downloadTaskWithRequest(request("/slow/file.bin"));
     a->setTaskDescription("a");
-    auto b = s1->downloadTaskWithRequest(request("/file.bin"));
+    // Both are slow, so neither can end before the app goes.
+    auto b = s1->downloadTaskWithRequest(request("/slow/small.bin"));
     b->setTaskDescription("b");
     a->resume();
     b->resume();
