@@ -1,4 +1,5 @@
 #include "platform/foundation/AES256CBC.h"
+#include "platform/foundation/detail/OpenSSLLifetime.h"
 
 #include <openssl/evp.h>
 

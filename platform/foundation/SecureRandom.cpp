@@ -1,4 +1,5 @@
 #include "platform/foundation/SecureRandom.h"
+#include "platform/foundation/detail/OpenSSLLifetime.h"
 
 #include <openssl/rand.h>
 

@@ -25,6 +25,7 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/PosixFile.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/detail/OpenSSLLifetime.h"
 #include "platform/system/SystemLog.h"
 
 namespace pf {

@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 
 #include "platform/foundation/Digest.h"
+#include "platform/foundation/detail/OpenSSLLifetime.h"
 
 namespace pf::detail {
 

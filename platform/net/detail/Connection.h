@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/detail/OpenSSLLifetime.h"
+
 namespace pf::detail {
 
 class HTTPExchange;

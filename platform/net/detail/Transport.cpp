@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/detail/OpenSSLLifetime.h"
 #include "platform/foundation/detail/Spin.h"
 #include "platform/net/NetworkErrors.h"
 #include "platform/net/detail/Connection.h"

@@ -7,6 +7,7 @@
 #include <boost/asio/ssl/error.hpp>
 #include <boost/beast/http/error.hpp>
 
+#include "platform/foundation/detail/OpenSSLLifetime.h"
 #include "platform/net/NetworkErrors.h"
 #include "platform/net/detail/Connection.h"
 

@@ -6,12 +6,14 @@
 namespace Kesp {
 namespace {
 
-// libcrypto 3 locks internally and frees its tables at exit by itself, so the
-// preparation only loads the algorithm tables and error strings up front.
+// libcrypto 3 locks internally, so the preparation only loads the algorithm
+// tables and error strings up front. They are kept until the process is
+// gone: the library's threads may still use them while exit handlers run.
 struct OneTimeOpenSSLPrep {
     OneTimeOpenSSLPrep() {
-        OPENSSL_init_crypto(
-            OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT | OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_ADD_ALL_CIPHERS |
+                                OPENSSL_INIT_ADD_ALL_DIGESTS,
+                            nullptr);
     }
 };
 
