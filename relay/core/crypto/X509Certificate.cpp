@@ -52,10 +52,17 @@ bool X509Certificate::readFromBuffer(const uint8_t* der, int length) {
         const unsigned char* cursor = der;
         read = d2i_X509(nullptr, &cursor, length);
     }
+    // libcrypto reads some encodings that it cannot write back in a form it
+    // reads again; such a certificate could be neither copied nor stored.
+    if (X509* copy = read ? X509_dup(read) : nullptr) {
+        X509_free(copy);
+    } else if (read) {
+        X509_free(read);
+        read = nullptr;
+    }
     if (!read) {
         takeError();
-        Logger::Warning(kTag, "X509Certificate::readFromBuffer - cannot read certificate from buffer (%d)",
-                 length);
+        Logger::Warning(kTag, "X509Certificate::readFromBuffer - cannot read certificate from buffer (%d)", length);
         X509_free(certificate_);
         certificate_ = nullptr;
         return false;
@@ -107,8 +114,7 @@ bool X509Certificate::isDeliveredBy(const IKey& issuerKey) const {
         return false;
     }
     const int r = X509_verify(certificate_, rsa->RSAStruct());
-    if (r < 0)
-        Logger::Warning(kTag, "X509Certificate::isValid - The certificate is not valid (%lu)", takeError());
+    if (r < 0) Logger::Warning(kTag, "X509Certificate::isValid - The certificate is not valid (%lu)", takeError());
     if (r == 0) takeError();
     return r == 1;
 }
@@ -147,8 +153,7 @@ int X509Certificate::getID(std::unique_ptr<GenericID>& output) const {
     output.reset();
     X509_NAME* subject = X509_get_subject_name(certificate_);
     if (!subject) {
-        Logger::Critical(kTag, "X509Certificate::getID - couldn't get certificate's SubjectName (%lu)",
-                 takeError());
+        Logger::Critical(kTag, "X509Certificate::getID - couldn't get certificate's SubjectName (%lu)", takeError());
         return 3;
     }
     const int index = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
@@ -160,8 +165,7 @@ int X509Certificate::getID(std::unique_ptr<GenericID>& output) const {
     unsigned char* utf8 = nullptr;
     const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(entry));
     if (length < 0) {
-        Logger::Critical(kTag, "X509Certificate::getID - couldn't get certificate's SubjectName (%lu)",
-                 takeError());
+        Logger::Critical(kTag, "X509Certificate::getID - couldn't get certificate's SubjectName (%lu)", takeError());
         return 3;
     }
     const std::string commonName(reinterpret_cast<const char*>(utf8), static_cast<size_t>(length));
@@ -169,7 +173,7 @@ int X509Certificate::getID(std::unique_ptr<GenericID>& output) const {
     output = GenericID_buildFromString(commonName);
     if (!output) {
         Logger::Critical(kTag, "X509Certificate::getID - couldn't parse CommonName to a valid ID ('%s')",
-                 commonName.c_str());
+                         commonName.c_str());
         return 3;
     }
     return 0;

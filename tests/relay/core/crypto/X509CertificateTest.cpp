@@ -7,6 +7,7 @@
 #include "relay/core/ids/DeviceID.h"
 #include "relay/core/ids/GenericID.h"
 #include "relay/testkit/RelayTestSupport.h"
+#include "support/Fixtures.h"
 
 using namespace Kesp;
 using kesptest::Bytes;
@@ -189,4 +190,17 @@ TEST(X509Certificate, RefusesGarbage) {
     EXPECT_FALSE(cert.isValid());
     EXPECT_FALSE(cert.isDeliveredBy(RSAKey()));
     EXPECT_TRUE(log.contains("X509Certificate::isDeliveredBy : invalid cert"));
+}
+
+TEST(X509Certificate, RefusesACertificateThatCannotBeCopied) {
+    // libcrypto reads this one (its signature algorithm's parameters are an
+    // empty constructed tag) but writes it back in a form it refuses, so a
+    // copy of it would hold no certificate.
+    const Bytes der = readFile(pftest::fixturePath("crashes/x509-unknown-signature-parameters-cannot-be-copied.der"));
+    ASSERT_FALSE(der.empty());
+    X509Certificate cert;
+    kesptest::LogCapture log;
+    EXPECT_FALSE(cert.readFromBuffer(der.data(), static_cast<int>(der.size())));
+    EXPECT_FALSE(cert.isValid());
+    EXPECT_TRUE(log.contains("X509Certificate::readFromBuffer - cannot read certificate from buffer"));
 }
