@@ -42,6 +42,8 @@ public:
     }
     ~CapturingHandler() override {
         if (installed_) Kesp::Logger::UninstallHandler(this);
+        // Lines another thread logged before are written before they go.
+        std::lock_guard<std::mutex> lock(mutex_);
     }
 
     void logMessage(const char* tag, uint32_t level, const char* text) override {
