@@ -72,8 +72,7 @@ std::shared_ptr<RQEDownloadCache> RQEDownloadCache::sharedCache() {
     static std::mutex lock;
     // Kept for the life of the process: the network thread may store a
     // response while static objects are destroyed at exit.
-    static auto* kept = new std::shared_ptr<RQEDownloadCache>;
-    auto& cache = *kept;
+    static auto& cache = *new std::shared_ptr<RQEDownloadCache>;
     std::lock_guard guard(lock);
     if (!cache) {
         cache = std::make_shared<RQEDownloadCache>();

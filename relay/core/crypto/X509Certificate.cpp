@@ -54,11 +54,13 @@ bool X509Certificate::readFromBuffer(const uint8_t* der, int length) {
     }
     // libcrypto reads some encodings that it cannot write back in a form it
     // reads again; such a certificate could be neither copied nor stored.
-    if (X509* copy = read ? X509_dup(read) : nullptr) {
+    if (read) {
+        X509* copy = X509_dup(read);
+        if (!copy) {
+            X509_free(read);
+            read = nullptr;
+        }
         X509_free(copy);
-    } else if (read) {
-        X509_free(read);
-        read = nullptr;
     }
     if (!read) {
         takeError();
