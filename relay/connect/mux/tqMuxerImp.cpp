@@ -571,11 +571,22 @@ void tqMuxerImp::deliverToSlot(uint8_t slot, const iovec* payloads, int count) {
     notifyActivity();
     conn_.lock();
     tqMuxerSlaveThread* s = lookupBySlot(slot);
-    if (s != nullptr) s->piecesFromMuxer(payloads, count);
-    conn_.unlock();
     if (s == nullptr) {
+        conn_.unlock();
         for (int i = 0; i < 3; ++i) Logger::Warning("Muxer", "Cant find slot %d\n", slot);
+        return;
     }
+    if (s->receivesUnderEngineLock()) {
+        s->piecesFromMuxer(payloads, count);
+        conn_.unlock();
+        return;
+    }
+    // A local connection may take a while to make room for its bytes: the
+    // other streams go on sending meanwhile.
+    s->ref();
+    conn_.unlock();
+    s->piecesFromMuxer(payloads, count);
+    s->deref();
 }
 
 void tqMuxerImp::dispatchStreamFrames(uint8_t slot, const iovec* payloads, int count) {

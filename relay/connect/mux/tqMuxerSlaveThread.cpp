@@ -76,6 +76,10 @@ void tqMuxerSlaveThread_asSocketPipe::startSlave() {
 
 void tqMuxerSlaveThread_asSocketPipe::run() {
     local_->attachToThread(this);
+    // Link bytes are written without blocking, so a local reader that takes
+    // nothing runs out its write budget instead of holding the receive thread.
+    if (auto* tcp = dynamic_cast<TcpStream*>(local_); tcp != nullptr && tcp->socket() != nullptr)
+        (void)tcp->socket()->setSocketNonBlocking(true);
     startCond_.lock();
     attached_ = true;
     startCond_.broadcast();

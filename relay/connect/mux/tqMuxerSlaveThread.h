@@ -41,10 +41,14 @@ public:
     void deref();
 
     virtual void startSlave() = 0;
-    /// Link bytes for this slot, receive thread, connection lock held.
+    /// Link bytes for this slot, on the receive thread; the connection lock is
+    /// held only when `receivesUnderEngineLock`.
     virtual void dataFromMuxer(int count, const uint8_t* bytes) = 0;
     /// The payloads of consecutive frames for this slot, in the same way.
     virtual void piecesFromMuxer(const iovec* pieces, int count);
+    /// A slave whose reader may write back from its handler, so the order of
+    /// locks stays connection lock, then the slave's own.
+    virtual bool receivesUnderEngineLock() const { return false; }
     /// The link went away or the far side ended the stream: the local side ends.
     virtual void linkDown() = 0;
     /// Ends and joins whatever runs for the slave (transmit or creator thread).
@@ -135,6 +139,7 @@ public:
     /// The reply accepted the stream: the handed-out stream.
     muxerThreadIStream* startIStream();
     void dataFromMuxer(int count, const uint8_t* bytes) override;
+    bool receivesUnderEngineLock() const override { return true; }
     void linkDown() override;
     void destroySlave() override;
     void wrAsyncReadData(void* buffer, int64_t size, IStreamReadHandler* handler);

@@ -2,11 +2,14 @@
 
 #include "relay/connect/mux/tqMuxerSlaveThread.h"
 #include "relay/core/tqPlatformAbstractionLayer/IStreamReadHandler.h"
+#include "relay/core/tqPlatformAbstractionLayer/TcpSocket.h"
 #include "relay/support/KespTestSupport.h"
 #include "relay/testkit/RelayTestSupport.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -195,5 +198,116 @@ TEST_F(MuxerStreamTest, ALocalConnectionThatClosesWithThreeFramesQueuedSendsThem
     EXPECT_EQ(p.seen(), (std::vector<std::string>{"CNTQ", frame, frame, frame, "DCNQ"}));
     // Once its request is on the link the stream is forgotten.
     EXPECT_TRUE(kesptest::eventually([&] { return muxer_->streamCount() == 0; }));
+    muxer_->stopLink();
+}
+
+namespace {
+
+/// An acceptor that gives slots 5 and 6 to the first two requests. "flood"
+/// on slot 6 is answered with `flood` bytes on slot 5; other stream bytes
+/// and admin requests are recorded.
+struct TwoStreamPeer {
+    size_t flood = 0;
+    std::atomic<bool> flooded{false};
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    kesptest::FakePeer peer{[this](Conn& conn, int) {
+        if (readAdmin(conn).command != "STRQ") return;
+        conn.write(strr(0));
+        uint16_t nextSlot = 5;
+        for (;;) {
+            kesptest::MuxFrame f;
+            if (!readFrame(conn, f)) return;
+            if (f.slot == 6 && kesptest::textOf(f.payload) == "flood") {
+                for (size_t sent = 0; sent < flood; sent += 4000) conn.write(kesptest::muxFrame(5, Bytes(4000, 0x61)));
+                flooded = true;
+                continue;
+            }
+            std::string what = f.slot != 0 ? kesptest::textOf(f.payload) : kesptest::muxAdmin(f).command;
+            if (what == "ECPI") continue;
+            {
+                std::lock_guard<std::mutex> l(mutex);
+                seen.push_back(what);
+            }
+            if (what == "CNTQ") {
+                using namespace kesptest;
+                const uint32_t id = recordU32(muxAdmin(f), "ID  ");
+                conn.write(muxAdminFrame("CNTR", cat({tlvU32("STTS", 0), tlvU16("SLOT", nextSlot++), tlvU32("ID  ", id)})));
+            }
+            if (what == "CLSQ") return;
+        }
+    }};
+    bool saw(const std::string& what) {
+        std::lock_guard<std::mutex> l(mutex);
+        return std::find(seen.begin(), seen.end(), what) != seen.end();
+    }
+};
+
+int unsentBytes(int fd) {
+    int n = 0;
+    return ::ioctl(fd, SIOCOUTQ, &n) == 0 ? n : 0;
+}
+
+/// Two mapped streams over a link to `peer`: slot 5, whose local reader has
+/// small buffers and reads nothing, and slot 6.
+struct TwoStreams {
+    Kesp::TcpStream* slow = nullptr;
+    Kesp::TcpStream* other = nullptr;
+    int slowFd = -1, slowFar = -1, otherFar = -1;
+
+    bool map(Kesp::tqMuxerImp& muxer) {
+        if (!localPair(slow, slowFar) || !localPair(other, otherFar)) return false;
+        const int small = 4096;
+        slowFd = slow->socket()->fd();
+        if (::setsockopt(slowFd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small) != 0 ||
+            ::setsockopt(slowFar, SOL_SOCKET, SO_RCVBUF, &small, sizeof small) != 0)
+            return false;
+        return muxer.mapLocalSocketToRemotePort(80, slow, 1234) &&  // slot 5
+               muxer.mapLocalSocketToRemotePort(80, other, 1234);   // slot 6
+    }
+    ~TwoStreams() {
+        if (slowFar >= 0) ::close(slowFar);
+        if (otherFar >= 0) ::close(otherFar);
+    }
+};
+
+}  // namespace
+
+TEST_F(MuxerStreamTest, ALocalConnectionThatTakesNothingLeavesTheOtherStreamsSending) {
+    installManualClock();  // the slow stream's write budget does not run out
+    TwoStreamPeer p;
+    p.flood = 1 << 20;
+    link_ = connectTo(p.peer.port());
+    makeMuxer();
+    ASSERT_TRUE(muxer_->startLinkTx(link_));
+    TwoStreams streams;
+    ASSERT_TRUE(streams.map(*muxer_));
+    // The far side floods slot 5 until its local connection is full.
+    ASSERT_EQ(::write(streams.otherFar, "flood", 5), 5);
+    ASSERT_TRUE(kesptest::eventually([&] { return p.flooded.load() && unsentBytes(streams.slowFd) > 0; }));
+
+    ASSERT_EQ(::write(streams.otherFar, "after", 5), 5);
+    EXPECT_TRUE(kesptest::eventually([&] { return p.saw("after"); }));
+    // The slow stream's writes fail once its reader is gone, and the link can stop.
+    ::close(streams.slowFar);
+    streams.slowFar = -1;
+    muxer_->stopLink();
+}
+
+TEST_F(MuxerStreamTest, ALocalConnectionThatTakesNothingForItsBudgetEndsAndTheLinkStays) {
+    TwoStreamPeer p;
+    p.flood = 1 << 20;
+    link_ = connectTo(p.peer.port());
+    makeMuxer();
+    kesptest::CapturingHandler log;
+    ASSERT_TRUE(muxer_->startLinkTx(link_));
+    TwoStreams streams;
+    ASSERT_TRUE(streams.map(*muxer_));
+    ASSERT_EQ(::write(streams.otherFar, "flood", 5), 5);
+    // About a second without room: the stream ends with its disconnect request.
+    ASSERT_TRUE(kesptest::eventually([&] { return p.saw("DCNQ"); }));
+    EXPECT_GE(log.count("Data are not consumed fast enough, goodbye sucker"), 1u);
+    ASSERT_EQ(::write(streams.otherFar, "after", 5), 5);
+    EXPECT_TRUE(kesptest::eventually([&] { return p.saw("after"); }));
     muxer_->stopLink();
 }
