@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -105,6 +110,26 @@ private:
     std::vector<TransferEvent> events_;
 };
 
+/// Asks the misbehaving server for `path` on a connection of its own (its control requests).
+bool askServer(std::uint16_t port, const std::string& path) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string request = "GET " + path + " HTTP/1.0\r\n\r\n";
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+        char buffer[256];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) reply.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return reply.rfind("HTTP/1.0 200", 0) == 0 || reply.rfind("HTTP/1.1 200", 0) == 0;
+}
+
 class URLSessionTransfersTest : public pftest::HomeTest {
 protected:
     void SetUp() override {
@@ -118,7 +143,6 @@ protected:
         pf::FileManager::defaultManager()->createDirectoryAtPath(nginx_->root() + "/private", true);
         pftest::writeFile(nginx_->root() + "/file.bin", pftest::patternBytes(300000));
         pftest::writeFile(nginx_->root() + "/slow/file.bin", pftest::patternBytes(600000));
-        pftest::writeFile(nginx_->root() + "/slow/small.bin", pftest::patternBytes(300000));
         pftest::writeFile(nginx_->root() + "/private/file.bin", pftest::patternBytes(1000));
     }
     void TearDown() override { pf::URLSession::restartBackgroundTransfersForTesting(); }
@@ -307,14 +331,18 @@ TEST_F(URLSessionTransfersTest, TaskListsHoldTheUnfinishedAndInvalidationEndsThe
 }
 
 TEST_F(URLSessionTransfersTest, ARelaunchDeliversEachKeptEventOnceToTheNextSessionOfTheIdentifier) {
+    // Each transfer waits at its gate halfway, so neither can end before the app goes.
+    pftest::MisbehavingServer gates;
+    auto gated = [&](const std::string& path) {
+        return pf::URLRequest::requestWithURL(pf::URL::URLWithString(gates.url(path)));
+    };
     const std::string id = "com.example.transfers";
     auto first = std::make_shared<TransferRecorder>();
     auto s1 = session(first, id);
     ASSERT_TRUE(s1);
-    auto a = s1->downloadTaskWithRequest(request("/slow/file.bin"));
+    auto a = s1->downloadTaskWithRequest(gated("/gated/600000/a"));
     a->setTaskDescription("a");
-    // Both are slow, so neither can end before the app goes.
-    auto b = s1->downloadTaskWithRequest(request("/slow/small.bin"));
+    auto b = s1->downloadTaskWithRequest(gated("/gated/300000/b"));
     b->setTaskDescription("b");
     a->resume();
     b->resume();
@@ -322,6 +350,8 @@ TEST_F(URLSessionTransfersTest, ARelaunchDeliversEachKeptEventOnceToTheNextSessi
     // The app goes; the transfers run on and finish meanwhile.
     pf::URLSession::detachBackgroundSessionsForTesting();
     EXPECT_FALSE(s1->isAttached());
+    ASSERT_TRUE(askServer(gates.port(), "/open/a"));
+    ASSERT_TRUE(askServer(gates.port(), "/open/b"));
     ASSERT_TRUE(pf::URLSession::waitForBackgroundTransfersForTesting(id, 30));
     // The process itself ends: only what is under Library/ remains.
     pf::URLSession::restartBackgroundTransfersForTesting();
