@@ -362,8 +362,24 @@ void URLConnection::readBody() {
         stream = stream_;
     }
     if (!stream) return;
+    // Each thread reads into one buffer it keeps, so a body is not allocated
+    // and zeroed again for every read. A read nested in a delegate's call on
+    // this thread (one that runs a loop) takes a buffer of its own.
+    thread_local Data reused;
+    thread_local bool reusedBusy = false;
+    Data nested;
+    const bool holdsReused = !reusedBusy;
+    Data& chunk = holdsReused ? reused : nested;
+    struct Release {
+        bool holds;
+        ~Release() {
+            if (holds) reusedBusy = false;
+        }
+    } release{holdsReused};
+    reusedBusy = true;
     while (stream->hasBytesAvailable()) {
-        Data chunk(kReadSize);
+        // Grows back to full size; only bytes beyond the last read are zeroed.
+        chunk.resize(kReadSize);
         long n = stream->read(chunk.data(), chunk.size());
         if (n <= 0) return;  // end or error: the stream's event follows
         chunk.resize(static_cast<std::size_t>(n));
