@@ -18,9 +18,13 @@ endif()
 # library's heap, which keeps growing and trimming; whole runs of the timer
 # and store benchmarks cost the same with either, and 1.2x with jemalloc
 # (bench/allocators.sh). Sanitizer and fuzz builds keep their own allocator.
+# HeapOptions.cpp keeps freed memory half a second before it goes back.
 if(NOT PELLORAN_SANITIZE AND NOT PELLORAN_FUZZ)
   find_library(PELLORAN_MIMALLOC NAMES mimalloc REQUIRED)
-  link_libraries(${PELLORAN_MIMALLOC})
+  find_path(PELLORAN_MIMALLOC_INCLUDE mimalloc.h REQUIRED)
+  add_library(pelloran_heap_options OBJECT ${CMAKE_CURRENT_LIST_DIR}/HeapOptions.cpp)
+  target_include_directories(pelloran_heap_options SYSTEM PRIVATE ${PELLORAN_MIMALLOC_INCLUDE})
+  link_libraries(${PELLORAN_MIMALLOC} pelloran_heap_options)
 endif()
 
 # lld links the test programs several times faster than ld.bfd.
