@@ -5,7 +5,8 @@
 // link argument, whether the app talks to a NAS through the relay, and the
 // current device's kind. The default answers from the connection manager and
 // the remote-access neighbour; the relay's own answers (the LAN device ID
-// and the signature) are none until the relay part installs its own.
+// and the signature) come from VLRemoteAccessFerrowynServices, installed with
+// the remote-access managers, and are none without it.
 
 #include <optional>
 #include <string>

@@ -63,6 +63,17 @@ std::vector<std::string> VLRemoteAccessServices::filteredWANDeviceSerials() cons
 
 long VLRemoteAccessServices::numberOfWANDevices() const { return relay()->numberOfWANDevices(); }
 
+std::optional<std::string> VLRemoteAccessFerrowynServices::getUIDForLANRADeviceWithName(const std::string& name) const {
+    return relay()->getUIDForLANRADeviceWithName(name);
+}
+
+std::optional<std::string> VLRemoteAccessFerrowynServices::didGenerateSignatureWithToken(
+    const std::string& token, const std::string& deviceUID) const {
+    return relay()->didGenerateSignatureWithToken(token, deviceUID);
+}
+
 void VLInstallRemoteAccessServices() {
     VLConnectionRemoteAccessProvider::setCurrent(std::make_shared<VLRemoteAccessServices>());
+    if (!VLFerrowynServicesProvider::current())
+        VLFerrowynServicesProvider::setCurrent(std::make_shared<VLRemoteAccessFerrowynServices>());
 }

@@ -5,6 +5,7 @@
 // rule, the relay manager's devices and connection.
 
 #include "app/connection/VLConnectionNeighbours.h"
+#include "app/connection/VLFerrowynNeighbours.h"
 #include "app/connection/VLRemoteAccessDevice.h"
 
 class VLRemoteAccessServices : public VLConnectionRemoteAccess {
@@ -31,5 +32,15 @@ public:
     static std::optional<VLRemoteDevice> remoteDevice(const VLRemoteAccessDevicePtr& device);
 };
 
-/// Installs the remote-access managers as the connection spine's neighbour.
+/// The web file manager's link from the relay manager: the ID of the relay's
+/// device on the local network and the signature over the token.
+class VLRemoteAccessFerrowynServices : public VLFerrowynServices {
+public:
+    std::optional<std::string> getUIDForLANRADeviceWithName(const std::string& name) const override;
+    std::optional<std::string> didGenerateSignatureWithToken(const std::string& token,
+                                                             const std::string& deviceUID) const override;
+};
+
+/// Installs the remote-access managers as the connection spine's neighbour,
+/// and as the web file manager's unless a test put its own there.
 void VLInstallRemoteAccessServices();

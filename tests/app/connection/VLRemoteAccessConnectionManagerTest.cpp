@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "app/connection/VLRemoteAccessServices.h"
 #include "app/foundation/KeychainItemWrapper.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "platform/foundation/Base64.h"
@@ -246,6 +247,28 @@ TEST_F(RelayManagerTest, ListsStatusAndNamesComeFromTheBridgesCurrentList) {
     auto observation = manager->observe(kVLWANDevices, 0, [&](pf::Observable*, const pf::Dictionary&) { ++announced; });
     bridge->setList({});
     EXPECT_EQ(announced, 1) << "a change of the bridge's list is a change of the remote devices";
+}
+
+TEST_F(RelayManagerTest, TheWebFileManagerTakesTheLANDeviceAndTheSignatureFromTheRelayManager) {
+    VLFerrowynServicesProvider::setCurrent(nullptr);
+    VLInstallRemoteAccessServices();
+    const std::shared_ptr<VLFerrowynServices> services = VLFerrowynServicesProvider::current();
+    VLFerrowynServicesProvider::setCurrent(nullptr);
+    VLConnectionRemoteAccessProvider::setCurrent(nullptr);
+    ASSERT_TRUE(services);
+    bridge->setList({ratest::relayDevice("R1", "SN1", 57000, "Twin")});
+    EXPECT_EQ(services->getUIDForLANRADeviceWithName("Twin"), "R1");
+    EXPECT_FALSE(services->getUIDForLANRADeviceWithName("Other"));
+    // Signing is the relay manager's: without a signed-in user its signature is empty.
+    EXPECT_EQ(services->didGenerateSignatureWithToken("tok", "UID-1"), std::optional<std::string>(""));
+
+    // One a test installed stays.
+    auto own = std::make_shared<VLFerrowynServices>();
+    VLFerrowynServicesProvider::setCurrent(own);
+    VLInstallRemoteAccessServices();
+    EXPECT_EQ(VLFerrowynServicesProvider::current(), own);
+    VLFerrowynServicesProvider::setCurrent(nullptr);
+    VLConnectionRemoteAccessProvider::setCurrent(nullptr);
 }
 
 TEST_F(RelayManagerTest, OnlyTheExactTunnelAddressIsTheExternalLibrarys) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/connection/VLConnectionNeighbours.h"
+#include "app/connection/VLFerrowynNeighbours.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/netmanager/VLNetManager.h"
 #include "platform/foundation/testing/ManualClockScope.h"
@@ -235,6 +236,7 @@ protected:
         VLPelloranConnectionManager::resetSharedInstance();
         VLConnectionApplicationProvider::setCurrent(nullptr);
         VLConnectionRemoteAccessProvider::setCurrent(nullptr);
+        VLFerrowynServicesProvider::setCurrent(nullptr);
         VLConnectionDeviceWorkProvider::setCurrent(nullptr);
         VLDeviceDiscoveryProvider::setCurrent(nullptr);
         VLConnectionServicesProvider::setCurrent(nullptr);
