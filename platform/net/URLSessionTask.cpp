@@ -585,6 +585,10 @@ void URLSessionTask::complete(ErrorPtr error, std::optional<std::string> file) {
         hasFile_ = file.has_value();
     }
     persist();
+    {
+        std::lock_guard lock(mutex_);
+        doneRecorded_ = true;
+    }
     if (auto channel = channel_.lock()) channel->taskCompleted(shared_from_this());
 }
 

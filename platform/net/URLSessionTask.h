@@ -104,6 +104,7 @@ protected:
     Data uploadResponseBody_;
     int fd_ = -1;
     bool done_ = false;
+    bool doneRecorded_ = false;  // its record on disk says done too
     bool hasFile_ = false;
     bool deliveryQueued_ = false;
     bool abandoned_ = false;  // its transfer service restarted: it records nothing more

@@ -90,6 +90,9 @@ public:
     ~MisbehavingServer();
     std::uint16_t port() const { return port_; }
     std::string url(const std::string& path) const;
+    /// Lets the transfers of /gated/N/NAME send the rest of their bodies;
+    /// asked on a connection of its own. True once the server said so.
+    bool openGate(const std::string& name) const;
 
 private:
     ChildProcess* process_ = nullptr;
@@ -114,6 +117,9 @@ public:
     ~TLSServer();
     std::uint16_t port() const { return port_; }
     std::string url(const std::string& path) const;
+    /// Lets the transfers of /gated/N/NAME send the rest of their bodies;
+    /// asked on a connection of its own. True once the server said so.
+    bool openGate(const std::string& name) const;
 
 private:
     ChildProcess* process_ = nullptr;

@@ -267,9 +267,11 @@ bool TransferChannel::waitIdle(const std::string& identifier, double seconds) {
     }
     std::unique_lock lock(channel->mutex_);
     return channel->changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
+        // A finished transfer counts once its record says so: the next
+        // service reads the record, not this object.
         for (const auto& task : channel->tasks_) {
             std::lock_guard taskLock(task->mutex_);
-            if (!task->done_ && task->state_ == URLSessionTask::State::Running) return false;
+            if (task->done_ ? !task->doneRecorded_ : task->state_ == URLSessionTask::State::Running) return false;
         }
         return true;
     });
@@ -309,6 +311,7 @@ void TransferChannel::load() {
         task->lastModified_ = record->lastModified;
         if (record->done) {
             task->done_ = true;
+            task->doneRecorded_ = true;
             task->state_ = URLSessionTask::State::Completed;
             task->hasFile_ = record->hasFile && files->fileExistsAtPath(task->finishedPath());
             task->received_ = record->received;

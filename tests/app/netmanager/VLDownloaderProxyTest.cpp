@@ -282,11 +282,15 @@ TEST_F(VLDownloaderProxyTest, CancelWithResumeDataHandsTheDataWithTheCallersItem
 }
 
 TEST_F(VLDownloaderProxyTest, ARelaunchDeliversEachDownloadOnceAndCallsOnlyItsSessionsHandler) {
+    // The download waits at its gate halfway, so it cannot end before the app goes.
+    pftest::MisbehavingServer gates;
+    const std::string gated = "http://127.0.0.1:" + std::to_string(gates.port());
     auto first = std::make_shared<DownloadReports>();
-    auto d1 = downloader(first);
-    d1->downloadItem(pf::Dictionary{{"url", "/slow/a.bin"}, {"size", 400000}});
+    auto d1 = VLDownloaderProxy::initWithServer(gated, false, first);
+    d1->downloadItem(pf::Dictionary{{"url", "/gated/400000/a"}, {"size", 400000}});
     ASSERT_TRUE(first->waitFor("progress"));
     pf::URLSession::detachBackgroundSessionsForTesting();
+    ASSERT_TRUE(gates.openGate("a"));
     ASSERT_TRUE(pf::URLSession::waitForBackgroundTransfersForTesting(kBackgroundSessionSmallFilesIdentifier, 30));
     pf::URLSession::restartBackgroundTransfersForTesting();
     d1.reset();
@@ -298,14 +302,14 @@ TEST_F(VLDownloaderProxyTest, ARelaunchDeliversEachDownloadOnceAndCallsOnlyItsSe
         handlers_[kBackgroundSessionLargeFilesIdentifier] = [&large] { ++large; };
     }
     auto second = std::make_shared<DownloadReports>();
-    auto d2 = downloader(second);
+    auto d2 = VLDownloaderProxy::initWithServer(gated, false, second);
     ASSERT_TRUE(second->waitFor("complete")) << (second->of("failed").empty() ? 0 : second->of("failed")[0].code);
     runMainUntil([&] { return small > 0; });
     EXPECT_EQ(small, 1);
     EXPECT_EQ(large, 0);
     EXPECT_EQ(second->of("complete").size(), 1u);
     EXPECT_EQ(second->of("complete")[0].bytes, pftest::patternBytes(400000));
-    EXPECT_EQ(second->of("complete")[0].item["url"].stringValue(), "/slow/a.bin");
+    EXPECT_EQ(second->of("complete")[0].item["url"].stringValue(), "/gated/400000/a");
     EXPECT_TRUE(first->of("complete").empty());
 
     // The handler was taken: a second end of events calls nothing.

@@ -4,11 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -109,26 +104,6 @@ private:
     std::condition_variable changed_;
     std::vector<TransferEvent> events_;
 };
-
-/// Asks the misbehaving server for `path` on a connection of its own (its control requests).
-bool askServer(std::uint16_t port, const std::string& path) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const std::string request = "GET " + path + " HTTP/1.0\r\n\r\n";
-    std::string reply;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
-        char buffer[256];
-        ssize_t n;
-        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) reply.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return reply.rfind("HTTP/1.0 200", 0) == 0 || reply.rfind("HTTP/1.1 200", 0) == 0;
-}
 
 class URLSessionTransfersTest : public pftest::HomeTest {
 protected:
@@ -350,8 +325,8 @@ TEST_F(URLSessionTransfersTest, ARelaunchDeliversEachKeptEventOnceToTheNextSessi
     // The app goes; the transfers run on and finish meanwhile.
     pf::URLSession::detachBackgroundSessionsForTesting();
     EXPECT_FALSE(s1->isAttached());
-    ASSERT_TRUE(askServer(gates.port(), "/open/a"));
-    ASSERT_TRUE(askServer(gates.port(), "/open/b"));
+    ASSERT_TRUE(gates.openGate("a"));
+    ASSERT_TRUE(gates.openGate("b"));
     ASSERT_TRUE(pf::URLSession::waitForBackgroundTransfersForTesting(id, 30));
     // The process itself ends: only what is under Library/ remains.
     pf::URLSession::restartBackgroundTransfersForTesting();
