@@ -75,11 +75,12 @@ void tqMuxerSlaveThread_asSocketPipe::startSlave() {
 }
 
 void tqMuxerSlaveThread_asSocketPipe::run() {
-    local_->attachToThread(this);
     // Link bytes are written without blocking, so a local reader that takes
-    // nothing runs out its write budget instead of holding the receive thread.
+    // nothing runs out its write budget instead of holding the receive thread;
+    // the receive thread may write as soon as the stream is attached.
     if (auto* tcp = dynamic_cast<TcpStream*>(local_); tcp != nullptr && tcp->socket() != nullptr)
         (void)tcp->socket()->setSocketNonBlocking(true);
+    local_->attachToThread(this);
     startCond_.lock();
     attached_ = true;
     startCond_.broadcast();
