@@ -57,8 +57,10 @@ bool xattrUnsupported(int e) {
 }  // namespace
 
 std::shared_ptr<FileManager> FileManager::defaultManager() {
-    static const auto manager = std::make_shared<FileManager>();
-    return manager;
+    // Kept for the life of the process: worker threads still ask for it
+    // while the program exits.
+    static const auto* manager = new std::shared_ptr<FileManager>(std::make_shared<FileManager>());
+    return *manager;
 }
 
 bool FileManager::isBackupFlagCompanion(const std::string& name) {
