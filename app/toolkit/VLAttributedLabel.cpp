@@ -92,6 +92,8 @@ VLAttributedLabel::VLAttributedLabel(const pf::Rect& frame) : pf::View(frame) {
     setUserInteractionEnabled(true);
     setContentMode(pf::ContentMode::Redraw);
     setClipsToBounds(true);
+    // Every change of the look goes through markAsDirtyAndNeedsDisplay, so a clean label's pixels can be kept.
+    setKeepsBackingStore(true);
     font_ = defaultBodyTextFont();
     textColor_ = defaultTextColor();
     highlightedTextColor_ = highlightTextColor();
@@ -361,11 +363,7 @@ void VLAttributedLabel::drawRect(const pf::Rect&) {
             }
             if (!context) continue;
             if (run.attributes.color) context->setFillColor(*run.attributes.color);
-            const auto& string = framesetter_->typesetter().string();
-            // The truncation token's run lies past the text.
-            const std::string text =
-                run.range.location >= string.length() ? pf::kEllipsis : string.substring(run.range);
-            context->showText(text, {x + runX, y - run.baselineOffset}, run.attributes.resolvedFont());
+            context->showText(stored.runTexts[r], {x + runX, y - run.baselineOffset}, run.attributes.resolvedFont());
             if (e && e->underlineStyle != 0 && run.range.length > 0) {
                 if (auto color = underlineColorForElement(*e)) {
                     const pf::Font& f = run.attributes.resolvedFont();

@@ -2,8 +2,10 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 
 #include "platform/ui/Bitmap.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/TextShaping.h"
 #include "platform/ui/View.h"
+#include "platform/ui/internal/BackingStore.h"
 #include "platform/ui/internal/TextFaces.h"
 
 namespace pf {
@@ -90,13 +93,50 @@ std::string num(double v) {
     return buf;
 }
 
-std::string rectText(const Rect& r) {
-    return num(r.origin.x) + " " + num(r.origin.y) + " " + num(r.size.width) + " " + num(r.size.height);
-}
+// What each recorded kind says: '#' a number, '%' a whole number, '$' the text.
+enum Kind : unsigned char {
+    kSave,
+    kRestore,
+    kTranslate,
+    kScale,
+    kRotate,
+    kConcat,
+    kBlend,
+    kClip,
+    kFillRect,
+    kStrokeRect,
+    kClearRect,
+    kFillEllipse,
+    kStrokeEllipse,
+    kStrokeLine,
+    kLinearGradient,
+    kRadialGradient,
+    kImage,
+    kText,
+    kBackingStore,
+};
 
-std::string colorText(const Rgba& c) {
-    return num(c.r) + " " + num(c.g) + " " + num(c.b) + " " + num(c.a);
-}
+constexpr const char* kPatterns[] = {
+    "save",
+    "restore",
+    "translate # #",
+    "scale # #",
+    "rotate #",
+    "concat # # # # # #",
+    "blend %",
+    "clip # # # #",
+    "fill rect # # # # color # # # #",
+    "stroke rect # # # # color # # # # width #",
+    "clear rect # # # #",
+    "fill ellipse # # # # color # # # #",
+    "stroke ellipse # # # # color # # # # width #",
+    "stroke line # # # # color # # # #",
+    "linear gradient # # # # stops %",
+    "radial gradient # # # # # # stops %",
+    "image $ # # # #",
+    "text \"$\" # # color # # # #",
+    "backing store # # # #",
+};
 
 bool finite(const Rect& r) {
     return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
@@ -155,39 +195,68 @@ std::shared_ptr<GraphicsContext> GraphicsContext::createImageContext(Size size, 
 
 GraphicsContext::~GraphicsContext() = default;
 
-void GraphicsContext::record(std::string operation) {
-    operations_.push_back(std::move(operation));
+void GraphicsContext::record(unsigned char kind, std::initializer_list<double> values, std::string text) {
+    Recorded& r = recorded_.emplace_back();
+    r.kind = kind;
+    std::copy(values.begin(), values.begin() + std::min<std::size_t>(values.size(), 10), r.values);
+    r.text = std::move(text);
+}
+
+const std::vector<std::string>& GraphicsContext::operations() const {
+    for (std::size_t i = operations_.size(); i < recorded_.size(); ++i) {
+        const Recorded& r = recorded_[i];
+        std::string line;
+        std::size_t next = 0;
+        for (const char* p = kPatterns[r.kind]; *p; ++p) {
+            if (*p == '#') {
+                line += num(r.values[next++]);
+            } else if (*p == '%') {
+                line += std::to_string(static_cast<long long>(r.values[next++]));
+            } else if (*p == '$') {
+                line += r.text;
+            } else {
+                line += *p;
+            }
+        }
+        operations_.push_back(std::move(line));
+    }
+    return operations_;
+}
+
+void GraphicsContext::clearOperations() {
+    recorded_.clear();
+    operations_.clear();
 }
 
 void GraphicsContext::saveGState() {
     cairo_save(cairo_->cr);
     cairo_->states.push_back(cairo_->state());
-    record("save");
+    record(kSave, {});
 }
 
 void GraphicsContext::restoreGState() {
     if (cairo_->states.size() <= 1) return;
     cairo_restore(cairo_->cr);
     cairo_->states.pop_back();
-    record("restore");
+    record(kRestore, {});
 }
 
 void GraphicsContext::translateCTM(double dx, double dy) {
     cairo_translate(cairo_->cr, dx, dy);
-    record("translate " + num(dx) + " " + num(dy));
+    record(kTranslate, {dx, dy});
 }
 
 void GraphicsContext::scaleCTM(double sx, double sy) {
     // A zero scale would leave cairo unable to invert the matrix for good.
     if (sx == 0 || sy == 0 || !std::isfinite(sx) || !std::isfinite(sy)) return;
     cairo_scale(cairo_->cr, sx, sy);
-    record("scale " + num(sx) + " " + num(sy));
+    record(kScale, {sx, sy});
 }
 
 void GraphicsContext::rotateCTM(double radians) {
     if (!std::isfinite(radians)) return;
     cairo_rotate(cairo_->cr, radians);
-    record("rotate " + num(radians));
+    record(kRotate, {radians});
 }
 
 void GraphicsContext::concatCTM(const AffineTransform& t) {
@@ -195,7 +264,7 @@ void GraphicsContext::concatCTM(const AffineTransform& t) {
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
     cairo_transform(cairo_->cr, &m);
-    record("concat " + num(t.a) + " " + num(t.b) + " " + num(t.c) + " " + num(t.d) + " " + num(t.tx) + " " + num(t.ty));
+    record(kConcat, {t.a, t.b, t.c, t.d, t.tx, t.ty});
 }
 
 AffineTransform GraphicsContext::currentTransform() const {
@@ -225,7 +294,7 @@ void GraphicsContext::setAlpha(double alpha) {
 }
 void GraphicsContext::setBlendMode(BlendMode mode) {
     cairo_->state().mode = mode;
-    record("blend " + std::to_string(static_cast<int>(mode)));
+    record(kBlend, {static_cast<double>(static_cast<int>(mode))});
 }
 BlendMode GraphicsContext::blendMode() const {
     return cairo_->state().mode;
@@ -235,7 +304,7 @@ void GraphicsContext::clipToRect(const Rect& rect) {
     if (!finite(rect)) return;
     cairo_rectangle(cairo_->cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     cairo_clip(cairo_->cr);
-    record("clip " + rectText(rect));
+    record(kClip, {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height});
 }
 
 void GraphicsContext::paintPath(bool fill) {
@@ -256,15 +325,17 @@ void GraphicsContext::fillRect(const Rect& rect) {
     if (!finite(rect)) return;
     cairo_rectangle(cairo_->cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     paintPath(true);
-    record("fill rect " + rectText(rect) + " color " + colorText(cairo_->state().fill));
+    const Rgba& c = cairo_->state().fill;
+    record(kFillRect, {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, c.r, c.g, c.b, c.a});
 }
 
 void GraphicsContext::strokeRect(const Rect& rect) {
     if (!finite(rect)) return;
     cairo_rectangle(cairo_->cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     paintPath(false);
-    record("stroke rect " + rectText(rect) + " color " + colorText(cairo_->state().stroke) + " width " +
-           num(cairo_->state().lineWidth));
+    const Rgba& c = cairo_->state().stroke;
+    record(kStrokeRect, {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, c.r, c.g, c.b, c.a,
+                         cairo_->state().lineWidth});
 }
 
 void GraphicsContext::clearRect(const Rect& rect) {
@@ -276,7 +347,7 @@ void GraphicsContext::clearRect(const Rect& rect) {
     cairo_fill(cr);
     cairo_restore(cr);
     bitmap_->setOpaque(false);
-    record("clear rect " + rectText(rect));
+    record(kClearRect, {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height});
 }
 
 namespace {
@@ -295,15 +366,17 @@ void GraphicsContext::fillEllipseInRect(const Rect& rect) {
     if (!finite(rect)) return;
     ellipsePath(cairo_->cr, rect);
     paintPath(true);
-    record("fill ellipse " + rectText(rect) + " color " + colorText(cairo_->state().fill));
+    const Rgba& c = cairo_->state().fill;
+    record(kFillEllipse, {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, c.r, c.g, c.b, c.a});
 }
 
 void GraphicsContext::strokeEllipseInRect(const Rect& rect) {
     if (!finite(rect)) return;
     ellipsePath(cairo_->cr, rect);
     paintPath(false);
-    record("stroke ellipse " + rectText(rect) + " color " + colorText(cairo_->state().stroke) + " width " +
-           num(cairo_->state().lineWidth));
+    const Rgba& c = cairo_->state().stroke;
+    record(kStrokeEllipse, {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, c.r, c.g, c.b, c.a,
+                            cairo_->state().lineWidth});
 }
 
 void GraphicsContext::strokeLine(Point from, Point to) {
@@ -311,8 +384,8 @@ void GraphicsContext::strokeLine(Point from, Point to) {
     cairo_move_to(cairo_->cr, from.x, from.y);
     cairo_line_to(cairo_->cr, to.x, to.y);
     paintPath(false);
-    record("stroke line " + num(from.x) + " " + num(from.y) + " " + num(to.x) + " " + num(to.y) + " color " +
-           colorText(cairo_->state().stroke));
+    const Rgba& c = cairo_->state().stroke;
+    record(kStrokeLine, {from.x, from.y, to.x, to.y, c.r, c.g, c.b, c.a});
 }
 
 namespace {
@@ -332,8 +405,7 @@ void paintGradient(cairo_t* cr, cairo_pattern_t* pattern, const std::vector<Grad
 void GraphicsContext::drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end) {
     if (stops.empty()) return;
     paintGradient(cairo_->cr, cairo_pattern_create_linear(start.x, start.y, end.x, end.y), stops, cairo_->state());
-    record("linear gradient " + num(start.x) + " " + num(start.y) + " " + num(end.x) + " " + num(end.y) + " stops " +
-           std::to_string(stops.size()));
+    record(kLinearGradient, {start.x, start.y, end.x, end.y, static_cast<double>(stops.size())});
 }
 
 void GraphicsContext::drawRadialGradient(const std::vector<GradientStop>& stops, Point startCenter, double startRadius,
@@ -343,12 +415,12 @@ void GraphicsContext::drawRadialGradient(const std::vector<GradientStop>& stops,
         cairo_->cr,
         cairo_pattern_create_radial(startCenter.x, startCenter.y, startRadius, endCenter.x, endCenter.y, endRadius),
         stops, cairo_->state());
-    record("radial gradient " + num(startCenter.x) + " " + num(startCenter.y) + " " + num(startRadius) + " " +
-           num(endCenter.x) + " " + num(endCenter.y) + " " + num(endRadius) + " stops " + std::to_string(stops.size()));
+    record(kRadialGradient, {startCenter.x, startCenter.y, startRadius, endCenter.x, endCenter.y, endRadius,
+                             static_cast<double>(stops.size())});
 }
 
 void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
-    record("image " + image.name() + " " + rectText(rect));
+    record(kImage, {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height}, image.name());
     if (!finite(rect) || rect.size.width <= 0 || rect.size.height <= 0) return;
     std::shared_ptr<const Bitmap> pixels;
     if (image.imageOrientation() == ImageOrientation::Up) {
@@ -382,8 +454,8 @@ void GraphicsContext::showText(const std::string& text, Point origin) {
 }
 
 void GraphicsContext::showText(const std::string& text, Point origin, const Font& font) {
-    record("text \"" + text + "\" " + num(origin.x) + " " + num(origin.y) + " color " +
-           colorText(cairo_->state().fill));
+    const Rgba& c = cairo_->state().fill;
+    record(kText, {origin.x, origin.y, c.r, c.g, c.b, c.a}, text);
     cairo_font_face_t* face = internal::cairoFaceFor(font);
     if (!face || !std::isfinite(origin.x) || !std::isfinite(origin.y) || !(font.pointSize() > 0)) return;
     std::u32string chars = AttributedString(text).characters();
@@ -456,35 +528,107 @@ void GraphicsPopContext() {
     GraphicsEndImageContext();
 }
 
+void GraphicsContext::reset() {
+    cairo_t* cr = cairo_->cr;
+    for (; cairo_->states.size() > 1; cairo_->states.pop_back()) cairo_restore(cr);
+    cairo_->states.front() = State{};
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_scale(cr, scale_, scale_);
+    bitmap_->setOpaque(false);
+    clearOperations();
+}
+
+void GraphicsContext::compositeBackingStore(const GraphicsContext& store, double deviceX, double deviceY,
+                                            const Rect& rect) {
+    cairo_surface_flush(store.cairo_->surface);
+    cairo_t* cr = cairo_->cr;
+    const State& s = cairo_->state();
+    cairo_save(cr);
+    // In device pixels, so the kept pixels land one for one.
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, store.cairo_->surface, deviceX, deviceY);
+    cairo_set_operator(cr, operatorOf(s.mode));
+    cairo_paint_with_alpha(cr, s.alpha);
+    cairo_restore(cr);
+    record(kBackingStore, {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height});
+}
+
 namespace {
-void renderInto(View& view, GraphicsContext& context, const GraphicsContextPtr& shared) {
-    if (view.isHidden() || view.alpha() < 0.01) return;
-    context.saveGState();
-    const Rect bounds = view.bounds();
-    context.clipToRect(bounds);
-    if (const auto& background = view.backgroundColor()) {
-        context.setFillColor(*background);
-        context.fillRect(bounds);
+bool wholePixel(double v) {
+    return std::abs(v - std::round(v)) < 1e-6;
+}
+}  // namespace
+
+bool GraphicsContext::renderFromBackingStore(View& view, const Rect& bounds) {
+    internal::BackingStore* store = view.backingStore();
+    if (!store) return false;
+    // Kept pixels stand in for a draw only where they fall one for one on
+    // whole device pixels: no rotation or skew, the same scale both ways.
+    cairo_matrix_t m;
+    cairo_get_matrix(cairo_->cr, &m);
+    const double scale = m.xx;
+    if (m.xy != 0 || m.yx != 0 || m.yy != scale || !(scale > 0)) return false;
+    const double deviceX = m.x0 + bounds.origin.x * scale, deviceY = m.y0 + bounds.origin.y * scale;
+    if (!wholePixel(deviceX) || !wholePixel(deviceY)) return false;
+    if (!store->valid || !store->context || !(store->bounds == bounds) || store->scale != scale) {
+        if (store->context && store->context->size() == bounds.size && store->context->scale() == scale) {
+            store->context->reset();
+        } else {
+            store->context = createImageContext(bounds.size, false, scale);
+            if (!store->context) return false;
+        }
+        // Valid from here: a draw that asks for another gets it on the next render.
+        store->bounds = bounds;
+        store->scale = scale;
+        store->valid = true;
+        const GraphicsContextPtr drawn = store->context;
+        cairo_translate(drawn->cairo_->cr, -bounds.origin.x, -bounds.origin.y);
+        GraphicsPushContext(drawn);
+        view.drawRect(bounds);
+        GraphicsPopContext();
+        // The draw really happened, into the store: it is recorded here too.
+        recorded_.insert(recorded_.end(), std::make_move_iterator(drawn->recorded_.begin()),
+                         std::make_move_iterator(drawn->recorded_.end()));
+        drawn->clearOperations();
     }
-    GraphicsPushContext(shared);
-    view.drawRect(bounds);
-    GraphicsPopContext();
+    compositeBackingStore(*store->context, std::round(deviceX), std::round(deviceY), bounds);
+    return true;
+}
+
+void GraphicsContext::renderTree(View& view, const GraphicsContextPtr& shared) {
+    if (view.isHidden() || view.alpha() < 0.01) return;
+    saveGState();
+    const Rect bounds = view.bounds();
+    clipToRect(bounds);
+    if (const auto& background = view.backgroundColor()) {
+        setFillColor(*background);
+        fillRect(bounds);
+    }
+    if (!renderFromBackingStore(view, bounds)) {
+        GraphicsPushContext(shared);
+        view.drawRect(bounds);
+        GraphicsPopContext();
+    }
     for (const auto& sub : std::vector<std::shared_ptr<View>>(view.subviews())) {
         const Rect frame = sub->frame();
         const Rect subBounds = sub->bounds();
-        context.saveGState();
-        context.translateCTM(frame.origin.x - subBounds.origin.x, frame.origin.y - subBounds.origin.y);
-        renderInto(*sub, context, shared);
-        context.restoreGState();
+        saveGState();
+        translateCTM(frame.origin.x - subBounds.origin.x, frame.origin.y - subBounds.origin.y);
+        renderTree(*sub, shared);
+        restoreGState();
     }
-    context.restoreGState();
+    restoreGState();
 }
-}  // namespace
 
 void renderView(View& view, GraphicsContext& context) {
     // The current-context stack holds shared owners; the caller keeps this one alive.
     GraphicsContextPtr alias(std::shared_ptr<GraphicsContext>{}, &context);
-    renderInto(view, context, alias);
+    context.renderTree(view, alias);
 }
 
 bool drawViewHierarchyInRect(View& view, const Rect& rect, bool afterScreenUpdates) {

@@ -2,8 +2,10 @@
 
 // Drawing into bitmaps (Bitmap.h) in points, origin top left, y down. Each
 // call is also recorded as one line of text, so tests can check what a
-// `drawRect` did without comparing pixels.
+// `drawRect` did without comparing pixels; the lines are written out only
+// when asked for, so drawing does not pay for them.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,9 +101,12 @@ public:
     /// The same in the system font of the default size.
     void showText(const std::string& text, Point baselineOrigin);
 
-    /// What was drawn, one line a call, in order.
-    const std::vector<std::string>& operations() const { return operations_; }
-    void clearOperations() { operations_.clear(); }
+    /// What was drawn, one line a call, in order. A view keeping a backing
+    /// store adds the calls of its draw into the store, then "backing store"
+    /// and its rectangle in points where the pixels were composited. Each
+    /// call brings the list up to date.
+    const std::vector<std::string>& operations() const;
+    void clearOperations();
     /// The pixels drawn so far.
     std::shared_ptr<const Bitmap> bitmap() const;
     /// An image of the pixels drawn so far, at the context's scale.
@@ -112,16 +117,31 @@ public:
 
 private:
     struct Cairo;
+    /// One call as recorded: its kind, numbers and text, formatted later.
+    struct Recorded {
+        unsigned char kind = 0;
+        double values[10] = {};
+        std::string text;
+    };
+    friend void renderView(View& view, GraphicsContext& context);
     GraphicsContext() = default;
-    void record(std::string operation);
+    void record(unsigned char kind, std::initializer_list<double> values, std::string text = {});
     void paintPath(bool fill);
+    /// Back to a fresh context: transparent, states, clip and transform undone, nothing recorded.
+    void reset();
+    /// Another context's pixels over these at a whole device pixel offset (the current clip applies).
+    void compositeBackingStore(const GraphicsContext& store, double deviceX, double deviceY, const Rect& rect);
+    void renderTree(View& view, const std::shared_ptr<GraphicsContext>& shared);
+    bool renderFromBackingStore(View& view, const Rect& bounds);
 
     Size size_;
     double scale_ = 1;
     bool opaque_ = false;
     std::shared_ptr<Bitmap> bitmap_;
     std::unique_ptr<Cairo> cairo_;
-    std::vector<std::string> operations_;
+    std::vector<Recorded> recorded_;
+    /// `recorded_` written out so far.
+    mutable std::vector<std::string> operations_;
 };
 
 using GraphicsContextPtr = std::shared_ptr<GraphicsContext>;
@@ -139,7 +159,9 @@ void GraphicsPushContext(const GraphicsContextPtr& context);
 void GraphicsPopContext();
 
 /// Draws the view and its visible subviews into the context, each at its
-/// frame: background colour, then `drawRect` with the context current.
+/// frame: background colour, then `drawRect` with the context current (for
+/// a view keeping a backing store: its kept pixels, drawn again first when
+/// they were invalidated or were kept at other bounds or another scale).
 void renderView(View& view, GraphicsContext& context);
 /// The view hierarchy drawn into the current context, its bounds scaled
 /// into the rectangle; with `afterScreenUpdates`, pending layout is done

@@ -6,6 +6,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/internal/BackingStore.h"
 #include "platform/ui/internal/DisplayPass.h"
 
 namespace pf {
@@ -314,7 +315,17 @@ void View::layoutSubviews() {}
 
 void View::setNeedsDisplay() {
     needsDisplay_ = true;
+    if (backingStore_) backingStore_->valid = false;
     internal::requestDisplayPass();
+}
+
+void View::setKeepsBackingStore(bool keep) {
+    if (keep == keepsBackingStore()) return;
+    if (keep) {
+        backingStore_ = std::make_unique<internal::BackingStore>();
+    } else {
+        backingStore_.reset();
+    }
 }
 
 void View::setNeedsDisplayInRect(const Rect&) {

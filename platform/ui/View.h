@@ -17,6 +17,9 @@ namespace pf {
 class GestureRecognizer;
 class ViewController;
 class Window;
+namespace internal {
+struct BackingStore;
+}
 
 enum AutoresizingMask : unsigned long {
     kAutoresizingNone = 0,
@@ -169,6 +172,14 @@ public:
     /// Draws this view and its visible descendants that are marked.
     void displayIfNeeded();
     virtual void drawRect(const Rect& rect) { (void)rect; }
+    /// Whether what `drawRect` paints is kept as the layer's pixels, which
+    /// renders composite again until setNeedsDisplay (or other bounds or
+    /// another scale) asks for a new draw. Off by default; a view turning it
+    /// on marks every change of its look with setNeedsDisplay.
+    bool keepsBackingStore() const { return backingStore_ != nullptr; }
+    void setKeepsBackingStore(bool keep);
+    /// The kept pixels, null unless keepsBackingStore (for the renderer).
+    internal::BackingStore* backingStore() const { return backingStore_.get(); }
 
     // Events.
     /// The deepest visible, interactive descendant (or this view) under `point`, in this view's coordinates.
@@ -266,6 +277,7 @@ private:
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     bool needsLayout_ = true;
     bool needsDisplay_ = true;
+    std::unique_ptr<internal::BackingStore> backingStore_;
 };
 
 using ViewPtr = std::shared_ptr<View>;

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/UIRuntime.h"
 #include "platform/ui/UITestDriver.h"
@@ -49,6 +52,47 @@ protected:
     }
     std::shared_ptr<pf::Window> window;
 };
+
+/// A render of a label over white into a new context.
+struct Drawn {
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::string> operations;
+    long inked = 0;
+    long count(const std::string& prefix) const {
+        return std::count_if(operations.begin(), operations.end(),
+                             [&](const std::string& op) { return op.rfind(prefix, 0) == 0; });
+    }
+};
+
+Drawn drawOverWhite(VLAttributedLabel& l, double scale = 1, pf::Point offset = {}) {
+    auto context = pf::GraphicsContext::createImageContext(
+        {l.bounds().width() + std::ceil(offset.x), l.bounds().height() + std::ceil(offset.y)}, true, scale);
+    context->setFillColor(1, 1, 1, 1);
+    context->fillRect(Rect(0, 0, context->size().width, context->size().height));
+    context->translateCTM(offset.x, offset.y);
+    context->clearOperations();
+    pf::renderView(l, *context);
+    Drawn d;
+    d.operations = context->operations();
+    const auto bitmap = context->bitmap();
+    for (long y = 0; y < bitmap->height(); ++y) {
+        for (long x = 0; x < bitmap->width(); ++x) {
+            d.pixels.push_back(bitmap->pixel(x, y));
+            d.inked += bitmap->pixel(x, y) != 0xffffffffu;
+        }
+    }
+    return d;
+}
+
+std::shared_ptr<VLAttributedLabel> consentLabel(const std::shared_ptr<pf::Object>& target) {
+    auto l = VLAttributedLabel::create(Rect(0, 0, 120, 60));
+    l->setFont(pf::Font::systemFontOfSize(10));
+    l->setElements(
+        {VLAttributedElement::textElementWithText("Usage data is sent to improve the service. "),
+         VLAttributedElement::linkElementWithText("Privacy", target, [](pf::Object&, VLAttributedElement&) {}),
+         VLAttributedElement::textElementWithText(" applies.")});
+    return l;
+}
 
 TEST_F(VLAttributedLabelTest, TruncatesTheLastAllowedLine) {
     struct Case {
@@ -160,6 +204,89 @@ TEST_F(VLAttributedLabelTest, ImageLayersArePooledAndTheCleanLabelIsNotRebuilt) 
     drawnLines(*l);
     EXPECT_EQ(l->rebuildCount(), rebuilds);
     pf::Image::removeAllNamed();
+}
+
+TEST_F(VLAttributedLabelTest, ACleanLabelCompositesItsKeptPixels) {
+    auto target = std::make_shared<Screen>();
+    auto l = consentLabel(target);
+    const Drawn fresh = drawOverWhite(*l);
+    EXPECT_GT(fresh.inked, 100) << "the text and the link's underline are drawn";
+    EXPECT_GE(fresh.count("text "), 3);
+    EXPECT_EQ(fresh.count("stroke line "), 1) << "the link's underline";
+    ASSERT_GE(fresh.operations.size(), 4u);
+    EXPECT_EQ(fresh.operations[fresh.operations.size() - 2], "backing store 0 0 120 60")
+        << "the draw into the store is recorded, then the store composited";
+
+    const long rebuilds = l->rebuildCount();
+    const Drawn clean = drawOverWhite(*l);
+    EXPECT_EQ(clean.pixels, fresh.pixels);
+    EXPECT_EQ(clean.operations,
+              (std::vector<std::string>{"save", "clip 0 0 120 60", "backing store 0 0 120 60", "restore"}))
+        << "nothing laid out or drawn again";
+    EXPECT_EQ(l->rebuildCount(), rebuilds);
+
+    EXPECT_EQ(drawOverWhite(*consentLabel(target)).pixels, fresh.pixels) << "a new label draws the same pixels";
+    auto direct = consentLabel(target);
+    direct->setKeepsBackingStore(false);
+    const Drawn drawnDirectly = drawOverWhite(*direct);
+    EXPECT_EQ(drawnDirectly.count("backing store"), 0);
+    ASSERT_EQ(drawnDirectly.pixels.size(), fresh.pixels.size());
+    int most = 0;
+    for (std::size_t i = 0; i < fresh.pixels.size(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int a = static_cast<int>(fresh.pixels[i] >> shift & 0xff);
+            const int b = static_cast<int>(drawnDirectly.pixels[i] >> shift & 0xff);
+            most = std::max(most, std::abs(a - b));
+        }
+    }
+    EXPECT_LE(most, 1) << "as drawn straight into the context, but for the rounding of the composite";
+    EXPECT_EQ(drawOverWhite(*direct).count("text "), fresh.count("text ")) << "without a store every render draws";
+}
+
+TEST_F(VLAttributedLabelTest, AChangeDrawsTheKeptPixelsAgain) {
+    auto target = std::make_shared<Screen>();
+    struct Case {
+        const char* what;
+        std::function<void(VLAttributedLabel&)> change;
+        bool looksDifferent;
+    };
+    const Case cases[] = {
+        {"other text",
+         [](VLAttributedLabel& l) { l.setElements({VLAttributedElement::textElementWithText("Nothing is sent.")}); },
+         true},
+        {"the text colour", [](VLAttributedLabel& l) { l.setTextColor(pf::Color::redColor()); }, true},
+        {"the font", [](VLAttributedLabel& l) { l.setFont(pf::Font::systemFontOfSize(12)); }, true},
+        {"highlighted", [](VLAttributedLabel& l) { l.setHighlighted(true); }, true},
+        {"centred", [](VLAttributedLabel& l) { l.setHorizontalTextAlignment(2); }, true},
+        {"narrower", [](VLAttributedLabel& l) { l.setFrame(Rect(0, 0, 80, 60)); }, true},
+        {"asked to redraw", [](VLAttributedLabel& l) { l.setNeedsDisplay(); }, false},
+    };
+    for (const Case& c : cases) {
+        auto l = consentLabel(target);
+        const Drawn before = drawOverWhite(*l);
+        ASSERT_EQ(drawOverWhite(*l).count("text "), 0) << c.what << ": clean before the change";
+        c.change(*l);
+        const Drawn after = drawOverWhite(*l);
+        EXPECT_GT(after.count("text "), 0) << c.what << ": drawn again";
+        EXPECT_EQ(after.pixels != before.pixels, c.looksDifferent) << c.what;
+        auto twin = consentLabel(target);
+        c.change(*twin);
+        EXPECT_EQ(drawOverWhite(*twin).pixels, after.pixels) << c.what << ": as a fresh draw";
+        EXPECT_EQ(drawOverWhite(*l).count("text "), 0) << c.what << ": clean again";
+    }
+
+    // Another scale draws again; so does a place between device pixels, straight into the context.
+    auto l = consentLabel(target);
+    drawOverWhite(*l);
+    const Drawn sharp = drawOverWhite(*l, 2);
+    EXPECT_GT(sharp.count("text "), 0);
+    EXPECT_EQ(sharp.pixels, drawOverWhite(*consentLabel(target), 2).pixels);
+    EXPECT_EQ(drawOverWhite(*l, 2).count("text "), 0);
+    const Drawn between = drawOverWhite(*l, 1, {0.5, 0});
+    EXPECT_GT(between.count("text "), 0);
+    EXPECT_EQ(between.count("backing store"), 0);
+    EXPECT_GT(drawOverWhite(*l).count("text "), 0) << "back at one pixel a point";
+    EXPECT_EQ(drawOverWhite(*l, 1, {3, 2}).count("text "), 0) << "whole points away, the kept pixels serve";
 }
 
 }  // namespace

@@ -120,6 +120,49 @@ TEST_F(GraphicsContextTest, DrawRectDrawsIntoTheCurrentContext) {
     EXPECT_EQ(pf::GraphicsGetCurrentContext(), nullptr) << "the stack is balanced again";
 }
 
+/// A marker that counts its draws.
+class CountingMarker : public Marker {
+public:
+    void drawRect(const Rect& rect) override {
+        ++draws;
+        Marker::drawRect(rect);
+    }
+    int draws = 0;
+};
+
+TEST_F(GraphicsContextTest, AKeptBackingStoreIsCompositedUntilInvalidated) {
+    struct Setup {
+        const char* what;
+        bool keeps;
+    };
+    for (const Setup& setup : {Setup{"kept", true}, Setup{"plain", false}}) {
+        auto root = pf::View::create(Rect(0, 0, 30, 10));
+        root->setBackgroundColor(pf::Color::whiteColor());
+        auto marker = std::make_shared<CountingMarker>();
+        marker->setFrame(Rect(10, 0, 10, 10));
+        marker->setKeepsBackingStore(setup.keeps);
+        root->addSubview(marker);
+        auto first = pf::snapshotView(*root, 1);
+        auto second = pf::snapshotView(*root, 1);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->bitmap()->pixel(12, 5), 0xffff0000u) << setup.what;
+        EXPECT_EQ(first->bitmap()->pixel(17, 5), 0xffffffffu) << setup.what;
+        for (long x = 0; x < 30; ++x) EXPECT_EQ(second->bitmap()->pixel(x, 5), first->bitmap()->pixel(x, 5));
+        EXPECT_EQ(marker->draws, setup.keeps ? 1 : 2) << setup.what;
+
+        marker->draws = 0;
+        marker->setNeedsDisplay();
+        pf::snapshotView(*root, 1);
+        marker->setFrame(Rect(10, 0, 20, 10));
+        auto wider = pf::snapshotView(*root, 1);
+        EXPECT_EQ(wider->bitmap()->pixel(22, 5), 0xffffffffu) << setup.what << ": the new bounds drawn";
+        EXPECT_EQ(wider->bitmap()->pixel(18, 5), 0xffff0000u) << setup.what;
+        pf::snapshotView(*root, 2);
+        pf::snapshotView(*root, 2);
+        EXPECT_EQ(marker->draws, setup.keeps ? 3 : 4) << setup.what << ": redrawn, resized, at another scale";
+    }
+}
+
 }  // namespace
 
 namespace {
