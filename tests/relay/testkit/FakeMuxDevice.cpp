@@ -223,7 +223,7 @@ void FakeMuxDevice::handleAdmin(const MuxAdmin& a) {
         std::lock_guard<std::mutex> l(mutex_);
         streams_[slot].pump = std::thread([this, slot, fd, out] {
             // One read lands straight in the payloads of up to 64 whole
-            // frames, which then go out in one ciphered write.
+            // frames, which then go to the link together.
             constexpr size_t kPayload = 4090, kStride = 6 + kPayload, kFrames = 64;
             static_assert(kStride % 16 == 0, "full frames need no padding");
             iovec pieces[kFrames];
