@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,14 +36,138 @@ void FakeMuxDevice::vanish() {
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
-bool FakeMuxDevice::sendFrames(Bytes& frames) {
-    std::lock_guard<std::mutex> l(sendMutex_);
-    return channel_ != nullptr && channel_->sendInPlace(frames);
+namespace {
+// What may wait at each stage before a stream's reader waits too.
+constexpr size_t kQueuedBound = 1 << 20;
+}  // namespace
+
+FakeMuxDevice::Outbound::Outbound(TunnelChannel& channel) : channel_(channel) {
+    cipher_ = std::thread([this] { cipherRun(); });
+    writer_ = std::thread([this] { writeRun(); });
+}
+
+FakeMuxDevice::Outbound::~Outbound() {
+    close();
+}
+
+void FakeMuxDevice::Outbound::close() {
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        open_ = false;
+        plain_.clear();
+        ciphered_.clear();
+    }
+    changed_.notify_all();
+    if (cipher_.joinable() && cipher_.get_id() != std::this_thread::get_id()) cipher_.join();
+    if (writer_.joinable() && writer_.get_id() != std::this_thread::get_id()) writer_.join();
+}
+
+bool FakeMuxDevice::Outbound::send(Bytes frames, bool bounded) {
+    std::unique_lock<std::mutex> l(mutex_);
+    if (bounded) changed_.wait(l, [&] { return !open_ || plainBytes_ < kQueuedBound; });
+    if (!open_) return false;
+    plainBytes_ += frames.size();
+    plain_.push_back(std::move(frames));
+    changed_.notify_all();
+    return true;
+}
+
+Bytes FakeMuxDevice::Outbound::buffer(size_t size) {
+    Bytes b;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (!spare_.empty()) {
+            b = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    b.resize(size);
+    return b;
+}
+
+void FakeMuxDevice::Outbound::cipherRun() {
+    std::unique_lock<std::mutex> l(mutex_);
+    for (;;) {
+        changed_.wait(l, [&] { return !open_ || (!plain_.empty() && cipheredBytes_ < kQueuedBound); });
+        if (!open_) return;
+        Bytes b = std::move(plain_.front());
+        plain_.pop_front();
+        plainBytes_ -= b.size();
+        changed_.notify_all();
+        l.unlock();
+        const bool ok = channel_.encipherInPlace(b);
+        l.lock();
+        if (!ok) {
+            open_ = false;
+            changed_.notify_all();
+            return;
+        }
+        if (!open_) return;
+        cipheredBytes_ += b.size();
+        ciphered_.push_back(std::move(b));
+        changed_.notify_all();
+    }
+}
+
+bool FakeMuxDevice::Outbound::writeAll(std::vector<Bytes>& pieces) {
+    iovec vector[kWriteBatch];
+    size_t first = 0, offset = 0;  // the first piece not yet written, and how much of it is
+    while (first < pieces.size()) {
+        size_t n = 0;
+        for (size_t i = first; i < pieces.size() && n < kWriteBatch; ++i, ++n)
+            vector[n] = {pieces[i].data() + (i == first ? offset : 0), pieces[i].size() - (i == first ? offset : 0)};
+        msghdr m{};
+        m.msg_iov = vector;
+        m.msg_iovlen = n;
+        const ssize_t w = ::sendmsg(channel_.conn().fd(), &m, MSG_NOSIGNAL);
+        if (w <= 0) return false;
+        size_t done = offset + static_cast<size_t>(w);
+        while (first < pieces.size() && done >= pieces[first].size()) done -= pieces[first++].size();
+        offset = done;
+    }
+    return true;
+}
+
+void FakeMuxDevice::Outbound::writeRun() {
+    std::vector<Bytes> batch;
+    std::unique_lock<std::mutex> l(mutex_);
+    for (;;) {
+        changed_.wait(l, [&] { return !open_ || !ciphered_.empty(); });
+        if (!open_) return;
+        // Whatever is ready goes out in one system call.
+        size_t bytes = 0;
+        while (!ciphered_.empty() && batch.size() < kWriteBatch) {
+            bytes += ciphered_.front().size();
+            batch.push_back(std::move(ciphered_.front()));
+            ciphered_.pop_front();
+        }
+        l.unlock();
+        const bool ok = writeAll(batch);
+        l.lock();
+        cipheredBytes_ -= bytes;
+        if (!ok) {
+            // The link is gone: nothing queued after this may go out either.
+            open_ = false;
+            plain_.clear();
+            ciphered_.clear();
+            changed_.notify_all();
+            return;
+        }
+        for (Bytes& b : batch)
+            if (spare_.size() < 8) spare_.push_back(std::move(b));
+        batch.clear();
+        changed_.notify_all();
+    }
 }
 
 bool FakeMuxDevice::sendAdmin(const std::string& command, const Bytes& body) {
-    std::lock_guard<std::mutex> l(sendMutex_);
-    return channel_ != nullptr && channel_->send(muxAdminFrame(command, body));
+    std::shared_ptr<Outbound> out;
+    {
+        std::lock_guard<std::mutex> l(sendMutex_);
+        out = out_;
+    }
+    // Not bounded: an answer never waits behind stream bytes.
+    return out != nullptr && out->send(muxAdminFrame(command, body), false);
 }
 
 void FakeMuxDevice::endStream(uint8_t slot, bool sendDcnq) {
@@ -90,19 +215,34 @@ void FakeMuxDevice::handleAdmin(const MuxAdmin& a) {
         // The reply goes out before the first stream bytes.
         sendAdmin("CNTR", cat({tlvU32("STTS", 0), tlvU16("SLOT", slot), tlvU32("ID  ", id)}));
         ++opened_;
+        std::shared_ptr<Outbound> out;
+        {
+            std::lock_guard<std::mutex> l(sendMutex_);
+            out = out_;
+        }
         std::lock_guard<std::mutex> l(mutex_);
-        streams_[slot].pump = std::thread([this, slot, fd] {
-            // What one read brings goes out as full frames in one ciphered write.
-            constexpr size_t kPayload = 4090;
-            Bytes buffer(64 * kPayload);
-            Bytes frames;
+        streams_[slot].pump = std::thread([this, slot, fd, out] {
+            // One read lands straight in the payloads of up to 64 whole
+            // frames, which then go to the link together.
+            constexpr size_t kPayload = 4090, kStride = 6 + kPayload, kFrames = 64;
+            static_assert(kStride % 16 == 0, "full frames need no padding");
+            iovec pieces[kFrames];
+            if (out == nullptr) return;
             for (;;) {
-                const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+                Bytes frames = out->buffer(kFrames * kStride);
+                for (size_t k = 0; k < kFrames; ++k) pieces[k] = {frames.data() + k * kStride + 6, kPayload};
+                msghdr m{};
+                m.msg_iov = pieces;
+                m.msg_iovlen = kFrames;
+                const ssize_t n = ::recvmsg(fd, &m, 0);
                 if (n <= 0) break;
-                frames.clear();
+                size_t size = 0;
                 for (size_t at = 0; at < static_cast<size_t>(n); at += kPayload)
-                    muxAppendFrame(frames, slot, buffer.data() + at, std::min(kPayload, static_cast<size_t>(n) - at));
-                if (!sendFrames(frames)) return;
+                    size = at / kPayload * kStride +
+                           muxFinishFrame(frames.data() + at / kPayload * kStride, slot,
+                                          std::min(kPayload, static_cast<size_t>(n) - at));
+                frames.resize(size);
+                if (!out->send(std::move(frames), true)) return;
             }
             endStream(slot, true);
         });
@@ -119,9 +259,10 @@ void FakeMuxDevice::handleAdmin(const MuxAdmin& a) {
 }
 
 void FakeMuxDevice::serve(TunnelChannel& channel) {
+    auto out = std::make_shared<Outbound>(channel);
     {
         std::lock_guard<std::mutex> l(sendMutex_);
-        channel_ = &channel;
+        out_ = out;
     }
     fd_ = channel.conn().fd();
     for (;;) {
@@ -159,10 +300,11 @@ void FakeMuxDevice::serve(TunnelChannel& channel) {
         }
     }
     fd_ = -1;
+    // The channel goes with this call: the pumps stop using it.
+    out->close();
     {
-        // The channel goes with this call: the pumps stop using it.
         std::lock_guard<std::mutex> l(sendMutex_);
-        channel_ = nullptr;
+        if (out_ == out) out_.reset();
     }
     std::lock_guard<std::mutex> l(mutex_);
     for (auto& [slot, st] : streams_)

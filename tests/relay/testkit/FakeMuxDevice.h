@@ -4,7 +4,10 @@
 #include "relay/testkit/MuxFrameCodec.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,20 +32,48 @@ public:
     std::vector<std::string> commands();
 
 private:
+    /// One session's sending side. Frames keep their order; they are
+    /// enciphered on one thread and written on another, so that a stream's
+    /// reads, the cipher and the socket writes overlap as on a device of its own.
+    class Outbound {
+    public:
+        explicit Outbound(TunnelChannel& channel);
+        ~Outbound();
+        /// Queues whole frames; a bounded caller waits while much is queued.
+        /// False once the link failed or the session ended.
+        bool send(Bytes frames, bool bounded);
+        /// A buffer of `size` bytes, reused from a written one when there is one.
+        Bytes buffer(size_t size);
+        /// Drops what is queued and ends both threads.
+        void close();
+
+    private:
+        void cipherRun();
+        void writeRun();
+        static constexpr size_t kWriteBatch = 16;
+        /// Writes the pieces in order, whole; false when the link fails.
+        bool writeAll(std::vector<Bytes>& pieces);
+        TunnelChannel& channel_;
+        std::mutex mutex_;
+        std::condition_variable changed_;
+        std::deque<Bytes> plain_, ciphered_;
+        size_t plainBytes_ = 0, cipheredBytes_ = 0;
+        bool open_ = true;
+        std::vector<Bytes> spare_;
+        std::thread cipher_, writer_;
+    };
     struct Stream {
         int fd = -1;         // closed with the device: the pump may still be reading it
         bool ended = false;  // shut down; no more bytes either way
         std::thread pump;
     };
-    /// Whole frames, built by the caller; enciphered where they are.
-    bool sendFrames(Bytes& frames);
     bool sendAdmin(const std::string& command, const Bytes& body);
     void handleAdmin(const MuxAdmin& admin);
     void endStream(uint8_t slot, bool sendDcnq);
 
     uint16_t backendPort_;
-    TunnelChannel* channel_ = nullptr;
     std::mutex sendMutex_;
+    std::shared_ptr<Outbound> out_;  // the current session's
     std::mutex mutex_;
     std::map<uint8_t, Stream> streams_;
     std::vector<std::string> commands_;

@@ -99,10 +99,13 @@ bool TunnelChannel::send(const Bytes& plain) {
 }
 
 bool TunnelChannel::sendInPlace(Bytes& plain) {
+    return encipherInPlace(plain) && conn_.write(plain);
+}
+
+bool TunnelChannel::encipherInPlace(Bytes& plain) {
     int n = 0;
     if (EVP_EncryptUpdate(c_->enc, plain.data(), &n, plain.data(), static_cast<int>(plain.size())) != 1) return false;
-    if (static_cast<size_t>(n) != plain.size()) return false;  // whole blocks only: nothing held back
-    return conn_.write(plain);
+    return static_cast<size_t>(n) == plain.size();  // whole blocks only: nothing held back
 }
 
 bool TunnelChannel::receive(Bytes& plain, size_t n) {

@@ -26,6 +26,9 @@ public:
     bool send(const Bytes& plain);
     /// The same, enciphering the caller's bytes where they are.
     bool sendInPlace(Bytes& plain);
+    /// Only the enciphering, in place (whole blocks), for a caller that sends
+    /// the bytes itself, in the same order.
+    bool encipherInPlace(Bytes& plain);
     /// Reads and deciphers exactly n bytes (a multiple of 16).
     bool receive(Bytes& plain, size_t n);
     Conn& conn() { return conn_; }

@@ -20,6 +20,19 @@ uint8_t xorOf(const uint8_t* bytes, size_t length) {
     for (; i < length; ++i) x ^= bytes[i];
     return x;
 }
+
+size_t paddingFor(size_t length, int unit) {
+    const size_t total = 6 + length;
+    return unit > 0 && total % unit != 0 ? unit - total % unit : 0;
+}
+void putHeader(uint8_t* header, uint8_t slot, const uint8_t* payload, size_t length, size_t padding) {
+    header[0] = 'G';
+    header[1] = slot;
+    header[2] = static_cast<uint8_t>(length & 0xFF);
+    header[3] = static_cast<uint8_t>(length >> 8);
+    header[4] = static_cast<uint8_t>(padding);
+    header[5] = xorOf(payload, length);
+}
 }  // namespace
 
 uint8_t muxXor(const Bytes& bytes) {
@@ -27,18 +40,19 @@ uint8_t muxXor(const Bytes& bytes) {
 }
 
 void muxAppendFrame(Bytes& out, uint8_t slot, const uint8_t* payload, size_t length, int unit) {
-    const size_t total = 6 + length;
-    size_t padding = 0;
-    if (unit > 0 && total % unit != 0) padding = unit - total % unit;
-    const uint8_t header[6] = {'G',
-                               slot,
-                               static_cast<uint8_t>(length & 0xFF),
-                               static_cast<uint8_t>(length >> 8),
-                               static_cast<uint8_t>(padding),
-                               xorOf(payload, length)};
+    const size_t padding = paddingFor(length, unit);
+    uint8_t header[6];
+    putHeader(header, slot, payload, length, padding);
     out.insert(out.end(), header, header + 6);
     out.insert(out.end(), payload, payload + length);
     out.insert(out.end(), padding, 0);
+}
+
+size_t muxFinishFrame(uint8_t* frame, uint8_t slot, size_t length, int unit) {
+    const size_t padding = paddingFor(length, unit);
+    putHeader(frame, slot, frame + 6, length, padding);
+    std::memset(frame + 6 + length, 0, padding);
+    return 6 + length + padding;
 }
 
 Bytes muxFrame(uint8_t slot, const Bytes& payload, int unit) {

@@ -28,6 +28,9 @@ uint8_t muxXor(const Bytes& bytes);
 Bytes muxFrame(uint8_t slot, const Bytes& payload, int unit = 16);
 /// The same frame appended to `out`.
 void muxAppendFrame(Bytes& out, uint8_t slot, const uint8_t* payload, size_t length, int unit = 16);
+/// The same frame around a payload already at frame + 6: writes the header
+/// and zeroes the padding (room for both is the caller's); the frame size.
+size_t muxFinishFrame(uint8_t* frame, uint8_t slot, size_t length, int unit = 16);
 /// An admin frame: "F", body length LE, four letters, body.
 Bytes muxAdminFrame(const std::string& command, const Bytes& body, int unit = 16);
 Bytes tlvU16(const std::string& tag, uint16_t value);

@@ -334,3 +334,81 @@ TEST_F(MuxerEngineTest, AStreamWriteBlockedByAnEmptyPoolLeavesPingsGoingOut) {
     delete s;
     muxer_->stopLink();
 }
+
+TEST_F(MuxerEngineTest, StreamFramesThatFillThePoolBehindASlowLinkLetAPingGoAheadOfThem) {
+    Kesp::ManualTimeSource& clock = installManualClock();
+    std::mutex mutex;
+    std::vector<std::string> seen;  // what reached the far side after the start
+    auto count = [&] {
+        std::lock_guard<std::mutex> l(mutex);
+        return seen.size();
+    };
+    kesptest::FakePeer peer([&](Conn& conn, int) {
+        if (readAdmin(conn).command != "STRQ") return;
+        conn.write(strr(0));
+        for (;;) {
+            kesptest::MuxFrame f;
+            if (!readFrame(conn, f)) return;
+            std::string what;
+            if (f.slot != 0) {
+                what = "data#" + std::to_string(f.payload.size());
+            } else {
+                MuxAdmin a = kesptest::muxAdmin(f);
+                what = a.command;
+                if (a.command == "ECPI") {
+                    what += ":" + std::to_string(recordU32(a, "COUN"));
+                    conn.write(pong(recordU32(a, "COUN")));
+                } else if (a.command == "CNTQ") {
+                    using namespace kesptest;
+                    conn.write(muxAdminFrame(
+                        "CNTR", cat({tlvU32("STTS", 0), tlvU16("SLOT", 5), tlvU32("ID  ", recordU32(a, "ID  "))})));
+                }
+            }
+            std::lock_guard<std::mutex> l(mutex);
+            seen.push_back(what);
+        }
+    });
+    link_ = connectTo(peer.port());
+    gated_ = std::make_unique<GatedLink>(link_);
+    makeMuxer();
+    ASSERT_TRUE(muxer_->startLinkTx(gated_.get()));
+    ASSERT_TRUE(kesptest::eventually([&] { return muxer_->getAveragePing() != 9999; }));  // pong 1 is in
+    Kesp::IStream* s = nullptr;
+    ASSERT_TRUE(muxer_->openStream(80, 1234, &s));
+    ASSERT_TRUE(kesptest::eventually([&] { return count() == 2; }));  // "ECPI:1", "CNTQ"
+    Kesp::muxerPacketPool& pool = muxer_->pool();
+    ASSERT_TRUE(kesptest::eventually([&] { return pool.available() == pool.total(); }));
+
+    // The link takes nothing: the transmit thread holds the first frame and
+    // the rest queue until stream writers wait at the pool's low-water mark.
+    gated_->shut();
+    const int payload = muxer_->layout().maxPayload();
+    const int queuable = pool.total() - Kesp::muxerPacketPool::kLowWater - 1;  // one is in the transmit thread's hands
+    const int frames = queuable + 10;
+    const Bytes data(size_t(frames) * size_t(payload), 0x63);
+    std::atomic<int64_t> written{-2};
+    std::thread writer([&] { written = s->writeData(data.data(), int64_t(data.size())); });
+    ASSERT_TRUE(kesptest::eventually([&] { return gated_->holding() && pool.waiting() == 1; }));
+    EXPECT_EQ(muxer_->queuedPackets(), queuable);
+    clock.advanceMilliseconds(Kesp::tqMuxerImp::kLingerPeriodMs);
+    muxer_->kickReceiveThread();
+    // The keep-alive tick's ping takes a packet of the reserve.
+    ASSERT_TRUE(kesptest::eventually([&] { return muxer_->queuedPackets() == queuable + 1; }));
+    EXPECT_EQ(written.load(), -2);
+    EXPECT_EQ(count(), 2u);
+
+    gated_->open();
+    writer.join();
+    EXPECT_EQ(written.load(), int64_t(data.size()));
+    ASSERT_TRUE(kesptest::eventually([&] { return count() == size_t(2 + frames + 1); }));
+    std::vector<std::string> expected{"ECPI:1", "CNTQ", "data#" + std::to_string(payload), "ECPI:2"};
+    expected.insert(expected.end(), size_t(frames - 1), "data#" + std::to_string(payload));
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        EXPECT_EQ(seen, expected);  // the ping went ahead of every queued frame
+    }
+    EXPECT_EQ(muxer_->state(), Kesp::tqMuxer::kStarted);
+    s->close();
+    delete s;
+    muxer_->stopLink();
+}
