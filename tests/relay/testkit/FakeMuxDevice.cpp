@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "relay/testkit/RelayTestSupport.h"
+
 namespace kesptest {
 
 FakeMuxDevice::~FakeMuxDevice() {
@@ -92,6 +94,7 @@ void FakeMuxDevice::handleAdmin(const MuxAdmin& a) {
         ++opened_;
         std::lock_guard<std::mutex> l(mutex_);
         streams_[slot].pump = std::thread([this, slot, fd] {
+            markKitThread();
             // What one read brings goes out as full frames in one ciphered write.
             constexpr size_t kPayload = 4090;
             Bytes buffer(64 * kPayload);
