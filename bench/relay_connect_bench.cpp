@@ -394,7 +394,7 @@ int main(int argc, char** argv) {
     Kesp::DeviceID(0x11, 0x22, 0x33).toString(item.deviceIdAsString);
 
     std::map<std::string, std::vector<double>> phases;
-    std::vector<double> totals, ownCrypto, serverCrypto, remainderShare, nonCryptoShare;
+    std::vector<double> totals, ownCrypto, serverCrypto, remainders, remainderShare, nonCryptoShare;
     std::vector<std::vector<double>> byKind(crypto::KindCount);
     std::shared_ptr<VLRADevice> device;
     for (int round = 0; round < rounds; ++round) {
@@ -446,6 +446,7 @@ int main(int argc, char** argv) {
         totals.push_back(total);
         ownCrypto.push_back(own);
         serverCrypto.push_back(servers);
+        remainders.push_back(remainder);
         remainderShare.push_back(remainder / total);
         nonCryptoShare.push_back(std::max(0.0, total - own) / total);
         for (int k = 0; k < crypto::KindCount; ++k)
@@ -472,6 +473,11 @@ int main(int argc, char** argv) {
     for (int k = 0; k < crypto::KindCount; ++k)
         std::printf("    %-34s %8.1f ms\n", crypto::kKindNames[k], median(byKind[k]));
     std::printf("  %-36s %8.1f ms\n", "servers' crypto outside the library's", median(serverCrypto));
+    std::printf("  %-36s %8.1f ms\n", "remainder", median(remainders));
+    std::printf(
+        "crypto: wall time inside the wrapped libcrypto calls, the union over the library's threads; network waits "
+        "counted: the fake servers' crypto outside it; loopback transit and the servers' other work stay in the "
+        "remainder\n");
     std::printf("(total - library crypto) / total: %s\n", range(nonCryptoShare).c_str());
     std::printf("(total - library crypto - servers' crypto) / total: %s, target <= 0.25\n",
                 range(remainderShare).c_str());
