@@ -3,23 +3,38 @@
 // (credentials server, device server, relay, multiplexing device in front of
 // a python3 http.server). Each round: password sign-in, connect (capability
 // query, relay, tunnel, multiplexer), then the first byte of a GET through
-// the mapped port; then logout. Prints the median of the rounds per phase,
-// and, against the sign-in's crypto timed alone right after each round (the
-// A/B anchor: the anonymous link's RSA-2048 key generation and the two
-// password derivations), the share of the round that is neither that crypto
-// nor anything else measured (target <= 0.25); afterwards the idle CPU of
-// each thread of the signed-in process holding one tunnel.
+// the mapped port; then logout. Prints the median of the rounds per phase and
+// the share of each round that is neither crypto nor a network wait (target
+// <= 0.25); afterwards the idle CPU of each thread of the signed-in process
+// holding one tunnel.
+//
+// Crypto is timed inside the round itself: this program alone is linked with
+// --wrap of the libcrypto entry points that compute (key generation,
+// public-key operations, key derivation, ciphers, digests, random bytes, key
+// and certificate encoding), and each call is a span of wall time on the
+// thread that made it. The library's crypto is the union of the spans of its
+// threads; the network waits counted are the fake servers' own crypto while
+// they answer (the union of their threads' spans outside the library's).
+// Loopback transit and the servers' other work stay in the remainder, so the
+// remainder bounds the library's other waits from above.
 //   bench_relay_connect_bench [rounds=10] [idle-seconds=3]
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <openssl/decoder.h>
+#include <openssl/encoder.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -38,7 +53,6 @@
 #include "relay/connect/bridge/VLRAIntegration.h"
 #include "relay/core/buffer/tqDynaByteBuffer.h"
 #include "relay/core/config/OEMConfiguration.h"
-#include "relay/core/config/iOSkeygen.h"
 #include "relay/core/ids/DeviceID.h"
 #include "relay/core/tqPlatformAbstractionLayer/LogHandler.h"
 #include "relay/core/tqPlatformAbstractionLayer/Logger.h"
@@ -66,6 +80,77 @@ const std::string kPassword = "a bench password";
 double ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
+
+/// Wall-time spans spent inside libcrypto, by kind and by side.
+namespace crypto {
+
+enum Kind { KeyGeneration, PublicKey, KeyDerivation, CipherDigest, Random, Encoding, KindCount };
+const char* const kKindNames[KindCount] = {"key generation", "public-key operations",
+                                           "key derivation", "ciphers and digests",
+                                           "random bytes",   "key and certificate encoding"};
+
+struct Span {
+    Clock::time_point from, to;
+    Kind kind;
+    bool kit;  // on one of the fake servers' threads
+};
+
+std::atomic<bool> recording{false};
+std::mutex mutex;
+std::vector<Span> spans;
+thread_local int depth = 0;
+
+/// Times the outermost libcrypto call of this thread.
+class Timed {
+public:
+    explicit Timed(Kind kind) : kind_(kind), outer_(depth++ == 0 && recording.load()) {
+        if (outer_) from_ = Clock::now();
+    }
+    ~Timed() {
+        --depth;
+        if (!outer_) return;
+        const Span span{from_, Clock::now(), kind_, kesptest::onKitThread()};
+        std::lock_guard<std::mutex> l(mutex);
+        spans.push_back(span);
+    }
+    Timed(const Timed&) = delete;
+    Timed& operator=(const Timed&) = delete;
+
+private:
+    Kind kind_;
+    bool outer_;
+    Clock::time_point from_;
+};
+
+/// The spans started so far, leaving none behind.
+std::vector<Span> take() {
+    std::lock_guard<std::mutex> l(mutex);
+    std::vector<Span> out;
+    out.swap(spans);
+    return out;
+}
+
+/// Milliseconds of [from, to] covered by at least one of the spans that `keep` accepts.
+template <class Keep>
+double covered(const std::vector<Span>& all, Clock::time_point from, Clock::time_point to, Keep keep) {
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> in;
+    for (const Span& s : all) {
+        if (!keep(s)) continue;
+        const auto a = std::max(s.from, from), b = std::min(s.to, to);
+        if (a < b) in.emplace_back(a, b);
+    }
+    std::sort(in.begin(), in.end());
+    double total = 0;
+    for (size_t i = 0; i < in.size();) {
+        auto end = in[i].second;
+        const auto start = in[i].first;
+        for (++i; i < in.size() && in[i].first <= end; ++i) end = std::max(end, in[i].second);
+        total += ms(start, end);
+    }
+    return total;
+}
+
+}  // namespace crypto
 
 /// When the automatic connection reached each of its steps.
 struct Steps : Kesp::LogHandler {
@@ -155,6 +240,84 @@ std::map<std::string, std::pair<std::string, double>> threadTimes() {
 
 }  // namespace
 
+// The wrapped libcrypto entry points (the link maps NAME to __wrap_NAME, and
+// __real_NAME to OpenSSL's own).
+#define PELLORAN_TIMED(kind, ret, name, params, args) \
+    extern "C" ret __real_##name params;              \
+    extern "C" ret __wrap_##name params {             \
+        crypto::Timed timed(crypto::kind);            \
+        return __real_##name args;                    \
+    }
+
+PELLORAN_TIMED(KeyGeneration, int, EVP_PKEY_generate, (EVP_PKEY_CTX * c, EVP_PKEY** k), (c, k))
+PELLORAN_TIMED(PublicKey, int, EVP_PKEY_encrypt,
+               (EVP_PKEY_CTX * c, unsigned char* o, size_t* ol, const unsigned char* i, size_t il), (c, o, ol, i, il))
+PELLORAN_TIMED(PublicKey, int, EVP_PKEY_decrypt,
+               (EVP_PKEY_CTX * c, unsigned char* o, size_t* ol, const unsigned char* i, size_t il), (c, o, ol, i, il))
+PELLORAN_TIMED(PublicKey, int, EVP_PKEY_sign,
+               (EVP_PKEY_CTX * c, unsigned char* s, size_t* sl, const unsigned char* t, size_t tl), (c, s, sl, t, tl))
+PELLORAN_TIMED(PublicKey, int, EVP_DigestSignInit,
+               (EVP_MD_CTX * c, EVP_PKEY_CTX** p, const EVP_MD* m, ENGINE* e, EVP_PKEY* k), (c, p, m, e, k))
+PELLORAN_TIMED(PublicKey, int, EVP_DigestSignUpdate, (EVP_MD_CTX * c, const void* d, size_t n), (c, d, n))
+PELLORAN_TIMED(PublicKey, int, EVP_DigestSignFinal, (EVP_MD_CTX * c, unsigned char* s, size_t* sl), (c, s, sl))
+PELLORAN_TIMED(PublicKey, int, EVP_DigestSign,
+               (EVP_MD_CTX * c, unsigned char* s, size_t* sl, const unsigned char* t, size_t tl), (c, s, sl, t, tl))
+PELLORAN_TIMED(PublicKey, int, EVP_DigestVerifyInit,
+               (EVP_MD_CTX * c, EVP_PKEY_CTX** p, const EVP_MD* m, ENGINE* e, EVP_PKEY* k), (c, p, m, e, k))
+PELLORAN_TIMED(PublicKey, int, EVP_DigestVerifyUpdate, (EVP_MD_CTX * c, const void* d, size_t n), (c, d, n))
+PELLORAN_TIMED(PublicKey, int, EVP_DigestVerifyFinal, (EVP_MD_CTX * c, const unsigned char* s, size_t sl), (c, s, sl))
+PELLORAN_TIMED(PublicKey, int, X509_sign, (X509 * x, EVP_PKEY* k, const EVP_MD* m), (x, k, m))
+PELLORAN_TIMED(PublicKey, int, X509_verify, (X509 * x, EVP_PKEY* k), (x, k))
+PELLORAN_TIMED(KeyDerivation, int, PKCS5_PBKDF2_HMAC_SHA1,
+               (const char* p, int pl, const unsigned char* s, int sl, int n, int kl, unsigned char* o),
+               (p, pl, s, sl, n, kl, o))
+PELLORAN_TIMED(KeyDerivation, int, PKCS5_PBKDF2_HMAC,
+               (const char* p, int pl, const unsigned char* s, int sl, int n, const EVP_MD* m, int kl,
+                unsigned char* o),
+               (p, pl, s, sl, n, m, kl, o))
+PELLORAN_TIMED(KeyDerivation, int, EVP_BytesToKey,
+               (const EVP_CIPHER* t, const EVP_MD* m, const unsigned char* s, const unsigned char* d, int dl, int n,
+                unsigned char* k, unsigned char* iv),
+               (t, m, s, d, dl, n, k, iv))
+PELLORAN_TIMED(CipherDigest, int, EVP_EncryptInit_ex,
+               (EVP_CIPHER_CTX * c, const EVP_CIPHER* t, ENGINE* e, const unsigned char* k, const unsigned char* iv),
+               (c, t, e, k, iv))
+PELLORAN_TIMED(CipherDigest, int, EVP_EncryptUpdate,
+               (EVP_CIPHER_CTX * c, unsigned char* o, int* ol, const unsigned char* i, int il), (c, o, ol, i, il))
+PELLORAN_TIMED(CipherDigest, int, EVP_EncryptFinal_ex, (EVP_CIPHER_CTX * c, unsigned char* o, int* ol), (c, o, ol))
+PELLORAN_TIMED(CipherDigest, int, EVP_DecryptInit_ex,
+               (EVP_CIPHER_CTX * c, const EVP_CIPHER* t, ENGINE* e, const unsigned char* k, const unsigned char* iv),
+               (c, t, e, k, iv))
+PELLORAN_TIMED(CipherDigest, int, EVP_DecryptUpdate,
+               (EVP_CIPHER_CTX * c, unsigned char* o, int* ol, const unsigned char* i, int il), (c, o, ol, i, il))
+PELLORAN_TIMED(CipherDigest, int, EVP_DecryptFinal_ex, (EVP_CIPHER_CTX * c, unsigned char* o, int* ol), (c, o, ol))
+PELLORAN_TIMED(CipherDigest, int, EVP_CipherInit_ex,
+               (EVP_CIPHER_CTX * c, const EVP_CIPHER* t, ENGINE* e, const unsigned char* k, const unsigned char* iv,
+                int enc),
+               (c, t, e, k, iv, enc))
+PELLORAN_TIMED(CipherDigest, int, EVP_CipherUpdate,
+               (EVP_CIPHER_CTX * c, unsigned char* o, int* ol, const unsigned char* i, int il), (c, o, ol, i, il))
+PELLORAN_TIMED(CipherDigest, int, EVP_CipherFinal_ex, (EVP_CIPHER_CTX * c, unsigned char* o, int* ol), (c, o, ol))
+PELLORAN_TIMED(CipherDigest, int, EVP_DigestInit_ex, (EVP_MD_CTX * c, const EVP_MD* t, ENGINE* e), (c, t, e))
+PELLORAN_TIMED(CipherDigest, int, EVP_DigestUpdate, (EVP_MD_CTX * c, const void* d, size_t n), (c, d, n))
+PELLORAN_TIMED(CipherDigest, int, EVP_DigestFinal_ex, (EVP_MD_CTX * c, unsigned char* md, unsigned int* s), (c, md, s))
+PELLORAN_TIMED(CipherDigest, int, EVP_Digest,
+               (const void* d, size_t n, unsigned char* md, unsigned int* s, const EVP_MD* t, ENGINE* e),
+               (d, n, md, s, t, e))
+PELLORAN_TIMED(CipherDigest, unsigned char*, HMAC,
+               (const EVP_MD* m, const void* k, int kl, const unsigned char* d, size_t dl, unsigned char* md,
+                unsigned int* ml),
+               (m, k, kl, d, dl, md, ml))
+PELLORAN_TIMED(Random, int, RAND_bytes, (unsigned char* b, int n), (b, n))
+PELLORAN_TIMED(Encoding, int, OSSL_DECODER_from_data, (OSSL_DECODER_CTX * c, const unsigned char** d, size_t* n),
+               (c, d, n))
+PELLORAN_TIMED(Encoding, int, OSSL_ENCODER_to_data, (OSSL_ENCODER_CTX * c, unsigned char** d, size_t* n), (c, d, n))
+PELLORAN_TIMED(Encoding, EVP_PKEY*, d2i_PUBKEY, (EVP_PKEY * *k, const unsigned char** d, long n), (k, d, n))
+PELLORAN_TIMED(Encoding, X509*, d2i_X509, (X509 * *x, const unsigned char** d, long n), (x, d, n))
+PELLORAN_TIMED(Encoding, EVP_PKEY*, PEM_read_PrivateKey, (FILE * f, EVP_PKEY** k, pem_password_cb* cb, void* u),
+               (f, k, cb, u))
+#undef PELLORAN_TIMED
+
 int main(int argc, char** argv) {
     const int rounds = std::max(10, argc > 1 ? std::atoi(argv[1]) : 10);
     const int idleSeconds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
@@ -231,14 +394,16 @@ int main(int argc, char** argv) {
     Kesp::DeviceID(0x11, 0x22, 0x33).toString(item.deviceIdAsString);
 
     std::map<std::string, std::vector<double>> phases;
-    std::vector<double> totals, cryptoShare, cryptoAlone;
+    std::vector<double> totals, ownCrypto, serverCrypto, remainders, remainderShare, nonCryptoShare;
+    std::vector<std::vector<double>> byKind(crypto::KindCount);
     std::shared_ptr<VLRADevice> device;
     for (int round = 0; round < rounds; ++round) {
         {
             std::lock_guard<std::mutex> l(steps.mutex);
             steps.at.clear();
         }
-        // B: the project's whole sequence.
+        (void)crypto::take();
+        crypto::recording = true;
         const auto t0 = Clock::now();
         Waiter<bool> signedIn;
         bridge->loginWithUserName(kLogin, kPassword, [&](bool ok, std::shared_ptr<pf::Error>) { signedIn.put(ok); });
@@ -251,16 +416,8 @@ int main(int argc, char** argv) {
         const auto t2 = Clock::now();
         if (!firstByte(bridge->remoteDeviceConnection()->mappedPort())) fail("no first byte");
         const auto t3 = Clock::now();
-        // A: the crypto of the sign-in alone: the key pair of the link's own
-        // certificate and two PBKDF2-HMAC-SHA1 of 4096 rounds.
-        const auto c0 = Clock::now();
-        { Kesp::iOSkeygen keys; }
-        uint8_t out[16];
-        for (const Kesp::tqByteBuffer* salt :
-             {&Kesp::OEMConfiguration::getSaltA(), &Kesp::OEMConfiguration::getSaltC()})
-            PKCS5_PBKDF2_HMAC_SHA1(kPassword.data(), static_cast<int>(kPassword.size()), salt->getPointer(),
-                                   salt->size(), 4096, sizeof out, out);
-        const double crypto = ms(c0, Clock::now());
+        crypto::recording = false;
+        const std::vector<crypto::Span> spans = crypto::take();
 
         std::map<std::string, Clock::time_point> at;
         {
@@ -279,23 +436,51 @@ int main(int argc, char** argv) {
         phases["4 relay, tunnel and multiplexer"].push_back(ms(session, relayOk));
         phases["5 port mapping and completion"].push_back(ms(relayOk, t2));
         phases["6 first byte through the port"].push_back(ms(t2, t3));
-        totals.push_back(ms(t0, t3));
-        cryptoAlone.push_back(crypto);
-        cryptoShare.push_back(std::max(0.0, ms(t0, t3) - crypto) / ms(t0, t3));
-        std::printf("round %d: total %.1f ms (sign-in %.1f, connect %.1f, first byte %.1f), its crypto alone %.1f ms\n",
-                    round + 1, ms(t0, t3), ms(t0, t1), ms(t1, t2), ms(t2, t3), crypto);
+
+        auto library = [](const crypto::Span& s) { return !s.kit; };
+        const double total = ms(t0, t3);
+        const double own = crypto::covered(spans, t0, t3, library);
+        const double either = crypto::covered(spans, t0, t3, [](const crypto::Span&) { return true; });
+        const double servers = either - own;
+        const double remainder = std::max(0.0, total - either);
+        totals.push_back(total);
+        ownCrypto.push_back(own);
+        serverCrypto.push_back(servers);
+        remainders.push_back(remainder);
+        remainderShare.push_back(remainder / total);
+        nonCryptoShare.push_back(std::max(0.0, total - own) / total);
+        for (int k = 0; k < crypto::KindCount; ++k)
+            byKind[k].push_back(crypto::covered(spans, t0, t3, [k](const crypto::Span& s) {
+                return !s.kit && s.kind == static_cast<crypto::Kind>(k);
+            }));
+        std::printf(
+            "round %d: total %.1f ms (sign-in %.1f with crypto %.1f, connect %.1f with crypto %.1f, first byte %.1f); "
+            "library crypto %.1f ms, servers' crypto %.1f ms, remainder %.1f ms\n",
+            round + 1, total, ms(t0, t1), crypto::covered(spans, t0, t1, library), ms(t1, t2),
+            crypto::covered(spans, t1, t2, library), ms(t2, t3), own, servers, remainder);
         if (round + 1 < rounds) bridge->logout();
     }
+    auto range = [](const std::vector<double>& v) {
+        char text[96];
+        std::snprintf(text, sizeof text, "median %.3f (min %.3f, max %.3f)", median(v),
+                      *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+        return std::string(text);
+    };
     std::printf("median of %d rounds:\n", rounds);
     for (const auto& [name, values] : phases) std::printf("  %-36s %8.1f ms\n", name.c_str(), median(values));
     std::printf("  %-36s %8.1f ms\n", "total", median(totals));
-    std::printf("(total - crypto alone) / total: median %.3f (min %.3f, max %.3f), target <= 0.25\n",
-                median(cryptoShare), *std::min_element(cryptoShare.begin(), cryptoShare.end()),
-                *std::max_element(cryptoShare.begin(), cryptoShare.end()));
-    // A key pair's generation time varies a lot from one pair to the next, so
-    // each round's anchor is a different draw: the medians compare steadier.
-    std::printf("crypto alone: median %.1f ms; (median total - median crypto) / median total: %.3f\n",
-                median(cryptoAlone), std::max(0.0, median(totals) - median(cryptoAlone)) / median(totals));
+    std::printf("  %-36s %8.1f ms\n", "library crypto, in the round", median(ownCrypto));
+    for (int k = 0; k < crypto::KindCount; ++k)
+        std::printf("    %-34s %8.1f ms\n", crypto::kKindNames[k], median(byKind[k]));
+    std::printf("  %-36s %8.1f ms\n", "servers' crypto outside the library's", median(serverCrypto));
+    std::printf("  %-36s %8.1f ms\n", "remainder", median(remainders));
+    std::printf(
+        "crypto: wall time inside the wrapped libcrypto calls, the union over the library's threads; network waits "
+        "counted: the fake servers' crypto outside it; loopback transit and the servers' other work stay in the "
+        "remainder\n");
+    std::printf("(total - library crypto) / total: %s\n", range(nonCryptoShare).c_str());
+    std::printf("(total - library crypto - servers' crypto) / total: %s, target <= 0.25\n",
+                range(remainderShare).c_str());
 
     // Idle: signed in, one tunnel open, nothing asked.
     Kesp::Logger::SetMinimumLogLevel(4);

@@ -161,11 +161,15 @@ void EventLoop::drainWakeupPipe() {
 
 void EventLoop::execute() {
     running_.store(true);
-    while (running_.load()) executeSingleIterInternal(true);
+    while (running_.load()) executeSingleIterInternal(Wait::Block);
 }
 
 void EventLoop::executeSingleIteration(bool mayBlock) {
-    executeSingleIterInternal(mayBlock);
+    executeSingleIterInternal(mayBlock ? Wait::Block : Wait::Idle);
+}
+
+void EventLoop::dispatchReady() {
+    executeSingleIterInternal(Wait::None);
 }
 
 void EventLoop::quit() {
@@ -179,7 +183,8 @@ void EventLoop::sync() {
     lock_.unlock();
 }
 
-void EventLoop::executeSingleIterInternal(bool mayBlock) {
+void EventLoop::executeSingleIterInternal(Wait wait) {
+    const bool mayBlock = wait == Wait::Block;
     if (scratchStack.size() <= scratchDepth) scratchStack.emplace_back();
     Scratch& sc = scratchStack[scratchDepth++];
 
@@ -261,7 +266,7 @@ void EventLoop::executeSingleIterInternal(bool mayBlock) {
         }
     } else {
         lock_.unlock();
-        if (readyCount == 0) {
+        if (readyCount == 0 && wait != Wait::None) {
             if (hasWakeupPipe()) {
                 // Everything that gives this loop work writes to the pipe, so an
                 // idle loop sleeps until then instead of waking every millisecond.

@@ -37,6 +37,9 @@ public:
     /// Runs blocking iterations until quit().
     void execute();
     void executeSingleIteration(bool mayBlock);
+    /// One iteration that waits for nothing, not even the idle millisecond of
+    /// a non-blocking one: dispatches what is ready now (a last drain).
+    void dispatchReady();
     /// Ends execute() after the iteration in progress.
     void quit();
     bool isRunning() const { return running_.load(); }
@@ -50,7 +53,8 @@ private:
     };
 
     void setupForWakeup();
-    void executeSingleIterInternal(bool mayBlock);
+    enum class Wait { Block, Idle, None };
+    void executeSingleIterInternal(Wait wait);
     void detachPollEntryDontLock(pollfd* record);
     void drainWakeupPipe();
     bool attachedHere(const EventSource* source) const;

@@ -47,7 +47,8 @@ Thread::~Thread() {
     const int run = runState_.load();
     const int joinable = joinable_.load();
     KESP_ASSERT(run == NOT_STARTED || joinable == NOT_JOINABLE || joinable == JOINED);
-    loop_->executeSingleIteration(false);
+    // What was posted last is still delivered; nothing more is waited for.
+    loop_->dispatchReady();
     loop_->detachEventSource(queueSource_);
     queueSource_->setUserData(nullptr);
     queueSource_->deref();

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "relay/testkit/RelayTestSupport.h"
+
 namespace kesptest {
 
 FakeMuxDevice::~FakeMuxDevice() {
@@ -42,8 +44,14 @@ constexpr size_t kQueuedBound = 1 << 20;
 }  // namespace
 
 FakeMuxDevice::Outbound::Outbound(TunnelChannel& channel) : channel_(channel) {
-    cipher_ = std::thread([this] { cipherRun(); });
-    writer_ = std::thread([this] { writeRun(); });
+    cipher_ = std::thread([this] {
+        markKitThread();
+        cipherRun();
+    });
+    writer_ = std::thread([this] {
+        markKitThread();
+        writeRun();
+    });
 }
 
 FakeMuxDevice::Outbound::~Outbound() {
@@ -222,6 +230,7 @@ void FakeMuxDevice::handleAdmin(const MuxAdmin& a) {
         }
         std::lock_guard<std::mutex> l(mutex_);
         streams_[slot].pump = std::thread([this, slot, fd, out] {
+            markKitThread();
             // One read lands straight in the payloads of up to 64 whole
             // frames, which then go to the link together.
             constexpr size_t kPayload = 4090, kStride = 6 + kPayload, kFrames = 64;

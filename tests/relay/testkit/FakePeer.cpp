@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "relay/core/tqPlatformAbstractionLayer/NetworkSettings.h"
+#include "relay/testkit/RelayTestSupport.h"
 
 namespace kesptest {
 
@@ -177,7 +178,10 @@ FakePeer::FakePeer(Session session) : session_(std::move(session)) {
     getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
     if (::pipe2(wake_, O_CLOEXEC) != 0) return;
-    acceptor_ = std::thread([this] { acceptLoop(); });
+    acceptor_ = std::thread([this] {
+        markKitThread();
+        acceptLoop();
+    });
 }
 
 FakePeer::~FakePeer() {
@@ -218,6 +222,7 @@ void FakePeer::acceptLoop() {
         std::lock_guard<std::mutex> lock(mutex_);
         fds_.push_back(fd);
         sessions_.emplace_back([this, fd, index] {
+            markKitThread();
             Conn conn(fd, stopping_);
             session_(conn, index);
             ::shutdown(fd, SHUT_RDWR);  // the session is over: the client sees the end

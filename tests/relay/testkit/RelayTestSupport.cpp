@@ -63,6 +63,18 @@ void writeFile(const std::string& path, const Bytes& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+namespace {
+thread_local bool kitThread = false;
+}
+
+void markKitThread() {
+    kitThread = true;
+}
+
+bool onKitThread() {
+    return kitThread;
+}
+
 std::string keyFixture(const std::string& name) {
     return pftest::fixturePath("relay/" + name);
 }

@@ -25,6 +25,11 @@ void writeFile(const std::string& path, const Bytes& bytes);
 /// A file of the test-only keys: tests/fixtures/relay/NAME.
 std::string keyFixture(const std::string& name);
 
+/// Marks the calling thread as one of the fake servers' own, so that a
+/// benchmark can tell their work from the library's.
+void markKitThread();
+bool onKitThread();
+
 /// A fresh temporary folder, removed afterwards.
 class TempDir {
 public:

@@ -232,6 +232,47 @@ TEST(EventLoop, AnIdleBlockingIterationSleepsUntilWoken) {
     s->deref();
 }
 
+TEST(EventLoop, ALastDrainDispatchesWhatIsReadyNow) {
+    EventLoop loop;
+    std::vector<std::string> log;
+    Probe ready("ready", &log);
+    ready.keep = false;
+    Probe later("later", &log);
+    later.ready = false;
+    EventSource* a = makeSource(&ready);
+    EventSource* b = makeSource(&later);
+    loop.attachEventSource(a);
+    loop.attachEventSource(b);
+    Pipe data;
+    ASSERT_EQ(write(data.w, "x", 1), 1);
+    int reads = 0;
+    auto* channel = new IOChannelSource(
+        data.r, POLLIN,
+        [](IOChannelSource*, uint16_t condition, void* count) {
+            if ((condition & POLLIN) != 0) ++*static_cast<int*>(count);
+            return true;
+        },
+        &reads);
+    channel->ref();
+    loop.attachEventSource(channel);
+    loop.dispatchReady();
+    EXPECT_EQ(log, (std::vector<std::string>{"ready"}));
+    EXPECT_EQ(reads, 1);
+    // Nothing ready any more: the drain returns, and dispatches what becomes ready later.
+    char byte;
+    ASSERT_EQ(read(data.r, &byte, 1), 1);
+    loop.dispatchReady();
+    EXPECT_EQ(reads, 1);
+    later.ready = true;
+    loop.dispatchReady();
+    EXPECT_EQ(log, (std::vector<std::string>{"ready", "later"}));
+    loop.detachEventSource(channel);
+    loop.detachEventSource(b);
+    channel->deref();
+    a->deref();
+    b->deref();
+}
+
 TEST(EventLoop, HangUpIsReportedOnceThenNoLongerPolled) {
     EventLoop loop;
     Pipe pipe;
