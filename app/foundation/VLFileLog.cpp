@@ -79,7 +79,10 @@ std::optional<long> currentSize() {
 
 std::string fileLine(long level, long context, std::string_view message) {
     pf::Date now = pf::Date::now();
-    std::string line = now.description();
+    std::string line;
+    // The date, the seconds, the names and the separators take under 96 bytes: one allocation per line.
+    line.reserve(96 + message.size());
+    line += now.description();
     // Straight to printf: this runs for every line.
     char seconds[64];
     const int length = std::snprintf(seconds, sizeof seconds, " - %f - ", now.timeIntervalSince1970());
@@ -123,13 +126,23 @@ void writeToFile(long level, long context, std::string_view message) {
 
 /// The text scrubbed of secrets. Redaction only ever changes a URL ("://") or
 /// the value after a sensitive name and ":" or "=": a text with neither mark
-/// is returned as it stands without being scanned.
-std::string redacted(std::string_view text) {
-    if (text.find(':') == std::string_view::npos && text.find('=') == std::string_view::npos) {
-        return std::string(text);
+/// is passed on as it stands, neither scanned nor copied.
+class Redacted {
+public:
+    explicit Redacted(std::string_view text) : text_(text) {
+        if (text.find(':') != std::string_view::npos || text.find('=') != std::string_view::npos) {
+            scrubbed_ = VLRedactedText(text);
+            text_ = scrubbed_;
+        }
     }
-    return VLRedactedText(text);
-}
+    Redacted(const Redacted&) = delete;
+    Redacted& operator=(const Redacted&) = delete;
+    std::string_view text() const { return text_; }
+
+private:
+    std::string scrubbed_;
+    std::string_view text_;
+};
 
 void logRedacted(long level, long context, std::string_view message) {
     if (shouldLogToFile()) writeToFile(level, context, message);
@@ -187,17 +200,17 @@ std::string LogFileName() {
 }
 
 void VLLog(long level, long context, std::string_view rawMessage) {
-    logRedacted(level, context, redacted(rawMessage));
+    logRedacted(level, context, Redacted(rawMessage).text());
 }
 
 void VLCrashReporterLog(long context, std::string_view rawMessage) {
-    forwardRedacted(context, redacted(rawMessage));
+    forwardRedacted(context, Redacted(rawMessage).text());
 }
 
 void VLLogToEveryDestination(long level, long context, std::string_view rawMessage) {
-    std::string message = redacted(rawMessage);
-    logRedacted(level, context, message);
-    forwardRedacted(context, message);
+    const Redacted message(rawMessage);
+    logRedacted(level, context, message.text());
+    forwardRedacted(context, message.text());
 }
 
 std::string VLLogMessageWithPrefix(std::string_view className, std::string_view methodName, std::string_view message) {

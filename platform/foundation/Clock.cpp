@@ -1,5 +1,7 @@
 #include "platform/foundation/Clock.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -27,13 +29,12 @@ public:
     }
 
     // Converting needs the distance between the wall and the monotonic clock;
-    // it is read again at most every few milliseconds, so a conversion costs
-    // one clock read (a wall-clock step shows after that long).
-    TimeInterval timeOfDate(Date d) const override {
-        return d.timeIntervalSinceReferenceDate() - wallMinusMonotonic(now());
-    }
+    // it is read again every few milliseconds, which a conversion learns from
+    // the coarse clock (a few nanoseconds, no counter read), so a conversion
+    // mostly costs no precise clock read (a wall-clock step shows after that long).
+    TimeInterval timeOfDate(Date d) const override { return d.timeIntervalSinceReferenceDate() - wallMinusMonotonic(); }
 
-    Date dateOfTime(TimeInterval t) const override { return Date(t + wallMinusMonotonic(now())); }
+    Date dateOfTime(TimeInterval t) const override { return Date(t + wallMinusMonotonic()); }
 
     void wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, TimeInterval deadline) const override {
         // Beyond a year the wait is as good as forever, and chrono conversions stay in range.
@@ -50,10 +51,14 @@ public:
 private:
     static constexpr TimeInterval kOffsetRefresh = 0.005;
 
-    TimeInterval wallMinusMonotonic(TimeInterval now) const {
-        if (now - offsetReadAt_.load(std::memory_order_relaxed) > kOffsetRefresh) {
-            offset_.store(date().timeIntervalSinceReferenceDate() - now, std::memory_order_relaxed);
-            offsetReadAt_.store(now, std::memory_order_relaxed);
+    TimeInterval wallMinusMonotonic() const {
+        timespec coarse{};
+        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse);
+        const TimeInterval at = static_cast<double>(coarse.tv_sec) + 1e-9 * static_cast<double>(coarse.tv_nsec);
+        if (at - offsetReadAt_.load(std::memory_order_relaxed) > kOffsetRefresh) {
+            const TimeInterval monotonic = now();
+            offset_.store(date().timeIntervalSinceReferenceDate() - monotonic, std::memory_order_relaxed);
+            offsetReadAt_.store(at, std::memory_order_relaxed);
         }
         return offset_.load(std::memory_order_relaxed);
     }

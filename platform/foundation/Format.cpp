@@ -509,6 +509,11 @@ std::string formatArgs(FormatString format, const FormatArg* argv, std::size_t c
                     out += missing(c);
                     break;
                 }
+                // Text arguments are the common case: shown straight from where they are.
+                if ((a->kind == Kind::CString && !a->isNull) || a->kind == Kind::String) {
+                    appendText(out, a->str, spec);
+                    break;
+                }
                 auto text = c == '@' ? description(*a) : asText(*a);
                 if (!text) {
                     out += mismatch(c, *a);

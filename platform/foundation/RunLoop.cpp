@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -36,9 +37,9 @@ constexpr TimeInterval kSpinBeforeDeadline = 200e-6;
 // A delayed perform: a one-shot timer that knows its receiver, selector and argument.
 class PerformRequest final : public Timer {
 public:
-    PerformRequest(TimeInterval fireTime, const void* target, std::string selector, Value object,
-                   std::function<void()> call)
-        : Timer(fireTime, 0, false, nullptr, std::move(call)),
+    PerformRequest(TimeInterval fireTime, const void* target, std::string&& selector, Value&& object,
+                   std::function<void()>&& call)
+        : Timer(fireTime, 0, false, {}, std::move(call)),
           target(target),
           selector(std::move(selector)),
           object(std::move(object)) {}
@@ -70,16 +71,36 @@ struct RunLoop::Impl final : ClockListener {
         std::function<void()> block;
     };
     // The timer queue is a 4-ary heap by (fire time, seq) of small entries
-    // (shallower than a binary heap, so popping touches fewer cache lines).
+    // (shallower than a binary heap, so popping touches fewer cache lines),
+    // beside a run: entries queued in fire order (delayed performs with one
+    // delay, timers made in sequence) are appended to the run and leave from
+    // its front, with no heap work; the earlier of the two fronts goes first.
     // Moving or invalidating a timer leaves its old entry stale (its seq no
     // longer matches); stale entries are dropped when they come to the top,
     // or all at once when they are many.
+    // The fire time is kept as an integer that orders as the time does, so
+    // that (time, seq) compares as one 128-bit integer, without branches.
     struct Entry {
-        TimeInterval when;
+        std::uint64_t key;
         std::uint64_t seq;
         Timer* timer;
+
+        Entry(TimeInterval when, std::uint64_t s, Timer* t) : key(keyOf(when)), seq(s), timer(t) {}
+        TimeInterval when() const {
+            const std::uint64_t bits = key & kSign ? key ^ kSign : ~key;
+            return std::bit_cast<TimeInterval>(bits);
+        }
+        __extension__ using Order = unsigned __int128;
+        Order order() const { return (Order{key} << 64) | seq; }
+
+        static constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+        // Non-negative times get the sign bit set; negative ones are flipped whole.
+        static std::uint64_t keyOf(TimeInterval when) {
+            const auto bits = std::bit_cast<std::uint64_t>(when);
+            return bits & kSign ? ~bits : bits | kSign;
+        }
     };
-    static bool earlier(const Entry& a, const Entry& b) { return a.when != b.when ? a.when < b.when : a.seq < b.seq; }
+    static bool earlier(const Entry& a, const Entry& b) { return a.order() < b.order(); }
     static constexpr std::size_t kArity = 4;
     struct SourceEntry {
         std::shared_ptr<RunLoopSource> source;
@@ -110,7 +131,9 @@ struct RunLoop::Impl final : ClockListener {
     std::shared_ptr<RunLoopWaiter> waiter;  // set once, before the loop runs
     std::size_t restricted = 0;             // queued blocks the default mode does not accept
     std::vector<Entry> heap;
-    std::size_t stale = 0;  // stale entries in the heap
+    std::vector<Entry> run;    // in fire order from runHead on
+    std::size_t runHead = 0;   // entries before it have left the run
+    std::size_t stale = 0;     // stale entries in the heap and the run
     std::uint64_t seq = 0;
     std::vector<SourceEntry> sources;
     std::vector<PerformRequest*> requests;  // delayed performs still queued
@@ -123,8 +146,41 @@ struct RunLoop::Impl final : ClockListener {
         return e.timer->seq_ == e.seq && e.timer->valid_.load(std::memory_order_acquire);
     }
 
+    bool runEmpty() const { return runHead == run.size(); }
+    bool timersEmpty() const { return heap.empty() && runEmpty(); }
+    std::size_t timerEntries() const { return heap.size() + run.size() - runHead; }
+
+    // The earliest entry; the queue must not be empty.
+    const Entry& frontLocked() const {
+        if (runEmpty()) return heap.front();
+        if (heap.empty() || earlier(run[runHead], heap.front())) return run[runHead];
+        return heap.front();
+    }
+
+    // Takes the earliest entry; the queue must not be empty.
+    Entry popFrontLocked() {
+        if (runEmpty() || (!heap.empty() && earlier(heap.front(), run[runHead]))) return popLocked();
+        const Entry e = run[runHead++];
+        if (runEmpty()) {
+            run.clear();
+            runHead = 0;
+        } else if (runHead >= 64 && 2 * runHead >= run.size()) {
+            run.erase(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(runHead));
+            runHead = 0;
+        }
+        return e;
+    }
+
     // Gives the timer a live entry at `when`; its older entry goes stale.
     void pushLocked(Entry e) {
+        if (runEmpty() || !earlier(e, run.back())) {
+            run.push_back(e);
+            return;
+        }
+        pushHeapLocked(e);
+    }
+
+    void pushHeapLocked(Entry e) {
         std::size_t i = heap.size();
         heap.push_back(e);
         while (i > 0) {
@@ -163,7 +219,7 @@ struct RunLoop::Impl final : ClockListener {
         std::vector<Entry> entries;
         entries.swap(heap);
         heap.reserve(entries.size());
-        for (const Entry& e : entries) pushLocked(e);
+        for (const Entry& e : entries) pushHeapLocked(e);
     }
 
     void scheduleLocked(Timer* t, TimeInterval when, std::shared_ptr<Timer> retain = nullptr) {
@@ -185,29 +241,42 @@ struct RunLoop::Impl final : ClockListener {
     }
 
     void pruneLocked() {
-        while (!heap.empty() && !live(heap.front())) {
-            Entry e = popLocked();
+        while (!timersEmpty() && !live(frontLocked())) {
+            Entry e = popFrontLocked();
             --stale;
             releaseEntryLocked(e.timer);
         }
-        if (stale > 64 && 2 * stale > heap.size()) {
+        if (stale > 64 && 2 * stale > timerEntries()) {
             auto end = std::partition(heap.begin(), heap.end(), [](const Entry& e) { return live(e); });
             for (auto it = end; it != heap.end(); ++it) releaseEntryLocked(it->timer);
             heap.erase(end, heap.end());
             rebuildLocked();
+            // The run keeps its order.
+            std::size_t kept = 0;
+            for (std::size_t i = runHead; i < run.size(); ++i) {
+                if (live(run[i])) {
+                    run[kept++] = run[i];
+                } else {
+                    releaseEntryLocked(run[i].timer);
+                }
+            }
+            run.erase(run.begin() + static_cast<std::ptrdiff_t>(kept), run.end());
+            runHead = 0;
             stale = 0;
         }
     }
 
     // The earliest fire time of a timer the mode accepts (kForever: none).
     TimeInterval nextTimerLocked(Mask accept) const {
-        if (heap.empty()) return Clock::kForever;
-        const Entry& top = heap.front();
-        if (live(top) && (top.timer->modes_.load() & accept)) return top.when;
+        if (timersEmpty()) return Clock::kForever;
+        const Entry& top = frontLocked();
+        if (live(top) && (top.timer->modes_.load() & accept)) return top.when();
         TimeInterval best = Clock::kForever;
-        for (const Entry& e : heap) {
-            if (e.when < best && (e.timer->modes_.load() & accept) && live(e)) best = e.when;
-        }
+        auto look = [&](const Entry& e) {
+            if (e.when() < best && (e.timer->modes_.load() & accept) && live(e)) best = e.when();
+        };
+        for (const Entry& e : heap) look(e);
+        for (std::size_t i = runHead; i < run.size(); ++i) look(run[i]);
         return best;
     }
 
@@ -293,12 +362,13 @@ struct RunLoop::Impl final : ClockListener {
     // invalidated by an earlier callback of the pass does not fire.
     bool fireTimersLocked(Mask accept, TimeInterval now, std::unique_lock<std::mutex>& lock) {
         pruneLocked();
-        if (heap.empty() || heap.front().when > now) return false;
+        const std::uint64_t due = Entry::keyOf(now);
+        if (timersEmpty() || frontLocked().key > due) return false;
         bool handled = false;
         const std::uint64_t seqLimit = seq;
         std::vector<Entry> skipped;
-        while (!heap.empty() && heap.front().when <= now) {
-            const Entry e = popLocked();
+        while (!timersEmpty() && frontLocked().key <= due) {
+            const Entry e = popFrontLocked();
             Timer* t = e.timer;
             if (!live(e)) {
                 --stale;
@@ -338,7 +408,7 @@ struct RunLoop::Impl final : ClockListener {
             if (t->isRequest_) {
                 auto* request = static_cast<PerformRequest*>(t);
                 removeRequestLocked(request);
-                object = std::move(request->object);
+                if (!request->object.isNone()) object = std::move(request->object);
             }
             lock.unlock();
             t->invoke();
@@ -353,7 +423,7 @@ struct RunLoop::Impl final : ClockListener {
                 // An ended timer someone still holds lets go of what its work captured.
                 if (!t->valid_.load(std::memory_order_relaxed) && hold.use_count() > 1) dropped = t->takeWorkLocked();
             }
-            if (t->isRequest_) object = Value();
+            if (!object.isNone()) object = Value();
             hold.reset();  // may be the last reference: outside the loop's lock
             lock.lock();
             handled = true;
@@ -462,10 +532,13 @@ struct RunLoop::Impl final : ClockListener {
         std::lock_guard lock(m);
         // The limit of a run in progress is a deadline too.
         TimeInterval best = frame && frame->limit > now ? frame->limit : Clock::kForever;
-        if (!heap.empty() && heap.front().when > now && live(heap.front())) return std::min(best, heap.front().when);
-        for (const Entry& e : heap) {
-            if (e.when > now && e.when < best && live(e)) best = e.when;
-        }
+        if (!timersEmpty() && frontLocked().when() > now && live(frontLocked()))
+            return std::min(best, frontLocked().when());
+        auto look = [&](const Entry& e) {
+            if (e.when() > now && e.when() < best && live(e)) best = e.when();
+        };
+        for (const Entry& e : heap) look(e);
+        for (std::size_t i = runHead; i < run.size(); ++i) look(run[i]);
         return best;
     }
 
@@ -555,12 +628,16 @@ void RunLoop::threadExited() {
         impl_->dead = true;
         work.swap(impl_->work);
         impl_->restricted = 0;
-        for (const auto& e : impl_->heap) {
+        auto drop = [&](const Impl::Entry& e) {
             e.timer->seq_ = Timer::kNotQueued;
             e.timer->entries_ = 0;
             if (e.timer->retained_) timers.push_back(std::move(e.timer->retained_));
-        }
+        };
+        for (const auto& e : impl_->heap) drop(e);
+        for (std::size_t i = impl_->runHead; i < impl_->run.size(); ++i) drop(impl_->run[i]);
         impl_->heap.clear();
+        impl_->run.clear();
+        impl_->runHead = 0;
         impl_->stale = 0;
         for (PerformRequest* r : impl_->requests) r->index = PerformRequest::kNotListed;
         impl_->requests.clear();
@@ -865,8 +942,8 @@ void RunLoop::after(TimeInterval delay, const void* target, std::string selector
     afterInModes(delay, target, std::move(selector), std::move(object), std::move(call), RunLoopModes::mask(modes));
 }
 
-void RunLoop::afterInModes(TimeInterval delay, const void* target, std::string selector, Value object,
-                           std::function<void()> call, std::uint64_t mask) {
+void RunLoop::afterInModes(TimeInterval delay, const void* target, std::string&& selector, Value&& object,
+                           std::function<void()>&& call, std::uint64_t mask) {
     if (!call || mask == 0) return;
     if (!(delay > 0)) delay = 0;  // NaN and negative delays mean "next pass"
     const TimeInterval fire = Clock::current().now() + delay;

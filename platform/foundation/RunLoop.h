@@ -138,8 +138,8 @@ private:
     static std::shared_ptr<RunLoop> create(bool isMain);
     void performInModes(std::function<void()> block, std::uint64_t mask);
     void performAndWaitInModes(std::function<void()> block, std::uint64_t mask);
-    void afterInModes(TimeInterval delay, const void* target, std::string selector, Value object,
-                      std::function<void()> call, std::uint64_t mask);
+    void afterInModes(TimeInterval delay, const void* target, std::string&& selector, Value&& object,
+                      std::function<void()>&& call, std::uint64_t mask);
     /// Binds this (a new thread's) loop to the calling thread.
     void adoptCurrentThread();
     /// The thread ended: drop everything scheduled, now and later.

@@ -24,6 +24,8 @@ Table& table() {
 }  // namespace
 
 RunLoopModes::Mask RunLoopModes::bit(const std::string& mode) {
+    // Most callers pass the constant itself.
+    if (&mode == &RunLoop::kDefaultMode) return kDefault;
     if (mode == RunLoop::kDefaultMode) return kDefault;
     if (mode == RunLoop::kCommonModes) return kCommon;
     if (mode.empty()) programmingError("a run-loop mode needs a name");

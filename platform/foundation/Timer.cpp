@@ -13,11 +13,12 @@ constexpr TimeInterval kShortestRepeat = 0.0001;
 
 // Lets allocate_shared build a timer in one pooled block.
 struct Timer::Made final : Timer {
-    Made(TimeInterval fireTime, TimeInterval interval, bool repeats, Callback callback)
+    Made(TimeInterval fireTime, TimeInterval interval, bool repeats, Callback&& callback)
         : Timer(fireTime, interval, repeats, std::move(callback)) {}
 };
 
-Timer::Timer(TimeInterval fireTime, TimeInterval interval, bool repeats, Callback callback, std::function<void()> call)
+Timer::Timer(TimeInterval fireTime, TimeInterval interval, bool repeats, Callback&& callback,
+             std::function<void()>&& call)
     : interval_(repeats && !(interval > kShortestRepeat) ? kShortestRepeat : interval),
       repeats_(repeats),
       isRequest_(static_cast<bool>(call)),

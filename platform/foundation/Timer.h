@@ -45,8 +45,9 @@ public:
     void setTolerance(TimeInterval tolerance);
 
 protected:
-    Timer(TimeInterval fireTime, TimeInterval interval, bool repeats, Callback callback,
-          std::function<void()> call = nullptr);
+    // The work is taken by reference so that it is moved once, into the timer.
+    Timer(TimeInterval fireTime, TimeInterval interval, bool repeats, Callback&& callback,
+          std::function<void()>&& call = {});
 
 private:
     friend class RunLoop;

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -185,6 +188,65 @@ TEST_F(TimerTest, ATimerFiresOnlyInItsModes) {
     EXPECT_TRUE(log_.empty());
     EXPECT_EQ(loop_.runMode(kCustom, Date::distantPast()), RunLoop::RunResult::HandledSource);
     EXPECT_THAT(names(), ElementsAre("custom"));
+}
+
+// Timers queued in fire order leave from a run, the others from the heap;
+// whatever the order of queueing, moves and invalidations (past the count
+// that sweeps stale entries out at once), firing follows the times.
+TEST_F(TimerTest, ManyTimersFireInTimeOrderHoweverTheyAreQueued) {
+    constexpr int kCount = 300;
+    struct Case {
+        const char* what;
+        std::function<double(int)> delay;  // of the i-th timer queued
+        bool performs;                     // delayed performs rather than timers
+        int moveEvery;                     // every n-th is moved 1000 s later (0: none)
+        int dropEvery;                     // every n-th is invalidated or cancelled (0: none)
+    };
+    const std::vector<Case> cases = {
+        {"ascending", [](int i) { return 1 + i; }, false, 0, 0},
+        {"descending", [](int i) { return 1 + kCount - i; }, false, 0, 0},
+        {"zigzag", [](int i) { return i % 2 ? 1 + i : 1 + kCount + i; }, false, 0, 0},
+        {"ascending, some moved", [](int i) { return 1 + i; }, false, 3, 0},
+        {"descending, many invalidated", [](int i) { return 1 + kCount - i; }, false, 0, 2},
+        {"ascending performs, many cancelled", [](int i) { return 1 + i; }, true, 0, 2},
+        {"equal times", [](int) { return 5.0; }, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<double, int>> expected;  // (time, order queued)
+        std::vector<int> fired;
+        std::vector<std::shared_ptr<Timer>> timers;
+        std::vector<int> targets(kCount);
+        const double start = Clock::current().now();
+        for (int i = 0; i < kCount; ++i) {
+            double at = c.delay(i);
+            if (c.performs) {
+                loop_.after(at, &targets[static_cast<std::size_t>(i)], [&fired, i] { fired.push_back(i); });
+            } else {
+                auto t = Timer::create(at, false, [&fired, i](Timer&) { fired.push_back(i); });
+                loop_.addTimer(t, RunLoop::kDefaultMode);
+                if (c.moveEvery && i % c.moveEvery == 0) {
+                    at += 1000;
+                    t->setFireDate(Clock::current().dateOfTime(start + at));
+                }
+                timers.push_back(std::move(t));
+            }
+            if (c.dropEvery && i % c.dropEvery == 0) continue;
+            expected.emplace_back(at, i);
+        }
+        for (int i = 0; c.dropEvery && i < kCount; i += c.dropEvery) {
+            if (c.performs) {
+                loop_.cancelPreviousPerformRequests(&targets[static_cast<std::size_t>(i)]);
+            } else {
+                timers[static_cast<std::size_t>(i)]->invalidate();
+            }
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<int> order;
+        for (const auto& e : expected) order.push_back(e.second);
+        pf::test::advance(3000);
+        EXPECT_EQ(fired, order) << c.what;
+    }
 }
 
 // A freed block is the next one made on the thread; lists are per thread.
