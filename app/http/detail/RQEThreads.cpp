@@ -207,6 +207,13 @@ void runHandOvers() {
     for (auto& handOver : handOvers) handOver();
 }
 
+struct RequestLoopTaskScope {
+    RequestLoopTaskScope() { ++held.tasks; }
+    ~RequestLoopTaskScope() {
+        if (--held.tasks == 0 && held.count == 0 && !held.handOvers.empty()) runHandOvers();
+    }
+};
+
 // A task of a request loop, whose hand-overs to the main thread go once it
 // has ended and let go of what it held. A request's last report would
 // otherwise reach the main thread while this thread still holds the
@@ -214,11 +221,10 @@ void runHandOvers() {
 // thread in a second wake-up.
 std::function<void()> requestLoopTask(std::function<void()> task) {
     return [task = std::move(task)]() mutable {
-        ++held.tasks;
+        RequestLoopTaskScope scope;
+        // Gone before the scope ends: what the task holds is let go first.
         auto run = std::move(task);
         run();
-        run = nullptr;
-        if (--held.tasks == 0 && held.count == 0 && !held.handOvers.empty()) runHandOvers();
     };
 }
 
