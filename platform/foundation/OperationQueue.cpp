@@ -13,7 +13,6 @@
 #include "platform/foundation/Activity.h"
 #include "platform/foundation/BlockOperation.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/foundation/detail/Spin.h"
 
 namespace pf {
 
@@ -39,10 +38,8 @@ public:
         std::unique_lock lock(mutex_);
         if (stopping_) return;  // the process is exiting
         tasks_.push_back(std::move(task));
-        submitted_.fetch_add(1, std::memory_order_release);
         Activity::addQueued();
-        if (spinning_ >= tasks_.size()) return;  // a spinning worker takes it
-        if (idle_ + spinning_ >= tasks_.size()) {
+        if (idle_ >= tasks_.size()) {
             lock.unlock();
             ready_.notify_one();
             return;
@@ -56,27 +53,14 @@ private:
     struct Worker {
         std::thread thread;
         bool busy = false;
-        detail::AdaptiveSpin spin;
     };
 
     void work(Worker& self) {
         pthread_setname_np(pthread_self(), "pf.operation");
         std::unique_lock lock(mutex_);
         for (;;) {
-            if (tasks_.empty() && !stopping_) {
-                // Tasks often come in quick succession: look for the next one
-                // on the CPU for a moment before sleeping.
-                ++spinning_;
-                const std::uint64_t seen = submitted_.load(std::memory_order_acquire);
-                lock.unlock();
-                self.spin.spinUntilChanged(submitted_, seen);
-                lock.lock();
-                --spinning_;
-            }
             ++idle_;
-            self.spin.sleeping();
             ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-            self.spin.woke();
             --idle_;
             if (stopping_) return;
             auto task = std::move(tasks_.front());
@@ -114,8 +98,6 @@ private:
     std::deque<std::function<void()>> tasks_;
     std::list<Worker> workers_;
     std::size_t idle_ = 0;
-    std::size_t spinning_ = 0;
-    std::atomic<std::uint64_t> submitted_{0};
     bool stopping_ = false;
 };
 

@@ -18,7 +18,6 @@
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
 #include "platform/foundation/detail/BlockPool.h"
-#include "platform/foundation/detail/Spin.h"
 
 namespace pf {
 
@@ -31,8 +30,6 @@ namespace {
 
 using Mask = RunLoopModes::Mask;
 constexpr Mask kDefaultOrCommon = RunLoopModes::kDefault | RunLoopModes::kCommon;
-// A wait this close to its deadline sleeps rather than spins.
-constexpr TimeInterval kSpinBeforeDeadline = 200e-6;
 
 // A delayed perform: a one-shot timer that knows its receiver, selector and argument.
 class PerformRequest final : public Timer {
@@ -126,9 +123,8 @@ struct RunLoop::Impl final : ClockListener {
     bool wakeRequested = false;
     Frame* frame = nullptr;
     std::deque<Work> work;
-    std::atomic<std::uint64_t> posted{0};   // blocks queued so far, read without the lock
-    detail::AdaptiveSpin spin;              // used by the loop's own thread only
     std::shared_ptr<RunLoopWaiter> waiter;  // set once, before the loop runs
+    bool waiterDue = true;                  // loop work ran since the waiter last did (loop's thread only)
     std::size_t restricted = 0;             // queued blocks the default mode does not accept
     std::vector<Entry> heap;
     std::vector<Entry> run;    // in fire order from runHead on
@@ -693,16 +689,19 @@ RunLoop::RunResult RunLoop::runMode(const std::string& mode, Date limitDate) {
 
     RunResult result;
     const Clock* realClock = Clock::real().get();
-    bool spun = false;
     RunLoopWaiter* const waiter = d.waiter.get();
     for (;;) {
-        if (waiter) {
-            // The waiter's events run however busy the loop is.
+        if (waiter && d.waiterDue) {
+            // The waiter's events run however busy the loop is. Right after
+            // the waiter ran there is nothing to look at: no poll, which
+            // would cost a system call.
+            d.waiterDue = false;
             lock.unlock();
             waiter->poll();
             lock.lock();
         }
         const bool handled = d.passLocked(accept, lock);
+        if (handled) d.waiterDue = true;
         if (frame.stopped) {
             result = RunResult::Stopped;
             break;
@@ -726,32 +725,19 @@ RunLoop::RunResult RunLoop::runMode(const std::string& mode, Date limitDate) {
             continue;
         }
         const TimeInterval deadline = std::min(limit, d.nextTimerLocked(accept));
-        if (!waiter && !spun && &clock == realClock && deadline - now > kSpinBeforeDeadline) {
-            // Blocks from other threads arrive unlocked while this one spins;
-            // whatever else changed is seen on the next pass. A loop with a
-            // waiter never spins: it would have to poll its events.
-            spun = true;
-            const std::uint64_t seen = d.posted.load(std::memory_order_acquire);
-            lock.unlock();
-            d.spin.spin([&] { return d.posted.load(std::memory_order_acquire) != seen; });
-            lock.lock();
-            continue;
-        }
-        spun = false;
         d.waiting = true;
         {
             Activity::Idle idle;
-            d.spin.sleeping();
             if (waiter) {
                 // A manual clock's deadlines come only with an advance, which wakes the waiter.
                 const double seconds = &clock == realClock ? deadline - now : Clock::kForever;
                 lock.unlock();
                 waiter->wait(seconds);
                 lock.lock();
+                d.waiterDue = false;
             } else {
                 clock.wait(d.cv, lock, deadline);
             }
-            d.spin.woke();
         }
         d.waiting = false;
         d.wakeRequested = false;
@@ -873,7 +859,6 @@ void RunLoop::performInModes(std::function<void()> block, std::uint64_t mask) {
     std::unique_lock lock(d.m);
     if (d.dead) return;
     d.work.push_back({mask, std::move(block)});
-    d.posted.fetch_add(1, std::memory_order_release);
     if (!(mask & kDefaultOrCommon)) ++d.restricted;
     // The loop's own thread looks at its work again before it waits.
     const bool wake = d.waiting && !(d.waiter && d.thread.load() == std::this_thread::get_id());

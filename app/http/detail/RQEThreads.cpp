@@ -123,6 +123,9 @@ private:
     std::shared_ptr<StatusChecks::Entry> entry_;
 };
 
+// Below, with the hand-overs to the main thread.
+std::function<void()> requestLoopTask(std::function<void()> task);
+
 class LoopView final : public RequestLoop {
 public:
     LoopView(pf::RunLoop& loop, std::string mode, bool keepAlive)
@@ -137,12 +140,16 @@ public:
         if (port_) port_->invalidate();
     }
 
-    void perform(std::function<void()> task) override { loop_.perform(std::move(task), {mode_}); }
+    void perform(std::function<void()> task) override {
+        loop_.perform(requestLoopTask(std::move(task)), {mode_});
+    }
     void performAfter(double delay, std::function<void()> task) override {
         loop_.after(delay, this, {}, pf::Value(), std::move(task), {mode_});
     }
     pf::HTTPReadStream::EventTarget eventTarget() override {
-        return [loop = &loop_, mode = mode_](std::function<void()> task) { loop->perform(std::move(task), {mode}); };
+        return [loop = &loop_, mode = mode_](std::function<void()> task) {
+            loop->perform(requestLoopTask(std::move(task)), {mode});
+        };
     }
     std::shared_ptr<RepeatingTimer> addRepeatingTimer(double interval, std::function<void()> fire) override {
         auto timer = pf::Timer::create(interval, true, [fire = std::move(fire)](pf::Timer&) { fire(); });
@@ -174,21 +181,51 @@ bool isMainThread() {
 namespace {
 
 // The request locks the calling thread holds, and its hand-overs to the main
-// thread (each a call that queues one there) that wait for it to hold none.
+// thread (each a call that queues one there) that wait for it to hold none,
+// or, inside a request loop's task, for the task to end.
 struct HeldRequestLocks {
     int count = 0;
+    int tasks = 0;
     std::vector<std::function<void()>> handOvers;
 };
 
 thread_local HeldRequestLocks held;
 
-// Runs `handOver` now, or once the calling thread holds no request lock.
+// Runs `handOver` now, or once the calling thread holds no request lock and
+// is out of its request loop task.
 void handOverToMain(std::function<void()> handOver) {
-    if (held.count > 0) {
+    if (held.count > 0 || held.tasks > 0) {
         held.handOvers.push_back(std::move(handOver));
     } else {
         handOver();
     }
+}
+
+void runHandOvers() {
+    auto handOvers = std::move(held.handOvers);
+    held.handOvers.clear();
+    for (auto& handOver : handOvers) handOver();
+}
+
+struct RequestLoopTaskScope {
+    RequestLoopTaskScope() { ++held.tasks; }
+    ~RequestLoopTaskScope() {
+        if (--held.tasks == 0 && held.count == 0 && !held.handOvers.empty()) runHandOvers();
+    }
+};
+
+// A task of a request loop, whose hand-overs to the main thread go once it
+// has ended and let go of what it held. A request's last report would
+// otherwise reach the main thread while this thread still holds the
+// request: the request would then die here, and hand its blocks to the main
+// thread in a second wake-up.
+std::function<void()> requestLoopTask(std::function<void()> task) {
+    return [task = std::move(task)]() mutable {
+        RequestLoopTaskScope scope;
+        // Gone before the scope ends: what the task holds is let go first.
+        auto run = std::move(task);
+        run();
+    };
 }
 
 }  // namespace
@@ -209,12 +246,10 @@ bool RequestLock::try_lock() {
 }
 
 void RequestLock::unlock() {
-    if (--held.count == 0 && !held.handOvers.empty()) {
+    if (--held.count == 0 && held.tasks == 0 && !held.handOvers.empty()) {
         // Queued before the last lock goes: another thread that takes it next
         // queues its own after these.
-        auto handOvers = std::move(held.handOvers);
-        held.handOvers.clear();
-        for (auto& handOver : handOvers) handOver();
+        runHandOvers();
     }
     mutex_.unlock();
 }

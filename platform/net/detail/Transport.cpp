@@ -15,7 +15,6 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/detail/OpenSSLLifetime.h"
-#include "platform/foundation/detail/Spin.h"
 #include "platform/net/NetworkErrors.h"
 #include "platform/net/detail/Connection.h"
 #include "platform/net/detail/HTTPExchange.h"
@@ -178,17 +177,7 @@ void Transport::startOwnThread() {
     if (running()) return;
     auto& s = state_;
     s.thread = std::thread([&s] {
-        // Replies on loopback and kept-alive connections come within
-        // microseconds: polling for a moment before blocking in the
-        // kernel spares a sleep and a wake-up per reply.
-        pf::detail::AdaptiveSpin spin;
-        while (!s.io.stopped()) {
-            if (s.io.poll() > 0) continue;
-            if (spin.spin([&s] { return s.io.poll() > 0 || s.io.stopped(); })) continue;
-            spin.sleeping();
-            s.io.run_one();
-            spin.woke();
-        }
+        s.io.run();
         // Parked, not ended, so that nothing of the thread runs while the
         // process tears down.
         s.parked = true;

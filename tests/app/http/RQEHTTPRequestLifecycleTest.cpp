@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -228,6 +229,49 @@ TEST(RQEHTTPRequestThreads, HandOversToTheMainThreadWaitUntilTheThreadHoldsNoReq
     rqe::detail::performOnMain([&] { ran.push_back(5); });
     EXPECT_EQ(ran.back(), 5);
     first.unlock();
+}
+
+// A request loop's task hands over to the main thread once it has ended and
+// let go of what it held: a main loop pass meanwhile finds nothing, the
+// hand-overs come in their order, and what the last one holds dies on the
+// main thread.
+TEST(RQEHTTPRequestThreads, HandOversFromARequestLoopTaskGoOnceTheTaskHasLetGoOfWhatItHeld) {
+    while (pf::RunLoop::main().runReadyWork()) {
+    }
+    std::mutex step;
+    std::condition_variable stepped;
+    int stage = 0;
+    auto waitFor = [&](int s) {
+        std::unique_lock lock(step);
+        return stepped.wait_for(lock, std::chrono::seconds(20), [&] { return stage >= s; });
+    };
+    auto advance = [&](int s) {
+        std::lock_guard lock(step);
+        stage = s;
+        stepped.notify_all();
+    };
+    std::atomic<std::thread::id> diedOn{};
+    std::atomic<bool> taskEnded{false};
+    std::vector<int> ran;
+    {
+        std::shared_ptr<int> token(new int(0), [&diedOn](int* p) {
+            delete p;
+            diedOn = std::this_thread::get_id();
+        });
+        rqe::detail::RequestLoop::network()->perform([&, token] {
+            rqe::detail::performOnMain([&] { ran.push_back(taskEnded ? 1 : -1); });
+            rqe::detail::performOnMain([&, token] { ran.push_back(taskEnded ? 2 : -2); });
+            advance(1);
+            (void)waitFor(2);  // the main thread has looked at its loop
+            taskEnded = true;
+        });
+    }
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_FALSE(pf::RunLoop::main().runReadyWork());
+    advance(2);
+    ASSERT_TRUE(runMainUntil([&] { return diedOn.load() != std::thread::id{}; }));
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_EQ(diedOn.load(), std::this_thread::get_id());
 }
 
 TEST(RQEHTTPRequest, HeaderFieldsWithLineBreaksAreRefused) {
