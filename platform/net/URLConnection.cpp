@@ -1,6 +1,10 @@
 #include "platform/net/URLConnection.h"
 
 #include <algorithm>
+#include <deque>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -15,6 +19,68 @@ namespace pf {
 namespace {
 
 constexpr std::size_t kReadSize = 65536;
+
+// A reused connection the server closed while it sat free fails before any
+// reply byte: the load goes again, at most this many times.
+constexpr int kStaleRetries = 4;
+
+// Loads that ended keep their streams for a while: the transport keeps a
+// free connection only while the stream that used it last stays open, and
+// later loads to the same server then go out on it without a new connect.
+class KeptStreams {
+public:
+    static KeptStreams& shared() {
+        // Never destroyed: loads may end while the process exits.
+        static auto* kept = new KeptStreams;
+        return *kept;
+    }
+
+    void keep(std::shared_ptr<HTTPReadStream> stream) {
+        std::shared_ptr<HTTPReadStream> oldest;
+        bool arm;
+        {
+            std::lock_guard lock(mutex_);
+            streams_.emplace_back(Clock::current().now() + kIdle, std::move(stream));
+            if (streams_.size() > kMaximum) {
+                oldest = std::move(streams_.front().second);
+                streams_.pop_front();
+            }
+            arm = !sweepArmed_;
+            sweepArmed_ = true;
+        }
+        if (oldest) oldest->close();
+        if (arm) armSweep(kIdle);
+    }
+
+private:
+    static constexpr std::size_t kMaximum = 6;
+    static constexpr double kIdle = 5;
+
+    void armSweep(double delay) {
+        DispatchQueue::global().after(delay, [this] { sweep(); });
+    }
+
+    void sweep() {
+        std::vector<std::shared_ptr<HTTPReadStream>> expired;
+        double next = 0;
+        {
+            std::lock_guard lock(mutex_);
+            const double now = Clock::current().now();
+            while (!streams_.empty() && streams_.front().first <= now) {
+                expired.push_back(std::move(streams_.front().second));
+                streams_.pop_front();
+            }
+            sweepArmed_ = !streams_.empty();
+            if (sweepArmed_) next = streams_.front().first - now;
+        }
+        for (auto& stream : expired) stream->close();
+        if (next > 0) armSweep(next);
+    }
+
+    std::mutex mutex_;
+    std::deque<std::pair<double, std::shared_ptr<HTTPReadStream>>> streams_;
+    bool sweepArmed_ = false;
+};
 
 bool isRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -280,18 +346,19 @@ void URLConnection::onEvent(int event) {
         stream = stream_;
     }
     if (!stream) return;
-    if (event == static_cast<int>(StreamEvent::ErrorOccurred)) {
-        fail(urlErrorForStreamError(stream->copyError(), current_->URL()));
-        return;
-    }
     bool headSeen;
     {
         std::lock_guard lock(mutex_);
         headSeen = headSeen_;
     }
+    if (event == static_cast<int>(StreamEvent::ErrorOccurred)) {
+        if (!headSeen && retryStale(stream)) return;
+        fail(urlErrorForStreamError(stream->copyError(), current_->URL()));
+        return;
+    }
     if (!headSeen) {
         if (!stream->responseHeader()) {
-            if (event == static_cast<int>(StreamEvent::EndEncountered))
+            if (event == static_cast<int>(StreamEvent::EndEncountered) && !retryStale(stream))
                 fail(urlError(kURLErrorNetworkConnectionLost, "The network connection was lost."));
             return;
         }
@@ -303,6 +370,22 @@ void URLConnection::onEvent(int event) {
     }
     readBody();
     if (event == static_cast<int>(StreamEvent::EndEncountered)) finish();
+}
+
+bool URLConnection::retryStale(const std::shared_ptr<HTTPReadStream>& stream) {
+    if (!stream->reusedConnection()) return false;
+    {
+        std::lock_guard lock(mutex_);
+        const auto& method = current_->HTTPMethod();
+        if (done_ || stream_ != stream || staleRetries_ >= kStaleRetries || (method != "GET" && method != "HEAD"))
+            return false;
+        ++staleRetries_;
+        stream_.reset();
+    }
+    stream->setClient(0, nullptr);
+    stream->close();
+    openStream();
+    return true;
 }
 
 void URLConnection::onHead() {
@@ -363,13 +446,21 @@ void URLConnection::readBody() {
     }
     if (!stream) return;
     // Each thread reads into one buffer it keeps, so a body is not allocated
-    // and zeroed again for every read. A read nested in a delegate's call on
-    // this thread (one that runs a loop) takes a buffer of its own.
-    thread_local Data reused;
+    // and zeroed again for every read: the bytes read are copied into the
+    // chunk handed on, which keeps its capacity. A read nested in a
+    // delegate's call on this thread (one that runs a loop) takes buffers of
+    // its own.
+    struct Buffers {
+        std::unique_ptr<std::uint8_t[]> raw = std::make_unique_for_overwrite<std::uint8_t[]>(kReadSize);
+        Data chunk;
+    };
+    thread_local Buffers reused;
     thread_local bool reusedBusy = false;
-    Data nested;
+    std::unique_ptr<Buffers> nested;
     const bool holdsReused = !reusedBusy;
-    Data& chunk = holdsReused ? reused : nested;
+    if (!holdsReused) nested = std::make_unique<Buffers>();
+    Buffers& buffers = holdsReused ? reused : *nested;
+    Data& chunk = buffers.chunk;
     struct Release {
         bool holds;
         ~Release() {
@@ -378,11 +469,9 @@ void URLConnection::readBody() {
     } release{holdsReused};
     reusedBusy = true;
     while (stream->hasBytesAvailable()) {
-        // Grows back to full size; only bytes beyond the last read are zeroed.
-        chunk.resize(kReadSize);
-        long n = stream->read(chunk.data(), chunk.size());
+        long n = stream->read(buffers.raw.get(), kReadSize);
         if (n <= 0) return;  // end or error: the stream's event follows
-        chunk.resize(static_cast<std::size_t>(n));
+        chunk.assign(buffers.raw.get(), buffers.raw.get() + n);
         {
             std::lock_guard lock(mutex_);
             if (done_) return;
@@ -407,7 +496,8 @@ void URLConnection::finish() {
     }
     if (stream) {
         stream->setClient(0, nullptr);
-        stream->close();
+        stream->unschedule();
+        KeptStreams::shared().keep(std::move(stream));
     }
     if (!delegate) return;
     if (cached) {

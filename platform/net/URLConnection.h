@@ -63,6 +63,9 @@ private:
     void openStream();
     void onEvent(int event);
     void onHead();
+    /// Opens a new stream after `stream`, a reused connection, failed
+    /// before its reply; false when the load may not go again.
+    bool retryStale(const std::shared_ptr<HTTPReadStream>& stream);
     void readBody();
     void finish();
     void fail(ErrorPtr error);
@@ -84,6 +87,7 @@ private:
     bool fromCache_ = false;
     bool headSeen_ = false;
     int redirects_ = 0;
+    int staleRetries_ = 0;
     unsigned long generation_ = 0;  // one per stream, so stale events are dropped
     double lastActivity_ = 0;
     bool timeoutArmed_ = false;
