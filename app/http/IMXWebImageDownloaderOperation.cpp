@@ -88,7 +88,9 @@ void IMXWebImageDownloaderOperation::start() {
         });
         connection_ = connection;
     }
-    queue_->async([self] {
+    // The connection starts from the operation's queue: its first step goes
+    // to that queue too, and runs there on the same turn.
+    queue_->async([self, connection] {
         IMXWebImageDownloaderProgressBlock progress;
         {
             std::lock_guard lock(self->mutex_);
@@ -97,8 +99,8 @@ void IMXWebImageDownloaderOperation::start() {
         }
         if (progress) progress(0, -1);
         post(IMXWebImageDownloadStartNotification, self);
+        connection->start();
     });
-    connection->start();
 }
 
 void IMXWebImageDownloaderOperation::didReceiveResponse(pf::URLConnection& connection,
