@@ -220,6 +220,41 @@ TEST_F(URLConnectionTest, AStalledBodyTimesOutAfterTheIdleInterval) {
     pf::Clock::setCurrent(nullptr);
 }
 
+struct ReuseStep {
+    const char* method;
+    const char* path;
+    const char* connection;  // the server's connection number, or "" for a failure
+};
+
+TEST_F(URLConnectionTest, LoadsOneAfterAnotherShareAConnectionAndAStaleOneIsLoadedAgainOnANewOne) {
+    MisbehavingServer server;
+    auto queue = pf::DispatchQueue::create("test.connection");
+    // "/close-after" answers, then the server closes the socket while it sits free.
+    for (const ReuseStep& step : {ReuseStep{"GET", "/echo", "1"}, ReuseStep{"GET", "/bytes/5000", "1"},
+                                  ReuseStep{"GET", "/close", "1"}, ReuseStep{"GET", "/echo", "2"},
+                                  ReuseStep{"HEAD", "/close-after", "2"}, ReuseStep{"HEAD", "/echo", "3"},
+                                  ReuseStep{"GET", "/close-after", "3"}, ReuseStep{"GET", "/echo", "4"},
+                                  ReuseStep{"GET", "/close-after", "4"}, ReuseStep{"POST", "/echo", ""}}) {
+        auto recorder = std::make_shared<Recorder>();
+        auto request = pf::URLRequest::requestWithURL(pf::URL::URLWithString(server.url(step.path)),
+                                                      pf::URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 15);
+        request->setHTTPMethod(step.method);
+        if (std::string(step.method) == "POST") request->setHTTPBody({'a', 'b'});
+        auto c = start(request, recorder, queue);
+        recorder->wait();
+        if (*step.connection == 0) {
+            // A request that may have changed something is not sent twice.
+            ASSERT_NE(recorder->error, nullptr) << step.method << " " << step.path;
+            EXPECT_EQ(recorder->error->code(), pf::kURLErrorNetworkConnectionLost);
+            EXPECT_EQ(recorder->responses, 0);
+            continue;
+        }
+        ASSERT_EQ(recorder->error, nullptr) << step.method << " " << step.path;
+        EXPECT_EQ(recorder->response->valueForHTTPHeaderField("X-Connection").value_or(""), step.connection)
+            << step.method << " " << step.path;
+    }
+}
+
 TEST_F(URLConnectionTest, CancelSilencesTheDelegate) {
     MisbehavingServer server;
     auto recorder = std::make_shared<Recorder>();
