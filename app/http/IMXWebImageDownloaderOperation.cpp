@@ -82,6 +82,8 @@ void IMXWebImageDownloaderOperation::start() {
         started_ = true;
         setExecuting(true);
         connection = pf::URLConnection::create(request_, self, false);
+        // Image loads come many at a time from few servers: one connection serves many.
+        connection->setReusesConnections(true);
         std::weak_ptr<pf::DispatchQueue> queue = queue_;
         connection->scheduleWithTarget([queue](std::function<void()> task) {
             if (auto q = queue.lock()) q->async(std::move(task));

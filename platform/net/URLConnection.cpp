@@ -24,6 +24,9 @@ constexpr std::size_t kReadSize = 65536;
 // reply byte: the load goes again, at most this many times.
 constexpr int kStaleRetries = 4;
 
+// The stream property that sets the connections of reusing loads apart.
+const std::string kReusedConnectionsProperty = "URLConnectionReusesConnections";
+
 // Loads that ended keep their streams for a while: the transport keeps a
 // free connection only while the stream that used it last stays open, and
 // later loads to the same server then go out on it without a new connect.
@@ -206,6 +209,11 @@ ErrorPtr URLConnection::urlError(long code, const std::string& description, Erro
     return Error::create(kURLErrorDomain, code, std::move(info));
 }
 
+void URLConnection::setReusesConnections(bool reuses) {
+    std::lock_guard lock(mutex_);
+    reusesConnections_ = reuses;
+}
+
 void URLConnection::start() {
     {
         std::lock_guard lock(mutex_);
@@ -281,6 +289,13 @@ void URLConnection::openStream() {
         return;
     }
     stream->setShouldAttemptPersistentConnection(true);
+    bool reuses;
+    {
+        std::lock_guard lock(mutex_);
+        reuses = reusesConnections_;
+    }
+    // Kept connections are shared only among loads that keep theirs.
+    if (reuses) stream->setProperty(kReusedConnectionsProperty, true);
     std::weak_ptr<URLConnection> weak = weak_from_this();
     int mask = static_cast<int>(StreamEvent::HasBytesAvailable) | static_cast<int>(StreamEvent::ErrorOccurred) |
                static_cast<int>(StreamEvent::EndEncountered);
@@ -377,7 +392,8 @@ bool URLConnection::retryStale(const std::shared_ptr<HTTPReadStream>& stream) {
     {
         std::lock_guard lock(mutex_);
         const auto& method = current_->HTTPMethod();
-        if (done_ || stream_ != stream || staleRetries_ >= kStaleRetries || (method != "GET" && method != "HEAD"))
+        if (done_ || !reusesConnections_ || stream_ != stream || staleRetries_ >= kStaleRetries ||
+            (method != "GET" && method != "HEAD"))
             return false;
         ++staleRetries_;
         stream_.reset();
@@ -486,18 +502,24 @@ void URLConnection::finish() {
     std::shared_ptr<URLConnectionDelegate> delegate;
     std::shared_ptr<HTTPReadStream> stream;
     CachedURLResponsePtr cached;
+    bool reuses;
     {
         std::lock_guard lock(mutex_);
         if (done_) return;
         done_ = true;
         delegate = std::move(delegate_);
         stream = std::move(stream_);
+        reuses = reusesConnections_;
         if (keepBody_) cached = std::make_shared<CachedURLResponse>(CachedURLResponse{response_, std::move(body_)});
     }
     if (stream) {
         stream->setClient(0, nullptr);
-        stream->unschedule();
-        KeptStreams::shared().keep(std::move(stream));
+        if (reuses) {
+            stream->unschedule();
+            KeptStreams::shared().keep(std::move(stream));
+        } else {
+            stream->close();
+        }
     }
     if (!delegate) return;
     if (cached) {

@@ -224,23 +224,29 @@ struct ReuseStep {
     const char* method;
     const char* path;
     const char* connection;  // the server's connection number, or "" for a failure
+    bool reuses = true;
 };
 
-TEST_F(URLConnectionTest, LoadsOneAfterAnotherShareAConnectionAndAStaleOneIsLoadedAgainOnANewOne) {
+TEST_F(URLConnectionTest, LoadsThatReuseConnectionsShareOneAndAStaleOneIsLoadedAgainOnANewOne) {
     MisbehavingServer server;
     auto queue = pf::DispatchQueue::create("test.connection");
     // "/close-after" answers, then the server closes the socket while it sits free.
-    for (const ReuseStep& step : {ReuseStep{"GET", "/echo", "1"}, ReuseStep{"GET", "/bytes/5000", "1"},
-                                  ReuseStep{"GET", "/close", "1"}, ReuseStep{"GET", "/echo", "2"},
-                                  ReuseStep{"HEAD", "/close-after", "2"}, ReuseStep{"HEAD", "/echo", "3"},
-                                  ReuseStep{"GET", "/close-after", "3"}, ReuseStep{"GET", "/echo", "4"},
-                                  ReuseStep{"GET", "/close-after", "4"}, ReuseStep{"POST", "/echo", ""}}) {
+    // Loads that do not ask to reuse connections end theirs.
+    for (const ReuseStep& step :
+         {ReuseStep{"GET", "/echo", "1", false}, ReuseStep{"GET", "/echo", "2", false}, ReuseStep{"GET", "/echo", "3"},
+          ReuseStep{"GET", "/bytes/5000", "3"}, ReuseStep{"GET", "/echo", "4", false}, ReuseStep{"GET", "/close", "3"},
+          ReuseStep{"GET", "/echo", "5"}, ReuseStep{"HEAD", "/close-after", "5"}, ReuseStep{"HEAD", "/echo", "6"},
+          ReuseStep{"GET", "/close-after", "6"}, ReuseStep{"GET", "/echo", "7"}, ReuseStep{"GET", "/close-after", "7"},
+          ReuseStep{"POST", "/echo", ""}}) {
         auto recorder = std::make_shared<Recorder>();
         auto request = pf::URLRequest::requestWithURL(pf::URL::URLWithString(server.url(step.path)),
                                                       pf::URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 15);
         request->setHTTPMethod(step.method);
         if (std::string(step.method) == "POST") request->setHTTPBody({'a', 'b'});
-        auto c = start(request, recorder, queue);
+        auto c = URLConnection::create(request, recorder, false);
+        c->scheduleWithTarget([queue](std::function<void()> task) { queue->async(std::move(task)); });
+        c->setReusesConnections(step.reuses);
+        c->start();
         recorder->wait();
         if (*step.connection == 0) {
             // A request that may have changed something is not sent twice.
