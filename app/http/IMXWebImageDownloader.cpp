@@ -113,8 +113,8 @@ IMXDownloadOrder IMXWebImageDownloader::executionOrder() const {
 std::vector<IMXWebImageDownloader::Entry> IMXWebImageDownloader::callbacksForURL(const std::string& url) {
     std::vector<Entry> copy;
     barrierQueue_->sync([&] {
-        for (const auto& [key, entry] : URLCallbacks_)
-            if (key == url) copy = entry.callbacks;
+        auto it = URLCallbacks_.find(url);
+        if (it != URLCallbacks_.end()) copy = it->second.callbacks;
     });
     return copy;
 }
@@ -122,12 +122,10 @@ std::vector<IMXWebImageDownloader::Entry> IMXWebImageDownloader::callbacksForURL
 void IMXWebImageDownloader::removeCallbacksForURL(const std::string& url,
                                                   const std::shared_ptr<IMXWebImageDownloaderOperation>& op) {
     barrierQueue_->barrierSync([&] {
-        URLCallbacks_.erase(std::remove_if(URLCallbacks_.begin(), URLCallbacks_.end(),
-                                           [&](const auto& e) {
-                                               auto running = e.second.operation.lock();
-                                               return e.first == url && (!running || running == op);
-                                           }),
-                            URLCallbacks_.end());
+        auto it = URLCallbacks_.find(url);
+        if (it == URLCallbacks_.end()) return;
+        auto running = it->second.operation.lock();
+        if (!running || running == op) URLCallbacks_.erase(it);
     });
 }
 
@@ -143,13 +141,7 @@ std::shared_ptr<IMXWebImageDownloaderOperation> IMXWebImageDownloader::downloadI
     auto registration = std::make_shared<IMXWebImageDownloadToken>();
     registration->url = url;
     barrierQueue_->barrierSync([&] {
-        auto it =
-            std::find_if(URLCallbacks_.begin(), URLCallbacks_.end(), [&](const auto& e) { return e.first == key; });
-        bool first = it == URLCallbacks_.end();
-        if (first) {
-            URLCallbacks_.emplace_back(key, URLEntry{});
-            it = URLCallbacks_.end() - 1;
-        }
+        auto [it, first] = URLCallbacks_.try_emplace(key);
         registration->identifier = ++nextIdentifier_;
         it->second.callbacks.push_back({registration->identifier, progress, completed});
         if (!first) {
@@ -219,17 +211,15 @@ void IMXWebImageDownloader::cancel(const std::shared_ptr<IMXWebImageDownloadToke
     std::string key = token->url->absoluteString();
     std::shared_ptr<IMXWebImageDownloaderOperation> orphaned;
     barrierQueue_->barrierSync([&] {
-        for (auto it = URLCallbacks_.begin(); it != URLCallbacks_.end(); ++it) {
-            if (it->first != key || it->second.operation.lock() != token->operation.lock()) continue;
-            auto& callbacks = it->second.callbacks;
-            callbacks.erase(std::remove_if(callbacks.begin(), callbacks.end(),
-                                           [&](const Entry& e) { return e.identifier == token->identifier; }),
-                            callbacks.end());
-            if (callbacks.empty()) {
-                orphaned = it->second.operation.lock();
-                URLCallbacks_.erase(it);
-            }
-            return;
+        auto it = URLCallbacks_.find(key);
+        if (it == URLCallbacks_.end() || it->second.operation.lock() != token->operation.lock()) return;
+        auto& callbacks = it->second.callbacks;
+        callbacks.erase(std::remove_if(callbacks.begin(), callbacks.end(),
+                                       [&](const Entry& e) { return e.identifier == token->identifier; }),
+                        callbacks.end());
+        if (callbacks.empty()) {
+            orphaned = it->second.operation.lock();
+            URLCallbacks_.erase(it);
         }
     });
     if (!orphaned) return;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,6 @@ private:
     std::weak_ptr<IMXWebImageDownloaderOperation> lastAddedOperation_;
     std::shared_ptr<pf::OperationQueue> downloadQueue_;
     std::shared_ptr<pf::DispatchQueue> barrierQueue_;
-    std::vector<std::pair<std::string, URLEntry>> URLCallbacks_;  // only on barrierQueue_
+    std::unordered_map<std::string, URLEntry> URLCallbacks_;  // only on barrierQueue_
     unsigned long nextIdentifier_ = 0;
 };

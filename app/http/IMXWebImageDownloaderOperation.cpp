@@ -82,13 +82,17 @@ void IMXWebImageDownloaderOperation::start() {
         started_ = true;
         setExecuting(true);
         connection = pf::URLConnection::create(request_, self, false);
+        // Image loads come many at a time from few servers: one connection serves many.
+        connection->setReusesConnections(true);
         std::weak_ptr<pf::DispatchQueue> queue = queue_;
         connection->scheduleWithTarget([queue](std::function<void()> task) {
             if (auto q = queue.lock()) q->async(std::move(task));
         });
         connection_ = connection;
     }
-    queue_->async([self] {
+    // The connection starts from the operation's queue: its first step goes
+    // to that queue too, and runs there on the same turn.
+    queue_->async([self, connection] {
         IMXWebImageDownloaderProgressBlock progress;
         {
             std::lock_guard lock(self->mutex_);
@@ -97,8 +101,8 @@ void IMXWebImageDownloaderOperation::start() {
         }
         if (progress) progress(0, -1);
         post(IMXWebImageDownloadStartNotification, self);
+        connection->start();
     });
-    connection->start();
 }
 
 void IMXWebImageDownloaderOperation::didReceiveResponse(pf::URLConnection& connection,

@@ -46,6 +46,9 @@ public:
     void cancel() override;
     bool isAsynchronous() const override { return true; }
     bool isConcurrent() const override { return true; }
+    /// `start` only hands the transfer to the operation's queue; a
+    /// cancelled operation finishes in it, which its queue does on a worker.
+    bool startsOnSchedulingThread() const override { return !isCancelled(); }
     /// A running transfer is dropped (finished, callbacks gone) without
     /// closing its connection; one not yet running is cancelled.
     void cancelIfRequestWasNotStarted();

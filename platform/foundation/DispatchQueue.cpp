@@ -55,13 +55,16 @@ public:
 
     void schedule(TimeInterval when, std::shared_ptr<DispatchQueue> queue, std::function<void()> block) {
         std::lock_guard lock(mutex_);
-        heap_.push_back(Entry{when, seq_++, std::move(queue), std::move(block)});
+        const std::uint64_t seq = seq_++;
+        heap_.push_back(Entry{when, seq, std::move(queue), std::move(block)});
         std::push_heap(heap_.begin(), heap_.end(), Later{});
         if (!started_) {
             started_ = true;
             std::thread([this] { run(); }).detach();
         }
-        cv_.notify_all();
+        // The timer thread sleeps until the earliest block: only a new
+        // earliest one moves its deadline.
+        if (heap_.front().seq == seq) cv_.notify_all();
     }
 
     void clockChanged() override {

@@ -1,6 +1,10 @@
 #include "platform/net/URLConnection.h"
 
 #include <algorithm>
+#include <deque>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -15,6 +19,71 @@ namespace pf {
 namespace {
 
 constexpr std::size_t kReadSize = 65536;
+
+// A reused connection the server closed while it sat free fails before any
+// reply byte: the load goes again, at most this many times.
+constexpr int kStaleRetries = 4;
+
+// The stream property that sets the connections of reusing loads apart.
+const std::string kReusedConnectionsProperty = "URLConnectionReusesConnections";
+
+// Loads that ended keep their streams for a while: the transport keeps a
+// free connection only while the stream that used it last stays open, and
+// later loads to the same server then go out on it without a new connect.
+class KeptStreams {
+public:
+    static KeptStreams& shared() {
+        // Never destroyed: loads may end while the process exits.
+        static auto* kept = new KeptStreams;
+        return *kept;
+    }
+
+    void keep(std::shared_ptr<HTTPReadStream> stream) {
+        std::shared_ptr<HTTPReadStream> oldest;
+        bool arm;
+        {
+            std::lock_guard lock(mutex_);
+            streams_.emplace_back(Clock::current().now() + kIdle, std::move(stream));
+            if (streams_.size() > kMaximum) {
+                oldest = std::move(streams_.front().second);
+                streams_.pop_front();
+            }
+            arm = !sweepArmed_;
+            sweepArmed_ = true;
+        }
+        if (oldest) oldest->close();
+        if (arm) armSweep(kIdle);
+    }
+
+private:
+    static constexpr std::size_t kMaximum = 6;
+    static constexpr double kIdle = 5;
+
+    void armSweep(double delay) {
+        DispatchQueue::global().after(delay, [this] { sweep(); });
+    }
+
+    void sweep() {
+        std::vector<std::shared_ptr<HTTPReadStream>> expired;
+        double next = 0;
+        {
+            std::lock_guard lock(mutex_);
+            const double now = Clock::current().now();
+            while (!streams_.empty() && streams_.front().first <= now) {
+                expired.push_back(std::move(streams_.front().second));
+                streams_.pop_front();
+            }
+            sweepArmed_ = !streams_.empty();
+            if (sweepArmed_) next = streams_.front().first - now;
+        }
+        for (auto& stream : expired) stream->close();
+        if (next > 0) armSweep(next);
+    }
+
+    std::mutex mutex_;
+    std::deque<std::pair<double, std::shared_ptr<HTTPReadStream>>> streams_;
+    bool sweepArmed_ = false;
+};
 
 bool isRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -140,6 +209,11 @@ ErrorPtr URLConnection::urlError(long code, const std::string& description, Erro
     return Error::create(kURLErrorDomain, code, std::move(info));
 }
 
+void URLConnection::setReusesConnections(bool reuses) {
+    std::lock_guard lock(mutex_);
+    reusesConnections_ = reuses;
+}
+
 void URLConnection::start() {
     {
         std::lock_guard lock(mutex_);
@@ -215,6 +289,13 @@ void URLConnection::openStream() {
         return;
     }
     stream->setShouldAttemptPersistentConnection(true);
+    bool reuses;
+    {
+        std::lock_guard lock(mutex_);
+        reuses = reusesConnections_;
+    }
+    // Kept connections are shared only among loads that keep theirs.
+    if (reuses) stream->setProperty(kReusedConnectionsProperty, true);
     std::weak_ptr<URLConnection> weak = weak_from_this();
     int mask = static_cast<int>(StreamEvent::HasBytesAvailable) | static_cast<int>(StreamEvent::ErrorOccurred) |
                static_cast<int>(StreamEvent::EndEncountered);
@@ -280,18 +361,19 @@ void URLConnection::onEvent(int event) {
         stream = stream_;
     }
     if (!stream) return;
-    if (event == static_cast<int>(StreamEvent::ErrorOccurred)) {
-        fail(urlErrorForStreamError(stream->copyError(), current_->URL()));
-        return;
-    }
     bool headSeen;
     {
         std::lock_guard lock(mutex_);
         headSeen = headSeen_;
     }
+    if (event == static_cast<int>(StreamEvent::ErrorOccurred)) {
+        if (!headSeen && retryStale(stream)) return;
+        fail(urlErrorForStreamError(stream->copyError(), current_->URL()));
+        return;
+    }
     if (!headSeen) {
         if (!stream->responseHeader()) {
-            if (event == static_cast<int>(StreamEvent::EndEncountered))
+            if (event == static_cast<int>(StreamEvent::EndEncountered) && !retryStale(stream))
                 fail(urlError(kURLErrorNetworkConnectionLost, "The network connection was lost."));
             return;
         }
@@ -303,6 +385,23 @@ void URLConnection::onEvent(int event) {
     }
     readBody();
     if (event == static_cast<int>(StreamEvent::EndEncountered)) finish();
+}
+
+bool URLConnection::retryStale(const std::shared_ptr<HTTPReadStream>& stream) {
+    if (!stream->reusedConnection()) return false;
+    {
+        std::lock_guard lock(mutex_);
+        const auto& method = current_->HTTPMethod();
+        if (done_ || !reusesConnections_ || stream_ != stream || staleRetries_ >= kStaleRetries ||
+            (method != "GET" && method != "HEAD"))
+            return false;
+        ++staleRetries_;
+        stream_.reset();
+    }
+    stream->setClient(0, nullptr);
+    stream->close();
+    openStream();
+    return true;
 }
 
 void URLConnection::onHead() {
@@ -363,13 +462,21 @@ void URLConnection::readBody() {
     }
     if (!stream) return;
     // Each thread reads into one buffer it keeps, so a body is not allocated
-    // and zeroed again for every read. A read nested in a delegate's call on
-    // this thread (one that runs a loop) takes a buffer of its own.
-    thread_local Data reused;
+    // and zeroed again for every read: the bytes read are copied into the
+    // chunk handed on, which keeps its capacity. A read nested in a
+    // delegate's call on this thread (one that runs a loop) takes buffers of
+    // its own.
+    struct Buffers {
+        std::unique_ptr<std::uint8_t[]> raw = std::make_unique_for_overwrite<std::uint8_t[]>(kReadSize);
+        Data chunk;
+    };
+    thread_local Buffers reused;
     thread_local bool reusedBusy = false;
-    Data nested;
+    std::unique_ptr<Buffers> nested;
     const bool holdsReused = !reusedBusy;
-    Data& chunk = holdsReused ? reused : nested;
+    if (!holdsReused) nested = std::make_unique<Buffers>();
+    Buffers& buffers = holdsReused ? reused : *nested;
+    Data& chunk = buffers.chunk;
     struct Release {
         bool holds;
         ~Release() {
@@ -378,11 +485,9 @@ void URLConnection::readBody() {
     } release{holdsReused};
     reusedBusy = true;
     while (stream->hasBytesAvailable()) {
-        // Grows back to full size; only bytes beyond the last read are zeroed.
-        chunk.resize(kReadSize);
-        long n = stream->read(chunk.data(), chunk.size());
+        long n = stream->read(buffers.raw.get(), kReadSize);
         if (n <= 0) return;  // end or error: the stream's event follows
-        chunk.resize(static_cast<std::size_t>(n));
+        chunk.assign(buffers.raw.get(), buffers.raw.get() + n);
         {
             std::lock_guard lock(mutex_);
             if (done_) return;
@@ -397,17 +502,24 @@ void URLConnection::finish() {
     std::shared_ptr<URLConnectionDelegate> delegate;
     std::shared_ptr<HTTPReadStream> stream;
     CachedURLResponsePtr cached;
+    bool reuses;
     {
         std::lock_guard lock(mutex_);
         if (done_) return;
         done_ = true;
         delegate = std::move(delegate_);
         stream = std::move(stream_);
+        reuses = reusesConnections_;
         if (keepBody_) cached = std::make_shared<CachedURLResponse>(CachedURLResponse{response_, std::move(body_)});
     }
     if (stream) {
         stream->setClient(0, nullptr);
-        stream->close();
+        if (reuses) {
+            stream->unschedule();
+            KeptStreams::shared().keep(std::move(stream));
+        } else {
+            stream->close();
+        }
     }
     if (!delegate) return;
     if (cached) {

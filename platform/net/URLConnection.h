@@ -50,6 +50,11 @@ public:
     /// Where delegate calls go; by default the run loop of the thread that calls start.
     void scheduleWithTarget(EventTarget target);
     void start();
+    /// Whether the connection stays open once this load ends, for later
+    /// loads that say so too (to the same server); off by default, when
+    /// every load ends its connection. A kept connection the server closed
+    /// meanwhile costs a GET or HEAD a second try on a new one.
+    void setReusesConnections(bool reuses);
     void cancel();
 
     std::shared_ptr<const URLRequest> originalRequest() const { return original_; }
@@ -63,6 +68,9 @@ private:
     void openStream();
     void onEvent(int event);
     void onHead();
+    /// Opens a new stream after `stream`, a reused connection, failed
+    /// before its reply; false when the load may not go again.
+    bool retryStale(const std::shared_ptr<HTTPReadStream>& stream);
     void readBody();
     void finish();
     void fail(ErrorPtr error);
@@ -84,6 +92,8 @@ private:
     bool fromCache_ = false;
     bool headSeen_ = false;
     int redirects_ = 0;
+    int staleRetries_ = 0;
+    bool reusesConnections_ = false;
     unsigned long generation_ = 0;  // one per stream, so stale events are dropped
     double lastActivity_ = 0;
     bool timeoutArmed_ = false;

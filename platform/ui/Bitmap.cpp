@@ -5,7 +5,7 @@
 
 namespace pf {
 
-std::shared_ptr<Bitmap> Bitmap::create(long width, long height) {
+std::shared_ptr<Bitmap> Bitmap::make(long width, long height, bool zeroed) {
     if (width <= 0 || height <= 0) return nullptr;
     if (static_cast<long long>(width) * height > kBitmapMaxPixelCount) return nullptr;
     std::shared_ptr<Bitmap> bitmap(new Bitmap);
@@ -14,9 +14,17 @@ std::shared_ptr<Bitmap> Bitmap::create(long width, long height) {
     bitmap->stride_ = width * 4;
     const std::size_t bytes = static_cast<std::size_t>(bitmap->stride_) * static_cast<std::size_t>(height);
     // calloc: large blocks come zeroed from the system, untouched until drawn into.
-    bitmap->data_.reset(static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
+    bitmap->data_.reset(static_cast<std::uint8_t*>(zeroed ? std::calloc(bytes, 1) : std::malloc(bytes)));
     if (!bitmap->data_) return nullptr;
     return bitmap;
+}
+
+std::shared_ptr<Bitmap> Bitmap::create(long width, long height) {
+    return make(width, height, true);
+}
+
+std::shared_ptr<Bitmap> Bitmap::createForOverwrite(long width, long height) {
+    return make(width, height, false);
 }
 
 void Bitmap::Free::operator()(std::uint8_t* p) const {

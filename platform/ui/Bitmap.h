@@ -41,6 +41,8 @@ public:
     /// A zeroed (transparent) bitmap; null for a size of no pixels, or past
     /// `kBitmapMaxPixelCount`, or when memory cannot be had.
     static std::shared_ptr<Bitmap> create(long width, long height);
+    /// The same with the pixels left as they come, for a decoder that writes every row.
+    static std::shared_ptr<Bitmap> createForOverwrite(long width, long height);
 
     long width() const { return width_; }
     long height() const { return height_; }
@@ -72,6 +74,7 @@ public:
 
 private:
     Bitmap() = default;
+    static std::shared_ptr<Bitmap> make(long width, long height, bool zeroed);
     long width_ = 0;
     long height_ = 0;
     long stride_ = 0;

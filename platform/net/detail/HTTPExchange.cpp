@@ -132,10 +132,13 @@ void HTTPExchange::failLocked(ErrorPtr error) {
 
 void HTTPExchange::close() {
     bool wasRunning;
+    bool ioEnded;
     {
         std::lock_guard lock(mutex_);
         if (status_ == StreamStatus::Closed) return;
         wasRunning = status_ != StreamStatus::NotOpen;
+        // The I/O side ends before it tells the end: nothing of it is left to stop.
+        ioEnded = endOfBody_;
         status_ = StreamStatus::Closed;
         ++generation_;
         callback_ = nullptr;
@@ -147,6 +150,7 @@ void HTTPExchange::close() {
     }
     if (!wasRunning) return;
     Transport::shared().closeFreeOf(this);
+    if (ioEnded) return;
     auto self = shared_from_this();
     Transport::shared().post([self] { self->ioAbort(); });
 }

@@ -210,7 +210,8 @@ bool runDecode(DecodeJob* job) {
         info.scale_denom = 8;
     }
     jpeg_start_decompress(&info);
-    job->bitmap = Bitmap::create(info.output_width, info.output_height);
+    // Every row is written below (or the bitmap is dropped on an error).
+    job->bitmap = Bitmap::createForOverwrite(info.output_width, info.output_height);
     if (!job->bitmap) {
         jpeg_destroy_decompress(&info);
         return false;

@@ -220,6 +220,47 @@ TEST_F(URLConnectionTest, AStalledBodyTimesOutAfterTheIdleInterval) {
     pf::Clock::setCurrent(nullptr);
 }
 
+struct ReuseStep {
+    const char* method;
+    const char* path;
+    const char* connection;  // the server's connection number, or "" for a failure
+    bool reuses = true;
+};
+
+TEST_F(URLConnectionTest, LoadsThatReuseConnectionsShareOneAndAStaleOneIsLoadedAgainOnANewOne) {
+    MisbehavingServer server;
+    auto queue = pf::DispatchQueue::create("test.connection");
+    // "/close-after" answers, then the server closes the socket while it sits free.
+    // Loads that do not ask to reuse connections end theirs.
+    for (const ReuseStep& step :
+         {ReuseStep{"GET", "/echo", "1", false}, ReuseStep{"GET", "/echo", "2", false}, ReuseStep{"GET", "/echo", "3"},
+          ReuseStep{"GET", "/bytes/5000", "3"}, ReuseStep{"GET", "/echo", "4", false}, ReuseStep{"GET", "/close", "3"},
+          ReuseStep{"GET", "/echo", "5"}, ReuseStep{"HEAD", "/close-after", "5"}, ReuseStep{"HEAD", "/echo", "6"},
+          ReuseStep{"GET", "/close-after", "6"}, ReuseStep{"GET", "/echo", "7"}, ReuseStep{"GET", "/close-after", "7"},
+          ReuseStep{"POST", "/echo", ""}}) {
+        auto recorder = std::make_shared<Recorder>();
+        auto request = pf::URLRequest::requestWithURL(pf::URL::URLWithString(server.url(step.path)),
+                                                      pf::URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 15);
+        request->setHTTPMethod(step.method);
+        if (std::string(step.method) == "POST") request->setHTTPBody({'a', 'b'});
+        auto c = URLConnection::create(request, recorder, false);
+        c->scheduleWithTarget([queue](std::function<void()> task) { queue->async(std::move(task)); });
+        c->setReusesConnections(step.reuses);
+        c->start();
+        recorder->wait();
+        if (*step.connection == 0) {
+            // A request that may have changed something is not sent twice.
+            ASSERT_NE(recorder->error, nullptr) << step.method << " " << step.path;
+            EXPECT_EQ(recorder->error->code(), pf::kURLErrorNetworkConnectionLost);
+            EXPECT_EQ(recorder->responses, 0);
+            continue;
+        }
+        ASSERT_EQ(recorder->error, nullptr) << step.method << " " << step.path;
+        EXPECT_EQ(recorder->response->valueForHTTPHeaderField("X-Connection").value_or(""), step.connection)
+            << step.method << " " << step.path;
+    }
+}
+
 TEST_F(URLConnectionTest, CancelSilencesTheDelegate) {
     MisbehavingServer server;
     auto recorder = std::make_shared<Recorder>();
