@@ -119,6 +119,12 @@ function(pelloran_test_dir name dir)
   target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
   target_precompile_headers(${name} PRIVATE ${PELLORAN_PCH_HEADERS} <gtest/gtest.h>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_SUPPORT} GTest::gmock GTest::gtest_main)
+  # Most of a sanitizer process's start is the loader's: relocating a position
+  # independent program (850,000 relocations under AddressSanitizer) and
+  # binding every shared library the platform layer links, used or not. A
+  # test program is never loaded at a random address, and it loads only the
+  # libraries its code calls.
+  target_link_options(${name} PRIVATE -no-pie LINKER:--as-needed)
   # Helpers of other test folders are included as "tests/...", without the
   # project root on the path.
   set(include ${PROJECT_BINARY_DIR}/include/tests)
