@@ -85,8 +85,8 @@ function(pelloran_test_apart)
   endforeach()
 endfunction()
 
-# A test suite's cases run in one process, one after another: a process start
-# costs ten times a typical case under the sanitizers. The cases of a suite
+# A test suite's cases run in one process, one after another: under the
+# sanitizers a process start costs more than most cases. The cases of a suite
 # share its process-wide singletons, so each leaves them as it found them; the
 # suites named here, whose cases cannot, run each case in a process of its own.
 function(pelloran_tests_alone program)
