@@ -85,9 +85,19 @@ function(pelloran_test_apart)
   endforeach()
 endfunction()
 
-# One test program per folder of tests; every test case runs in its own
-# process, so process-wide singletons never leak between cases. SUPPORT names
-# the test helpers it links (default: those over the platform layer).
+# A test suite's cases run in one process, one after another: under the
+# sanitizers a process start costs more than most cases. The cases of a suite
+# share its process-wide singletons, so each leaves them as it found them; the
+# suites named here, whose cases cannot, run each case in a process of its own.
+function(pelloran_tests_alone program)
+  set_property(TARGET ${program} APPEND PROPERTY PELLORAN_TESTS_ALONE ${ARGN})
+endfunction()
+
+option(PELLORAN_TESTS_PER_CASE "Run every test case in a process of its own" OFF)
+set(PELLORAN_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
+
+# One test program per folder of tests, a CTest entry per suite (above).
+# SUPPORT names the test helpers it links (default: those over the platform layer).
 function(pelloran_test_dir name dir)
   cmake_parse_arguments(ARG "" "" "LIBS;LABELS;SUPPORT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -109,16 +119,37 @@ function(pelloran_test_dir name dir)
   target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
   target_precompile_headers(${name} PRIVATE ${PELLORAN_PCH_HEADERS} <gtest/gtest.h>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_SUPPORT} GTest::gmock GTest::gtest_main)
+  # Most of a sanitizer process's start is the loader's: relocating a position
+  # independent program (850,000 relocations under AddressSanitizer) and
+  # binding every shared library the platform layer links, used or not. A
+  # test program is never loaded at a random address, and it loads only the
+  # libraries its code calls.
+  target_link_options(${name} PRIVATE -no-pie LINKER:--as-needed)
   # Helpers of other test folders are included as "tests/...", without the
   # project root on the path.
   set(include ${PROJECT_BINARY_DIR}/include/tests)
   file(MAKE_DIRECTORY ${include})
   file(CREATE_LINK ${PROJECT_SOURCE_DIR}/tests ${include}/tests SYMBOLIC)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${include})
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "PELLORAN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" LABELS "${ARG_LABELS}"
-    DISCOVERY_TIMEOUT 60)
+  # The CTest entries are written once the program links, from its own list
+  # of tests (cmake/TestSuites.cmake).
+  set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
+  string(REPLACE ";" "," labels "${ARG_LABELS}")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
+            -D CTEST_FILE=${tests_file} -D ENVIRONMENT=PELLORAN_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -D LABELS=${labels} -D PER_CASE=${PELLORAN_TESTS_PER_CASE} -D TIMEOUT=60
+            "-D ALONE=$<JOIN:$<TARGET_PROPERTY:${name},PELLORAN_TESTS_ALONE>,$<COMMA>>"
+            -P ${PELLORAN_TEST_SUITES_SCRIPT}
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${tests_file}]==])\n"
+    "  include([==[${tests_file}]==])\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
   # The ThreadSanitizer run builds and runs only the programs labelled "threads".
   if("threads" IN_LIST ARG_LABELS)
     add_dependencies(threaded_tests ${name})
