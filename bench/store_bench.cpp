@@ -158,7 +158,8 @@ struct HandWritten {
 
     explicit HandWritten(const std::string& path) {
         std::filesystem::remove(path);
-        sqlite3_open(path.c_str(), &db);
+        // Opened as the store opens its connection: one thread at a time, no connection mutex.
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
         std::string create = "CREATE TABLE Item (pk INTEGER PRIMARY KEY, ent INTEGER, opt INTEGER";
         std::string cols, params;

@@ -196,8 +196,16 @@ bool SQLiteStore::createTables(const std::string& prefix, bool withIndexes, Erro
 }
 
 bool SQLiteStore::createIndexes(ErrorPtr* error) {
-    for (auto& t : schema_.tables) {
-        if (!db_.exec("CREATE INDEX IF NOT EXISTS " + quoted("pf_idx_" + t.name + "_ent") + " ON " + quoted(t.name) +
+    std::vector<int> entitiesPerTable(schema_.tables.size(), 0);
+    for (auto& e : schema_.entities) {
+        if (e.table >= 0) ++entitiesPerTable[static_cast<std::size_t>(e.table)];
+    }
+    for (std::size_t n = 0; n < schema_.tables.size(); ++n) {
+        auto& t = schema_.tables[n];
+        // Every row of a table with one entity has the same "ent": an index
+        // on it would only cost each insert a second tree to write.
+        if (entitiesPerTable[n] > 1 &&
+            !db_.exec("CREATE INDEX IF NOT EXISTS " + quoted("pf_idx_" + t.name + "_ent") + " ON " + quoted(t.name) +
                           " (ent)",
                       error))
             return false;
@@ -545,7 +553,8 @@ bool SQLiteStore::save(const std::vector<StoreChange>& changes, bool checkVersio
             st.bindInt(2, c.entity->entityNumber());
             if (!bindValues(st, c, 3)) return false;
             int rc = st.step();
-            st.reset();
+            // Every parameter is bound again for the next row, so none need clearing.
+            sqlite3_reset(st.get());
             if (rc != SQLITE_DONE) return sqlFailure(db_.lastError(rc, "insert"));
             outcome.versions[i] = 1;
         } else if (c.kind == StoreChange::Kind::Update) {

@@ -130,6 +130,30 @@ TEST_F(CompoundIndexTest, AStoreMadeBeforeTheIndexGetsItWhenOpened) {
     EXPECT_EQ(countRows("SELECT COUNT(*) FROM Page"), 6);
 }
 
+TEST_F(CompoundIndexTest, OnlyATableSharedByEntitiesIndexesTheEntityColumn) {
+    auto model = pageModel(false);
+    model->addEntity("Note").addAttribute("text", AttributeType::String);
+    Stack s(model);
+    ASSERT_FALSE(s.error);
+    fill(s, 4);
+    struct Case {
+        const char* index;
+        long long expected;
+    };
+    for (Case c : {Case{"pf_idx_Page_ent", 1}, Case{"pf_idx_Note_ent", 0}}) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(countRows(std::string("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '") +
+                            c.index + "'"),
+                  c.expected);
+    }
+    // Sub-entity fetches on the shared table still tell the rows apart.
+    s.run([&] {
+        auto videos = s.context->executeFetchRequest(*FetchRequest::fetchRequestWithEntityName("VideoPage"));
+        ASSERT_TRUE(videos);
+        EXPECT_EQ(videos->size(), 4u);
+    });
+}
+
 TEST_F(CompoundIndexTest, AnIndexOverAnUnknownOrTransientAttributeIsRefused) {
     for (const char* name : {"nosuch", "note"}) {
         SCOPED_TRACE(name);
