@@ -16,8 +16,8 @@ using Kesp::RemoteAccessClientStream;
 namespace {
 
 /// Completes the reads of its streams on a thread of its own, as the ICE
-/// engine does: one pending read per stream, completed again as soon as the
-/// reader asks for the next one.
+/// engine does: one pending read per stream, completed with no lock held, as
+/// soon as the reader asks for it.
 class CompletingThread {
 public:
     struct Read {
@@ -28,33 +28,34 @@ public:
     CompletingThread() : thread_([this] { run(); }) {}
     ~CompletingThread() {
         {
-            std::lock_guard<std::recursive_mutex> l(mutex_);
+            std::lock_guard<std::mutex> l(mutex_);
             stop_ = true;
         }
         wake_.notify_all();
         thread_.join();
     }
 
-    // A completion runs with the mutex held: a stream's close waits it out,
-    // as the engine's own stream does once it is deleted.
     void ask(Read* slot, void* buffer, IStreamReadHandler* handler) {
         {
-            std::lock_guard<std::recursive_mutex> l(mutex_);
+            std::lock_guard<std::mutex> l(mutex_);
             slot->handler = handler;
             slot->buffer = buffer;
             pending_.push_back(slot);
         }
         wake_.notify_all();
     }
-    void forget(Read* slot) {
-        std::lock_guard<std::recursive_mutex> l(mutex_);
+    /// A cancel or close does not wait for a completion under way; a deleted
+    /// stream does, as the engine's own stream outlives its last delivery.
+    void forget(Read* slot, bool waitOut) {
+        std::unique_lock<std::mutex> l(mutex_);
         slot->handler = nullptr;
         std::erase(pending_, slot);
+        if (waitOut) wake_.wait(l, [&] { return running_ != slot; });
     }
 
 private:
     void run() {
-        std::unique_lock<std::recursive_mutex> l(mutex_);
+        std::unique_lock<std::mutex> l(mutex_);
         for (;;) {
             wake_.wait(l, [this] { return stop_ || !pending_.empty(); });
             if (stop_) return;
@@ -62,13 +63,19 @@ private:
             pending_.erase(pending_.begin());
             IStreamReadHandler* handler = slot->handler;
             slot->handler = nullptr;
+            running_ = slot;
+            l.unlock();
             if (handler != nullptr) handler->readData(slot->buffer, 16);
+            l.lock();
+            running_ = nullptr;
+            wake_.notify_all();
         }
     }
 
-    std::recursive_mutex mutex_;
-    std::condition_variable_any wake_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
     std::vector<Read*> pending_;
+    Read* running_ = nullptr;
     bool stop_ = false;
     std::thread thread_;
 };
@@ -76,17 +83,17 @@ private:
 class ThreadedInner : public IStream {
 public:
     explicit ThreadedInner(CompletingThread& engine) : engine_(engine) {}
-    ~ThreadedInner() override { engine_.forget(&read_); }
+    ~ThreadedInner() override { engine_.forget(&read_, true); }
     int64_t writeData(const void*, int64_t length) override { return length; }
     void asyncReadData(void* buffer, int64_t size, IStreamReadHandler* handler) override {
         if (buffer == nullptr && size == 0) {
-            engine_.forget(&read_);
+            engine_.forget(&read_, false);
             return;
         }
         engine_.ask(&read_, buffer, handler);
     }
     int32_t close() override {
-        engine_.forget(&read_);
+        engine_.forget(&read_, false);
         return 0;
     }
     void detachFromCurrentThread() override {}
