@@ -138,14 +138,33 @@ void tqStunnedTcp::dispatchIncomingData() {
             pendingHandler_ = nullptr;
             pendingBuffer_ = nullptr;
             pendingLength_ = -1;
+            delivered_.lock();
+            ++delivering_;
+            deliverer_ = std::this_thread::get_id();
+            delivered_.unlock();
         }
         handler->readData(buffer, count);
+        delivered_.lock();
+        if (--delivering_ == 0) {
+            deliverer_ = std::thread::id();
+            delivered_.broadcast();
+        }
+        delivered_.unlock();
     }
+}
+
+void tqStunnedTcp::waitDelivered() {
+    // The engine's completions run on its thread: a reader cancelled or closed
+    // from another one is let go only once the completion it is in returns.
+    delivered_.lock();
+    while (delivering_ > 0 && deliverer_ != std::this_thread::get_id()) delivered_.wait();
+    delivered_.unlock();
 }
 
 void tqStunnedTcp::asyncReadData(void* buffer, int64_t size, IStreamReadHandler* handler) {
     bool kick = false;
     bool refuse = false;
+    bool cancelled = false;
     {
         MutexLocker lock(stateMutex_);
         if (state_ == Connected) {
@@ -154,20 +173,27 @@ void tqStunnedTcp::asyncReadData(void* buffer, int64_t size, IStreamReadHandler*
                 pendingHandler_ = nullptr;
                 pendingBuffer_ = nullptr;
                 pendingLength_ = -1;
-                return;
-            }
-            pendingHandler_ = handler;
-            pendingBuffer_ = buffer;
-            pendingLength_ = size;
-            if (kickPending_) {
-                kickPending_ = false;
-                Logger::Warning("asyncReadData", "PseudoTCP Sending kick event\n");
-                kick = true;
+                cancelled = true;
+            } else {
+                pendingHandler_ = handler;
+                pendingBuffer_ = buffer;
+                pendingLength_ = size;
+                if (kickPending_) {
+                    kickPending_ = false;
+                    Logger::Warning("asyncReadData", "PseudoTCP Sending kick event\n");
+                    kick = true;
+                }
             }
         } else {
             Logger::Warning("asyncReadData", "PseudoTCP Trying to async read while not connected!\n");
-            refuse = true;
+            // A cancel: nothing is pending, but the last completion may still run.
+            cancelled = buffer == nullptr || size <= 0 || handler == nullptr;
+            refuse = !cancelled;
         }
+    }
+    if (cancelled) {
+        waitDelivered();
+        return;
     }
     if (kick && owner_ != nullptr) Application::PostEvent(owner_, new Event(kKickEventType));
     if (refuse && handler != nullptr) handler->readData(nullptr, -1);
@@ -231,7 +257,18 @@ void tqStunnedTcp::OnTcpClosed(IPseudoTcp*, uint32_t error) {
         }
     }
     wakeWriters();
-    if (handler != nullptr) handler->readData(nullptr, -1);
+    if (handler == nullptr) return;
+    delivered_.lock();
+    ++delivering_;
+    deliverer_ = std::this_thread::get_id();
+    delivered_.unlock();
+    handler->readData(nullptr, -1);
+    delivered_.lock();
+    if (--delivering_ == 0) {
+        deliverer_ = std::thread::id();
+        delivered_.broadcast();
+    }
+    delivered_.unlock();
 }
 
 IPseudoTcpNotify::WriteResult tqStunnedTcp::TcpWritePacket(IPseudoTcp*, const char* buffer, size_t length) {
@@ -268,6 +305,7 @@ void tqStunnedTcp::Log(int level, const char* format, va_list args) {
 
 int32_t tqStunnedTcp::close() {
     shutDownProtocol();
+    waitDelivered();
     return 0;
 }
 

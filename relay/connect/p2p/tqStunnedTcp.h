@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 namespace Kesp {
 
@@ -67,6 +68,8 @@ public:
 
 private:
     void shutDownProtocol();
+    /// Returns once no completion runs on another thread: its reader may go.
+    void waitDelivered();
     void wakeWriters();
 
     IPseudoTcp* tcp_ = nullptr;  // guarded by socketMutex_
@@ -87,6 +90,10 @@ private:
     std::atomic<bool> readable_{false};  // set by the protocol during one injection round
     uint64_t writeGeneration_ = 0;       // guarded by writeCond_: bumped on each room-to-write
     stunnedTrampoline* trampoline_;
+    // The completion being handed to a reader, with no other lock held.
+    Cond delivered_;
+    int delivering_ = 0;          // guarded by delivered_
+    std::thread::id deliverer_;   // guarded by delivered_
 };
 
 }  // namespace Kesp

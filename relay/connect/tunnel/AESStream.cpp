@@ -43,10 +43,12 @@ int64_t AESStream::writeData(const void* data, int64_t length) {
 
 void AESStream::asyncReadData(void* buffer, int64_t size, IStreamReadHandler* handler) {
     if (buffer == nullptr && size == 0) {
+        // The underlying stream first: its completion under way on another
+        // thread is over once it returns, and only then are these let go.
+        underlying_->asyncReadData(nullptr, 0, this);
         clientHandler_ = nullptr;
         clientBuffer_ = nullptr;
         clientBufferSz_ = 0;
-        underlying_->asyncReadData(nullptr, 0, this);
         return;
     }
     KESP_ASSERT(!(size & (kBlockSize - 1)));
@@ -95,10 +97,11 @@ void AESStream::readData(void* data, int64_t length) {
 
 int32_t AESStream::close() {
     Logger::Message(kTag, "Closing stream !");
+    const int32_t result = underlying_->close();  // first, as for a cancel
     clientHandler_ = nullptr;
     clientBuffer_ = nullptr;
     clientBufferSz_ = 0;
-    return underlying_->close();
+    return result;
 }
 
 }  // namespace Kesp
