@@ -281,28 +281,47 @@ std::string SQLiteStore::selectList(const TableLayout& table, const std::string&
     return out;
 }
 
+// A NULL reads as 0, 0.0, a null text pointer or no bytes, so the column's
+// type is asked only when the value read is one of those.
 Value SQLiteStore::decodeAttribute(Statement& st, int column, const AttributeDescription& attribute) {
-    if (st.isNull(column)) return {};
     switch (attribute.attributeType()) {
         case AttributeType::Integer16:
         case AttributeType::Integer32:
-        case AttributeType::Integer64:
-            return Value(st.integer(column));
-        case AttributeType::Boolean:
-            return Value(st.integer(column) != 0);
+        case AttributeType::Integer64: {
+            long long v = st.integer(column);
+            if (v == 0 && st.isNull(column)) return {};
+            return Value(v);
+        }
+        case AttributeType::Boolean: {
+            long long v = st.integer(column);
+            if (v == 0 && st.isNull(column)) return {};
+            return Value(v != 0);
+        }
         case AttributeType::Double:
-        case AttributeType::Float:
-            return Value(st.real(column));
-        case AttributeType::Date:
-            return Value(Date(st.real(column)));
-        case AttributeType::String:
-            return Value(st.text(column));
+        case AttributeType::Float: {
+            double v = st.real(column);
+            if (v == 0.0 && st.isNull(column)) return {};
+            return Value(v);
+        }
+        case AttributeType::Date: {
+            double v = st.real(column);
+            if (v == 0.0 && st.isNull(column)) return {};
+            return Value(Date(v));
+        }
+        case AttributeType::String: {
+            auto p = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), column));
+            if (!p) return st.isNull(column) ? Value() : Value(std::string());
+            return Value(std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st.get(), column))));
+        }
         case AttributeType::Binary:
-            return Value(st.blob(column));
         case AttributeType::Transformable: {
-            Data archive = st.blob(column);
-            if (attribute.allowedClasses().empty()) return KeyedUnarchiver::unarchivedValue(archive);
-            return KeyedUnarchiver::unarchivedObjectOfClasses(attribute.allowedClasses(), archive);
+            auto p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st.get(), column));
+            auto n = static_cast<std::size_t>(sqlite3_column_bytes(st.get(), column));
+            if (n == 0 && st.isNull(column)) return {};
+            Data bytes = p ? Data(p, p + n) : Data();
+            if (attribute.attributeType() == AttributeType::Binary) return Value(std::move(bytes));
+            if (attribute.allowedClasses().empty()) return KeyedUnarchiver::unarchivedValue(bytes);
+            return KeyedUnarchiver::unarchivedObjectOfClasses(attribute.allowedClasses(), bytes);
         }
     }
     return {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/foundation/Error.h"
 #include "platform/store/ManagedObjectContext.h"
@@ -61,6 +62,52 @@ TEST_F(ContextTest, EveryAttributeTypeSurvivesTheFileAndAnotherCoordinator) {
         EXPECT_TRUE(blank->valueForKey("title").isNone());
         EXPECT_EQ(blank->valueForKey("selected"), Value(false)) << "default value";
         EXPECT_TRUE(std::dynamic_pointer_cast<TestItem>(item));
+    });
+}
+
+TEST_F(ContextTest, NilZeroAndEmptyStayApartForEveryAttributeType) {
+    struct Case {
+        const char* key;
+        Value zero;
+    };
+    const std::vector<Case> cases = {
+        {"title", Value(std::string())}, {"size", Value(0LL)},      {"rating", Value(0.0)},
+        {"selected", Value(false)},      {"created", Value(Date(0))}, {"payload", Value(Data())},
+        {"info", Value(0)},              {"info", Value(Array{})},
+    };
+    {
+        Stack s;
+        ASSERT_FALSE(s.error) << s.error->description();
+        s.run([&] {
+            for (std::size_t i = 0; i < cases.size(); ++i) {
+                auto nil = s.context->insertNewObjectForEntityForName("Item");
+                nil->setValueForKey(Value(static_cast<long long>(2 * i)), "idx");
+                nil->setValueForKey(Value(), cases[i].key);
+                auto zero = s.context->insertNewObjectForEntityForName("Item");
+                zero->setValueForKey(Value(static_cast<long long>(2 * i + 1)), "idx");
+                zero->setValueForKey(cases[i].zero, cases[i].key);
+            }
+            ErrorPtr error;
+            ASSERT_TRUE(s.context->save(&error)) << error->description();
+        });
+    }
+    Stack s;
+    s.run([&] {
+        auto r = request("Item");
+        r->setSortDescriptors({SortDescriptor("idx", true)});
+        auto items = s.context->executeFetchRequest(*r);
+        ASSERT_TRUE(items);
+        ASSERT_EQ(items->size(), 2 * cases.size());
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].key);
+            EXPECT_TRUE((*items)[2 * i]->valueForKey(cases[i].key).isNone());
+            EXPECT_EQ((*items)[2 * i]->valueForKey("idx").integerValue(), static_cast<long long>(2 * i))
+                << "a non-zero integer beside a nil reads as itself";
+            Value zero = (*items)[2 * i + 1]->valueForKey(cases[i].key);
+            EXPECT_FALSE(zero.isNone());
+            EXPECT_EQ(zero, cases[i].zero);
+        }
+        EXPECT_EQ((*items)[0]->valueForKey("idx"), Value(0LL)) << "a non-optional zero is no nil";
     });
 }
 
