@@ -271,15 +271,15 @@ TEST_F(MuxerEngineTest, ALinkWithoutStreamTrafficClosesAtTheNinetyFirstTick) {
     muxer_->stopLink();  // its threads end before the log capture does
 }
 
-TEST_F(MuxerEngineTest, AStreamWriteBlockedByAnEmptyPoolLeavesPingsGoingOut) {
-    Kesp::ManualTimeSource& clock = installManualClock();
+namespace {
+
+/// A device that answers the start, pings and stream opens, and records what
+/// reached it after the start: "data#SIZE" for stream frames, the admin
+/// command (with the count for pings) otherwise.
+struct RecordingPeer {
     std::mutex mutex;
-    std::vector<std::string> seen;  // what reached the far side after the start
-    auto saw = [&](const std::string& what) {
-        std::lock_guard<std::mutex> l(mutex);
-        return std::find(seen.begin(), seen.end(), what) != seen.end();
-    };
-    kesptest::FakePeer peer([&](Conn& conn, int) {
+    std::vector<std::string> seen;
+    kesptest::FakePeer peer{[this](Conn& conn, int) {
         if (readAdmin(conn).command != "STRQ") return;
         conn.write(strr(0));
         for (;;) {
@@ -304,7 +304,24 @@ TEST_F(MuxerEngineTest, AStreamWriteBlockedByAnEmptyPoolLeavesPingsGoingOut) {
             seen.push_back(what);
             if (what == "CLSQ") return;
         }
-    });
+    }};
+    bool saw(const std::string& what) {
+        std::lock_guard<std::mutex> l(mutex);
+        return std::find(seen.begin(), seen.end(), what) != seen.end();
+    }
+    size_t count() {
+        std::lock_guard<std::mutex> l(mutex);
+        return seen.size();
+    }
+};
+
+}  // namespace
+
+TEST_F(MuxerEngineTest, AStreamWriteBlockedByAnEmptyPoolLeavesPingsGoingOut) {
+    Kesp::ManualTimeSource& clock = installManualClock();
+    RecordingPeer device;
+    auto& peer = device.peer;
+    auto saw = [&](const std::string& what) { return device.saw(what); };
     link_ = connectTo(peer.port());
     makeMuxer();
     ASSERT_TRUE(muxer_->startLinkTx(link_));
@@ -337,37 +354,9 @@ TEST_F(MuxerEngineTest, AStreamWriteBlockedByAnEmptyPoolLeavesPingsGoingOut) {
 
 TEST_F(MuxerEngineTest, StreamFramesThatFillThePoolBehindASlowLinkLetAPingGoAheadOfThem) {
     Kesp::ManualTimeSource& clock = installManualClock();
-    std::mutex mutex;
-    std::vector<std::string> seen;  // what reached the far side after the start
-    auto count = [&] {
-        std::lock_guard<std::mutex> l(mutex);
-        return seen.size();
-    };
-    kesptest::FakePeer peer([&](Conn& conn, int) {
-        if (readAdmin(conn).command != "STRQ") return;
-        conn.write(strr(0));
-        for (;;) {
-            kesptest::MuxFrame f;
-            if (!readFrame(conn, f)) return;
-            std::string what;
-            if (f.slot != 0) {
-                what = "data#" + std::to_string(f.payload.size());
-            } else {
-                MuxAdmin a = kesptest::muxAdmin(f);
-                what = a.command;
-                if (a.command == "ECPI") {
-                    what += ":" + std::to_string(recordU32(a, "COUN"));
-                    conn.write(pong(recordU32(a, "COUN")));
-                } else if (a.command == "CNTQ") {
-                    using namespace kesptest;
-                    conn.write(muxAdminFrame(
-                        "CNTR", cat({tlvU32("STTS", 0), tlvU16("SLOT", 5), tlvU32("ID  ", recordU32(a, "ID  "))})));
-                }
-            }
-            std::lock_guard<std::mutex> l(mutex);
-            seen.push_back(what);
-        }
-    });
+    RecordingPeer device;
+    auto& peer = device.peer;
+    auto count = [&] { return device.count(); };
     link_ = connectTo(peer.port());
     gated_ = std::make_unique<GatedLink>(link_);
     makeMuxer();
@@ -404,8 +393,8 @@ TEST_F(MuxerEngineTest, StreamFramesThatFillThePoolBehindASlowLinkLetAPingGoAhea
     std::vector<std::string> expected{"ECPI:1", "CNTQ", "data#" + std::to_string(payload), "ECPI:2"};
     expected.insert(expected.end(), size_t(frames - 1), "data#" + std::to_string(payload));
     {
-        std::lock_guard<std::mutex> l(mutex);
-        EXPECT_EQ(seen, expected);  // the ping went ahead of every queued frame
+        std::lock_guard<std::mutex> l(device.mutex);
+        EXPECT_EQ(device.seen, expected);  // the ping went ahead of every queued frame
     }
     EXPECT_EQ(muxer_->state(), Kesp::tqMuxer::kStarted);
     s->close();
