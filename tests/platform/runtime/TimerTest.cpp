@@ -160,6 +160,9 @@ TEST_F(TimerTest, SetFireDateMovesTheNextFire) {
     pf::test::advance(12);
     // From 1 s on, every 10 s: 1, 11.
     EXPECT_THAT(log_, ElementsAre(Pair("tick", 1.0), Pair("tick", 11.0)));
+    // The suite's cases share the main loop: a repeating timer left there
+    // would tick into the next case's fixture.
+    timer->invalidate();
 }
 
 TEST_F(TimerTest, FireCallsAtOnceAndEndsAOneShotTimer) {
