@@ -65,18 +65,24 @@ void FakeMuxDevice::Outbound::close() {
         plain_.clear();
         ciphered_.clear();
     }
-    changed_.notify_all();
+    plainRoom_.notify_all();
+    plainReady_.notify_all();
+    cipheredReady_.notify_all();
     if (cipher_.joinable() && cipher_.get_id() != std::this_thread::get_id()) cipher_.join();
     if (writer_.joinable() && writer_.get_id() != std::this_thread::get_id()) writer_.join();
 }
 
 bool FakeMuxDevice::Outbound::send(Bytes frames, bool bounded) {
     std::unique_lock<std::mutex> l(mutex_);
-    if (bounded) changed_.wait(l, [&] { return !open_ || plainBytes_ < kQueuedBound; });
+    if (bounded) plainRoom_.wait(l, [&] { return !open_ || plainBytes_ < kQueuedBound; });
     if (!open_) return false;
     plainBytes_ += frames.size();
     plain_.push_back(std::move(frames));
-    changed_.notify_all();
+    // Each taken batch wakes one waiting stream; room left passes the wake on.
+    const bool room = plainBytes_ < kQueuedBound;
+    l.unlock();
+    plainReady_.notify_one();
+    if (bounded && room) plainRoom_.notify_one();
     return true;
 }
 
@@ -96,24 +102,25 @@ Bytes FakeMuxDevice::Outbound::buffer(size_t size) {
 void FakeMuxDevice::Outbound::cipherRun() {
     std::unique_lock<std::mutex> l(mutex_);
     for (;;) {
-        changed_.wait(l, [&] { return !open_ || (!plain_.empty() && cipheredBytes_ < kQueuedBound); });
+        plainReady_.wait(l, [&] { return !open_ || (!plain_.empty() && cipheredBytes_ < kQueuedBound); });
         if (!open_) return;
         Bytes b = std::move(plain_.front());
         plain_.pop_front();
         plainBytes_ -= b.size();
-        changed_.notify_all();
         l.unlock();
+        plainRoom_.notify_one();
         const bool ok = channel_.encipherInPlace(b);
         l.lock();
         if (!ok) {
             open_ = false;
-            changed_.notify_all();
+            plainRoom_.notify_all();
+            cipheredReady_.notify_all();
             return;
         }
         if (!open_) return;
         cipheredBytes_ += b.size();
         ciphered_.push_back(std::move(b));
-        changed_.notify_all();
+        cipheredReady_.notify_one();
     }
 }
 
@@ -140,7 +147,7 @@ void FakeMuxDevice::Outbound::writeRun() {
     std::vector<Bytes> batch;
     std::unique_lock<std::mutex> l(mutex_);
     for (;;) {
-        changed_.wait(l, [&] { return !open_ || !ciphered_.empty(); });
+        cipheredReady_.wait(l, [&] { return !open_ || !ciphered_.empty(); });
         if (!open_) return;
         // Whatever is ready goes out in one system call.
         size_t bytes = 0;
@@ -158,13 +165,14 @@ void FakeMuxDevice::Outbound::writeRun() {
             open_ = false;
             plain_.clear();
             ciphered_.clear();
-            changed_.notify_all();
+            plainRoom_.notify_all();
+            plainReady_.notify_all();
             return;
         }
         for (Bytes& b : batch)
             if (spare_.size() < 8) spare_.push_back(std::move(b));
         batch.clear();
-        changed_.notify_all();
+        plainReady_.notify_one();  // room for the cipher's next
     }
 }
 

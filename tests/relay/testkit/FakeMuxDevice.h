@@ -55,7 +55,8 @@ private:
         bool writeAll(std::vector<Bytes>& pieces);
         TunnelChannel& channel_;
         std::mutex mutex_;
-        std::condition_variable changed_;
+        // One each, so a stage wakes only the stage that waits for it.
+        std::condition_variable plainRoom_, plainReady_, cipheredReady_;
         std::deque<Bytes> plain_, ciphered_;
         size_t plainBytes_ = 0, cipheredBytes_ = 0;
         bool open_ = true;
