@@ -14,6 +14,15 @@ namespace {
 
 class ContextTest : public StoreTest {};
 
+/// What the store holds, in "idx" order; nothing when the fetch fails.
+std::vector<ManagedObjectPtr> itemsInIdxOrder(Stack& s) {
+    auto r = request("Item");
+    r->setSortDescriptors({SortDescriptor("idx", true)});
+    auto items = s.context->executeFetchRequest(*r);
+    EXPECT_TRUE(items);
+    return items.value_or(std::vector<ManagedObjectPtr>{});
+}
+
 TEST_F(ContextTest, EveryAttributeTypeSurvivesTheFileAndAnotherCoordinator) {
     Data payload{0, 1, 2, 255};
     Data empty;
@@ -41,12 +50,9 @@ TEST_F(ContextTest, EveryAttributeTypeSurvivesTheFileAndAnotherCoordinator) {
     }
     Stack s;
     s.run([&] {
-        auto r = request("Item");
-        r->setSortDescriptors({SortDescriptor("idx", true)});
-        auto items = s.context->executeFetchRequest(*r);
-        ASSERT_TRUE(items);
-        ASSERT_EQ(items->size(), 2u);
-        auto& item = (*items)[1];
+        const auto items = itemsInIdxOrder(s);
+        ASSERT_EQ(items.size(), 2u);
+        auto& item = items[1];
         EXPECT_EQ(item->valueForKey("title"), Value("title"));
         EXPECT_EQ(item->valueForKey("idx").integerValue(), 7);
         EXPECT_EQ(item->valueForKey("size").integerValue(), 1LL << 40);
@@ -57,7 +63,7 @@ TEST_F(ContextTest, EveryAttributeTypeSurvivesTheFileAndAnotherCoordinator) {
         EXPECT_EQ(item->valueForKey("payload"), Value(payload));
         EXPECT_EQ(item->valueForKey("info"), Value(Dictionary{{"a", Array{1, "two"}}}));
         EXPECT_TRUE(item->valueForKey("note").isNone()) << "transient values are not stored";
-        auto& blank = (*items)[0];
+        auto& blank = items[0];
         EXPECT_TRUE(blank->valueForKey("payload").isData()) << "empty data stays data, not nil";
         EXPECT_TRUE(blank->valueForKey("title").isNone());
         EXPECT_EQ(blank->valueForKey("selected"), Value(false)) << "default value";
@@ -93,21 +99,18 @@ TEST_F(ContextTest, NilZeroAndEmptyStayApartForEveryAttributeType) {
     }
     Stack s;
     s.run([&] {
-        auto r = request("Item");
-        r->setSortDescriptors({SortDescriptor("idx", true)});
-        auto items = s.context->executeFetchRequest(*r);
-        ASSERT_TRUE(items);
-        ASSERT_EQ(items->size(), 2 * cases.size());
+        const auto items = itemsInIdxOrder(s);
+        ASSERT_EQ(items.size(), 2 * cases.size());
         for (std::size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE(cases[i].key);
-            EXPECT_TRUE((*items)[2 * i]->valueForKey(cases[i].key).isNone());
-            EXPECT_EQ((*items)[2 * i]->valueForKey("idx").integerValue(), static_cast<long long>(2 * i))
+            EXPECT_TRUE(items[2 * i]->valueForKey(cases[i].key).isNone());
+            EXPECT_EQ(items[2 * i]->valueForKey("idx").integerValue(), static_cast<long long>(2 * i))
                 << "a non-zero integer beside a nil reads as itself";
-            Value zero = (*items)[2 * i + 1]->valueForKey(cases[i].key);
+            Value zero = items[2 * i + 1]->valueForKey(cases[i].key);
             EXPECT_FALSE(zero.isNone());
             EXPECT_EQ(zero, cases[i].zero);
         }
-        EXPECT_EQ((*items)[0]->valueForKey("idx"), Value(0LL)) << "a non-optional zero is no nil";
+        EXPECT_EQ(items[0]->valueForKey("idx"), Value(0LL)) << "a non-optional zero is no nil";
     });
 }
 
