@@ -254,14 +254,17 @@ void tqStunnedTcp::OnTcpClosed(IPseudoTcp*, uint32_t error) {
             pendingHandler_ = nullptr;
             pendingBuffer_ = nullptr;
             pendingLength_ = -1;
+            if (handler != nullptr) {
+                // Counted with the taking, so a cancel or close from now on waits for it.
+                delivered_.lock();
+                ++delivering_;
+                deliverer_ = std::this_thread::get_id();
+                delivered_.unlock();
+            }
         }
     }
     wakeWriters();
     if (handler == nullptr) return;
-    delivered_.lock();
-    ++delivering_;
-    deliverer_ = std::this_thread::get_id();
-    delivered_.unlock();
     handler->readData(nullptr, -1);
     delivered_.lock();
     if (--delivering_ == 0) {

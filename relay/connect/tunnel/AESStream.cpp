@@ -45,10 +45,12 @@ void AESStream::asyncReadData(void* buffer, int64_t size, IStreamReadHandler* ha
     if (buffer == nullptr && size == 0) {
         // The underlying stream first: its completion under way on another
         // thread is over once it returns, and only then are these let go.
+        ++cancelling_;
         underlying_->asyncReadData(nullptr, 0, this);
         clientHandler_ = nullptr;
         clientBuffer_ = nullptr;
         clientBufferSz_ = 0;
+        --cancelling_;
         return;
     }
     KESP_ASSERT(!(size & (kBlockSize - 1)));
@@ -79,6 +81,9 @@ void AESStream::readData(void* data, int64_t length) {
     }
     received_ += length;
     if ((received_ & (kBlockSize - 1)) != 0) {
+        // The rest of the block is not asked for once the read is being
+        // cancelled: that read would outlive the cancel.
+        if (cancelling_.load() > 0) return;
         underlying_->asyncReadData(rx_.data() + received_, kBlockSize - (received_ & (kBlockSize - 1)), this);
         return;
     }

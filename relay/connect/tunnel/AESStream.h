@@ -2,6 +2,7 @@
 
 #include "relay/connect/tunnel/ICipheredStream.h"
 
+#include <atomic>
 #include <memory>
 
 namespace Kesp {
@@ -36,6 +37,8 @@ private:
     uint8_t* clientBuffer_ = nullptr;
     int64_t clientBufferSz_ = 0;
     int64_t received_ = 0;
+    // Cancels under way: a completion they wait out asks for no more bytes.
+    std::atomic<int> cancelling_{0};
 };
 
 }  // namespace Kesp

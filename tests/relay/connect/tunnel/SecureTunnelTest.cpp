@@ -233,3 +233,46 @@ TEST(AESStream, AWriteToADetachedStreamGivesUpAfterBoundedRetries) {
     EXPECT_EQ(aes.writeData(data.data(), 32), -1);
     ::close(fds[1]);
 }
+
+namespace {
+
+// A lower stream whose cancel waits out the completion already under way, as
+// the pseudo-TCP stream's does; here that completion brings part of a block.
+struct CancelWaitsOutACompletion : Kesp::IStream {
+    Kesp::IStreamReadHandler* pending = nullptr;
+    void* buffer = nullptr;
+    Bytes inFlight;
+    int reads = 0;
+    int64_t writeData(const void*, int64_t length) override { return length; }
+    void asyncReadData(void* into, int64_t size, Kesp::IStreamReadHandler* handler) override {
+        if (into != nullptr && size > 0 && handler != nullptr) {
+            pending = handler;
+            buffer = into;
+            ++reads;
+            return;
+        }
+        Kesp::IStreamReadHandler* completing = pending;
+        pending = nullptr;
+        if (completing == nullptr) return;
+        std::copy(inFlight.begin(), inFlight.end(), static_cast<uint8_t*>(buffer));
+        completing->readData(buffer, static_cast<int64_t>(inFlight.size()));
+    }
+    int32_t close() override { return 0; }
+};
+
+}  // namespace
+
+TEST(AESStream, ACancelThatWaitsOutAPartialBlockLeavesNoReadPending) {
+    auto* lower = new CancelWaitsOutACompletion;
+    lower->inFlight = Bytes(5, 0x33);
+    const Bytes key(32, 7);
+    Kesp::AESStream aes(lower, key.data(), 32);
+    Collector reader;
+    uint8_t buffer[64];
+    aes.asyncReadData(buffer, sizeof buffer, &reader);
+    ASSERT_EQ(lower->reads, 1);
+    aes.asyncReadData(nullptr, 0, nullptr);
+    EXPECT_EQ(lower->pending, nullptr) << "the completion asked for the rest of its block after the cancel";
+    EXPECT_EQ(lower->reads, 1);
+    EXPECT_EQ(reader.calls, 0);
+}
