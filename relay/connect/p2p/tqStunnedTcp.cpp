@@ -138,19 +138,27 @@ void tqStunnedTcp::dispatchIncomingData() {
             pendingHandler_ = nullptr;
             pendingBuffer_ = nullptr;
             pendingLength_ = -1;
-            delivered_.lock();
-            ++delivering_;
-            deliverer_ = std::this_thread::get_id();
-            delivered_.unlock();
+            beginDelivery();
         }
         handler->readData(buffer, count);
-        delivered_.lock();
-        if (--delivering_ == 0) {
-            deliverer_ = std::thread::id();
-            delivered_.broadcast();
-        }
-        delivered_.unlock();
+        endDelivery();
     }
+}
+
+void tqStunnedTcp::beginDelivery() {
+    delivered_.lock();
+    ++delivering_;
+    deliverer_ = std::this_thread::get_id();
+    delivered_.unlock();
+}
+
+void tqStunnedTcp::endDelivery() {
+    delivered_.lock();
+    if (--delivering_ == 0) {
+        deliverer_ = std::thread::id();
+        delivered_.broadcast();
+    }
+    delivered_.unlock();
 }
 
 void tqStunnedTcp::waitDelivered() {
@@ -254,24 +262,14 @@ void tqStunnedTcp::OnTcpClosed(IPseudoTcp*, uint32_t error) {
             pendingHandler_ = nullptr;
             pendingBuffer_ = nullptr;
             pendingLength_ = -1;
-            if (handler != nullptr) {
-                // Counted with the taking, so a cancel or close from now on waits for it.
-                delivered_.lock();
-                ++delivering_;
-                deliverer_ = std::this_thread::get_id();
-                delivered_.unlock();
-            }
+            // Counted with the taking, so a cancel or close from now on waits for it.
+            if (handler != nullptr) beginDelivery();
         }
     }
     wakeWriters();
     if (handler == nullptr) return;
     handler->readData(nullptr, -1);
-    delivered_.lock();
-    if (--delivering_ == 0) {
-        deliverer_ = std::thread::id();
-        delivered_.broadcast();
-    }
-    delivered_.unlock();
+    endDelivery();
 }
 
 IPseudoTcpNotify::WriteResult tqStunnedTcp::TcpWritePacket(IPseudoTcp*, const char* buffer, size_t length) {

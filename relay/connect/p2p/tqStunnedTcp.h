@@ -68,6 +68,10 @@ public:
 
 private:
     void shutDownProtocol();
+    // A completion to a reader, counted from where the reader is taken (under
+    // the state lock) until it returns; cancel and close wait for it.
+    void beginDelivery();
+    void endDelivery();
     /// Returns once no completion runs on another thread: its reader may go.
     void waitDelivered();
     void wakeWriters();
