@@ -49,14 +49,28 @@ RelationshipDescription& EntityDescription::addToManyRelationship(std::string na
     return *ownRelationships_.back();
 }
 
+namespace store_internal {
+
+void NameTable::assign(const std::vector<const std::string*>& names) {
+    std::size_t size = 1;
+    while (size < names.size() * 2) size *= 2;
+    slots_.assign(names.empty() ? 0 : size, Slot{});
+    mask_ = size - 1;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        std::size_t i = hash(*names[n]) & mask_;
+        while (slots_[i].index >= 0) i = (i + 1) & mask_;
+        slots_[i] = Slot{names[n]->data(), names[n]->size(), static_cast<int>(n)};
+    }
+}
+
+}  // namespace store_internal
+
 int EntityDescription::attributeIndex(std::string_view name) const {
-    auto it = attributeIndex_.find(name);
-    return it == attributeIndex_.end() ? -1 : it->second;
+    return attributeTable_.find(name);
 }
 
 int EntityDescription::relationshipIndex(std::string_view name) const {
-    auto it = relationshipIndex_.find(name);
-    return it == relationshipIndex_.end() ? -1 : it->second;
+    return relationshipTable_.find(name);
 }
 
 const AttributeDescription* EntityDescription::attributeNamed(std::string_view name) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +19,44 @@ namespace store_internal {
 struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+/// Property name -> index, for the lookup behind every value read or set
+/// by key: open addressing over a power-of-two table whose hash reads only
+/// the length and the first and last eight bytes (names are short
+/// identifiers), so a lookup is a few loads and one compare.
+class NameTable {
+public:
+    /// The names must outlive the table.
+    void assign(const std::vector<const std::string*>& names);
+    int find(std::string_view name) const noexcept {
+        if (slots_.empty()) return -1;
+        for (std::size_t i = hash(name) & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.index < 0) return -1;
+            if (s.size == name.size() && std::memcmp(s.data, name.data(), name.size()) == 0) return s.index;
+        }
+    }
+
+private:
+    struct Slot {
+        const char* data = nullptr;
+        std::size_t size = 0;
+        int index = -1;
+    };
+    static std::size_t hash(std::string_view s) noexcept {
+        std::uint64_t head = 0, tail = 0;
+        if (s.size() >= 8) {
+            std::memcpy(&head, s.data(), 8);
+            std::memcpy(&tail, s.data() + s.size() - 8, 8);
+        } else {
+            for (char c : s) head = (head << 8) | static_cast<unsigned char>(c);
+        }
+        std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ s.size()) * 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
 };
 }  // namespace store_internal
 
@@ -103,6 +143,7 @@ public:
 
 private:
     friend class ManagedObjectModel;
+    friend class ManagedObjectContext;
 
     std::string name_;
     std::string className_;
@@ -119,8 +160,13 @@ private:
     std::vector<const EntityDescription*> subentities_;
     std::vector<const AttributeDescription*> attributes_;
     std::vector<const RelationshipDescription*> relationships_;
+    /// What a new object holds: each attribute's default in its type's form.
+    std::vector<Value> initialValues_;
     std::unordered_map<std::string, int, store_internal::NameHash, std::equal_to<>> attributeIndex_;
     std::unordered_map<std::string, int, store_internal::NameHash, std::equal_to<>> relationshipIndex_;
+    // The same, for lookups once the model is finished.
+    store_internal::NameTable attributeTable_;
+    store_internal::NameTable relationshipTable_;
     int number_ = 0;
     int depth_ = 0;
 };

@@ -212,7 +212,7 @@ bool ManagedObjectContext::saveToParentL(const std::vector<ManagedObjectPtr>& ob
         const EntityDescription& e = *o->entity_;
         auto attributes = e.attributes().size();
         for (std::size_t i = 0; i < attributes; ++i) {
-            if (o->changedAt(i)) parent.setAttributeL(*p, static_cast<int>(i), o->attributes_[i]);
+            if (o->changedAt(i)) parent.setAttributeL(*p, static_cast<int>(i), Value(o->attributes_[i]));
         }
         for (std::size_t r = 0; r < e.relationships().size(); ++r) {
             if (!o->changedAt(attributes + r)) continue;
