@@ -57,21 +57,14 @@ void NameTable::assign(const std::vector<const std::string*>& names) {
     slots_.assign(names.empty() ? 0 : size, Slot{});
     mask_ = size - 1;
     for (std::size_t n = 0; n < names.size(); ++n) {
-        std::size_t i = hash(*names[n]) & mask_;
+        Key k = keyOf(*names[n]);
+        std::size_t i = hash(k) & mask_;
         while (slots_[i].index >= 0) i = (i + 1) & mask_;
-        slots_[i] = Slot{names[n]->data(), names[n]->size(), static_cast<int>(n)};
+        slots_[i] = Slot{k, names[n]->data(), static_cast<int>(n)};
     }
 }
 
 }  // namespace store_internal
-
-int EntityDescription::attributeIndex(std::string_view name) const {
-    return attributeTable_.find(name);
-}
-
-int EntityDescription::relationshipIndex(std::string_view name) const {
-    return relationshipTable_.find(name);
-}
 
 const AttributeDescription* EntityDescription::attributeNamed(std::string_view name) const {
     int i = attributeIndex(name);

@@ -22,37 +22,49 @@ struct NameHash {
 };
 
 /// Property name -> index, for the lookup behind every value read or set
-/// by key: open addressing over a power-of-two table whose hash reads only
-/// the length and the first and last eight bytes (names are short
-/// identifiers), so a lookup is a few loads and one compare.
+/// by key: open addressing over a power-of-two table. Names are short
+/// identifiers, so a name is summed up by its length and its first and last
+/// eight bytes: they make the hash and settle the compare, bytes between
+/// them (names longer than 16) are compared apart.
 class NameTable {
 public:
     /// The names must outlive the table.
     void assign(const std::vector<const std::string*>& names);
     int find(std::string_view name) const noexcept {
         if (slots_.empty()) return -1;
-        for (std::size_t i = hash(name) & mask_;; i = (i + 1) & mask_) {
+        const Key k = keyOf(name);
+        for (std::size_t i = hash(k) & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.index < 0) return -1;
-            if (s.size == name.size() && std::memcmp(s.data, name.data(), name.size()) == 0) return s.index;
+            if (s.key.head == k.head && s.key.tail == k.tail && s.key.size == k.size &&
+                (k.size <= 16 || std::memcmp(s.data + 8, name.data() + 8, k.size - 16) == 0))
+                return s.index;
         }
     }
 
 private:
-    struct Slot {
-        const char* data = nullptr;
+    struct Key {
+        std::uint64_t head = 0, tail = 0;
         std::size_t size = 0;
+    };
+    struct Slot {
+        Key key;
+        const char* data = nullptr;
         int index = -1;
     };
-    static std::size_t hash(std::string_view s) noexcept {
-        std::uint64_t head = 0, tail = 0;
+    static Key keyOf(std::string_view s) noexcept {
+        Key k;
+        k.size = s.size();
         if (s.size() >= 8) {
-            std::memcpy(&head, s.data(), 8);
-            std::memcpy(&tail, s.data() + s.size() - 8, 8);
+            std::memcpy(&k.head, s.data(), 8);
+            std::memcpy(&k.tail, s.data() + s.size() - 8, 8);
         } else {
-            for (char c : s) head = (head << 8) | static_cast<unsigned char>(c);
+            for (char c : s) k.head = (k.head << 8) | static_cast<unsigned char>(c);
         }
-        std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ s.size()) * 0xBF58476D1CE4E5B9ull;
+        return k;
+    }
+    static std::size_t hash(const Key& k) noexcept {
+        std::uint64_t h = (k.head ^ (k.tail * 0x9E3779B97F4A7C15ull) ^ k.size) * 0xBF58476D1CE4E5B9ull;
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
     std::vector<Slot> slots_;
@@ -126,9 +138,9 @@ public:
     const std::vector<const AttributeDescription*>& attributes() const { return attributes_; }
     const std::vector<const RelationshipDescription*>& relationships() const { return relationships_; }
     /// Index into `attributes()`, or -1.
-    int attributeIndex(std::string_view name) const;
+    int attributeIndex(std::string_view name) const { return attributeTable_.find(name); }
     /// Index into `relationships()`, or -1.
-    int relationshipIndex(std::string_view name) const;
+    int relationshipIndex(std::string_view name) const { return relationshipTable_.find(name); }
     const AttributeDescription* attributeNamed(std::string_view name) const;
     const RelationshipDescription* relationshipNamed(std::string_view name) const;
     /// True when this entity is `other` or descends from it.
