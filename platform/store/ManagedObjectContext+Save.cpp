@@ -104,7 +104,8 @@ bool ManagedObjectContext::validateL(const std::vector<ManagedObjectPtr>& object
                 if (!a->isOptional())
                     errors.push_back(validationError(kValidationMissingMandatoryPropertyError, o, a->name(),
                                                      a->name() + " is a required value."));
-            } else if (!store_internal::valueFitsType(v, a->attributeType())) {
+            } else if (!store_internal::isInTypesForm(v, a->attributeType()) &&
+                       !store_internal::valueFitsType(v, a->attributeType())) {
                 errors.push_back(validationError(kManagedObjectValidationError, o, a->name(),
                                                  a->name() + " holds a value that does not fit its type."));
             }

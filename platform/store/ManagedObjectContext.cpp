@@ -300,7 +300,8 @@ void ManagedObjectContext::setAttributeL(ManagedObject& o, int index, Value&& va
     fireFaultL(o);
     const AttributeDescription* a = o.entity_->attributes()[static_cast<std::size_t>(index)];
     // A value that does not fit is kept as given; the save refuses it.
-    store_internal::normalizeForType(value, a->attributeType());
+    if (!store_internal::isInTypesForm(value, a->attributeType()))
+        store_internal::normalizeForType(value, a->attributeType());
     Value& slot = o.attributes_[static_cast<std::size_t>(index)];
     if (slot.type() == value.type() && store_internal::valuesEqual(slot, value)) return;
     if (a->isTransient()) {

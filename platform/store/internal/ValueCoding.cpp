@@ -97,28 +97,9 @@ int compareNumbers(const Value& a, const Value& b) {
 }  // namespace
 
 bool valueFitsType(const Value& value, AttributeType type) {
-    if (!value.hasValue()) return true;
-    // Values in the type's own form, the usual case, answer at once.
-    switch (type) {
-        case AttributeType::Integer16:
-        case AttributeType::Integer32:
-            if (value.type() == Value::Type::Integer) return inRange(value.integerValue(), type);
-            break;
-        case AttributeType::Integer64:
-            if (value.type() == Value::Type::Integer) return true;
-            break;
-        case AttributeType::Boolean:
-        case AttributeType::Double:
-        case AttributeType::Float:
-            if (value.isBool() || value.type() == Value::Type::Real) return true;
-            break;
-        case AttributeType::String:
-            return value.isString();
-        case AttributeType::Date:
-            return value.isDate();
-        default:
-            break;
-    }
+    if (!value.hasValue() || isInTypesForm(value, type)) return true;
+    if ((type == AttributeType::Integer16 || type == AttributeType::Integer32) && value.type() == Value::Type::Integer)
+        return inRange(value.integerValue(), type);
     switch (type) {
         case AttributeType::Integer16:
         case AttributeType::Integer32:
@@ -164,22 +145,7 @@ Value normalizedForType(const Value& value, AttributeType type) {
 }
 
 bool normalizeForType(Value& value, AttributeType type) {
-    // Values already in the type's form, the usual case, pass at once.
-    switch (type) {
-        case AttributeType::String:
-            return !value.hasValue() || value.isString();
-        case AttributeType::Date:
-            return !value.hasValue() || value.isDate();
-        case AttributeType::Integer64:
-        case AttributeType::Double:
-            if (value.type() == (type == AttributeType::Double ? Value::Type::Real : Value::Type::Integer)) return true;
-            break;
-        case AttributeType::Boolean:
-            if (value.isBool()) return true;
-            break;
-        default:
-            break;
-    }
+    if (isInTypesForm(value, type)) return true;
     if (!value.hasValue()) return true;
     if (!valueFitsType(value, type)) return false;
     switch (type) {
