@@ -5,8 +5,9 @@
 # (the sink's MD5 of the file part matches). Prints the median of the pair
 # ratios of throughput with min and max, and each side's peak RSS.
 # Targets: at least 0.9x curl's throughput, engine peak RSS <= 64 MiB.
-# Needs about 1 GiB of free space for the engine's temporary body (the
-# source file is sparse). PELLORAN_BENCH_SIZE_MIB sets another size (1024).
+# The source file is sparse, and the engine reads it in place (its temporary
+# body file holds only the parts around it). PELLORAN_BENCH_SIZE_MIB sets
+# another size (1024).
 # Build first:   bash scripts/build plain --target bench_form_upload_bench
 # Then:          bash bench/form_upload.sh
 set -euo pipefail

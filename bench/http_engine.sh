@@ -54,7 +54,10 @@ print(pairs.load_line(), "| cores:", os.environ.get("PELLORAN_BENCH_CPUS", f"all
 
 def engine_download():
     m = pairs.Measured([bench, "download", large, f"{work}/engine.out"]).check("engine download")
-    if json.loads(m.out)["bytes"] != size: raise SystemExit("engine download incomplete")
+    if json.loads(m.out)["bytes"] != size or os.path.getsize(f"{work}/engine.out") != size:
+        raise SystemExit("engine download incomplete")
+    # Removed outside the timing, as curl's file is: neither side is timed deleting 1 GiB.
+    os.remove(f"{work}/engine.out")
     return m
 def curl_download():
     m = pairs.Measured(["curl", "-sS", "-o", f"{work}/curl.out", large]).check("curl download")

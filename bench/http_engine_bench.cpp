@@ -2,7 +2,8 @@
 // timed from inside (so that the program's start is not counted), printed
 // as one line of JSON. The callbacks run on the main thread as in the app.
 //
-//   bench_http_engine_bench download URL OUT   the file at URL into OUT (removed after)
+//   bench_http_engine_bench download URL OUT   the file at URL into OUT (the script removes it,
+//                                              outside the timing, as it does curl's)
 //   bench_http_engine_bench gets URL N         N small GETs, one after another, kept alive
 
 #include <sys/resource.h>
@@ -57,7 +58,6 @@ int main(int argc, char** argv) {
         if (!runRequest(request)) return 1;
         print(bench::wallSeconds() - wall0, bench::processCpuSeconds() - cpu0,
               static_cast<long long>(request->totalBytesRead()), 1);
-        std::remove(out.c_str());
         return 0;
     }
     if (mode == "gets") {

@@ -6,7 +6,10 @@
 #  2. thumbnails: 1,000 small JPEGs downloaded cold by the downloader (A)
 #     and by `curl --parallel --parallel-max 2` (B) on the same URLs; passes
 #     when A's rate is at least 0.8x B's and A's CPU time per thumbnail is
-#     within 1.5x of curl's.
+#     within 1.5x of curl's: the whole process's (decoding included, which
+#     curl does not do) and the loader's own, that is the whole process's
+#     less the thread CPU time of the decoding calls, which the benchmark
+#     program measures itself.
 # Each runs A B A B for PELLORAN_BENCH_PAIRS pairs (default 5) and prints the
 # median of the pair ratios (B's time over A's: above 1 means we are faster)
 # with min and max. Building is its own step before any measurement
@@ -70,20 +73,24 @@ for n in $(seq 0 999); do echo "$base/thumbs/t$n.jpg"; done >"$work/thumbs.txt"
 : >"$work/curl.cfg"
 for n in $(seq 0 999); do printf 'url = "%s/thumbs/t%d.jpg"\noutput = "/dev/null"\n' "$base" "$n"; done >>"$work/curl.cfg"
 
-# Wall and CPU seconds (user + system) of one command, its output dropped.
+# Wall and CPU seconds (user + system) of one command, and the decoding CPU
+# seconds it reports ("decode_cpu=", 0 when it reports none); its output is
+# kept only for that.
 measure() {
   python3 - "$@" <<'PY'
-import resource, subprocess, sys, time
+import re, resource, subprocess, sys, time
 before = resource.getrusage(resource.RUSAGE_CHILDREN)
 start = time.monotonic()
-done = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+done = subprocess.run(sys.argv[1:], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 wall = time.monotonic() - start
 after = resource.getrusage(resource.RUSAGE_CHILDREN)
 if done.returncode != 0:
     sys.stderr.write(done.stderr.decode(errors="replace"))
     sys.exit(f"{sys.argv[1]} failed with {done.returncode}")
 cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-print(f"{wall:.6f} {cpu:.6f}")
+reported = re.search(rb"decode_cpu=([0-9.]+)", done.stdout)
+decode = float(reported.group(1)) if reported else 0.0
+print(f"{wall:.6f} {cpu:.6f} {decode:.6f}")
 PY
 }
 
@@ -97,26 +104,31 @@ pairs=${PELLORAN_BENCH_PAIRS:-5}
 photo_ratios=()
 thumb_ratios=()
 cpu_ratios=()
+engine_ratios=()
 echo "== photos: 100 x 12 MP, downloader vs djpeg"
 for p in $(seq 1 "$pairs"); do
-  read -r a _ < <(measure "$bench" "$work/photos.txt")
-  read -r b _ < <(measure bash -c djpeg_all)
+  read -r a _ _ < <(measure "$bench" "$work/photos.txt")
+  read -r b _ _ < <(measure bash -c djpeg_all)
   ratio=$(python3 -c "print($b / $a)")
   echo "pair $p: ours ${a}s, djpeg ${b}s, ratio $ratio"
   photo_ratios+=("$ratio")
 done
 echo "== thumbnails: 1,000 cold, downloader vs curl --parallel --parallel-max 2"
 for p in $(seq 1 "$pairs"); do
-  read -r a acpu < <(measure "$bench" "$work/thumbs.txt")
-  read -r b bcpu < <(measure curl -fsS --parallel --parallel-max 2 -K "$work/curl.cfg")
+  read -r a acpu adecode < <(measure "$bench" "$work/thumbs.txt")
+  read -r b bcpu _ < <(measure curl -fsS --parallel --parallel-max 2 -K "$work/curl.cfg")
   ratio=$(python3 -c "print($b / $a)")
   cpu=$(python3 -c "print($acpu / $bcpu)")
-  echo "pair $p: ours ${a}s (cpu ${acpu}s), curl ${b}s (cpu ${bcpu}s), rate ratio $ratio, cpu ratio $cpu"
+  engine=$(python3 -c "print(($acpu - $adecode) / $bcpu)")
+  python3 -c "print(f'pair $p: ours ${a}s, curl ${b}s, rate ratio {$ratio:.3f}; CPU per thumbnail:'
+    f' ours {$acpu * 1000:.0f} us whole process, {($acpu - $adecode) * 1000:.0f} us of it the loader and'
+    f' {$adecode * 1000:.0f} us decoding; curl {$bcpu * 1000:.0f} us; ratios {$cpu:.3f} whole, {$engine:.3f} loader')"
   thumb_ratios+=("$ratio")
   cpu_ratios+=("$cpu")
+  engine_ratios+=("$engine")
 done
 
-python3 - "${photo_ratios[*]}" "${thumb_ratios[*]}" "${cpu_ratios[*]}" <<'PY'
+python3 - "${photo_ratios[*]}" "${thumb_ratios[*]}" "${cpu_ratios[*]}" "${engine_ratios[*]}" <<'PY'
 import statistics, sys
 def summary(name, text, passes, goal):
     r = [float(x) for x in text.split()]
@@ -127,6 +139,9 @@ def summary(name, text, passes, goal):
     return ok
 ok = summary("photo rate vs djpeg", sys.argv[1], lambda m: m >= 0.8, ">= 0.8")
 ok &= summary("thumbnail rate vs curl", sys.argv[2], lambda m: m >= 0.8, ">= 0.8")
-ok &= summary("thumbnail CPU vs curl", sys.argv[3], lambda m: m <= 1.5, "<= 1.5, ours over curl's")
+ok &= summary("thumbnail CPU vs curl, whole process (decoding included; curl decodes nothing)", sys.argv[3],
+              lambda m: m <= 1.5, "<= 1.5, ours over curl's")
+ok &= summary("thumbnail CPU vs curl, loader only (whole process less the decoding calls)", sys.argv[4],
+              lambda m: m <= 1.5, "<= 1.5, ours over curl's")
 sys.exit(0 if ok else 1)
 PY

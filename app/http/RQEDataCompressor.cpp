@@ -88,9 +88,14 @@ std::optional<pf::Data> RQEDataCompressor::compressData(const pf::Data& data, pf
 
 bool RQEDataCompressor::compressDataFromFile(const std::string& sourcePath, const std::string& destinationPath,
                                              pf::ErrorPtr* error) {
+    return compressDataFromStream(nullptr, sourcePath, destinationPath, error);
+}
+
+bool RQEDataCompressor::compressDataFromStream(pf::InputStreamPtr source, const std::string& sourceName,
+                                               const std::string& destinationPath, pf::ErrorPtr* error) {
     auto c = compressor();
-    return rqe::detail::processFile(
-        "Compression", sourcePath, destinationPath, error,
+    return rqe::detail::processStream(
+        "Compression", sourceName, std::move(source), destinationPath, error,
         [&](const std::uint8_t* bytes, std::size_t n, bool last, const rqe::detail::ByteSink& write) {
             pf::ErrorPtr e;
             auto out = c->compressBytes(bytes, n, &e, last);

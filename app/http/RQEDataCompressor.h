@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/InputStream.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
@@ -34,6 +35,10 @@ public:
     /// Writes the gzip of the source file to the destination (replacing it).
     static bool compressDataFromFile(const std::string& sourcePath, const std::string& destinationPath,
                                      pf::ErrorPtr* error);
+    /// The same with the source's bytes read from `source` (named `sourceName` in
+    /// the messages); without a stream, from the file `sourceName`.
+    static bool compressDataFromStream(pf::InputStreamPtr source, const std::string& sourceName,
+                                       const std::string& destinationPath, pf::ErrorPtr* error);
     /// "Compression of data failed with code %ld", code 11.
     static pf::ErrorPtr deflateErrorWithCode(int code);
 

@@ -1,12 +1,15 @@
 // The request body: from memory or a file, built once when the request starts.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "app/http/RQEDataCompressor.h"
 #include "app/http/RQEHTTPRequest.h"
+#include "app/http/detail/RQEBodyPieces.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Home.h"
@@ -21,33 +24,16 @@ std::string temporaryPath() {
     return pf::Home::temporaryDirectory() + pf::UUID().UUIDString();
 }
 
-// Appends the file at `from` to the file at `to` inside the kernel (no pass
-// through user space: a large upload's body file is made at the disk's pace).
-// False, with nothing appended, when the kernel cannot do it for these files.
-bool copyFileToEnd(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    const int out = ::open(to.c_str(), O_WRONLY | O_CLOEXEC);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool copied = false;
-    off_t at = ::lseek(out, 0, SEEK_END);
-    const off_t start = at;
-    if (at >= 0) {
-        for (;;) {
-            const ssize_t n = ::copy_file_range(in, nullptr, out, &at, kBodyChunk * 16, 0);
-            if (n > 0) continue;
-            copied = n == 0;
-            break;
-        }
-        // A copy that failed part way is taken back, and the caller copies by hand.
-        if (!copied) (void)::ftruncate(out, start);
-    }
-    ::close(in);
-    ::close(out);
-    return copied;
+// The size of a regular file, which can be read in place when the body is
+// sent; none for anything else (a pipe or a device gives its bytes once).
+std::optional<std::uint64_t> regularFileSize(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
 }
 
 }  // namespace
@@ -60,6 +46,9 @@ void RQEHTTPRequest::setPostBody(std::shared_ptr<pf::Data> body) {
 void RQEHTTPRequest::setPostBodyFilePath(std::optional<std::string> path) {
     std::lock_guard lock(cancelledLock_);
     postBodyFilePath_ = std::move(path);
+    // Files appended so far went with the body file they were appended to.
+    postBodyFileInserts_.clear();
+    postBodyPieces_.reset();
 }
 
 void RQEHTTPRequest::setupPostBody() {
@@ -71,6 +60,9 @@ void RQEHTTPRequest::setupPostBody() {
         if (!postBodyWriteStream_) {
             postBodyWriteStream_ = pf::OutputStream::outputStreamToFileAtPath(*postBodyFilePath_, false);
             postBodyWriteStream_->open();
+            // The body file starts again, and with it the files read in between.
+            postBodyFileInserts_.clear();
+            postBodyPieces_.reset();
         }
     } else if (!postBody_) {
         postBody_ = std::make_shared<pf::Data>();
@@ -91,12 +83,20 @@ void RQEHTTPRequest::appendPostData(const pf::Data& data) {
 void RQEHTTPRequest::appendPostDataFromFile(const std::string& path) {
     std::lock_guard lock(cancelledLock_);
     setupPostBody();
-    if (shouldStreamPostDataFromDisk_ && postBodyFilePath_ && copyFileToEnd(path, *postBodyFilePath_)) {
-        // The stream's own offset is behind the copy: it goes on at the end.
-        postBodyWriteStream_->close();
-        postBodyWriteStream_ = pf::OutputStream::outputStreamToFileAtPath(*postBodyFilePath_, true);
-        postBodyWriteStream_->open();
-        return;
+    if (shouldStreamPostDataFromDisk_ && postBodyFilePath_) {
+        // A regular file is not copied: the body reads it in place when it is
+        // sent, at this point of the body file and for the size it has now.
+        struct stat body {};
+        auto size = regularFileSize(path);
+        if (size && ::stat(postBodyFilePath_->c_str(), &body) == 0) {
+            std::error_code ec;
+            auto absolute = std::filesystem::absolute(path, ec);
+            if (*size > 0) {
+                postBodyFileInserts_.push_back(
+                    {static_cast<std::uint64_t>(body.st_size), ec ? path : absolute.string(), *size});
+            }
+            return;
+        }
     }
     auto input = pf::InputStream::inputStreamWithFileAtPath(path);
     input->open();
@@ -117,32 +117,54 @@ void RQEHTTPRequest::buildPostBody() {
     std::lock_guard lock(cancelledLock_);
     if (haveBuiltPostBody_) return;
     auto files = pf::FileManager::defaultManager();
+    auto sizeOf = [&](const std::string& path) -> std::optional<unsigned long long> {
+        pf::ErrorPtr error;
+        auto attributes = files->attributesOfItemAtPath(path, &error);
+        if (!attributes) {
+            pf::Dictionary info{
+                {pf::kLocalizedDescriptionKey, pf::format("Failed to get attributes for file at path '%@'", path)}};
+            if (error) info.set(pf::kUnderlyingErrorKey, error);
+            failWithError(pf::Error::create(RQEHTTPRequestErrorDomain, RQEErrorCodeFileManagement, std::move(info)));
+            return std::nullopt;
+        }
+        return static_cast<unsigned long long>((*attributes)[pf::kFileSize].integerValue());
+    };
     if (postBodyFilePath_) {
         if (postBodyWriteStream_) postBodyWriteStream_->close();
         postBodyWriteStream_.reset();
-        std::string measured = *postBodyFilePath_;
+        std::shared_ptr<const rqe::detail::BodyPieces> pieces;
+        if (!postBodyFileInserts_.empty()) {
+            auto bodyFileSize = sizeOf(*postBodyFilePath_);
+            if (!bodyFileSize) return;
+            pieces = std::make_shared<const rqe::detail::BodyPieces>(
+                rqe::detail::bodyPiecesOf(*postBodyFilePath_, *bodyFileSize, postBodyFileInserts_));
+        }
         if (shouldCompressRequestBody_) {
             if (!compressedPostBodyFilePath_) {
                 compressedPostBodyFilePath_ = temporaryPath();
                 pf::ErrorPtr error;
-                if (!RQEDataCompressor::compressDataFromFile(*postBodyFilePath_, *compressedPostBodyFilePath_,
-                                                             &error)) {
+                // The pieces are compressed in their order, as the whole body.
+                bool compressed = pieces ? RQEDataCompressor::compressDataFromStream(
+                                               rqe::detail::inputStreamWithBodyPieces(pieces), *postBodyFilePath_,
+                                               *compressedPostBodyFilePath_, &error)
+                                         : RQEDataCompressor::compressDataFromFile(
+                                               *postBodyFilePath_, *compressedPostBodyFilePath_, &error);
+                if (!compressed) {
                     failWithError(error);
                     return;
                 }
             }
-            measured = *compressedPostBodyFilePath_;
+            auto size = sizeOf(*compressedPostBodyFilePath_);
+            if (!size) return;
+            postLength_ = *size;
+        } else if (pieces) {
+            postBodyPieces_ = pieces;
+            postLength_ = rqe::detail::totalLength(*pieces);
+        } else {
+            auto size = sizeOf(*postBodyFilePath_);
+            if (!size) return;
+            postLength_ = *size;
         }
-        pf::ErrorPtr error;
-        auto attributes = files->attributesOfItemAtPath(measured, &error);
-        if (!attributes) {
-            pf::Dictionary info{
-                {pf::kLocalizedDescriptionKey, pf::format("Failed to get attributes for file at path '%@'", measured)}};
-            if (error) info.set(pf::kUnderlyingErrorKey, error);
-            failWithError(pf::Error::create(RQEHTTPRequestErrorDomain, RQEErrorCodeFileManagement, std::move(info)));
-            return;
-        }
-        postLength_ = static_cast<unsigned long long>((*attributes)[pf::kFileSize].integerValue());
     } else {
         if (shouldCompressRequestBody_ && postBody_ && !postBody_->empty()) {
             pf::ErrorPtr error;

@@ -100,7 +100,17 @@ void RQEHTTPRequest::startRequest() {
 
     auto files = pf::FileManager::defaultManager();
     pf::InputStreamPtr body;
-    if (shouldStreamPostDataFromDisk_ && postBodyFilePath_ && files->fileExistsAtPath(*postBodyFilePath_)) {
+    if (shouldStreamPostDataFromDisk_ && postBodyPieces_) {
+        // Each send reads the files again (the body file too): they must still
+        // hold what they held when appended, or the body would fall short of
+        // its announced length.
+        if (auto error = rqe::detail::checkBodyPieces(*postBodyPieces_)) {
+            failWithError(error);
+            cancelLoad();
+            return;
+        }
+        body = rqe::detail::inputStreamWithBodyPieces(postBodyPieces_);
+    } else if (shouldStreamPostDataFromDisk_ && postBodyFilePath_ && files->fileExistsAtPath(*postBodyFilePath_)) {
         bool compressed = compressedPostBodyFilePath_ && files->fileExistsAtPath(*compressedPostBodyFilePath_);
         body =
             pf::InputStream::inputStreamWithFileAtPath(compressed ? *compressedPostBodyFilePath_ : *postBodyFilePath_);
@@ -292,6 +302,14 @@ void RQEHTTPRequest::handleStreamError() {
          (underlying->domain() == pf::kCFNetworkErrorDomain &&
           underlying->code() == pf::kCFNetworkErrorNetworkConnectionLost));
     if (deadConnection && retryUsingNewConnection()) return;
+    // The body itself could not be read (a file of it was cut or removed while
+    // it was sent): that is the request's error as it stands.
+    if (underlying && underlying->domain() == RQEHTTPRequestErrorDomain) {
+        cancelLoad();
+        failWithError(underlying);
+        checkRequestStatus();
+        return;
+    }
     pf::Dictionary info{{pf::kLocalizedDescriptionKey, connectionFailureDescription(underlying)}};
     if (underlying) info.set(pf::kUnderlyingErrorKey, underlying);
     cancelLoad();

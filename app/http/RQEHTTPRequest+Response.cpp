@@ -397,7 +397,10 @@ void RQEHTTPRequest::handleStreamComplete() {
         postBodyReadStream_.reset();
         dataDecompressor_.reset();
 
-        if (didCreateTemporaryPostDataFile_ && authenticationNeeded_ == 0) {
+        // A redirect that keeps the method sends the same body again, as an
+        // answered challenge does: its files stay until the last transfer.
+        const bool bodyGoesAgain = authenticationNeeded_ != 0 || (needsRedirect_ && shouldStreamPostDataFromDisk_);
+        if (didCreateTemporaryPostDataFile_ && !bodyGoesAgain) {
             (void)removeTemporaryUploadFile();
             (void)removeTemporaryCompressedUploadFile();
             didCreateTemporaryPostDataFile_ = false;

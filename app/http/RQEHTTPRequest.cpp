@@ -97,6 +97,8 @@ void RQEHTTPRequest::copyConfigurationTo(RQEHTTPRequest& o) const {
     o.postBody_ = postBody_;
     o.shouldStreamPostDataFromDisk_ = shouldStreamPostDataFromDisk_;
     o.postBodyFilePath_ = postBodyFilePath_;
+    o.postBodyFileInserts_ = postBodyFileInserts_;
+    o.postBodyPieces_ = postBodyPieces_;
     o.requestHeaders_ = requestHeaders_;
     o.useCookiePersistence_ = useCookiePersistence_;
     o.useKeychainPersistence_ = useKeychainPersistence_;

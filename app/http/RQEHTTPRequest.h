@@ -14,6 +14,7 @@
 #include "app/http/RQEConstants.h"
 #include "app/http/RQEHTTPRequestDelegate.h"
 #include "app/http/RQEProgressDelegate.h"
+#include "app/http/detail/RQEBodyPieces.h"
 #include "app/http/detail/RQERequestLock.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
@@ -655,6 +656,10 @@ private:
     bool didCreateTemporaryPostDataFile_ = false;
     pf::OutputStreamPtr postBodyWriteStream_;
     pf::InputStreamPtr postBodyReadStream_;
+    // Files appended to a body streamed from disk: read in place when it is sent.
+    std::vector<rqe::detail::BodyFileInsert> postBodyFileInserts_;
+    // The body file with those files, in order, as it was built; none without them.
+    std::shared_ptr<const rqe::detail::BodyPieces> postBodyPieces_;
     unsigned long long postLength_ = 0;
     bool haveBuiltPostBody_ = false;
 

@@ -99,11 +99,14 @@ void WorkerPool::State::blockHook(bool isBlocked) {
 void WorkerPool::submit(Priority priority, std::function<void()> task) {
     Activity::addQueued();
     State& s = *state_;
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     s.queues[std::clamp<int>(priority, 0, kPriorities - 1)].push_back(std::move(task));
     ++s.queued;
-    if (s.idle > 0) s.cv.notify_one();
+    const bool wake = s.idle > 0;
     if (s.needsThreadLocked()) s.startThreadLocked();
+    lock.unlock();
+    // Woken after the unlock: a thread woken under the lock would only wait for it again.
+    if (wake) s.cv.notify_one();
 }
 
 bool WorkerPool::isWorkerThread() {

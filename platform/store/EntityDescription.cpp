@@ -49,15 +49,22 @@ RelationshipDescription& EntityDescription::addToManyRelationship(std::string na
     return *ownRelationships_.back();
 }
 
-int EntityDescription::attributeIndex(std::string_view name) const {
-    auto it = attributeIndex_.find(name);
-    return it == attributeIndex_.end() ? -1 : it->second;
+namespace store_internal {
+
+void NameTable::assign(const std::vector<const std::string*>& names) {
+    std::size_t size = 1;
+    while (size < names.size() * 2) size *= 2;
+    slots_.assign(names.empty() ? 0 : size, Slot{});
+    mask_ = size - 1;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        Key k = keyOf(*names[n]);
+        std::size_t i = hash(k) & mask_;
+        while (slots_[i].index >= 0) i = (i + 1) & mask_;
+        slots_[i] = Slot{k, names[n]->data(), static_cast<int>(n)};
+    }
 }
 
-int EntityDescription::relationshipIndex(std::string_view name) const {
-    auto it = relationshipIndex_.find(name);
-    return it == relationshipIndex_.end() ? -1 : it->second;
-}
+}  // namespace store_internal
 
 const AttributeDescription* EntityDescription::attributeNamed(std::string_view name) const {
     int i = attributeIndex(name);

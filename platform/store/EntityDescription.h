@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +19,56 @@ namespace store_internal {
 struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+/// Property name -> index, for the lookup behind every value read or set
+/// by key: open addressing over a power-of-two table. Names are short
+/// identifiers, so a name is summed up by its length and its first and last
+/// eight bytes: they make the hash and settle the compare, bytes between
+/// them (names longer than 16) are compared apart.
+class NameTable {
+public:
+    /// The names must outlive the table.
+    void assign(const std::vector<const std::string*>& names);
+    int find(std::string_view name) const noexcept {
+        if (slots_.empty()) return -1;
+        const Key k = keyOf(name);
+        for (std::size_t i = hash(k) & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.index < 0) return -1;
+            if (s.key.head == k.head && s.key.tail == k.tail && s.key.size == k.size &&
+                (k.size <= 16 || std::memcmp(s.data + 8, name.data() + 8, k.size - 16) == 0))
+                return s.index;
+        }
+    }
+
+private:
+    struct Key {
+        std::uint64_t head = 0, tail = 0;
+        std::size_t size = 0;
+    };
+    struct Slot {
+        Key key;
+        const char* data = nullptr;
+        int index = -1;
+    };
+    static Key keyOf(std::string_view s) noexcept {
+        Key k;
+        k.size = s.size();
+        if (s.size() >= 8) {
+            std::memcpy(&k.head, s.data(), 8);
+            std::memcpy(&k.tail, s.data() + s.size() - 8, 8);
+        } else {
+            for (char c : s) k.head = (k.head << 8) | static_cast<unsigned char>(c);
+        }
+        return k;
+    }
+    static std::size_t hash(const Key& k) noexcept {
+        std::uint64_t h = (k.head ^ (k.tail * 0x9E3779B97F4A7C15ull) ^ k.size) * 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
 };
 }  // namespace store_internal
 
@@ -86,9 +138,9 @@ public:
     const std::vector<const AttributeDescription*>& attributes() const { return attributes_; }
     const std::vector<const RelationshipDescription*>& relationships() const { return relationships_; }
     /// Index into `attributes()`, or -1.
-    int attributeIndex(std::string_view name) const;
+    int attributeIndex(std::string_view name) const { return attributeTable_.find(name); }
     /// Index into `relationships()`, or -1.
-    int relationshipIndex(std::string_view name) const;
+    int relationshipIndex(std::string_view name) const { return relationshipTable_.find(name); }
     const AttributeDescription* attributeNamed(std::string_view name) const;
     const RelationshipDescription* relationshipNamed(std::string_view name) const;
     /// True when this entity is `other` or descends from it.
@@ -103,6 +155,7 @@ public:
 
 private:
     friend class ManagedObjectModel;
+    friend class ManagedObjectContext;
 
     std::string name_;
     std::string className_;
@@ -119,8 +172,13 @@ private:
     std::vector<const EntityDescription*> subentities_;
     std::vector<const AttributeDescription*> attributes_;
     std::vector<const RelationshipDescription*> relationships_;
+    /// What a new object holds: each attribute's default in its type's form.
+    std::vector<Value> initialValues_;
     std::unordered_map<std::string, int, store_internal::NameHash, std::equal_to<>> attributeIndex_;
     std::unordered_map<std::string, int, store_internal::NameHash, std::equal_to<>> relationshipIndex_;
+    // The same, for lookups once the model is finished.
+    store_internal::NameTable attributeTable_;
+    store_internal::NameTable relationshipTable_;
     int number_ = 0;
     int depth_ = 0;
 };

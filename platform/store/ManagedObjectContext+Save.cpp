@@ -104,7 +104,8 @@ bool ManagedObjectContext::validateL(const std::vector<ManagedObjectPtr>& object
                 if (!a->isOptional())
                     errors.push_back(validationError(kValidationMissingMandatoryPropertyError, o, a->name(),
                                                      a->name() + " is a required value."));
-            } else if (!store_internal::valueFitsType(v, a->attributeType())) {
+            } else if (!store_internal::isInTypesForm(v, a->attributeType()) &&
+                       !store_internal::valueFitsType(v, a->attributeType())) {
                 errors.push_back(validationError(kManagedObjectValidationError, o, a->name(),
                                                  a->name() + " holds a value that does not fit its type."));
             }
@@ -212,7 +213,7 @@ bool ManagedObjectContext::saveToParentL(const std::vector<ManagedObjectPtr>& ob
         const EntityDescription& e = *o->entity_;
         auto attributes = e.attributes().size();
         for (std::size_t i = 0; i < attributes; ++i) {
-            if (o->changedAt(i)) parent.setAttributeL(*p, static_cast<int>(i), o->attributes_[i]);
+            if (o->changedAt(i)) parent.setAttributeL(*p, static_cast<int>(i), Value(o->attributes_[i]));
         }
         for (std::size_t r = 0; r < e.relationships().size(); ++r) {
             if (!o->changedAt(attributes + r)) continue;

@@ -296,22 +296,22 @@ void ManagedObjectContext::markChangedL(ManagedObject& o, int property) {
     scheduleProcessingL();
 }
 
-void ManagedObjectContext::setAttributeL(ManagedObject& o, int index, Value value) {
+void ManagedObjectContext::setAttributeL(ManagedObject& o, int index, Value&& value) {
     fireFaultL(o);
     const AttributeDescription* a = o.entity_->attributes()[static_cast<std::size_t>(index)];
     // A value that does not fit is kept as given; the save refuses it.
-    Value normalized = std::move(value);
-    store_internal::normalizeForType(normalized, a->attributeType());
+    if (!store_internal::isInTypesForm(value, a->attributeType()))
+        store_internal::normalizeForType(value, a->attributeType());
     Value& slot = o.attributes_[static_cast<std::size_t>(index)];
-    if (slot.type() == normalized.type() && store_internal::valuesEqual(slot, normalized)) return;
+    if (slot.type() == value.type() && store_internal::valuesEqual(slot, value)) return;
     if (a->isTransient()) {
-        slot = std::move(normalized);
+        slot = std::move(value);
         announceLaterL(o, index);
         scheduleProcessingL();
         return;
     }
     prepareChangeL(o);
-    slot = std::move(normalized);
+    slot = std::move(value);
     markChangedL(o, index);
 }
 
@@ -585,12 +585,8 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObjectForEntityFor
     std::lock_guard lock(mutex_);
     auto id = registry->temporary(e);
     auto o = e->makeObject();
-    attachL(*o, id);
-    for (std::size_t i = 0; i < e->attributes().size(); ++i) {
-        const AttributeDescription* a = e->attributes()[i];
-        Value d = store_internal::normalizedForType(a->defaultValue(), a->attributeType());
-        o->attributes_[i] = d.hasValue() ? d : a->defaultValue();
-    }
+    attachL(*o, id, false);
+    o->attributes_ = e->initialValues_;
     for (auto& slot : o->relations_) slot.manyLoaded = true;
     o->fault_ = false;
     o->inserted_ = true;

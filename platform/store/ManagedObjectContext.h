@@ -193,7 +193,8 @@ private:
     void removeChangedL(ManagedObject& o);
     void clearChangedL();
     void markChangedL(ManagedObject& o, int property);
-    void setAttributeL(ManagedObject& o, int index, Value value);
+    /// Takes the value (normalised in place) into the object.
+    void setAttributeL(ManagedObject& o, int index, Value&& value);
     // Relationship primitives: one side only, then with the inverse.
     void setSlotOneL(ManagedObject& o, int relationship, const ManagedObjectIDPtr& target);
     void addSlotManyL(ManagedObject& o, int relationship, const ManagedObjectIDPtr& target);

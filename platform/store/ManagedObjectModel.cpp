@@ -113,6 +113,11 @@ bool ManagedObjectModel::finish(ErrorPtr* error) {
             e->attributeIndex_[a->name()] = static_cast<int>(e->attributes_.size());
             e->attributes_.push_back(a.get());
         }
+        e->initialValues_.clear();
+        for (auto* a : e->attributes_) {
+            Value d = store_internal::normalizedForType(a->defaultValue(), a->attributeType());
+            e->initialValues_.push_back(d.hasValue() ? std::move(d) : a->defaultValue());
+        }
         for (auto& r : e->ownRelationships_) {
             if (!store_internal::isValidIdentifier(r->name()) || isReservedName(r->name()))
                 return fail("bad relationship name \"" + e->name_ + "." + r->name() + "\"");
@@ -120,6 +125,12 @@ bool ManagedObjectModel::finish(ErrorPtr* error) {
             e->relationshipIndex_[r->name()] = static_cast<int>(e->relationships_.size());
             e->relationships_.push_back(r.get());
         }
+        std::vector<const std::string*> names;
+        for (auto* a : e->attributes_) names.push_back(&a->name());
+        e->attributeTable_.assign(names);
+        names.clear();
+        for (auto* r : e->relationships_) names.push_back(&r->name());
+        e->relationshipTable_.assign(names);
         if (e->className_.empty()) e->className_ = "ManagedObject";
         for (auto& index : e->compoundIndexes_) {
             if (index.empty()) return fail("empty compound index on \"" + e->name_ + "\"");

@@ -23,6 +23,12 @@ pf::ErrorPtr fileError(std::string description, pf::ErrorPtr underlying = nullpt
 bool processFile(const char* kind, const std::string& sourcePath, const std::string& destinationPath,
                  pf::ErrorPtr* error, const ChunkProcessor& process, const std::function<bool()>& ready,
                  const std::function<pf::ErrorPtr()>& close, bool finishes) {
+    return processStream(kind, sourcePath, nullptr, destinationPath, error, process, ready, close, finishes);
+}
+
+bool processStream(const char* kind, const std::string& sourceName, pf::InputStreamPtr input,
+                   const std::string& destinationPath, pf::ErrorPtr* error, const ChunkProcessor& process,
+                   const std::function<bool()>& ready, const std::function<pf::ErrorPtr()>& close, bool finishes) {
     auto fail = [&](pf::ErrorPtr e) {
         if (error) *error = std::move(e);
         return false;
@@ -30,12 +36,15 @@ bool processFile(const char* kind, const std::string& sourcePath, const std::str
     auto files = pf::FileManager::defaultManager();
     if (!files->createFileAtPath(destinationPath, pf::Data{}, {})) {
         return fail(fileError(
-            pf::format("%s of %@ failed because we were to create a file at %@", kind, sourcePath, destinationPath)));
+            pf::format("%s of %@ failed because we were to create a file at %@", kind, sourceName, destinationPath)));
     }
-    if (!files->fileExistsAtPath(sourcePath)) {
-        return fail(fileError(pf::format("%s of %@ failed the file does not exist", kind, sourcePath)));
+    // Without a stream of its own, the source is the file of that name.
+    if (!input) {
+        if (!files->fileExistsAtPath(sourceName)) {
+            return fail(fileError(pf::format("%s of %@ failed the file does not exist", kind, sourceName)));
+        }
+        input = pf::InputStream::inputStreamWithFileAtPath(sourceName);
     }
-    auto input = pf::InputStream::inputStreamWithFileAtPath(sourcePath);
     auto output = pf::OutputStream::outputStreamToFileAtPath(destinationPath, false);
     input->open();
     output->open();
@@ -56,14 +65,14 @@ bool processFile(const char* kind, const std::string& sourcePath, const std::str
     auto writeError = [&] {
         return fileError(
             pf::format("%s of %@ failed because we were unable to write to the destination data file at %@", kind,
-                       sourcePath, destinationPath),
+                       sourceName, destinationPath),
             output->streamError());
     };
     while (ready()) {
         long n = input->read(buffer.data(), buffer.size());
         if (n < 0) {
             return stop(fileError(pf::format("%s of %@ failed because we were unable to read from the source data file",
-                                             kind, sourcePath),
+                                             kind, sourceName),
                                   input->streamError()));
         }
         if (n == 0) break;

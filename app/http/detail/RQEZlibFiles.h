@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/InputStream.h"
 #include "platform/foundation/Value.h"
 
 namespace rqe::detail {
@@ -28,5 +29,12 @@ using ChunkProcessor = std::function<pf::ErrorPtr(const std::uint8_t*, std::size
 bool processFile(const char* kind, const std::string& sourcePath, const std::string& destinationPath,
                  pf::ErrorPtr* error, const ChunkProcessor& process, const std::function<bool()>& ready,
                  const std::function<pf::ErrorPtr()>& close, bool finishes);
+
+/// The same with the source's bytes read from `input` (named `sourceName` in
+/// the messages; without a stream, the file of that name). A read shorter
+/// than a chunk is taken as the source's end.
+bool processStream(const char* kind, const std::string& sourceName, pf::InputStreamPtr input,
+                   const std::string& destinationPath, pf::ErrorPtr* error, const ChunkProcessor& process,
+                   const std::function<bool()>& ready, const std::function<pf::ErrorPtr()>& close, bool finishes);
 
 }  // namespace rqe::detail

@@ -141,6 +141,27 @@ void HTTPExchange::ioWriteBodyChunk(bool withHead) {
     if (!frameHolder->second.empty()) buffers.push_back(asio::buffer(frameHolder->second));
     if (buffers.empty()) return ioReadHeader();
     auto connection = io.connection;
+    // A request head alone on a plain socket nearly always fits the send
+    // buffer: sent here without waiting, the reply is awaited at once and the
+    // I/O thread is not woken only to hear that the write ended.
+    if (withHead && io.bodyDone && buffers.size() == 1 && !connection->secure()) {
+        auto& socket = connection->socket();
+        error_code ec;
+        std::size_t sent = 0;
+        if (!socket.non_blocking()) socket.non_blocking(true, ec);
+        if (!ec) sent = socket.write_some(buffers.front(), ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again) ec = {};
+        if (ec) return ioFail(mapError(ec));
+        if (sent == io.head.size()) {
+            {
+                std::lock_guard lock(mutex_);
+                if (status_ == StreamStatus::Closed) return;
+            }
+            return ioReadHeader();
+        }
+        // The rest goes as any write does.
+        buffers.front() = asio::buffer(io.head) + sent;
+    }
     io.writing = true;
     connection->withStream([&](auto& stream) {
         asio::async_write(stream, buffers,
@@ -311,7 +332,9 @@ void HTTPExchange::ioStartDirectBody(std::uint64_t length) {
     if (n > 0) {
         std::unique_lock lock(mutex_);
         Chunk c;
-        c.capacity = std::max(n, kReadChunk);
+        // No bigger than the body: a small one (a thumbnail) costs a small
+        // buffer, not a whole read chunk.
+        c.capacity = std::max(n, static_cast<std::size_t>(std::min<std::uint64_t>(length, kReadChunk)));
         c.data = std::make_unique_for_overwrite<std::uint8_t[]>(c.capacity);
         std::memcpy(c.data.get(), leftover.data().data(), n);
         c.size = n;
@@ -337,10 +360,12 @@ void HTTPExchange::ioReadDirect() {
             paused_ = true;
             return;
         }
-        if (inbound_.empty() || inbound_.back().capacity - inbound_.back().size < kMinimumRoom) {
+        // Chunks no bigger than what is left of the body.
+        const auto rest = static_cast<std::size_t>(std::min<std::uint64_t>(io.remaining, kReadChunk));
+        if (inbound_.empty() || inbound_.back().capacity - inbound_.back().size < std::min(kMinimumRoom, rest)) {
             Chunk c;
-            c.capacity = kReadChunk;
-            c.data = std::make_unique_for_overwrite<std::uint8_t[]>(kReadChunk);
+            c.capacity = rest;
+            c.data = std::make_unique_for_overwrite<std::uint8_t[]>(rest);
             inbound_.push_back(std::move(c));
         }
         auto& tail = inbound_.back();

@@ -93,6 +93,18 @@ void Statement::bind(int index, const Value& value) {
     }
 }
 
+void Statement::bindLasting(int index, const Value& value) {
+    if (value.isString()) {
+        const std::string& s = *value.string();
+        sqlite3_bind_text64(stmt_, index, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+    } else if (value.isData() && !value.data()->empty()) {
+        const Data& d = *value.data();
+        sqlite3_bind_blob64(stmt_, index, d.data(), d.size(), SQLITE_STATIC);
+    } else {
+        bind(index, value);
+    }
+}
+
 std::string Statement::text(int column) const {
     auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     if (!p) return {};

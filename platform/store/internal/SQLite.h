@@ -34,6 +34,9 @@ public:
 
     /// Binds a value at a 1-based position; objects bind as their primary key.
     void bind(int index, const Value& value);
+    /// The same for a value that stays put until the statement is stepped and
+    /// reset (or rebound): its text and bytes are not copied.
+    void bindLasting(int index, const Value& value);
     void bindInt(int index, long long v) { sqlite3_bind_int64(stmt_, index, v); }
     void bindNull(int index) { sqlite3_bind_null(stmt_, index); }
     /// SQLITE_ROW, SQLITE_DONE or an error code.

@@ -541,7 +541,8 @@ bool SQLiteStore::save(const std::vector<StoreChange>& changes, bool checkVersio
                 if (!encodeAttribute(v, attribute, encoded, error)) return false;
                 st.bind(index++, encoded);
             } else {
-                st.bind(index++, v);
+                // The value stays in its object until the row is written.
+                st.bindLasting(index++, v);
             }
         }
         for (std::size_t r = 0; r < el.relationships.size(); ++r) {

@@ -97,7 +97,9 @@ int compareNumberValues(const Value& a, const Value& b) {
 }  // namespace
 
 bool valueFitsType(const Value& value, AttributeType type) {
-    if (!value.hasValue()) return true;
+    if (!value.hasValue() || isInTypesForm(value, type)) return true;
+    if ((type == AttributeType::Integer16 || type == AttributeType::Integer32) && value.type() == Value::Type::Integer)
+        return inRange(value.integerValue(), type);
     switch (type) {
         case AttributeType::Integer16:
         case AttributeType::Integer32:
@@ -143,6 +145,7 @@ Value normalizedForType(const Value& value, AttributeType type) {
 }
 
 bool normalizeForType(Value& value, AttributeType type) {
+    if (isInTypesForm(value, type)) return true;
     if (!value.hasValue()) return true;
     if (!valueFitsType(value, type)) return false;
     switch (type) {

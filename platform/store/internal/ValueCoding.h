@@ -13,6 +13,27 @@ namespace pf::store_internal {
 /// [A-Za-z_][A-Za-z0-9_]*: the only names that reach SQL text.
 bool isValidIdentifier(std::string_view name);
 
+/// The value is already in the type's own form (a string for a string, an
+/// integer for a 64-bit integer, a real for a double, a bool for a boolean,
+/// a date for a date), so it fits and needs no normalising. False says
+/// nothing either way: the functions below tell.
+inline bool isInTypesForm(const Value& value, AttributeType type) noexcept {
+    switch (type) {
+        case AttributeType::String:
+            return value.isString();
+        case AttributeType::Date:
+            return value.isDate();
+        case AttributeType::Integer64:
+            return value.type() == Value::Type::Integer;
+        case AttributeType::Double:
+            return value.type() == Value::Type::Real;
+        case AttributeType::Boolean:
+            return value.isBool();
+        default:
+            return false;
+    }
+}
+
 /// The value may be stored under the type (none and null always may; the
 /// optional flag is checked apart).
 bool valueFitsType(const Value& value, AttributeType type);

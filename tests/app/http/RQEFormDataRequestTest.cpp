@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/http/RQEFormDataRequest.h"
 #include "platform/foundation/Digest.h"
@@ -168,8 +170,8 @@ TEST_F(RQEFormDataRequestSink, AFilePartMakesAnyFormMultipart) {
     EXPECT_EQ(files[1]["size"].integerValue(), 4);
 }
 
-// Files go into the body file one after another (copied by the kernel),
-// with the parts around them written after each: every byte in its place.
+// Files are read in place between the parts written around them: every
+// byte in its place.
 TEST_F(RQEFormDataRequestSink, FilesOneAfterAnotherArriveWholeWithThePartsAroundThem) {
     TempDir dir;
     std::string large(300000, '\0');
@@ -191,6 +193,130 @@ TEST_F(RQEFormDataRequestSink, FilesOneAfterAnotherArriveWholeWithThePartsAround
     EXPECT_EQ(files[2]["md5"].stringValue(), md5Hex("small"));
     EXPECT_EQ(reply["fields"]["middle"][0].stringValue(), "between");
     EXPECT_EQ(reply["fields"]["last"][0].stringValue(), "after");
+}
+
+// A form with values, two file parts and a data part between them, and the
+// exact bytes the multipart layout gives for the boundary it drew.
+struct WireForm {
+    TempDir dir;
+    std::string large = patternBytes(600000);
+    std::shared_ptr<RQEFormDataRequest> request;
+
+    explicit WireForm(const std::string& target) {
+        writeFile(dir.file("large.bin"), large);
+        writeFile(dir.file("small.txt"), "small");
+        request = RQEFormDataRequest::requestWithURL(url(target));
+        request->addPostValue(std::string("upload"), std::string("kind"));
+        request->addPostValue(std::string("two words"), std::string("note"));
+        request->addFile(dir.file("large.bin"), std::string("photo.jpg"), std::string("image/jpeg"), "file");
+        request->addData(pf::Data{'d', 'a', 't', 'a', '\0', '!'}, "blob");
+        request->addFile(dir.file("small.txt"), "notes");
+    }
+
+    std::string expected(const std::string& b) const {
+        const std::string separator = "\r\n--" + b + "\r\n";
+        return "--" + b + "\r\n" + "Content-Disposition: form-data; name=\"kind\"\r\n\r\nupload" + separator +
+               "Content-Disposition: form-data; name=\"note\"\r\n\r\ntwo words" + separator +
+               "Content-Disposition: form-data; name=\"file\"; filename=\"photo.jpg\"\r\n"
+               "Content-Type: image/jpeg\r\n\r\n" +
+               large + separator +
+               "Content-Disposition: form-data; name=\"blob\"; filename=\"file\"\r\n"
+               "Content-Type: application/octet-stream\r\n\r\n" +
+               std::string("data\0!", 6) + separator +
+               "Content-Disposition: form-data; name=\"notes\"; filename=\"small.txt\"\r\n"
+               "Content-Type: text/plain\r\n\r\nsmall" +
+               "\r\n--" + b + "--\r\n";
+    }
+};
+
+// What reaches the peer is the layout byte for byte, with its length
+// announced, whether sent at once, again after a 307, or by a copy of a
+// request whose body was built.
+TEST(RQEFormDataRequestWire, TheBodyOnTheWireIsTheLayoutByteForByte) {
+    MisbehavingServer server;
+    const std::string echo = server.url("/echo");
+    enum class Send { Once, AfterRedirect, ByACopy };
+    for (Send how : {Send::Once, Send::AfterRedirect, Send::ByACopy}) {
+        WireForm form(how == Send::AfterRedirect ? server.url("/redirect-to/307?" + echo) : echo);
+        std::shared_ptr<RQEHTTPRequest> sent = form.request;
+        if (how == Send::ByACopy) {
+            form.request->buildPostBody();
+            sent = form.request->copy();
+        }
+        auto delegate = runToEnd(sent);
+        ASSERT_EQ(sent->error(), nullptr) << static_cast<int>(how) << " " << sent->error()->localizedDescription();
+        const std::string body = form.expected(boundaryOf(*sent));
+        auto reply = echoed(*sent);
+        EXPECT_EQ(reply["method"].stringValue(), "POST");
+        EXPECT_EQ(reply["headers"]["Content-Length"].stringValue(), std::to_string(body.size()));
+        EXPECT_EQ(reply["md5"].stringValue(), md5Hex(body)) << static_cast<int>(how);
+        EXPECT_EQ(sent->postLength(), body.size());
+        EXPECT_EQ(sent->redirectCount(), how == Send::AfterRedirect ? 1 : 0);
+    }
+}
+
+// A 401 answered with credentials sends the whole body again.
+TEST(RQEFormDataRequestWire, AnAuthenticationRetrySendsTheSameBody) {
+    RQEHTTPRequest::clearSession();
+    MisbehavingServer server;
+    WireForm form(server.url("/basic-echo"));
+    form.request->setUsername("alice");
+    form.request->setPassword("secret");
+    runToEnd(form.request);
+    ASSERT_EQ(form.request->error(), nullptr) << form.request->error()->localizedDescription();
+    const std::string body = md5Hex(form.expected(boundaryOf(*form.request)));
+    auto reply = echoed(*form.request);
+    EXPECT_EQ(reply["md5"].stringValue(), body);
+    ASSERT_EQ(reply["refused"].array()->size(), 1u);
+    EXPECT_EQ(reply["refused"][0].stringValue(), body);
+    RQEHTTPRequest::clearSession();
+}
+
+// A file part is read when the body is sent, for the size it had when the
+// body was built: one that is gone or shorter by then (or a body file that is
+// gone) fails the request before anything is sent; one that grew sends what
+// it held.
+TEST(RQEFormDataRequestWire, AFileChangedBeforeTheSendFailsOrSendsWhatItHeld) {
+    struct Case {
+        const char* name;
+        bool bodyFile;  // else the file part
+        std::function<void(const std::string&)> change;
+        const char* failure;  // in the description; none: sent
+    };
+    for (const Case& c : {
+             Case{"removed", false, [](const std::string& p) { std::filesystem::remove(p); },
+                  "Failed to read the file at path"},
+             Case{"cut", false, [](const std::string& p) { std::filesystem::resize_file(p, 1000); },
+                  "has 1000 bytes, fewer than the 600000 it had"},
+             Case{"grown", false, [](const std::string& p) { std::ofstream(p, std::ios::app) << "more"; }, nullptr},
+             Case{"body file removed", true, [](const std::string& p) { std::filesystem::remove(p); },
+                  "Failed to read the file at path"},
+         }) {
+        MisbehavingServer server;
+        WireForm form(server.url("/echo"));
+        form.request->buildPostBody();
+        const auto bodyFile = form.request->postBodyFilePath();
+        ASSERT_TRUE(bodyFile);
+        const std::string changed = c.bodyFile ? *bodyFile : form.dir.file("large.bin");
+        c.change(changed);
+        auto delegate = runToEnd(form.request);
+        if (!c.failure) {
+            ASSERT_EQ(form.request->error(), nullptr) << c.name;
+            EXPECT_EQ(echoed(*form.request)["md5"].stringValue(), md5Hex(form.expected(boundaryOf(*form.request))));
+            continue;
+        }
+        EXPECT_EQ(delegate->count(kRQERequestFailedSelector), 1u) << c.name;
+        ASSERT_TRUE(form.request->error()) << c.name;
+        EXPECT_EQ(form.request->error()->code(), RQEErrorCodeFileManagement) << c.name;
+        const std::string description = form.request->error()->localizedDescription();
+        EXPECT_NE(description.find(c.failure), std::string::npos) << description;
+        EXPECT_NE(description.find(changed), std::string::npos) << description;
+        EXPECT_FALSE(pf::FileManager::defaultManager()->fileExistsAtPath(*bodyFile)) << c.name;
+        // Nothing reached the peer: the one connection it saw is this question's.
+        auto stats = RQEHTTPRequest::requestWithURL(url(server.url("/stats")));
+        runToEnd(stats);
+        EXPECT_EQ(echoed(*stats)["connections"].integerValue(), 1) << c.name;
+    }
 }
 
 TEST_F(RQEFormDataRequestSink, QuotesAndLineBreaksInNamesCannotAddPartHeaders) {

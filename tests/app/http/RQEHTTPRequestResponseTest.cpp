@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/http/RQEDataCompressor.h"
+#include "app/http/RQEDataDecompressor.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/FileManager.h"
@@ -213,6 +214,36 @@ TEST(RQEHTTPRequestBody, CompressedAndStreamedBodies) {
     EXPECT_EQ(echoed(*streamed)["headers"]["Content-Length"].stringValue(), "600001");
     EXPECT_EQ(echoed(*streamed)["md5"].stringValue(), pf::Digest::hex(pf::DigestAlgorithm::MD5, whole));
     EXPECT_FALSE(fs::exists(file));  // the request's own temporary file is gone
+}
+
+// A body streamed from disk with a file read in place is compressed in its
+// order: the gzip is that of the whole body written to one file.
+TEST(RQEHTTPRequestBody, AStreamedBodyWithAFileIsCompressedWhole) {
+    MisbehavingServer server;
+    TempDir dir;
+    const std::string part = patternBytes(600000);
+    const std::string whole = "head" + part + "tail";
+    writeFile(dir.file("part"), part);
+    writeFile(dir.file("whole"), whole);
+    ASSERT_TRUE(RQEDataCompressor::compressDataFromFile(dir.file("whole"), dir.file("whole.gz"), nullptr));
+    const std::string gz = readFile(dir.file("whole.gz"));
+    auto inflated = RQEDataDecompressor::uncompressData(pf::Data(gz.begin(), gz.end()), nullptr);
+    ASSERT_TRUE(inflated && *inflated == pf::Data(whole.begin(), whole.end()));
+
+    auto request = RQEHTTPRequest::requestWithURL(url(server.url("/echo")));
+    request->setShouldStreamPostDataFromDisk(true);
+    request->setShouldCompressRequestBody(true);
+    request->appendPostData(pf::Data{'h', 'e', 'a', 'd'});
+    request->appendPostDataFromFile(dir.file("part"));
+    request->appendPostData(pf::Data{'t', 'a', 'i', 'l'});
+    runToEnd(request);
+    ASSERT_EQ(request->error(), nullptr) << request->error()->localizedDescription();
+    auto echo = echoed(*request);
+    EXPECT_EQ(echo["headers"]["Content-Encoding"].stringValue(), "gzip");
+    EXPECT_EQ(echo["headers"]["Content-Length"].stringValue(), std::to_string(gz.size()));
+    EXPECT_EQ(echo["md5"].stringValue(), pf::Digest::hex(pf::DigestAlgorithm::MD5, gz));
+    EXPECT_EQ(request->postLength(), gz.size());
+    EXPECT_FALSE(request->compressedPostBodyFilePath());  // removed with the body file
 }
 
 TEST(RQEHTTPRequestResponse, BodyWithoutLengthAndDataHandedToTheDelegate) {

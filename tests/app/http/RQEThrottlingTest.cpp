@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 
 #include "app/http/RQEHTTPRequest.h"
@@ -199,6 +200,56 @@ TEST_F(RQEThrottling, AThrottledUploadWaitsForItsAllowanceOnTheClock) {
     // them (some 2700 bytes) is throttled as well.
     EXPECT_GE(pf::Date::now().timeIntervalSinceDate(start_), 2.0);
     EXPECT_LE(pf::Date::now().timeIntervalSinceDate(start_), 7.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A body with a file read in place goes at the allowance's pace like any
+// other; a file cut while the upload sleeps fails the request with the
+// file's error when the upload wakes, and no short body passes as whole.
+TEST_F(RQEThrottling, AThrottledUploadReadsItsFileInPlaceAndFailsWhenTheFileIsCut) {
+    for (bool cut : {false, true}) {
+        MisbehavingServer server;
+        TempDir dir;
+        std::string part(2000, '\0');
+        for (std::size_t i = 0; i < part.size(); ++i) part[i] = static_cast<char>('a' + i % 23);
+        writeFile(dir.file("part"), part);
+        RQEHTTPRequest::setMaxBandwidthPerSecond(1000);
+        auto request = RQEHTTPRequest::requestWithURL(url(server.url("/echo")));
+        request->setShouldStreamPostDataFromDisk(true);
+        request->appendPostData(pf::Data{'h', 'e', 'a', 'd'});
+        request->appendPostDataFromFile(dir.file("part"));
+        auto delegate = std::make_shared<RecordingDelegate>();
+        request->setDelegate(delegate);
+        request->startAsynchronous();
+        ASSERT_TRUE(runMainUntil([&] { return RQEHTTPRequest::bandwidthUsedInLastSecond() >= 1000; }));
+        settleMain();
+        ASSERT_FALSE(delegate->ended());
+        if (cut) std::filesystem::resize_file(dir.file("part"), 100);
+        double waited = 0;
+        while (!delegate->ended() && waited < 10) {
+            clock_.advance(0.25);
+            waited += 0.25;
+            settleMain();
+        }
+        ASSERT_TRUE(runMainUntil([&] { return delegate->ended(); })) << cut;
+        if (!cut) {
+            ASSERT_EQ(request->error(), nullptr) << request->error()->description();
+            EXPECT_EQ(echoed(*request)["body"].stringValue(), "head" + part);
+        } else {
+            EXPECT_EQ(delegate->count(kRQERequestFailedSelector), 1u);
+            ASSERT_TRUE(request->error());
+            EXPECT_EQ(request->error()->code(), RQEErrorCodeFileManagement);
+            EXPECT_NE(request->error()->localizedDescription().find("has 100 bytes, fewer than the 2000"),
+                      std::string::npos)
+                << request->error()->localizedDescription();
+        }
+        RQEHTTPRequest::setMaxBandwidthPerSecond(0);
+        clock_.advance(1.5);
+        RQEHTTPRequest::measureBandwidthUsage();
+    }
 }
 
 }  // namespace

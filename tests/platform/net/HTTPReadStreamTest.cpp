@@ -158,6 +158,29 @@ TEST(HTTPReadStream, SharesConnectionsOnlyBetweenStreamsWithEqualProperties) {
     }
 }
 
+TEST(HTTPReadStream, BodiesOfEverySizeArriveWholeOverOneKeptConnection) {
+    Nginx nginx;
+    // Around the transport's chunk edges: a body that comes with the head,
+    // ones about a chunk's least room, about a whole chunk, and beyond.
+    const std::size_t sizes[] = {1,          7000,           16 * 1024 - 1, 16 * 1024 + 1, 256 * 1024 - 1,
+                                 256 * 1024, 256 * 1024 + 1, 600 * 1024 + 3};
+    EventThread events;
+    std::vector<std::shared_ptr<HTTPReadStream>> keep;
+    for (std::size_t size : sizes) {
+        const std::string name = "/body" + std::to_string(size);
+        writeFile(nginx.root() + name, patternBytes(size));
+        auto stream = get(nginx.url(name), true, 1);
+        auto out = run(events, stream, 5000);
+        ASSERT_EQ(out.error, nullptr) << size;
+        ASSERT_TRUE(out.ended) << size;
+        EXPECT_EQ(out.body.size(), size);
+        EXPECT_TRUE(out.body == patternBytes(size)) << size;
+        // Every request after the first goes out on the connection of the one before.
+        EXPECT_EQ(stream->reusedConnection(), size != sizes[0]) << size;
+        keep.push_back(stream);
+    }
+}
+
 TEST(HTTPReadStream, ClosingTheLastStreamOfAFreeConnectionClosesIt) {
     MisbehavingServer server;
     EventThread events;

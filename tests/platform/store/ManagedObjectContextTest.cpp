@@ -323,6 +323,64 @@ TEST_F(ContextTest, ValidationFailuresKeepTheChangesAndListEveryFault) {
     EXPECT_EQ(countRows("SELECT b FROM Strict"), -7);
 }
 
+TEST_F(ContextTest, ValuesSetTakeTheirTypesFormAndTheSaveRefusesWhatDoesNotFit) {
+    struct Case {
+        AttributeType type;
+        Value given;
+        bool fits;
+        Value held;  // when it fits
+    };
+    const std::vector<Case> cases = {
+        {AttributeType::Integer32, Value(5LL), true, Value(5LL)},
+        {AttributeType::Integer32, Value(3000000000LL), false, {}},
+        {AttributeType::Integer32, Value(true), true, Value(1LL)},
+        {AttributeType::Integer16, Value(2.9), true, Value(2LL)},
+        {AttributeType::Integer16, Value(-32769LL), false, {}},
+        {AttributeType::Integer64, Value(12ull), true, Value(12LL)},
+        {AttributeType::Integer64, Value("12"), false, {}},
+        {AttributeType::Double, Value(true), true, Value(1.0)},
+        {AttributeType::Double, Value(2LL), true, Value(2.0)},
+        {AttributeType::Double, Value("x"), false, {}},
+        {AttributeType::Float, Value(0.1), true, Value(static_cast<double>(0.1f))},
+        {AttributeType::Boolean, Value(2LL), true, Value(true)},
+        {AttributeType::Boolean, Value(0.0), true, Value(false)},
+        {AttributeType::Boolean, Value(Date(1.0)), false, {}},
+        {AttributeType::String, Value(5LL), false, {}},
+        {AttributeType::String, Value(""), true, Value("")},
+        {AttributeType::Date, Value(1.0), false, {}},
+        {AttributeType::Date, Value(Date(2.0)), true, Value(Date(2.0))},
+    };
+    auto model = makeModel();
+    auto& typed = model->addEntity("Typed");
+    for (std::size_t i = 0; i < cases.size(); ++i) typed.addAttribute("a" + std::to_string(i), cases[i].type);
+    Stack s(model);
+    s.run([&] {
+        auto o = s.context->insertNewObjectForEntityForName("Typed");
+        std::vector<Value> refused;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const std::string key = "a" + std::to_string(i);
+            o->setValueForKey(cases[i].given, key);
+            Value held = o->valueForKey(key);
+            // What does not fit is kept as given, for the save to refuse.
+            const Value& expected = cases[i].fits ? cases[i].held : cases[i].given;
+            EXPECT_EQ(held.type(), expected.type()) << i;
+            EXPECT_EQ(held, expected) << i;
+            if (!cases[i].fits) refused.push_back(Value(key));
+        }
+        ErrorPtr error;
+        EXPECT_FALSE(s.context->save(&error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), kValidationMultipleErrorsError);
+        std::vector<Value> keys;
+        if (auto detailed = error->userInfo()[kDetailedErrorsKey].array()) {
+            for (auto& e : *detailed) keys.push_back(e.objectAs<Error>()->userInfo()[kValidationKeyErrorKey]);
+        }
+        EXPECT_EQ(keys, refused);
+        for (auto& key : refused) o->setValueForKey(Value(), *key.string());
+        EXPECT_TRUE(s.context->save(&error));
+    });
+}
+
 TEST_F(ContextTest, ContextWithoutStoreFailsCleanly) {
     auto coordinator = PersistentStoreCoordinator::create(makeModel());
     auto context = ManagedObjectContext::create(ConcurrencyType::PrivateQueue);

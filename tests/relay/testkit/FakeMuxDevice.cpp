@@ -39,8 +39,9 @@ void FakeMuxDevice::vanish() {
 }
 
 namespace {
-// What may wait at each stage before a stream's reader waits too.
-constexpr size_t kQueuedBound = 1 << 20;
+// What may wait enciphered before the cipher waits, and what may wait in
+// all, enciphered or not, before a stream's reader waits too.
+constexpr size_t kQueuedBound = 1 << 20, kInFlightBound = 2 * kQueuedBound;
 }  // namespace
 
 FakeMuxDevice::Outbound::Outbound(TunnelChannel& channel) : channel_(channel) {
@@ -74,22 +75,23 @@ void FakeMuxDevice::Outbound::close() {
 
 bool FakeMuxDevice::Outbound::send(Bytes frames, bool bounded) {
     std::unique_lock<std::mutex> l(mutex_);
-    if (bounded) plainRoom_.wait(l, [&] { return !open_ || plainBytes_ < kQueuedBound; });
+    const auto room = [&] { return plainBytes_ + cipheredBytes_ < kInFlightBound; };
+    if (bounded) plainRoom_.wait(l, [&] { return !open_ || room(); });
     if (!open_) return false;
     plainBytes_ += frames.size();
     plain_.push_back(std::move(frames));
-    // Each taken batch wakes one waiting stream; room left passes the wake on.
-    const bool room = plainBytes_ < kQueuedBound;
+    // Each written batch wakes one waiting stream; room left passes the wake on.
+    const bool roomLeft = room();
     l.unlock();
     plainReady_.notify_one();
-    if (bounded && room) plainRoom_.notify_one();
+    if (bounded && roomLeft) plainRoom_.notify_one();
     return true;
 }
 
 Bytes FakeMuxDevice::Outbound::buffer(size_t size) {
     Bytes b;
     {
-        std::lock_guard<std::mutex> l(mutex_);
+        std::lock_guard<std::mutex> l(spareMutex_);
         if (!spare_.empty()) {
             b = std::move(spare_.back());
             spare_.pop_back();
@@ -100,15 +102,29 @@ Bytes FakeMuxDevice::Outbound::buffer(size_t size) {
 }
 
 void FakeMuxDevice::Outbound::cipherRun() {
+    // This thread is the one serial stage: it only enciphers. The streams hear
+    // of room from the writer, and the writer hears of a batch once the lock
+    // is let go, so that a woken thread does not wait at once for this one.
+    const auto ready = [&] { return !plain_.empty() && cipheredBytes_ < kQueuedBound; };
+    bool untold = false;  // a batch was queued that the writer has not been told of
     std::unique_lock<std::mutex> l(mutex_);
     for (;;) {
-        plainReady_.wait(l, [&] { return !open_ || (!plain_.empty() && cipheredBytes_ < kQueuedBound); });
+        if (untold && open_ && !ready()) {
+            l.unlock();
+            cipheredReady_.notify_one();
+            untold = false;
+            l.lock();
+        }
+        plainReady_.wait(l, [&] { return !open_ || ready(); });
         if (!open_) return;
         Bytes b = std::move(plain_.front());
         plain_.pop_front();
         plainBytes_ -= b.size();
         l.unlock();
-        plainRoom_.notify_one();
+        if (untold) {
+            cipheredReady_.notify_one();
+            untold = false;
+        }
         const bool ok = channel_.encipherInPlace(b);
         l.lock();
         if (!ok) {
@@ -120,7 +136,7 @@ void FakeMuxDevice::Outbound::cipherRun() {
         if (!open_) return;
         cipheredBytes_ += b.size();
         ciphered_.push_back(std::move(b));
-        cipheredReady_.notify_one();
+        untold = true;
     }
 }
 
@@ -145,34 +161,44 @@ bool FakeMuxDevice::Outbound::writeAll(std::vector<Bytes>& pieces) {
 
 void FakeMuxDevice::Outbound::writeRun() {
     std::vector<Bytes> batch;
-    std::unique_lock<std::mutex> l(mutex_);
     for (;;) {
-        cipheredReady_.wait(l, [&] { return !open_ || !ciphered_.empty(); });
-        if (!open_) return;
-        // Whatever is ready goes out in one system call.
         size_t bytes = 0;
-        while (!ciphered_.empty() && batch.size() < kWriteBatch) {
-            bytes += ciphered_.front().size();
-            batch.push_back(std::move(ciphered_.front()));
-            ciphered_.pop_front();
+        {
+            std::unique_lock<std::mutex> l(mutex_);
+            cipheredReady_.wait(l, [&] { return !open_ || !ciphered_.empty(); });
+            if (!open_) return;
+            // Whatever is ready goes out in one system call.
+            while (!ciphered_.empty() && batch.size() < kWriteBatch) {
+                bytes += ciphered_.front().size();
+                batch.push_back(std::move(ciphered_.front()));
+                ciphered_.pop_front();
+            }
         }
-        l.unlock();
         const bool ok = writeAll(batch);
-        l.lock();
-        cipheredBytes_ -= bytes;
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            cipheredBytes_ -= bytes;
+            if (!ok) {
+                // The link is gone: nothing queued after this may go out either.
+                open_ = false;
+                plain_.clear();
+                ciphered_.clear();
+            }
+        }
         if (!ok) {
-            // The link is gone: nothing queued after this may go out either.
-            open_ = false;
-            plain_.clear();
-            ciphered_.clear();
             plainRoom_.notify_all();
             plainReady_.notify_all();
             return;
         }
-        for (Bytes& b : batch)
-            if (spare_.size() < 8) spare_.push_back(std::move(b));
+        // Room for the cipher's next, and for the streams.
+        plainReady_.notify_one();
+        plainRoom_.notify_one();
+        {
+            std::lock_guard<std::mutex> l(spareMutex_);
+            for (Bytes& b : batch)
+                if (spare_.size() < 8) spare_.push_back(std::move(b));
+        }
         batch.clear();
-        plainReady_.notify_one();  // room for the cipher's next
     }
 }
 

@@ -60,6 +60,8 @@ private:
         std::deque<Bytes> plain_, ciphered_;
         size_t plainBytes_ = 0, cipheredBytes_ = 0;
         bool open_ = true;
+        // Apart, so that the streams' buffers never hold up the cipher's lock.
+        std::mutex spareMutex_;
         std::vector<Bytes> spare_;
         std::thread cipher_, writer_;
     };
