@@ -46,6 +46,9 @@ function(pelloran_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# Library sources compiled as one unit; 1 compiles each on its own.
+set(PELLORAN_LIBRARY_BATCH 8 CACHE STRING "Library sources compiled as one unit")
+
 # A library from every .cpp under the given folders (relative to the caller),
 # none when there are none. Its users include its headers from the project
 # root ("platform/foundation/Value.h"), but its include directory holds only
@@ -70,6 +73,22 @@ function(pelloran_library target)
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include}/${folder} SYMBOLIC)
   target_include_directories(${target} PUBLIC ${include})
   target_precompile_headers(${target} PRIVATE ${PELLORAN_PCH_HEADERS})
+  # Most of a unit's compile time goes to the headers it reads; compiled in
+  # batches, a batch reads them once (pelloran_library_apart below).
+  if(PELLORAN_LIBRARY_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELLORAN_LIBRARY_BATCH})
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# Library files (relative to the calling folder) that compile on their own,
+# outside the batches: their file-local helpers have the names of another
+# file's of the same library. Every other file must compile beside all the
+# others of its library, as with pelloran_test_apart.
+function(pelloran_library_apart)
+  foreach(file ${ARGN})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
 endfunction()
 
 set(PELLORAN_TEST_BATCH 8 CACHE STRING "Test sources compiled as one unit")

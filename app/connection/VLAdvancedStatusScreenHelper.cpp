@@ -24,7 +24,7 @@ std::shared_ptr<VLAPIVersionsManager> gates() {
     return VLAPIVersionsManager::sharedInstance();
 }
 
-std::optional<std::string> textOf(const pf::Value& v) {
+std::optional<std::string> statusTextOf(const pf::Value& v) {
     if (!v.hasValue()) return std::nullopt;
     if (v.isString()) return v.stringValue();
     return v.description();
@@ -118,8 +118,8 @@ void VLAdvancedStatusScreenHelper::getNetworkInfoFinishedNotification(const pf::
     if (info) {
         const bool throughRouter = VLPelloranConnectionManager::sharedInstance()->isConnectedThroughRouter();
         const pf::Value& face = (*info)[throughRouter ? "external_interface" : "internal_interface"];
-        item_->currentlyConnectedServerIP = textOf(face["ip_address"]);
-        item_->currentlyConnectedServerMAC = textOf(face["mac_address"]);
+        item_->currentlyConnectedServerIP = statusTextOf(face["ip_address"]);
+        item_->currentlyConnectedServerMAC = statusTextOf(face["mac_address"]);
     }
     updateSettingsTableViewWithNewData();
 }
@@ -139,7 +139,7 @@ void VLAdvancedStatusScreenHelper::getConnectedClientsFinishedNotification(const
                             .empty();
                     client->name = blank ? VLLocalizedString("Unknown") : text;
                 }
-                client->ipAddress = textOf(entry["ip_address"]);
+                client->ipAddress = statusTextOf(entry["ip_address"]);
                 item_->connectedClients.push_back(client);
             }
         }
@@ -158,7 +158,7 @@ void VLAdvancedStatusScreenHelper::getGetDataRatesFinishedNotification(const pf:
     item_->dataRates.clear();
     for (const pf::Value& entry : *items) {
         auto rate = VLPelloranNetworkItem::create();
-        rate->ipAddress = textOf(entry["ip_address"]);
+        rate->ipAddress = statusTextOf(entry["ip_address"]);
         const long long traffic = entry["traffic"].integerValue();
         rate->dataRate =
             pf::format("%@/s", humanReadableStringWithBytesValue(traffic < 1 ? 0 : static_cast<std::uint64_t>(traffic)));
@@ -169,13 +169,13 @@ void VLAdvancedStatusScreenHelper::getGetDataRatesFinishedNotification(const pf:
 
 void VLAdvancedStatusScreenHelper::getChannelFinishedNotification(const pf::Dictionary* info) {
     fetched_.currentlyConnectedServerChannel = true;
-    item_->currentlyConnectedServerChannel = info ? textOf((*info)["channel"]) : std::nullopt;
+    item_->currentlyConnectedServerChannel = info ? statusTextOf((*info)["channel"]) : std::nullopt;
     updateSettingsTableViewWithNewData();
 }
 
 void VLAdvancedStatusScreenHelper::getRegisterClientFinishedNotification(const pf::Dictionary* info) {
     fetched_.clientMAC = true;
-    item_->clientMAC = info ? textOf((*info)["mac_address"]) : std::nullopt;
+    item_->clientMAC = info ? statusTextOf((*info)["mac_address"]) : std::nullopt;
     updateSettingsTableViewWithNewData();
 }
 
@@ -192,7 +192,7 @@ void VLAdvancedStatusScreenHelper::getNetworkSecurityFinishedNotification(const 
             } else if (enabled.isNumber() || enabled.isBool()) {
                 status = enabled.doubleValue() != 0 ? kVLOnKey : kVLOffKey;
             } else {
-                status = textOf(enabled);
+                status = statusTextOf(enabled);
             }
         }
     }

@@ -15,11 +15,11 @@
 
 namespace {
 
-std::mutex& instanceMutex() {
+std::mutex& bonjourInstanceMutex() {
     static std::mutex m;
     return m;
 }
-std::shared_ptr<VLBonjourManager>& instanceSlot() {
+std::shared_ptr<VLBonjourManager>& bonjourInstanceSlot() {
     static std::shared_ptr<VLBonjourManager> s;
     return s;
 }
@@ -87,15 +87,15 @@ VLBonjourManager::~VLBonjourManager() {
 }
 
 std::shared_ptr<VLBonjourManager> VLBonjourManager::sharedInstance() {
-    std::lock_guard lock(instanceMutex());
-    if (!instanceSlot()) instanceSlot() = std::make_shared<VLBonjourManager>(0);
-    return instanceSlot();
+    std::lock_guard lock(bonjourInstanceMutex());
+    if (!bonjourInstanceSlot()) bonjourInstanceSlot() = std::make_shared<VLBonjourManager>(0);
+    return bonjourInstanceSlot();
 }
 
 void VLBonjourManager::resetSharedInstance() {
     std::shared_ptr<VLBonjourManager> old;
-    std::lock_guard lock(instanceMutex());
-    old = std::move(instanceSlot());
+    std::lock_guard lock(bonjourInstanceMutex());
+    old = std::move(bonjourInstanceSlot());
 }
 
 void VLBonjourManager::installServices() {

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::optional<std::string> textOf(const pf::Value& v) {
+std::optional<std::string> folderTextOf(const pf::Value& v) {
     return v.isString() ? std::optional<std::string>(v.stringValue()) : std::nullopt;
 }
 
@@ -31,8 +31,8 @@ std::shared_ptr<VLCloudServiceFolderItem> VLCloudServiceFolderItem::folderForClo
 }
 
 void VLCloudServiceFolderItem::readDictionary(const pf::Dictionary& d) {
-    cloudFolderName = textOf(d["name"]);
-    cloudFolderURLValue = textOf(d["url"]);
+    cloudFolderName = folderTextOf(d["name"]);
+    cloudFolderURLValue = folderTextOf(d["url"]);
     hasSubfolders = d["hasSubfolders"].boolValue();
     sync = d["sync"].boolValue();
     selected = false;

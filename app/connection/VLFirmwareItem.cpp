@@ -16,19 +16,19 @@ namespace {
 /// A stored record is small; anything larger is not one.
 constexpr std::size_t kMaximumArchiveBytes = 64 * 1024;
 
-std::optional<std::string> textOf(const pf::Dictionary& c, const char* key) {
+std::optional<std::string> firmwareTextOf(const pf::Dictionary& c, const char* key) {
     const pf::Value& v = c[key];
     return v.isString() ? std::optional<std::string>(v.stringValue()) : std::nullopt;
 }
 
 pf::ObjectPtr decodeFirmwareItem(const pf::Dictionary& c, pf::ErrorPtr*) {
     auto item = VLFirmwareItem::create();
-    item->hardcodedVersion = textOf(c, kVLFirmwareItemHardcodedVersionKey);
-    item->latestVersion = textOf(c, kVLFirmwareItemLatestVersionKey);
-    item->productName = textOf(c, kVLFirmwareItemProductNameKey);
-    item->downloadURL = textOf(c, kVLFirmwareItemDownloadURLKey);
-    item->md5String = textOf(c, kVLFirmwareItemMD5StringKey);
-    item->localURL = textOf(c, kVLFirmwareItemLocalURLKey);
+    item->hardcodedVersion = firmwareTextOf(c, kVLFirmwareItemHardcodedVersionKey);
+    item->latestVersion = firmwareTextOf(c, kVLFirmwareItemLatestVersionKey);
+    item->productName = firmwareTextOf(c, kVLFirmwareItemProductNameKey);
+    item->downloadURL = firmwareTextOf(c, kVLFirmwareItemDownloadURLKey);
+    item->md5String = firmwareTextOf(c, kVLFirmwareItemMD5StringKey);
+    item->localURL = firmwareTextOf(c, kVLFirmwareItemLocalURLKey);
     item->deviceType = static_cast<long>(c[kVLFirmwareItemDeviceTypeKey].integerValue());
     item->shouldDownloadFirmware = c[kVLFirmwareItemShouldDownloadFirmwareKey].integerValue() != 0;
     return item;

@@ -12,7 +12,7 @@ std::shared_ptr<VLPelloranConnectionManager> connection() {
     return VLPelloranConnectionManager::sharedInstance();
 }
 
-std::shared_ptr<VLConnectionApplication> application() {
+std::shared_ptr<VLConnectionApplication> neighboursApplication() {
     return VLNeighbour<VLConnectionApplication>();
 }
 
@@ -49,20 +49,20 @@ void VLFirmwareUpgradeServices::setServiceOK(long value) {
     connection()->setServiceOK(value);
 }
 bool VLFirmwareUpgradeServices::allowsCommunicationOverDataPlan() const {
-    return application()->allowsCommunicationOverDataPlan();
+    return neighboursApplication()->allowsCommunicationOverDataPlan();
 }
 void VLFirmwareUpgradeServices::setAllowsCommunicationOverDataPlan(bool allowed) {
     (void)allowed;  // the application delegate's own setting; its part stores it
 }
 bool VLFirmwareUpgradeServices::isVideoMediaAssetPlaying() const {
-    return application()->isVideoMediaAssetPlaying();
+    return neighboursApplication()->isVideoMediaAssetPlaying();
 }
 bool VLFirmwareUpgradeServices::isDuringGettingStartedFlow() const {
-    return application()->isDuringGettingStartedFlow();
+    return neighboursApplication()->isDuringGettingStartedFlow();
 }
 void VLFirmwareUpgradeServices::sendEvent(const std::string& category, const std::string& action,
                                           const std::string& label) {
-    application()->sendEvent(category, action, label);
+    neighboursApplication()->sendEvent(category, action, label);
 }
 long VLFirmwareUpgradeServices::numberOfPartitions() const {
     return static_cast<long>(VLDataManager::sharedInstance()->partitions().size());

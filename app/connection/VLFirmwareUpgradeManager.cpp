@@ -41,16 +41,16 @@ constexpr Feed kFeeds[] = {
     {5, "/support/software/Halvorn_1ayba5.xml"},
 };
 
-std::mutex& instanceMutex() {
+std::mutex& upgradeInstanceMutex() {
     static std::mutex m;
     return m;
 }
-std::shared_ptr<VLFirmwareUpgradeManager>& instanceSlot() {
+std::shared_ptr<VLFirmwareUpgradeManager>& upgradeInstanceSlot() {
     static std::shared_ptr<VLFirmwareUpgradeManager> s;
     return s;
 }
 
-std::shared_ptr<VLFirmwareUpgradeServices> services() {
+std::shared_ptr<VLFirmwareUpgradeServices> upgradeServices() {
     return VLNeighbour<VLFirmwareUpgradeServices>();
 }
 
@@ -65,7 +65,7 @@ std::string trimmed(std::string_view s) {
     return std::string(s.substr(first, s.find_last_not_of(space) - first + 1));
 }
 
-bool isNilOrEmpty(const std::optional<std::string>& s) {
+bool isNoneOrEmpty(const std::optional<std::string>& s) {
     return !s || s->empty();
 }
 
@@ -106,8 +106,8 @@ private:
 }  // namespace
 
 std::shared_ptr<VLFirmwareUpgradeManager> VLFirmwareUpgradeManager::sharedInstance() {
-    std::lock_guard lock(instanceMutex());
-    if (!instanceSlot()) {
+    std::lock_guard lock(upgradeInstanceMutex());
+    if (!upgradeInstanceSlot()) {
         auto manager = std::shared_ptr<VLFirmwareUpgradeManager>(new VLFirmwareUpgradeManager);
         std::weak_ptr<VLFirmwareUpgradeManager> weak = manager;
         manager->partitionsObservation_ = VLDataManager::sharedInstance()->observe(
@@ -118,14 +118,14 @@ std::shared_ptr<VLFirmwareUpgradeManager> VLFirmwareUpgradeManager::sharedInstan
                 self->partitionsChanged(static_cast<long>(change[pf::kKeyValueChangeOldKey].count()),
                                         static_cast<long>(change[pf::kKeyValueChangeNewKey].count()));
             });
-        instanceSlot() = std::move(manager);
+        upgradeInstanceSlot() = std::move(manager);
     }
-    return instanceSlot();
+    return upgradeInstanceSlot();
 }
 
 void VLFirmwareUpgradeManager::resetSharedInstance() {
-    std::lock_guard lock(instanceMutex());
-    instanceSlot().reset();
+    std::lock_guard lock(upgradeInstanceMutex());
+    upgradeInstanceSlot().reset();
 }
 
 VLFirmwareUpgradeManager::VLFirmwareUpgradeManager()
@@ -133,7 +133,7 @@ VLFirmwareUpgradeManager::VLFirmwareUpgradeManager()
 
 std::string VLFirmwareUpgradeManager::supportSiteURL() {
     std::optional<std::string> site = defaults()->stringForKey(kVLFirmwareSupportSiteURLKey);
-    return isNilOrEmpty(site) ? std::string(kVLDefaultFirmwareSupportSiteURL) : *site;
+    return isNoneOrEmpty(site) ? std::string(kVLDefaultFirmwareSupportSiteURL) : *site;
 }
 
 // MARK: - Records
@@ -224,8 +224,8 @@ void VLFirmwareUpgradeManager::createHardcodedFirmwareItemsForPelloran() {
 // MARK: - Decision and notices
 
 bool VLFirmwareUpgradeManager::mightUpdateBeAvailable() {
-    const std::shared_ptr<VLFirmwareUpgradeServices> s = services();
-    if (isNilOrEmpty(s->deviceUID())) return false;
+    const std::shared_ptr<VLFirmwareUpgradeServices> s = upgradeServices();
+    if (isNoneOrEmpty(s->deviceUID())) return false;
     const long type = s->connectedZRVType();
     const std::shared_ptr<VLFirmwareItem> item = VLFirmwareItem::loadValuesFromUserDefaultsWithType(type);
     if (!item) return false;
@@ -249,7 +249,7 @@ bool VLFirmwareUpgradeManager::mightUpdateBeAvailable() {
 }
 
 void VLFirmwareUpgradeManager::addUpdateFirmwareNotificationIfNeeded() {
-    const std::shared_ptr<VLFirmwareUpgradeServices> s = services();
+    const std::shared_ptr<VLFirmwareUpgradeServices> s = upgradeServices();
     if (mightUpdateBeAvailable()) {
         s->addFirmwareUpgradeNotification(s->connectedZRVModelName());
         return;
@@ -260,8 +260,8 @@ void VLFirmwareUpgradeManager::addUpdateFirmwareNotificationIfNeeded() {
 }
 
 void VLFirmwareUpgradeManager::showPleaseConnectToInternetForFWUpgradeAlertIfNeeded() {
-    const std::shared_ptr<VLFirmwareUpgradeServices> s = services();
-    if (!isNilOrEmpty(s->connectedNetwork())) return;
+    const std::shared_ptr<VLFirmwareUpgradeServices> s = upgradeServices();
+    if (!isNoneOrEmpty(s->connectedNetwork())) return;
     if (!mightUpdateBeAvailable()) return;
     if (s->isDuringGettingStartedFlow() || s->isVideoMediaAssetPlaying()) return;
     const std::string uid = s->deviceUID().value_or("");
@@ -275,8 +275,8 @@ void VLFirmwareUpgradeManager::showPleaseConnectToInternetForFWUpgradeAlertIfNee
 }
 
 void VLFirmwareUpgradeManager::setUserDefaultsUpdateDate() {
-    const std::optional<std::string> uid = services()->deviceUID();
-    if (isNilOrEmpty(uid)) return;
+    const std::optional<std::string> uid = upgradeServices()->deviceUID();
+    if (isNoneOrEmpty(uid)) return;
     pf::Dictionary shown = defaults()->dictionaryForKey(kVLNetManProtcolInfoLastAlertKey).value_or(pf::Dictionary());
     shown.set(*uid, pf::Date::now());
     defaults()->setObject(pf::Value(std::move(shown)), kVLNetManProtcolInfoLastAlertKey);
@@ -284,14 +284,14 @@ void VLFirmwareUpgradeManager::setUserDefaultsUpdateDate() {
 }
 
 void VLFirmwareUpgradeManager::markUploaded() {
-    const std::shared_ptr<VLFirmwareUpgradeServices> s = services();
+    const std::shared_ptr<VLFirmwareUpgradeServices> s = upgradeServices();
     s->removeNotificationsOfType(kFirmwareUpgradeNotificationType);
     s->addZRVDeviceRebootNotification();
     defaults()->setBool(true, kVLIsFWBinaryUploadedKey);
 }
 
 void VLFirmwareUpgradeManager::partitionsChanged(long oldCount, long newCount) {
-    const std::shared_ptr<VLFirmwareUpgradeServices> s = services();
+    const std::shared_ptr<VLFirmwareUpgradeServices> s = upgradeServices();
     if (oldCount == newCount || s->numberOfPartitions() < 1) return;
     if (!mightUpdateBeAvailable()) {
         s->removeNotificationsOfType(kRebootNotificationType);
@@ -326,7 +326,7 @@ void VLFirmwareUpgradeManager::partitionsChanged(long oldCount, long newCount) {
 
 bool VLFirmwareUpgradeManager::isAcceptableFirmwareBody(const pf::Data& body,
                                                         const std::optional<std::string>& md5String) {
-    if (body.size() <= kMinimumFirmwareBytes || isNilOrEmpty(md5String)) return false;
+    if (body.size() <= kMinimumFirmwareBytes || isNoneOrEmpty(md5String)) return false;
     // Hexadecimal digits mean the same in either case.
     return pf::caseInsensitiveCompare(pf::Digest::hex(pf::DigestAlgorithm::MD5, body), *md5String) ==
            pf::ComparisonResult::OrderedSame;
@@ -337,7 +337,7 @@ void VLFirmwareUpgradeManager::attemptToDownloadFirmwareBinaryForItem(const std:
     auto finish = [completion](long result) {
         if (completion) completion(result);
     };
-    const std::shared_ptr<VLFirmwareUpgradeServices> s = services();
+    const std::shared_ptr<VLFirmwareUpgradeServices> s = upgradeServices();
     if (!item || !s->isConnectedThroughRouter()) {
         finish(NoData);
         return;
@@ -403,7 +403,7 @@ void VLFirmwareUpgradeManager::keepFirmwareBody(const std::shared_ptr<VLFirmware
 void VLFirmwareUpgradeManager::uploadFirmwareFile(const std::shared_ptr<VLFirmwareItem>& item,
                                                   const std::string& path) {
     (void)item;
-    const std::shared_ptr<VLFirmwareUpgradeServices> s = services();
+    const std::shared_ptr<VLFirmwareUpgradeServices> s = upgradeServices();
     const pf::URLPtr target = s->selectedPartitionURL();
     if (!target) return;
     std::weak_ptr<VLFirmwareUpgradeManager> weak = weak_from_this();
@@ -411,8 +411,8 @@ void VLFirmwareUpgradeManager::uploadFirmwareFile(const std::shared_ptr<VLFirmwa
         const std::shared_ptr<VLFirmwareUpgradeManager> self = weak.lock();
         if (!self || !uploaded) return;
         self->markUploaded();
-        services()->sendEvent(kAnalyticsCategory, "Operation Type: Assisted firmware binary uploaded to ZRV",
-                              kAnalyticsLabel);
+        upgradeServices()->sendEvent(kAnalyticsCategory, "Operation Type: Assisted firmware binary uploaded to ZRV",
+                                     kAnalyticsLabel);
     });
 }
 
@@ -436,7 +436,7 @@ bool VLFirmwareUpgradeManager::handleFirmwareUpdateFetchWithCompletionHandler(st
 
 void VLFirmwareUpgradeManager::fetchFirmwareUpgradeXMLAndBinariesWithCompletionHandler(
     std::function<void(long)> completion) {
-    if (!services()->isConnectedToRouter()) {
+    if (!upgradeServices()->isConnectedToRouter()) {
         if (completion) completion(NoData);
         return;
     }
@@ -453,7 +453,7 @@ void VLFirmwareUpgradeManager::fetchFirmwareUpgradeXMLAndBinariesWithCompletionH
 
 void VLFirmwareUpgradeManager::alertViewClickedButtonAtIndex(long tag, long buttonIndex) {
     if (tag != kDataPlanAlertTag) return;
-    const std::shared_ptr<VLFirmwareUpgradeServices> s = services();
+    const std::shared_ptr<VLFirmwareUpgradeServices> s = upgradeServices();
     if (buttonIndex != 0) {
         s->setAllowsCommunicationOverDataPlan(true);
         attemptToDownloadFirmwareBinaryForItem(VLFirmwareItem::loadValuesFromUserDefaultsWithType(s->connectedZRVType()),

@@ -11,54 +11,54 @@ std::shared_ptr<VLAPIVersionsManager> versions() {
     return VLAPIVersionsManager::sharedInstance();
 }
 
-std::shared_ptr<VLPelloranConnectionManager> connection() {
+std::shared_ptr<VLPelloranConnectionManager> landedConnection() {
     return VLPelloranConnectionManager::sharedInstance();
 }
 
 }  // namespace
 
 void VLLandedConnectionDeviceWork::getSSID() {
-    connection()->getSSID();
+    landedConnection()->getSSID();
 }
 
 void VLLandedConnectionDeviceWork::getHDDStatistics() {
-    connection()->getHDDStatistics();
+    landedConnection()->getHDDStatistics();
 }
 
 void VLLandedConnectionDeviceWork::getCategoryCount() {
-    connection()->getCategoryCount();
+    landedConnection()->getCategoryCount();
 }
 
 void VLLandedConnectionDeviceWork::getTelemetry() {
-    connection()->getTelemetry();
+    landedConnection()->getTelemetry();
 }
 
 void VLLandedConnectionDeviceWork::getBatteryStatus() {
-    connection()->getBatteryStatus();
+    landedConnection()->getBatteryStatus();
 }
 
 void VLLandedConnectionDeviceWork::handleClientDeviceRegistration() {
-    connection()->handleClientDeviceRegistration();
+    landedConnection()->handleClientDeviceRegistration();
 }
 
 void VLLandedConnectionDeviceWork::performCloudCalls() {
-    connection()->performCloudCalls();
+    landedConnection()->performCloudCalls();
 }
 
 void VLLandedConnectionDeviceWork::startScannerStatusTimer() {
-    connection()->startScannerStatusTimer();
+    landedConnection()->startScannerStatusTimer();
 }
 
 void VLLandedConnectionDeviceWork::stopScannerStatusTimer() {
-    connection()->stopScannerStatusTimer();
+    landedConnection()->stopScannerStatusTimer();
 }
 
 void VLLandedConnectionDeviceWork::cancelStatusRequests() {
-    connection()->cancelStatusRequests();
+    landedConnection()->cancelStatusRequests();
 }
 
 bool VLLandedConnectionDeviceWork::isAutoNavigationAllowed() const {
-    return connection()->isAutoNavigationAllowed();
+    return landedConnection()->isAutoNavigationAllowed();
 }
 
 bool VLLandedConnectionDeviceWork::hasAvailableAPIs() const {

@@ -11,7 +11,7 @@ const pf::Value* present(const pf::Dictionary& d, const char* key) {
     return v && v->hasValue() ? v : nullptr;
 }
 
-std::optional<std::string> textOf(const pf::Value* v) {
+std::optional<std::string> networkItemTextOf(const pf::Value* v) {
     if (!v) return std::nullopt;
     if (v->isString()) return v->stringValue();
     if (v->isNumber()) return v->stringValue();
@@ -29,7 +29,7 @@ std::shared_ptr<VLNetworkItem> VLNetworkItem::initWithDictionary(const pf::Dicti
 }
 
 void VLNetworkItem::readDictionary(const pf::Dictionary& d) {
-    ssid = textOf(present(d, "ssid"));
+    ssid = networkItemTextOf(present(d, "ssid"));
     if (const pf::Value* v = present(d, "mode")) mode = *v;
     if (const pf::Value* v = present(d, "rssi")) rssi = v->integerValue();
     const pf::Value* e = present(d, "encryption");
@@ -38,7 +38,7 @@ void VLNetworkItem::readDictionary(const pf::Dictionary& d) {
     if (const pf::Value* v = present(d, "hidden")) isHidden = v->boolValue();
     if (const pf::Value* v = present(d, "autoConnect")) shouldAutomaticallyConnect = v->boolValue();
     if (const pf::Value* v = d.find("isSecure"); v && v->hasValue()) setValueForUndefinedKey(*v, "isSecure");
-    password = textOf(present(d, "password"));
+    password = networkItemTextOf(present(d, "password"));
 }
 
 std::vector<std::shared_ptr<VLNetworkItem>> VLNetworkItem::arrayOfNetworkItemsFromResponse(const pf::Array& response) {
@@ -70,7 +70,7 @@ std::string VLNetworkItem::nameForNetworkEncryption(long long encryption) {
 
 void VLNetworkItem::setValueForUndefinedKey(const pf::Value& value, const std::string& key) {
     if (key == "password") {
-        password = value.isNull() ? std::nullopt : textOf(&value);
+        password = value.isNull() ? std::nullopt : networkItemTextOf(&value);
     } else if (key == "isSecure") {
         shouldSecureConnection =
             (value.isString() && value.stringValue() == "-1") || value.integerValue() == -1 || value.boolValue();
@@ -92,9 +92,9 @@ void VLNetworkItem::encodeWithCoder(pf::Dictionary& coder) const {
 }
 
 void VLNetworkItem::decodeFromCoder(const pf::Dictionary& c) {
-    ssid = textOf(c.find(kVLNetworkItemSSIDKey));
+    ssid = networkItemTextOf(c.find(kVLNetworkItemSSIDKey));
     mode = c[kVLNetworkItemModeKey];
-    password = textOf(c.find(kVLNetworkItemPasswordKey));
+    password = networkItemTextOf(c.find(kVLNetworkItemPasswordKey));
     rssi = c[kVLNetworkItemRSSIKey].integerValue();
     encryption = c[kVLNetworkItemEncryptionKey].integerValue();
     trusted = c[kVLNetworkItemTrustedKey].boolValue();

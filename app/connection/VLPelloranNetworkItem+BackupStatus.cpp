@@ -37,7 +37,7 @@ void log(const char* method, const std::string& message) {
     VLFileLogFrom("VLPelloranNetworkItem", method, VLLogLevelDebug, VLLogContextWebS, "%@", message);
 }
 
-std::string textOf(const pf::Data& data) {
+std::string backupTextOf(const pf::Data& data) {
     return std::string(data.begin(), data.end());
 }
 
@@ -52,7 +52,7 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     }
 }
 
-std::string_view trimmed(std::string_view s) {
+std::string_view trimmedText(std::string_view s) {
     while (!s.empty() && std::string_view(" \t\r\n").find(s.front()) != std::string_view::npos) s.remove_prefix(1);
     while (!s.empty() && std::string_view(" \t\r\n").find(s.back()) != std::string_view::npos) s.remove_suffix(1);
     return s;
@@ -61,7 +61,7 @@ std::string_view trimmed(std::string_view s) {
 /// An entry of the capability list names the backup status whatever its place:
 /// the device writes later entries as space + quoted name, the first without the space.
 bool namesBackupStatus(std::string_view entry) {
-    entry = trimmed(entry);
+    entry = trimmedText(entry);
     if (entry.size() >= 2 && entry.front() == '"' && entry.back() == '"') entry = entry.substr(1, entry.size() - 2);
     return entry == kBackupStatusCapability;
 }
@@ -120,7 +120,7 @@ void getText(const std::shared_ptr<pf::URLSession>& session, const pf::URLPtr& u
     auto task = session->dataTaskWithRequest(
         pf::URLRequest::requestWithURL(url),
         [done](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) {
-            done(error || data.empty() ? std::nullopt : std::optional<std::string>(textOf(data)), error);
+            done(error || data.empty() ? std::nullopt : std::optional<std::string>(backupTextOf(data)), error);
         });
     task->resume();
 }
@@ -208,7 +208,7 @@ bool VLPelloranNetworkItem::reportFinishedUploadForIFTTWithStatus(
                 log("reportFinishedUploadForIFTTWithStatus",
                     pf::format("Backup status failed: %@", error->localizedDescription()));
             } else {
-                log("reportFinishedUploadForIFTTWithStatus", pf::format("Backup status reply: %@", textOf(data)));
+                log("reportFinishedUploadForIFTTWithStatus", pf::format("Backup status reply: %@", backupTextOf(data)));
             }
         });
     task->resume();

@@ -22,7 +22,7 @@ namespace {
 
 constexpr double kProbeTimeOutSeconds = 60;
 
-std::optional<std::string> textOf(const pf::Dictionary& c, const char* key) {
+std::optional<std::string> networkTextOf(const pf::Dictionary& c, const char* key) {
     const pf::Value& v = c[key];
     if (v.isString()) return v.stringValue();
     return std::nullopt;
@@ -38,14 +38,14 @@ void registerArchiveClasses() {
 pf::ObjectPtr decodeItem(const pf::Dictionary& c, pf::ErrorPtr*) {
     auto item = std::make_shared<VLPelloranNetworkItem>();
     item->decodeFromCoder(c);
-    item->ipAddress = textOf(c, kVLPelloranNetworkItemIPAddressKey);
-    item->name = textOf(c, kVLPelloranNetworkItemNameKey);
-    item->serial = textOf(c, kVLPelloranNetworkItemSerialKey);
-    item->version = textOf(c, kVLPelloranNetworkItemVersionKey);
-    item->model = textOf(c, kVLPelloranNetworkItemModelKey);
+    item->ipAddress = networkTextOf(c, kVLPelloranNetworkItemIPAddressKey);
+    item->name = networkTextOf(c, kVLPelloranNetworkItemNameKey);
+    item->serial = networkTextOf(c, kVLPelloranNetworkItemSerialKey);
+    item->version = networkTextOf(c, kVLPelloranNetworkItemVersionKey);
+    item->model = networkTextOf(c, kVLPelloranNetworkItemModelKey);
     item->isHardwired = c[kVLPelloranNetworkItemIsHardwiredKey].boolValue();
     item->netInterfaces = c[kVLPelloranNetworkItemNetInterfacesKey].integerValue();
-    item->dataRate = textOf(c, kVLPelloranNetworkItemDataRateKey);
+    item->dataRate = networkTextOf(c, kVLPelloranNetworkItemDataRateKey);
     item->reachabilityStatus = c[kVLPelloranNetworkItemReachabilityStatusKey].integerValue();
     item->lastAccessedMainScreenType = c[kVLPelloranNetworkItemLastAccessedMainScreenTypeKey].integerValue();
     item->renameInProgressScreen = 0;

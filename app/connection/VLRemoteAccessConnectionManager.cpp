@@ -23,7 +23,7 @@
 
 namespace {
 
-std::mutex instanceMutex;
+std::mutex remoteAccessInstanceMutex;
 std::shared_ptr<VLRemoteAccessConnectionManager> instance;
 VLRemoteAccessConnectionManager::BridgeFactory bridgeFactory;
 
@@ -38,7 +38,7 @@ std::optional<std::string> storedPassword(const std::string& username) {
 }  // namespace
 
 std::shared_ptr<VLRemoteAccessConnectionManager> VLRemoteAccessConnectionManager::sharedInstance() {
-    std::lock_guard lock(instanceMutex);
+    std::lock_guard lock(remoteAccessInstanceMutex);
     if (!instance) {
         std::shared_ptr<VLRemoteAccessBridge> bridge = bridgeFactory ? bridgeFactory() : VLRAIntegrationBridge::create();
         instance = std::make_shared<VLRemoteAccessConnectionManager>(std::move(bridge));
@@ -50,7 +50,7 @@ std::shared_ptr<VLRemoteAccessConnectionManager> VLRemoteAccessConnectionManager
 void VLRemoteAccessConnectionManager::resetSharedInstance(BridgeFactory factory) {
     std::shared_ptr<VLRemoteAccessConnectionManager> old;
     {
-        std::lock_guard lock(instanceMutex);
+        std::lock_guard lock(remoteAccessInstanceMutex);
         old = std::move(instance);
         instance.reset();
         bridgeFactory = std::move(factory);

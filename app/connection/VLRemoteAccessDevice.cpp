@@ -39,7 +39,7 @@ std::shared_ptr<pf::DateFormatter> lastMessageTimeFormatter() {
     return formatter;
 }
 
-bool endsWith(const std::string& s, std::string_view suffix) {
+bool endsWithText(const std::string& s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
@@ -86,7 +86,7 @@ void VLRemoteAccessDevice::setCloudServerBaseUrl(const std::optional<std::string
         cloudServerBaseUrl_.reset();
         return;
     }
-    cloudServerBaseUrl_ = endsWith(*url, kVLVorrelPassthroughSuffix) ? *url : pf::format("%@vorrel/passthrough/", *url);
+    cloudServerBaseUrl_ = endsWithText(*url, kVLVorrelPassthroughSuffix) ? *url : pf::format("%@vorrel/passthrough/", *url);
 }
 
 std::optional<std::string> VLRemoteAccessDevice::storedCloudServerBaseUrl() const { return cloudServerBaseUrl_; }

@@ -7,35 +7,51 @@
 
 namespace {
 
-std::shared_ptr<VLPelloranConnectionManager> connection() { return VLPelloranConnectionManager::sharedInstance(); }
+std::shared_ptr<VLPelloranConnectionManager> environmentConnection() {
+    return VLPelloranConnectionManager::sharedInstance();
+}
 
 }  // namespace
 
-bool VLRemoteAccessEnvironment::wifiUP() const { return connection()->wifiUP(); }
-bool VLRemoteAccessEnvironment::dataPlanUP() const { return connection()->dataPlanUP(); }
-long VLRemoteAccessEnvironment::serviceOK() const { return connection()->serviceOK(); }
-void VLRemoteAccessEnvironment::setServiceOK(long value) { connection()->setServiceOK(value); }
-long VLRemoteAccessEnvironment::getNetworkStatus() const { return connection()->getNetworkStatus(); }
+bool VLRemoteAccessEnvironment::wifiUP() const {
+    return environmentConnection()->wifiUP();
+}
+bool VLRemoteAccessEnvironment::dataPlanUP() const {
+    return environmentConnection()->dataPlanUP();
+}
+long VLRemoteAccessEnvironment::serviceOK() const {
+    return environmentConnection()->serviceOK();
+}
+void VLRemoteAccessEnvironment::setServiceOK(long value) {
+    environmentConnection()->setServiceOK(value);
+}
+long VLRemoteAccessEnvironment::getNetworkStatus() const {
+    return environmentConnection()->getNetworkStatus();
+}
 
 void VLRemoteAccessEnvironment::makeCurrentDevice(const std::shared_ptr<VLPelloranNetworkItem>& device) {
-    const auto manager = connection();
+    const auto manager = environmentConnection();
     manager->setCurrentDevice(device);
     if (device && device->ipAddress) manager->setPelloranIPAddress(*device->ipAddress);
 }
 
 void VLRemoteAccessEnvironment::useDeviceAddress(const std::string& address) {
-    const auto manager = connection();
+    const auto manager = environmentConnection();
     manager->updateIP(address);
     manager->setPelloranIPAddress(address);
 }
 
 void VLRemoteAccessEnvironment::clearAllForNewPelloranCommunication() {
-    connection()->clearAllForNewPelloranCommunication();
+    environmentConnection()->clearAllForNewPelloranCommunication();
 }
-void VLRemoteAccessEnvironment::clearFailedToConnectNetwork() { connection()->clearFailedToConnectNetwork(); }
-void VLRemoteAccessEnvironment::validateAvailabilityOfIPAddress() { connection()->validateAvailabilityOfIPAddress(); }
+void VLRemoteAccessEnvironment::clearFailedToConnectNetwork() {
+    environmentConnection()->clearFailedToConnectNetwork();
+}
+void VLRemoteAccessEnvironment::validateAvailabilityOfIPAddress() {
+    environmentConnection()->validateAvailabilityOfIPAddress();
+}
 void VLRemoteAccessEnvironment::selectedAgentChanged(bool differentObject) {
-    connection()->selectedAgentChanged(differentObject);
+    environmentConnection()->selectedAgentChanged(differentObject);
 }
 
 void VLRemoteAccessEnvironment::wakeUpPingAsync(bool async) { VLNetManager::sharedInstance()->wakeUpPingAsync(async); }

@@ -25,8 +25,8 @@
 
 namespace {
 
-std::recursive_mutex instanceMutex;
-std::shared_ptr<VLVorrelConnectionManager> instance;
+std::recursive_mutex vorrelInstanceMutex;
+std::shared_ptr<VLVorrelConnectionManager> vorrelInstance;
 
 // The one agent-list request, from its start until its outcome is handled.
 std::shared_ptr<RQEHTTPRequest> agentsRequest;
@@ -39,26 +39,26 @@ void forgetRequest() {
     agentsReceiver.reset();
 }
 
-std::string lower(const std::string& s) { return pf::lowercaseString(s); }
+std::string lowered(const std::string& s) { return pf::lowercaseString(s); }
 
 }  // namespace
 
 std::shared_ptr<VLVorrelConnectionManager> VLVorrelConnectionManager::sharedInstance() {
-    std::lock_guard lock(instanceMutex);
-    if (!instance) {
+    std::lock_guard lock(vorrelInstanceMutex);
+    if (!vorrelInstance) {
         // Answered while it initialises, so that what it starts can ask for it.
-        instance = std::make_shared<VLVorrelConnectionManager>();
-        instance->init();
+        vorrelInstance = std::make_shared<VLVorrelConnectionManager>();
+        vorrelInstance->init();
     }
-    return instance;
+    return vorrelInstance;
 }
 
 void VLVorrelConnectionManager::resetSharedInstance() {
     std::shared_ptr<VLVorrelConnectionManager> old;
     {
-        std::lock_guard lock(instanceMutex);
-        old = std::move(instance);
-        instance.reset();
+        std::lock_guard lock(vorrelInstanceMutex);
+        old = std::move(vorrelInstance);
+        vorrelInstance.reset();
     }
     if (agentsRequest) agentsRequest->clearDelegatesAndCancel();
     forgetRequest();
@@ -329,7 +329,7 @@ void VLVorrelConnectionManager::applyAgentCredential() {
     prepareAgentDomain(base.value_or(""));
     const pf::URLPtr url = base ? pf::URL::URLWithString(*base) : nullptr;
     pf::URLProtectionSpace space =
-        pf::URLProtectionSpace::server(vorrelDomainAgent_.value_or(""), 0, lower(url ? url->scheme().value_or("") : ""), "");
+        pf::URLProtectionSpace::server(vorrelDomainAgent_.value_or(""), 0, lowered(url ? url->scheme().value_or("") : ""), "");
     space.authenticationMethod.clear();
     protectionSpace_ = space;
     credential_ = pf::URLCredential{vorrelUsername_.value_or(""), vorrelPassword_.value_or(""),
@@ -358,16 +358,16 @@ bool VLVorrelConnectionManager::isVorrelURL(const pf::URL& url) const {
     if (vorrelDomainDefault_ && *host == *vorrelDomainDefault_) return true;
     if (!vorrelDomainAgent_) return false;
     // On a label boundary: "evilvendor.com" is not under "vendor.com".
-    std::string domain = lower(*vorrelDomainAgent_);
+    std::string domain = lowered(*vorrelDomainAgent_);
     if (!domain.empty() && domain.front() == '.') domain.erase(0, 1);
     if (domain.empty()) return false;
-    const std::string h = lower(*host);
+    const std::string h = lowered(*host);
     return h == domain || pf::hasSuffix(h, "." + domain);
 }
 
 std::optional<VLVorrelConnectionManager::Credentials> VLVorrelConnectionManager::credentialsForURL(
     const pf::URL& url) const {
-    if (lower(url.scheme().value_or("")) != "https" || !isVorrelURL(url)) return std::nullopt;
+    if (lowered(url.scheme().value_or("")) != "https" || !isVorrelURL(url)) return std::nullopt;
     if (!vorrelUsername_ || !vorrelPassword_) return std::nullopt;
     return Credentials{*vorrelUsername_, *vorrelPassword_};
 }

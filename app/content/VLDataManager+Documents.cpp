@@ -44,7 +44,7 @@ void postNotAvailable(const std::optional<std::string>& path) {
     post(kVLDocumentNotAvailableNotification, std::move(info));
 }
 
-std::shared_ptr<VLDataManagerServices> services() {
+std::shared_ptr<VLDataManagerServices> documentServices() {
     return VLDataManagerServicesProvider::current();
 }
 
@@ -75,7 +75,7 @@ void makeDocumentAvailable(VLDataManager& manager, const std::optional<std::stri
         return;
     }
     std::string downloadPath = cache->downloadPathForDocumentAtUrl(*url);
-    auto network = services();
+    auto network = documentServices();
     std::weak_ptr<VLDataManager> weak = manager.weak_from_this();
     bool started = network && network->fetchDocumentForUrl(*url, downloadPath, [weak](const pf::Dictionary& result) {
         if (auto self = weak.lock()) self->documentFecthedWithresult(result);
@@ -123,7 +123,7 @@ void VLDataManager::documentFecthedWithresult(const pf::Dictionary& result) {
 
 void VLDataManager::downloadFinishedForItem(const VLBaseItemPtr& item) {
     if (!item) return;
-    auto network = services();
+    auto network = documentServices();
     std::optional<std::string> itemUrl = item->itemUrl();
     std::optional<std::string> realURL = itemUrl;
     if (itemUrl && VLLocalContentManager::isURLATemporaryFile(*itemUrl)) {
@@ -174,7 +174,7 @@ void VLDataManager::downloadFinishedForItem(const VLBaseItemPtr& item) {
 
 void VLDataManager::cancelItemDownload(const VLBaseItemPtr& item, bool suspend, bool shouldRefresh) {
     if (!item) return;
-    if (auto network = services()) network->cancelItem(item, suspend, shouldRefresh);
+    if (auto network = documentServices()) network->cancelItem(item, suspend, shouldRefresh);
     downloadFinishedForItem(item);
 }
 

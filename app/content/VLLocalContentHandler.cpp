@@ -26,7 +26,7 @@ namespace {
 
 constexpr char kMediaLibraryName[] = "Media Library";
 
-pf::ManagedObjectContextPtr mainContext() {
+pf::ManagedObjectContextPtr handlerMainContext() {
     auto appDelegate = VLAppDelegateProvider::current();
     return appDelegate ? appDelegate->managedObjectContext() : nullptr;
 }
@@ -102,7 +102,8 @@ void VLLocalContentHandler::fetchLibraryGroupAssets() {
     if (!isCameraRollAccesAllowed()) showAccessToAssetsLibraryDeniedAlertViewWithShowOnlyOnce(true);
     if (enumerating_) return;
     enumerating_ = true;
-    auto library = VLFolderItem::folderWithName(VLLocalizedString(kMediaLibraryName), std::string(), mainContext());
+    auto library =
+        VLFolderItem::folderWithName(VLLocalizedString(kMediaLibraryName), std::string(), handlerMainContext());
     library->setIsLibraryAsset(true);
     pf::Array list{pf::Value(library)};
     {
@@ -275,8 +276,8 @@ void VLLocalContentHandler::pagesFetched(const pf::Notification& notification) {
     const unsigned long total = static_cast<unsigned long>(info[kVLFetchItemsAllCount].unsignedLongLongValue());
     setTotalItemCount(total);
     VLContentConversion conversion = conversionForDirection(direction);
-    auto converted =
-        convertFetchedItemsToPersistentModels(info[kVLFetchItems], contentType_, range, conversion, mainContext());
+    auto converted = convertFetchedItemsToPersistentModels(info[kVLFetchItems], contentType_, range, conversion,
+                                                           handlerMainContext());
     fetchStateForDirection(direction).totalNumberOfDataItemsGivenToRequester = static_cast<long long>(converted.size());
     fetchStateForDirection(direction == 0 ? 1 : 0).totalNumberOfDataItemsGivenToRequester = 0;
     if (!completionBlock_) return;

@@ -38,7 +38,7 @@ constexpr char kVLNotificationActivityNrOfCompleteItemsKey[] = "nrOfCompleteItem
 constexpr char kEntryCurrentExecutingFileOperation[] = "currentExecutingFileOperation";
 constexpr char kEntrySelected[] = "selected";
 
-void post(const char* name, const pf::ObjectPtr& object = nullptr) {
+void performerPost(const char* name, const pf::ObjectPtr& object = nullptr) {
     pf::NotificationCenter::defaultCenter()->postNotificationName(name, object);
 }
 
@@ -105,11 +105,11 @@ void VLOperationPerformer::flushSelections() {
 }
 
 void VLOperationPerformer::globallyHideHintBar() {
-    post(kVLHintBarClosedByUserNotifications);
+    performerPost(kVLHintBarClosedByUserNotifications);
 }
 
 void VLOperationPerformer::globallyReturnActionBarToDefault() {
-    post(kVLRestoreDefaultActionBarNotification);
+    performerPost(kVLRestoreDefaultActionBarNotification);
 }
 
 void VLOperationPerformer::globallyReturnActionBarToDefaultHidingHintBar(bool hide) {
@@ -174,7 +174,7 @@ void VLOperationPerformer::handleStateConfirmation(const pf::ObjectPtr&) {
                 copySelectedItems();
             }
             if (d) d->confirmFileOperation();
-            post(kVLFileOperationConfirmedNotification);
+            performerPost(kVLFileOperationConfirmedNotification);
             break;
         case VLFileOperationProxyDelete:
             deleteSelectedItems();
@@ -194,7 +194,7 @@ void VLOperationPerformer::handleStateCancelling(const pf::ObjectPtr&) {
         proxy->setSourceAndDestinationToNil();
         proxy->setDefaultFileOperation();
         proxy->setFileOperationState(VLFileOperationStateIdle);
-        post(kVLFileOperationCancelledNotification, std::dynamic_pointer_cast<pf::Object>(d));
+        performerPost(kVLFileOperationCancelledNotification, std::dynamic_pointer_cast<pf::Object>(d));
     } else if (d && d->isEditing()) {
         return dropEditingMode();
     }

@@ -66,17 +66,17 @@ pf::Array dictionariesOf(const std::vector<VLBaseItemPtr>& items) {
     return out;
 }
 
-struct Outcome {
+struct PlaylistOutcome {
     const char* name;
     long type;
 };
 
-const Outcome kMusicOutcomes[] = {
+const PlaylistOutcome kMusicOutcomes[] = {
     {kVLMusicPlaylistCreateFinishedNotification, 1},         {kVLMusicPlaylistEditFinishedNotification, 4},
     {kVLMusicPlaylistEditFromiPhoneFinishedNotification, 4}, {kVLMusicPlaylistDeleteFinishedNotification, 5},
     {kVLMusicPlaylistRenameFinishedNotification, 6},         {kVLMusicPlaylistGrantAccessFinishedNotification, 3},
 };
-const Outcome kPhotoOutcomes[] = {
+const PlaylistOutcome kPhotoOutcomes[] = {
     {kVLPhotoPlaylistCreateFinishedNotification, 1},         {kVLPhotoPlaylistEditFinishedNotification, 4},
     {kVLPhotoPlaylistEditFromiPhoneFinishedNotification, 4}, {kVLPhotoPlaylistDeleteFinishedNotification, 5},
     {kVLPhotoPlaylistRenameFinishedNotification, 6},         {kVLPhotoPlaylistGrantAccessFinishedNotification, 3},
@@ -112,7 +112,7 @@ void VLPlaylistOperationHandler::observe() {
             },
             name);
     };
-    for (const Outcome& entry : music ? kMusicOutcomes : kPhotoOutcomes) on(entry.name, entry.type);
+    for (const PlaylistOutcome& entry : music ? kMusicOutcomes : kPhotoOutcomes) on(entry.name, entry.type);
     on(kVLFileOperationsFinishedNotification, VLPlaylistOperationDelete);
     on(kVLFileOperationsFailedNotification, VLPlaylistOperationDelete);
 }

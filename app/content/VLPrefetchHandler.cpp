@@ -1,10 +1,10 @@
 #include "app/content/VLPrefetchHandler.h"
 
+#include "app/foundation/VLConstants.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace {
 
-constexpr char kUserDefaultsPrefetchModeKey[] = "com.halvorn.pelloran.kUserDefaultsPrefetchModeKey";
 // Scrolling down fetches once the position is this deep in the margin page.
 constexpr double kDownThreshold = 0.3;
 // Scrolling up fetches (rather than prefetches) this close to the top.

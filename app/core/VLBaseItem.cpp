@@ -18,10 +18,10 @@ namespace {
 // Transfer type of an upload in the operations manager's registry.
 constexpr long kUploadTransferType = 2;
 
-pf::Value optionalValue(const std::optional<std::string>& s) {
+pf::Value itemOptionalValue(const std::optional<std::string>& s) {
     return s ? pf::Value(*s) : pf::Value();
 }
-pf::Value optionalValue(const std::optional<pf::Date>& d) {
+pf::Value itemOptionalValue(const std::optional<pf::Date>& d) {
     return d ? pf::Value(*d) : pf::Value();
 }
 
@@ -323,7 +323,7 @@ std::optional<std::string> VLBaseItem::stringAttribute(const std::string& key) c
     return std::nullopt;
 }
 void VLBaseItem::setStringAttribute(const std::string& key, const std::optional<std::string>& value) {
-    setValueForKey(optionalValue(value), key);
+    setValueForKey(itemOptionalValue(value), key);
 }
 long VLBaseItem::longAttribute(const std::string& key) const {
     return static_cast<long>(valueForKey(key).integerValue());
@@ -349,7 +349,7 @@ std::optional<pf::Date> VLBaseItem::dateAttribute(const std::string& key) const 
     return std::nullopt;
 }
 void VLBaseItem::setDateAttribute(const std::string& key, const std::optional<pf::Date>& value) {
-    setValueForKey(optionalValue(value), key);
+    setValueForKey(itemOptionalValue(value), key);
 }
 
 std::optional<std::string> VLBaseItem::entityID() const {

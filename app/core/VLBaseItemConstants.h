@@ -118,4 +118,3 @@ inline constexpr char kVLPhotoItemType[] = "type";
 
 // Video keys.
 inline constexpr char kVLVideoItemStreaming[] = "videoStreaming";
-inline constexpr char kVLVideoItemDateTime[] = "DATETIME";

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr char kClassName[] = "VLCacheManager";
+constexpr char kCacheManagerPhotoFeedClassName[] = "VLCacheManager";
 constexpr char kCurrentItemKey[] = "currentItem";
 
 using ItemPtr = std::shared_ptr<VLBaseItem>;
@@ -87,7 +87,7 @@ pf::Value VLCacheManager::valueForKey(const std::string& key) const {
 
 void VLCacheManager::initImageCacheWithDataSource(const pf::Array& dataSource, const ItemPtr& currentItem,
                                                   bool shuffleItems, bool isSlideshow) {
-    VLFileLogFrom(kClassName, "initImageCacheWithDataSource", VLLogLevelDebug, VLLogContextShowC,
+    VLFileLogFrom(kCacheManagerPhotoFeedClassName, "initImageCacheWithDataSource", VLLogLevelDebug, VLLogContextShowC,
                   "initializing image cache");
     firstImageLoading_ = true;
     if (isSlideshow) slideshowTrend_ = kVLSlideshowTrendLimit;
@@ -126,7 +126,8 @@ void VLCacheManager::initImageCacheWithDataSource(const pf::Array& dataSource, c
 }
 
 void VLCacheManager::terminateImageCaching() {
-    VLFileLogFrom(kClassName, "terminateImageCaching", VLLogLevelDebug, VLLogContextShowC, "clearing image cache");
+    VLFileLogFrom(kCacheManagerPhotoFeedClassName, "terminateImageCaching", VLLogLevelDebug, VLLogContextShowC,
+                  "clearing image cache");
     photoFeedServices()->cancelAllImageExcludingSaveToCameraRollItemsAndSuspend(false);
     clearImageCache();
     willChangeValueForKey(kCurrentItemKey);

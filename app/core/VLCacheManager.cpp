@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr char kClassName[] = "VLCacheManager";
+constexpr char kCacheManagerClassName[] = "VLCacheManager";
 
 std::mutex gSharedMutex;
 std::shared_ptr<VLCacheManager> gShared;
@@ -93,12 +93,12 @@ void VLCacheManager::checkAllPathsAndCreateIfNeeded() {
     for (const std::string& path : {cacheRootPath(), imageCachePath(), musicCachePath()}) {
         pf::ErrorPtr error;
         if (!pathExistsAndCreateIfNeeded(*manager, path, &error))
-            VLFileLogFrom(kClassName, "checkAllPathsAndCreateIfNeeded", VLLogLevelError, VLLogContextSys,
+            VLFileLogFrom(kCacheManagerClassName, "checkAllPathsAndCreateIfNeeded", VLLogLevelError, VLLogContextSys,
                           "Error creating cache: %@", error);
     }
     pf::ErrorPtr error;
     if (!pathExistsAndCreateIfNeeded(*manager, pathForAutoUploadTemporaryDirectory(), &error))
-        VLFileLogFrom(kClassName, "checkAllPathsAndCreateIfNeeded", VLLogLevelError, VLLogContextSys,
+        VLFileLogFrom(kCacheManagerClassName, "checkAllPathsAndCreateIfNeeded", VLLogLevelError, VLLogContextSys,
                       "Error creating auto-upload temporary directory: %@", error);
 }
 
@@ -205,7 +205,7 @@ void VLCacheManager::freeUpCacheToFit(const std::string& path) {
                 imageIndex_.erase(it);
             }
         }
-        VLFileLogFrom(kClassName, "freeUpCacheToFit", VLLogLevelDebug, VLLogContextShowC,
+        VLFileLogFrom(kCacheManagerClassName, "freeUpCacheToFit", VLLogLevelDebug, VLLogContextShowC,
                       "Cache size limit reached. Removing item with URL: %@", url.value_or(""));
         store->removeFromCacheDBItem(record);
         used = used > size ? used - size : 0;
@@ -317,10 +317,10 @@ void VLCacheManager::recreateFolder(const std::string& path, const char* deleteM
     auto manager = pf::FileManager::defaultManager();
     pf::ErrorPtr error;
     if (!manager->removeItemAtPath(path, &error))
-        VLFileLogFrom(kClassName, "clearCache", VLLogLevelDebug, VLLogContextSys, deleteMessage, error);
+        VLFileLogFrom(kCacheManagerClassName, "clearCache", VLLogLevelDebug, VLLogContextSys, deleteMessage, error);
     error.reset();
     if (!manager->createDirectoryAtPath(path, false, {}, &error))
-        VLFileLogFrom(kClassName, "clearCache", VLLogLevelDebug, VLLogContextSys, createMessage, error);
+        VLFileLogFrom(kCacheManagerClassName, "clearCache", VLLogLevelDebug, VLLogContextSys, createMessage, error);
 }
 
 void VLCacheManager::clearImageCache() {
@@ -454,7 +454,7 @@ void VLCacheManager::removeAllAutouploadFilesNow() {
     pf::ErrorPtr error;
     auto entries = manager->contentsOfDirectoryAtPath(folder, &error);
     if (!entries) {
-        VLFileLogFrom(kClassName, "removeAllAutouploadFiles", VLLogLevelDebug, VLLogContextSys,
+        VLFileLogFrom(kCacheManagerClassName, "removeAllAutouploadFiles", VLLogLevelDebug, VLLogContextSys,
                       "An error appeared when deleting auto-upload temporary files: %@", error);
         return;
     }

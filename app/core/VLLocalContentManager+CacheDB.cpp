@@ -15,10 +15,11 @@
 
 namespace {
 
-constexpr char kClassName[] = "VLLocalContentManager";
+constexpr char kLocalContentManagerCacheDBClassName[] = "VLLocalContentManager";
 
 void logFailure(const char* method, const pf::ErrorPtr& error) {
-    VLFileLogFrom(kClassName, method, VLLogLevelError, VLLogContextSys, "Cache database request failed: %@", error);
+    VLFileLogFrom(kLocalContentManagerCacheDBClassName, method, VLLogLevelError, VLLogContextSys,
+                  "Cache database request failed: %@", error);
 }
 
 /// This device's records: the connection's UID, or none when no device is current.

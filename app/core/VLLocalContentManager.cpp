@@ -28,10 +28,10 @@ struct VLLocalContentManager::Kind {
 
 namespace {
 
-constexpr char kClassName[] = "VLLocalContentManager";
+constexpr char kLocalContentManagerClassName[] = "VLLocalContentManager";
 
-std::mutex gSharedMutex;
-std::shared_ptr<VLLocalContentManager> gShared;
+std::mutex gLocalContentManagerSharedMutex;
+std::shared_ptr<VLLocalContentManager> gLocalContentManagerShared;
 
 /// A thumbnail URL held by the memory cache.
 class ThumbnailURL : public pf::Object {
@@ -83,16 +83,16 @@ const std::array<VLLocalContentManager::Kind, 5>& VLLocalContentManager::kinds()
 // ---- Instance
 
 std::shared_ptr<VLLocalContentManager> VLLocalContentManager::sharedInstance() {
-    std::lock_guard lock(gSharedMutex);
+    std::lock_guard lock(gLocalContentManagerSharedMutex);
     // The logger computes its path without the store, so logging while the
     // store is being made never comes back here.
-    if (!gShared) gShared = create();
-    return gShared;
+    if (!gLocalContentManagerShared) gLocalContentManagerShared = create();
+    return gLocalContentManagerShared;
 }
 
 void VLLocalContentManager::setSharedInstance(std::shared_ptr<VLLocalContentManager> manager) {
-    std::lock_guard lock(gSharedMutex);
-    gShared = std::move(manager);
+    std::lock_guard lock(gLocalContentManagerSharedMutex);
+    gLocalContentManagerShared = std::move(manager);
 }
 
 std::shared_ptr<VLLocalContentManager> VLLocalContentManager::create() {
@@ -183,8 +183,8 @@ void VLLocalContentManager::checkAllPathsAndCreateIfNeeded() {
           tempMoviePath(), tempMusicPath(), tempPicturePath(), tempDocumentPath(), tempOtherPath()}) {
         pf::ErrorPtr error;
         if (!pathExistsAndCreateIfNeeded(*manager, path, &error))
-            VLFileLogFrom(kClassName, "checkAllPathsAndCreateIfNeeded", VLLogLevelError, VLLogContextSys,
-                          "Could not create: %@", error);
+            VLFileLogFrom(kLocalContentManagerClassName, "checkAllPathsAndCreateIfNeeded", VLLogLevelError,
+                          VLLogContextSys, "Could not create: %@", error);
     }
 }
 
@@ -325,8 +325,8 @@ std::optional<std::string> VLLocalContentManager::pathOfItemWithDictionaryRepres
     auto manager = pf::FileManager::defaultManager();
     auto entries = manager->contentsOfDirectoryAtPath(folder);
     if (!entries) {
-        VLFileLogFrom(kClassName, "pathOfItemWithDictionaryRepresentation", VLLogLevelDebug, VLLogContextSys,
-                      "Error while trying to fetch the available files");
+        VLFileLogFrom(kLocalContentManagerClassName, "pathOfItemWithDictionaryRepresentation", VLLogLevelDebug,
+                      VLLogContextSys, "Error while trying to fetch the available files");
         return std::nullopt;
     }
     const std::string* url = dictionary[kVLBaseItemUrl].string();
@@ -341,8 +341,8 @@ std::optional<std::string> VLLocalContentManager::pathOfItemWithDictionaryRepres
         pf::ErrorPtr error;
         auto attributes = manager->attributesOfItemAtPath(path, &error);
         if (!attributes) {
-            VLFileLogFrom(kClassName, "pathOfItemWithDictionaryRepresentation", VLLogLevelError, VLLogContextSys,
-                          "Error reading file attributes: %@", error);
+            VLFileLogFrom(kLocalContentManagerClassName, "pathOfItemWithDictionaryRepresentation", VLLogLevelError,
+                          VLLogContextSys, "Error reading file attributes: %@", error);
             continue;
         }
         if (size == 0 || size == (*attributes)[pf::kFileSize].doubleValue()) return path;
@@ -379,7 +379,7 @@ void VLLocalContentManager::deleteLocalItemWithPath(const std::optional<std::str
     if (!path) return;
     pf::ErrorPtr error;
     if (!pf::FileManager::defaultManager()->removeItemAtPath(*path, &error))
-        VLFileLogFrom(kClassName, "deleteLocalItemWithPath", VLLogLevelDebug, VLLogContextSys,
+        VLFileLogFrom(kLocalContentManagerClassName, "deleteLocalItemWithPath", VLLogLevelDebug, VLLogContextSys,
                       "File deletion failed with error: %@", error);
     unregisterPath(path);
 }
@@ -401,7 +401,7 @@ bool VLLocalContentManager::removeAllFirmwareFiles() {
     pf::ErrorPtr error;
     auto entries = manager->contentsOfDirectoryAtPath(folder, &error);
     if (!entries) {
-        VLFileLogFrom(kClassName, "removeAllFirmwareFiles", VLLogLevelDebug, VLLogContextSys,
+        VLFileLogFrom(kLocalContentManagerClassName, "removeAllFirmwareFiles", VLLogLevelDebug, VLLogContextSys,
                       "An error appeared when deleting Firmware: %@", error);
         return false;
     }

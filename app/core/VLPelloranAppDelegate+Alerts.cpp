@@ -12,7 +12,7 @@ namespace {
 /// The unsupported-media offer of the music player.
 constexpr long kUnsupportedMediaDownloadTag = 1024;
 // The item dictionary's size and URL keys.
-constexpr char kItemSizeKey[] = "size";
+constexpr char kPlayingItemSizeKey[] = "size";
 constexpr char kItemURLKey[] = "url";
 }  // namespace
 
@@ -30,7 +30,7 @@ void VLPelloranAppDelegate::respondToAlert(long tag, long buttonIndex, const std
             break;
         case kUnsupportedMediaDownloadTag:
             if (buttonIndex == 1) {
-                const pf::Value size = playingItemDictionary[kItemSizeKey];
+                const pf::Value size = playingItemDictionary[kPlayingItemSizeKey];
                 const unsigned long long bytes =
                     size.isNumber() ? size.unsignedLongLongValue() : 0;
                 if (n->freeDiskSpace() < bytes) {

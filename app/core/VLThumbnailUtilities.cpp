@@ -140,17 +140,17 @@ pf::ImagePtr genreImage(unsigned long code, const std::vector<GenreFamily>& fami
     return nullptr;
 }
 
-enum class Kind { Video, Music, Photo, Document };
+enum class ThumbnailKind { Video, Music, Photo, Document };
 
-pf::ImagePtr kindImage(Kind kind, bool list) {
+pf::ImagePtr kindImage(ThumbnailKind kind, bool list) {
     switch (kind) {
-        case Kind::Video:
+        case ThumbnailKind::Video:
             return named(list ? "default-video-sq" : "default-video");
-        case Kind::Music:
+        case ThumbnailKind::Music:
             return named(list ? "default-music-sq" : "default-music");
-        case Kind::Photo:
+        case ThumbnailKind::Photo:
             return named(list ? "default-photo-nothumb-list" : "default-photo-nothumb-thumbnail");
-        case Kind::Document:
+        case ThumbnailKind::Document:
             return named(list ? "default-document-list" : "default-document-thumbnail");
     }
     return nullptr;
@@ -191,18 +191,18 @@ pf::ImagePtr defaultThumbnailImageForContentType(unsigned long type, bool list) 
         case 39:
         case 40:
         case 41:
-            return kindImage(Kind::Video, list);
+            return kindImage(ThumbnailKind::Video, list);
         case 2:
         case 15:
         case 17:
         case 19:
         case 21:
-            return kindImage(Kind::Music, list);
+            return kindImage(ThumbnailKind::Music, list);
         case 3:
         case 42:
         case 43:
         case 44:
-            return kindImage(Kind::Photo, list);
+            return kindImage(ThumbnailKind::Photo, list);
         case 7:
         case 8:
             return named(kVLListViewDefaultFolder);
@@ -241,7 +241,7 @@ pf::ImagePtr defaultThumbnailImageForContentType(unsigned long type, bool list) 
         case 49:
             return named(list ? "homevideos-genre-list" : "homevideos-genre-thumbnail");
         default:
-            return kindImage(Kind::Document, list);  // 4, 29, 37, 38, 45 and every other code
+            return kindImage(ThumbnailKind::Document, list);  // 4, 29, 37, 38, 45 and every other code
     }
 }
 
@@ -297,26 +297,26 @@ pf::ImagePtr defaultThumbnailImageForItem(VLBaseItem& item, bool list) {
 }
 
 pf::ImagePtr videoSquareImageForExtension(std::string_view) {
-    return kindImage(Kind::Video, true);
+    return kindImage(ThumbnailKind::Video, true);
 }
 pf::ImagePtr musicSquareImageForExtension(std::string_view) {
-    return kindImage(Kind::Music, true);
+    return kindImage(ThumbnailKind::Music, true);
 }
 pf::ImagePtr photoSquareImageForExtension(std::string_view) {
-    return kindImage(Kind::Photo, true);
+    return kindImage(ThumbnailKind::Photo, true);
 }
 pf::ImagePtr documentSquareImageForExtension(std::string_view) {
-    return kindImage(Kind::Document, true);
+    return kindImage(ThumbnailKind::Document, true);
 }
 pf::ImagePtr videoImageForExtension(std::string_view) {
-    return kindImage(Kind::Video, false);
+    return kindImage(ThumbnailKind::Video, false);
 }
 pf::ImagePtr musicImageForExtension(std::string_view) {
-    return kindImage(Kind::Music, false);
+    return kindImage(ThumbnailKind::Music, false);
 }
 pf::ImagePtr photoImageForExtension(std::string_view) {
-    return kindImage(Kind::Photo, false);
+    return kindImage(ThumbnailKind::Photo, false);
 }
 pf::ImagePtr documentImageForExtension(std::string_view) {
-    return kindImage(Kind::Document, false);
+    return kindImage(ThumbnailKind::Document, false);
 }

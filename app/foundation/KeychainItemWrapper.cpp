@@ -16,7 +16,7 @@ std::optional<std::string> textOfBytes(const pf::Data& bytes) {
     return text;
 }
 
-std::optional<std::string> stringOf(const pf::Value& value) {
+std::optional<std::string> keychainStringOf(const pf::Value& value) {
     if (const std::string* s = value.string()) return *s;
     return std::nullopt;
 }
@@ -114,7 +114,7 @@ void KeychainItemWrapper::writeToKeychain() {
 }
 
 std::optional<std::string> KeychainItemWrapper::username() const {
-    return stringOf(objectForSecKey(pf::kKeychainAttrAccount));
+    return keychainStringOf(objectForSecKey(pf::kKeychainAttrAccount));
 }
 
 void KeychainItemWrapper::setUsername(const std::optional<std::string>& username) {
@@ -122,7 +122,7 @@ void KeychainItemWrapper::setUsername(const std::optional<std::string>& username
 }
 
 std::optional<std::string> KeychainItemWrapper::password() const {
-    return stringOf(objectForSecKey(pf::kKeychainValueData));
+    return keychainStringOf(objectForSecKey(pf::kKeychainValueData));
 }
 
 void KeychainItemWrapper::setPassword(const std::optional<std::string>& password) {

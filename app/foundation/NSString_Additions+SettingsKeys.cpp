@@ -15,13 +15,13 @@ std::string withSuffix(std::string_view base, std::optional<std::string_view> su
     return key;
 }
 
-bool isBlank(std::string_view text) {
+bool isBlankKey(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
     });
 }
 
-std::optional<std::string> connectedUID() {
+std::optional<std::string> settingsConnectedUID() {
     const std::shared_ptr<VLConnectionServices> services = VLConnectionServicesProvider::current();
     return services ? services->UID() : std::nullopt;
 }
@@ -61,7 +61,7 @@ std::string userDefaultsAutoUploadLargeFilesURLArrayKey(std::optional<std::strin
 std::string userDefaultsAutoUploadEnabledKey(std::optional<std::string_view> deviceUID,
                                              std::optional<std::string_view> lastConnectedDeviceUID) {
     // While disconnected the setting of the last device stays the one shown.
-    if (deviceUID && !isBlank(*deviceUID)) return withSuffix(kUserDefaultsAutoUploadEnabledKey, deviceUID);
+    if (deviceUID && !isBlankKey(*deviceUID)) return withSuffix(kUserDefaultsAutoUploadEnabledKey, deviceUID);
     return withSuffix(kUserDefaultsAutoUploadEnabledKey, lastConnectedDeviceUID);
 }
 
@@ -114,24 +114,24 @@ std::string trackingVersionDefaultsKey(std::string_view bundleVersion) {
 }
 
 std::string lastFreeSpaceAlertUserDefaultsKey() {
-    return lastFreeSpaceAlertUserDefaultsKey(view(connectedUID()));
+    return lastFreeSpaceAlertUserDefaultsKey(view(settingsConnectedUID()));
 }
 std::string lastLowBatteryAlertUserDefaultsKey() {
-    return lastLowBatteryAlertUserDefaultsKey(view(connectedUID()));
+    return lastLowBatteryAlertUserDefaultsKey(view(settingsConnectedUID()));
 }
 std::string didAutoDisplayGettingStartedForFirstConnectionToInternetUserDefaultsKey() {
-    return didAutoDisplayGettingStartedForFirstConnectionToInternetUserDefaultsKey(view(connectedUID()));
+    return didAutoDisplayGettingStartedForFirstConnectionToInternetUserDefaultsKey(view(settingsConnectedUID()));
 }
 std::string userDefaultsAutoUploadCompletedDateKey() {
-    return userDefaultsAutoUploadCompletedDateKey(view(connectedUID()));
+    return userDefaultsAutoUploadCompletedDateKey(view(settingsConnectedUID()));
 }
 std::string userDefaultsAutoUploadLargeFilesURLArrayKey() {
-    return userDefaultsAutoUploadLargeFilesURLArrayKey(view(connectedUID()));
+    return userDefaultsAutoUploadLargeFilesURLArrayKey(view(settingsConnectedUID()));
 }
 std::string userDefaultsAutoUploadEnabledKey() {
     const std::optional<std::string> last =
         pf::UserDefaults::standardUserDefaults()->stringForKey(kUserDefaultsLastConnectedDeviceUIDKey);
-    return userDefaultsAutoUploadEnabledKey(view(connectedUID()), view(last));
+    return userDefaultsAutoUploadEnabledKey(view(settingsConnectedUID()), view(last));
 }
 std::string lastDownloadedVideoURLDefaultsKey() {
     const std::shared_ptr<VLConnectionServices> services = VLConnectionServicesProvider::current();

@@ -74,6 +74,13 @@ bool isEmptyOrWhitespace(std::string_view text) {
     return text.empty() || pf::stringByTrimmingCharactersInSet(text, whitespace()).empty();
 }
 
+std::string asciiLowercase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 bool hasSpecialCharacters(std::string_view text) {
     return !pf::evaluateMatches(text, "^[a-zA-Z0-9]+$");
 }

@@ -23,6 +23,12 @@
 bool isNilOrEmpty(std::optional<std::string_view> text);
 bool isEmptyOrWhitespace(std::string_view text);
 
+// Case.
+
+/// ASCII letters in lower case, every other byte as it is: for protocol text
+/// (schemes, hosts, header names), with no locale.
+std::string asciiLowercase(std::string_view text);
+
 // Wi-Fi network name (SSID) checks of the screen that renames the device's network.
 
 /// True unless the text is one or more ASCII letters and digits.

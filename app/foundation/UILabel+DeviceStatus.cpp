@@ -18,7 +18,7 @@ pf::ColorPtr brandRedColor() {
 pf::ColorPtr cellTextColor() {
     return pf::Color::darkGrayColor();
 }
-pf::ColorPtr disabledTextColor() {
+pf::ColorPtr deviceStatusDisabledTextColor() {
     return pf::Color::colorWithRed(176 / 255.0, 176 / 255.0, 176 / 255.0, 1);
 }
 
@@ -87,7 +87,7 @@ void setLabelColorAccordintToDeviceStatus(const std::shared_ptr<pf::Label>& labe
                 if (!target || !isCurrentFetch(target, weakOperation)) return;
                 target->setTextColor(failedToConnect ? brandRedColor()
                                      : active        ? cellTextColor()
-                                                     : disabledTextColor());
+                                                     : deviceStatusDisabledTextColor());
             };
             if (pf::Thread::isMainThread()) {
                 colour();

@@ -6,7 +6,7 @@
 namespace {
 
 // Process-wide texts that launch sets and any thread reads.
-class SharedText {
+class ConstantText {
 public:
     std::optional<std::string> get() const {
         std::lock_guard lock(mutex_);
@@ -22,16 +22,16 @@ private:
     std::optional<std::string> value_;
 };
 
-SharedText& languageTable() {
-    static SharedText text;
+ConstantText& languageTable() {
+    static ConstantText text;
     return text;
 }
-SharedText& reportProblemMailAddress() {
-    static SharedText text;
+ConstantText& reportProblemMailAddress() {
+    static ConstantText text;
     return text;
 }
-SharedText& gettingStartedRedirectingURL() {
-    static SharedText text;
+ConstantText& gettingStartedRedirectingURL() {
+    static ConstantText text;
     return text;
 }
 

@@ -37,7 +37,7 @@ char lower(char c) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-bool endsWith(std::string_view s, std::string_view suffix) {
+bool redactionEndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
@@ -130,10 +130,10 @@ bool VLIsSensitiveName(std::string_view name) {
         const std::string& w = words[i];
         if (std::find(kSensitiveWords.begin(), kSensitiveWords.end(), w) != kSensitiveWords.end()) return true;
         for (const char* ending : kSensitiveEndings) {
-            if (endsWith(w, ending)) return true;
+            if (redactionEndsWith(w, ending)) return true;
         }
-        if (w == "key" || endsWith(w, "apikey")) {
-            if (words.size() == 1 || endsWith(w, "apikey")) return true;
+        if (w == "key" || redactionEndsWith(w, "apikey")) {
+            if (words.size() == 1 || redactionEndsWith(w, "apikey")) return true;
             if (i > 0 && std::find(kKeyQualifiers.begin(), kKeyQualifiers.end(), words[i - 1]) != kKeyQualifiers.end())
                 return true;
         }

@@ -32,7 +32,7 @@ ComparisonResult compareDigitRuns(const std::u16string& a, const std::u16string&
     return ComparisonResult::OrderedSame;
 }
 
-std::vector<std::u16string> split(std::string_view version) {
+std::vector<std::u16string> splitVersion(std::string_view version) {
     std::vector<std::u16string> parts;
     std::u16string units = pf::utf16(version);
     if (units.empty()) return parts;
@@ -72,15 +72,15 @@ long VLVersionComparator::typeOfCharacter(std::string_view text) const {
 
 std::vector<std::string> VLVersionComparator::splitVersionString(std::string_view version) const {
     std::vector<std::string> parts;
-    for (const std::u16string& part : split(version)) parts.push_back(pf::utf8(part));
+    for (const std::u16string& part : splitVersion(version)) parts.push_back(pf::utf8(part));
     return parts;
 }
 
 pf::ComparisonResult VLVersionComparator::compareVersion(std::string_view a, std::string_view b) const {
     constexpr long kNumber = VLVersionCharacterTypeNumber;
     constexpr long kText = VLVersionCharacterTypeText;
-    const auto partsA = split(a);
-    const auto partsB = split(b);
+    const auto partsA = splitVersion(a);
+    const auto partsB = splitVersion(b);
     const std::size_t common = std::min(partsA.size(), partsB.size());
     for (std::size_t i = 0; i < common; ++i) {
         const long ka = typeOfPart(partsA[i]);

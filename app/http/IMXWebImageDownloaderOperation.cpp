@@ -21,7 +21,7 @@ std::function<bool()>& keepPredicate() {
     return predicate;
 }
 
-void post(const char* name, const pf::ObjectPtr& object) {
+void postDownloaderNotification(const char* name, const pf::ObjectPtr& object) {
     pf::NotificationCenter::defaultCenter()->postNotificationName(name, object);
 }
 
@@ -100,7 +100,7 @@ void IMXWebImageDownloaderOperation::start() {
             progress = self->progressBlock_;
         }
         if (progress) progress(0, -1);
-        post(IMXWebImageDownloadStartNotification, self);
+        postDownloaderNotification(IMXWebImageDownloadStartNotification, self);
         connection->start();
     });
 }
@@ -114,7 +114,7 @@ void IMXWebImageDownloaderOperation::didReceiveResponse(pf::URLConnection& conne
         if (response->statusCode() >= 400) {
             connection.cancel();
             connection_.reset();
-            post(IMXWebImageDownloadStopNotification, nullptr);
+            postDownloaderNotification(IMXWebImageDownloadStopNotification, nullptr);
             complete(nullptr, std::nullopt,
                      pf::Error::withDescription(pf::kURLErrorDomain, response->statusCode(),
                                                 "HTTP status " + std::to_string(response->statusCode())));
@@ -198,7 +198,7 @@ void IMXWebImageDownloaderOperation::didFinishLoading(pf::URLConnection&) {
         // A transfer dropped while a relay device is selected runs to here with nobody waiting.
         return;
     }
-    post(IMXWebImageDownloadStopNotification, nullptr);
+    postDownloaderNotification(IMXWebImageDownloadStopNotification, nullptr);
     if (completedBlock_) {
         if ((options_ & IMXDownloadIgnoreCachedResponse) && responseFromCached_) {
             complete(nullptr, std::nullopt, nullptr);
@@ -220,7 +220,7 @@ void IMXWebImageDownloaderOperation::didFailWithError(pf::URLConnection&, const 
     std::lock_guard lock(mutex_);
     connection_.reset();
     if (ended_) return;
-    post(IMXWebImageDownloadStopNotification, nullptr);
+    postDownloaderNotification(IMXWebImageDownloadStopNotification, nullptr);
     complete(nullptr, std::nullopt, error);
     done();
 }
@@ -267,7 +267,7 @@ void IMXWebImageDownloaderOperation::cancelInternal(bool closeConnection) {
     bool running = started_;
     if (connection_) {
         if (closeConnection) connection_->cancel();
-        post(IMXWebImageDownloadStopNotification, shared_from_this());
+        postDownloaderNotification(IMXWebImageDownloadStopNotification, shared_from_this());
     }
     if (running) {
         setExecuting(false);

@@ -8,7 +8,7 @@
 
 namespace {
 
-void onMain(const std::function<void()>& block) {
+void managerOnMain(const std::function<void()>& block) {
     if (pf::RunLoop::isMainThread())
         block();
     else
@@ -17,7 +17,7 @@ void onMain(const std::function<void()>& block) {
 
 void deliver(const IMXWebImageCompletedWithFinishedBlock& completed, const pf::ImagePtr& image,
              const pf::ErrorPtr& error, IMXCacheSource source, bool finished) {
-    if (completed) onMain([&] { completed(image, error, source, finished); });
+    if (completed) managerOnMain([&] { completed(image, error, source, finished); });
 }
 
 pf::ErrorPtr fileDoesNotExist() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/foundation/NSString_Additions.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -34,11 +35,6 @@ bool isPhone() {
 std::string schemeOf(const RQEHTTPRequest& r, RQEAuthenticationDialog::Type type) {
     auto s = type == RQEAuthenticationDialog::ProxyChallenge ? r.proxyAuthenticationScheme() : r.authenticationScheme();
     return s.value_or("");
-}
-
-std::string lowerCased(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 }  // namespace
@@ -210,7 +206,7 @@ std::optional<std::string> RQEAuthenticationDialog::titleForFooterInSection(cons
     if (section != numberOfSectionsInTableView(t) - 1 || !request_) return std::nullopt;
     // The server scheme and URL decide, for both kinds of challenge.
     auto u = request_->url();
-    bool https = u && lowerCased(u->scheme().value_or("")) == "https";
+    bool https = u && asciiLowercase(u->scheme().value_or("")) == "https";
     if (request_->authenticationScheme() == std::string(pf::kHTTPAuthenticationSchemeBasic) && !https) {
         return std::string("Password will be sent in the clear.");
     }

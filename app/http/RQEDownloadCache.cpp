@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/foundation/NSString_Additions.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/FileManager.h"
@@ -17,11 +18,6 @@ namespace {
 
 constexpr const char* kSessionStore = "SessionStore";
 constexpr const char* kPermanentStore = "PermanentStore";
-
-std::string lowerCased(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string trim(const std::string& s) {
     auto b = s.find_first_not_of(" \t");
@@ -48,14 +44,14 @@ bool writePrivateFile(const std::string& path, const pf::Data& bytes) {
 
 std::optional<std::string> headerValue(const pf::Dictionary& headers, const std::string& name) {
     for (const auto& [key, value] : headers) {
-        if (lowerCased(key) == lowerCased(name)) return value.stringValue();
+        if (asciiLowercase(key) == asciiLowercase(name)) return value.stringValue();
     }
     return std::nullopt;
 }
 
 // Headers that are secrets of the session, not facts of the resource.
 bool isNeverStored(const std::string& name) {
-    std::string n = lowerCased(name);
+    std::string n = asciiLowercase(name);
     return n == "set-cookie" || n == "set-cookie2";
 }
 
@@ -151,7 +147,7 @@ std::optional<std::string> RQEDownloadCache::bodyFileName(const pf::URL& url) co
     if (!key) return std::nullopt;
     std::string extension = pf::pathExtension(url.path());
     const auto& html = fileExtensionsToHandleAsHTML();
-    if (extension.empty() || std::find(html.begin(), html.end(), lowerCased(extension)) != html.end()) {
+    if (extension.empty() || std::find(html.begin(), html.end(), asciiLowercase(extension)) != html.end()) {
         extension = "html";
     }
     return *key + "." + extension;
@@ -227,7 +223,7 @@ std::optional<pf::Date> RQEDownloadCache::expiryDateForRequest(RQEHTTPRequest& r
 bool RQEDownloadCache::serverAllowsResponseCachingForRequest(const RQEHTTPRequest& request) {
     // Any no-store or no-cache directive forbids storing, wherever it stands in the list.
     if (auto cacheControl = request.responseHeader("Cache-Control")) {
-        std::string value = lowerCased(*cacheControl);
+        std::string value = asciiLowercase(*cacheControl);
         std::size_t start = 0;
         while (start <= value.size()) {
             auto comma = value.find(',', start);
@@ -239,7 +235,8 @@ bool RQEDownloadCache::serverAllowsResponseCachingForRequest(const RQEHTTPReques
             start = comma + 1;
         }
     }
-    if (auto pragma = request.responseHeader("Pragma"); pragma && trim(lowerCased(*pragma)) == "no-cache") return false;
+    if (auto pragma = request.responseHeader("Pragma"); pragma && trim(asciiLowercase(*pragma)) == "no-cache")
+        return false;
     return true;
 }
 
@@ -257,7 +254,7 @@ void RQEDownloadCache::storeResponseForRequest(RQEHTTPRequest& request, double m
     bool compressed = request.isResponseCompressed();
     for (const auto& [name, value] : *request.responseHeaders()) {
         if (isNeverStored(name)) continue;
-        if (compressed && lowerCased(name) == "content-encoding") continue;
+        if (compressed && asciiLowercase(name) == "content-encoding") continue;
         headers.set(name, value);
     }
     if (auto expires = expiryDateForRequest(request, maxAge)) {

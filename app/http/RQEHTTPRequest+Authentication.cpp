@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/foundation/NSString_Additions.h"
 #include "app/http/RQEAuthentication.h"
 #include "app/http/RQEAuthenticationDialog.h"
 #include "app/http/RQEDownloadCache.h"
@@ -17,11 +18,6 @@ using rqe::detail::credentialStores;
 using rqe::detail::engine;
 
 namespace {
-
-std::string lowerCased(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool samePort(const pf::URL& a, const pf::URL& b) {
     return a.port() == b.port();
@@ -83,7 +79,7 @@ void RQEHTTPRequest::applyAuthorizationHeader() {
     if (!shouldPresentCredentialsBeforeChallenge_ || !url_) return;
     bool hasAuthorization = false;
     if (requestHeaders_) {
-        for (const auto& [name, value] : *requestHeaders_) hasAuthorization |= lowerCased(name) == "authorization";
+        for (const auto& [name, value] : *requestHeaders_) hasAuthorization |= asciiLowercase(name) == "authorization";
     }
     if (!hasAuthorization) {
         if (username_ && password_ && authenticationScheme_ == std::string(kRQEAuthenticationSchemeBasic)) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/foundation/NSString_Additions.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/http/detail/RQEEngine.h"
 #include "app/http/detail/RQEThreads.h"
@@ -28,11 +29,6 @@ pf::ErrorPtr fileManagementError(std::string description, const pf::ErrorPtr& un
     return pf::Error::create(RQEHTTPRequestErrorDomain, RQEErrorCodeFileManagement, std::move(info));
 }
 
-std::string lowerCased(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 }  // namespace
 
 // ---- Engine headers ----
@@ -49,7 +45,7 @@ void RQEHTTPRequest::buildRequestHeaders() {
     }
     applyCookieHeader();
     bool hasUserAgent = requestHeaders_ && std::any_of(requestHeaders_->begin(), requestHeaders_->end(),
-                                                       [](auto& e) { return lowerCased(e.first) == "user-agent"; });
+                                                       [](auto& e) { return asciiLowercase(e.first) == "user-agent"; });
     if (!hasUserAgent) {
         if (userAgentString_) {
             addRequestHeader("User-Agent", *userAgentString_);
@@ -135,7 +131,7 @@ void RQEHTTPRequest::startRequest() {
         return;
     }
 
-    auto scheme = url_->scheme() ? lowerCased(*url_->scheme()) : std::string();
+    auto scheme = url_->scheme() ? asciiLowercase(*url_->scheme()) : std::string();
     if (scheme == "https" && clientCertificateIdentity_) readStream_->setTLSClientIdentity(clientCertificateIdentity_);
     applyProxyToReadStream();
 
@@ -468,7 +464,7 @@ std::optional<long> RQEHTTPRequest::connectionID() const {
 
 void RQEHTTPRequest::applyKeepAliveRule(const pf::HTTPMessage& response) {
     if (!shouldAttemptPersistentConnection_) return;
-    std::string connection = lowerCased(response.headerFieldValue("Connection").value_or(""));
+    std::string connection = asciiLowercase(response.headerFieldValue("Connection").value_or(""));
     if (!(response.version() != pf::kHTTPVersion1_0 || connection == "keep-alive") || connection == "close") return;
     auto keepAlive = response.headerFieldValue("Keep-Alive");
     if (!keepAlive) {

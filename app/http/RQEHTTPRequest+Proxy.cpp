@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "app/foundation/NSString_Additions.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/http/detail/RQEEngine.h"
 #include "app/http/detail/RQEThreads.h"
@@ -24,11 +25,6 @@ constexpr double kPACPollInterval = 0.05;
 // A script larger than this is not a proxy configuration.
 constexpr std::size_t kPACMaximumSize = 4 * 1024 * 1024;
 constexpr const char* kPACFinishedSelector = "finishedDownloadingPACFile:";
-
-std::string lowerCased(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 void takeFirstProxy(const std::vector<pf::Dictionary>& proxies, std::optional<std::string>* host, long* port,
                     std::optional<std::string>* type) {
@@ -90,7 +86,7 @@ void RQEHTTPRequest::applyProxyToReadStream() {
 // ---- Fetching the script ----
 
 void RQEHTTPRequest::fetchPACFile() {
-    auto scheme = PACurl_->scheme() ? lowerCased(*PACurl_->scheme()) : std::string();
+    auto scheme = PACurl_->scheme() ? asciiLowercase(*PACurl_->scheme()) : std::string();
     if (PACurl_->isFileURL()) {
         PACFileDescriptor_ = ::open(PACurl_->path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (PACFileDescriptor_ < 0) {

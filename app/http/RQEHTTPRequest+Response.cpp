@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/foundation/NSString_Additions.h"
 #include "app/http/RQEDataDecompressor.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/http/detail/RQEEngine.h"
@@ -24,12 +25,7 @@ constexpr std::size_t kLargeChunk = 262144;
 // Redirects followed before the request fails.
 constexpr long kMaximumRedirects = 5;
 
-std::string lowerCased(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string temporaryPath() {
+std::string responseTemporaryPath() {
     return pf::Home::temporaryDirectory() + pf::UUID().UUIDString();
 }
 
@@ -178,7 +174,7 @@ bool RQEHTTPRequest::willRedirect() {
     requestCookies_.clear();
     if (requestHeaders_) {
         for (const auto& name : requestHeaders_->keys()) {
-            if (lowerCased(name) == "cookie") requestHeaders_->remove(name);
+            if (asciiLowercase(name) == "cookie") requestHeaders_->remove(name);
         }
     }
     if (!keepMethod) {
@@ -191,7 +187,7 @@ bool RQEHTTPRequest::willRedirect() {
         if (requestHeaders_) {
             pf::Dictionary kept;
             for (const auto& [name, value] : *requestHeaders_) {
-                std::string n = lowerCased(name);
+                std::string n = asciiLowercase(name);
                 if (n == "user-agent" || n == "accept") kept.set(name, value);
             }
             requestHeaders_ = std::move(kept);
@@ -203,13 +199,13 @@ bool RQEHTTPRequest::willRedirect() {
     // A location the engine does not fetch (file:, ftp:) is no more usable
     // than one that does not resolve: the next start fails for the bad URL.
     if (redirectURL_) {
-        auto scheme = redirectURL_->scheme() ? lowerCased(*redirectURL_->scheme()) : std::string();
+        auto scheme = redirectURL_->scheme() ? asciiLowercase(*redirectURL_->scheme()) : std::string();
         if (scheme != "http" && scheme != "https") redirectURL_.reset();
     }
     // Credentials given for one origin never go to another.
     if (redirectURL_ && !credentialsMayGoTo(*redirectURL_) && requestHeaders_) {
         for (const auto& name : requestHeaders_->keys()) {
-            if (lowerCased(name) == "authorization") requestHeaders_->remove(name);
+            if (asciiLowercase(name) == "authorization") requestHeaders_->remove(name);
         }
     }
     needsRedirect_ = true;
@@ -318,7 +314,7 @@ void RQEHTTPRequest::handleBytesAvailable() {
                     }
                 }
             } else {
-                temporaryFileDownloadPath_ = temporaryPath();
+                temporaryFileDownloadPath_ = responseTemporaryPath();
             }
             fileDownloadOutputStream_ = pf::OutputStream::outputStreamToFileAtPath(*temporaryFileDownloadPath_, append);
             fileDownloadOutputStream_->open();
@@ -330,7 +326,8 @@ void RQEHTTPRequest::handleBytesAvailable() {
         }
         if (inflating) {
             if (!inflatedFileDownloadOutputStream_) {
-                if (!temporaryUncompressedDataDownloadPath_) temporaryUncompressedDataDownloadPath_ = temporaryPath();
+                if (!temporaryUncompressedDataDownloadPath_)
+                    temporaryUncompressedDataDownloadPath_ = responseTemporaryPath();
                 inflatedFileDownloadOutputStream_ = pf::OutputStream::outputStreamToFileAtPath(
                     *temporaryUncompressedDataDownloadPath_, appendingDownload_);
                 inflatedFileDownloadOutputStream_->open();

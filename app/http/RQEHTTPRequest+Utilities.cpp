@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "app/foundation/NSString_Additions.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/http/detail/RQEEngine.h"
 #include "app/http/detail/RQEThreads.h"
@@ -27,16 +28,11 @@ namespace {
 // requests in quick succession do not make it flicker.
 constexpr double kIndicatorHideDelay = 0.5;
 
-std::string trimmed(const std::string& s) {
+std::string trimmedField(const std::string& s) {
     auto begin = s.find_first_not_of(" \t");
     if (begin == std::string::npos) return {};
     auto end = s.find_last_not_of(" \t");
     return s.substr(begin, end - begin + 1);
-}
-
-std::string lowerCased(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // UTF-8 bytes read as ISO Latin-1, one character per byte, re-encoded as UTF-8.
@@ -121,7 +117,7 @@ std::optional<pf::Date> RQEHTTPRequest::dateFromRFC1123String(const std::string&
 
 std::optional<pf::Date> RQEHTTPRequest::expiryDateForRequest(const RQEHTTPRequest& request, double maxAge) {
     if (maxAge == 0) {
-        std::string control = lowerCased(request.responseHeader("Cache-Control").value_or(""));
+        std::string control = asciiLowercase(request.responseHeader("Cache-Control").value_or(""));
         auto at = control.find("max-age");
         if (at != std::string::npos) {
             at += 7;
@@ -153,15 +149,15 @@ void RQEHTTPRequest::parseMimeTypeAndResponseEncodingFromContentType(std::string
     const std::string& value = *contentType;
     auto semicolon = value.find(';');
     if (semicolon == std::string::npos || semicolon == 0) {
-        if (mimeType) *mimeType = trimmed(value);
+        if (mimeType) *mimeType = trimmedField(value);
         return;
     }
-    if (mimeType) *mimeType = trimmed(value.substr(0, semicolon));
+    if (mimeType) *mimeType = trimmedField(value.substr(0, semicolon));
     std::string rest = value.substr(semicolon);
-    auto at = lowerCased(rest).find("charset=");
+    auto at = asciiLowercase(rest).find("charset=");
     if (at == std::string::npos || at + 8 >= rest.size()) return;
     std::string name = rest.substr(at + 8);
-    name = trimmed(name.substr(0, name.find(';')));
+    name = trimmedField(name.substr(0, name.find(';')));
     if (auto known = pf::stringEncodingForIANACharSetName(name); known && encoding) *encoding = *known;
 }
 

@@ -8,6 +8,7 @@
 #include "app/core/VLImageProcessQueue.h"
 #include "app/core/VLResizeImageOperation.h"
 #include "app/foundation/NSString_Additions+Digests.h"
+#include "app/foundation/NSString_Additions.h"
 #include "app/foundation/VLConnectionServices.h"
 #include "app/foundation/VLFileLog.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -35,7 +36,7 @@ std::map<const pf::View*, ViewLoads>& table() {
     return t;
 }
 
-void onMain(const std::function<void()>& block) {
+void webCacheOnMain(const std::function<void()>& block) {
     if (pf::RunLoop::isMainThread())
         block();
     else
@@ -93,17 +94,12 @@ std::shared_ptr<IMXWebImageManager> sharedManagerWithFilter() {
     return manager;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // scheme, host and port (the default one filled in) of a URL.
 std::optional<std::tuple<std::string, std::string, long>> origin(const pf::URLPtr& url) {
     if (!url || !url->scheme() || !url->host()) return std::nullopt;
-    std::string scheme = lower(*url->scheme());
+    std::string scheme = asciiLowercase(*url->scheme());
     long port = url->port().value_or(scheme == "https" ? 443 : scheme == "http" ? 80 : -1);
-    return std::make_tuple(scheme, lower(*url->host()), port);
+    return std::make_tuple(scheme, asciiLowercase(*url->host()), port);
 }
 
 void clearView(const pf::View* view) {
@@ -135,7 +131,7 @@ IMXWebImageDownloader::Headers hostedAuthorizationHeadersFilter(const pf::URLPtr
                                                                 const IMXWebImageDownloader::Headers& headers) {
     IMXWebImageDownloader::Headers out;
     for (const auto& h : headers)
-        if (lower(h.first) != "authorization") out.push_back(h);
+        if (asciiLowercase(h.first) != "authorization") out.push_back(h);
     auto services = VLConnectionServicesProvider::current();
     auto agent = services ? services->selectedAgent() : std::nullopt;
     if (!agent) return out;
@@ -223,7 +219,7 @@ void setImageWithItemAtFilePath(const std::shared_ptr<pf::ImageView>& view, cons
                     return;
                 }
                 IMXImageCache::sharedImageCache()->storeImage(image, path, true);
-                onMain([&] {
+                webCacheOnMain([&] {
                     auto v = weakView.lock();
                     if (v && isCurrent(*v, generation)) {
                         v->setImage(image);
@@ -238,7 +234,7 @@ void setImageWithItemAtFilePath(const std::shared_ptr<pf::ImageView>& view, cons
         std::weak_ptr<pf::ImageView> weakView = view;
         std::weak_ptr<VLResizeImageOperation> weakOp = operation;
         operation->setCompletionBlock([weakView, weakOp, path, generation] {
-            onMain([&] {
+            webCacheOnMain([&] {
                 auto v = weakView.lock();
                 auto op = weakOp.lock();
                 if (!op) return;

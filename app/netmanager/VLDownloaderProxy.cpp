@@ -16,7 +16,7 @@ constexpr long kQualityOfServiceUserInitiated = 25;
 constexpr long kQualityOfServiceBackground = 9;
 constexpr double kDownloadTimeout = 10;
 
-std::mutex& sourceMutex() {
+std::mutex& downloaderSourceMutex() {
     static std::mutex m;
     return m;
 }
@@ -29,7 +29,7 @@ VLDownloaderProxy::HandlerSource& handlerSource() {
 std::function<void()> takeHandler(const std::string& identifier) {
     VLDownloaderProxy::HandlerSource source;
     {
-        std::lock_guard lock(sourceMutex());
+        std::lock_guard lock(downloaderSourceMutex());
         source = handlerSource();
     }
     if (source) return source(identifier);
@@ -51,7 +51,7 @@ VLDownloaderProxy::VLDownloaderProxy(int) {}
 VLDownloaderProxy::~VLDownloaderProxy() = default;
 
 void VLDownloaderProxy::setCompletionHandlerSource(HandlerSource source) {
-    std::lock_guard lock(sourceMutex());
+    std::lock_guard lock(downloaderSourceMutex());
     handlerSource() = std::move(source);
 }
 

@@ -64,7 +64,7 @@ std::string firstKey(const VLBatchOperationPtr& batch) {
     return VLNetManager::entryIdentifier(first);
 }
 
-std::optional<std::vector<pf::ManagedObjectPtr>> fetch(const Context& context, const char* entity,
+std::optional<std::vector<pf::ManagedObjectPtr>> fetchRecords(const Context& context, const char* entity,
                                                        std::optional<pf::Predicate> predicate) {
     pf::FetchRequest request(entity);
     request.setPredicate(std::move(predicate));
@@ -88,7 +88,7 @@ bool sameSource(const std::optional<std::string>& a, const std::optional<std::st
 /// batches that start with the same item stay apart).
 std::shared_ptr<VLFileOperation> operationRecord(const Context& context, const VLBatchOperationPtr& batch) {
     if (!batch || batch->items().empty()) return nullptr;
-    const auto items = fetch(
+    const auto items = fetchRecords(
         context, kVLItemInProgressEntity,
         pf::Predicate::comparison(kVLOperationUniqueItemIdentifier, pf::Predicate::Operator::Equal, firstKey(batch)));
     if (!items) return nullptr;
@@ -109,7 +109,7 @@ void deleteOperation(const Context& context, const std::shared_ptr<VLFileOperati
     context->deleteObject(operation);
 }
 
-std::optional<std::string> currentUID() {
+std::optional<std::string> recordsCurrentUID() {
     return VLPelloranConnectionManager::sharedInstance()->UID();
 }
 
@@ -122,7 +122,7 @@ void VLNetManager::addDatabaseEntryForBatchOepration(const VLBatchOperationPtr& 
         if (operationRecord(context, batch)) return;
         auto operation = context->insertNewObject<VLFileOperation>(kVLFileOperationEntity);
         if (!operation) return;
-        operation->setDeviceUID(currentUID());
+        operation->setDeviceUID(recordsCurrentUID());
         operation->setDestinationFolderURL(batch->destinationFolderURL());
         operation->setSourceFolderURL(batch->sourceFolderURL());
         operation->setOperationType(batch->operationType());
@@ -173,8 +173,8 @@ void VLNetManager::removeAllFileOperations(bool currentDeviceOnly) {
         std::optional<pf::Predicate> predicate;
         if (currentDeviceOnly)
             predicate = pf::Predicate::comparison(kVLOperationDeviceUID, pf::Predicate::Operator::Equal,
-                                                  currentUID() ? pf::Value(*currentUID()) : pf::Value());
-        const auto operations = fetch(context, kVLFileOperationEntity, predicate);
+                                                  recordsCurrentUID() ? pf::Value(*recordsCurrentUID()) : pf::Value());
+        const auto operations = fetchRecords(context, kVLFileOperationEntity, predicate);
         if (!operations) return;
         for (const auto& object : *operations) {
             if (auto operation = std::dynamic_pointer_cast<VLFileOperation>(object))
@@ -196,12 +196,12 @@ void VLNetManager::removeAllFileOperationsFromDB() {
 void VLNetManager::restoreFileOperations() {
     // Batches known in this run are not restored over.
     if (!vlfileops::registry()->batchOperations().empty()) return;
-    const std::optional<std::string> uid = currentUID();
+    const std::optional<std::string> uid = recordsCurrentUID();
     if (!uid) return;
     std::vector<VLBatchOperationPtr> restored;
     inContext([&](const Context& context) {
         const auto operations =
-            fetch(context, kVLFileOperationEntity,
+            fetchRecords(context, kVLFileOperationEntity,
                   pf::Predicate::comparison(kVLOperationDeviceUID, pf::Predicate::Operator::Equal, *uid));
         if (!operations) return;
         bool deleted = false;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr long kFolderCode = 7, kSummaryCode = 12, kSearchCode = 13;
 constexpr char kSummaryFailed[] = "MAIN_SUMMARY_FAILED";
-constexpr char kDataRoot[] = "/static/Data";
+constexpr char kNetManagerFoldersDataRoot[] = "/static/Data";
 // The first page of the root folder, listed in place of the partitions.
 constexpr std::size_t kRootFolderPageLength = 60;
 
@@ -113,7 +113,8 @@ void VLNetManager::fetchDirectoryList(const FolderItem& folder, bool withFolderO
 void VLNetManager::getFolderContentsAPIFinished(const pf::Dictionary& result, const pf::Value& count) {
     // The folder object stays in place: the next folder operation replaces it.
     const auto listing = std::dynamic_pointer_cast<VLGetFolderContentsAPI>(api(Family::getFolderContents));
-    const std::string folder = listing && listing->currentFolder() ? *listing->currentFolder() : kDataRoot;
+    const std::string folder =
+        listing && listing->currentFolder() ? *listing->currentFolder() : kNetManagerFoldersDataRoot;
     postPage(kVLFetchPagesCompleteNotification, true, kFolderCode, result, count,
              takeUserInfo(Family::getFolderContents, false), pf::Dictionary{{kVLFetchCurrentFolderKey, folder}});
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr long kPlaylistsCode = 14, kPhotoCode = 3;
+constexpr long kPlaylistsListingCode = 14, kPlaylistsPhotoCode = 3;
 
 /// The editing outcome a caller waits for, posted also when nothing could be sent.
 void postEditingFailure(const char* name) {
@@ -29,9 +29,9 @@ bool VLNetManager::refuseEditing(Family family, const std::function<void()>& out
     if (serviceUp()) return false;
     // The listing failure of the family, then the outcome its caller waits for.
     if (family == Family::getPlaylists) {
-        listingFailedAtOnce(family, kPlaylistsCode, ErrorRule::missingOnly, pf::Dictionary{});
+        listingFailedAtOnce(family, kPlaylistsListingCode, ErrorRule::missingOnly, pf::Dictionary{});
     } else {
-        listingFailedAtOnce(family, kPhotoCode, ErrorRule::engineAndDeviceZero, pf::Dictionary{});
+        listingFailedAtOnce(family, kPlaylistsPhotoCode, ErrorRule::engineAndDeviceZero, pf::Dictionary{});
     }
     outcome();
     return true;

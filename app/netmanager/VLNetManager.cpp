@@ -21,7 +21,7 @@ std::recursive_mutex& creationMutex() {
     static std::recursive_mutex m;
     return m;
 }
-std::shared_ptr<VLNetManager>& instanceSlot() {
+std::shared_ptr<VLNetManager>& netManagerInstanceSlot() {
     static std::shared_ptr<VLNetManager> s;
     return s;
 }
@@ -50,18 +50,18 @@ VLNetManager::~VLNetManager() {
 
 std::shared_ptr<VLNetManager> VLNetManager::sharedInstance() {
     std::lock_guard lock(creationMutex());
-    if (!instanceSlot()) {
+    if (!netManagerInstanceSlot()) {
         auto made = std::make_shared<VLNetManager>(0);
         // Stored before set-up, so that set-up's own calls get this instance.
-        instanceSlot() = made;
+        netManagerInstanceSlot() = made;
         made->init();
     }
-    return instanceSlot();
+    return netManagerInstanceSlot();
 }
 
 void VLNetManager::resetSharedInstance() {
     std::lock_guard lock(creationMutex());
-    instanceSlot().reset();
+    netManagerInstanceSlot().reset();
 }
 
 void VLNetManager::setCreationHook(std::function<void()> hook) {

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr unsigned long kHomeVideos = 36, kPlaylistSongs = 15, kSlideshowPhotos = 42;
-constexpr long kFirstCriterion = 1, kLastCheckedCriterion = 5, kCustomCriterion = 7;
+constexpr long kFirstCriterion = 1, kLastCheckedCriterion = 5, kSortOptionsCustomCriterion = 7;
 constexpr long kAscending = 1;
 constexpr char kSortBy[] = "Sort by";
 
@@ -50,8 +50,9 @@ std::vector<VLSortOption> sortingOptionsForProxy(const VLActionBarProxyInterface
     if (type == kPlaylistSongs || type == kSlideshowPhotos) {
         std::string title;
         if (auto bar = VLActionBarServicesProvider::current())
-            title = bar->titleForActionBarButtonType(bar->actionBarButtonTypeLinkedToOrderCriteria(kCustomCriterion));
-        options.push_back({title, kCustomCriterion});
+            title = bar->titleForActionBarButtonType(
+                bar->actionBarButtonTypeLinkedToOrderCriteria(kSortOptionsCustomCriterion));
+        options.push_back({title, kSortOptionsCustomCriterion});
     }
     return options;
 }

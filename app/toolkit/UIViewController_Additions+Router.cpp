@@ -44,18 +44,18 @@ public:
     using pf::BarButtonItem::BarButtonItem;
 };
 
-std::shared_ptr<VLScreenRouterServices> services() {
+std::shared_ptr<VLScreenRouterServices> routerServices() {
     if (auto installed = VLScreenRouterServicesProvider::current()) return installed;
     static const auto nothing = std::make_shared<VLScreenRouterServices>();
     return nothing;
 }
 
-void logLine(const std::string& text) {
+void routerLogLine(const std::string& text) {
     VLFileLog(VLLogLevelDebug, VLLogContextShowC, "%@", text);
 }
 
 void logEntry(const char* selector) {
-    logLine(std::string("-[UIViewController(Additions) ") + selector + "]");
+    routerLogLine(std::string("-[UIViewController(Additions) ") + selector + "]");
 }
 
 bool isTablet() {
@@ -63,7 +63,7 @@ bool isTablet() {
 }
 
 bool serviceUp() {
-    return services()->serviceOK() == 1;
+    return routerServices()->serviceOK() == 1;
 }
 
 bool tagged(const VLRouterController& vc, long tag) {
@@ -85,7 +85,7 @@ bool presentNow(const VLRouterController& receiver, const VLRouterController& co
 }
 
 // The entries' common form: presented animated, with a dismiss button.
-bool present(const VLRouterController& receiver, const VLRouterController& screen, long tag,
+bool routerPresent(const VLRouterController& receiver, const VLRouterController& screen, long tag,
              bool dismissOtherModals = false, bool addDismissButton = true,
              pf::ModalPresentationStyle style = pf::ModalPresentationStyle::FormSheet) {
     return presentInNavigationHierarchyModally(receiver, screen, true, nullptr, dismissOtherModals, tag,
@@ -95,13 +95,13 @@ bool present(const VLRouterController& receiver, const VLRouterController& scree
 // Already there: log and answer YES.
 bool alreadyOnScreen(const VLRouterController& receiver, long tag, const char* message) {
     if (!modallyPresentedViewWithTagAlreadyOnScreen(receiver, tag)) return false;
-    if (message) logLine(message);
+    if (message) routerLogLine(message);
     return true;
 }
 
 // A navigation container, or the tablet's getting-started tag while that flow runs.
 long gettingStartedFlowTag(long tag) {
-    return isTablet() && services()->isDuringGettingStartedFlow() ? kVLScreenTagGettingStarted : tag;
+    return isTablet() && routerServices()->isDuringGettingStartedFlow() ? kVLScreenTagGettingStarted : tag;
 }
 
 // Screens waiting for what stood before them to be dismissed: asked for
@@ -149,9 +149,10 @@ VLRouterController presenterForHelp(const VLRouterController& receiver) {
 bool presentInNavigationHierarchyModally(const VLRouterController& receiver, const VLRouterController& controller,
                                          bool animated, VLRouterCompletion completion, bool dismissOtherModals,
                                          long tag, bool addDismissButton, pf::ModalPresentationStyle style) {
-    logLine("-[UIViewController(Additions) "
-            "presentInNavigationHierarchyModally:animated:completion:dismissOtherModals:tag:addDismissButton:"
-            "modalPresentationStyle:]");
+    routerLogLine(
+        "-[UIViewController(Additions) "
+        "presentInNavigationHierarchyModally:animated:completion:dismissOtherModals:tag:addDismissButton:"
+        "modalPresentationStyle:]");
     if (!receiver || !controller) return false;
     // Already up, or on its way: the caller's completion runs once the screen stands.
     if (modallyPresentedViewWithTagAlreadyOnScreen(receiver, tag)) {
@@ -165,7 +166,7 @@ bool presentInNavigationHierarchyModally(const VLRouterController& receiver, con
     // Over the movie player nothing may be presented, nor may it be dismissed
     // to make room: refuse rather than answer YES for a screen that never comes.
     if (presentsMoviePlayer(receiver)) {
-        logLine("Screen not presented - the movie player is on screen");
+        routerLogLine("Screen not presented - the movie player is on screen");
         return false;
     }
     const bool presenting = receiver->presentedViewController() != nullptr;
@@ -207,7 +208,7 @@ bool presentInNavigationHierarchyModally(const VLRouterController& receiver, con
         return true;
     }
     if (!presentNow(receiver, container, animated, std::move(completion))) {
-        logLine("Screen not presented - the presenter cannot present now");
+        routerLogLine("Screen not presented - the presenter cannot present now");
         return false;
     }
     return true;
@@ -225,7 +226,7 @@ bool modallyPresentedViewWithTagAlreadyOnScreen(const VLRouterController& receiv
 
 void dismissModals(const VLRouterController& receiver, const pf::ObjectPtr&, bool animated,
                    VLRouterCompletion completion) {
-    logLine("-[UIViewController(Additions) dismissModals:animated:completion:]");
+    routerLogLine("-[UIViewController(Additions) dismissModals:animated:completion:]");
     if (!receiver) return;
     auto presented = receiver->presentedViewController();
     if (!presented) {
@@ -320,7 +321,7 @@ bool presentHelpForUrl(const VLRouterController& receiver, const std::optional<s
                        const std::string& title, bool addDismissButton) {
     logEntry("presentHelpForUrl:title:addDismissButton:");
     if (!url) {
-        logLine("Help VC cannot be presented - nil url");
+        routerLogLine("Help VC cannot be presented - nil url");
         return false;
     }
     if (alreadyOnScreen(receiver, kVLScreenTagHelp, "Help VC is already on screen")) return true;
@@ -336,7 +337,7 @@ bool presentHelpForUrlWithTag(const VLRouterController& receiver, const std::opt
                               const std::string& title, bool addDismissButton, long tag) {
     logEntry("presentHelpForUrl:title:addDismissButton:withTag:");
     if (!url) {
-        logLine("Help VC cannot be presented - nil url");
+        routerLogLine("Help VC cannot be presented - nil url");
         return false;
     }
     if (!receiver) return false;
@@ -355,25 +356,25 @@ bool presentUpdateHelp(const VLRouterController& receiver) {
 bool displayEcoModeStatus(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displayEcoModeStatus:");
     if (alreadyOnScreen(receiver, kVLScreenTagPower, "Eco Mode VC is already on screen")) return true;
-    if (!services()->isEconoModeStatusSupported()) {
-        logLine("Eco Mode not supported by API - not displaying vc");
+    if (!routerServices()->isEconoModeStatusSupported()) {
+        routerLogLine("Eco Mode not supported by API - not displaying vc");
         return false;
     }
     auto screen = VLRoutedScreen::initWithStyle<VLSettingsTableViewControlleriPhone>(0);
     screen->setDisplayEnvironment(isTablet());
     screen->setType(8);
     screen->setHidesBottomBarWhenPushed(true);
-    return present(receiver, screen, kVLScreenTagPower);
+    return routerPresent(receiver, screen, kVLScreenTagPower);
 }
 
 bool displayWifiConnections(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displayWifiConnections:");
     if (alreadyOnScreen(receiver, kVLScreenTagConnections, "Wi-Fi list VC is already on screen")) return true;
     if (!serviceUp()) {
-        logLine("Wi-Fi VC not displayed - service status not up");
+        routerLogLine("Wi-Fi VC not displayed - service status not up");
         return false;
     }
-    return present(receiver,
+    return routerPresent(receiver,
                    VLRoutedScreen::initWithNibName<VLConnectToViewControlleriPhone>("VLConnectToViewController"),
                    kVLScreenTagConnections);
 }
@@ -383,10 +384,10 @@ bool displaySecureWirelessConnection(const VLRouterController& receiver, const p
     if (alreadyOnScreen(receiver, kVLScreenTagConnections, "Secure Wireless Connection VC is already on screen"))
         return true;
     if (!serviceUp()) {
-        logLine("Secure Wireless Connection VC not displayed - service status not up");
+        routerLogLine("Secure Wireless Connection VC not displayed - service status not up");
         return false;
     }
-    return present(receiver,
+    return routerPresent(receiver,
                    VLRoutedScreen::initWithNibName<VLSecureWirelessNetworkController>(
                        "VLSecureWirelessNetworkController"),
                    kVLScreenTagConnections);
@@ -404,7 +405,7 @@ bool showStreamingDeviceListScreenAndCanShowPlaybackInfo(const VLRouterControlle
         if (isList(nav->topViewController())) return true;
     auto list = VLRoutedScreen::initWithStyle<VLStreamingDeviceListTableViewController>(1);
     list->setCanShowStreamingPlaybackScreen(canShow);
-    return present(receiver, list, kVLScreenTagConnections);
+    return routerPresent(receiver, list, kVLScreenTagConnections);
 }
 
 bool showStreamingDeviceListScreen(const VLRouterController& receiver) {
@@ -412,7 +413,7 @@ bool showStreamingDeviceListScreen(const VLRouterController& receiver) {
 }
 
 bool showAddRootViewsToFavoritesViewController(const VLRouterController& receiver) {
-    return present(receiver, VLRoutedScreen::initWithStyle<VLFavoritesRootViewsTableViewController>(1),
+    return routerPresent(receiver, VLRoutedScreen::initWithStyle<VLFavoritesRootViewsTableViewController>(1),
                    kVLScreenTagConnections);
 }
 
@@ -420,8 +421,8 @@ bool displayDeviceSelection(const VLRouterController& receiver, const pf::Object
     logEntry("displayDeviceSelection:");
     const long tag = gettingStartedFlowTag(kVLScreenTagDeviceSelection);
     if (alreadyOnScreen(receiver, tag, "Device Selection VC is already on screen")) return true;
-    if (services()->shouldPostponeDisplayingModals()) return false;
-    return present(receiver, std::make_shared<VLZRVConnectionsTableViewController>(), tag);
+    if (routerServices()->shouldPostponeDisplayingModals()) return false;
+    return routerPresent(receiver, std::make_shared<VLZRVConnectionsTableViewController>(), tag);
 }
 
 bool displaySettings(const VLRouterController& receiver, const pf::ObjectPtr&) {
@@ -430,7 +431,7 @@ bool displaySettings(const VLRouterController& receiver, const pf::ObjectPtr&) {
     auto screen = VLRoutedScreen::initWithStyle<VLSettingsMenuTableViewControllerViewController>(0);
     screen->setTitle(VLLocalizedString(kSettingsTitle));
     screen->setDisplayEnvironment(isTablet());
-    return present(receiver, screen, kVLScreenTagSettings);
+    return routerPresent(receiver, screen, kVLScreenTagSettings);
 }
 
 bool displayHelp(const VLRouterController& receiver, const pf::ObjectPtr&) {
@@ -438,25 +439,25 @@ bool displayHelp(const VLRouterController& receiver, const pf::ObjectPtr&) {
     if (!receiver) return false;
     auto presenter = presenterForHelp(receiver);
     if (alreadyOnScreen(presenter, kVLScreenTagHelp, "Help VC is already on screen")) return true;
-    if (services()->internetReachable()) {
+    if (routerServices()->internetReachable()) {
         auto screen = std::make_shared<VLViewControlleriPhone>();
         screen->setTitle(VLLocalizedString(kHelpTitle));
         screen->setDisplayEnvironment(isTablet());
         auto web = pf::WebView::create(receiver->view()->bounds());
         web->loadRequest(pf::URLRequest::requestWithURL(pf::URL::URLWithString(onlineBaseUrlWithCurrentApplicationTarget())));
         screen->view()->addSubview(web);
-        return present(presenter, screen, kVLScreenTagHelp, true, true, pf::ModalPresentationStyle::FullScreen);
+        return routerPresent(presenter, screen, kVLScreenTagHelp, true, true, pf::ModalPresentationStyle::FullScreen);
     }
     auto screen = VLRoutedScreen::initWithStyle<VLLocalHelpTableViewControlleriPhone>(1);
     screen->setTitle(VLLocalizedString(kHelpTitle));
     screen->setDisplayEnvironment(isTablet());
-    return present(presenter, screen, kVLScreenTagHelp, true);
+    return routerPresent(presenter, screen, kVLScreenTagHelp, true);
 }
 
 bool showCloudScreenForCloudType(const VLRouterController& receiver, long cloudType) {
     logEntry("showCloudScreenForCloudType:");
     if (alreadyOnScreen(receiver, kVLScreenTagCloud, "Cloud VC is already on screen")) return true;
-    auto s = services();
+    auto s = routerServices();
     const bool noInternet = !s->internetReachable();
     if (s->isAPMode() || (s->wifiMode() && noInternet) || (s->isConnectedThroughRouter() && noInternet)) {
         showInternetConnectivityRequiredAlertWithDelegate(std::dynamic_pointer_cast<pf::AlertViewDelegate>(receiver));
@@ -466,9 +467,9 @@ bool showCloudScreenForCloudType(const VLRouterController& receiver, long cloudT
         auto screen = VLRoutedScreen::initWithStyle<VLCloudStorageViewController>(0);
         screen->setTitle(VLLocalizedString(s->cloudNameFromType(cloudType)));
         screen->showCloudScreenForCloudType(cloudType);
-        return present(receiver, screen, kVLScreenTagCloud);
+        return routerPresent(receiver, screen, kVLScreenTagCloud);
     }
-    return present(receiver,
+    return routerPresent(receiver,
                    VLRoutedScreen::initWithNibName<VLSettingsUpdateFWForCloudServicesViewController>(
                        "VLSettingsUpdateFWForCloudServicesViewController"),
                    kVLScreenTagCloud);
@@ -479,7 +480,7 @@ bool presentGettingStartedScreen(const VLRouterController& receiver, const pf::O
     if (alreadyOnScreen(receiver, kVLScreenTagGettingStarted, "Getting Started screen is already on screen"))
         return true;
     if (!serviceUp()) return false;
-    return present(receiver, VLRoutedScreen::initWithNibName<VLGettingStartedViewController>(""),
+    return routerPresent(receiver, VLRoutedScreen::initWithNibName<VLGettingStartedViewController>(""),
                    kVLScreenTagGettingStarted, true);
 }
 
@@ -489,20 +490,20 @@ bool showVorrelLoginScreen(const VLRouterController& receiver) {
         return true;
     auto screen = std::make_shared<VLRemoteAccessLoginViewController>();
     screen->setHidesBottomBarWhenPushed(true);
-    return present(receiver, screen, kVLScreenTagRemoteAccessLogin);
+    return routerPresent(receiver, screen, kVLScreenTagRemoteAccessLogin);
 }
 
 bool presentScannerStatusScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("presentScannerStatusScreen:");
     if (alreadyOnScreen(receiver, kVLScreenTagScannerStatus, "Scanner status VC is already on screen")) return true;
-    if (!serviceUp() || !services()->isScannerStatusSupported()) return false;
-    return present(receiver, VLRoutedScreen::initWithNibName<VLScannerStatusTableViewController>(""),
+    if (!serviceUp() || !routerServices()->isScannerStatusSupported()) return false;
+    return routerPresent(receiver, VLRoutedScreen::initWithNibName<VLScannerStatusTableViewController>(""),
                    kVLScreenTagScannerStatus, true);
 }
 
 bool presentFerrowyn(const VLRouterController& receiver, const std::optional<std::string>& url) {
     if (!url) {
-        logLine("Ferrowyn VC cannot be presented - nil url");
+        routerLogLine("Ferrowyn VC cannot be presented - nil url");
         return false;
     }
     return presentWebViewForFerrowyn(receiver, url, VLLocalizedString(kFerrowynTitle), true, true, true,
@@ -512,21 +513,21 @@ bool presentFerrowyn(const VLRouterController& receiver, const std::optional<std
 bool displayWelcomeScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displayWelcomeScreen:");
     if (alreadyOnScreen(receiver, kVLScreenTagWelcome, "Welcome VC is already on screen")) return true;
-    return present(receiver, services()->gettingStartedViewController(), kVLScreenTagWelcome);
+    return routerPresent(receiver, routerServices()->gettingStartedViewController(), kVLScreenTagWelcome);
 }
 
 bool displayStreamingServiceScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displayStreamingServiceScreen:");
     if (alreadyOnScreen(receiver, kVLScreenTagStreamingService, "Streaming Service VC is already on screen"))
         return true;
-    return present(receiver, std::make_shared<VLStreamingServiceController>(), kVLScreenTagStreamingService);
+    return routerPresent(receiver, std::make_shared<VLStreamingServiceController>(), kVLScreenTagStreamingService);
 }
 
 bool displayConnectToDriveScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displayConnectToDriveScreen:");
     const long tag = gettingStartedFlowTag(kVLScreenTagConnectToDrive);
     if (alreadyOnScreen(receiver, tag, "Connect to drive VC is already on screen")) return true;
-    return present(receiver, std::make_shared<VLGSConnectDeviceToDriveViewController>(), tag);
+    return routerPresent(receiver, std::make_shared<VLGSConnectDeviceToDriveViewController>(), tag);
 }
 
 bool displayAutoUploadSettingsScreen(const VLRouterController& receiver) {
@@ -534,14 +535,14 @@ bool displayAutoUploadSettingsScreen(const VLRouterController& receiver) {
     if (alreadyOnScreen(receiver, kVLScreenTagAutoUploadSettings, "Auto-upload VC is already on screen"))
         return true;
     if (!serviceUp()) {
-        logLine("Auto-upload not supported - not displaying vc");
+        routerLogLine("Auto-upload not supported - not displaying vc");
         return false;
     }
     auto screen = VLRoutedScreen::initWithStyle<VLSettingsTableViewControlleriPhone>(1);
     screen->setDisplayEnvironment(isTablet());
     screen->setType(13);
     screen->setHidesBottomBarWhenPushed(true);
-    return present(receiver, screen, kVLScreenTagAutoUploadSettings);
+    return routerPresent(receiver, screen, kVLScreenTagAutoUploadSettings);
 }
 
 bool displayAutoUploadFilePicker(const VLRouterController& receiver) {
@@ -549,10 +550,10 @@ bool displayAutoUploadFilePicker(const VLRouterController& receiver) {
     if (alreadyOnScreen(receiver, kVLScreenTagAutoUploadFilePicker, "Auto Upload File Picker VC is already on screen"))
         return true;
     if (!serviceUp()) {
-        logLine("Auto Upload File Picker VC not displayed - service status not up");
+        routerLogLine("Auto Upload File Picker VC not displayed - service status not up");
         return false;
     }
-    return present(receiver,
+    return routerPresent(receiver,
                    VLRoutedScreen::fromStoryboard<VLAutoUploadFilePicker>("VLAutoUploadFilePicker",
                                                                           "VLAutoUploadFilePicker"),
                    kVLScreenTagAutoUploadFilePicker, false, false);
@@ -561,53 +562,53 @@ bool displayAutoUploadFilePicker(const VLRouterController& receiver) {
 bool displayDRMContentScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displayDRMContentScreen:");
     if (alreadyOnScreen(receiver, kVLScreenTagDRMContentCard, "iTunes VC is already on screen")) return true;
-    return present(receiver, std::make_shared<VLGettingStartedDRMContentCard>(), kVLScreenTagDRMContentCard);
+    return routerPresent(receiver, std::make_shared<VLGettingStartedDRMContentCard>(), kVLScreenTagDRMContentCard);
 }
 
 bool displayFerrowynCardNew(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displayFerrowynCardNew:");
     if (alreadyOnScreen(receiver, kVLScreenTagFerrowynCard, "Ferrowyn GS Card VC is already on screen")) return true;
-    if (!serviceUp() || !services()->isBrisolaDevice()) {
-        logLine("Ferrowyn GS Card VC not displayed - service status not up, device is not Brisola");
+    if (!serviceUp() || !routerServices()->isBrisolaDevice()) {
+        routerLogLine("Ferrowyn GS Card VC not displayed - service status not up, device is not Brisola");
         return false;
     }
-    return present(receiver, std::make_shared<VLGettingStartedFerrowynContentCard>(), kVLScreenTagFerrowynCard);
+    return routerPresent(receiver, std::make_shared<VLGettingStartedFerrowynContentCard>(), kVLScreenTagFerrowynCard);
 }
 
 bool displayFerrowynCard(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displayFerrowynCard:");
     if (alreadyOnScreen(receiver, kVLScreenTagFerrowynCard, "FerrowynCard VC is already on screen")) return true;
-    return present(receiver, std::make_shared<VLGettingStartedFerrowynContentCard>(), kVLScreenTagFerrowynCard);
+    return routerPresent(receiver, std::make_shared<VLGettingStartedFerrowynContentCard>(), kVLScreenTagFerrowynCard);
 }
 
 bool displaySharedFoldersCardNew(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displaySharedFoldersCardNew:");
     if (alreadyOnScreen(receiver, kVLScreenTagSharedFoldersCard, "Shared Folders GS Card VC is already on screen"))
         return true;
-    if (!serviceUp() || !services()->isBrisolaDevice()) {
-        logLine("SharedFolders GS Card VC not displayed - service status not up, device is not Brisola");
+    if (!serviceUp() || !routerServices()->isBrisolaDevice()) {
+        routerLogLine("SharedFolders GS Card VC not displayed - service status not up, device is not Brisola");
         return false;
     }
-    return present(receiver, std::make_shared<VLGettingStartedSharedFoldersCard>(), kVLScreenTagSharedFoldersCard);
+    return routerPresent(receiver, std::make_shared<VLGettingStartedSharedFoldersCard>(), kVLScreenTagSharedFoldersCard);
 }
 
 bool displaySharedFoldersCard(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displaySharedFoldersCard:");
     if (alreadyOnScreen(receiver, kVLScreenTagSharedFoldersCard, "SharedFoldersCard VC is already on screen"))
         return true;
-    return present(receiver, std::make_shared<VLGettingStartedSharedFoldersCard>(), kVLScreenTagSharedFoldersCard);
+    return routerPresent(receiver, std::make_shared<VLGettingStartedSharedFoldersCard>(), kVLScreenTagSharedFoldersCard);
 }
 
 bool displayMetadataFiters(const VLRouterController& receiver, long filterType, const pf::ObjectPtr& filtersProxy) {
     logEntry("displayMetadataFiters:filtersProxy:");
     if (alreadyOnScreen(receiver, kVLScreenTagMetadataFilters, "Metadata Filters VC is already on screen"))
         return true;
-    auto root = services()->filtersModuleRootViewController();
+    auto root = routerServices()->filtersModuleRootViewController();
     if (auto filters = std::dynamic_pointer_cast<VLFiltersModuleRoot>(root)) {
         filters->setCurrentFilterType(filterType);
         if (filtersProxy) filters->setFiltersProxy(filtersProxy);
     }
-    return present(receiver, root, kVLScreenTagMetadataFilters, false, false);
+    return routerPresent(receiver, root, kVLScreenTagMetadataFilters, false, false);
 }
 
 bool showConservingBatteryLife(const VLRouterController& receiver) {

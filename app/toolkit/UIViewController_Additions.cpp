@@ -19,7 +19,7 @@ namespace {
 
 constexpr long kPlayAVideoLessonType = 9;
 
-std::shared_ptr<VLControllerQueryServices> services() {
+std::shared_ptr<VLControllerQueryServices> controllerServices() {
     return VLControllerQueryServicesProvider::current();
 }
 
@@ -49,15 +49,15 @@ VLControllerPtr topOf(const VLControllerPtr& vc) {
     return navigation ? navigation->topViewController() : nullptr;
 }
 
-bool serviceUp() {
+bool controllerServiceUp() {
     auto connection = VLWebServiceConnectionProvider::current();
     return connection && connection->serviceOK() == 1;
 }
 
 // Steps 1 to 5 of both lessons; the lesson made, or none when refused.
 VLControllerPtr presentLesson(const VLControllerPtr& vc, const pf::Rect& cutOut, bool playAVideo) {
-    auto s = services();
-    if (!s || !serviceUp()) return nullptr;
+    auto s = controllerServices();
+    if (!s || !controllerServiceUp()) return nullptr;
     if (vc && vc->presentedViewController()) vc->dismissViewControllerAnimated(true);
     VLControllerPtr lesson = playAVideo ? s->makePlayAVideoLessonViewController(cutOut)
                                         : s->makeOpenNotificationsLessonViewController(cutOut);
@@ -117,20 +117,20 @@ VLControllerPtr selfDisplayedVCOfClass(const VLControllerPtr& vc, const VLContro
 
 VLControllerPtr appCurrentlyDisplayedViewControllerOfClass(const VLControllerPtr& vc, const VLControllerClass& cls) {
     if (VLControllerPtr found = selfDisplayedVCOfClass(vc, cls)) return found;
-    auto s = services();
+    auto s = controllerServices();
     VLControllerPtr root = s ? s->currentViewController() : nullptr;
     return root ? selfDisplayedVCOfClass(root, cls) : nullptr;
 }
 
 bool isPresentedByMomentsNavigationController(const VLControllerPtr& vc) {
-    auto s = services();
+    auto s = controllerServices();
     VLControllerPtr presented = vc ? vc->presentedViewController() : nullptr;
     return s && presented && s->isMomentsNavigationController(*presented);
 }
 
 bool dismissMomentsModals(const VLControllerPtr& vc) {
     if (!isPresentedByMomentsNavigationController(vc)) return false;
-    auto s = services();
+    auto s = controllerServices();
     auto navigation = vc->navigationController();
     VLControllerPtr container = navigation ? navigation->presentedViewController() : vc->presentedViewController();
     if (!container) return false;
@@ -160,7 +160,7 @@ bool dismissMomentsModals(const VLControllerPtr& vc) {
 
 bool presentPlayAVideoControllerWithFrameOfCutOut(const VLControllerPtr& vc, const pf::Rect& cutOut) {
     if (!presentLesson(vc, cutOut, true)) return false;
-    services()->markNotificationAsCompleted(kPlayAVideoLessonType, true);
+    controllerServices()->markNotificationAsCompleted(kPlayAVideoLessonType, true);
     return true;
 }
 
@@ -172,7 +172,7 @@ void dismissGettingStartedLessonsController(const VLControllerPtr&, const VLCont
     auto protocol = std::dynamic_pointer_cast<VLGettingStartedLessonsViewControllerProtocol>(lesson);
     if (!protocol) return;
     long type = protocol->representedNotificationType();
-    auto s = services();
+    auto s = controllerServices();
     if (s && type != kPlayAVideoLessonType) s->markNotificationAsCompleteForIdentifier(type);
     auto connection = VLConnectionServicesProvider::current();
     if (s && connection && connection->selectedAgent() && type == kPlayAVideoLessonType)
@@ -187,7 +187,7 @@ void sendGoogleAnalitycsInfoForContentTypeAndActiveControllerType(const VLContro
         screenNameForContentTypeandActiveControllerType(contentType, activeControllerType);
     if (!name || name->empty()) return;
     if (pf::Analytics::optOut()) return;
-    auto s = services();
+    auto s = controllerServices();
     std::string description = s ? s->googleAnalyticsDescriptionForScreen(*name) : *name;
     VLFileLog(VLLogLevelDebug, VLLogContextSys, "Google Analytics Event:\n%@", description);
     auto tracker = s ? s->googleDataFormatTracker() : pf::Analytics::defaultTracker();

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kClassName = "VLBackgroundPlaybackViewController";
+constexpr const char* kBackgroundPlaybackViewControllerClassName = "VLBackgroundPlaybackViewController";
 
 bool musicPausedByInterruption = false;
 
@@ -200,14 +200,14 @@ void VLBackgroundPlaybackViewController::audioSessionSetup() {
     const bool categorySet = session->setCategory(pf::kAudioSessionCategoryPlayback, &error);
     const bool modeSet = session->setMode(pf::kAudioSessionModeDefault, &error);
     if ((!categorySet || !modeSet) && error)
-        VLFileLogFrom(kClassName, "audioSessionSetup", VLLogLevelDebug, VLLogContextShowC,
-                      "AVAudioSession - category & mode: %@", error->localizedDescription());
+        VLFileLogFrom(kBackgroundPlaybackViewControllerClassName, "audioSessionSetup", VLLogLevelDebug,
+                      VLLogContextShowC, "AVAudioSession - category & mode: %@", error->localizedDescription());
 
     pf::ErrorPtr activationError;
     const bool deactivate = session->isOtherAudioPlaying() && !player()->isPlaying();
     if (!session->setActive(!deactivate, &activationError) && activationError)
-        VLFileLogFrom(kClassName, "audioSessionSetup", VLLogLevelDebug, VLLogContextShowC,
-                      "AVAudioSession - activation: %@", activationError->localizedDescription());
+        VLFileLogFrom(kBackgroundPlaybackViewControllerClassName, "audioSessionSetup", VLLogLevelDebug,
+                      VLLogContextShowC, "AVAudioSession - activation: %@", activationError->localizedDescription());
 }
 
 void VLBackgroundPlaybackViewController::addNotifications() {

@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr long kBackgroundCap = 3;
+constexpr long kBarButtonItemiPhoneBackgroundCap = 3;
 
-std::shared_ptr<pf::Image> stretchedNamed(const char* name) {
-    return stretchableBundleImage(name, kBackgroundCap, kBackgroundCap);
+std::shared_ptr<pf::Image> barStretchedNamed(const char* name) {
+    return stretchableBundleImage(name, kBarButtonItemiPhoneBackgroundCap, kBarButtonItemiPhoneBackgroundCap);
 }
 
 }  // namespace
@@ -54,7 +54,8 @@ std::shared_ptr<VLBarButtonItemiPhone> VLBarButtonItemiPhone::imageItem(const st
                                                                         const pf::Rect& frame, Action action,
                                                                         bool background) {
     auto button = pf::Button::buttonWithType(pf::ButtonType::Custom);
-    if (background) button->setBackgroundImage(stretchedNamed("bar_button_item_normal_bkgr"), pf::kControlStateNormal);
+    if (background)
+        button->setBackgroundImage(barStretchedNamed("bar_button_item_normal_bkgr"), pf::kControlStateNormal);
     button->setImage(image, pf::kControlStateNormal);
     button->setAdjustsImageWhenHighlighted(true);
     button->setFrame(frame);
@@ -78,8 +79,8 @@ std::shared_ptr<VLBarButtonItemiPhone> VLBarButtonItemiPhone::createWithTitle(co
     button->setTitle(title, pf::kControlStateHighlighted);
     button->setTitleColor(UIControlsDefaultTextColor(), pf::kControlStateNormal);
     button->setTitleColor(UIControlsHighlightTextColor(), pf::kControlStateSelected);
-    button->setBackgroundImage(stretchedNamed("bar_button_item_normal_bkgr"), pf::kControlStateNormal);
-    button->setBackgroundImage(stretchedNamed("bar_button_item_done_bkgr"), pf::kControlStateSelected);
+    button->setBackgroundImage(barStretchedNamed("bar_button_item_normal_bkgr"), pf::kControlStateNormal);
+    button->setBackgroundImage(barStretchedNamed("bar_button_item_done_bkgr"), pf::kControlStateSelected);
     button->setTag(tag);
     button->titleLabel()->setFont(defaultButtonTextFont());
     button->titleLabel()->setLineBreakMode(pf::LineBreakMode::TruncatingTail);

@@ -14,7 +14,7 @@ bool overlayLook(long type) {
     return type == 2 || type == 5;
 }
 
-pf::ImagePtr named(const char* name) {
+pf::ImagePtr progressImageNamed(const char* name) {
     return name ? pf::Image::imageNamed(name) : nullptr;
 }
 
@@ -52,8 +52,8 @@ void VLProgressView::createObjectIfNeeded() {
     const unsigned long flexible = pf::kAutoresizingFlexibleWidth | pf::kAutoresizingFlexibleHeight;
     auto button = [&](const char* normal, const char* down, std::function<void()> action) {
         auto b = pf::Button::buttonWithType(pf::ButtonType::Custom);
-        b->setImage(named(normal), pf::kControlStateNormal);
-        b->setImage(named(down), pf::kControlStateHighlighted);
+        b->setImage(progressImageNamed(normal), pf::kControlStateNormal);
+        b->setImage(progressImageNamed(down), pf::kControlStateHighlighted);
         b->addTarget(std::move(action), pf::kControlEventTouchUpInside);
         b->setFrame(bounds());
         b->setAutoresizingMask(flexible);
@@ -62,7 +62,7 @@ void VLProgressView::createObjectIfNeeded() {
         return b;
     };
     auto bar = [&](const char* image) {
-        auto v = std::make_shared<pf::ImageView>(named(image));
+        auto v = std::make_shared<pf::ImageView>(progressImageNamed(image));
         v->setFrame(bounds());
         v->setAutoresizingMask(flexible);
         v->setHidden(true);
@@ -71,7 +71,7 @@ void VLProgressView::createObjectIfNeeded() {
     };
     if (!cancelButton_) {
         cancelButton_ = pf::Button::buttonWithType(pf::ButtonType::Custom);
-        if (auto bkg = named("progressbtnbkg"))
+        if (auto bkg = progressImageNamed("progressbtnbkg"))
             cancelButton_->setBackgroundImage(bkg->stretchableImageWithLeftCapWidth(0, 0));
         cancelButton_->setTitle("x");
         cancelButton_->setTitleColor(pf::Color::colorWithRed(0.55, 0.55, 0.55, 1));
@@ -170,9 +170,9 @@ void VLProgressView::setProgress(double progress) {
 }
 
 void VLProgressView::setBarImages(const char* empty, const char* filled, const char* indicator) {
-    emptyBar_->setImage(named(empty));
-    progressBar_->setImage(named(filled));
-    indicator_->setImage(named(indicator));
+    emptyBar_->setImage(progressImageNamed(empty));
+    progressBar_->setImage(progressImageNamed(filled));
+    indicator_->setImage(progressImageNamed(indicator));
 }
 
 void VLProgressView::changeDownloadProgressWithStyle(long style) {
@@ -214,8 +214,8 @@ void VLProgressView::setDownloadingState() {
     if (type_ != 2) return;
     setHidden(false);
     overlay_->setHidden(false);
-    downloadButton_->setImage(named("ico_content_overlay_pause_opaque"), pf::kControlStateNormal);
-    downloadButton_->setImage(named("ico_content_overlay_pause_opaque_down"), pf::kControlStateHighlighted);
+    downloadButton_->setImage(progressImageNamed("ico_content_overlay_pause_opaque"), pf::kControlStateNormal);
+    downloadButton_->setImage(progressImageNamed("ico_content_overlay_pause_opaque_down"), pf::kControlStateHighlighted);
     downloadButton_->setHidden(false);
     playButton_->setHidden(true);
     waitingButton_->setHidden(true);
@@ -227,8 +227,8 @@ void VLProgressView::setPausedState() {
     if (type_ != 2) return;
     setHidden(false);
     overlay_->setHidden(false);
-    downloadButton_->setImage(named("ico_content_overlay_download_opaque"), pf::kControlStateNormal);
-    downloadButton_->setImage(named("ico_content_overlay_download_opaque_down"), pf::kControlStateHighlighted);
+    downloadButton_->setImage(progressImageNamed("ico_content_overlay_download_opaque"), pf::kControlStateNormal);
+    downloadButton_->setImage(progressImageNamed("ico_content_overlay_download_opaque_down"), pf::kControlStateHighlighted);
     downloadButton_->setHidden(false);
     playButton_->setHidden(true);
     waitingButton_->setHidden(true);

@@ -10,7 +10,7 @@
 #include "platform/ui/Layer.h"
 
 namespace {
-constexpr double kLabelX = 15, kLabelY = 20, kLabelWidth = 255, kLabelHeight = 245;
+constexpr double kTelemetryAlertViewLabelX = 15, kLabelY = 20, kLabelWidth = 255, kLabelHeight = 245;
 /// Truncates in the middle.
 constexpr int kLabelOverflowLineBreakMode = 3;
 /// Stacked buttons.
@@ -31,7 +31,7 @@ std::shared_ptr<VLTelemetryAlertView> VLTelemetryAlertView::create(
     alert->setCancelButtonIndex(0);
     alert->addButtonWithTitle(okButtonTitle);
 
-    auto label = VLAttributedLabel::create(pf::Rect(kLabelX, kLabelY, kLabelWidth, kLabelHeight));
+    auto label = VLAttributedLabel::create(pf::Rect(kTelemetryAlertViewLabelX, kLabelY, kLabelWidth, kLabelHeight));
     label->setBackgroundColor(pf::Color::clearColor());
     label->setTextColor(linkColor());
     label->setOverflowLineBreakMode(kLabelOverflowLineBreakMode);

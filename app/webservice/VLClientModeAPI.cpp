@@ -309,7 +309,7 @@ void VLClientModeAPI::postSuccess(long tag, const pf::Value& reply) {
 
 namespace {
 
-const char* notificationOfTag(long tag) {
+const char* clientModeNotificationOfTag(long tag) {
     switch (tag) {
         case VLClientModeAPI::kGetMaxClientTag:
             return VLGetMaxClientLimitFinishedNotification;
@@ -383,7 +383,7 @@ void VLClientModeAPI::requestFailed(const VLWebServiceResponse& response) {
         d->clientModeAPIFailed();
     }
 
-    const char* name = notificationOfTag(tag);
+    const char* name = clientModeNotificationOfTag(tag);
     if (!name) return;
     const pf::Value& code = reply.parsed()[kVLWSCode];
     const bool withError = (tag == kScanTag && code.string() && *code.string() == "101") || tag == kChangeSecurityTag ||

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kRetry[] = "Folder browse - retry %ld";
+constexpr char kGetFolderContentsAPIRetry[] = "Folder browse - retry %ld";
 
 using Form = VLWebServiceParameter::Form;
 
@@ -125,7 +125,7 @@ void VLGetFolderContentsAPI::requestFinished(const VLWebServiceResponse& respons
         }
         return;
     }
-    if (retryAfterRefusal("requestFinished", kRetry)) return;
+    if (retryAfterRefusal("requestFinished", kGetFolderContentsAPIRetry)) return;
     if (auto d = delegateAnswering<VLGetFolderContentsAPIDelegate>(VLGetFolderContentsAPIDelegate::kFailed)) {
         log("requestFinished", pf::format("Folder browse - failed with message %@", reply.message()));
         d->getFolderContentsAPIFailed(malformed ? reply.listingError() : reply.deviceError());
@@ -133,7 +133,7 @@ void VLGetFolderContentsAPI::requestFinished(const VLWebServiceResponse& respons
 }
 
 void VLGetFolderContentsAPI::requestFailed(const VLWebServiceResponse& response) {
-    if (retryAfterFailure("requestFailed", kRetry)) return;
+    if (retryAfterFailure("requestFailed", kGetFolderContentsAPIRetry)) return;
     log("requestFailed",
         pf::format("Folder browse - failed with message %@\n%@", response.error, bodyText(response.body)));
     if (auto d = delegateAnswering<VLGetFolderContentsAPIDelegate>(VLGetFolderContentsAPIDelegate::kFailed)) {

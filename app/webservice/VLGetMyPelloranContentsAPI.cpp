@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kRetry[] = "Main listing - retry %ld";
+constexpr char kGetMyPelloranContentsAPIRetry[] = "Main listing - retry %ld";
 
 const char* recentTypeName(unsigned long long contentType) {
     switch (contentType) {
@@ -113,7 +113,7 @@ void VLGetMyPelloranContentsAPI::requestFinished(const VLWebServiceResponse& res
 
 void VLGetMyPelloranContentsAPI::requestFailed(const VLWebServiceResponse& response) {
     const VLDeviceReply reply = VLDeviceReply::parse(response.body);
-    if (retryAfterFailure("requestFailed", kRetry)) return;
+    if (retryAfterFailure("requestFailed", kGetMyPelloranContentsAPIRetry)) return;
     log("requestFailed",
         pf::format("Main listing - failed with message %@\n%@", response.error, bodyText(response.body)),
         VLLogLevelInfo);

@@ -18,7 +18,7 @@ namespace {
 using Form = VLWebServiceParameter::Form;
 using namespace vlfileops;
 
-std::string jsonText(const pf::Dictionary& d) {
+std::string photosJsonText(const pf::Dictionary& d) {
     return JSONRepresentation(pf::Value(d)).value_or(std::string());
 }
 
@@ -138,7 +138,7 @@ void VLGetPhotosAPI::photoPlaylistCreateWithName(const std::string& name, const 
     call.parameters.push_back({kVLWSUrl, photoPlaylistFileName(name), Form::Encoded});
     call.parameters.push_back({kVLWSForceFlag, "false"});
     call.parameters.push_back({kVLPhotosPlaylistPhotosKey,
-                               jsonText(dictionaryForCustomPhotoPlaylist(vlplaylists::urlsOf(photos))), Form::Encoded});
+                               photosJsonText(dictionaryForCustomPhotoPlaylist(vlplaylists::urlsOf(photos))), Form::Encoded});
     call.requestLogFormat = "Photo playlist creation - request: %@";
     startPlaylistCall("photoPlaylistCreateWithName", std::move(call), kPlaylistCreateTag, true, true);
 }
@@ -183,7 +183,7 @@ void VLGetPhotosAPI::editPhotoPlaylist(const std::shared_ptr<VLWebServicePlaylis
     // The path as the item stores it.
     call.parameters.push_back({kVLWSUrl, urlOf(playlist)});
     call.parameters.push_back({kVLPhotosPlaylistPhotosKey,
-                               jsonText(dictionaryForCustomPhotoPlaylist(vlplaylists::urlsOf(photos))), Form::Encoded});
+                               photosJsonText(dictionaryForCustomPhotoPlaylist(vlplaylists::urlsOf(photos))), Form::Encoded});
     call.parameters.push_back({kVLWSVersionNo, versionOf(playlist)});
     call.requestLogFormat = "Photo Playlist Edit - request: %@";
     startPlaylistCall("editPhotoPlaylist", std::move(call), kPlaylistEditTag, true, true);
@@ -192,7 +192,7 @@ void VLGetPhotosAPI::editPhotoPlaylist(const std::shared_ptr<VLWebServicePlaylis
 void VLGetPhotosAPI::deleteCustomPlaylistsForBatch(const VLBatchOperationPtr& batch) {
     if (!batch || !vlplaylists::dropUndeletablePlaylists(batch)) return;
     const std::string owner = ownership()->ownerID();
-    const std::string json = jsonText(dictionaryForPhotoPlaylistsDeletion(vlplaylists::pathsOf(batch->items())));
+    const std::string json = photosJsonText(dictionaryForPhotoPlaylistsDeletion(vlplaylists::pathsOf(batch->items())));
     VLWebServiceCall call;
     call.endpoint = "deletePhotoPlaylist.psp";
     call.parameters.push_back({kVLWSOwnerId, owner, Form::Encoded});

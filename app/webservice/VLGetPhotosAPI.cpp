@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kRetry[] = "Photos listing - retry %ld";
+constexpr char kGetPhotosAPIRetry[] = "Photos listing - retry %ld";
 constexpr char kIsDeleted[] = "isDeleted";
 // The device's refusal code whose "Playlist" messages are about photo playlists.
 constexpr long long kPlaylistRefusalCode = 95;
@@ -170,7 +170,7 @@ void VLGetPhotosAPI::requestFailed(const VLWebServiceResponse& response) {
 
     // A cancelled playlist operation is not sent again.
     const bool cancelledOperation = isPlaylistOperationTag(response.tag) && vlfileops::isCancellation(response.error);
-    if (!cancelledOperation && retryAfterFailure("requestFailed", kRetry)) return;
+    if (!cancelledOperation && retryAfterFailure("requestFailed", kGetPhotosAPIRetry)) return;
     errorInfo_ = info;
     if (isPlaylistOperationTag(response.tag)) {
         playlistOperationFailed(response, reply, error);

@@ -20,19 +20,19 @@ namespace {
 using Form = VLWebServiceParameter::Form;
 using namespace vlfileops;
 
-constexpr char kRetry[] = "Playlist listing - retry %ld";
-constexpr char kIsDeleted[] = "isDeleted";
+constexpr char kGetPlaylistsAPIRetry[] = "Playlist listing - retry %ld";
+constexpr char kGetPlaylistsAPIIsDeleted[] = "isDeleted";
 constexpr char kSongsRetry[] = "Playlist songs listing - retry %ld";
 
-std::string jsonText(const pf::Dictionary& d) {
+std::string playlistsJsonText(const pf::Dictionary& d) {
     return JSONRepresentation(pf::Value(d)).value_or(std::string());
 }
 
-std::string urlOf(const std::shared_ptr<VLWebServicePlaylistItem>& p) {
+std::string playlistsUrlOf(const std::shared_ptr<VLWebServicePlaylistItem>& p) {
     return p ? p->url() : std::string();
 }
 
-std::string versionOf(const std::shared_ptr<VLWebServicePlaylistItem>& p) {
+std::string playlistsVersionOf(const std::shared_ptr<VLWebServicePlaylistItem>& p) {
     return std::to_string(static_cast<unsigned long>(p ? p->versionNumber() : 0));
 }
 
@@ -221,7 +221,8 @@ void VLGetPlaylistsAPI::createCustomPlaylistWithName(const std::string& name, co
     call.parameters.push_back({kVLWSUrl, playlistFileName(name), Form::Encoded});
     call.parameters.push_back({kVLWSForce, "false"});
     call.parameters.push_back({kVLCustomPlaylistSongsKey,
-                               jsonText(dictionaryForCustomMusicPlaylist(vlplaylists::urlsOf(songs))), Form::Encoded});
+                               playlistsJsonText(dictionaryForCustomMusicPlaylist(vlplaylists::urlsOf(songs))),
+                               Form::Encoded});
     startChange("createCustomPlaylistWithName", std::move(call), kCreateTag, true, true);
 }
 
@@ -231,10 +232,11 @@ void VLGetPlaylistsAPI::editCustomPlaylist(const std::shared_ptr<VLWebServicePla
     call.endpoint = "editPlaylist.psp";
     call.parameters.push_back({kVLWSOwnerId, ownership()->ownerID(), Form::Encoded});
     // The path exactly as the item holds it.
-    call.parameters.push_back({kVLWSUrl, urlOf(playlist)});
+    call.parameters.push_back({kVLWSUrl, playlistsUrlOf(playlist)});
     call.parameters.push_back({kVLCustomPlaylistSongsKey,
-                               jsonText(dictionaryForCustomMusicPlaylist(vlplaylists::urlsOf(songs))), Form::Encoded});
-    call.parameters.push_back({kVLWSVersionNo, versionOf(playlist)});
+                               playlistsJsonText(dictionaryForCustomMusicPlaylist(vlplaylists::urlsOf(songs))),
+                               Form::Encoded});
+    call.parameters.push_back({kVLWSVersionNo, playlistsVersionOf(playlist)});
     startChange("editCustomPlaylist", std::move(call), kEditTag, true, true);
 }
 
@@ -242,8 +244,8 @@ void VLGetPlaylistsAPI::deleteCustomPlaylist(const std::shared_ptr<VLWebServiceP
     VLWebServiceCall call;
     call.endpoint = "deletePlaylist.psp";
     call.parameters.push_back({kVLWSOwnerId, ownership()->ownerID(), Form::Encoded});
-    call.parameters.push_back({kVLWSUrl, decodedURLString(urlOf(playlist)), Form::Encoded});
-    call.parameters.push_back({kVLWSVersionNo, versionOf(playlist)});
+    call.parameters.push_back({kVLWSUrl, decodedURLString(playlistsUrlOf(playlist)), Form::Encoded});
+    call.parameters.push_back({kVLWSVersionNo, playlistsVersionOf(playlist)});
     startChange("deleteCustomPlaylist", std::move(call), kDeleteTag, false, false);
 }
 
@@ -252,9 +254,9 @@ void VLGetPlaylistsAPI::renameCustomPlaylist(const std::shared_ptr<VLWebServiceP
     VLWebServiceCall call;
     call.endpoint = "renamePlaylist.psp";
     call.parameters.push_back({kVLWSOwnerId, ownership()->ownerID(), Form::Encoded});
-    call.parameters.push_back({kVLWSUrl, decodedURLString(urlOf(playlist)), Form::Encoded});
+    call.parameters.push_back({kVLWSUrl, decodedURLString(playlistsUrlOf(playlist)), Form::Encoded});
     call.parameters.push_back({kVLWSNewName, nameWithoutExtension(newName), Form::Encoded});
-    call.parameters.push_back({kVLWSVersionNo, versionOf(playlist)});
+    call.parameters.push_back({kVLWSVersionNo, playlistsVersionOf(playlist)});
     startChange("renameCustomPlaylist", std::move(call), kRenameTag, false, false);
 }
 
@@ -263,7 +265,7 @@ void VLGetPlaylistsAPI::grantShareAccess(unsigned long share,
     VLWebServiceCall call;
     call.endpoint = "enableEditPlaylist.psp";
     call.parameters.push_back({kVLWSShare, std::to_string(share)});
-    call.parameters.push_back({kVLWSUrl, decodedURLString(urlOf(playlist)), Form::Encoded});
+    call.parameters.push_back({kVLWSUrl, decodedURLString(playlistsUrlOf(playlist)), Form::Encoded});
     call.parameters.push_back({kVLWSOwnerId, ownership()->ownerID(), Form::Encoded});
     call.requestLogFormat = "Photos listing - request: %@";
     startChange("grantShareAccess", std::move(call), kShareTag, false, false);
@@ -280,7 +282,7 @@ void VLGetPlaylistsAPI::deleteCustomPlaylistsForBatch(const VLBatchOperationPtr&
         data.set(kVLWSItems, paths);
         doc.set(kVLWSData, pf::Value(std::move(data)));
     }
-    const std::string json = jsonText(doc);
+    const std::string json = playlistsJsonText(doc);
     VLWebServiceCall call;
     call.endpoint = "deletePlaylist.psp";
     call.parameters.push_back({kVLWSOwnerId, owner, Form::Encoded});
@@ -350,7 +352,7 @@ void VLGetPlaylistsAPI::requestFailed(const VLWebServiceResponse& response) {
         info.set(kVLFetchContentErrorKey, pf::Value(error));
     }
     // A cancelled request is not sent again.
-    if (!isCancellation(response.error) && retryAfterFailure("requestFailed", kRetry)) return;
+    if (!isCancellation(response.error) && retryAfterFailure("requestFailed", kGetPlaylistsAPIRetry)) return;
     retryCount_ = 0;
     const std::string text = bodyText(response.body);
     if (response.tag == kListTag) {
@@ -392,7 +394,7 @@ void VLGetPlaylistContentsAPI::start(const std::shared_ptr<VLWebServicePlaylistI
     VLWebServiceCall call;
     call.endpoint = "getPlaylistSongsDetails.psp";
     appendPage(call, range.location, range.length);
-    call.parameters.push_back({kVLWSUrl, urlOf(playlist)});
+    call.parameters.push_back({kVLWSUrl, playlistsUrlOf(playlist)});
     if (withOrder) {
         call.parameters.push_back({kVLWSOrder, nameOfOrderMode(orderMode())});
         call.parameters.push_back({kVLWSOrderby, nameOfOrderCriteria(orderCriteria())});
@@ -427,7 +429,7 @@ void VLGetPlaylistContentsAPI::requestFinished(const VLWebServiceResponse& respo
     pf::Array songs;
     unsigned long long dropped = 0;
     for (const pf::Value& song : reply.items()) {
-        const pf::Value& deleted = song[kIsDeleted];
+        const pf::Value& deleted = song[kGetPlaylistsAPIIsDeleted];
         if (deleted.hasValue() && deleted.integerValue() == 1) {
             ++dropped;
             continue;

@@ -6,7 +6,7 @@
 namespace {
 
 // The first entry of the alphabet index.
-constexpr char kAllLettersIndex[] = "#";
+constexpr char kGetSongsAPIAllLettersIndex[] = "#";
 
 }  // namespace
 
@@ -46,7 +46,7 @@ void VLGetSongsAPI::fetchMusicInRange(pf::Range range, const std::string& search
 }
 
 void VLGetSongsAPI::fetchMusicInRange(pf::Range range) {
-    fetchMusicInRange(range, {}, kAllLettersIndex, 1, 1);
+    fetchMusicInRange(range, {}, kGetSongsAPIAllLettersIndex, 1, 1);
 }
 
 void VLGetSongsAPI::fecthMusicListing() {

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr char kRetry[] = "Video listing - retry %ld";
-constexpr char kHomeVideosGenre[] = "Home Videos";
+constexpr char kGetVideosAPIRetry[] = "Video listing - retry %ld";
+constexpr char kGetVideosAPIHomeVideosGenre[] = "Home Videos";
 constexpr int kCategoryRetriesOnTimeout = 3;
 
 using Form = VLWebServiceParameter::Form;
@@ -110,7 +110,7 @@ void VLGetVideosAPI::requestForHomeVideoGenre(long long ordered, long long byCri
     // The genre details, with "orderby" before "order".
     VLWebServiceCall call;
     call.endpoint = "getVideoGenreDetail.psp";
-    call.parameters.push_back({"genre", kHomeVideosGenre, Form::Encoded});
+    call.parameters.push_back({"genre", kGetVideosAPIHomeVideosGenre, Form::Encoded});
     appendPage(call, range_.location, range_.length);
     call.parameters.push_back({kVLWSOrderby, nameOfOrderCriteria(byCriteria)});
     call.parameters.push_back({kVLWSOrder, nameOfOrderMode(ordered)});
@@ -172,7 +172,7 @@ void VLGetVideosAPI::requestFinished(const VLWebServiceResponse& response) {
         }
         return;
     }
-    if (retryAfterRefusal("requestFinished", kRetry)) return;
+    if (retryAfterRefusal("requestFinished", kGetVideosAPIRetry)) return;
     if (auto d = delegateAnswering<VLGetVideosAPIDelegate>(VLGetVideosAPIDelegate::kFailed)) {
         log("requestFinished", pf::format("Video listing - failed with message %@", reply.message()));
         // Saved filters go with every final refusal, filtered request or not.
@@ -182,7 +182,7 @@ void VLGetVideosAPI::requestFinished(const VLWebServiceResponse& response) {
 }
 
 void VLGetVideosAPI::requestFailed(const VLWebServiceResponse& response) {
-    if (retryAfterFailure("requestFailed", kRetry)) return;
+    if (retryAfterFailure("requestFailed", kGetVideosAPIRetry)) return;
     if (auto d = delegateAnswering<VLGetVideosAPIDelegate>(VLGetVideosAPIDelegate::kFailed)) {
         log("requestFailed",
             pf::format("Video listing - failed with message %@\n%@", response.error, bodyText(response.body)));

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr char kRetry[] = "Database Rebuild - retry %ld";
+constexpr char kRebuildDatabaseAPIRetry[] = "Database Rebuild - retry %ld";
 constexpr char kFailedFormat[] = "Database Rebuild - failed with message %@";
 
 struct TagTexts {
@@ -62,7 +62,7 @@ void VLRebuildDatabaseAPI::getDatabaseRebuildTimeEstimates() {
 
 bool VLRebuildDatabaseAPI::retry() {
     ++retryCount_;
-    log("retry", pf::format(kRetry, retryCount_));
+    log("retry", pf::format(kRebuildDatabaseAPIRetry, retryCount_));
     retryOnSlot(0);
     return true;
 }

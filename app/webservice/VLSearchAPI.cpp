@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr char kRetry[] = "Search - retry %ld";
+constexpr char kSearchAPIRetry[] = "Search - retry %ld";
 constexpr char kSearchEndpoint[] = "search.psp";
 
 using Form = VLWebServiceParameter::Form;
@@ -129,7 +129,7 @@ void VLSearchAPI::searchFor(const std::string& text, unsigned long long contentT
 void VLSearchAPI::requestFinished(const VLWebServiceResponse& response) {
     const VLDeviceReply reply = VLDeviceReply::parse(response.body);
     if (!reply.isOK()) {
-        if (retryAfterRefusal("requestFinished", kRetry)) return;
+        if (retryAfterRefusal("requestFinished", kSearchAPIRetry)) return;
         if (auto d = delegateAnswering<VLSearchAPIDelegate>(VLSearchAPIDelegate::kFailed)) {
             log("requestFinished", pf::format("Search - failed with message %@", reply.message()));
             log("requestFinished", pf::format("Search - response: %@", bodyText(response.body)));
@@ -152,7 +152,7 @@ void VLSearchAPI::requestFinished(const VLWebServiceResponse& response) {
 }
 
 void VLSearchAPI::requestFailed(const VLWebServiceResponse& response) {
-    if (retryAfterFailure("requestFailed", kRetry)) return;
+    if (retryAfterFailure("requestFailed", kSearchAPIRetry)) return;
     log("requestFailed", pf::format("Search - failed with message %@\n%@", response.error, bodyText(response.body)));
     if (auto d = delegateAnswering<VLSearchAPIDelegate>(VLSearchAPIDelegate::kFailed)) {
         d->searchAPIFailedWithError(response.error);

@@ -16,7 +16,7 @@ std::string& econoModeEndpoint() {
     return endpoint;
 }
 
-using Kind = VLServiceSettingsAPI::Operation::FailureLine;
+using FailureKind = VLServiceSettingsAPI::Operation::FailureLine;
 
 }  // namespace
 
@@ -111,8 +111,8 @@ void VLServiceSettingsAPI::requestFailed(const VLWebServiceResponse& response) {
     if (!operation_) return;
     const Operation& op = *operation_;
     const std::string body = bodyText(response.body);
-    if (op.failureLineKind == Kind::BodyAtEveryFailure) log("requestFailed", pf::format(op.failureLine, body));
-    if (op.failureLineKind == Kind::BodyAndErrorAtEveryFailure) {
+    if (op.failureLineKind == FailureKind::BodyAtEveryFailure) log("requestFailed", pf::format(op.failureLine, body));
+    if (op.failureLineKind == FailureKind::BodyAndErrorAtEveryFailure) {
         log("requestFailed", pf::format(op.failureLine, body, response.error));
     }
 
@@ -135,14 +135,14 @@ void VLServiceSettingsAPI::requestFailed(const VLWebServiceResponse& response) {
         reportAPIFailure(op.analyticsNamesEndpoint ? pf::format(op.analyticsText, econoModeEndpoint(), response.error)
                                                    : pf::format(op.analyticsText, response.error));
     }
-    if (op.failureLineKind == Kind::UrlAndBodyAtEnd)
+    if (op.failureLineKind == FailureKind::UrlAndBodyAtEnd)
         log("requestFailed", pf::format(op.failureLine, urlOfSlot(0), body));
-    if (op.failureLineKind == Kind::ErrorAndBodyAtEnd) {
+    if (op.failureLineKind == FailureKind::ErrorAndBodyAtEnd) {
         log("requestFailed", pf::format(op.failureLine, response.error, body));
     }
-    if (op.failureLineKind == Kind::BodyAtEnd) log("requestFailed", pf::format(op.failureLine, body));
+    if (op.failureLineKind == FailureKind::BodyAtEnd) log("requestFailed", pf::format(op.failureLine, body));
     if (auto d = delegateAnswering<VLServiceSettingsAPIDelegate>(op.failedSelector)) {
-        if (op.failureLineKind == Kind::ErrorAndBodyWhenAnswered) {
+        if (op.failureLineKind == FailureKind::ErrorAndBodyWhenAnswered) {
             log("requestFailed", pf::format(op.failureLine, response.error, body));
         }
         tellFailed(d, error);

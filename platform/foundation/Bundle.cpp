@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/detail/Ascii.h"
 #include "platform/foundation/detail/LocaleEnvironment.h"
 
 #ifndef PELLORAN_RESOURCES_DIR
@@ -55,15 +56,9 @@ bool climbs(const std::string& part) {
     return false;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // "de_DE" and "de-de" compare as "de-de".
 std::string canonical(const std::string& code) {
-    std::string out = lower(code);
+    std::string out = detail::asciiLowercase(code);
     std::replace(out.begin(), out.end(), '_', '-');
     return out;
 }

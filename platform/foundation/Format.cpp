@@ -14,7 +14,7 @@ namespace pf {
 namespace {
 
 using detail::FormatArg;
-using Kind = FormatArg::Kind;
+using ArgKind = FormatArg::Kind;
 
 // Widths and precisions past this come from a broken format, not a real need.
 constexpr long kMaxWidth = 1 << 16;
@@ -55,11 +55,11 @@ struct Integer {
 
 std::optional<Integer> asInteger(const FormatArg& a) {
     switch (a.kind) {
-        case Kind::Signed:
+        case ArgKind::Signed:
             return Integer{static_cast<unsigned long long>(a.i), a.size};
-        case Kind::Unsigned:
+        case ArgKind::Unsigned:
             return Integer{a.u, a.size};
-        case Kind::Value: {
+        case ArgKind::Value: {
             const Value& v = a.valueRef();
             if (v.type() == Value::Type::Integer || v.type() == Value::Type::Bool)
                 return Integer{static_cast<unsigned long long>(v.integerValue()), v.isBool() ? 1 : 8};
@@ -73,13 +73,13 @@ std::optional<Integer> asInteger(const FormatArg& a) {
 
 std::optional<double> asReal(const FormatArg& a) {
     switch (a.kind) {
-        case Kind::Real:
+        case ArgKind::Real:
             return a.d;
-        case Kind::Signed:
+        case ArgKind::Signed:
             return static_cast<double>(a.i);
-        case Kind::Unsigned:
+        case ArgKind::Unsigned:
             return static_cast<double>(a.u);
-        case Kind::Value: {
+        case ArgKind::Value: {
             const Value& v = a.valueRef();
             if (v.isNumber()) return v.doubleValue();
             return std::nullopt;
@@ -91,13 +91,13 @@ std::optional<double> asReal(const FormatArg& a) {
 
 std::optional<std::string> asText(const FormatArg& a) {
     switch (a.kind) {
-        case Kind::CString:
+        case ArgKind::CString:
             return a.isNull ? std::string("(null)") : std::string(a.str);
-        case Kind::String:
+        case ArgKind::String:
             return std::string(a.str);
-        case Kind::Utf16:
+        case ArgKind::Utf16:
             return a.isNull ? std::string("(null)") : utf8(a.u16);
-        case Kind::Value: {
+        case ArgKind::Value: {
             const Value& v = a.valueRef();
             if (auto s = v.string()) return *s;
             if (v.isNone()) return std::string("(null)");
@@ -110,22 +110,22 @@ std::optional<std::string> asText(const FormatArg& a) {
 
 std::optional<std::string> description(const FormatArg& a) {
     switch (a.kind) {
-        case Kind::Signed:
+        case ArgKind::Signed:
             return std::to_string(a.i);
-        case Kind::Unsigned:
+        case ArgKind::Unsigned:
             return std::to_string(a.u);
-        case Kind::Real:
+        case ArgKind::Real:
             return Value(a.d).description();
-        case Kind::CString:
-        case Kind::String:
-        case Kind::Utf16:
+        case ArgKind::CString:
+        case ArgKind::String:
+        case ArgKind::Utf16:
             return asText(a);
-        case Kind::Pointer:
+        case ArgKind::Pointer:
             if (!a.pointer) return std::string("(null)");
             return std::nullopt;  // an address is not an object
-        case Kind::Object:
+        case ArgKind::Object:
             return a.object ? a.object->description() : std::string("(null)");
-        case Kind::Value:
+        case ArgKind::Value:
             return a.valueRef().description();
     }
     return std::nullopt;
@@ -133,12 +133,12 @@ std::optional<std::string> description(const FormatArg& a) {
 
 std::optional<const void*> asPointer(const FormatArg& a) {
     switch (a.kind) {
-        case Kind::Pointer:
-        case Kind::Object:
-        case Kind::CString:
-        case Kind::Utf16:
+        case ArgKind::Pointer:
+        case ArgKind::Object:
+        case ArgKind::CString:
+        case ArgKind::Utf16:
             return a.pointer;
-        case Kind::Value: {
+        case ArgKind::Value: {
             const Value& v = a.valueRef();
             if (v.isObject()) return static_cast<const void*>(v.object().get());
             return std::nullopt;
@@ -150,21 +150,21 @@ std::optional<const void*> asPointer(const FormatArg& a) {
 
 const char* kindName(const FormatArg& a) {
     switch (a.kind) {
-        case Kind::Signed:
+        case ArgKind::Signed:
             return a.isBool ? "bool" : "integer";
-        case Kind::Unsigned:
+        case ArgKind::Unsigned:
             return "unsigned";
-        case Kind::Real:
+        case ArgKind::Real:
             return "real";
-        case Kind::CString:
-        case Kind::String:
-        case Kind::Utf16:
+        case ArgKind::CString:
+        case ArgKind::String:
+        case ArgKind::Utf16:
             return "string";
-        case Kind::Pointer:
+        case ArgKind::Pointer:
             return "pointer";
-        case Kind::Object:
+        case ArgKind::Object:
             return "object";
-        case Kind::Value:
+        case ArgKind::Value:
             switch (a.valueRef().type()) {
                 case Value::Type::None:
                     return "none";
@@ -510,7 +510,7 @@ std::string formatArgs(FormatString format, const FormatArg* argv, std::size_t c
                     break;
                 }
                 // Text arguments are the common case: shown straight from where they are.
-                if ((a->kind == Kind::CString && !a->isNull) || a->kind == Kind::String) {
+                if ((a->kind == ArgKind::CString && !a->isNull) || a->kind == ArgKind::String) {
                     appendText(out, a->str, spec);
                     break;
                 }
@@ -547,7 +547,7 @@ std::string formatArgs(FormatString format, const FormatArg* argv, std::size_t c
 std::string formatWithArguments(FormatString fmt, const std::vector<Value>& arguments) {
     std::vector<FormatArg> converted(arguments.size());
     for (std::size_t k = 0; k < arguments.size(); ++k) {
-        converted[k].kind = Kind::Value;
+        converted[k].kind = ArgKind::Value;
         converted[k].value = &arguments[k];
     }
     return formatArgs(fmt, converted.data(), converted.size());

@@ -4,7 +4,7 @@ namespace pf {
 
 namespace {
 
-std::string encodeBytes(const unsigned char* p, std::size_t n, bool uppercase) {
+std::string encodeHexBytes(const unsigned char* p, std::size_t n, bool uppercase) {
     const char* digits = uppercase ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string out;
     out.reserve(n * 2);
@@ -25,11 +25,11 @@ int value(char c) {
 }  // namespace
 
 std::string Hex::encode(const Data& bytes, bool uppercase) {
-    return encodeBytes(bytes.data(), bytes.size(), uppercase);
+    return encodeHexBytes(bytes.data(), bytes.size(), uppercase);
 }
 
 std::string Hex::encode(std::string_view bytes, bool uppercase) {
-    return encodeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), uppercase);
+    return encodeHexBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), uppercase);
 }
 
 std::optional<Data> Hex::decode(std::string_view text) {

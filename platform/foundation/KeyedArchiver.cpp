@@ -7,7 +7,7 @@ namespace pf {
 
 namespace {
 
-constexpr int kMaxDepth = 512;
+constexpr int kKeyedArchiverMaxDepth = 512;
 
 // Keys that begin with "$" get one more, keeping "$class" and "$null" free.
 std::string escapedKey(const std::string& key) {
@@ -26,7 +26,7 @@ bool encodeFields(const Dictionary& fields, int depth, Dictionary& out, std::str
 }
 
 bool encode(const Value& v, int depth, Value& out, std::string& problem) {
-    if (depth > kMaxDepth) {
+    if (depth > kKeyedArchiverMaxDepth) {
         problem = "Too many nested values.";
         return false;
     }

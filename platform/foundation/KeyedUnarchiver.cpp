@@ -13,12 +13,12 @@ namespace {
 
 std::mutex gRegistryMutex;
 
-std::map<std::string, KeyedUnarchiver::Factory>& registry() {
+std::map<std::string, KeyedUnarchiver::Factory>& factoryRegistry() {
     static std::map<std::string, KeyedUnarchiver::Factory> factories;
     return factories;
 }
 
-ErrorPtr corrupt(std::string reason) {
+ErrorPtr corruptArchive(std::string reason) {
     return Error::create(kCocoaErrorDomain, kCoderReadCorruptError,
                          Dictionary{{kLocalizedDescriptionKey,
                                      "The data couldn\u2019t be read because it isn\u2019t in the correct format."},
@@ -58,7 +58,7 @@ public:
 
 private:
     Value fail(std::string reason) {
-        if (!error) error = corrupt(std::move(reason));
+        if (!error) error = corruptArchive(std::move(reason));
         return {};
     }
 
@@ -88,8 +88,8 @@ private:
         KeyedUnarchiver::Factory factory;
         {
             std::lock_guard lock(gRegistryMutex);
-            auto it = registry().find(*name);
-            if (it != registry().end()) factory = it->second;
+            auto it = factoryRegistry().find(*name);
+            if (it != factoryRegistry().end()) factory = it->second;
         }
         if (!factory) return fail("No decoder is registered for class \"" + *name + "\".");
         ErrorPtr factoryError;
@@ -101,7 +101,7 @@ private:
         }
         if (!built) {
             if (!error) {
-                error = corrupt("An object of class \"" + *name + "\" could not be decoded.");
+                error = corruptArchive("An object of class \"" + *name + "\" could not be decoded.");
                 if (factoryError) {
                     Dictionary info = error->userInfo();
                     info.set(kUnderlyingErrorKey, Value(factoryError));
@@ -121,9 +121,9 @@ private:
 void KeyedUnarchiver::registerClass(const std::string& name, Factory factory) {
     std::lock_guard lock(gRegistryMutex);
     if (factory)
-        registry()[name] = std::move(factory);
+        factoryRegistry()[name] = std::move(factory);
     else
-        registry().erase(name);
+        factoryRegistry().erase(name);
 }
 
 Value KeyedUnarchiver::unarchivedObjectOfClasses(const std::vector<std::string>& allowedClasses, const Data& data,
@@ -131,7 +131,7 @@ Value KeyedUnarchiver::unarchivedObjectOfClasses(const std::vector<std::string>&
     ErrorPtr plistError;
     Value archive = PropertyList::propertyListWithData(data, &plistError);
     auto reject = [&](std::string reason) {
-        if (error) *error = corrupt(std::move(reason));
+        if (error) *error = corruptArchive(std::move(reason));
         return Value();
     };
     if (archive.isNone()) return reject("The data is not a property list.");

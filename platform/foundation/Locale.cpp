@@ -13,7 +13,7 @@ namespace pf {
 namespace {
 
 std::mutex gCurrentMutex;
-std::optional<Locale> gCurrent;
+std::optional<Locale> gLocaleCurrent;
 
 // "fr_FR.UTF-8@euro" -> "fr_FR"; the C locale -> en_US_POSIX.
 std::string fromEnvironment() {
@@ -27,13 +27,13 @@ Locale::Locale(std::string identifier) : identifier_(std::move(identifier)) {}
 
 Locale Locale::current() {
     std::lock_guard lock(gCurrentMutex);
-    if (gCurrent) return *gCurrent;
+    if (gLocaleCurrent) return *gLocaleCurrent;
     return Locale(fromEnvironment());
 }
 
 void Locale::setCurrent(std::optional<Locale> locale) {
     std::lock_guard lock(gCurrentMutex);
-    gCurrent = std::move(locale);
+    gLocaleCurrent = std::move(locale);
 }
 
 std::string Locale::languageCode() const {

@@ -23,11 +23,11 @@ namespace {
 /// process exit the idle threads are joined (busy ones are left to end on
 /// their own), so that no worker outlives the program's static objects
 /// needlessly.
-class WorkerPool {
+class OperationWorkerPool {
 public:
-    static WorkerPool& shared() {
+    static OperationWorkerPool& shared() {
         static auto* pool = [] {
-            auto* p = new WorkerPool;
+            auto* p = new OperationWorkerPool;
             std::atexit([] { shared().shutdown(); });
             return p;
         }();
@@ -355,7 +355,7 @@ void OperationQueue::run(const std::shared_ptr<Operation>& operation) {
     if (main_) {
         MainExecutor::shared().submit(std::move(task));
     } else {
-        WorkerPool::shared().submit(std::move(task));
+        OperationWorkerPool::shared().submit(std::move(task));
     }
 }
 

@@ -10,7 +10,7 @@ namespace pf {
 
 namespace {
 
-constexpr int kMaxDepth = 512;
+constexpr int kPropertyListOpenStepMaxDepth = 512;
 
 class OpenStepParser {
 public:
@@ -73,7 +73,7 @@ private:
     }
 
     Value object(int depth) {
-        if (depth > kMaxDepth) {
+        if (depth > kPropertyListOpenStepMaxDepth) {
             error_ = "Too many nested arrays or dictionaries";
             return {};
         }

@@ -16,7 +16,7 @@ namespace pf {
 namespace {
 
 // Converting a hostile tree must not exhaust the stack.
-constexpr int kMaxDepth = detail::kMaxPropertyListDepth;
+constexpr int kPropertyListMaxDepth = detail::kMaxPropertyListDepth;
 
 struct PlistFree {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
@@ -114,7 +114,7 @@ bool integerIsNegative(plist_t node) {
 // ------------------------------------------------------------ conversion
 
 Value fromNode(plist_t node, int depth, std::string& problem) {
-    if (depth > kMaxDepth) {
+    if (depth > kPropertyListMaxDepth) {
         problem = "Too many nested arrays or dictionaries.";
         return {};
     }
@@ -199,7 +199,7 @@ Value fromNode(plist_t node, int depth, std::string& problem) {
     }
 }
 
-const char* typeName(Value::Type type) {
+const char* plistTypeName(Value::Type type) {
     switch (type) {
         case Value::Type::None:
             return "absent value";
@@ -214,7 +214,7 @@ const char* typeName(Value::Type type) {
 
 // Builds the libplist tree; on failure sets `problem` and returns null.
 plist_t toNode(const Value& v, int depth, std::string& problem) {
-    if (depth > kMaxDepth) {
+    if (depth > kPropertyListMaxDepth) {
         problem = "Too many nested arrays or dictionaries.";
         return nullptr;
     }
@@ -264,7 +264,7 @@ plist_t toNode(const Value& v, int depth, std::string& problem) {
             return static_cast<plist_t>(dict.release());
         }
         default:
-            problem = std::string("Property lists cannot hold an ") + typeName(v.type()) + ".";
+            problem = std::string("Property lists cannot hold an ") + plistTypeName(v.type()) + ".";
             return nullptr;
     }
 }

@@ -10,14 +10,14 @@ namespace pf {
 
 namespace {
 
-struct Table {
+struct ModeTable {
     std::mutex mutex;
     std::unordered_map<std::string, RunLoopModes::Mask> bits;
     int next = 2;
 };
 
-Table& table() {
-    static auto* t = new Table;
+ModeTable& modeTable() {
+    static auto* t = new ModeTable;
     return *t;
 }
 
@@ -29,7 +29,7 @@ RunLoopModes::Mask RunLoopModes::bit(const std::string& mode) {
     if (mode == RunLoop::kDefaultMode) return kDefault;
     if (mode == RunLoop::kCommonModes) return kCommon;
     if (mode.empty()) programmingError("a run-loop mode needs a name");
-    auto& t = table();
+    auto& t = modeTable();
     std::lock_guard lock(t.mutex);
     auto it = t.bits.find(mode);
     if (it != t.bits.end()) return it->second;

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <memory>
 
+#include "platform/foundation/detail/Ascii.h"
+
 namespace pf {
 
 namespace {
@@ -42,16 +44,10 @@ constexpr EncodingName kEncodings[] = {
     {kMacOSRomanStringEncoding, "macintosh", "macintosh"},
 };
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 }  // namespace
 
 std::optional<StringEncoding> stringEncodingForIANACharSetName(std::string_view name) {
-    std::string wanted = lower(name);
+    std::string wanted = detail::asciiLowercase(name);
     // Quoted values ("charset="utf-8"") name the same set.
     if (wanted.size() >= 2 && wanted.front() == '"' && wanted.back() == '"')
         wanted = wanted.substr(1, wanted.size() - 2);

@@ -18,7 +18,7 @@ struct TimeZone::Data {
 
 namespace {
 
-std::mutex gMutex;
+std::mutex gTimeZoneMutex;
 std::optional<TimeZone> gSystem;
 std::optional<TimeZone> gDefault;
 
@@ -61,7 +61,7 @@ TimeZone TimeZone::gmt() {
 }
 
 TimeZone TimeZone::systemTimeZone() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gTimeZoneMutex);
     if (!gSystem) {
         std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
         if (!zone || isUnknown(*zone)) {
@@ -79,20 +79,20 @@ TimeZone TimeZone::systemTimeZone() {
 }
 
 void TimeZone::resetSystemTimeZone() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gTimeZoneMutex);
     gSystem.reset();
 }
 
 TimeZone TimeZone::defaultTimeZone() {
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gTimeZoneMutex);
         if (gDefault) return *gDefault;
     }
     return systemTimeZone();
 }
 
 void TimeZone::setDefaultTimeZone(std::optional<TimeZone> zone) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gTimeZoneMutex);
     gDefault = std::move(zone);
 }
 

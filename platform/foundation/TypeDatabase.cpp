@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/foundation/Hex.h"
+#include "platform/foundation/detail/Ascii.h"
 
 namespace pf {
 
@@ -125,13 +126,6 @@ std::vector<std::string> words(std::string_view list) {
     return out;
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string trimmed(std::string_view s) {
     auto begin = s.find_first_not_of(" \t");
     if (begin == std::string_view::npos) return {};
@@ -141,7 +135,7 @@ std::string trimmed(std::string_view s) {
 
 // A MIME type without parameters, lower-cased.
 std::string bareMIMEType(std::string_view mime) {
-    return lower(trimmed(mime.substr(0, mime.find(';'))));
+    return detail::asciiLowercase(trimmed(mime.substr(0, mime.find(';'))));
 }
 
 // Dynamic identifiers carry their tag: "dyn.e" or "dyn.m" and its hex digits.
@@ -169,7 +163,7 @@ const TypeDatabase& TypeDatabase::shared() {
 TypeDatabase::TypeDatabase(const std::string& mimeTypesPath) {
     for (const auto& b : kBuiltIns) {
         Type type{b.identifier, words(b.conformsTo), words(b.extensions), {}};
-        for (const auto& m : words(b.mimeTypes)) type.mimeTypes.push_back(lower(m));
+        for (const auto& m : words(b.mimeTypes)) type.mimeTypes.push_back(detail::asciiLowercase(m));
         if (type.identifier.empty())
             type.identifier = type.mimeTypes.empty() ? dynamicIdentifier(kTagClassFilenameExtension, type.extensions[0])
                                                      : dynamicIdentifier(kTagClassMIMEType, type.mimeTypes[0]);
@@ -194,10 +188,10 @@ void TypeDatabase::loadMimeTypes(const std::string& path) {
         std::istringstream words(line);
         std::string mime;
         if (!(words >> mime) || mime.find('/') == std::string::npos) continue;
-        mime = lower(mime);
+        mime = detail::asciiLowercase(mime);
         std::vector<std::string> extensions;
         for (std::string e; words >> e;) {
-            e = lower(e);
+            e = detail::asciiLowercase(e);
             // The built-in table keeps the extensions it claims.
             if (!byExtension_.contains(e)) extensions.push_back(e);
         }
@@ -230,7 +224,7 @@ std::vector<const TypeDatabase::Type*> TypeDatabase::typesForTag(std::string_vie
 
 std::optional<std::string> TypeDatabase::preferredIdentifierForTag(std::string_view tagClass, std::string_view tag,
                                                                    std::optional<std::string_view> conformingTo) const {
-    std::string key = tagClass == kTagClassMIMEType ? bareMIMEType(tag) : lower(tag);
+    std::string key = tagClass == kTagClassMIMEType ? bareMIMEType(tag) : detail::asciiLowercase(tag);
     if (key.empty()) return std::nullopt;
     for (const Type* type : typesForTag(tagClass, key))
         if (!conformingTo || conformsTo(type->identifier, *conformingTo)) return type->identifier;

@@ -11,14 +11,14 @@ namespace {
 bool isAlpha(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-bool isDigit(char c) {
+bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 bool isHex(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 bool isUnreserved(char c) {
-    return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
+    return isAlpha(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 bool isSubDelim(char c) {
     return std::strchr("!$&'()*+,;=", c) != nullptr && c != '\0';
@@ -55,7 +55,7 @@ bool allPChar(std::string_view text, std::string_view extra) {
 bool validScheme(std::string_view s) {
     if (s.empty() || !isAlpha(s[0])) return false;
     for (char c : s)
-        if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.') return false;
+        if (!isAlpha(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
     return true;
 }
 
@@ -117,7 +117,7 @@ std::optional<URIReference::Authority> URIReference::splitAuthority(std::string_
         std::string_view digits = rest.substr(1);
         unsigned long value = 0;
         for (char c : digits) {
-            if (!isDigit(c)) return std::nullopt;
+            if (!isAsciiDigit(c)) return std::nullopt;
             value = value * 10 + static_cast<unsigned long>(c - '0');
             if (value > 65535) return std::nullopt;
         }

@@ -17,7 +17,7 @@ std::string decodedOrRaw(const std::string& text) {
     return decoded ? *decoded : text;
 }
 
-std::string withoutTrailingSlash(std::string path) {
+std::string pathWithoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
@@ -123,11 +123,11 @@ std::optional<std::string> URL::password() const {
 }
 
 std::string URL::path() const {
-    return withoutTrailingSlash(decodedOrRaw(absolute_.path));
+    return pathWithoutTrailingSlash(decodedOrRaw(absolute_.path));
 }
 
 std::string URL::relativePath() const {
-    return withoutTrailingSlash(decodedOrRaw(relative_.path));
+    return pathWithoutTrailingSlash(decodedOrRaw(relative_.path));
 }
 
 std::optional<std::string> URL::parameterString() const {

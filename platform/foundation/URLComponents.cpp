@@ -29,7 +29,7 @@ bool isEncodedWith(std::string_view text, const URLCharacterSet& allowed) {
     return true;
 }
 
-bool validScheme(std::string_view s) {
+bool isValidScheme(std::string_view s) {
     auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     if (s.empty() || !alpha(s[0])) return false;
     for (char c : s)
@@ -76,7 +76,7 @@ std::optional<URLComponents> URLComponents::componentsWithURL(const pf::URL& url
 }
 
 bool URLComponents::setScheme(std::optional<std::string> scheme) {
-    if (scheme && !validScheme(*scheme)) return false;
+    if (scheme && !isValidScheme(*scheme)) return false;
     scheme_ = std::move(scheme);
     return true;
 }
@@ -239,7 +239,7 @@ bool URLComponents::setPercentEncodedQueryItems(const std::optional<std::vector<
 std::optional<std::string> URLComponents::string() const {
     std::string out;
     if (scheme_) {
-        if (!validScheme(*scheme_)) return std::nullopt;
+        if (!isValidScheme(*scheme_)) return std::nullopt;
         out += *scheme_ + ":";
     }
     bool hasAuthority = user_ || password_ || host_ || port_;

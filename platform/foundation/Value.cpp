@@ -131,16 +131,16 @@ std::string quotedIfNeeded(const std::string& s) {
     return out;
 }
 
-void describe(const Value& v, int indent, std::string& out);
+void describeValue(const Value& v, int indent, std::string& out);
 
 void describeInContainer(const Value& v, int indent, std::string& out) {
     if (v.isString())
         out += quotedIfNeeded(*v.string());
     else
-        describe(v, indent, out);
+        describeValue(v, indent, out);
 }
 
-void describe(const Value& v, int indent, std::string& out) {
+void describeValue(const Value& v, int indent, std::string& out) {
     std::string pad(static_cast<std::size_t>(indent) * 4, ' ');
     std::string innerPad(static_cast<std::size_t>(indent + 1) * 4, ' ');
     switch (v.type()) {
@@ -326,7 +326,7 @@ std::string Value::description() const {
         case Type::Array:
         case Type::Dictionary: {
             std::string out;
-            describe(*this, 0, out);
+            describeValue(*this, 0, out);
             return out;
         }
         case Type::Object: {

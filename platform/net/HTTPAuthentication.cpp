@@ -11,15 +11,11 @@
 #include "platform/foundation/Hex.h"
 #include "platform/foundation/SecureRandom.h"
 #include "platform/foundation/URL.h"
+#include "platform/foundation/detail/Ascii.h"
 
 namespace pf {
 
 namespace {
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool isTokenChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
@@ -44,11 +40,11 @@ ErrorPtr streamError(long code) {
 
 // Higher is stronger.
 int strength(const HTTPChallenge& c) {
-    std::string s = lower(c.scheme);
+    std::string s = detail::asciiLowercase(c.scheme);
     if (s == "ntlm") return 5;
     if (s == "digest") {
         auto it = c.params.find("algorithm");
-        std::string algorithm = it == c.params.end() ? "md5" : lower(it->second);
+        std::string algorithm = it == c.params.end() ? "md5" : detail::asciiLowercase(it->second);
         if (algorithm == "sha-256" || algorithm == "sha-256-sess") return 4;
         if (algorithm == "md5" || algorithm == "md5-sess") return 3;
         return 0;
@@ -59,7 +55,7 @@ int strength(const HTTPChallenge& c) {
 }
 
 std::string canonicalScheme(const std::string& s) {
-    std::string l = lower(s);
+    std::string l = detail::asciiLowercase(s);
     if (l == "basic") return kHTTPAuthenticationSchemeBasic;
     if (l == "digest") return kHTTPAuthenticationSchemeDigest;
     if (l == "ntlm") return kHTTPAuthenticationSchemeNTLM;
@@ -67,7 +63,7 @@ std::string canonicalScheme(const std::string& s) {
     return s;
 }
 
-std::string quoted(const std::string& v) {
+std::string quotedString(const std::string& v) {
     std::string out = "\"";
     for (char c : v) {
         if (c == '"' || c == '\\') out += '\\';
@@ -158,7 +154,7 @@ std::vector<HTTPChallenge> parseHTTPChallenges(const std::string& v) {
                 } else {
                     value = token();
                 }
-                c.params[lower(name)] = value;
+                c.params[detail::asciiLowercase(name)] = value;
                 skipSpace();
                 if (i < v.size() && v[i] == ',') {
                     // Another param ("name=") or the next challenge (a scheme).
@@ -221,7 +217,7 @@ void HTTPAuthentication::updateFromResponse(const HTTPMessage& response) {
         if (canonicalScheme(c.scheme) != method_) continue;
         if (method_ == kHTTPAuthenticationSchemeDigest) {
             auto stale = c.params.find("stale");
-            if (stale != c.params.end() && lower(stale->second) == "true") {
+            if (stale != c.params.end() && detail::asciiLowercase(stale->second) == "true") {
                 challenge_ = c;
                 nonce_ = c.params.count("nonce") ? c.params.at("nonce") : "";
                 nonceCount_ = 0;
@@ -311,7 +307,7 @@ std::string HTTPAuthentication::digestAnswer(const HTTPMessage& request, const s
         return it == p.end() ? std::string() : it->second;
     };
     std::string algorithm = get("algorithm");
-    std::string alg = lower(algorithm.empty() ? "MD5" : algorithm);
+    std::string alg = detail::asciiLowercase(algorithm.empty() ? "MD5" : algorithm);
     DigestAlgorithm hash = alg.rfind("sha-256", 0) == 0 ? DigestAlgorithm::SHA256 : DigestAlgorithm::MD5;
     bool sess = alg.size() > 5 && alg.substr(alg.size() - 5) == "-sess";
     auto H = [&](const std::string& s) { return Digest::hex(hash, s); };
@@ -319,7 +315,7 @@ std::string HTTPAuthentication::digestAnswer(const HTTPMessage& request, const s
     std::string opaque = get("opaque");
     // qop: "auth" when offered; auth-int would need the body, which is not offered here.
     bool qopAuth = false;
-    std::string qops = lower(get("qop"));
+    std::string qops = detail::asciiLowercase(get("qop"));
     if (!qops.empty()) {
         std::size_t start = 0;
         while (start <= qops.size()) {
@@ -349,11 +345,12 @@ std::string HTTPAuthentication::digestAnswer(const HTTPMessage& request, const s
     std::string ha2 = H(request.requestMethod() + ":" + uri);
     std::string response =
         qopAuth ? H(ha1 + ":" + nonce_ + ":" + nc + ":" + cnonce + ":auth:" + ha2) : H(ha1 + ":" + nonce_ + ":" + ha2);
-    std::string out = "Digest username=" + quoted(user) + ", realm=" + quoted(realm) + ", nonce=" + quoted(nonce_) +
-                      ", uri=" + quoted(uri) + ", response=\"" + response + "\"";
+    std::string out = "Digest username=" + quotedString(user) + ", realm=" + quotedString(realm) +
+                      ", nonce=" + quotedString(nonce_) + ", uri=" + quotedString(uri) + ", response=\"" + response +
+                      "\"";
     if (!algorithm.empty()) out += ", algorithm=" + algorithm;
-    if (!opaque.empty()) out += ", opaque=" + quoted(opaque);
-    if (qopAuth) out += ", qop=auth, nc=" + std::string(nc) + ", cnonce=" + quoted(cnonce);
+    if (!opaque.empty()) out += ", opaque=" + quotedString(opaque);
+    if (qopAuth) out += ", qop=auth, nc=" + std::string(nc) + ", cnonce=" + quotedString(cnonce);
     return out;
 }
 

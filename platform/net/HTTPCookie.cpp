@@ -6,16 +6,13 @@
 #include <cctype>
 #include <ctime>
 
+#include "platform/foundation/detail/Ascii.h"
+
 namespace pf {
 
 namespace {
 
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string trimmed(const std::string& s) {
+std::string trimmedValue(const std::string& s) {
     auto begin = s.find_first_not_of(" \t");
     if (begin == std::string::npos) return {};
     auto end = s.find_last_not_of(" \t");
@@ -53,7 +50,7 @@ bool pathMatches(const std::string& requestPath, const std::string& cookiePath) 
 }
 
 std::string hostOf(const URL& url) {
-    return lower(url.host().value_or(""));
+    return detail::asciiLowercase(url.host().value_or(""));
 }
 
 bool isDelimiter(unsigned char c) {
@@ -122,7 +119,7 @@ std::optional<Date> HTTPCookie::parseCookieDate(const std::string& text) {
             }
         }
         if (!month && token.size() >= 3) {
-            std::string prefix = lower(token.substr(0, 3));
+            std::string prefix = detail::asciiLowercase(token.substr(0, 3));
             bool found = false;
             for (int i = 0; i < 12; ++i) {
                 if (prefix == kMonths[i]) {
@@ -166,8 +163,8 @@ HTTPCookiePtr HTTPCookie::cookieWithSetCookieString(const std::string& text, con
     auto equals = pair.find('=');
     if (equals == std::string::npos) return nullptr;
     Properties p;
-    p.name = trimmed(pair.substr(0, equals));
-    p.value = trimmed(pair.substr(equals + 1));
+    p.name = trimmedValue(pair.substr(0, equals));
+    p.value = trimmedValue(pair.substr(equals + 1));
     if (p.name.empty()) return nullptr;
 
     std::optional<Date> expires;
@@ -180,8 +177,8 @@ HTTPCookiePtr HTTPCookie::cookieWithSetCookieString(const std::string& text, con
         std::string attribute = text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
         at = next;
         auto eq = attribute.find('=');
-        std::string name = lower(trimmed(attribute.substr(0, eq)));
-        std::string value = eq == std::string::npos ? std::string() : trimmed(attribute.substr(eq + 1));
+        std::string name = detail::asciiLowercase(trimmedValue(attribute.substr(0, eq)));
+        std::string value = eq == std::string::npos ? std::string() : trimmedValue(attribute.substr(eq + 1));
         if (name == "expires") {
             if (auto d = parseCookieDate(value)) expires = d;
         } else if (name == "max-age") {
@@ -194,7 +191,7 @@ HTTPCookiePtr HTTPCookie::cookieWithSetCookieString(const std::string& text, con
             double seconds = digits.size() > 12 ? 1e12 : std::stod(digits);
             maxAge = negative || seconds <= 0 ? Date::distantPast() : Date::now().dateByAddingTimeInterval(seconds);
         } else if (name == "domain") {
-            std::string d = lower(value);
+            std::string d = detail::asciiLowercase(value);
             if (!d.empty() && d[0] == '.') d.erase(0, 1);
             if (!d.empty()) domainAttribute = d;
         } else if (name == "path") {
@@ -257,7 +254,7 @@ std::vector<HTTPCookiePtr> HTTPCookie::cookiesWithResponseHeaderFields(
     const std::vector<std::pair<std::string, std::string>>& fields, const URL& url) {
     std::vector<HTTPCookiePtr> cookies;
     for (const auto& [name, value] : fields) {
-        if (lower(name) != "set-cookie") continue;
+        if (detail::asciiLowercase(name) != "set-cookie") continue;
         for (const auto& one : splitJoinedSetCookie(value)) {
             if (auto cookie = cookieWithSetCookieString(one, url)) cookies.push_back(std::move(cookie));
         }
@@ -276,7 +273,7 @@ bool HTTPCookie::matchesURL(const URL& url, Date now) const {
     std::string urlPath = url.path();
     const std::string path = urlPath.empty() ? std::string(1, '/') : std::move(urlPath);
     if (!pathMatches(path, p_.path)) return false;
-    if (p_.secure && lower(url.scheme().value_or("")) != "https") return false;
+    if (p_.secure && detail::asciiLowercase(url.scheme().value_or("")) != "https") return false;
     return true;
 }
 

@@ -3,24 +3,20 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/detail/Ascii.h"
+
 namespace pf {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // RFC 9110 token characters.
-bool isTokenChar(unsigned char c) {
+bool isHeaderTokenChar(unsigned char c) {
     if (std::isalnum(c)) return true;
     return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 bool isToken(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return isTokenChar(c); });
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return isHeaderTokenChar(c); });
 }
 
 bool isFieldValue(std::string_view s) {
@@ -55,8 +51,8 @@ bool HTTPMessage::setHeaderFieldValue(std::string_view name, std::optional<std::
         valid_ = false;
         return false;
     }
-    auto it =
-        std::find_if(fields_.begin(), fields_.end(), [&](const auto& f) { return equalsIgnoringCase(f.first, name); });
+    auto it = std::find_if(fields_.begin(), fields_.end(),
+                           [&](const auto& f) { return detail::equalsIgnoringAsciiCase(f.first, name); });
     if (!value) {
         if (it != fields_.end()) fields_.erase(it);
     } else if (it != fields_.end()) {
@@ -69,7 +65,7 @@ bool HTTPMessage::setHeaderFieldValue(std::string_view name, std::optional<std::
 
 std::optional<std::string> HTTPMessage::headerFieldValue(std::string_view name) const {
     for (const auto& f : fields_) {
-        if (equalsIgnoringCase(f.first, name)) return f.second;
+        if (detail::equalsIgnoringAsciiCase(f.first, name)) return f.second;
     }
     return std::nullopt;
 }

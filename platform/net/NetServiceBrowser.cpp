@@ -10,7 +10,7 @@ namespace pf {
 
 namespace {
 
-void onMain(std::function<void()> command) {
+void browserOnMain(std::function<void()> command) {
     if (RunLoop::isMainThread()) {
         command();
     } else {
@@ -52,7 +52,7 @@ NetServiceBrowser::NetServiceBrowser(const Private&) {}
 
 NetServiceBrowser::~NetServiceBrowser() {
     if (!backend_) return;
-    onMain([backend = backend_, handle = handle_] { backend->stopBrowse(handle); });
+    browserOnMain([backend = backend_, handle = handle_] { backend->stopBrowse(handle); });
 }
 
 std::shared_ptr<NetServiceBrowserDelegate> NetServiceBrowser::delegate() const {
@@ -71,13 +71,13 @@ bool NetServiceBrowser::isSearching() const {
 }
 
 void NetServiceBrowser::searchForServicesOfType(const std::string& type, const std::string& domain) {
-    onMain([weak = weak_from_this(), type, domain] {
+    browserOnMain([weak = weak_from_this(), type, domain] {
         if (auto self = weak.lock()) self->startOnMain(type, domain);
     });
 }
 
 void NetServiceBrowser::stop() {
-    onMain([weak = weak_from_this()] {
+    browserOnMain([weak = weak_from_this()] {
         if (auto self = weak.lock()) self->stopOnMain();
     });
 }

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/foundation/detail/Ascii.h"
+
 namespace pf {
 
 namespace {
@@ -23,11 +25,6 @@ std::mutex settingsMutex;
 std::optional<Dictionary> injectedSettings;
 std::atomic<double> scriptSeconds{2.0};
 std::atomic<std::size_t> scriptMemory{32u * 1024 * 1024};
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string trim(const std::string& s) {
     auto b = s.find_first_not_of(" \t\r\n");
@@ -68,7 +65,7 @@ bool splitHostPort(const std::string& text, long defaultPort, std::string* host,
 bool proxyFromVariable(const std::string& value, std::string* scheme, std::string* host, long* port) {
     std::string v = trim(value);
     auto sep = v.find("://");
-    *scheme = sep == std::string::npos ? "http" : lower(v.substr(0, sep));
+    *scheme = sep == std::string::npos ? "http" : detail::asciiLowercase(v.substr(0, sep));
     std::string rest = sep == std::string::npos ? v : v.substr(sep + 3);
     rest = rest.substr(0, rest.find('/'));
     if (auto at = rest.rfind('@'); at != std::string::npos) rest = rest.substr(at + 1);
@@ -88,9 +85,9 @@ Dictionary entry(const char* type, const std::string& host = {}, long port = 0) 
 bool isException(const std::string& host, const Dictionary& settings) {
     const Value& list = settings[kProxySettingsExceptionsList];
     if (!list.array()) return false;
-    std::string h = lower(host);
+    std::string h = detail::asciiLowercase(host);
     for (const auto& item : *list.array()) {
-        std::string pattern = lower(trim(item.stringValue()));
+        std::string pattern = detail::asciiLowercase(trim(item.stringValue()));
         if (pattern.empty()) continue;
         if (pattern == "*") return true;
         if (pattern.rfind("*.", 0) == 0) pattern = pattern.substr(1);
@@ -298,7 +295,7 @@ Dictionary ProxySettings::settingsFromEnvironment() {
 std::optional<std::vector<Dictionary>> ProxySettings::copyProxiesForURL(const URL& url, const Dictionary& settings) {
     auto host = url.host();
     if (!host || host->empty()) return std::nullopt;
-    std::string scheme = lower(url.scheme().value_or(""));
+    std::string scheme = detail::asciiLowercase(url.scheme().value_or(""));
     std::vector<Dictionary> out;
     if (settings[kProxySettingsProxyAutoConfigEnable].integerValue() != 0) {
         if (auto pac = settings[kProxySettingsProxyAutoConfigURLString].string(); pac && !pac->empty()) {
@@ -340,7 +337,7 @@ std::vector<Dictionary> ProxySettings::parsePACAnswer(const std::string& answer)
         std::string item = trim(answer.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
         if (!item.empty()) {
             auto space = item.find_first_of(" \t");
-            std::string kind = lower(item.substr(0, space));
+            std::string kind = detail::asciiLowercase(item.substr(0, space));
             std::string where = space == std::string::npos ? std::string() : trim(item.substr(space));
             std::string host;
             long port = 0;

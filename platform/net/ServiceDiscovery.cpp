@@ -64,7 +64,7 @@ std::shared_ptr<ServiceDiscoveryBackend>& installedBackend() {
     return *backend;
 }
 
-char lower(char c) {
+char lowercased(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
@@ -72,7 +72,7 @@ bool isLabelChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-std::string withoutFinalDot(const std::string& s) {
+std::string nameWithoutFinalDot(const std::string& s) {
     return (!s.empty() && s.back() == '.') ? s.substr(0, s.size() - 1) : s;
 }
 
@@ -96,7 +96,7 @@ std::shared_ptr<ServiceDiscoveryBackend> serviceDiscoveryBackend() {
 }
 
 std::string canonicalServiceType(const std::string& type) {
-    const std::string t = withoutFinalDot(type);
+    const std::string t = nameWithoutFinalDot(type);
     const auto dot = t.find('.');
     if (dot == std::string::npos) return {};
     const std::string service = t.substr(0, dot);
@@ -105,15 +105,15 @@ std::string canonicalServiceType(const std::string& type) {
     if (service.size() < 2 || service.size() > 64 || service[0] != '_') return {};
     for (char c : service)
         if (!isLabelChar(c)) return {};
-    for (char& c : protocol) c = lower(c);
+    for (char& c : protocol) c = lowercased(c);
     if (protocol != "_tcp" && protocol != "_udp") return {};
     std::string out;
-    for (char c : service) out += lower(c);
+    for (char c : service) out += lowercased(c);
     return out + "." + protocol + ".";
 }
 
 std::string canonicalServiceDomain(const std::string& domain) {
-    const std::string d = withoutFinalDot(domain);
+    const std::string d = nameWithoutFinalDot(domain);
     if (d.empty()) return domain.empty() ? "local." : std::string();
     if (d.size() > 253) return {};
     std::string out;
@@ -125,7 +125,7 @@ std::string canonicalServiceDomain(const std::string& domain) {
         } else {
             if (!isLabelChar(c) || ++label > 63) return {};
         }
-        out += lower(c);
+        out += lowercased(c);
     }
     if (label == 0) return {};
     return out + ".";

@@ -3,20 +3,16 @@
 #include <cctype>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/detail/Ascii.h"
 
 namespace pf {
 
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Seconds the response stays fresh; 0 when it must not be reused.
 double freshnessLifetime(const HTTPURLResponse& response) {
     if (auto control = response.valueForHTTPHeaderField("Cache-Control")) {
-        std::string c = lower(*control);
+        std::string c = detail::asciiLowercase(*control);
         if (c.find("no-store") != std::string::npos || c.find("no-cache") != std::string::npos) return 0;
         auto at = c.find("max-age=");
         if (at != std::string::npos) {
@@ -36,7 +32,7 @@ double freshnessLifetime(const HTTPURLResponse& response) {
 bool storable(const HTTPURLResponse& response) {
     if (response.statusCode() != 200) return false;
     if (auto control = response.valueForHTTPHeaderField("Cache-Control"))
-        if (lower(*control).find("no-store") != std::string::npos) return false;
+        if (detail::asciiLowercase(*control).find("no-store") != std::string::npos) return false;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/net/URLCredentialStorage.h"
 
+#include "platform/foundation/detail/Ascii.h"
 #include "platform/system/Keychain.h"
 
 namespace pf {
@@ -9,11 +10,6 @@ namespace {
 constexpr const char* kServicePrefix = "url-credential ";
 // The account of the item that tells which user is the space's default.
 constexpr const char* kDefaultMarkerAccount = "";
-
-std::string lowerCased(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 Dictionary baseQuery(const URLProtectionSpace& space) {
     return Dictionary{{kKeychainClass, std::string(kKeychainClassGenericPassword)},
@@ -28,7 +24,7 @@ std::optional<std::string> secretOf(const Dictionary& query) {
     return std::string(result.data()->begin(), result.data()->end());
 }
 
-void store(const Dictionary& query, const std::string& secret) {
+void credentialStore(const Dictionary& query, const std::string& secret) {
     Data bytes(secret.begin(), secret.end());
     if (Keychain::update(query, Dictionary{{kKeychainValueData, bytes}}) == kKeychainSuccess) return;
     Dictionary add = query;
@@ -41,16 +37,16 @@ void store(const Dictionary& query, const std::string& secret) {
 
 URLProtectionSpace URLProtectionSpace::server(std::string host, long port, std::string protocol, std::string realm) {
     URLProtectionSpace s;
-    s.host = lowerCased(std::move(host));
+    s.host = detail::asciiLowercase(std::move(host));
     s.port = port;
-    s.protocol = lowerCased(std::move(protocol));
+    s.protocol = detail::asciiLowercase(std::move(protocol));
     s.realm = std::move(realm);
     return s;
 }
 
 URLProtectionSpace URLProtectionSpace::proxy(std::string host, long port, std::string proxyType, std::string realm) {
     URLProtectionSpace s;
-    s.host = lowerCased(std::move(host));
+    s.host = detail::asciiLowercase(std::move(host));
     s.port = port;
     s.proxyType = std::move(proxyType);
     s.realm = std::move(realm);
@@ -88,10 +84,10 @@ void URLCredentialStorage::setDefaultCredential(const URLCredential& credential,
     if (credential.persistence != URLCredentialPersistence::Permanent) return;
     Dictionary item = baseQuery(space);
     item.set(kKeychainAttrAccount, "user " + credential.user);
-    store(item, credential.password);
+    credentialStore(item, credential.password);
     Dictionary marker = baseQuery(space);
     marker.set(kKeychainAttrAccount, std::string(kDefaultMarkerAccount));
-    store(marker, credential.user);
+    credentialStore(marker, credential.user);
 }
 
 void URLCredentialStorage::removeCredential(const URLCredential& credential, const URLProtectionSpace& space) {

@@ -4,18 +4,9 @@
 #include <cctype>
 
 #include "platform/foundation/Format.h"
+#include "platform/foundation/detail/Ascii.h"
 
 namespace pf {
-
-namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
 
 HTTPURLResponse::HTTPURLResponse(URLPtr url, long statusCode,
                                  std::vector<std::pair<std::string, std::string>> headerFields)
@@ -45,7 +36,7 @@ Dictionary HTTPURLResponse::allHeaderFields() const {
 
 std::optional<std::string> HTTPURLResponse::valueForHTTPHeaderField(std::string_view name) const {
     for (const auto& [n, v] : fields_)
-        if (equalsIgnoringCase(n, name)) return v;
+        if (detail::equalsIgnoringAsciiCase(n, name)) return v;
     return std::nullopt;
 }
 

@@ -36,7 +36,7 @@ ErrorPtr noStoreError() {
                                   "The context's coordinator has no persistent store.");
 }
 
-long long orderKey(const ManagedObject& o) {
+long long fetchOrderKey(const ManagedObject& o) {
     long long pk = o.objectID()->primaryKey();
     if (pk) return pk;
     // New objects after stored ones, in creation order.
@@ -110,7 +110,7 @@ bool ManagedObjectContext::fetchObjectsL(const store_internal::FetchPlan& plan, 
             int c = plan.sorts[i].descriptor.compareValues(a.first[i], b.first[i]);
             if (c) return c < 0;
         }
-        return orderKey(*a.second) < orderKey(*b.second);
+        return fetchOrderKey(*a.second) < fetchOrderKey(*b.second);
     });
     out.clear();
     std::size_t begin = std::min(plan.offset, keyed.size());

@@ -14,7 +14,7 @@ struct Ring {
     std::size_t count = 0;  // lines held
 };
 
-std::mutex gMutex;
+std::mutex gCrashReporterMutex;
 Ring& ring() {
     static Ring gRing;
     return gRing;
@@ -28,7 +28,7 @@ bool gCrashedBefore = false;
 void CrashReporter::start(const std::shared_ptr<CrashReporterDelegate>& delegate) {
     bool crashed = false;
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gCrashReporterMutex);
         ++gStarts;
         crashed = gCrashedBefore;
         gCrashedBefore = false;
@@ -37,23 +37,23 @@ void CrashReporter::start(const std::shared_ptr<CrashReporterDelegate>& delegate
 }
 
 long CrashReporter::startCount() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gCrashReporterMutex);
     return gStarts;
 }
 
 void CrashReporter::setCrashedInPreviousRun(bool crashed) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gCrashReporterMutex);
     gCrashedBefore = crashed;
 }
 
 void CrashReporter::resetForTesting() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gCrashReporterMutex);
     gStarts = 0;
     gCrashedBefore = false;
 }
 
 void CrashReporter::log(std::string_view line) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gCrashReporterMutex);
     Ring& r = ring();
     if (r.slots.size() < kCapacity) r.slots.resize(kCapacity);
     r.slots[r.next].assign(line);
@@ -62,7 +62,7 @@ void CrashReporter::log(std::string_view line) {
 }
 
 std::vector<std::string> CrashReporter::recentLines() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gCrashReporterMutex);
     const Ring& r = ring();
     std::vector<std::string> out;
     out.reserve(r.count);
@@ -72,7 +72,7 @@ std::vector<std::string> CrashReporter::recentLines() {
 }
 
 void CrashReporter::clearLog() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gCrashReporterMutex);
     Ring& r = ring();
     r.next = 0;
     r.count = 0;

@@ -297,7 +297,7 @@ bool makePrivateFolders(const std::filesystem::path& folder) {
 
 // ---- Process state
 
-std::mutex gMutex;
+std::mutex gKeychainMutex;
 std::unique_ptr<Storage> gStorage;
 std::optional<std::vector<std::string>> gGroups;
 std::optional<KeychainStatus> gFailure;
@@ -318,7 +318,7 @@ std::vector<std::string> groupsFromBundle() {
     return groups;
 }
 
-// Callers hold gMutex.
+// Callers hold gKeychainMutex.
 const std::vector<std::string>& groupsLocked() {
     if (!gGroups) gGroups = groupsFromBundle();
     return *gGroups;
@@ -468,7 +468,7 @@ KeychainStatus applyAttributes(const Dictionary& attributes, Dictionary& item, b
 }  // namespace
 
 KeychainStatus Keychain::copyMatching(const Dictionary& query, Value* result) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gKeychainMutex);
     if (result) *result = Value();
     if (gFailure) return *gFailure;
     Query parsed;
@@ -487,7 +487,7 @@ KeychainStatus Keychain::copyMatching(const Dictionary& query, Value* result) {
 }
 
 KeychainStatus Keychain::add(const Dictionary& attributes) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gKeychainMutex);
     if (gFailure) return *gFailure;
     if (KeychainStatus status = checkClass(attributes); status != kKeychainSuccess) return status;
     KeychainStatus status = kKeychainSuccess;
@@ -512,7 +512,7 @@ KeychainStatus Keychain::add(const Dictionary& attributes) {
 }
 
 KeychainStatus Keychain::update(const Dictionary& query, const Dictionary& attributesToUpdate) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gKeychainMutex);
     if (gFailure) return *gFailure;
     Query parsed;
     if (KeychainStatus status = parseQuery(query, parsed); status != kKeychainSuccess) return status;
@@ -546,7 +546,7 @@ KeychainStatus Keychain::update(const Dictionary& query, const Dictionary& attri
 }
 
 KeychainStatus Keychain::remove(const Dictionary& query) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gKeychainMutex);
     if (gFailure) return *gFailure;
     Query parsed;
     if (KeychainStatus status = parseQuery(query, parsed); status != kKeychainSuccess) return status;
@@ -561,35 +561,35 @@ KeychainStatus Keychain::remove(const Dictionary& query) {
 }
 
 std::vector<std::string> Keychain::accessGroups() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gKeychainMutex);
     return groupsLocked();
 }
 
 void Keychain::setAccessGroups(std::vector<std::string> groups) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gKeychainMutex);
     gGroups = std::move(groups);
 }
 
 void Keychain::useInMemoryStorage() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gKeychainMutex);
     gStorage = std::make_unique<MemoryStorage>();
 }
 
 bool Keychain::useEncryptedFile(const std::string& path, const std::string& key) {
     if (path.empty() || key.size() < kMinimumSettingKeyLength) return false;
     if (!makePrivateFolders(std::filesystem::path(path).parent_path())) return false;
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gKeychainMutex);
     gStorage = std::make_unique<EncryptedFileStorage>(path, key);
     return true;
 }
 
 void Keychain::useStorageFromSettings() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gKeychainMutex);
     gStorage = storageFromSettings();
 }
 
 void Keychain::setFailureStatusForTesting(std::optional<KeychainStatus> status) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gKeychainMutex);
     gFailure = status;
 }
 

@@ -6,7 +6,7 @@ namespace pf {
 
 namespace {
 
-struct State {
+struct LocationState {
     bool enabled = true;
     AuthorizationStatus status = AuthorizationStatus::NotDetermined;
     AuthorizationStatus answer = AuthorizationStatus::AuthorizedAlways;
@@ -14,19 +14,19 @@ struct State {
     std::vector<std::weak_ptr<LocationManager>> monitoring;
 };
 
-State& state() {
-    static State s;
+LocationState& locationState() {
+    static LocationState s;
     return s;
 }
 
 bool permitted() {
-    const AuthorizationStatus s = state().status;
+    const AuthorizationStatus s = locationState().status;
     return s == AuthorizationStatus::AuthorizedAlways || s == AuthorizationStatus::AuthorizedWhenInUse;
 }
 
 std::vector<std::shared_ptr<LocationManager>> monitoringManagers() {
     std::vector<std::shared_ptr<LocationManager>> out;
-    for (auto& weak : state().monitoring)
+    for (auto& weak : locationState().monitoring)
         if (auto m = weak.lock()) out.push_back(std::move(m));
     return out;
 }
@@ -37,23 +37,27 @@ std::shared_ptr<LocationManager> LocationManager::create() { return std::shared_
 
 LocationManager::~LocationManager() = default;
 
-bool LocationManager::locationServicesEnabled() { return state().enabled; }
-AuthorizationStatus LocationManager::authorizationStatus() { return state().status; }
+bool LocationManager::locationServicesEnabled() {
+    return locationState().enabled;
+}
+AuthorizationStatus LocationManager::authorizationStatus() {
+    return locationState().status;
+}
 
 void LocationManager::requestAlwaysAuthorization() {
-    ++state().requests;
-    if (state().status == AuthorizationStatus::NotDetermined) state().status = state().answer;
+    ++locationState().requests;
+    if (locationState().status == AuthorizationStatus::NotDetermined) locationState().status = locationState().answer;
 }
 
 void LocationManager::startMonitoringSignificantLocationChanges() {
     if (monitoring_) return;
     monitoring_ = true;
-    state().monitoring.push_back(weak_from_this());
+    locationState().monitoring.push_back(weak_from_this());
 }
 
 void LocationManager::stopMonitoringSignificantLocationChanges() {
     monitoring_ = false;
-    auto& list = state().monitoring;
+    auto& list = locationState().monitoring;
     list.erase(std::remove_if(list.begin(), list.end(),
                               [this](const std::weak_ptr<LocationManager>& w) {
                                   auto m = w.lock();
@@ -62,13 +66,21 @@ void LocationManager::stopMonitoringSignificantLocationChanges() {
                list.end());
 }
 
-void LocationManager::setLocationServicesEnabled(bool enabled) { state().enabled = enabled; }
-void LocationManager::setAuthorizationStatus(AuthorizationStatus status) { state().status = status; }
-void LocationManager::setUserAnswer(AuthorizationStatus status) { state().answer = status; }
-long LocationManager::authorizationRequests() { return state().requests; }
+void LocationManager::setLocationServicesEnabled(bool enabled) {
+    locationState().enabled = enabled;
+}
+void LocationManager::setAuthorizationStatus(AuthorizationStatus status) {
+    locationState().status = status;
+}
+void LocationManager::setUserAnswer(AuthorizationStatus status) {
+    locationState().answer = status;
+}
+long LocationManager::authorizationRequests() {
+    return locationState().requests;
+}
 
 void LocationManager::deliverSignificantChange(const Location& location) {
-    if (!state().enabled || !permitted()) return;
+    if (!locationState().enabled || !permitted()) return;
     for (auto& m : monitoringManagers())
         if (auto d = m->delegate()) d->didUpdateLocations(*m, {location});
 }
@@ -78,6 +90,8 @@ void LocationManager::deliverFailure(const ErrorPtr& error) {
         if (auto d = m->delegate()) d->didFailWithError(*m, error);
 }
 
-void LocationManager::resetForTesting() { state() = State{}; }
+void LocationManager::resetForTesting() {
+    locationState() = LocationState{};
+}
 
 }  // namespace pf

@@ -13,7 +13,7 @@ namespace pf {
 
 namespace {
 
-std::mutex gMutex;
+std::mutex gSystemLogMutex;
 std::shared_ptr<SystemLog::Sink> gSink;
 
 void writeAll(int fd, const std::string& text) {
@@ -33,7 +33,7 @@ void writeAll(int fd, const std::string& text) {
 void SystemLog::log(std::string_view message) {
     std::shared_ptr<Sink> sink;
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gSystemLogMutex);
         sink = gSink;
     }
     if (sink) {
@@ -48,7 +48,7 @@ void SystemLog::log(std::string_view message) {
 }
 
 void SystemLog::setSink(Sink sink) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gSystemLogMutex);
     gSink = sink ? std::make_shared<Sink>(std::move(sink)) : nullptr;
 }
 

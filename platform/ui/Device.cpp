@@ -12,7 +12,7 @@ namespace pf {
 
 namespace {
 
-std::shared_ptr<Device>& shared() {
+std::shared_ptr<Device>& sharedDeviceSlot() {
     static std::shared_ptr<Device> device = std::make_shared<Device>();
     return device;
 }
@@ -28,11 +28,11 @@ std::vector<long> numbers(const std::string& version) {
 }  // namespace
 
 std::shared_ptr<Device> Device::currentDevice() {
-    return shared();
+    return sharedDeviceSlot();
 }
 
 void Device::resetCurrentDevice() {
-    shared() = std::make_shared<Device>();
+    sharedDeviceSlot() = std::make_shared<Device>();
 }
 
 void Device::setOrientation(DeviceOrientation orientation) {

@@ -13,18 +13,18 @@ namespace pf {
 
 namespace {
 
-struct Installed {
+struct InstalledHandlers {
     std::string bundleIdentifier;
     std::vector<std::string> types;
 };
 
 struct TestState {
-    std::vector<Installed> applications;
+    std::vector<InstalledHandlers> applications;
     std::weak_ptr<DocumentInteractionController> showingMenu;
     std::vector<std::pair<std::string, std::string>> sent;
 };
 
-TestState& state() {
+TestState& interactionState() {
     static TestState s;
     return s;
 }
@@ -68,7 +68,7 @@ std::vector<std::string> DocumentInteractionController::availableApplications() 
     if (!url_) return out;
     std::string uti = UTI();
     auto& types = TypeDatabase::shared();
-    for (auto& app : state().applications)
+    for (auto& app : interactionState().applications)
         for (auto& t : app.types)
             if (t == kAnyDataType || t == uti || types.conformsTo(uti, t)) {
                 out.push_back(app.bundleIdentifier);
@@ -85,7 +85,7 @@ bool DocumentInteractionController::presentMenu(Menu menu, const Rect& rect, con
         return false;
     }
     if (availableApplications().empty()) return false;
-    if (auto other = state().showingMenu.lock(); other && other != self) other->dismissMenuAnimated(false);
+    if (auto other = interactionState().showingMenu.lock(); other && other != self) other->dismissMenuAnimated(false);
     if (menu_ != Menu::None) dismissMenuAnimated(false);
     auto d = delegate();
     if (d) {
@@ -97,7 +97,7 @@ bool DocumentInteractionController::presentMenu(Menu menu, const Rect& rect, con
     menu_ = menu;
     menuRect_ = rect;
     menuView_ = view;
-    state().showingMenu = self;
+    interactionState().showingMenu = self;
     return true;
 }
 
@@ -131,7 +131,7 @@ void DocumentInteractionController::dismissMenuAnimated(bool) {
     menu_ = Menu::None;
     menuView_.reset();
     auto self = me();
-    if (state().showingMenu.lock() == self) state().showingMenu.reset();
+    if (interactionState().showingMenu.lock() == self) interactionState().showingMenu.reset();
     if (auto d = delegate(); d && self) {
         if (was == Menu::OpenIn)
             d->documentInteractionControllerDidDismissOpenInMenu(self);
@@ -175,7 +175,7 @@ bool DocumentInteractionController::userChooseApplication(const std::string& bun
     auto d = delegate();
     if (d) d->willBeginSendingToApplication(self, bundleIdentifier);
     dismissMenuAnimated(true);
-    state().sent.emplace_back(url_ ? url_->absoluteString() : std::string(), bundleIdentifier);
+    interactionState().sent.emplace_back(url_ ? url_->absoluteString() : std::string(), bundleIdentifier);
     if (d) d->didEndSendingToApplication(self, bundleIdentifier);
     return true;
 }
@@ -194,27 +194,27 @@ bool DocumentInteractionController::userDismissMenu() {
 
 void DocumentInteractionController::registerApplication(const std::string& bundleIdentifier,
                                                         std::vector<std::string> types) {
-    auto& apps = state().applications;
+    auto& apps = interactionState().applications;
     apps.erase(std::remove_if(apps.begin(), apps.end(),
-                              [&](const Installed& a) { return a.bundleIdentifier == bundleIdentifier; }),
+                              [&](const InstalledHandlers& a) { return a.bundleIdentifier == bundleIdentifier; }),
                apps.end());
-    apps.push_back(Installed{bundleIdentifier, std::move(types)});
+    apps.push_back(InstalledHandlers{bundleIdentifier, std::move(types)});
 }
 
 void DocumentInteractionController::removeAllApplications() {
-    state().applications.clear();
+    interactionState().applications.clear();
 }
 
 std::shared_ptr<DocumentInteractionController> DocumentInteractionController::controllerShowingMenu() {
-    return state().showingMenu.lock();
+    return interactionState().showingMenu.lock();
 }
 
 const std::vector<std::pair<std::string, std::string>>& DocumentInteractionController::sentDocuments() {
-    return state().sent;
+    return interactionState().sent;
 }
 
 void DocumentInteractionController::resetForTesting() {
-    state() = TestState();
+    interactionState() = TestState();
 }
 
 std::string DocumentInteractionController::description() const {

@@ -27,7 +27,7 @@ struct Rgba {
     double r = 0, g = 0, b = 0, a = 1;
 };
 
-struct State {
+struct GraphicsState {
     Rgba fill{0, 0, 0, 1};
     Rgba stroke{0, 0, 0, 1};
     double lineWidth = 1;
@@ -75,7 +75,7 @@ cairo_operator_t operatorOf(BlendMode mode) {
     return CAIRO_OPERATOR_OVER;
 }
 
-double clamp01(double v) {
+double clampUnit(double v) {
     if (!(v > 0)) return 0;
     return v > 1 ? 1 : v;
 }
@@ -84,7 +84,7 @@ Rgba rgbaOf(const Color& color) {
     Rgba c;
     // A pattern colour has no components: drawn as mid grey.
     if (!color.getRed(&c.r, &c.g, &c.b, &c.a)) c = {0.5, 0.5, 0.5, 1};
-    return {clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a)};
+    return {clampUnit(c.r), clampUnit(c.g), clampUnit(c.b), clampUnit(c.a)};
 }
 
 std::string num(double v) {
@@ -153,13 +153,13 @@ std::vector<GraphicsContextPtr>& contextStack() {
 struct GraphicsContext::Cairo {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
-    std::vector<State> states{State{}};
+    std::vector<GraphicsState> states{GraphicsState{}};
     int saves = 0;
     ~Cairo() {
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
     }
-    State& state() { return states.back(); }
+    GraphicsState& state() { return states.back(); }
 };
 
 std::shared_ptr<GraphicsContext> GraphicsContext::createImageContext(Size size, bool opaque, double scale) {
@@ -280,17 +280,17 @@ void GraphicsContext::setStrokeColor(const Color& color) {
     cairo_->state().stroke = rgbaOf(color);
 }
 void GraphicsContext::setFillColor(double red, double green, double blue, double alpha) {
-    cairo_->state().fill = {clamp01(red), clamp01(green), clamp01(blue), clamp01(alpha)};
+    cairo_->state().fill = {clampUnit(red), clampUnit(green), clampUnit(blue), clampUnit(alpha)};
 }
 void GraphicsContext::setStrokeColor(double red, double green, double blue, double alpha) {
-    cairo_->state().stroke = {clamp01(red), clamp01(green), clamp01(blue), clamp01(alpha)};
+    cairo_->state().stroke = {clampUnit(red), clampUnit(green), clampUnit(blue), clampUnit(alpha)};
 }
 void GraphicsContext::setLineWidth(double width) {
     if (!(width >= 0) || !std::isfinite(width)) return;
     cairo_->state().lineWidth = width;
 }
 void GraphicsContext::setAlpha(double alpha) {
-    cairo_->state().alpha = clamp01(alpha);
+    cairo_->state().alpha = clampUnit(alpha);
 }
 void GraphicsContext::setBlendMode(BlendMode mode) {
     cairo_->state().mode = mode;
@@ -309,7 +309,7 @@ void GraphicsContext::clipToRect(const Rect& rect) {
 
 void GraphicsContext::paintPath(bool fill) {
     cairo_t* cr = cairo_->cr;
-    const State& s = cairo_->state();
+    const GraphicsState& s = cairo_->state();
     const Rgba& c = fill ? s.fill : s.stroke;
     cairo_set_operator(cr, operatorOf(s.mode));
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * s.alpha);
@@ -389,10 +389,11 @@ void GraphicsContext::strokeLine(Point from, Point to) {
 }
 
 namespace {
-void paintGradient(cairo_t* cr, cairo_pattern_t* pattern, const std::vector<GradientStop>& stops, const State& s) {
+void paintGradient(cairo_t* cr, cairo_pattern_t* pattern, const std::vector<GradientStop>& stops,
+                   const GraphicsState& s) {
     for (const auto& stop : stops) {
-        cairo_pattern_add_color_stop_rgba(pattern, clamp01(stop.location), clamp01(stop.red), clamp01(stop.green),
-                                          clamp01(stop.blue), clamp01(stop.alpha));
+        cairo_pattern_add_color_stop_rgba(pattern, clampUnit(stop.location), clampUnit(stop.red), clampUnit(stop.green),
+                                          clampUnit(stop.blue), clampUnit(stop.alpha));
     }
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_set_operator(cr, operatorOf(s.mode));
@@ -471,7 +472,7 @@ void GraphicsContext::showText(const std::string& text, Point origin, const Font
         x += g.advance;
     }
     cairo_t* cr = cairo_->cr;
-    const State& st = cairo_->state();
+    const GraphicsState& st = cairo_->state();
     // The faces are shared by every context; cairo renders their glyphs lazily, while showing.
     static std::mutex faceMutex;
     std::lock_guard lock(faceMutex);
@@ -531,7 +532,7 @@ void GraphicsPopContext() {
 void GraphicsContext::reset() {
     cairo_t* cr = cairo_->cr;
     for (; cairo_->states.size() > 1; cairo_->states.pop_back()) cairo_restore(cr);
-    cairo_->states.front() = State{};
+    cairo_->states.front() = GraphicsState{};
     cairo_identity_matrix(cr);
     cairo_reset_clip(cr);
     cairo_save(cr);
@@ -547,7 +548,7 @@ void GraphicsContext::compositeBackingStore(const GraphicsContext& store, double
                                             const Rect& rect) {
     cairo_surface_flush(store.cairo_->surface);
     cairo_t* cr = cairo_->cr;
-    const State& s = cairo_->state();
+    const GraphicsState& s = cairo_->state();
     cairo_save(cr);
     // In device pixels, so the kept pixels land one for one.
     cairo_identity_matrix(cr);

@@ -27,7 +27,7 @@ struct Image::Pixels {
 
 namespace {
 
-std::map<std::string, std::shared_ptr<Image>>& registry() {
+std::map<std::string, std::shared_ptr<Image>>& namedImages() {
     static std::map<std::string, std::shared_ptr<Image>> images;
     return images;
 }
@@ -72,7 +72,7 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
     const std::string key = withoutPNG(name);
     {
         std::lock_guard lock(registryMutex());
-        auto& images = registry();
+        auto& images = namedImages();
         auto it = images.find(key);
         if (it != images.end()) return it->second;
     }
@@ -83,24 +83,24 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
     if (!loaded) return nullptr;
     loaded->name_ = key;
     std::lock_guard lock(registryMutex());
-    return registry().emplace(key, loaded).first->second;
+    return namedImages().emplace(key, loaded).first->second;
 }
 
 std::shared_ptr<Image> Image::registerNamed(const std::string& name, Size size, double scale) {
     auto image = std::make_shared<Image>(withoutPNG(name), size, scale);
     std::lock_guard lock(registryMutex());
-    registry()[image->name()] = image;
+    namedImages()[image->name()] = image;
     return image;
 }
 
 void Image::unregisterNamed(const std::string& name) {
     std::lock_guard lock(registryMutex());
-    registry().erase(withoutPNG(name));
+    namedImages().erase(withoutPNG(name));
 }
 
 void Image::removeAllNamed() {
     std::lock_guard lock(registryMutex());
-    registry().clear();
+    namedImages().clear();
 }
 
 std::shared_ptr<Image> Image::imageWithBitmap(std::shared_ptr<const Bitmap> bitmap, double scale,

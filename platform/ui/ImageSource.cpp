@@ -30,7 +30,7 @@ struct NotedDecode {
     NotedDecode& operator=(const NotedDecode&) = delete;
 };
 
-ImageOrientation orientationFromExif(int exif) {
+ImageOrientation sourceOrientationFromExif(int exif) {
     switch (exif) {
         case 2:
             return ImageOrientation::UpMirrored;
@@ -51,7 +51,7 @@ ImageOrientation orientationFromExif(int exif) {
     }
 }
 
-bool swapsSides(ImageOrientation orientation) {
+bool sourceSwapsSides(ImageOrientation orientation) {
     return orientation == ImageOrientation::Left || orientation == ImageOrientation::Right ||
            orientation == ImageOrientation::LeftMirrored || orientation == ImageOrientation::RightMirrored;
 }
@@ -339,14 +339,14 @@ ImagePtr ImageSource::createImageAtIndex(std::size_t index) const {
                       ? internal::decodePartial(type_, internal::Bytes(data_), maxPixelCount())
                       : decodeWhole(0);
     if (!bitmap) return nullptr;
-    return Image::imageWithBitmap(std::move(bitmap), 1, orientationFromExif(properties_.orientation));
+    return Image::imageWithBitmap(std::move(bitmap), 1, sourceOrientationFromExif(properties_.orientation));
 }
 
 ImagePtr ImageSource::createThumbnailAtIndex(std::size_t index, double maxPixelSize, bool withTransform,
                                              bool fromImageAlways) const {
     if (index >= count() || status_ != ImageSourceStatus::Complete || !(maxPixelSize >= 1)) return nullptr;
     const ImageOrientation orientation =
-        withTransform ? orientationFromExif(properties_.orientation) : ImageOrientation::Up;
+        withTransform ? sourceOrientationFromExif(properties_.orientation) : ImageOrientation::Up;
     long width = properties_.pixelWidth, height = properties_.pixelHeight;
     std::vector<std::uint8_t> embedded;
     if (!fromImageAlways && type_ == ImageFileType::JPEG) {
@@ -362,7 +362,7 @@ ImagePtr ImageSource::createThumbnailAtIndex(std::size_t index, double maxPixelS
             embedded.clear();
         }
     }
-    if (swapsSides(orientation)) std::swap(width, height);
+    if (sourceSwapsSides(orientation)) std::swap(width, height);
     const long longSide = std::max(width, height);
     long targetWidth = width, targetHeight = height;
     if (longSide > maxPixelSize) {
@@ -385,7 +385,7 @@ ImagePtr ImageSource::createThumbnailAtIndex(std::size_t index, double maxPixelS
         bitmap = internal::decodeJPEG(internal::Bytes(embedded), wanted, maxPixelCount());
     }
     if (!bitmap) return nullptr;
-    const bool rotated = swapsSides(orientation);
+    const bool rotated = sourceSwapsSides(orientation);
     const long decodedWidth = rotated ? bitmap->height() : bitmap->width();
     const long decodedHeight = rotated ? bitmap->width() : bitmap->height();
     auto decoded = Image::imageWithBitmap(std::move(bitmap), 1, orientation);
@@ -402,7 +402,7 @@ std::shared_ptr<const Bitmap> uprightBitmap(const Image& image) {
     auto bitmap = image.bitmap();
     if (!bitmap || image.imageOrientation() == ImageOrientation::Up) return bitmap;
     long width = bitmap->width(), height = bitmap->height();
-    if (swapsSides(image.imageOrientation())) std::swap(width, height);
+    if (sourceSwapsSides(image.imageOrientation())) std::swap(width, height);
     auto upright = redrawImage(image, Size{static_cast<double>(width), static_cast<double>(height)}, 1,
                                ImageContentMode::ScaleToFill, InterpolationQuality::Low);
     return upright ? upright->bitmap() : nullptr;

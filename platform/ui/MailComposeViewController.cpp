@@ -62,14 +62,14 @@ private:
 
 namespace {
 
-struct TestState {
+struct MailTestState {
     bool canSend = true;
     ErrorPtr sendError;
     std::vector<MailComposeViewController::Message> sent;
 };
 
-TestState& state() {
-    static TestState s;
+MailTestState& mailState() {
+    static MailTestState s;
     return s;
 }
 
@@ -97,7 +97,7 @@ void MailComposeViewController::linkForm(const std::shared_ptr<MailComposeViewCo
 }
 
 bool MailComposeViewController::canSendMail() {
-    return state().canSend;
+    return mailState().canSend;
 }
 
 void MailComposeViewController::loadView() {
@@ -142,19 +142,19 @@ void MailComposeViewController::addAttachmentData(Data data, std::string mimeTyp
 }
 
 void MailComposeViewController::setCanSendMail(bool can) {
-    state().canSend = can;
+    mailState().canSend = can;
 }
 
 void MailComposeViewController::setSendError(ErrorPtr error) {
-    state().sendError = std::move(error);
+    mailState().sendError = std::move(error);
 }
 
 const std::vector<MailComposeViewController::Message>& MailComposeViewController::sentMessages() {
-    return state().sent;
+    return mailState().sent;
 }
 
 void MailComposeViewController::resetForTesting() {
-    state() = TestState();
+    mailState() = MailTestState();
 }
 
 bool MailComposeViewController::finish(MailComposeResult result, ErrorPtr error) {
@@ -167,8 +167,8 @@ bool MailComposeViewController::finish(MailComposeResult result, ErrorPtr error)
 
 bool MailComposeViewController::userSend() {
     if (finished_) return false;
-    if (auto error = state().sendError) return finish(MailComposeResult::Failed, error);
-    state().sent.push_back(message_);
+    if (auto error = mailState().sendError) return finish(MailComposeResult::Failed, error);
+    mailState().sent.push_back(message_);
     return finish(MailComposeResult::Sent, nullptr);
 }
 

@@ -10,13 +10,13 @@ namespace pf {
 
 namespace {
 
-struct Entry {
+struct NibEntry {
     Size designSize;
     Nib::Builder builder;
 };
 
-std::map<std::string, Entry>& registry() {
-    static std::map<std::string, Entry> nibs;
+std::map<std::string, NibEntry>& nibRegistry() {
+    static std::map<std::string, NibEntry> nibs;
     return nibs;
 }
 
@@ -28,27 +28,27 @@ void awakeTree(View& view) {
 }  // namespace
 
 void Nib::registerNib(const std::string& name, Size designSize, Builder builder) {
-    registry()[name] = {designSize, std::move(builder)};
+    nibRegistry()[name] = {designSize, std::move(builder)};
 }
 
 void Nib::unregisterNib(const std::string& name) {
-    registry().erase(name);
+    nibRegistry().erase(name);
 }
 void Nib::removeAll() {
-    registry().clear();
+    nibRegistry().clear();
 }
 bool Nib::exists(const std::string& name) {
-    return registry().count(name) != 0;
+    return nibRegistry().count(name) != 0;
 }
 
 Size Nib::designSize(const std::string& name) {
-    auto it = registry().find(name);
-    return it == registry().end() ? Size{} : it->second.designSize;
+    auto it = nibRegistry().find(name);
+    return it == nibRegistry().end() ? Size{} : it->second.designSize;
 }
 
 std::vector<ObjectPtr> Nib::loadNibNamed(const std::string& name, const ObjectPtr& owner) {
-    auto it = registry().find(name);
-    if (it == registry().end() || !it->second.builder) {
+    auto it = nibRegistry().find(name);
+    if (it == nibRegistry().end() || !it->second.builder) {
         UIRuntime::warn("Could not load the layout resource named \"" + name + "\"");
         return {};
     }

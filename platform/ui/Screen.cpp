@@ -7,7 +7,7 @@ namespace pf {
 
 namespace {
 
-std::shared_ptr<Screen>& shared() {
+std::shared_ptr<Screen>& sharedScreenSlot() {
     static std::shared_ptr<Screen> screen = std::make_shared<Screen>();
     return screen;
 }
@@ -15,11 +15,11 @@ std::shared_ptr<Screen>& shared() {
 }  // namespace
 
 std::shared_ptr<Screen> Screen::mainScreen() {
-    return shared();
+    return sharedScreenSlot();
 }
 
 void Screen::resetMainScreen() {
-    shared() = std::make_shared<Screen>();
+    sharedScreenSlot() = std::make_shared<Screen>();
 }
 
 Size Screen::portraitSize() const {

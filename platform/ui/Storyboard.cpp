@@ -10,7 +10,7 @@ namespace pf {
 
 namespace {
 
-std::map<std::string, std::shared_ptr<const Storyboard::Definition>>& registry() {
+std::map<std::string, std::shared_ptr<const Storyboard::Definition>>& storyboardRegistry() {
     static std::map<std::string, std::shared_ptr<const Storyboard::Definition>> storyboards;
     return storyboards;
 }
@@ -18,19 +18,19 @@ std::map<std::string, std::shared_ptr<const Storyboard::Definition>>& registry()
 }  // namespace
 
 void Storyboard::registerStoryboard(const std::string& name, Definition definition) {
-    registry()[name] = std::make_shared<const Definition>(std::move(definition));
+    storyboardRegistry()[name] = std::make_shared<const Definition>(std::move(definition));
 }
 
 void Storyboard::unregisterStoryboard(const std::string& name) {
-    registry().erase(name);
+    storyboardRegistry().erase(name);
 }
 void Storyboard::removeAll() {
-    registry().clear();
+    storyboardRegistry().clear();
 }
 
 std::shared_ptr<Storyboard> Storyboard::storyboardWithName(const std::string& name) {
-    auto it = registry().find(name);
-    if (it == registry().end()) {
+    auto it = storyboardRegistry().find(name);
+    if (it == storyboardRegistry().end()) {
         UIRuntime::warn("Could not find a storyboard named \"" + name + "\"");
         return nullptr;
     }

@@ -72,7 +72,7 @@ bool isLineBreak(char32_t c) {
     return c == U'\n' || c == U'\r' || c == U'\u2028' || c == U'\u2029';
 }
 
-bool isSpace(char32_t c) {
+bool isLayoutSpace(char32_t c) {
     return c == U' ' || c == U'\t' || isLineBreak(c);
 }
 
@@ -276,7 +276,7 @@ LineParts buildLine(const std::vector<Piece>& pieces, const TextMetricsBackend& 
         parts.bounds.ascent = m.ascent(f);
         parts.bounds.descent = m.descent(f);
     }
-    for (auto it = pieces.rbegin(); it != pieces.rend() && isSpace(it->c); ++it) parts.trailing += it->width;
+    for (auto it = pieces.rbegin(); it != pieces.rend() && isLayoutSpace(it->c); ++it) parts.trailing += it->width;
     return parts;
 }
 
@@ -351,20 +351,20 @@ std::shared_ptr<TextLine> TextLine::truncate(double width, LineTruncation trunca
         double used = 0;
         while (head < mine.size() - tail && used + mine[head].width <= budget) used += mine[head++].width;
         // No space before the token.
-        while (head > 0 && isSpace(mine[head - 1].c)) used -= mine[--head].width;
+        while (head > 0 && isLayoutSpace(mine[head - 1].c)) used -= mine[--head].width;
         return used;
     };
     auto takeTail = [&](double budget) {
         double used = 0;
         while (tail < mine.size() - head && used + mine[mine.size() - 1 - tail].width <= budget)
             used += mine[mine.size() - 1 - tail++].width;
-        while (tail > 0 && isSpace(mine[mine.size() - tail].c)) used -= mine[mine.size() - tail--].width;
+        while (tail > 0 && isLayoutSpace(mine[mine.size() - tail].c)) used -= mine[mine.size() - tail--].width;
         return used;
     };
     if (fits) {
         // Every character stays; the token follows the visible text.
         head = mine.size();
-        while (head > 0 && isSpace(mine[head - 1].c)) --head;
+        while (head > 0 && isLayoutSpace(mine[head - 1].c)) --head;
         if (mine.size() > head) tail = 0;
         truncation = LineTruncation::End;
         room = -1;
@@ -456,7 +456,7 @@ std::size_t Typesetter::suggestLineBreak(std::size_t start, double width) const 
             return i - start + 1;
         }
         const double w = widths_[i];
-        if (isSpace(c)) {
+        if (isLayoutSpace(c)) {
             // Spaces hang past the edge.
             lastSpace = i;
             used += w;

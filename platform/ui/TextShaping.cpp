@@ -16,8 +16,8 @@ namespace pf {
 
 namespace {
 
-constexpr const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kTextShapingRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kTextShapingBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 /// One face file, as HarfBuzz shapes with it (in font units) and as cairo draws it.
 struct Face {
@@ -56,8 +56,8 @@ struct Faces {
 
     Faces() {
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
-        available = regular.open(library, kRegular);
-        if (available && !bold.open(library, kBold)) bold = regular;
+        available = regular.open(library, kTextShapingRegular);
+        if (available && !bold.open(library, kTextShapingBold)) bold = regular;
     }
     const Face& faceFor(const Font& font) const {
         return font.fontName().find("Bold") != std::string::npos ? bold : regular;
@@ -65,7 +65,7 @@ struct Faces {
 };
 
 // Never destroyed: cairo surfaces may still hold the faces at exit.
-const Faces& faces() {
+const Faces& shapingFaces() {
     static const Faces* shared = new Faces();
     return *shared;
 }
@@ -114,12 +114,12 @@ ShapeCache& shapeCache() {
 }  // namespace
 
 bool textShapingAvailable() {
-    return faces().available;
+    return shapingFaces().available;
 }
 
 std::vector<ShapedGlyph> shapeText(std::u32string_view text, const Font& font) {
     std::vector<ShapedGlyph> glyphs;
-    const Faces& all = faces();
+    const Faces& all = shapingFaces();
     if (!all.available || text.empty()) return glyphs;
     const Face& face = all.faceFor(font);
     if (shapeCache().find(&face, font.pointSize(), text, glyphs)) return glyphs;
@@ -147,7 +147,7 @@ std::vector<ShapedGlyph> shapeText(std::u32string_view text, const Font& font) {
 namespace internal {
 
 cairo_font_face_t* cairoFaceFor(const Font& font) {
-    const Faces& all = faces();
+    const Faces& all = shapingFaces();
     return all.available ? all.faceFor(font).cairoFace : nullptr;
 }
 

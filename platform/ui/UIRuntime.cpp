@@ -19,7 +19,7 @@ struct Pending {
     UIRuntime::Task task;
 };
 
-struct State {
+struct RuntimeState {
     std::uint64_t sequence = 0;
     // Ordered by due time, then by order of scheduling.
     std::map<std::pair<double, std::uint64_t>, Pending> queue;
@@ -30,8 +30,8 @@ struct State {
 };
 
 // Never destroyed: objects torn down at exit still cancel their tasks here.
-State& state() {
-    static State* s = new State;
+RuntimeState& runtimeState() {
+    static RuntimeState* s = new RuntimeState;
     return *s;
 }
 
@@ -40,7 +40,7 @@ void schedulePump();
 // One turn: the tasks due now that were queued before the turn began; what
 // they queue runs on a later turn.
 void pump() {
-    State& s = state();
+    RuntimeState& s = runtimeState();
     s.pumpAt = std::numeric_limits<double>::infinity();
     double now = UIRuntime::now();
     std::uint64_t limit = s.sequence;
@@ -55,7 +55,7 @@ void pump() {
 }
 
 void schedulePump() {
-    State& s = state();
+    RuntimeState& s = runtimeState();
     if (s.queue.empty()) return;
     double due = s.queue.begin()->first.first;
     if (due >= s.pumpAt) return;
@@ -68,7 +68,7 @@ void schedulePump() {
 }  // namespace
 
 void UIRuntime::after(double delay, const void* target, Task task) {
-    State& s = state();
+    RuntimeState& s = runtimeState();
     double due = now() + (delay > 0 ? delay : 0);
     s.queue.emplace(std::make_pair(due, s.sequence++), Pending{target, std::move(task)});
     schedulePump();
@@ -77,7 +77,7 @@ void UIRuntime::after(double delay, const void* target, Task task) {
 void UIRuntime::cancel(const void* target) {
     // Dropped tasks are destroyed once out of the queue: what they hold may cancel more as it goes.
     std::vector<Task> dropped;
-    auto& queue = state().queue;
+    auto& queue = runtimeState().queue;
     for (auto it = queue.begin(); it != queue.end();) {
         if (it->second.target == target) {
             dropped.push_back(std::move(it->second.task));
@@ -93,15 +93,15 @@ double UIRuntime::now() {
 }
 
 void UIRuntime::setAnimationTiming(AnimationTiming timing) {
-    state().timing = timing;
+    runtimeState().timing = timing;
 }
 
 UIRuntime::AnimationTiming UIRuntime::animationTiming() {
-    return state().timing;
+    return runtimeState().timing;
 }
 
 double UIRuntime::animationTime(double seconds) {
-    return state().timing == AnimationTiming::Immediate || seconds < 0 ? 0 : seconds;
+    return runtimeState().timing == AnimationTiming::Immediate || seconds < 0 ? 0 : seconds;
 }
 
 void UIRuntime::post(const std::string& name, ObjectPtr object, Dictionary userInfo) {
@@ -109,11 +109,11 @@ void UIRuntime::post(const std::string& name, ObjectPtr object, Dictionary userI
 }
 
 void UIRuntime::warn(std::string message) {
-    state().warnings.push_back(std::move(message));
+    runtimeState().warnings.push_back(std::move(message));
 }
 
 const std::vector<std::string>& UIRuntime::warnings() {
-    return state().warnings;
+    return runtimeState().warnings;
 }
 
 void UIRuntime::advance(double seconds) {
@@ -128,7 +128,7 @@ void UIRuntime::runUntilIdle() {
 }
 
 void UIRuntime::reset() {
-    State& s = state();
+    RuntimeState& s = runtimeState();
     RunLoop::main().cancelPreviousPerformRequests(&s);
     auto dropped = std::move(s.queue);
     s.queue.clear();

@@ -75,7 +75,7 @@ std::shared_ptr<AlertController> topAlertController() {
     return nullptr;
 }
 
-void describe(const ViewPtr& view, const Rect& windowBounds, int depth, std::string& out) {
+void describeElement(const ViewPtr& view, const Rect& windowBounds, int depth, std::string& out) {
     if (view->isHidden() || view->alpha() < 0.01) return;
     Rect inWindow = view->convertRectToView(view->bounds(), nullptr);
     if (!inWindow.isNull() && !inWindow.isEmpty() && !inWindow.intersects(windowBounds)) return;
@@ -91,7 +91,7 @@ void describe(const ViewPtr& view, const Rect& windowBounds, int depth, std::str
         ++depth;  // what it holds, under it
     }
     if (!view->screenTextIncludesSubviews()) return;
-    for (auto& s : std::vector<ViewPtr>(view->subviews())) describe(s, windowBounds, depth, out);
+    for (auto& s : std::vector<ViewPtr>(view->subviews())) describeElement(s, windowBounds, depth, out);
 }
 
 Point centreInWindow(const ViewPtr& view) {
@@ -379,7 +379,7 @@ std::string UITestDriver::screenText() {
     for (auto& w : Application::sharedApplication()->windows()) {
         if (w->isHidden()) continue;
         out += w == key ? "window (key)\n" : "window\n";
-        for (auto& s : std::vector<ViewPtr>(w->subviews())) describe(s, w->bounds(), 1, out);
+        for (auto& s : std::vector<ViewPtr>(w->subviews())) describeElement(s, w->bounds(), 1, out);
     }
     for (auto& a : internal::AlertBase::visibleAlerts()) out += a->screenText() + "\n";
     return out;

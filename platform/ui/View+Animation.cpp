@@ -78,7 +78,7 @@ Context contextFor(double duration, double delay, unsigned long options, View::C
     return c;
 }
 
-void run(Context context, const std::function<void()>& animations) {
+void runAnimation(Context context, const std::function<void()>& animations) {
     auto group = context.group;
     contexts().push_back(std::move(context));
     if (animations) animations();
@@ -113,18 +113,18 @@ void View::animateWithDuration(double duration, std::function<void()> animations
 
 void View::animateWithDuration(double duration, double delay, unsigned long options, std::function<void()> animations,
                                Completion completion) {
-    run(contextFor(duration, delay, options, std::move(completion)), animations);
+    runAnimation(contextFor(duration, delay, options, std::move(completion)), animations);
 }
 
 void View::animateWithDuration(double duration, double delay, double, double, unsigned long options,
                                std::function<void()> animations, Completion completion) {
     // A spring ends where its curve ends; only the end values and timing matter here.
-    run(contextFor(duration, delay, options, std::move(completion)), animations);
+    runAnimation(contextFor(duration, delay, options, std::move(completion)), animations);
 }
 
 void View::transitionWithView(const std::shared_ptr<View>& view, double duration, unsigned long options,
                               std::function<void()> animations, Completion completion) {
-    run(contextFor(duration, 0, options, std::move(completion)), [&] {
+    runAnimation(contextFor(duration, 0, options, std::move(completion)), [&] {
         if (animations) animations();
         if (view) view->animateChange("transition", 0.0, 1.0);
     });
@@ -132,7 +132,7 @@ void View::transitionWithView(const std::shared_ptr<View>& view, double duration
 
 void View::transitionFromView(const std::shared_ptr<View>& from, const std::shared_ptr<View>& to, double duration,
                               unsigned long options, Completion completion) {
-    run(contextFor(duration, 0, options, std::move(completion)), [&] {
+    runAnimation(contextFor(duration, 0, options, std::move(completion)), [&] {
         if (!from || !to) return;
         auto parent = from->superview();
         if (options & kViewAnimationOptionShowHideTransitionViews) {

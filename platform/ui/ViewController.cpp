@@ -19,7 +19,7 @@ namespace pf {
 
 namespace {
 
-std::vector<std::weak_ptr<ViewController>>& registry() {
+std::vector<std::weak_ptr<ViewController>>& controllerRegistry() {
     static std::vector<std::weak_ptr<ViewController>> controllers;
     return controllers;
 }
@@ -33,7 +33,7 @@ ViewController::ViewController(std::string nibName) : nibName_(std::move(nibName
 ViewController::~ViewController() = default;
 
 std::vector<std::shared_ptr<ViewController>> ViewController::liveControllers() {
-    auto& list = registry();
+    auto& list = controllerRegistry();
     std::vector<std::shared_ptr<ViewController>> out;
     std::vector<std::weak_ptr<ViewController>> kept;
     for (auto& w : list)
@@ -49,7 +49,7 @@ void ViewController::noteAttached() {
     if (registered_) return;
     if (auto me = self<ViewController>()) {
         registered_ = true;
-        registry().push_back(me);
+        controllerRegistry().push_back(me);
     }
 }
 

@@ -7,13 +7,13 @@ namespace pf {
 
 namespace {
 
-struct TestState {
+struct WebViewTestState {
     WebView::LoadScript script;
     std::vector<std::shared_ptr<URLRequest>> requests;
 };
 
-TestState& testState() {
-    static TestState state;
+WebViewTestState& testState() {
+    static WebViewTestState state;
     return state;
 }
 
@@ -63,7 +63,7 @@ const std::vector<std::shared_ptr<URLRequest>>& WebView::recordedRequests() {
 }
 
 void WebView::resetForTesting() {
-    testState() = TestState();
+    testState() = WebViewTestState();
 }
 
 void WebView::loadRequest(const std::shared_ptr<URLRequest>& request) {

@@ -3,6 +3,7 @@
 // HTTPExchange+IO.cpp.
 
 #include "platform/net/detail/HTTPExchange.h"
+#include "platform/foundation/detail/Ascii.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,20 +14,11 @@
 
 namespace pf::detail {
 
-namespace {
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-}  // namespace
-
 std::optional<RequestTarget> splitRequestURL(const std::string& text) {
     auto url = URL::URLWithString(text);
     if (!url || !url->scheme()) return std::nullopt;
     RequestTarget t;
-    t.scheme = lower(*url->scheme());
+    t.scheme = detail::asciiLowercase(*url->scheme());
     if (t.scheme != "http" && t.scheme != "https") return std::nullopt;
     auto host = url->host();
     if (!host || host->empty()) return std::nullopt;

@@ -22,7 +22,7 @@ struct Registry {
     std::map<std::string, std::shared_ptr<TransferChannel>> channels;
 };
 
-Registry& registry() {
+Registry& channelRegistry() {
     static Registry* r = new Registry;
     return *r;
 }
@@ -191,7 +191,7 @@ TransferChannel::~TransferChannel() {
 
 std::shared_ptr<TransferChannel> TransferChannel::background(const std::string& identifier,
                                                              const URLSessionConfiguration& configuration) {
-    Registry& r = registry();
+    Registry& r = channelRegistry();
     std::lock_guard lock(r.mutex);
     auto& slot = r.channels[identifier];
     if (!slot) {
@@ -212,8 +212,8 @@ std::shared_ptr<TransferChannel> TransferChannel::local(const URLSessionConfigur
 void TransferChannel::detachAll() {
     std::vector<std::shared_ptr<TransferChannel>> all;
     {
-        std::lock_guard lock(registry().mutex);
-        for (auto& [id, channel] : registry().channels) all.push_back(channel);
+        std::lock_guard lock(channelRegistry().mutex);
+        for (auto& [id, channel] : channelRegistry().channels) all.push_back(channel);
     }
     for (auto& channel : all) {
         std::lock_guard lock(channel->mutex_);
@@ -228,8 +228,8 @@ void TransferChannel::restartAll() {
     detachAll();
     std::map<std::string, std::shared_ptr<TransferChannel>> all;
     {
-        std::lock_guard lock(registry().mutex);
-        all.swap(registry().channels);
+        std::lock_guard lock(channelRegistry().mutex);
+        all.swap(channelRegistry().channels);
     }
     for (auto& [id, channel] : all) {
         std::vector<std::shared_ptr<URLSessionTask>> tasks;
@@ -260,9 +260,9 @@ void TransferChannel::restartAll() {
 bool TransferChannel::waitIdle(const std::string& identifier, double seconds) {
     std::shared_ptr<TransferChannel> channel;
     {
-        std::lock_guard lock(registry().mutex);
-        auto it = registry().channels.find(identifier);
-        if (it == registry().channels.end()) return true;
+        std::lock_guard lock(channelRegistry().mutex);
+        auto it = channelRegistry().channels.find(identifier);
+        if (it == channelRegistry().channels.end()) return true;
         channel = it->second;
     }
     std::unique_lock lock(channel->mutex_);

@@ -11,10 +11,6 @@
 namespace pf::store_internal {
 
 namespace {
-std::string quoted(const std::string& identifier) {
-    return "\"" + identifier + "\"";
-}
-
 // A limit bounds the rows a fetch returns: room for them is made once rather
 // than grown row by row. Past this many the rows grow as usual, so a large
 // limit over few rows costs no large block.
@@ -40,7 +36,7 @@ struct SQLiteStore::Compiled {
 
 namespace {
 
-constexpr unsigned kStringOptions = Predicate::CaseInsensitive | Predicate::DiacriticInsensitive;
+constexpr unsigned kSQLiteStoreFetchStringOptions = Predicate::CaseInsensitive | Predicate::DiacriticInsensitive;
 
 const char* collationOf(SortDescriptor::Comparison comparison) {
     switch (comparison) {
@@ -94,8 +90,9 @@ bool SQLiteStore::compile(const FetchPlan& plan, Compiled& out, ErrorPtr*) const
             auto it = aliases.find(prefix);
             if (it == aliases.end()) {
                 std::string next = "t" + std::to_string(aliases.size() + 1);
-                joins += " LEFT JOIN " + quoted(tableOf(*hop->destinationEntity()).name) + " AS " + next + " ON " +
-                         next + ".pk = " + alias + "." + quoted(t.columns[static_cast<std::size_t>(rl.column)].name);
+                joins += " LEFT JOIN " + quotedIdentifier(tableOf(*hop->destinationEntity()).name) + " AS " + next +
+                         " ON " + next + ".pk = " + alias + "." +
+                         quotedIdentifier(t.columns[static_cast<std::size_t>(rl.column)].name);
                 it = aliases.emplace(prefix, next).first;
             }
             alias = it->second;
@@ -112,7 +109,7 @@ bool SQLiteStore::compile(const FetchPlan& plan, Compiled& out, ErrorPtr*) const
             c = entityColumn ? rl.entityColumn : rl.column;
         }
         if (c < 0) return std::string("NULL");  // not stored (planning refuses such keys)
-        return alias + "." + quoted(t.columns[static_cast<std::size_t>(c)].name);
+        return alias + "." + quotedIdentifier(t.columns[static_cast<std::size_t>(c)].name);
     };
 
     std::vector<Value>& binds = out.binds;
@@ -162,7 +159,7 @@ bool SQLiteStore::compile(const FetchPlan& plan, Compiled& out, ErrorPtr*) const
             return "pf_test(" + col + ", " + param(constant) + ", " + std::to_string(static_cast<int>(op)) + ", " +
                    std::to_string(p.options) + ")";
         };
-        bool folded = (p.options & kStringOptions) && !objectKey;
+        bool folded = (p.options & kSQLiteStoreFetchStringOptions) && !objectKey;
         switch (p.op) {
             case Op::Equal:
             case Op::NotEqual: {
@@ -232,7 +229,7 @@ bool SQLiteStore::compile(const FetchPlan& plan, Compiled& out, ErrorPtr*) const
         out.propertyEntityColumns.push_back(p.isRelationship ? column(p.path, true) : std::string());
     }
     for (auto& p : plan.groupBy) out.groupColumns.push_back(column(p.path));
-    out.from = " FROM " + quoted(table.name) + " AS t0" + joins;
+    out.from = " FROM " + quotedIdentifier(table.name) + " AS t0" + joins;
     return true;
 }
 

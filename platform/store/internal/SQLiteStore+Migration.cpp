@@ -15,9 +15,6 @@ namespace pf::store_internal {
 
 namespace {
 
-std::string quoted(const std::string& identifier) {
-    return "\"" + identifier + "\"";
-}
 constexpr const char* kNewTablePrefix = "pf_new_";
 
 bool isInteger(AttributeType t) {
@@ -141,12 +138,12 @@ bool SQLiteStore::migrate(const Schema& old, ErrorPtr* error) {
         }
 
         std::string select = "SELECT pk, opt";
-        for (auto& c : oldTable.columns) select += ", " + quoted(c.name);
-        select += " FROM " + quoted(oldTable.name) + " WHERE ent = ?";
-        std::string insert = "INSERT INTO " + quoted(kNewTablePrefix + newTable.name) + " (pk, ent, opt";
+        for (auto& c : oldTable.columns) select += ", " + quotedIdentifier(c.name);
+        select += " FROM " + quotedIdentifier(oldTable.name) + " WHERE ent = ?";
+        std::string insert = "INSERT INTO " + quotedIdentifier(kNewTablePrefix + newTable.name) + " (pk, ent, opt";
         std::string values = ") VALUES (?, ?, ?";
         for (auto& c : newTable.columns) {
-            insert += ", " + quoted(c.name);
+            insert += ", " + quotedIdentifier(c.name);
             values += ", ?";
         }
         insert += values + ")";
@@ -222,13 +219,14 @@ bool SQLiteStore::migrate(const Schema& old, ErrorPtr* error) {
                 source = &oj;
         }
         if (!source) continue;
-        Statement rows = db_.prepare("SELECT src, src_ent, dst, dst_ent FROM " + quoted(source->table), &sqliteError);
+        Statement rows =
+            db_.prepare("SELECT src, src_ent, dst, dst_ent FROM " + quotedIdentifier(source->table), &sqliteError);
         if (!rows) return sqlFailed();
         int rc;
         while ((rc = rows.step()) == SQLITE_ROW) {
             int srcEntity = newNumber(rows.integer(1)), dstEntity = newNumber(rows.integer(3));
             if (!srcEntity || !dstEntity) continue;
-            Statement st = db_.prepare("INSERT INTO " + quoted(kNewTablePrefix + nj.table) +
+            Statement st = db_.prepare("INSERT INTO " + quotedIdentifier(kNewTablePrefix + nj.table) +
                                            " (src, src_ent, dst, dst_ent) VALUES (?, ?, ?, ?)",
                                        &sqliteError);
             if (!st) return sqlFailed();
@@ -248,17 +246,20 @@ bool SQLiteStore::migrate(const Schema& old, ErrorPtr* error) {
     }
 
     for (auto& t : old.tables) {
-        if (!db_.exec("DROP TABLE IF EXISTS " + quoted(t.name), &sqliteError)) return sqlFailed();
+        if (!db_.exec("DROP TABLE IF EXISTS " + quotedIdentifier(t.name), &sqliteError)) return sqlFailed();
     }
     for (auto& j : old.joins) {
-        if (!db_.exec("DROP TABLE IF EXISTS " + quoted(j.table), &sqliteError)) return sqlFailed();
+        if (!db_.exec("DROP TABLE IF EXISTS " + quotedIdentifier(j.table), &sqliteError)) return sqlFailed();
     }
     for (auto& t : schema_.tables) {
-        if (!db_.exec("ALTER TABLE " + quoted(kNewTablePrefix + t.name) + " RENAME TO " + quoted(t.name), &sqliteError))
+        if (!db_.exec(
+                "ALTER TABLE " + quotedIdentifier(kNewTablePrefix + t.name) + " RENAME TO " + quotedIdentifier(t.name),
+                &sqliteError))
             return sqlFailed();
     }
     for (auto& j : schema_.joins) {
-        if (!db_.exec("ALTER TABLE " + quoted(kNewTablePrefix + j.table) + " RENAME TO " + quoted(j.table),
+        if (!db_.exec("ALTER TABLE " + quotedIdentifier(kNewTablePrefix + j.table) + " RENAME TO " +
+                          quotedIdentifier(j.table),
                       &sqliteError))
             return sqlFailed();
     }

@@ -18,10 +18,6 @@ namespace {
 // finish before giving up with a busy error.
 constexpr int kBusyTimeoutMilliseconds = 5000;
 
-std::string quoted(const std::string& identifier) {
-    return "\"" + identifier + "\"";
-}
-
 std::string newUUID() {
     std::random_device random;
     std::uniform_int_distribution<unsigned> byte(0, 255);
@@ -44,7 +40,7 @@ void testFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_int(context, evaluateComparison(lhs, op, rhs, options) ? 1 : 0);
 }
 
-int collate(void* arg, int n1, const void* a, int n2, const void* b) {
+int sqlCollate(void* arg, int n1, const void* a, int n2, const void* b) {
     auto comparison = static_cast<SortDescriptor::Comparison>(reinterpret_cast<std::intptr_t>(arg));
     return compareStrings(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(n1)),
                           std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(n2)), comparison);
@@ -64,7 +60,7 @@ void registerFunctions(sqlite3* db) {
     };
     for (auto& c : collations) {
         sqlite3_create_collation_v2(db, c.name, SQLITE_UTF8,
-                                    reinterpret_cast<void*>(static_cast<std::intptr_t>(c.comparison)), collate,
+                                    reinterpret_cast<void*>(static_cast<std::intptr_t>(c.comparison)), sqlCollate,
                                     nullptr);
     }
 }
@@ -180,14 +176,14 @@ bool SQLiteStore::openFile(const std::string& path, const Dictionary& options, E
 
 bool SQLiteStore::createTables(const std::string& prefix, bool withIndexes, ErrorPtr* error) {
     for (auto& t : schema_.tables) {
-        std::string sql = "CREATE TABLE " + quoted(prefix + t.name) +
+        std::string sql = "CREATE TABLE " + quotedIdentifier(prefix + t.name) +
                           " (pk INTEGER PRIMARY KEY, ent INTEGER NOT NULL, opt INTEGER NOT NULL";
-        for (auto& c : t.columns) sql += ", " + quoted(c.name) + " " + c.declType;
+        for (auto& c : t.columns) sql += ", " + quotedIdentifier(c.name) + " " + c.declType;
         sql += ")";
         if (!db_.exec(sql, error)) return false;
     }
     for (auto& j : schema_.joins) {
-        std::string sql = "CREATE TABLE " + quoted(prefix + j.table) +
+        std::string sql = "CREATE TABLE " + quotedIdentifier(prefix + j.table) +
                           " (src INTEGER NOT NULL, src_ent INTEGER NOT NULL, dst INTEGER NOT NULL, "
                           "dst_ent INTEGER NOT NULL)";
         if (!db_.exec(sql, error)) return false;
@@ -205,14 +201,14 @@ bool SQLiteStore::createIndexes(ErrorPtr* error) {
         // Every row of a table with one entity has the same "ent": an index
         // on it would only cost each insert a second tree to write.
         if (entitiesPerTable[n] > 1 &&
-            !db_.exec("CREATE INDEX IF NOT EXISTS " + quoted("pf_idx_" + t.name + "_ent") + " ON " + quoted(t.name) +
-                          " (ent)",
+            !db_.exec("CREATE INDEX IF NOT EXISTS " + quotedIdentifier("pf_idx_" + t.name + "_ent") + " ON " +
+                          quotedIdentifier(t.name) + " (ent)",
                       error))
             return false;
         for (auto& c : t.columns) {
             if (!c.indexed) continue;
-            if (!db_.exec("CREATE INDEX IF NOT EXISTS " + quoted("pf_idx_" + t.name + "_" + c.name) + " ON " +
-                              quoted(t.name) + " (" + quoted(c.name) + ")",
+            if (!db_.exec("CREATE INDEX IF NOT EXISTS " + quotedIdentifier("pf_idx_" + t.name + "_" + c.name) + " ON " +
+                              quotedIdentifier(t.name) + " (" + quotedIdentifier(c.name) + ")",
                           error))
                 return false;
         }
@@ -221,17 +217,18 @@ bool SQLiteStore::createIndexes(ErrorPtr* error) {
             std::string list;
             for (auto& c : columns) {
                 name += "_" + c;
-                list += (list.empty() ? "" : ", ") + quoted(c);
+                list += (list.empty() ? "" : ", ") + quotedIdentifier(c);
             }
-            if (!db_.exec("CREATE INDEX IF NOT EXISTS " + quoted(name) + " ON " + quoted(t.name) + " (" + list + ")",
+            if (!db_.exec("CREATE INDEX IF NOT EXISTS " + quotedIdentifier(name) + " ON " + quotedIdentifier(t.name) +
+                              " (" + list + ")",
                           error))
                 return false;
         }
     }
     for (auto& j : schema_.joins) {
         for (const char* side : {"src", "dst"}) {
-            if (!db_.exec("CREATE INDEX IF NOT EXISTS " + quoted("pf_idx_" + j.table + "_" + side) + " ON " +
-                              quoted(j.table) + " (" + side + ")",
+            if (!db_.exec("CREATE INDEX IF NOT EXISTS " + quotedIdentifier("pf_idx_" + j.table + "_" + side) + " ON " +
+                              quotedIdentifier(j.table) + " (" + side + ")",
                           error))
                 return false;
         }
@@ -267,7 +264,7 @@ bool SQLiteStore::createSchema(ErrorPtr* error) {
 
 bool SQLiteStore::readNextKey(ErrorPtr* error) {
     for (auto& t : schema_.tables) {
-        Statement st = db_.prepare("SELECT MAX(pk) FROM " + quoted(t.name), error);
+        Statement st = db_.prepare("SELECT MAX(pk) FROM " + quotedIdentifier(t.name), error);
         if (!st) return false;
         if (st.step() == SQLITE_ROW && !st.isNull(0)) nextKey_ = std::max(nextKey_, st.integer(0) + 1);
     }
@@ -277,7 +274,7 @@ bool SQLiteStore::readNextKey(ErrorPtr* error) {
 std::string SQLiteStore::selectList(const TableLayout& table, const std::string& alias, bool values) const {
     std::string out = alias + ".pk, " + alias + ".ent, " + alias + ".opt";
     if (!values) return out;
-    for (auto& c : table.columns) out += ", " + alias + "." + quoted(c.name);
+    for (auto& c : table.columns) out += ", " + alias + "." + quotedIdentifier(c.name);
     return out;
 }
 
@@ -385,7 +382,8 @@ bool SQLiteStore::loadRow(const ManagedObjectID& id, std::optional<Snapshot>& ou
     if (id.isTemporaryID() || id.owner() != ids_.owner()) return true;
     const TableLayout& table = tableOf(id.entity());
     Statement st = db_.prepare(
-        "SELECT " + selectList(table, "t0", true) + " FROM " + quoted(table.name) + " AS t0 WHERE t0.pk = ?", error);
+        "SELECT " + selectList(table, "t0", true) + " FROM " + quotedIdentifier(table.name) + " AS t0 WHERE t0.pk = ?",
+        error);
     if (!st) return false;
     st.bindInt(1, id.primaryKey());
     int rc = st.step();
@@ -409,8 +407,9 @@ bool SQLiteStore::loadToMany(const ManagedObjectID& id, int relationship, std::v
     std::string sql;
     if (rl.join >= 0) {
         const JoinLayout& j = schema_.joins[static_cast<std::size_t>(rl.join)];
-        sql = rl.joinReversed ? "SELECT src, src_ent FROM " + quoted(j.table) + " WHERE dst = ? ORDER BY rowid"
-                              : "SELECT dst, dst_ent FROM " + quoted(j.table) + " WHERE src = ? ORDER BY rowid";
+        sql = rl.joinReversed
+                  ? "SELECT src, src_ent FROM " + quotedIdentifier(j.table) + " WHERE dst = ? ORDER BY rowid"
+                  : "SELECT dst, dst_ent FROM " + quotedIdentifier(j.table) + " WHERE src = ? ORDER BY rowid";
     } else {
         const RelationshipDescription* inverse = rel->inverseRelationship();
         if (!inverse) return true;
@@ -419,8 +418,8 @@ bool SQLiteStore::loadToMany(const ManagedObjectID& id, int relationship, std::v
         int index = destination->relationshipIndex(inverse->name());
         const RelationshipLayout& il = dl.relationships[static_cast<std::size_t>(index)];
         const TableLayout& table = tableOf(*destination);
-        sql = "SELECT pk, ent FROM " + quoted(table.name) + " WHERE " +
-              quoted(table.columns[static_cast<std::size_t>(il.column)].name) + " = ?";
+        sql = "SELECT pk, ent FROM " + quotedIdentifier(table.name) + " WHERE " +
+              quotedIdentifier(table.columns[static_cast<std::size_t>(il.column)].name) + " = ?";
         if (destination->superentity()) {
             sql += " AND ent IN (";
             bool first = true;
@@ -470,8 +469,8 @@ const std::string& SQLiteStore::insertSQL(const EntityDescription& e) {
     std::string& sql = insertSQL_[static_cast<std::size_t>(e.entityNumber() - 1)];
     if (!sql.empty()) return sql;
     auto names = columnsOf(layout(e), tableOf(e));
-    sql = "INSERT INTO " + quoted(tableOf(e).name) + " (pk, ent, opt";
-    for (auto& n : names) sql += ", " + quoted(n);
+    sql = "INSERT INTO " + quotedIdentifier(tableOf(e).name) + " (pk, ent, opt";
+    for (auto& n : names) sql += ", " + quotedIdentifier(n);
     sql += ") VALUES (?, ?, 1";
     for (std::size_t n = 0; n < names.size(); ++n) sql += ", ?";
     sql += ")";
@@ -483,8 +482,8 @@ const std::string& SQLiteStore::updateSQL(const EntityDescription& e, bool check
     cache.resize(model_.entities().size());
     std::string& sql = cache[static_cast<std::size_t>(e.entityNumber() - 1)];
     if (!sql.empty()) return sql;
-    sql = "UPDATE " + quoted(tableOf(e).name) + " SET ";
-    for (auto& n : columnsOf(layout(e), tableOf(e))) sql += quoted(n) + " = ?, ";
+    sql = "UPDATE " + quotedIdentifier(tableOf(e).name) + " SET ";
+    for (auto& n : columnsOf(layout(e), tableOf(e))) sql += quotedIdentifier(n) + " = ?, ";
     sql += "opt = opt + 1 WHERE pk = ?";
     if (checkVersions) sql += " AND opt = ?";
     sql += " RETURNING opt";
@@ -593,7 +592,7 @@ bool SQLiteStore::save(const std::vector<StoreChange>& changes, bool checkVersio
                 return sqlFailure(db_.lastError(rc, "update"));
             }
         } else {
-            std::string sql = "DELETE FROM " + quoted(table.name) + " WHERE pk = ?";
+            std::string sql = "DELETE FROM " + quotedIdentifier(table.name) + " WHERE pk = ?";
             if (checkVersions) sql += " AND opt = ?";
             Statement st = db_.prepare(sql, &sqliteError);
             if (!st) return sqlFailure(sqliteError);
@@ -603,8 +602,8 @@ bool SQLiteStore::save(const std::vector<StoreChange>& changes, bool checkVersio
             if (rc != SQLITE_DONE) return sqlFailure(db_.lastError(rc, "delete"));
             if (checkVersions && sqlite3_changes(db_.handle()) == 0) outcome.conflicts.push_back(i);
             for (auto& j : schema_.joins) {
-                Statement jst =
-                    db_.prepare("DELETE FROM " + quoted(j.table) + " WHERE src = ?1 OR dst = ?1", &sqliteError);
+                Statement jst = db_.prepare("DELETE FROM " + quotedIdentifier(j.table) + " WHERE src = ?1 OR dst = ?1",
+                                            &sqliteError);
                 if (!jst) return sqlFailure(sqliteError);
                 jst.bindInt(1, c.id->primaryKey());
                 rc = jst.step();
@@ -617,17 +616,17 @@ bool SQLiteStore::save(const std::vector<StoreChange>& changes, bool checkVersio
             if (rl.join < 0) continue;
             const JoinLayout& j = schema_.joins[static_cast<std::size_t>(rl.join)];
             long long self = c.kind == StoreChange::Kind::Insert ? outcome.keys[i] : c.id->primaryKey();
-            Statement clear =
-                db_.prepare("DELETE FROM " + quoted(j.table) + (rl.joinReversed ? " WHERE dst = ?" : " WHERE src = ?"),
-                            &sqliteError);
+            Statement clear = db_.prepare(
+                "DELETE FROM " + quotedIdentifier(j.table) + (rl.joinReversed ? " WHERE dst = ?" : " WHERE src = ?"),
+                &sqliteError);
             if (!clear) return sqlFailure(sqliteError);
             clear.bindInt(1, self);
             int rc = clear.step();
             if (rc != SQLITE_DONE) return sqlFailure(db_.lastError(rc, "join"));
             for (auto& member : *members) {
-                Statement add =
-                    db_.prepare("INSERT INTO " + quoted(j.table) + " (src, src_ent, dst, dst_ent) VALUES (?, ?, ?, ?)",
-                                &sqliteError);
+                Statement add = db_.prepare(
+                    "INSERT INTO " + quotedIdentifier(j.table) + " (src, src_ent, dst, dst_ent) VALUES (?, ?, ?, ?)",
+                    &sqliteError);
                 if (!add) return sqlFailure(sqliteError);
                 long long other = keyOf(member);
                 int selfEntity = c.entity->entityNumber(), otherEntity = member->entity().entityNumber();

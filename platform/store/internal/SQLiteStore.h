@@ -19,6 +19,11 @@
 
 namespace pf::store_internal {
 
+/// A table or column name as SQL text.
+inline std::string quotedIdentifier(const std::string& identifier) {
+    return "\"" + identifier + "\"";
+}
+
 struct FetchedRow {
     ManagedObjectIDPtr id;
     /// Present when the fetch read property values.

@@ -56,7 +56,7 @@ int sign(int c) {
 }
 
 // Code points of a UTF-8 string (invalid bytes become U+FFFD).
-std::u32string codePoints(std::string_view s) {
+std::u32string textCodePoints(std::string_view s) {
     std::u32string out;
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
     for (int32_t i = 0; i < u.length();) {
@@ -160,7 +160,7 @@ bool likeMatches(std::string_view value, std::string_view pattern) {
         std::u32string v(value.begin(), value.end()), p(pattern.begin(), pattern.end());
         return globMatch(v, p);
     }
-    return globMatch(codePoints(value), codePoints(pattern));
+    return globMatch(textCodePoints(value), textCodePoints(pattern));
 }
 
 bool regexMatches(std::string_view value, std::string_view pattern, unsigned options) {

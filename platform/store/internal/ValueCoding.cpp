@@ -21,7 +21,7 @@ bool isValidIdentifier(std::string_view name) {
 namespace {
 
 // An integer view of a number; false for reals with a fraction or out of range.
-bool integerOf(const Value& v, std::int64_t& out) {
+bool integerValueOf(const Value& v, std::int64_t& out) {
     switch (v.type()) {
         case Value::Type::Bool:
         case Value::Type::Integer:
@@ -76,7 +76,7 @@ int rank(const Value& v) {
     }
 }
 
-int compareNumbers(const Value& a, const Value& b) {
+int compareNumberValues(const Value& a, const Value& b) {
     bool aReal = a.type() == Value::Type::Real, bReal = b.type() == Value::Type::Real;
     if (!aReal && !bReal) {
         bool aU = a.type() == Value::Type::Unsigned, bU = b.type() == Value::Type::Unsigned;
@@ -105,7 +105,7 @@ bool valueFitsType(const Value& value, AttributeType type) {
         case AttributeType::Integer32:
         case AttributeType::Integer64: {
             std::int64_t i = 0;
-            return value.isNumber() && integerOf(value, i) && inRange(i, type);
+            return value.isNumber() && integerValueOf(value, i) && inRange(i, type);
         }
         case AttributeType::Boolean:
         case AttributeType::Double:
@@ -130,7 +130,7 @@ Value normalizedForType(const Value& value, AttributeType type) {
         case AttributeType::Integer32:
         case AttributeType::Integer64: {
             std::int64_t i = 0;
-            integerOf(value, i);
+            integerValueOf(value, i);
             return Value(static_cast<long long>(i));
         }
         case AttributeType::Boolean:
@@ -175,7 +175,7 @@ int compareValues(const Value& a, const Value& b) {
         case 0:
             return 0;
         case 1:
-            return compareNumbers(a, b);
+            return compareNumberValues(a, b);
         case 2: {
             int c = a.string()->compare(*b.string());
             return c < 0 ? -1 : c > 0 ? 1 : 0;

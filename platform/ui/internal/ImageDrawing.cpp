@@ -47,7 +47,7 @@ cairo_matrix_t orientationMatrix(ImageOrientation orientation, double w, double 
     return m;
 }
 
-bool swapsSides(ImageOrientation orientation) {
+bool drawingSwapsSides(ImageOrientation orientation) {
     return orientation == ImageOrientation::Left || orientation == ImageOrientation::Right ||
            orientation == ImageOrientation::LeftMirrored || orientation == ImageOrientation::RightMirrored;
 }
@@ -65,8 +65,8 @@ ImagePtr redrawImage(const Image& image, Size size, double scale, ImageContentMo
     if (!target) return nullptr;
 
     const double sw = static_cast<double>(source->width()), sh = static_cast<double>(source->height());
-    const double uw = swapsSides(image.imageOrientation()) ? sh : sw;
-    const double uh = swapsSides(image.imageOrientation()) ? sw : sh;
+    const double uw = drawingSwapsSides(image.imageOrientation()) ? sh : sw;
+    const double uh = drawingSwapsSides(image.imageOrientation()) ? sw : sh;
     // Where the upright image lands in the target, in target pixels.
     double dx = 0, dy = 0, dw = static_cast<double>(width), dh = static_cast<double>(height);
     if (mode != ImageContentMode::ScaleToFill) {

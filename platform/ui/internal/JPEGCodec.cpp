@@ -101,9 +101,9 @@ void useFileSource(jpeg_decompress_struct& info, FileSource& source) {
     info.src = &source.pub;
 }
 
-struct File {
+struct JpegFile {
     std::FILE* file = nullptr;
-    ~File() {
+    ~JpegFile() {
         if (file) std::fclose(file);
     }
 };
@@ -439,7 +439,7 @@ std::shared_ptr<Bitmap> decodeJPEG(Bytes data, long minLongSide, long long maxPi
 }
 
 std::optional<ImageProperties> readJPEGHeaderFromFile(const std::string& path) {
-    File file{std::fopen(path.c_str(), "rb")};
+    JpegFile file{std::fopen(path.c_str(), "rb")};
     if (!file.file) return std::nullopt;
     HeaderJob job;
     job.file = file.file;
@@ -448,7 +448,7 @@ std::optional<ImageProperties> readJPEGHeaderFromFile(const std::string& path) {
 }
 
 std::shared_ptr<Bitmap> decodeJPEGFromFile(const std::string& path, long minLongSide, long long maxPixels) {
-    File file{std::fopen(path.c_str(), "rb")};
+    JpegFile file{std::fopen(path.c_str(), "rb")};
     if (!file.file) return nullptr;
     DecodeJob job;
     job.file = file.file;
@@ -461,7 +461,7 @@ std::shared_ptr<Bitmap> decodeJPEGFromFile(const std::string& path, long minLong
 std::shared_ptr<Bitmap> decodeJPEGRowsFromFile(const std::string& path, long firstRow, long rowCount,
                                                long long maxPixels) {
     if (firstRow < 0 || rowCount <= 0) return nullptr;
-    File file{std::fopen(path.c_str(), "rb")};
+    JpegFile file{std::fopen(path.c_str(), "rb")};
     if (!file.file) return nullptr;
     RowsJob job;
     job.file = file.file;

@@ -105,7 +105,7 @@ namespace {
 
 // libpng's progressive reader: it is handed the bytes and calls back per
 // row, so a file cut short still yields the rows before the cut.
-struct PartialJob {
+struct PngPartialJob {
     long long maxPixels = 0;
     std::shared_ptr<Bitmap> bitmap;
     bool alpha = false;
@@ -115,7 +115,7 @@ struct PartialJob {
 };
 
 void partialInfo(png_structp png, png_infop info) {
-    auto* job = static_cast<PartialJob*>(png_get_progressive_ptr(png));
+    auto* job = static_cast<PngPartialJob*>(png_get_progressive_ptr(png));
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     if (!withinPixelLimit(width, height, job->maxPixels)) {
         job->refused = true;
@@ -141,7 +141,7 @@ void partialInfo(png_structp png, png_infop info) {
 }
 
 void partialRow(png_structp png, png_bytep row, png_uint_32 number, int) {
-    auto* job = static_cast<PartialJob*>(png_get_progressive_ptr(png));
+    auto* job = static_cast<PngPartialJob*>(png_get_progressive_ptr(png));
     if (!row || !job->bitmap || number >= static_cast<png_uint_32>(job->bitmap->height())) return;
     png_progressive_combine_row(png, reinterpret_cast<png_bytep>(job->bitmap->row(number)), row);
     job->rows = std::max<long>(job->rows, static_cast<long>(number) + 1);
@@ -155,7 +155,7 @@ void quietError(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
 
-bool runPartial(PartialJob* job, Bytes data) {
+bool runPartial(PngPartialJob* job, Bytes data) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -176,7 +176,7 @@ bool runPartial(PartialJob* job, Bytes data) {
 }  // namespace
 
 std::shared_ptr<Bitmap> decodePartialPNG(Bytes data, long long maxPixels) {
-    PartialJob job;
+    PngPartialJob job;
     job.maxPixels = maxPixels;
     // An error after some rows (a bad checksum further on) keeps them: they were checked.
     if (!runPartial(&job, data) || job.rows <= 0) return nullptr;

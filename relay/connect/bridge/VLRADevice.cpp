@@ -14,7 +14,7 @@
 
 namespace {
 
-std::optional<std::string> text(const pf::Dictionary& record, const char* key) {
+std::optional<std::string> raText(const pf::Dictionary& record, const char* key) {
     const std::string* s = record[key].string();
     return s != nullptr ? std::optional<std::string>(*s) : std::nullopt;
 }
@@ -26,7 +26,7 @@ bool blank(const std::string& s) {
 }
 
 std::optional<pf::Date> lastMessageTimeOf(const pf::Dictionary& record) {
-    const auto t = text(record, VLRADevice::kLastMessageTimeKey);
+    const auto t = raText(record, VLRADevice::kLastMessageTimeKey);
     if (!t || blank(*t)) return std::nullopt;
     auto formatter = pf::DateFormatter::create();
     formatter->setLocale(pf::Locale::posix());
@@ -39,11 +39,11 @@ std::optional<pf::Date> lastMessageTimeOf(const pf::Dictionary& record) {
 
 std::shared_ptr<VLRADevice> VLRADevice::createWithDictionary(const pf::Dictionary& record) {
     std::shared_ptr<VLRADevice> d(new VLRADevice());
-    d->id_ = text(record, kAgentIdKey).value_or("");
-    d->deviceName_ = text(record, kDeviceNameKey).value_or("");
-    d->serialNumber_ = text(record, kDeviceSerialNumberKey).value_or("");
-    d->name_ = text(record, kNameKey).value_or("");
-    d->cloudServerBaseUrl_ = text(record, kCloudServerBaseUrlKey);
+    d->id_ = raText(record, kAgentIdKey).value_or("");
+    d->deviceName_ = raText(record, kDeviceNameKey).value_or("");
+    d->serialNumber_ = raText(record, kDeviceSerialNumberKey).value_or("");
+    d->name_ = raText(record, kNameKey).value_or("");
+    d->cloudServerBaseUrl_ = raText(record, kCloudServerBaseUrlKey);
     d->lastMessageTime_ = lastMessageTimeOf(record);
     d->remoteAccessType_ = record[kRemoteAccessTypeKey].integerValue();
     return d;

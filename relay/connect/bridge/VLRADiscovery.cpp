@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kBufferCapacity = 256;
-constexpr const char* kRegistryName = "VLRADiscovery";
+constexpr int kRADiscoveryBufferCapacity = 256;
+constexpr const char* kRADiscoveryRegistryName = "VLRADiscovery";
 
 std::mutex& runnerMutex() {
     static std::mutex m;
@@ -50,11 +50,11 @@ std::shared_ptr<VLRADiscovery> VLRADiscovery::create(std::shared_ptr<VLRAUser> u
 }
 
 VLRADiscovery::~VLRADiscovery() {
-    VLCallBackLink::registryFor(kRegistryName)->deleteCallBackCall(this);
+    VLCallBackLink::registryFor(kRADiscoveryRegistryName)->deleteCallBackCall(this);
 }
 
 void VLRADiscovery::registerCallbacks() {
-    auto registry = VLCallBackLink::registryFor(kRegistryName);
+    auto registry = VLCallBackLink::registryFor(kRADiscoveryRegistryName);
     registry->addCallBackCall(kAddName, this, "v@:@@", "addRemoteDevice:forHost:");
     registry->addCallBackCall(kUpdateDeviceName, this, "v@:@", "updateDeviceWithDevice:");
     registry->addCallBackCall(kRemoveName, this, "v@:@", "removeDevicesForDevice:");
@@ -120,7 +120,7 @@ void VLRADiscovery::fetch(const std::shared_ptr<pf::Operation>& operation, const
     }
     uint32_t version = 0, result = 1;
     Kesp::tqDynaByteBuffer blob;
-    blob.setCapacity(kBufferCapacity);
+    blob.setCapacity(kRADiscoveryBufferCapacity);
     // The link stays while it is used: a drop meanwhile waits for it.
     const bool used =
         user->withLink([&](Kesp::tqUserCredentialsAuthenticated& link) { result = link.getDeviceList(version, blob); });

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kBufferCapacity = 256;
+constexpr int kRAUserBufferCapacity = 256;
 
 pf::Data bytesOf(const Kesp::tqByteBuffer& b) {
     return b.size() > 0 ? pf::Data(b.getPointer(), b.getPointer() + b.size()) : pf::Data();
@@ -83,7 +83,7 @@ void VLRAUser::setBufferCipherKeySecured(const Kesp::tqByteBuffer& key) {
 
 bool VLRAUser::certificateSerializes(const char* failureLine) {
     Kesp::tqDynaByteBuffer der;
-    der.setCapacity(kBufferCapacity);
+    der.setCapacity(kRAUserBufferCapacity);
     if (!userCertificate_->toByteBuffer(der)) {
         pf::SystemLog::log(failureLine);
         return false;
@@ -140,11 +140,11 @@ void VLRAUser::encodeWithCoder(pf::Dictionary& coder) const {
     const std::string name = userIdentifier_.value_or("");
     coder.set(kUserNameKey, name);
     Kesp::tqDynaByteBuffer der;
-    der.setCapacity(kBufferCapacity);
+    der.setCapacity(kRAUserBufferCapacity);
     coder.set(kCertificateKey, userCertificate_->toByteBuffer(der) ? bytesOf(der) : pf::Data());
     // The secrets never go into the record.
     Kesp::tqDynaByteBuffer key;
-    key.setCapacity(kBufferCapacity);
+    key.setCapacity(kRAUserBufferCapacity);
     storeSecret(kPrivateKeyItem, name,
                 privateKey_->isValid() && privateKey_->toByteBuffer(key) ? bytesOf(key) : pf::Data());
     storeSecret(kCipherKeySecuredItem, name, bytesOf(bufferCipherKeySecured()));

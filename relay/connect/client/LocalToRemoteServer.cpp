@@ -12,7 +12,7 @@
 namespace Kesp {
 
 namespace {
-constexpr const char* kTag = "LocalToRemoteServer";
+constexpr const char* kLocalToRemoteServerTag = "LocalToRemoteServer";
 }
 
 LocalToRemoteServer::LocalToRemoteServer(tqMuxer* muxer, uint16_t remotePort, Thread* thread)
@@ -20,12 +20,12 @@ LocalToRemoteServer::LocalToRemoteServer(tqMuxer* muxer, uint16_t remotePort, Th
       muxer_(muxer),
       remotePort_(remotePort),
       thread_(thread != nullptr ? thread : Application::CurrentThread()) {
-    Logger::Message(kTag, "Creating mapping server");
+    Logger::Message(kLocalToRemoteServerTag, "Creating mapping server");
     (void)setSocketReuseAddr(true);
 }
 
 LocalToRemoteServer::~LocalToRemoteServer() {
-    Logger::Message(kTag, "Cleaning up mapping server for remote port %d", remotePort_);
+    Logger::Message(kLocalToRemoteServerTag, "Cleaning up mapping server for remote port %d", remotePort_);
 }
 
 uint16_t LocalToRemoteServer::mapPort(uint16_t localPort) {
@@ -34,28 +34,28 @@ uint16_t LocalToRemoteServer::mapPort(uint16_t localPort) {
     uint16_t bound = 0;
     if (localPort != 0) {
         const bool ok = bind(loopback, localPort);
-        Logger::Warning(kTag, "bound = %d \n", ok ? 1 : 0);
+        Logger::Warning(kLocalToRemoteServerTag, "bound = %d \n", ok ? 1 : 0);
         if (ok) bound = localPort;
     } else {
         for (uint32_t p = kFirstPort; p <= kLastPort && bound == 0; ++p)
             if (bind(loopback, static_cast<uint16_t>(p))) bound = static_cast<uint16_t>(p);
     }
     if (bound == 0 || !listen()) {
-        Logger::Warning(kTag, "Failed to map to remote port %d", remotePort_);
+        Logger::Warning(kLocalToRemoteServerTag, "Failed to map to remote port %d", remotePort_);
         return 0;
     }
     asyncAccept(thread_);
-    Logger::Message(kTag, "Successfully mapped local port %d to remote port %d", bound, remotePort_);
+    Logger::Message(kLocalToRemoteServerTag, "Successfully mapped local port %d to remote port %d", bound, remotePort_);
     return bound;
 }
 
 void LocalToRemoteServer::streamAccepted(TcpStream* stream) {
-    Logger::Message(kTag, "Received new mapped connection request !");
+    Logger::Message(kLocalToRemoteServerTag, "Received new mapped connection request !");
     stream->setReceiveBufferSize(muxer_->getSocketBufferSizeLow());
     stream->setSendBufferSize(muxer_->getSocketBufferSizeHigh());
     stream->setLowDelay(true);
     if (!muxer_->mapLocalSocketToRemotePort(remotePort_, stream, tqMuxerMessage::kMappedAppCode)) {
-        Logger::Warning(kTag, "Failed to map connection !");
+        Logger::Warning(kLocalToRemoteServerTag, "Failed to map connection !");
         delete stream;
     }
     reArm(thread_);

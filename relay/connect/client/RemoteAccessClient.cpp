@@ -24,7 +24,7 @@
 namespace Kesp {
 
 namespace {
-constexpr const char* kTag = "RemoteClient";
+constexpr const char* kRemoteAccessClientTag = "RemoteClient";
 }
 
 RemoteAccessClient::RemoteAccessClient(const X509Certificate* certificate, Thread* thread, int32_t socketBufferSize)
@@ -129,7 +129,7 @@ int RemoteAccessClient::connectICE(const DeviceID& device, const RSAKey* key, ui
 IProtocolInitiator* RemoteAccessClient::createInitiator() {
     if (type_ == kICE || type_ == kDirect) return new SecureTunnelInitiator(&ownCertificate_, privateKey_.get());
     if (type_ == kRelayed) return new RelayInitiator(DeviceID(), session_);
-    Logger::Warning(kTag, "Unknown connection type");
+    Logger::Warning(kRemoteAccessClientTag, "Unknown connection type");
     return nullptr;
 }
 
@@ -143,12 +143,12 @@ void RemoteAccessClient::streamRejected(IStream* stream) {
 
 void RemoteAccessClient::event(Event* e) {
     if (e->type() == kStreamRejectedEvent) {
-        Logger::Message(kTag, "Event : Stream rejected\n");
+        Logger::Message(kRemoteAccessClientTag, "Event : Stream rejected\n");
         cleanup();
         return;
     }
     if (e->type() == kStreamAcceptedEvent) {
-        Logger::Message(kTag, "Event : Stream accepted\n");
+        Logger::Message(kRemoteAccessClientTag, "Event : Stream accepted\n");
         acceptedStream(static_cast<IStream*>(e->userData()));
         return;
     }
@@ -164,7 +164,7 @@ void RemoteAccessClient::acceptedStream(IStream* stream) {
         return;
     }
     if (type_ != kICE && type_ != kDirect) {
-        Logger::Warning(kTag, "Unknown connection type");
+        Logger::Warning(kRemoteAccessClientTag, "Unknown connection type");
         return;
     }
     auto* wrapper = new RemoteAccessClientStream(this, stream);
@@ -172,7 +172,7 @@ void RemoteAccessClient::acceptedStream(IStream* stream) {
     if (thread_ != nullptr) wrapper->moveToThread(thread_);
     tqMuxer* muxer = tqMuxerCreate(16, 61440, 204800);
     if (!muxer->startLinkTx(wrapper)) {
-        Logger::Warning(kTag, "Failed to start the muxer");
+        Logger::Warning(kRemoteAccessClientTag, "Failed to start the muxer");
         wrapper->markClosed();
         muxer->stopLink();
         delete muxer;
@@ -183,7 +183,7 @@ void RemoteAccessClient::acceptedStream(IStream* stream) {
         MutexLocker l(lock_);
         muxer_ = muxer;
     }
-    Logger::Warning(kTag, "Muxer started.");
+    Logger::Warning(kRemoteAccessClientTag, "Muxer started.");
     KESP_ASSERT(privateKey_);
     privateKey_.reset();
 }

@@ -23,7 +23,7 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "DeviceClient";
+constexpr const char* kDeviceClientTag = "DeviceClient";
 constexpr uint8_t kService = 59;
 
 constexpr uint8_t kDirectAddressRequest = 10;
@@ -88,7 +88,7 @@ DeviceClientPrivate::DeviceClientPrivate() {
 
 DeviceClientPrivate::~DeviceClientPrivate() {
     Timer::stop();
-    if (readState_ != 0) Logger::Message(kTag, "Destroying DeviceClient while not parked!\n");
+    if (readState_ != 0) Logger::Message(kDeviceClientTag, "Destroying DeviceClient while not parked!\n");
     if (stream_ != nullptr) {
         stream_->close();
         delete stream_;
@@ -97,7 +97,7 @@ DeviceClientPrivate::~DeviceClientPrivate() {
 }
 
 void DeviceClientPrivate::dropConnection() {
-    Logger::Message(kTag, "Closing server connection");
+    Logger::Message(kDeviceClientTag, "Closing server connection");
     if (stream_ != nullptr) {
         stream_->close();
         delete stream_;
@@ -111,7 +111,7 @@ bool DeviceClientPrivate::connect() {
     TcpStreamFactory::StreamConfiguration config;
     stream_ = TcpStreamFactory::getInstanceAndConnectTimeout(address_, port_, DeviceClient::kTimeoutMs,
                                                              &TcpStreamFactory::basicConfiguration, &config);
-    Logger::Message(kTag, "Connecting to %s:%d ... %s", address_.toString().c_str(), port_,
+    Logger::Message(kDeviceClientTag, "Connecting to %s:%d ... %s", address_.toString().c_str(), port_,
                     stream_ != nullptr ? "OK" : "NOPE");
     if (stream_ == nullptr) return false;
     readState_ = 1;
@@ -160,13 +160,13 @@ void DeviceClientPrivate::readIdleByte() {
 
 void DeviceClientPrivate::readData(void* data, int64_t length) {
     if (data == nullptr || length <= 0) {
-        Logger::Warning(kTag, "Link is going down");
+        Logger::Warning(kDeviceClientTag, "Link is going down");
         dropConnection();
         readState_ = 0;
         return;
     }
     if (stream_ == nullptr) {
-        Logger::Warning(kTag, "OOops ! This should not happen");
+        Logger::Warning(kDeviceClientTag, "OOops ! This should not happen");
         return;
     }
     switch (readState_) {
@@ -207,7 +207,7 @@ void DeviceClientPrivate::readData(void* data, int64_t length) {
             return;
         }
         default:
-            Logger::Warning(kTag, "OOops ! out of band data, This should not happen");
+            Logger::Warning(kDeviceClientTag, "OOops ! out of band data, This should not happen");
             readIdleByte();
             return;
     }
@@ -281,7 +281,7 @@ bool writeDevice(tqSerialize& writer, const DeviceID& device) {
 // An address record: a block of one of the two lengths, else refused.
 bool decodeAddress(const uint8_t* block, uint32_t length, HostAddress& address, uint16_t& port) {
     if (!NeltoHostAddress::isValidLength(length)) {
-        Logger::Warning(kTag, "Address block of %u bytes refused", length);
+        Logger::Warning(kDeviceClientTag, "Address block of %u bytes refused", length);
         return false;
     }
     NeltoHostAddress(block, length).toHostAddressAndPort(address, port);
@@ -301,7 +301,7 @@ int DeviceClient::getStatus(const std::vector<DeviceID>& devices, std::vector<De
     std::printf("Get status...\n");
     if (_c->busy) return kBusy;
     if (devices.empty()) {
-        Logger::Warning(kTag, "Status asked for no device");
+        Logger::Warning(kDeviceClientTag, "Status asked for no device");
         return kBadRecords;
     }
     const uint8_t* stat = nullptr;

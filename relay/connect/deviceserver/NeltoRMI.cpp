@@ -8,7 +8,7 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "NeltoRMI";
+constexpr const char* kNeltoRMITag = "NeltoRMI";
 
 void putBE32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v >> 24);
@@ -85,7 +85,8 @@ bool NeltoRMI::receivedData(const uint8_t* address, size_t count) {
     progress_ += count;
     if (progress_ == kHeaderSize) {
         if (payloadLength() > kMaxPayloadLength) {
-            Logger::Warning(kTag, "Refusing a message of %u bytes (at most %u)", payloadLength(), kMaxPayloadLength);
+            Logger::Warning(kNeltoRMITag, "Refusing a message of %u bytes (at most %u)", payloadLength(),
+                            kMaxPayloadLength);
             return false;
         }
         growTo(kHeaderSize + payloadLength());
@@ -105,13 +106,13 @@ uint8_t NeltoRMI::headerCheck() const {
 
 bool NeltoRMI::checkHeaderIntegrity() const {
     if (buffer_[16] == headerCheck()) return true;
-    Logger::Warning(kTag, "The header checksum did not verify !");
+    Logger::Warning(kNeltoRMITag, "The header checksum did not verify !");
     return false;
 }
 
 bool NeltoRMI::checkDataIntegrity() const {
     if ((buffer_[1] & kFlagNoChecksum) != 0) {
-        Logger::Message(kTag, "Ignoring message checksum !");
+        Logger::Message(kNeltoRMITag, "Ignoring message checksum !");
         return true;
     }
     const uint32_t length = payloadLength();
@@ -119,7 +120,7 @@ bool NeltoRMI::checkDataIntegrity() const {
         adler32(buffer_.data() + kHeaderSize, length) == getBE32(buffer_.data() + 12)) {
         return true;
     }
-    Logger::Warning(kTag, "The message checksum did not verify !");
+    Logger::Warning(kNeltoRMITag, "The message checksum did not verify !");
     return false;
 }
 

@@ -13,7 +13,7 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "NeltoServersConfig";
+constexpr const char* kNeltoServersConfigTag = "NeltoServersConfig";
 constexpr const char* kHostOption = "--device-server-host";
 constexpr const char* kPortOption = "--device-server-port";
 
@@ -58,7 +58,7 @@ void NeltoServersConfig::deviceServerHostAndPort(HostAddress& address, uint16_t&
         if (!given.isValid()) given = HostAddress::FromHostName(host, HostAddress::None);
         if (given.isValid()) {
             d_->address = given;
-            Logger::Message(kTag, "Using command-line Device server: %s", given.toString().c_str());
+            Logger::Message(kNeltoServersConfigTag, "Using command-line Device server: %s", given.toString().c_str());
         }
     }
     if (!d_->address.isValid()) {
@@ -73,7 +73,7 @@ void NeltoServersConfig::deviceServerHostAndPort(HostAddress& address, uint16_t&
         const uint16_t given = decimalPort(optionValue(d_->arguments, kPortOption));
         if (given != 0) {
             d_->port = given;
-            Logger::Message(kTag, "Using command-line Device port: %d", given);
+            Logger::Message(kNeltoServersConfigTag, "Using command-line Device port: %d", given);
         } else {
             const std::vector<int> ports = OEMConfiguration::getListOfDevicePorts();
             if (!ports.empty())

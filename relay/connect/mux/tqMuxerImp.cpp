@@ -775,7 +775,7 @@ bool tqMuxerImp::mapLocalSocketToRemotePort(int remotePort, Stream* local, uint3
     const uint32_t id = nextId_.fetch_add(1);
     if (remotePort <= 0 || remotePort > 0xFFFF) return false;
     local->detachFromCurrentThread();
-    auto* slave = new tqMuxerSlaveThread_asSocketPipe(this, remotePort, local, id);
+    auto* slave = new tqMuxerSlaveThread_asSocketPipe(this, local, id);
     const int64_t deadline = nowMs() + kOpenWaitMs;  // counts from before the request goes out
     conn_.lock();
     slaves_.push_back(slave);
@@ -908,7 +908,7 @@ void tqMuxerImp::processConnectRequest(const uint8_t* body, int length) {
         }
         Logger::Warning("Muxer", "Created using slot =%d to local port=%d\n", candidate, localPort);
         tcp->detachFromCurrentThread();
-        auto* slave = new tqMuxerSlaveThread_asSocketPipe(this, localPort, tcp, id);
+        auto* slave = new tqMuxerSlaveThread_asSocketPipe(this, tcp, id);
         slave->setSlot(candidate);
         slave->queueSlot = candidate;
         slave->setSlaveState(tqMuxerSlaveThread::kRunning);

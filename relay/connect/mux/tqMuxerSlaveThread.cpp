@@ -49,9 +49,8 @@ void tqMuxerSlaveThread::sendSlaveDownEvent(bool flush) {
 
 // ---- socket pipe ----
 
-tqMuxerSlaveThread_asSocketPipe::tqMuxerSlaveThread_asSocketPipe(tqMuxerImp* engine, int port, Stream* local,
-                                                                 uint32_t id)
-    : tqMuxerSlaveThread(engine, kSlaveSocketPipe, id), port_(port), local_(local) {}
+tqMuxerSlaveThread_asSocketPipe::tqMuxerSlaveThread_asSocketPipe(tqMuxerImp* engine, Stream* local, uint32_t id)
+    : tqMuxerSlaveThread(engine, kSlaveSocketPipe, id), local_(local) {}
 
 tqMuxerSlaveThread_asSocketPipe::~tqMuxerSlaveThread_asSocketPipe() {
     delete local_;

@@ -78,7 +78,7 @@ private:
 class tqMuxerSlaveThread_asSocketPipe : public tqMuxerSlaveThread, public IStreamReadHandler {
 public:
     /// Takes the local stream (detached from its thread).
-    tqMuxerSlaveThread_asSocketPipe(tqMuxerImp* engine, int port, Stream* local, uint32_t id);
+    tqMuxerSlaveThread_asSocketPipe(tqMuxerImp* engine, Stream* local, uint32_t id);
     ~tqMuxerSlaveThread_asSocketPipe() override;
 
     void startSlave() override;
@@ -96,7 +96,6 @@ private:
     /// Writes the pieces to the local stream (adjusting them); false once the stream ended.
     bool writeLocal(iovec* pieces, int count);
 
-    int port_;
     Stream* local_;
     muxerPacket* packet_ = nullptr;
     Cond startCond_;

@@ -24,7 +24,7 @@ namespace Kesp {
 
 namespace {
 
-int64_t nowMs(int64_t startUs) {
+int64_t stunNowMs(int64_t startUs) {
     return (monotonicMicroseconds() - startUs) / 1000;
 }
 
@@ -136,12 +136,12 @@ bool tqStunnedEngine::switchToTcp(tqUdpBindingPair* pair) {
 }
 
 void tqStunnedEngine::catchUpClock(int64_t& nextTickMs, const int64_t& startUs) {
-    int64_t now = nowMs(startUs);
+    int64_t now = stunNowMs(startUs);
     while (now >= nextTickMs) {
         Application::ProcessEvents(false);
         tcp_->clockTick();
         nextTickMs = now + kTickMs;
-        now = nowMs(startUs);
+        now = stunNowMs(startUs);
     }
 }
 
@@ -162,7 +162,7 @@ void tqStunnedEngine::run() {
         pollfd watched[2] = {{fd, POLLIN, 0}, {pipe_[0], POLLIN, 0}};
         const nfds_t count = pipe_[0] >= 0 ? 2 : 1;
         catchUpClock(nextTick, startUs);
-        const int64_t wait = nextTick - nowMs(startUs);
+        const int64_t wait = nextTick - stunNowMs(startUs);
         KESP_ASSERT(wait < 10000);
         const int ready = ::poll(watched, count, wait < 0 ? 0 : static_cast<int>(wait));
         if (ready < 0 && errno != EINTR) {

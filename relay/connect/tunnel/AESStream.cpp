@@ -6,12 +6,12 @@
 
 namespace Kesp {
 namespace {
-constexpr const char* kTag = "AESStream";
+constexpr const char* kAESStreamTag = "AESStream";
 }
 
 AESStream::AESStream(IStream* underlying, const uint8_t* key, int keyLength)
     : ICipheredStream(underlying), cipher_(std::make_unique<AESStreamCipher>()) {
-    if (!cipher_->init(key, keyLength, nullptr, 0)) Logger::Warning(kTag, "Failed to initialise the cipher !");
+    if (!cipher_->init(key, keyLength, nullptr, 0)) Logger::Warning(kAESStreamTag, "Failed to initialise the cipher !");
 }
 
 AESStream::~AESStream() {
@@ -24,7 +24,7 @@ int64_t AESStream::writeData(const void* data, int64_t length) {
     resizeTxBuffer(static_cast<size_t>(length) + 15);
     int produced = static_cast<int>(tx_.size());
     if (cipher_->encrypt(static_cast<const uint8_t*>(data), static_cast<int>(length), tx_.data(), &produced) == 0) {
-        Logger::Warning(kTag, "Failed to encrypt !");
+        Logger::Warning(kAESStreamTag, "Failed to encrypt !");
         return -1;
     }
     int64_t done = 0;
@@ -93,7 +93,7 @@ void AESStream::readData(void* data, int64_t length) {
     clientBuffer_ = nullptr;
     clientBufferSz_ = 0;
     if (cipher_->decrypt(rx_.data(), static_cast<int>(received_), out, &plain) == 0) {
-        Logger::Warning(kTag, "Failed to decrypt!");
+        Logger::Warning(kAESStreamTag, "Failed to decrypt!");
         handler->readData(nullptr, kDecryptFailed);
         return;
     }
@@ -101,7 +101,7 @@ void AESStream::readData(void* data, int64_t length) {
 }
 
 int32_t AESStream::close() {
-    Logger::Message(kTag, "Closing stream !");
+    Logger::Message(kAESStreamTag, "Closing stream !");
     const int32_t result = underlying_->close();  // first, as for a cancel
     clientHandler_ = nullptr;
     clientBuffer_ = nullptr;

@@ -13,7 +13,7 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "RelayInitiator";
+constexpr const char* kRelayInitiatorTag = "RelayInitiator";
 constexpr uint8_t kVersion = 1;
 constexpr uint8_t kSessionRequest = 31;
 constexpr uint8_t kSessionAnswer = 32;
@@ -41,15 +41,16 @@ void RelayInitiator::negotiate() {
 void RelayInitiator::readData(void* data, int64_t length) {
     const unsigned long long session = session_;
     if (data == nullptr || length < 0) {
-        Logger::Warning(kTag, "There was a connection error: %d for session #%llu", static_cast<int>(length), session);
+        Logger::Warning(kRelayInitiatorTag, "There was a connection error: %d for session #%llu",
+                        static_cast<int>(length), session);
         return rejectAndDelete();
     }
     if (length == 0) {
-        Logger::Warning(kTag, "There was a connection error: %d for session #%llu", 0, session);
+        Logger::Warning(kRelayInitiatorTag, "There was a connection error: %d for session #%llu", 0, session);
         return rejectAndDelete();
     }
     if (buffer_[0] != kVersion) {
-        Logger::Warning(kTag, "Unknown protocol for session #%llu", session);
+        Logger::Warning(kRelayInitiatorTag, "Unknown protocol for session #%llu", session);
         return rejectAndDelete();
     }
     received_ += static_cast<size_t>(length);
@@ -57,7 +58,8 @@ void RelayInitiator::readData(void* data, int64_t length) {
     if (received_ >= kHeaderSize) {
         const size_t announced = static_cast<size_t>(buffer_[1]) << 8 | buffer_[2];
         if (announced > kBufferSize - kHeaderSize - 1) {
-            Logger::Warning(kTag, "Relay server answer is too long (%zu) for session #%llu", announced, session);
+            Logger::Warning(kRelayInitiatorTag, "Relay server answer is too long (%zu) for session #%llu", announced,
+                            session);
             return rejectAndDelete();
         }
         needed = kHeaderSize + announced;
@@ -67,25 +69,25 @@ void RelayInitiator::readData(void* data, int64_t length) {
         return;
     }
     if (needed < kHeaderSize + 1 || buffer_[3] != kSessionAnswer) {
-        Logger::Warning(kTag, "Unknown protocol for session #%llu", session);
+        Logger::Warning(kRelayInitiatorTag, "Unknown protocol for session #%llu", session);
         return rejectAndDelete();
     }
     uint8_t error = 0;
     TQ_PARAM_DESC table[] = {TQ_PARAM_DESC::u8(tqTag("ERRO"), &error)};
     tqDeserialize reader(buffer_ + 4, static_cast<uint32_t>(needed - 4));
     if (!reader.multiRead(table)) {
-        Logger::Warning(kTag, "Relay server answer is wrongly formatted for session #%llu", session);
+        Logger::Warning(kRelayInitiatorTag, "Relay server answer is wrongly formatted for session #%llu", session);
         return rejectAndDelete();
     }
     switch (error) {
         case 0:
-            Logger::Message(kTag, "Accepting relay session #%llu", session);
+            Logger::Message(kRelayInitiatorTag, "Accepting relay session #%llu", session);
             return acceptAndDelete();
         case 1:
-            Logger::Message(kTag, "There was a general error for session #%llu", session);
+            Logger::Message(kRelayInitiatorTag, "There was a general error for session #%llu", session);
             return rejectAndDelete();
         case 2:
-            Logger::Message(kTag, "There was a timeout for session #%llu", session);
+            Logger::Message(kRelayInitiatorTag, "There was a timeout for session #%llu", session);
             return rejectAndDelete();
         default:
             return rejectAndDelete();

@@ -22,11 +22,11 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "SecureTunnelStartInitiator";
+constexpr const char* kSecureTunnelInitiatorTag = "SecureTunnelStartInitiator";
 constexpr uint8_t kHello = 1;
 constexpr uint8_t kServerReply = 2;
 constexpr uint8_t kStart = 3;
-constexpr uint8_t kVersion = 1;
+constexpr uint8_t kSecureTunnelInitiatorVersion = 1;
 
 }  // namespace
 
@@ -49,11 +49,11 @@ void SecureTunnelInitiator::negotiate() {
         return rejectAndDelete();
     }
     tqSerialize writer(body(), static_cast<uint32_t>(bodyCapacity()));
-    (void)writer.writeAsUint8_t(tqTag("VERS"), kVersion);
+    (void)writer.writeAsUint8_t(tqTag("VERS"), kSecureTunnelInitiatorVersion);
     (void)writer.rawWrite(tqTag("RNDM"), random_, static_cast<int32_t>(kRandomSize));
     (void)writer.rawWrite(tqTag("CERT"), der, derLength);
     if (!writer.isValid() || !writeMessage(kHello, static_cast<size_t>(writer.used()))) {
-        Logger::Message(kTag, "Can't send data, rejecting...");
+        Logger::Message(kSecureTunnelInitiatorTag, "Can't send data, rejecting...");
         return rejectAndDelete();
     }
     readMessage();
@@ -61,7 +61,7 @@ void SecureTunnelInitiator::negotiate() {
 
 bool SecureTunnelInitiator::checkReply(uint8_t code, const uint8_t* body, size_t length, uint8_t* sessionKey) {
     if (code != kServerReply) {
-        Logger::Warning(kTag, "Unexpected server answer code");
+        Logger::Warning(kSecureTunnelInitiatorTag, "Unexpected server answer code");
         return false;
     }
     uint32_t status = 0;
@@ -84,24 +84,24 @@ bool SecureTunnelInitiator::checkReply(uint8_t code, const uint8_t* body, size_t
     };
     tqDeserialize reader(body, static_cast<uint32_t>(length));
     if (!reader.multiRead(table)) {
-        Logger::Warning(kTag, "Can't parse server answer!");
+        Logger::Warning(kSecureTunnelInitiatorTag, "Can't parse server answer!");
         return false;
     }
     if (status != 0) {
-        Logger::Warning(kTag, "Server answered error status! (%d)", static_cast<int>(status));
+        Logger::Warning(kSecureTunnelInitiatorTag, "Server answered error status! (%d)", static_cast<int>(status));
         return false;
     }
     if (rndmSize != kRandomSize || CRYPTO_memcmp(rndm, random_, kRandomSize) != 0) {
-        Logger::Warning(kTag, "Random numbers did not match!");
+        Logger::Warning(kSecureTunnelInitiatorTag, "Random numbers did not match!");
         return false;
     }
     X509Certificate peer;
     if (certSize == 0 || !peer.readFromBuffer(cert, static_cast<int>(certSize))) {
-        Logger::Warning(kTag, "Can't parse peer certificate!");
+        Logger::Warning(kSecureTunnelInitiatorTag, "Can't parse peer certificate!");
         return false;
     }
     if (!peer.isDeliveredBy(OEMConfiguration::getPublicKey())) {
-        Logger::Warning(kTag, "Can't authenticate peer certificate!");
+        Logger::Warning(kSecureTunnelInitiatorTag, "Can't authenticate peer certificate!");
         return false;
     }
     if (expectedDevice_) {
@@ -109,9 +109,9 @@ bool SecureTunnelInitiator::checkReply(uint8_t code, const uint8_t* body, size_t
         std::unique_ptr<GenericID> id;
         const auto* device = peer.getID(id) == 0 ? dynamic_cast<const DeviceID*>(id.get()) : nullptr;
         if (device == nullptr) {
-            Logger::Warning(kTag, "Peer certificate names no device");
+            Logger::Warning(kSecureTunnelInitiatorTag, "Peer certificate names no device");
         } else if (!device->is_equal(*expectedDevice_)) {
-            Logger::Warning(kTag, "Peer certificate names another device!");
+            Logger::Warning(kSecureTunnelInitiatorTag, "Peer certificate names another device!");
             return false;
         }
     }
@@ -119,7 +119,7 @@ bool SecureTunnelInitiator::checkReply(uint8_t code, const uint8_t* body, size_t
     const size_t signedLength = signRecord != nullptr ? static_cast<size_t>(signRecord - body) : 0;
     if (signedLength == 0 || signSize == 0 ||
         !peer.verifySignature(body, static_cast<int>(signedLength), sign, static_cast<int>(signSize))) {
-        Logger::Warning(kTag, "Can't authenticate the setup reply!");
+        Logger::Warning(kSecureTunnelInitiatorTag, "Can't authenticate the setup reply!");
         return false;
     }
     // The key must be the modulus' size before it reaches the cipher, and its clear text exactly 32 bytes.
@@ -131,7 +131,7 @@ bool SecureTunnelInitiator::checkReply(uint8_t code, const uint8_t* body, size_t
         RSACipher().decrypt(*rsa, ckey, static_cast<int>(ckeySize), clear, &clearLength) != RSACipher::kDone ||
         clearLength != static_cast<int>(kSessionKeySize)) {
         OPENSSL_cleanse(clear, sizeof clear);
-        Logger::Warning(kTag, "Could not decipher the session key !");
+        Logger::Warning(kSecureTunnelInitiatorTag, "Could not decipher the session key !");
         return false;
     }
     std::memcpy(sessionKey, clear, kSessionKeySize);
@@ -154,7 +154,7 @@ void SecureTunnelInitiator::readMessageComplete(uint8_t code, const uint8_t* bod
     }
     if (!sent) {
         OPENSSL_cleanse(key, sizeof key);
-        Logger::Warning(kTag, "Can't send encryption start message!");
+        Logger::Warning(kSecureTunnelInitiatorTag, "Can't send encryption start message!");
         return rejectAndDelete();
     }
     AESStream* aes = new AESStream(stream_, key, static_cast<int>(kSessionKeySize));
@@ -163,7 +163,7 @@ void SecureTunnelInitiator::readMessageComplete(uint8_t code, const uint8_t* bod
 }
 
 void SecureTunnelInitiator::readMessageFailed(int error) {
-    Logger::Warning(kTag, "Could not read from server with error: %d !", error);
+    Logger::Warning(kSecureTunnelInitiatorTag, "Could not read from server with error: %d !", error);
     rejectAndDelete();
 }
 

@@ -23,7 +23,7 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "OEMConfiguration";
+constexpr const char* kOEMConfigurationTag = "OEMConfiguration";
 
 // Setting names in the file.
 constexpr const char* kSelfCertificateId = "selfCertificateId";
@@ -405,7 +405,7 @@ bool OEMConfiguration::load() {
     std::string error;
     if (!parse(path, *settings, error)) {
         // Every request retries the load: report each reason once, not on every request.
-        if (error != lastLoadError) Logger::Error(kTag, "Remote access unavailable: %s", error.c_str());
+        if (error != lastLoadError) Logger::Error(kOEMConfigurationTag, "Remote access unavailable: %s", error.c_str());
         lastLoadError = error;
         return false;
     }

@@ -9,7 +9,7 @@
 
 namespace Kesp {
 namespace {
-constexpr const char* kTag = "AESCipher-OpenSSL";
+constexpr const char* kAESCipherTag = "AESCipher-OpenSSL";
 constexpr int kBlock = 16;
 }  // namespace
 
@@ -30,7 +30,7 @@ bool AESCipher::init(const uint8_t* key, int keyLength, const uint8_t* salt, int
     release();
     const int derived = AESKeyDerivation::derive(key, keyLength, salt, saltLength, key_, iv_);
     if (derived != 32) {
-        Logger::Critical(kTag, "Key size is %d bits - should be 256 bits", derived * 8);
+        Logger::Critical(kAESCipherTag, "Key size is %d bits - should be 256 bits", derived * 8);
         return false;
     }
     encryptContext_ = EVP_CIPHER_CTX_new();
@@ -49,17 +49,17 @@ int AESCipher::encrypt(const uint8_t* input, int inputLength, uint8_t* output, i
     if (!input) return *outputLength = inputLength + kBlock;
     KESP_ASSERT(inputLength > 0 && output != nullptr && *outputLength >= inputLength + kBlock);
     if (!encryptContext_ || EVP_EncryptInit_ex(encryptContext_, nullptr, nullptr, key_, iv_) != 1) {
-        Logger::Critical(kTag, "ERROR in EVP_EncryptInit_ex");
+        Logger::Critical(kAESCipherTag, "ERROR in EVP_EncryptInit_ex");
         return 0;
     }
     int produced = 0;
     if (EVP_EncryptUpdate(encryptContext_, output, &produced, input, inputLength) != 1) {
-        Logger::Critical(kTag, "ERROR in EVP_EncryptUpdate");
+        Logger::Critical(kAESCipherTag, "ERROR in EVP_EncryptUpdate");
         return 0;
     }
     int last = 0;
     if (EVP_EncryptFinal_ex(encryptContext_, output + produced, &last) != 1) {
-        Logger::Critical(kTag, "ERROR in EVP_EncryptFinal_ex");
+        Logger::Critical(kAESCipherTag, "ERROR in EVP_EncryptFinal_ex");
         return 0;
     }
     return *outputLength = produced + last;
@@ -70,21 +70,21 @@ int AESCipher::decrypt(const uint8_t* input, int inputLength, uint8_t* output, i
     if (!input) return *outputLength = inputLength;
     KESP_ASSERT(inputLength > 0 && output != nullptr && *outputLength >= inputLength);
     if (!decryptContext_ || EVP_DecryptInit_ex(decryptContext_, nullptr, nullptr, key_, iv_) != 1) {
-        Logger::Critical(kTag, "ERROR in EVP_DecryptInit_ex");
+        Logger::Critical(kAESCipherTag, "ERROR in EVP_DecryptInit_ex");
         return 0;
     }
     if (inputLength % kBlock != 0) {
-        Logger::Critical(kTag, "ERROR in EVP_DecryptFinal_ex");
+        Logger::Critical(kAESCipherTag, "ERROR in EVP_DecryptFinal_ex");
         return 0;
     }
     int produced = 0;
     if (EVP_DecryptUpdate(decryptContext_, output, &produced, input, inputLength) != 1) {
-        Logger::Critical(kTag, "ERROR in EVP_DecryptUpdate");
+        Logger::Critical(kAESCipherTag, "ERROR in EVP_DecryptUpdate");
         return 0;
     }
     int last = 0;
     if (EVP_DecryptFinal_ex(decryptContext_, output + produced, &last) != 1) {
-        Logger::Critical(kTag, "ERROR in EVP_DecryptFinal_ex");
+        Logger::Critical(kAESCipherTag, "ERROR in EVP_DecryptFinal_ex");
         return 0;
     }
     return *outputLength = produced + last;

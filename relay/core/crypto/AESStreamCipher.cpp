@@ -9,8 +9,8 @@
 
 namespace Kesp {
 namespace {
-constexpr const char* kTag = "AESStreamCipher-OpenSSL";
-constexpr int kBlock = 16;
+constexpr const char* kAESStreamCipherTag = "AESStreamCipher-OpenSSL";
+constexpr int kAESStreamCipherBlock = 16;
 }  // namespace
 
 AESStreamCipher::AESStreamCipher() : encryptContext_(EVP_CIPHER_CTX_new()), decryptContext_(EVP_CIPHER_CTX_new()) {}
@@ -27,7 +27,7 @@ bool AESStreamCipher::init(const uint8_t* key, int keyLength, const uint8_t* sal
     unsigned char iv[16];
     const int derived = AESKeyDerivation::derive(key, keyLength, salt, saltLength, aesKey, iv);
     if (derived != 32) {
-        Logger::Critical(kTag, "Key size is %d bits - should be 256 bits", derived * 8);
+        Logger::Critical(kAESStreamCipherTag, "Key size is %d bits - should be 256 bits", derived * 8);
         return false;
     }
     const bool ok = encryptContext_ && decryptContext_ &&
@@ -44,14 +44,14 @@ bool AESStreamCipher::init(const uint8_t* key, int keyLength, const uint8_t* sal
 
 int AESStreamCipher::encrypt(const uint8_t* input, int inputLength, uint8_t* output, int* outputLength) {
     KESP_ASSERT(outputLength != nullptr);
-    if (!input) return *outputLength = inputLength + kBlock - 1;
-    KESP_ASSERT(inputLength > 0 && output != nullptr && *outputLength >= inputLength + kBlock - 1);
+    if (!input) return *outputLength = inputLength + kAESStreamCipherBlock - 1;
+    KESP_ASSERT(inputLength > 0 && output != nullptr && *outputLength >= inputLength + kAESStreamCipherBlock - 1);
     int produced = 0;
     if (!ready_ || EVP_EncryptUpdate(encryptContext_, output, &produced, input, inputLength) != 1) {
-        Logger::Critical(kTag, "ERROR in EVP_EncryptUpdate");
+        Logger::Critical(kAESStreamCipherTag, "ERROR in EVP_EncryptUpdate");
         return 0;
     }
-    encryptHeld_ = (encryptHeld_ + inputLength) % kBlock;
+    encryptHeld_ = (encryptHeld_ + inputLength) % kAESStreamCipherBlock;
     return *outputLength = produced;
 }
 
@@ -60,17 +60,17 @@ int AESStreamCipher::decrypt(const uint8_t* input, int inputLength, uint8_t* out
     if (!input) return *outputLength = inputLength;
     KESP_ASSERT(inputLength > 0 && output != nullptr && *outputLength >= inputLength);
     // Bytes held back from an earlier call can make this output longer than the input.
-    const int coming = (decryptHeld_ + inputLength) / kBlock * kBlock;
+    const int coming = (decryptHeld_ + inputLength) / kAESStreamCipherBlock * kAESStreamCipherBlock;
     if (coming > *outputLength) {
-        Logger::Critical(kTag, "ERROR in EVP_DecryptUpdate");
+        Logger::Critical(kAESStreamCipherTag, "ERROR in EVP_DecryptUpdate");
         return 0;
     }
     int produced = 0;
     if (!ready_ || EVP_DecryptUpdate(decryptContext_, output, &produced, input, inputLength) != 1) {
-        Logger::Critical(kTag, "ERROR in EVP_DecryptUpdate");
+        Logger::Critical(kAESStreamCipherTag, "ERROR in EVP_DecryptUpdate");
         return 0;
     }
-    decryptHeld_ = (decryptHeld_ + inputLength) % kBlock;
+    decryptHeld_ = (decryptHeld_ + inputLength) % kAESStreamCipherBlock;
     return *outputLength = produced;
 }
 

@@ -11,7 +11,7 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "RSACipher";
+constexpr const char* kRSACipherTag = "RSACipher";
 // OAEP with SHA-1 carries at most modulus - 42 bytes.
 constexpr int kOaepOverhead = 41;
 
@@ -54,7 +54,7 @@ int RSACipher::encrypt(const IKey& key, const uint8_t* input, int inputLength, u
     const bool ok = ctx && EVP_PKEY_encrypt(ctx, output, &produced, input ? input : &kEmpty, inputLength) == 1;
     EVP_PKEY_CTX_free(ctx);
     if (!ok) {
-        Logger::Critical(kTag, "encrypt - Error when encrypting buffer (%lu)", ERR_get_error());
+        Logger::Critical(kRSACipherTag, "encrypt - Error when encrypting buffer (%lu)", ERR_get_error());
         ERR_clear_error();
         return kEncryptFailed;
     }
@@ -76,7 +76,7 @@ int RSACipher::decrypt(const IKey& key, const uint8_t* input, int inputLength, u
     const bool ok = ctx && EVP_PKEY_decrypt(ctx, output, &produced, input, inputLength) == 1;
     EVP_PKEY_CTX_free(ctx);
     if (!ok) {
-        Logger::Critical(kTag, "decrypt - Error when decrypting buffer (%lu)", ERR_get_error());
+        Logger::Critical(kRSACipherTag, "decrypt - Error when decrypting buffer (%lu)", ERR_get_error());
         ERR_clear_error();
         return kDecryptFailed;
     }

@@ -17,7 +17,7 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "CryptoToolbox-OpenSSL";
+constexpr const char* kRSAKeyTag = "CryptoToolbox-OpenSSL";
 
 bool hasParameter(EVP_PKEY* key, const char* name) {
     BIGNUM* value = nullptr;
@@ -85,10 +85,10 @@ int RSAKey::readFromBuffer(const uint8_t* der, int length, bool isPrivate) {
         char reason[256];
         ERR_error_string_n(ERR_get_error(), reason, sizeof reason);
         ERR_clear_error();
-        Logger::Warning(kTag,
-                 isPrivate ? "RSAKey::readFromBuffer - cannot read private key from buffer\n %s"
-                           : "RSAKey::readFromBuffer - cannot read public key from buffer\n %s",
-                 reason);
+        Logger::Warning(kRSAKeyTag,
+                        isPrivate ? "RSAKey::readFromBuffer - cannot read private key from buffer\n %s"
+                                  : "RSAKey::readFromBuffer - cannot read public key from buffer\n %s",
+                        reason);
         return 1;
     }
     setRSAStruct(key);
@@ -122,13 +122,13 @@ int RSAKey::serialize(uint8_t* output, int* length) const {
 
 bool RSAKey::toByteBuffer(tqByteBuffer& buffer) const {
     if (!key_) {
-        Logger::Warning(kTag, "toByteBuffer : Cannot serialize an invalid key");
+        Logger::Warning(kRSAKeyTag, "toByteBuffer : Cannot serialize an invalid key");
         return false;
     }
     int length = 0;
     serialize(nullptr, &length);
     if (length <= 0 || !buffer.setSize(length) || serialize(buffer.getPointer(), &length) != 0) {
-        Logger::Warning(kTag, "toByteBuffer: Error serializing rsakey");
+        Logger::Warning(kRSAKeyTag, "toByteBuffer: Error serializing rsakey");
         return false;
     }
     return true;

@@ -6,19 +6,14 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include "relay/core/crypto/OpenSSLErrors.h"
 #include "relay/core/crypto/RSAKey.h"
 #include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "RSAKeyGenerator";
-
-unsigned takeError() {
-    const unsigned long e = ERR_get_error();
-    ERR_clear_error();
-    return static_cast<unsigned>(e);
-}
+constexpr const char* kRSAKeyGeneratorTag = "RSAKeyGenerator";
 
 EVP_PKEY* generate(int bits) {
     EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
@@ -43,13 +38,14 @@ int RSAKeyGenerator::generateKeys(int bits, IKey& publicKey, IKey& privateKey) {
     auto* privateOut = dynamic_cast<RSAKey*>(&privateKey);
     EVP_PKEY* pair = (publicOut && privateOut && bits > 0) ? generate(bits) : nullptr;
     if (!pair) {
-        Logger::Critical(kTag, "RSAKeyGenerator::generateKeys - Couldn't generate key pair (%ul)", takeError());
+        Logger::Critical(kRSAKeyGeneratorTag, "RSAKeyGenerator::generateKeys - Couldn't generate key pair (%ul)",
+                         static_cast<unsigned>(takeOpenSSLError()));
         return 1;
     }
     EVP_PKEY* privateCopy = EVP_PKEY_dup(pair);
     if (!privateCopy) {
-        Logger::Critical(kTag, "RSAKeyGenerator::generateKeys - Couldn't copy the private key (%ul)",
-                 takeError());
+        Logger::Critical(kRSAKeyGeneratorTag, "RSAKeyGenerator::generateKeys - Couldn't copy the private key (%ul)",
+                         static_cast<unsigned>(takeOpenSSLError()));
         EVP_PKEY_free(pair);
         return 1;
     }
@@ -61,7 +57,8 @@ int RSAKeyGenerator::generateKeys(int bits, IKey& publicKey, IKey& privateKey) {
     OPENSSL_free(der);
     EVP_PKEY_free(pair);
     if (!publicCopy) {
-        Logger::Critical(kTag, "RSAKeyGenerator::generateKeys - Couldn't copy the public key (%ul)", takeError());
+        Logger::Critical(kRSAKeyGeneratorTag, "RSAKeyGenerator::generateKeys - Couldn't copy the public key (%ul)",
+                         static_cast<unsigned>(takeOpenSSLError()));
         EVP_PKEY_free(privateCopy);
         return 1;
     }

@@ -1,4 +1,5 @@
 #include "relay/core/crypto/RSASigner.h"
+#include "relay/core/crypto/OpenSSLErrors.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -9,7 +10,7 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "CryptoToolbox-OpenSSL";
+constexpr const char* kRSASignerTag = "CryptoToolbox-OpenSSL";
 
 const EVP_MD* digestFor(int code) {
     switch (code) {
@@ -22,16 +23,10 @@ const EVP_MD* digestFor(int code) {
     }
 }
 
-unsigned long takeError() {
-    const unsigned long e = ERR_get_error();
-    ERR_clear_error();
-    return e;
-}
-
 const RSAKey* usableKey(const IKey& key, const char* operation) {
     const auto* rsa = dynamic_cast<const RSAKey*>(&key);
     if (!rsa || !rsa->isValid()) {
-        Logger::Critical(kTag, "%s - couldn't set RSA key (%ul)", operation, 0u);
+        Logger::Critical(kRSASignerTag, "%s - couldn't set RSA key (%ul)", operation, 0u);
         return nullptr;
     }
     return rsa;
@@ -50,23 +45,23 @@ int RSASigner::sign(const IKey& key, int digest, const uint8_t* data, int length
     }
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     if (!ctx) {
-        Logger::Critical(kTag, "SignData - couldn't allocate private key structure (%ul)",
-                 static_cast<unsigned>(takeError()));
+        Logger::Critical(kRSASignerTag, "SignData - couldn't allocate private key structure (%ul)",
+                         static_cast<unsigned>(takeOpenSSLError()));
         return kKeyFailed;
     }
     int status = kDone;
     size_t produced = static_cast<size_t>(*signatureLength);
     if (EVP_DigestSignInit(ctx, nullptr, digestFor(digest), nullptr, rsa->RSAStruct()) != 1) {
-        Logger::Critical(kTag, "SignData - couldn't init the signing process (%ul)",
-                 static_cast<unsigned>(takeError()));
+        Logger::Critical(kRSASignerTag, "SignData - couldn't init the signing process (%ul)",
+                         static_cast<unsigned>(takeOpenSSLError()));
         status = kFailed;
     } else if (EVP_DigestSignUpdate(ctx, data, length) != 1) {
-        Logger::Critical(kTag, "SignData - couldn't update data to be signed (%ul)",
-                 static_cast<unsigned>(takeError()));
+        Logger::Critical(kRSASignerTag, "SignData - couldn't update data to be signed (%ul)",
+                         static_cast<unsigned>(takeOpenSSLError()));
         status = kFailed;
     } else if (EVP_DigestSignFinal(ctx, signature, &produced) != 1) {
-        Logger::Critical(kTag, "SignData - couldn't finalize signature (%ul)",
-                 static_cast<unsigned>(takeError()));
+        Logger::Critical(kRSASignerTag, "SignData - couldn't finalize signature (%ul)",
+                         static_cast<unsigned>(takeOpenSSLError()));
         status = kFailed;
     } else {
         *signatureLength = static_cast<int>(produced);
@@ -84,28 +79,28 @@ int RSASigner::verifySignature(const IKey& key, int digest, const uint8_t* data,
     if (!data && length != 0) return kFailed;
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     if (!ctx) {
-        Logger::Critical(kTag, "VerifySignature - couldn't allocate private key structure (%ul)",
-                 static_cast<unsigned>(takeError()));
+        Logger::Critical(kRSASignerTag, "VerifySignature - couldn't allocate private key structure (%ul)",
+                         static_cast<unsigned>(takeOpenSSLError()));
         return kKeyFailed;
     }
     static const uint8_t kEmpty = 0;
     int status = kFailed;
     if (EVP_DigestVerifyInit(ctx, nullptr, digestFor(digest), nullptr, rsa->RSAStruct()) != 1) {
-        Logger::Critical(kTag, "VerifySignature - couldn't init the verification process (%ul)",
-                 static_cast<unsigned>(takeError()));
+        Logger::Critical(kRSASignerTag, "VerifySignature - couldn't init the verification process (%ul)",
+                         static_cast<unsigned>(takeOpenSSLError()));
     } else if (EVP_DigestVerifyUpdate(ctx, data ? data : &kEmpty, length) != 1) {
-        Logger::Critical(kTag, "VerifySignature - couldn't update data to be verified (%ul)",
-                 static_cast<unsigned>(takeError()));
+        Logger::Critical(kRSASignerTag, "VerifySignature - couldn't update data to be verified (%ul)",
+                         static_cast<unsigned>(takeOpenSSLError()));
     } else {
         const int r = EVP_DigestVerifyFinal(ctx, signature, static_cast<size_t>(signatureLength));
         if (r == 1) {
             status = kValid;
         } else if (r == 0) {
-            takeError();
+            takeOpenSSLError();
             status = kInvalid;
         } else {
-            Logger::Critical(kTag, "VerifySignature - there was an error verifying the signature (%ul)",
-                     static_cast<unsigned>(takeError()));
+            Logger::Critical(kRSASignerTag, "VerifySignature - there was an error verifying the signature (%ul)",
+                             static_cast<unsigned>(takeOpenSSLError()));
         }
     }
     EVP_MD_CTX_free(ctx);

@@ -1,4 +1,5 @@
 #include "relay/core/crypto/X509Certificate.h"
+#include "relay/core/crypto/OpenSSLErrors.h"
 
 #include <openssl/asn1.h>
 #include <openssl/crypto.h>
@@ -19,13 +20,7 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "CryptoToolbox-OpenSSL";
-
-unsigned long takeError() {
-    const unsigned long e = ERR_get_error();
-    ERR_clear_error();
-    return e;
-}
+constexpr const char* kX509CertificateTag = "CryptoToolbox-OpenSSL";
 
 }  // namespace
 
@@ -63,8 +58,9 @@ bool X509Certificate::readFromBuffer(const uint8_t* der, int length) {
         X509_free(copy);
     }
     if (!read) {
-        takeError();
-        Logger::Warning(kTag, "X509Certificate::readFromBuffer - cannot read certificate from buffer (%d)", length);
+        takeOpenSSLError();
+        Logger::Warning(kX509CertificateTag,
+                        "X509Certificate::readFromBuffer - cannot read certificate from buffer (%d)", length);
         X509_free(certificate_);
         certificate_ = nullptr;
         return false;
@@ -89,13 +85,13 @@ bool X509Certificate::serialize(uint8_t* output, int* length) const {
 
 bool X509Certificate::toByteBuffer(tqByteBuffer& buffer) const {
     if (!certificate_) {
-        Logger::Warning(kTag, "Cannot serialize an invalid certificate");
+        Logger::Warning(kX509CertificateTag, "Cannot serialize an invalid certificate");
         return false;
     }
     int length = 0;
     serialize(nullptr, &length);
     if (length <= 0) {
-        Logger::Warning(kTag, "Cannot serialize  invalid size ");
+        Logger::Warning(kX509CertificateTag, "Cannot serialize  invalid size ");
         return false;
     }
     return buffer.setSize(length) && serialize(buffer.getPointer(), &length);
@@ -107,17 +103,19 @@ bool X509Certificate::fromByteBuffer(const tqByteBuffer& buffer) {
 
 bool X509Certificate::isDeliveredBy(const IKey& issuerKey) const {
     if (!certificate_) {
-        Logger::Critical(kTag, "X509Certificate::isDeliveredBy : invalid cert");
+        Logger::Critical(kX509CertificateTag, "X509Certificate::isDeliveredBy : invalid cert");
         return false;
     }
     const auto* rsa = dynamic_cast<const RSAKey*>(&issuerKey);
     if (!rsa || !rsa->isValid()) {
-        Logger::Warning(kTag, "X509Certificate::isValid - Cannot create EVP_PKEY object");
+        Logger::Warning(kX509CertificateTag, "X509Certificate::isValid - Cannot create EVP_PKEY object");
         return false;
     }
     const int r = X509_verify(certificate_, rsa->RSAStruct());
-    if (r < 0) Logger::Warning(kTag, "X509Certificate::isValid - The certificate is not valid (%lu)", takeError());
-    if (r == 0) takeError();
+    if (r < 0)
+        Logger::Warning(kX509CertificateTag, "X509Certificate::isValid - The certificate is not valid (%lu)",
+                        takeOpenSSLError());
+    if (r == 0) takeOpenSSLError();
     return r == 1;
 }
 
@@ -126,7 +124,8 @@ bool X509Certificate::verifySignature(const uint8_t* data, int length, const uin
     KESP_ASSERT(certificate_ != nullptr);
     RSAKey key;
     if (publicKey(key) != 0) {
-        Logger::Critical(kTag, "X509Certificate::verifySignature - couldn't get public key from certificate");
+        Logger::Critical(kX509CertificateTag,
+                         "X509Certificate::verifySignature - couldn't get public key from certificate");
         return false;
     }
     RSASigner signer;
@@ -137,13 +136,13 @@ int X509Certificate::publicKey(IKey& output) const {
     KESP_ASSERT(certificate_ != nullptr);
     EVP_PKEY* key = X509_get0_pubkey(certificate_);
     if (!key) {
-        takeError();
-        Logger::Critical(kTag, "X509Certificate::publicKey - couldn't get public key from certificate");
+        takeOpenSSLError();
+        Logger::Critical(kX509CertificateTag, "X509Certificate::publicKey - couldn't get public key from certificate");
         return 1;
     }
     auto* rsa = dynamic_cast<RSAKey*>(&output);
     if (!rsa || !EVP_PKEY_is_a(key, "RSA") || EVP_PKEY_up_ref(key) != 1) {
-        Logger::Critical(kTag, "X509Certificate::publicKey - couldn't get RSA key from public key data");
+        Logger::Critical(kX509CertificateTag, "X509Certificate::publicKey - couldn't get RSA key from public key data");
         return 1;
     }
     rsa->setRSAStruct(key);
@@ -155,26 +154,29 @@ int X509Certificate::getID(std::unique_ptr<GenericID>& output) const {
     output.reset();
     X509_NAME* subject = X509_get_subject_name(certificate_);
     if (!subject) {
-        Logger::Critical(kTag, "X509Certificate::getID - couldn't get certificate's SubjectName (%lu)", takeError());
+        Logger::Critical(kX509CertificateTag, "X509Certificate::getID - couldn't get certificate's SubjectName (%lu)",
+                         takeOpenSSLError());
         return 3;
     }
     const int index = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
     X509_NAME_ENTRY* entry = index >= 0 ? X509_NAME_get_entry(subject, index) : nullptr;
     if (!entry) {
-        Logger::Critical(kTag, "X509Certificate::getID - couldn't get CommonName entry (%lu)", takeError());
+        Logger::Critical(kX509CertificateTag, "X509Certificate::getID - couldn't get CommonName entry (%lu)",
+                         takeOpenSSLError());
         return 3;
     }
     unsigned char* utf8 = nullptr;
     const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(entry));
     if (length < 0) {
-        Logger::Critical(kTag, "X509Certificate::getID - couldn't get certificate's SubjectName (%lu)", takeError());
+        Logger::Critical(kX509CertificateTag, "X509Certificate::getID - couldn't get certificate's SubjectName (%lu)",
+                         takeOpenSSLError());
         return 3;
     }
     const std::string commonName(reinterpret_cast<const char*>(utf8), static_cast<size_t>(length));
     OPENSSL_free(utf8);
     output = GenericID_buildFromString(commonName);
     if (!output) {
-        Logger::Critical(kTag, "X509Certificate::getID - couldn't parse CommonName to a valid ID ('%s')",
+        Logger::Critical(kX509CertificateTag, "X509Certificate::getID - couldn't parse CommonName to a valid ID ('%s')",
                          commonName.c_str());
         return 3;
     }
@@ -185,24 +187,24 @@ std::unique_ptr<X509Certificate> X509Certificate::generate(const std::string& co
                                                            const RSAKey& subjectPublicKey,
                                                            const RSAKey& issuerPrivateKey) {
     if (!subjectPublicKey.isValid() || !issuerPrivateKey.isValid()) {
-        Logger::Critical(kTag, "X509Certificate::isValid - Cannot create EVP_PKEY object");
+        Logger::Critical(kX509CertificateTag, "X509Certificate::isValid - Cannot create EVP_PKEY object");
         return nullptr;
     }
     if (subjectPublicKey.isPrivate()) {
-        Logger::Critical(kTag, "publicKey is not public");
+        Logger::Critical(kX509CertificateTag, "publicKey is not public");
         return nullptr;
     }
     if (!issuerPrivateKey.isPrivate()) {
-        Logger::Critical(kTag, "privateKey is  public");
+        Logger::Critical(kX509CertificateTag, "privateKey is  public");
         return nullptr;
     }
     X509* x = X509_new();
     if (!x) {
-        Logger::Critical(kTag, "generate:cannot instantiate x509");
+        Logger::Critical(kX509CertificateTag, "generate:cannot instantiate x509");
         return nullptr;
     }
     auto fail = [&](const char* format) {
-        if (format) Logger::Critical(kTag, format, takeError());
+        if (format) Logger::Critical(kX509CertificateTag, format, takeOpenSSLError());
         X509_free(x);
         return nullptr;
     };
@@ -216,7 +218,7 @@ std::unique_ptr<X509Certificate> X509Certificate::generate(const std::string& co
     if (X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
                                    reinterpret_cast<const unsigned char*>(commonName.c_str()),
                                    static_cast<int>(commonName.size()), -1, 0) != 1) {
-        takeError();
+        takeOpenSSLError();
         return fail(nullptr);
     }
     if (X509_sign(x, issuerPrivateKey.RSAStruct(), EVP_sha256()) <= 0) {

@@ -8,7 +8,7 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "tqWhitelist";
+constexpr const char* kWhitelistDefaultTag = "tqWhitelist";
 
 std::string describe(const GenericID& peer) {
     std::string text;
@@ -20,12 +20,12 @@ std::string describe(const GenericID& peer) {
 
 int WhitelistDefault::isInList(const GenericID& peer, bool& inList) {
     inList = false;
-    Logger::Message(kTag, "%s is not in the whitelist", describe(peer).c_str());
+    Logger::Message(kWhitelistDefaultTag, "%s is not in the whitelist", describe(peer).c_str());
     return kOk;
 }
 
 int WhitelistDefault::getMappingPort(const GenericID& peer, int port, int&) {
-    Logger::Message(kTag, "Refused port %d to %s: not in the whitelist", port, describe(peer).c_str());
+    Logger::Message(kWhitelistDefaultTag, "Refused port %d to %s: not in the whitelist", port, describe(peer).c_str());
     return kRefused;
 }
 

@@ -13,7 +13,7 @@
 namespace Kesp {
 
 namespace {
-constexpr const char* kTag = "MsgPackRpcStream";
+constexpr const char* kMsgPackRpcStreamTag = "MsgPackRpcStream";
 }
 
 /// One read at a time, with its time-out.
@@ -31,7 +31,7 @@ public:
         if (timeoutMs_ == 0) return;
         armed_ = true;
         timer_.expires_after(std::chrono::milliseconds(timeoutMs_));
-        Logger::Message(kTag, "Activating timeout on stream: %u", timeoutMs_);
+        Logger::Message(kMsgPackRpcStreamTag, "Activating timeout on stream: %u", timeoutMs_);
         timer_.async_wait(
             [self = shared_from_this()](const boost::system::error_code& error) { self->expired(error); });
     }
@@ -68,7 +68,7 @@ private:
             handler = waiting_;
             waiting_ = nullptr;
         }
-        Logger::Message(kTag, "Stream timed out!");
+        Logger::Message(kMsgPackRpcStreamTag, "Stream timed out!");
         stream_->cancel();
         handler->readData(nullptr, 0);
     }
@@ -94,7 +94,7 @@ MsgPackRpcStream::MsgPackRpcStream(std::shared_ptr<msgpack::myrpc::stream_tcp_so
 }
 
 MsgPackRpcStream::~MsgPackRpcStream() {
-    Logger::Message(kTag, "Destroying stream !");
+    Logger::Message(kMsgPackRpcStreamTag, "Destroying stream !");
 }
 
 int64_t MsgPackRpcStream::writeData(const void* data, int64_t length) {

@@ -19,7 +19,7 @@ namespace Kesp {
 
 namespace {
 
-constexpr const char* kTag = "MsgPackRpcTcpClient";
+constexpr const char* kMsgPackRpcTcpClientTag = "MsgPackRpcTcpClient";
 constexpr int kStatusWaiting = 0;
 constexpr int kStatusFailed = 1;
 constexpr int kStatusAccepted = 2;
@@ -87,7 +87,7 @@ bool MsgPackRpcTcpClient::open(uint32_t timeoutMs) {
         ioThread_ = std::thread([io = io_] { io->run(); });
     } catch (const std::exception& e) {
         if (locked) openCond_.unlock();
-        Logger::Warning(kTag, "Cannot open %s:%s: %s", host_.c_str(), service_.c_str(), e.what());
+        Logger::Warning(kMsgPackRpcTcpClientTag, "Cannot open %s:%s: %s", host_.c_str(), service_.c_str(), e.what());
         return false;
     }
     while (openStatus_ == kStatusWaiting) openCond_.wait();
@@ -112,7 +112,7 @@ void MsgPackRpcTcpClient::streamAccepted(RpcStream* stream) {
         holder_->set_session(session);
         session->start();
     } catch (const std::exception& e) {
-        Logger::Warning(kTag, "Cannot start the session: %s", e.what());
+        Logger::Warning(kMsgPackRpcTcpClientTag, "Cannot start the session: %s", e.what());
         status = kStatusFailed;
     }
     delete stream;
@@ -182,17 +182,17 @@ int MsgPackRpcTcpClient::handleAuthenticate(const ICertificate& certificate, con
     std::vector<uint8_t> der;
     const auto* x509 = dynamic_cast<const X509Certificate*>(&certificate);
     if (x509 != nullptr && !x509->isValid()) {
-        Logger::Warning(kTag, "Can not serialize the certificate !");
+        Logger::Warning(kMsgPackRpcTcpClientTag, "Can not serialize the certificate !");
         return -1;
     }
     (void)certificate.serialize(nullptr, &certLength);  // asks for the length
     if (certLength <= 0) {
-        Logger::Warning(kTag, "Can not serialize the certificate !");
+        Logger::Warning(kMsgPackRpcTcpClientTag, "Can not serialize the certificate !");
         return -1;
     }
     der.resize(static_cast<size_t>(certLength));
     if (!certificate.serialize(der.data(), &certLength)) {
-        Logger::Warning(kTag, "Can not serialize the certificate !");
+        Logger::Warning(kMsgPackRpcTcpClientTag, "Can not serialize the certificate !");
         return -1;
     }
     der.resize(static_cast<size_t>(certLength));
@@ -202,13 +202,13 @@ int MsgPackRpcTcpClient::handleAuthenticate(const ICertificate& certificate, con
     int signatureLength = 0;
     (void)signer.sign(key, kDigestSHA1, tokenData, static_cast<int>(tokenSize), nullptr, &signatureLength);
     if (signatureLength <= 0) {
-        Logger::Warning(kTag, "Can not sign token !");
+        Logger::Warning(kMsgPackRpcTcpClientTag, "Can not sign token !");
         return -1;
     }
     std::vector<uint8_t> signature(static_cast<size_t>(signatureLength));
     if (signer.sign(key, kDigestSHA1, tokenData, static_cast<int>(tokenSize), signature.data(), &signatureLength) !=
         RSASigner::kDone) {
-        Logger::Warning(kTag, "Can not sign token !");
+        Logger::Warning(kMsgPackRpcTcpClientTag, "Can not sign token !");
         return -1;
     }
     signature.resize(static_cast<size_t>(signatureLength));

@@ -7,7 +7,7 @@
 namespace Kesp {
 
 namespace {
-constexpr const char* kTag = "DummyInitiator";
+constexpr const char* kRpcInitiatorTag = "DummyInitiator";
 constexpr uint8_t kVersionWord[4] = {0, 0, 0, DummyInitiator::kVersion};
 }  // namespace
 
@@ -22,9 +22,9 @@ void RpcInitiator::rejected() {
 }
 
 void DummyInitiator::negotiate() {
-    Logger::Message(kTag, "Negotiating V1 !");
+    Logger::Message(kRpcInitiatorTag, "Negotiating V1 !");
     if (stream()->writeData(kVersionWord, sizeof kVersionWord) != static_cast<int64_t>(sizeof kVersionWord)) {
-        Logger::Warning(kTag, "An error occurred !");
+        Logger::Warning(kRpcInitiatorTag, "An error occurred !");
         rejected();
         return;
     }
@@ -33,22 +33,23 @@ void DummyInitiator::negotiate() {
 
 void DummyInitiator::readData(void* data, int64_t length) {
     if (data == nullptr || length <= 0) {
-        Logger::Warning(kTag, "An error occurred !");
+        Logger::Warning(kRpcInitiatorTag, "An error occurred !");
         rejected();
         return;
     }
     // The answer may come in pieces: read on until all four bytes are here.
     received_ += length;
     if (received_ < static_cast<int64_t>(sizeof version_)) {
-        Logger::Debug(kTag, "Version answer incomplete: %lld of 4 bytes", static_cast<long long>(received_));
+        Logger::Debug(kRpcInitiatorTag, "Version answer incomplete: %lld of 4 bytes",
+                      static_cast<long long>(received_));
         stream()->asyncReadData(version_ + received_, static_cast<int64_t>(sizeof version_) - received_, this);
         return;
     }
     if (std::memcmp(version_, kVersionWord, sizeof version_) == 0) {
-        Logger::Message(kTag, "Version numbers match !");
+        Logger::Message(kRpcInitiatorTag, "Version numbers match !");
         accepted();
     } else {
-        Logger::Warning(kTag, "Version numbers do NOT match !");
+        Logger::Warning(kRpcInitiatorTag, "Version numbers do NOT match !");
         rejected();
     }
 }

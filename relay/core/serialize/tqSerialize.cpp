@@ -9,8 +9,8 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "TLV";
-constexpr size_t kTagBytes = 4;
+constexpr const char* kSerializeTlvTag = "TLV";
+constexpr size_t kSerializeTagBytes = 4;
 constexpr size_t kListHeaderBytes = 7;  // tag + fixed 3-byte length
 
 size_t lengthBytes(uint32_t length) {
@@ -23,7 +23,7 @@ tqSerialize::tqSerialize(uint8_t* buffer, uint32_t capacity)
     : start_(buffer), end_(buffer ? buffer + capacity : buffer), cursor_(buffer) {}
 
 void tqSerialize::fail(uint32_t tag) {
-    Logger::Warning(kTag, "Trying to exceed buffer for tag=%x\n", tag);
+    Logger::Warning(kSerializeTlvTag, "Trying to exceed buffer for tag=%x\n", tag);
     valid_ = false;
 }
 
@@ -35,23 +35,23 @@ bool tqSerialize::rawWrite(uint32_t tag, const void* bytes, int32_t length) {
     }
     const auto n = static_cast<uint32_t>(length);
     if (n > kTlvMaxValueLength) {
-        Logger::Warning(kTag, "Size does not fit on 3 bytes\n");
+        Logger::Warning(kSerializeTlvTag, "Size does not fit on 3 bytes\n");
         valid_ = false;
         return false;
     }
     const size_t k = lengthBytes(n);
-    if (static_cast<size_t>(end_ - cursor_) < kTagBytes + k + n) {
+    if (static_cast<size_t>(end_ - cursor_) < kSerializeTagBytes + k + n) {
         fail(tag);
         return false;
     }
-    Buffer out(cursor_, kTagBytes + k + n);
+    Buffer out(cursor_, kSerializeTagBytes + k + n);
     out.write32(0, tag);
     for (size_t i = 0; i < k; ++i) {
         const auto group = static_cast<uint8_t>((n >> (7 * (k - 1 - i))) & 0x7F);
-        out.write8(kTagBytes + i, i + 1 < k ? static_cast<uint8_t>(0x80 | group) : group);
+        out.write8(kSerializeTagBytes + i, i + 1 < k ? static_cast<uint8_t>(0x80 | group) : group);
     }
-    if (n > 0) memcpy(cursor_ + kTagBytes + k, bytes, n);
-    cursor_ += kTagBytes + k + n;
+    if (n > 0) memcpy(cursor_ + kSerializeTagBytes + k, bytes, n);
+    cursor_ += kSerializeTagBytes + k + n;
     return true;
 }
 
@@ -113,7 +113,7 @@ bool tqSerialize::writeAsListOfItems(uint32_t tag, uint32_t itemTag, tqSerialize
 
     const auto m = static_cast<uint32_t>(cursor_ - content);
     if (m > kTlvMaxValueLength) {
-        Logger::Warning(kTag, "Size does not fit on 3 bytes\n");
+        Logger::Warning(kSerializeTlvTag, "Size does not fit on 3 bytes\n");
         valid_ = false;
     }
     header.write8(4, static_cast<uint8_t>(0x80 | ((m >> 14) & 0x7F)));

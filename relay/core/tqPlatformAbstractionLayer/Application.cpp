@@ -17,7 +17,7 @@
 namespace Kesp {
 
 namespace {
-constexpr const char* kTag = "PAL";
+constexpr const char* kApplicationTag = "PAL";
 std::atomic<Application*> _Instance{nullptr};
 }  // namespace
 
@@ -64,7 +64,7 @@ Thread* Application::CurrentThread() {
 Thread* Application::MainApplicationThread() {
     Application* app = _Instance.load();
     if (app == nullptr) {
-        Logger::Warning(kTag, "The Application was not instantiated !");
+        Logger::Warning(kApplicationTag, "The Application was not instantiated !");
         return nullptr;
     }
     return app->mainThread_;
@@ -80,7 +80,7 @@ std::vector<std::string> Application::Arguments() {
 void Application::ProcessEvents(bool mayBlock) {
     Thread* thread = CurrentThread();
     if (thread == nullptr) {
-        Logger::Warning(kTag, "Trying to process events from an unregistered thread !");
+        Logger::Warning(kApplicationTag, "Trying to process events from an unregistered thread !");
         TimerSleep(1);
         return;
     }
@@ -90,7 +90,7 @@ void Application::ProcessEvents(bool mayBlock) {
 void Application::PostEvent(Object* object, Event* event) {
     Thread* thread = object != nullptr ? object->thread() : nullptr;
     if (thread == nullptr) {
-        Logger::Error(kTag, "Impossible to post event to an object without a thread affinity !");
+        Logger::Error(kApplicationTag, "Impossible to post event to an object without a thread affinity !");
         event->destroy();
         return;
     }

@@ -15,7 +15,7 @@
 namespace Kesp {
 
 namespace {
-constexpr const char* kTag = "ASyncTcpServer";
+constexpr const char* kAsyncTcpServerTag = "ASyncTcpServer";
 
 // Failures that say nothing about the next accept: a client that left
 // before it was taken, or a readiness another taker consumed.
@@ -39,8 +39,9 @@ AsyncTcpServer::AsyncTcpServer(int family) : TcpServer(family) {
 }
 
 AsyncTcpServer::~AsyncTcpServer() {
-    Logger::Debug(kTag, "Server %p (token=%p) is being deleted", static_cast<void*>(this), static_cast<void*>(_token));
-    Logger::Debug(kTag, "Server %p (token=%p) is being preDestroy", static_cast<void*>(this),
+    Logger::Debug(kAsyncTcpServerTag, "Server %p (token=%p) is being deleted", static_cast<void*>(this),
+                  static_cast<void*>(_token));
+    Logger::Debug(kAsyncTcpServerTag, "Server %p (token=%p) is being preDestroy", static_cast<void*>(this),
                   static_cast<void*>(_token));
     {
         MutexLocker lock(impl_->mutex);
@@ -64,7 +65,8 @@ void AsyncTcpServer::freeData(EventSource* source) {
 void AsyncTcpServer::asyncAccept(Thread* thread) {
     KESP_ASSERT(thread);
     KESP_ASSERT(_token != NULL);
-    Logger::Debug(kTag, "Server %p alive, waiting for connection on fd=%d, data ptr %p, src %p, thread %p",
+    Logger::Debug(kAsyncTcpServerTag,
+                  "Server %p alive, waiting for connection on fd=%d, data ptr %p, src %p, thread %p",
                   static_cast<void*>(this), fd_, static_cast<void*>(impl_), static_cast<void*>(_token),
                   static_cast<void*>(thread));
     MutexLocker lock(impl_->mutex);
@@ -107,7 +109,7 @@ bool AsyncTcpServer::prepare(EventSource* source, int32_t* timeout) {
 bool AsyncTcpServer::check(EventSource* source) {
     auto* sourceData = static_cast<AsyncTcpServerImpl*>(source->userData());
     if (sourceData == nullptr || (sourceData->pollfd.revents & POLLIN) == 0) return false;
-    Logger::Debug(kTag, "Server %p has data to read on fd=%d", static_cast<void*>(sourceData->parent),
+    Logger::Debug(kAsyncTcpServerTag, "Server %p has data to read on fd=%d", static_cast<void*>(sourceData->parent),
                   sourceData->pollfd.fd);
     return true;
 }
@@ -119,11 +121,11 @@ bool AsyncTcpServer::dispatch(EventSource* source, void* userData) {
     AsyncTcpServer* parent = sourceData->parent;
     if (parent == nullptr || !sourceData->armed) return true;
     if (sourceData->pollfd.events != POLLIN) {
-        Logger::Debug(kTag, "Server %p dispatch1 _events_ 0x%x corrupted!", static_cast<void*>(parent),
+        Logger::Debug(kAsyncTcpServerTag, "Server %p dispatch1 _events_ 0x%x corrupted!", static_cast<void*>(parent),
                       static_cast<unsigned>(sourceData->pollfd.events));
     }
     if ((sourceData->pollfd.revents & 0xFFFF) >= 512) {
-        Logger::Debug(kTag, "Server %p dispatch2 _revents_ 0x%x corrupted!", static_cast<void*>(parent),
+        Logger::Debug(kAsyncTcpServerTag, "Server %p dispatch2 _revents_ 0x%x corrupted!", static_cast<void*>(parent),
                       static_cast<unsigned>(sourceData->pollfd.revents));
     }
     TcpStream* stream = parent->acceptStream();
@@ -134,16 +136,17 @@ bool AsyncTcpServer::dispatch(EventSource* source, void* userData) {
         sourceData->backoffMs =
             sourceData->backoffMs == 0 ? kFirstBackoffMs : std::min(kMaxBackoffMs, sourceData->backoffMs * 2);
         sourceData->resumeAtUs = monotonicMicroseconds() + int64_t(sourceData->backoffMs) * 1000;
-        Logger::Error(kTag, "server %p acceptStream() gave null result, errno=%d, events=0x%x Recvd=0x%x",
+        Logger::Error(kAsyncTcpServerTag, "server %p acceptStream() gave null result, errno=%d, events=0x%x Recvd=0x%x",
                       static_cast<void*>(parent), error, static_cast<unsigned>(sourceData->pollfd.events),
                       static_cast<unsigned>(sourceData->pollfd.revents));
-        Logger::Error(kTag, "  retrying in %d ms", sourceData->backoffMs);
+        Logger::Error(kAsyncTcpServerTag, "  retrying in %d ms", sourceData->backoffMs);
         return true;
     }
     sourceData->failures = 0;
     sourceData->backoffMs = 0;
-    Logger::Debug(kTag, "Server %p accepted OK on fd=%d Inst , data ptr %p, src %p", static_cast<void*>(parent),
-                  sourceData->pollfd.fd, static_cast<void*>(sourceData), static_cast<void*>(source));
+    Logger::Debug(kAsyncTcpServerTag, "Server %p accepted OK on fd=%d Inst , data ptr %p, src %p",
+                  static_cast<void*>(parent), sourceData->pollfd.fd, static_cast<void*>(sourceData),
+                  static_cast<void*>(source));
     EventLoop* loop = source->registeredWithLoop();
     if (loop != nullptr) loop->detachEventSource(source);
     sourceData->armed = false;

@@ -16,7 +16,7 @@
 namespace Kesp {
 
 namespace {
-constexpr const char* kTag = "EventLoop";
+constexpr const char* kEventLoopTag = "EventLoop";
 // How long an iteration with nothing to poll waits when it may not block, or
 // when there is no wake-up pipe to block on (it also returns on a wake-up).
 constexpr int kIdleWaitMilliseconds = 1;
@@ -62,7 +62,7 @@ EventLoop::~EventLoop() {
 void EventLoop::setupForWakeup() {
     int fds[2];
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-        Logger::Error(kTag, "cannot create the wake-up pipe (errno %d); the loop will poll every %d ms", errno,
+        Logger::Error(kEventLoopTag, "cannot create the wake-up pipe (errno %d); the loop will poll every %d ms", errno,
                       kIdleWaitMilliseconds);
         return;
     }
@@ -125,7 +125,7 @@ void EventLoop::detachPollEntryDontLock(pollfd* record) {
 
 void EventLoop::detachEventSourceDontLock(EventSource* source) {
     if (source->registeredWithLoop() == nullptr) {
-        Logger::Warning(kTag, "trying to detach something that is not attached at all...");
+        Logger::Warning(kEventLoopTag, "trying to detach something that is not attached at all...");
         return;
     }
     KESP_ASSERT(source->registeredWithLoop() == this);

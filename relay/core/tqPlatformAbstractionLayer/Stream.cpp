@@ -18,7 +18,7 @@
 namespace Kesp {
 
 namespace {
-constexpr const char* kTag = "Stream";
+constexpr const char* kStreamTag = "Stream";
 // Readable, error, hang-up, invalid.
 constexpr uint16_t kChannelEvents = POLLIN | POLLERR | POLLHUP | POLLNVAL;
 
@@ -69,7 +69,7 @@ void Stream::createChannel(int fd) {
 
 int64_t Stream::writeData(const void* data, int64_t length) {
     if (!_attached.load() || closed_.load()) {
-        Logger::Warning(kTag, "unable to write data to recently detached stream %p", static_cast<void*>(this));
+        Logger::Warning(kStreamTag, "unable to write data to recently detached stream %p", static_cast<void*>(this));
         return -1;
     }
     if (length < 0) return -1;
@@ -81,7 +81,7 @@ int64_t Stream::writeData(const void* data, int64_t length) {
 
 int64_t Stream::writeVector(const iovec* pieces, int count) {
     if (!_attached.load() || closed_.load()) {
-        Logger::Warning(kTag, "unable to write data to recently detached stream %p", static_cast<void*>(this));
+        Logger::Warning(kStreamTag, "unable to write data to recently detached stream %p", static_cast<void*>(this));
         return -1;
     }
     if (count < 0) return -1;
@@ -104,11 +104,11 @@ void Stream::asyncReadData(void* buffer, int64_t size, IStreamReadHandler* handl
         return;
     }
     if (closed_.load()) {
-        Logger::Warning(kTag, "read requested on closed stream %p", static_cast<void*>(this));
+        Logger::Warning(kStreamTag, "read requested on closed stream %p", static_cast<void*>(this));
         return;
     }
     if (handler_ != nullptr) {
-        Logger::Warning(kTag, "overwriting existing read handler %p with %p, in stream %p",
+        Logger::Warning(kStreamTag, "overwriting existing read handler %p with %p, in stream %p",
                         static_cast<void*>(handler_), static_cast<void*>(handler), static_cast<void*>(this));
     }
     if (!channelInLoop()) {
@@ -117,7 +117,7 @@ void Stream::asyncReadData(void* buffer, int64_t size, IStreamReadHandler* handl
             attachChannel(thread_);
             _attached.store(true);
         } else {
-            Logger::Warning(kTag, "Cannot rearm");
+            Logger::Warning(kStreamTag, "Cannot rearm");
         }
     }
     handler_ = handler;
@@ -152,12 +152,12 @@ void Stream::attachToThread(Thread* thread) {
 bool Stream::channelCallback(IOChannelSource* source, uint16_t condition, void* userData) {
     auto* stream = static_cast<Stream*>(userData);
     if (stream == nullptr) {
-        Logger::Debug(kTag, "Stream called,  no payload data => corrupted");
+        Logger::Debug(kStreamTag, "Stream called,  no payload data => corrupted");
         return false;
     }
     if (stream->handler_ == nullptr) {
         // Idle: the loop drops the channel; the next read attaches it again.
-        Logger::Debug(kTag, "Stream %p called, but No handler for data!!!", static_cast<void*>(stream));
+        Logger::Debug(kStreamTag, "Stream %p called, but No handler for data!!!", static_cast<void*>(stream));
         return false;
     }
     if ((condition & POLLIN) != 0) {
@@ -169,29 +169,30 @@ bool Stream::channelCallback(IOChannelSource* source, uint16_t condition, void* 
         const ssize_t n = readNow(source->fd(), buffer, static_cast<size_t>(size));
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Nothing was delivered: the read stays pending for the next readiness.
-            Logger::Error(kTag, "EAGAIN: No data available :( !");
+            Logger::Error(kStreamTag, "EAGAIN: No data available :( !");
             stream->handler_ = handler;
             return true;
         }
         if (n < 0) {
             const int e = errno;
-            Logger::Debug(kTag, "Sending Error from read %d to handler: %p", e, static_cast<void*>(handler));
+            Logger::Debug(kStreamTag, "Sending Error from read %d to handler: %p", e, static_cast<void*>(handler));
             handler->readData(nullptr, -static_cast<int64_t>(e));
         } else {
             handler->readData(n > 0 ? buffer : nullptr, static_cast<int64_t>(n));
         }
         if (source->userData() == nullptr) {
-            Logger::Warning(kTag, "Stream %p is DEAD data, channel (%p) will die.", userData,
+            Logger::Warning(kStreamTag, "Stream %p is DEAD data, channel (%p) will die.", userData,
                             static_cast<void*>(source));
             return true;
         }
         if (stream->handler_ == nullptr) {
-            Logger::Warning(kTag, "Stream %p has null handler after read. Probably closed. channel (%p) will die.",
-                            userData, static_cast<void*>(source));
+            Logger::Warning(kStreamTag,
+                            "Stream %p has null handler after read. Probably closed. channel (%p) will die.", userData,
+                            static_cast<void*>(source));
             return true;
         }
         if (stream->handler_ != handler) {
-            Logger::Warning(kTag, "Stream %p Handler changed itself! Old: %p, new is %p\n", userData,
+            Logger::Warning(kStreamTag, "Stream %p Handler changed itself! Old: %p, new is %p\n", userData,
                             static_cast<void*>(handler), static_cast<void*>(stream->handler_));
         }
         // With data still readable, the next read reports what follows it
@@ -201,13 +202,13 @@ bool Stream::channelCallback(IOChannelSource* source, uint16_t condition, void* 
     IStreamReadHandler* handler = stream->handler_;
     stream->handler_ = nullptr;
     if ((condition & POLLHUP) != 0) {
-        Logger::Warning(kTag, "Error, Poll result 'POLLHUP' indicates connection was closed.");
+        Logger::Warning(kStreamTag, "Error, Poll result 'POLLHUP' indicates connection was closed.");
         handler->readData(nullptr, 0);
     } else if ((condition & POLLERR) != 0) {
-        Logger::Warning(kTag, "Unknown error! Poll result POLLERR.");
+        Logger::Warning(kStreamTag, "Unknown error! Poll result POLLERR.");
         handler->readData(nullptr, -1);
     } else if ((condition & POLLNVAL) != 0) {
-        Logger::Warning(kTag, "Error, Invalid! Poll result POLLNVAL");
+        Logger::Warning(kStreamTag, "Error, Invalid! Poll result POLLNVAL");
         handler->readData(nullptr, -3);
     }
     return true;

@@ -12,7 +12,7 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "DeviceList";
+constexpr const char* kDeviceListTag = "DeviceList";
 constexpr uint32_t kList = tqTag("LIST");
 constexpr uint32_t kItem = tqTag("ITEM");
 constexpr uint32_t kDeviceId = tqTag("DVID");
@@ -43,8 +43,8 @@ bool DeviceList::saveToBinary(const std::vector<tqDeviceItem>& items, tqByteBuff
             failed = "cannot write deviceCommercialName";
         }
         if (failed) {
-            Logger::Warning(kTag, "%s", failed);
-            Logger::Warning(kTag, "cannot serialize #");
+            Logger::Warning(kDeviceListTag, "%s", failed);
+            Logger::Warning(kDeviceListTag, "cannot serialize #");
             return false;
         }
         plainSize += static_cast<size_t>(writer->used()) + 10;
@@ -58,15 +58,15 @@ bool DeviceList::saveToBinary(const std::vector<tqDeviceItem>& items, tqByteBuff
     if (!plain.setSize(static_cast<int>(std::max(kMinimumBuffer, plainSize)))) return false;
     tqSerialize writer(plain.getPointer(), static_cast<uint32_t>(plain.size()));
     if (!writer.writeAsListOfItems(kList, kItem, list.data())) {
-        Logger::Warning(kTag, "cannot merge items #");
+        Logger::Warning(kDeviceListTag, "cannot merge items #");
         return false;
     }
     if (!writer.isValid()) {
-        Logger::Warning(kTag, "invalid output");
+        Logger::Warning(kDeviceListTag, "invalid output");
         return false;
     }
     if (!plain.setSize(writer.used()) || !tqUcBlockCipher(plain, out, key)) {
-        Logger::Warning(kTag, "cannot cipher");
+        Logger::Warning(kDeviceListTag, "cannot cipher");
         return false;
     }
     return true;
@@ -79,7 +79,7 @@ bool DeviceList::loadFromBinary(std::vector<tqDeviceItem>& items, const tqByteBu
     }
     tqDynaByteBuffer plain;
     if (!tqUcBlockDecipher(blob, plain, key)) {
-        Logger::Warning(kTag, "cannot decipher");
+        Logger::Warning(kDeviceListTag, "cannot decipher");
         return false;
     }
     const uint8_t* listValue = nullptr;
@@ -87,13 +87,13 @@ bool DeviceList::loadFromBinary(std::vector<tqDeviceItem>& items, const tqByteBu
     TQ_PARAM_DESC outer[] = {TQ_PARAM_DESC::pointer(kList, &listValue, &listLength)};
     tqDeserialize reader(plain.getPointer(), static_cast<uint32_t>(plain.size()));
     if (!reader.multiRead(outer)) {
-        Logger::Warning(kTag, "cannot deserialize");
+        Logger::Warning(kDeviceListTag, "cannot deserialize");
         return false;
     }
     std::vector<TQ_CHUNK> records;
     tqDeserialize listReader(listValue, listLength);
     if (!listReader.split(records)) {
-        Logger::Warning(kTag, "cannot split items");
+        Logger::Warning(kDeviceListTag, "cannot split items");
         return false;
     }
 
@@ -108,12 +108,13 @@ bool DeviceList::loadFromBinary(std::vector<tqDeviceItem>& items, const tqByteBu
         int read = 0;
         tqDeserialize itemReader(records[index].value, records[index].length);
         if (!itemReader.multiReadOptional(fields, read)) {
-            Logger::Warning(kTag, "Item deserialization failed");
+            Logger::Warning(kDeviceListTag, "Item deserialization failed");
             return false;
         }
         for (int field = 0; field < 3; ++field) {
             if (!fields[field].found) {
-                Logger::Warning(kTag, "One of the fields was not found %d/%d", field, static_cast<int>(index));
+                Logger::Warning(kDeviceListTag, "One of the fields was not found %d/%d", field,
+                                static_cast<int>(index));
                 return false;
             }
         }

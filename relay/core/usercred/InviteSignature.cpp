@@ -10,7 +10,7 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "InviteSignature";
+constexpr const char* kInviteSignatureTag = "InviteSignature";
 
 std::string message(const char* textA, const char* textB) {
     std::string m(textB ? textB : "");
@@ -31,7 +31,7 @@ bool tqUCCreateInviteSignature(const char* textA, const char* textB, const RSAKe
                     signature.setSize(length);
     if (!ok) {
         (void)signature.setSize(0);
-        Logger::Warning(kTag, "Cannot create invite signature");
+        Logger::Warning(kInviteSignatureTag, "Cannot create invite signature");
         return false;
     }
     return true;
@@ -45,7 +45,7 @@ bool tqUCVerifyInviteSignature(const char* textA, const char* textB, const RSAKe
                     signer.verifySignature(publicKey, kInviteSignatureDigest,
                                            reinterpret_cast<const uint8_t*>(m.data()), static_cast<int>(m.size()),
                                            signature.getPointer(), signature.size()) == RSASigner::kValid;
-    if (!ok) Logger::Warning(kTag, "Cannot verify invite signature");
+    if (!ok) Logger::Warning(kInviteSignatureTag, "Cannot verify invite signature");
     return ok;
 }
 

@@ -8,7 +8,7 @@
 
 namespace Kesp {
 namespace {
-constexpr const char* kTag = "xx";
+constexpr const char* kUCReadMessageTag = "xx";
 uint32_t roundUp16(uint32_t n) {
     return (n + 15) / 16 * 16;
 }
@@ -59,10 +59,10 @@ void UC_readMessage::readData(void* data, int64_t length) {
                 handBody(k);
                 break;
             case kIdle:
-                Logger::Warning(kTag, "Unwanted data, ignored\n");
+                Logger::Warning(kUCReadMessageTag, "Unwanted data, ignored\n");
                 break;
             case kComplete:
-                Logger::Warning(kTag, "extra data received, ignored\n");
+                Logger::Warning(kUCReadMessageTag, "extra data received, ignored\n");
                 break;
         }
     }
@@ -70,8 +70,8 @@ void UC_readMessage::readData(void* data, int64_t length) {
 
 void UC_readMessage::handHeader(uint32_t k) {
     if (k > kHeaderSize - received_) {
-        Logger::Warning(kTag, "Too much incoming data in header (%d vs %d, index=%d) xx \n", static_cast<int>(k),
-                        static_cast<int>(kHeaderSize - received_), static_cast<int>(received_));
+        Logger::Warning(kUCReadMessageTag, "Too much incoming data in header (%d vs %d, index=%d) xx \n",
+                        static_cast<int>(k), static_cast<int>(kHeaderSize - received_), static_cast<int>(received_));
         return disconnect();
     }
     received_ += k;
@@ -82,12 +82,12 @@ void UC_readMessage::handHeader(uint32_t k) {
     }
     const uint8_t* h = buffer_.data() + messageStart_;
     if (h[0] != 0x47) {
-        Logger::Warning(kTag, "Bad header\n");
+        Logger::Warning(kUCReadMessageTag, "Bad header\n");
         return disconnect();
     }
     bodyLength_ = static_cast<uint32_t>(h[1]) << 16 | static_cast<uint32_t>(h[2]) << 8 | h[3];
     if (bodyLength_ > kMaxBodyLength) {
-        Logger::Warning(kTag, "Message too long\n");
+        Logger::Warning(kUCReadMessageTag, "Message too long\n");
         return disconnect();
     }
     received_ = 0;
@@ -103,8 +103,8 @@ void UC_readMessage::handHeader(uint32_t k) {
 void UC_readMessage::handBody(uint32_t k) {
     received_ += k;
     if (received_ > bodyLength_) {
-        Logger::Warning(kTag, "Too much incoming data in body (got %d, expected %d)\n", static_cast<int>(received_),
-                        static_cast<int>(bodyLength_));
+        Logger::Warning(kUCReadMessageTag, "Too much incoming data in body (got %d, expected %d)\n",
+                        static_cast<int>(received_), static_cast<int>(bodyLength_));
         return disconnect();
     }
     if (received_ < bodyLength_) {

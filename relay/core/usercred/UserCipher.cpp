@@ -11,22 +11,22 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "UCutils";
+constexpr const char* kUserCipherTag = "UCutils";
 constexpr int kBlockSlack = 16;
 
 bool generateKey(const char* password, const tqByteBuffer& salt, tqByteBuffer& key) {
     const size_t n = password ? strlen(password) : 0;
     if (n < static_cast<size_t>(kMinPasswordLength) || n > static_cast<size_t>(kMaxPasswordLength)) {
-        Logger::Warning(kTag, "passphrase has a weird size\n");
+        Logger::Warning(kUserCipherTag, "passphrase has a weird size\n");
         return false;
     }
     if (salt.size() <= 0 || !salt.getPointer() || !key.setSize(kUserKeyLength)) {
-        Logger::Warning(kTag, "pkcs failed\n");
+        Logger::Warning(kUserCipherTag, "pkcs failed\n");
         return false;
     }
     if (!pkcs5(password, static_cast<int>(n), salt.getPointer(), salt.size(), kUserKeyIterations, kUserKeyLength,
                key.getPointer())) {
-        Logger::Warning(kTag, "pkcs failed\n");
+        Logger::Warning(kUserCipherTag, "pkcs failed\n");
         return false;
     }
     return true;
@@ -35,17 +35,17 @@ bool generateKey(const char* password, const tqByteBuffer& salt, tqByteBuffer& k
 bool runBlock(const tqByteBuffer& input, tqByteBuffer& out, const tqByteBuffer* key, bool encrypting) {
     const tqByteBuffer& k = key ? *key : OEMConfiguration::getDefaultCKey();
     if (k.size() != kUserKeyLength || !k.getPointer()) {
-        Logger::Warning(kTag, "wrong key cipher size\n");
+        Logger::Warning(kUserCipherTag, "wrong key cipher size\n");
         return false;
     }
     if (input.size() <= 0 || !input.getPointer()) {
         // An empty block (an empty field from a server, say) is nothing to decipher.
-        Logger::Warning(kTag, "cipher failed\n");
+        Logger::Warning(kUserCipherTag, "cipher failed\n");
         return false;
     }
     AESCipher cipher;
     if (!cipher.init(k.getPointer(), kUserKeyLength, nullptr, 0)) {
-        Logger::Warning(kTag, "Cannot init cipher\n");
+        Logger::Warning(kUserCipherTag, "Cannot init cipher\n");
         return false;
     }
     // The output may be the input's own buffer: work from a copy then, one
@@ -59,7 +59,7 @@ bool runBlock(const tqByteBuffer& input, tqByteBuffer& out, const tqByteBuffer* 
     }
     const int inputLength = source->size();
     if (!out.setCapacity(inputLength + kBlockSlack)) {
-        Logger::Warning(kTag, "cipher failed\n");
+        Logger::Warning(kUserCipherTag, "cipher failed\n");
         return false;
     }
     int outputLength = out.capacity();
@@ -67,7 +67,7 @@ bool runBlock(const tqByteBuffer& input, tqByteBuffer& out, const tqByteBuffer* 
                              ? cipher.encrypt(source->getPointer(), inputLength, out.getPointer(), &outputLength)
                              : cipher.decrypt(source->getPointer(), inputLength, out.getPointer(), &outputLength);
     if (produced <= 0 || !out.setSize(produced)) {
-        Logger::Warning(kTag, "cipher failed\n");
+        Logger::Warning(kUserCipherTag, "cipher failed\n");
         return false;
     }
     return true;

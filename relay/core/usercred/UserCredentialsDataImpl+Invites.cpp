@@ -22,7 +22,7 @@ namespace PemrixSimpleApi {
 
 namespace {
 
-constexpr const char* kTag = "UserCredentialsClient";
+constexpr const char* kUserCredentialsDataImplInvitesTag = "UserCredentialsClient";
 constexpr uint32_t kInviteListTimeoutMs = 5000;
 constexpr uint32_t kInviteDeleteTimeoutMs = 3000;
 // Device calls are bounded: a device that stops answering must not hold the
@@ -88,18 +88,21 @@ int UserCredentialsDataImpl::getAllInvites(std::vector<PemrixInvite*>& invites) 
     Kesp::tqUserCredentialsAuthenticated* raw = nullptr;
     const int opened = openLink(raw, kInviteListTimeoutMs, certificate, key);
     if (opened != Kesp::kUCOpenOk) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::getAllInvites : cannot establish link to server");
+        Logger::Info(kUserCredentialsDataImplInvitesTag,
+                     "UserCredentialsDataImpl::getAllInvites : cannot establish link to server");
         return opened == Kesp::kUCOpenInvalidCredentials ? kLoginRefused : kUnreachable;
     }
     std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link(raw);
     std::vector<Kesp::Invitation> list;
     const uint32_t status = link->getInviteList(list);
     if (status == kNoPendingInvite) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::getAllInvites  : not invite pending");
+        Logger::Info(kUserCredentialsDataImplInvitesTag,
+                     "UserCredentialsDataImpl::getAllInvites  : not invite pending");
         return kNoInvites;
     }
     if (status != 0) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::getAllInvites : try to get invite and error with Er=%d",
+        Logger::Info(kUserCredentialsDataImplInvitesTag,
+                     "UserCredentialsDataImpl::getAllInvites : try to get invite and error with Er=%d",
                      static_cast<int>(status));
         return kOther;
     }
@@ -127,18 +130,20 @@ int UserCredentialsDataImpl::deleteInviteOnServer(const PemrixInvite& invite) {
     Kesp::tqUserCredentialsAuthenticated* raw = nullptr;
     const int opened = openLink(raw, kInviteDeleteTimeoutMs, certificate, key);
     if (opened == Kesp::kUCOpenInvalidCredentials) {
-        Logger::Info(kTag, "processInviteOnServer : invalid credentials");
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "processInviteOnServer : invalid credentials");
         return kLoginRefused;
     }
     if (opened != Kesp::kUCOpenOk) {
-        Logger::Info(kTag, "processInviteOnServer : cannot establish link to server %d", opened);
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "processInviteOnServer : cannot establish link to server %d",
+                     opened);
         return kUnreachable;
     }
     std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link(raw);
     const uint32_t status = link->eraseInvite(invite.inviteId);
     link.reset();
     if (status != 0) {
-        Logger::Info(kTag, "processInviteOnServer : Unknown error %d", static_cast<int>(status));
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "processInviteOnServer : Unknown error %d",
+                     static_cast<int>(status));
         return kOther;
     }
     return kDone;
@@ -151,18 +156,20 @@ int UserCredentialsDataImpl::deleteAnonInviteOnServer(const PemrixInvite& invite
     Kesp::tqUserCredentialsAuthenticated* raw = nullptr;
     const int opened = openLink(raw, kInviteDeleteTimeoutMs, certificate, key);
     if (opened == Kesp::kUCOpenInvalidCredentials) {
-        Logger::Info(kTag, "processInviteOnServer : invalid credentials");
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "processInviteOnServer : invalid credentials");
         return kLoginRefused;
     }
     if (opened != Kesp::kUCOpenOk) {
-        Logger::Info(kTag, "processInviteOnServer : cannot establish link to server %d", opened);
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "processInviteOnServer : cannot establish link to server %d",
+                     opened);
         return kUnreachable;
     }
     std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link(raw);
     const uint32_t status = link->deleteAnonymousInvite(std::to_string(invite.inviteId), invite.anonAccessKey);
     link.reset();
     if (status != 0) {
-        Logger::Info(kTag, "processInviteOnServer : Unknown error %d", static_cast<int>(status));
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "processInviteOnServer : Unknown error %d",
+                     static_cast<int>(status));
         return kOther;
     }
     return kDone;
@@ -182,7 +189,8 @@ int UserCredentialsDataImpl::processInviteOnNAS(bool accept, PemrixInvite& invit
     if (!userIdentifierText(invite.userIdText)) return kLoginRefused;
     // Nobody may be signed up to a device on an inviter's word that did not verify.
     if (accept && invite.inviterCheck != PemrixInvite::kInviterVerified) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::processInviteOnNAS : inviter is not verified, not accepted");
+        Logger::Info(kUserCredentialsDataImplInvitesTag,
+                     "UserCredentialsDataImpl::processInviteOnNAS : inviter is not verified, not accepted");
         return kInviterNotVerified;
     }
     return processGenericInviteOnNAS(certificate, key, false, accept, invite, host, port, info, userLogin, localName,
@@ -210,27 +218,28 @@ int UserCredentialsDataImpl::processGenericInviteOnNAS(const Kesp::X509Certifica
                                                        const std::string& port, system_infos::GeneralInfo& info,
                                                        const std::string& userLogin, const std::string& localName,
                                                        const std::string& localText) {
-    Logger::Info(kTag, "UserCredentialsDataImpl::processGenericInviteOnNAS with deviceID and inviteID : %s , %d",
+    Logger::Info(kUserCredentialsDataImplInvitesTag,
+                 "UserCredentialsDataImpl::processGenericInviteOnNAS with deviceID and inviteID : %s , %d",
                  invite.inviteDevice.c_str(), static_cast<int>(invite.inviteId));
-    Logger::Info(kTag, "*Connecting to %s:%s\n", host.c_str(), port.c_str());
+    Logger::Info(kUserCredentialsDataImplInvitesTag, "*Connecting to %s:%s\n", host.c_str(), port.c_str());
     // Declared first, destroyed last: the interface object is freed over it.
     Kesp::MsgPackRpcTcpClient client(host, port);
     if (!client.open()) {
-        Logger::Info(kTag, "Cannot communicate with Device.");
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "Cannot communicate with Device.");
         return kUnreachable;
     }
     const int login = client.authenticate(certificate, key);
     if (login == kDeviceInviteGone) {
-        Logger::Info(kTag, "Invite no longer exist.");
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "Invite no longer exist.");
         return kInviteGone;
     }
     if (login != 0) {
-        Logger::Info(kTag, "Cannot login to Device.");
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "Cannot login to Device.");
         return kLoginRefused;
     }
     InvitesInterfaceClient invites(kDeviceCallTimeoutSeconds);
     if (!invites.instantiate(client)) {
-        Logger::Info(kTag, "Cannot check invite");
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "Cannot check invite");
         return kCannotCheck;
     }
     const int r = setAccountOnNas(handOver ? &client : nullptr, invites, accept, invite.inviteId, invite.userIdText,
@@ -238,34 +247,36 @@ int UserCredentialsDataImpl::processGenericInviteOnNAS(const Kesp::X509Certifica
     if (r != kDone && r != kAlreadyRegistered && r != kAccountsExist) return r;
     const int g = getNasInfos(host, port, info);
     if (g != 0) {
-        Logger::Info(kTag, "PemRix::processInvite : Can't get info from NAS. %d", g);
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "PemRix::processInvite : Can't get info from NAS. %d", g);
         return kCannotCheck;
     }
     if (info.name.empty() || info.productName.empty()) {
-        Logger::Info(kTag, "PemRix::processInvite : get Nas info but NAS name or product name empty");
+        Logger::Info(kUserCredentialsDataImplInvitesTag,
+                     "PemRix::processInvite : get Nas info but NAS name or product name empty");
         return kInfoIncomplete;
     }
     const char* done = accept ? "accepted" : "refused";
     const char* verb = accept ? "validate" : "refuse";
     const int answer = invites.validate_invite(accept && r != kAlreadyRegistered);
     if (answer == 0) {
-        Logger::Info(kTag, "*** Invite has been %s on NAS ***", done);
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "*** Invite has been %s on NAS ***", done);
         return kDone;
     }
     if (answer == kDeviceInviteMissing) {
         if (accept) {
-            Logger::Info(kTag, "*** Can't delete a missing invite return error *** ");
+            Logger::Info(kUserCredentialsDataImplInvitesTag, "*** Can't delete a missing invite return error *** ");
             return kNotValidated;
         }
-        Logger::Info(kTag, "*** Can't delete a missing invite so no refuse succes *** ");
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "*** Can't delete a missing invite so no refuse succes *** ");
         return kDone;
     }
     if (r == kAccountsExist) {
-        Logger::Info(kTag, "*** Invite has been %s on NAS *** There is no more invite on NAS so ok we can't delete it.",
+        Logger::Info(kUserCredentialsDataImplInvitesTag,
+                     "*** Invite has been %s on NAS *** There is no more invite on NAS so ok we can't delete it.",
                      done);
         return kDone;
     }
-    Logger::Info(kTag, "Cannot %s invite %d", verb, answer);
+    Logger::Info(kUserCredentialsDataImplInvitesTag, "Cannot %s invite %d", verb, answer);
     return kNotValidated;
 }
 
@@ -279,15 +290,16 @@ int UserCredentialsDataImpl::setAccountOnNas(Kesp::MsgPackRpcTcpClient*, Invites
         if (!status.hasRemoteAccount) {
             const int e = invites.setRemoteInfos(inviteId, userId, userLogin, status);
             if (e == kDeviceAlreadyRegistered) {
-                Logger::Info(kTag, "This user has already a pemrix account on this NAS.");
+                Logger::Info(kUserCredentialsDataImplInvitesTag, "This user has already a pemrix account on this NAS.");
                 return kAlreadyRegistered;
             }
             if (e == kDeviceNonAnonymousInvite) {
-                Logger::Info(kTag, "User has already an non anonymous invite for this NAS.");
+                Logger::Info(kUserCredentialsDataImplInvitesTag,
+                             "User has already an non anonymous invite for this NAS.");
                 return kNonAnonymousExists;
             }
             if (e != 0) {
-                Logger::Info(kTag, "Cannot user account to this invite : err%d", e);
+                Logger::Info(kUserCredentialsDataImplInvitesTag, "Cannot user account to this invite : err%d", e);
                 return kDeviceError;
             }
         }
@@ -297,44 +309,47 @@ int UserCredentialsDataImpl::setAccountOnNas(Kesp::MsgPackRpcTcpClient*, Invites
             case 0:
                 return kDone;
             case kDeviceLocalNameExists:
-                Logger::Info(kTag, "The local name already exist on this NAS.");
+                Logger::Info(kUserCredentialsDataImplInvitesTag, "The local name already exist on this NAS.");
                 return kLocalNameExists;
             case kDeviceMaxLocal:
-                Logger::Info(kTag, "The maximum of local account si reached.");
+                Logger::Info(kUserCredentialsDataImplInvitesTag, "The maximum of local account si reached.");
                 return kMaxLocalAccounts;
             case kDeviceTimedOut:
-                Logger::Info(kTag, "Cannot set local account settings on device : timeout");
+                Logger::Info(kUserCredentialsDataImplInvitesTag,
+                             "Cannot set local account settings on device : timeout");
                 return kNoAnswer;
             case kDeviceNetworkError:
-                Logger::Info(kTag, "Cannot set local account settings on device : network error");
+                Logger::Info(kUserCredentialsDataImplInvitesTag,
+                             "Cannot set local account settings on device : network error");
                 return kNoAnswer;
             default:
-                Logger::Info(kTag, "Cannot set local account settings on device : err%d", e);
+                Logger::Info(kUserCredentialsDataImplInvitesTag, "Cannot set local account settings on device : err%d",
+                             e);
                 return kDeviceError;
         }
     }
     if (s == kDeviceTimedOut) {
-        Logger::Info(kTag, "Cannot get local status timeout");
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "Cannot get local status timeout");
         return kNoAnswer;
     }
     if (s == kDeviceNetworkError) {
-        Logger::Info(kTag, "Cannot get local status network error");
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "Cannot get local status network error");
         return kNoAnswer;
     }
     if (s == kDeviceInviteMissing) {
         if (!accept) {
-            Logger::Info(kTag, "This invite is no more valid");
+            Logger::Info(kUserCredentialsDataImplInvitesTag, "This invite is no more valid");
             return kDone;
         }
         if (status.hasLocalAccount && status.hasRemoteAccount) {
-            Logger::Info(kTag,
+            Logger::Info(kUserCredentialsDataImplInvitesTag,
                          "The invitation is no more valid but the user has account pemrix and local account on NAS");
             return kAccountsExist;
         }
-        Logger::Info(kTag, "This invite is no more valid");
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "This invite is no more valid");
         return kInviteGone;
     }
-    Logger::Info(kTag, "Cannot get local status %d", s);
+    Logger::Info(kUserCredentialsDataImplInvitesTag, "Cannot get local status %d", s);
     return kCannotCheck;
 }
 
@@ -342,26 +357,26 @@ int UserCredentialsDataImpl::getNasInfos(const std::string& host, const std::str
                                          system_infos::GeneralInfo& info) {
     Kesp::MsgPackRpcTcpClient client(host, port);
     if (!client.open()) {
-        Logger::Info(kTag, "Cannot communicate with Device.");
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "Cannot communicate with Device.");
         return kUnreachable;
     }
     InfosInterfaceClient infos(kDeviceCallTimeoutSeconds);
     if (!infos.instantiate(client)) {
-        Logger::Info(kTag, "Can't instantiante InfosInterfaceClient.");
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "Can't instantiante InfosInterfaceClient.");
         return kUnreachable;
     }
     const int e = infos.get_infos(info);
     if (e == 0) return kDone;
     infos.free();
     if (e == kDeviceTimedOut) {
-        Logger::Info(kTag, "Cannot get general info from NAS : timeout");
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "Cannot get general info from NAS : timeout");
         return kNoAnswer;
     }
     if (e == kDeviceNetworkError) {
-        Logger::Info(kTag, "Cannot get general info from NAS : network error");
+        Logger::Info(kUserCredentialsDataImplInvitesTag, "Cannot get general info from NAS : network error");
         return kNoAnswer;
     }
-    Logger::Info(kTag, "Cannot get general info from NAS : err %d", e);
+    Logger::Info(kUserCredentialsDataImplInvitesTag, "Cannot get general info from NAS : err %d", e);
     return kDeviceError;
 }
 

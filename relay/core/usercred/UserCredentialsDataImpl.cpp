@@ -27,7 +27,7 @@ using Kesp::tqDynaByteBuffer;
 namespace PemrixSimpleApi {
 namespace {
 
-constexpr const char* kTag = "UserCredentialsClient";
+constexpr const char* kUserCredentialsDataImplTag = "UserCredentialsClient";
 constexpr uint32_t kShortTimeoutMs = 3000;
 constexpr uint32_t kCreateTimeoutMs = 9000;
 constexpr int kRsaBits = 2048;
@@ -55,26 +55,30 @@ int mapReadStatus(uint32_t status, const char* operation) {
         case 0:
             return UC_OK;
         case 1:
-            Logger::Error(kTag, "UserCredentialsDataImpl::%s : Connection error on readCrendials", operation);
+            Logger::Error(kUserCredentialsDataImplTag,
+                          "UserCredentialsDataImpl::%s : Connection error on readCrendials", operation);
             return UC_NO_LINK;
         case 5:
-            Logger::Error(kTag, "UserCredentialsDataImpl::%s : Bad parameter on readCrendials", operation);
+            Logger::Error(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::%s : Bad parameter on readCrendials",
+                          operation);
             return UC_BAD_PARAMETER;
         case kUserNotFound:
-            Logger::Error(kTag, "UserCredentialsDataImpl::%s : User not found", operation);
+            Logger::Error(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::%s : User not found", operation);
             return UC_USER_NOT_FOUND;
         case kKeysDontMatch:
-            Logger::Error(kTag, "UserCredentialsDataImpl::%s : User and password don't match", operation);
+            Logger::Error(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::%s : User and password don't match",
+                          operation);
             return UC_WRONG_PASSWORD;
         case kNotConfirmed:
-            Logger::Error(kTag, "UserCredentialsDataImpl::%s : User is created but not confirmed", operation);
+            Logger::Error(kUserCredentialsDataImplTag,
+                          "UserCredentialsDataImpl::%s : User is created but not confirmed", operation);
             return UC_NOT_CONFIRMED;
         case kInvalidEmail:
-            Logger::Error(kTag, "UserCredentialsDataImpl::%s : Invalid Email", operation);
+            Logger::Error(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::%s : Invalid Email", operation);
             return UC_INVALID_EMAIL;
         default:
-            Logger::Error(kTag, "UserCredentialsDataImpl::%s : Unknown error on %s %u (%s)", operation,
-                          strcmp(operation, "readCredentials") == 0 ? "readCrendials" : operation, status,
+            Logger::Error(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::%s : Unknown error on %s %u (%s)",
+                          operation, strcmp(operation, "readCredentials") == 0 ? "readCrendials" : operation, status,
                           Kesp::tqUserCredentialsErrorToString(status).c_str());
             return UC_OTHER_ERROR;
     }
@@ -85,22 +89,27 @@ int mapCreateStatus(uint32_t status, const char* operation) {
         case 0:
             return UC_OK;
         case 1:
-            Logger::Error(kTag, "UserCredentialsDataImpl::%s : Connection error on createUser", operation);
+            Logger::Error(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::%s : Connection error on createUser",
+                          operation);
             return UC_NO_LINK;
         case 5:
-            Logger::Error(kTag, "UserCredentialsDataImpl::%s : Bad parameter on createUser", operation);
+            Logger::Error(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::%s : Bad parameter on createUser",
+                          operation);
             return UC_BAD_PARAMETER;
         case kEmailExists:
-            Logger::Error(kTag, "UserCredentialsDataImpl::%s : The email is already used.", operation);
+            Logger::Error(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::%s : The email is already used.",
+                          operation);
             return UC_EMAIL_USED;
         case kInvalidEmail:
-            Logger::Error(kTag, "UserCredentialsDataImpl::%s : Invalid Email", operation);
+            Logger::Error(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::%s : Invalid Email", operation);
             return UC_INVALID_EMAIL;
         case kBlockedDomain:
-            Logger::Error(kTag, "UserCredentialsDataImpl::%s : the Email domain is blocked", operation);
+            Logger::Error(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::%s : the Email domain is blocked",
+                          operation);
             return UC_BLOCKED_DOMAIN;
         default:
-            Logger::Error(kTag, "UserCredentialsDataImpl::%s : Unknown error on createUser %u(%s)", operation, status,
+            Logger::Error(kUserCredentialsDataImplTag,
+                          "UserCredentialsDataImpl::%s : Unknown error on createUser %u(%s)", operation, status,
                           Kesp::tqUserCredentialsErrorToString(status).c_str());
             return UC_OTHER_ERROR;
     }
@@ -117,8 +126,9 @@ int mapConfirmStatus(uint32_t status, const char* operation) {
         case kConfirmationFailed:
             return UC_BAD_CONFIRMATION;
         default:
-            Logger::Info(kTag, "UserCredentialsDataImpl::%s : Unknown error on storeCredential %u(%s)", operation,
-                         status, Kesp::tqUserCredentialsErrorToString(status).c_str());
+            Logger::Info(kUserCredentialsDataImplTag,
+                         "UserCredentialsDataImpl::%s : Unknown error on storeCredential %u(%s)", operation, status,
+                         Kesp::tqUserCredentialsErrorToString(status).c_str());
             return UC_OTHER_ERROR;
     }
 }
@@ -253,7 +263,8 @@ int UserCredentialsDataImpl::openAuthenticated(Kesp::tqUserCredentialsAuthentica
     delete link;
     link = nullptr;
     if (operation != nullptr) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::%s : cannot establish link to server", operation);
+        Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::%s : cannot establish link to server",
+                     operation);
     }
     return openResultCode(opened);
 }
@@ -269,29 +280,33 @@ void UserCredentialsDataImpl::setState(_UserCredState value) {
 
 int UserCredentialsDataImpl::readCredentials(const std::string& userLogin, const std::string& password) {
     MutexLocker locker(lock);
-    Logger::Info(kTag, "UserCredentialsDataImpl::readCredentials : login %s", userLogin.c_str());
+    Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::readCredentials : login %s", userLogin.c_str());
     login = userLogin;
     const bool withPassword = !password.empty();
     if (withPassword) {
         if (password.size() < static_cast<size_t>(kMinFacadePassword) ||
             password.size() > static_cast<size_t>(kMaxFacadePassword)) {
-            Logger::Error(kTag, "UserCredentialsDataImpl::readCredentials : wrong password length.");
+            Logger::Error(kUserCredentialsDataImplTag,
+                          "UserCredentialsDataImpl::readCredentials : wrong password length.");
             dropIdentity();
             return UC_BAD_PARAMETER;
         }
         if (!Kesp::tqUCGenerateAKey(password.c_str(), akey)) {
-            Logger::Error(kTag, "UserCredentialsDataImpl::readCredentials : Can't generate A key.");
+            Logger::Error(kUserCredentialsDataImplTag,
+                          "UserCredentialsDataImpl::readCredentials : Can't generate A key.");
             dropIdentity();
             return UC_BAD_PARAMETER;
         }
         if (!Kesp::tqUCGenerateCKey(password.c_str(), ckey)) {
-            Logger::Error(kTag, "UserCredentialsDataImpl::readCredentials : Can't generate C key.");
+            Logger::Error(kUserCredentialsDataImplTag,
+                          "UserCredentialsDataImpl::readCredentials : Can't generate C key.");
             dropIdentity();
             return UC_BAD_PARAMETER;
         }
         std::unique_ptr<Kesp::tqUserCredentialsAnonymous> link(openAnonymous(kShortTimeoutMs));
         if (!link) {
-            Logger::Error(kTag, "UserCredentialsDataImpl::readCredentials : cannot establish link to server");
+            Logger::Error(kUserCredentialsDataImplTag,
+                          "UserCredentialsDataImpl::readCredentials : cannot establish link to server");
             dropIdentity();
             return UC_NO_LINK;
         }
@@ -303,37 +318,39 @@ int UserCredentialsDataImpl::readCredentials(const std::string& userLogin, const
             return code;
         }
     } else if (cipheredPk.size() == 0 || certBytes.size() == 0) {
-        Logger::Error(kTag, "UserCredentialsDataImpl::readCredentials : Need password to retreive credential.");
+        Logger::Error(kUserCredentialsDataImplTag,
+                      "UserCredentialsDataImpl::readCredentials : Need password to retreive credential.");
         dropIdentity();
         return UC_NEED_PASSWORD;
     }
 
-    Logger::Info(kTag, "UserCredentialsDataImpl::readCredentials : DefaultCKey size: %d",
+    Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::readCredentials : DefaultCKey size: %d",
                  Kesp::OEMConfiguration::getDefaultCKey().size());
     tqDynaByteBuffer clearPk = secretBuffer();
     uint8_t mode = 0;
     if (Kesp::tqUcBlockDecipher(cipheredPk, clearPk, nullptr)) {
         Logger::Info(
-            kTag,
+            kUserCredentialsDataImplTag,
             "UserCredentialsDataImpl::readCredentials : Decipher ciphered private key success - unsecure attempt");
         mode = 1;
     } else {
         Logger::Info(
-            kTag,
+            kUserCredentialsDataImplTag,
             "UserCredentialsDataImpl::readCredentials : Could not decipher ciphered private key - unsecure attempt");
         if (withPassword && Kesp::tqUcBlockDecipher(cipheredPk, clearPk, &ckey)) {
             Logger::Info(
-                kTag,
+                kUserCredentialsDataImplTag,
                 "UserCredentialsDataImpl::readCredentials : Decipher ciphered private key success - secure attempt");
             mode = 2;
         } else if (withPassword) {
             Logger::Info(
-                kTag,
+                kUserCredentialsDataImplTag,
                 "UserCredentialsDataImpl::readCredentials : Could not decipher ciphered private key - secure attempt");
         }
     }
     if (mode == 0) {
-        Logger::Error(kTag, "UserCredentialsDataImpl::readCredentials : Can't decipher private key.");
+        Logger::Error(kUserCredentialsDataImplTag,
+                      "UserCredentialsDataImpl::readCredentials : Can't decipher private key.");
         dropIdentity();
         return UC_OTHER_ERROR;
     }
@@ -341,13 +358,14 @@ int UserCredentialsDataImpl::readCredentials(const std::string& userLogin, const
     const bool keyRead = key->fromByteBuffer(clearPk, true);
     clearPk.wipe();
     if (!keyRead) {
-        Logger::Error(kTag, "UserCredentialsDataImpl::readCredentials : Can't copy clear private key");
+        Logger::Error(kUserCredentialsDataImplTag,
+                      "UserCredentialsDataImpl::readCredentials : Can't copy clear private key");
         dropIdentity();
         return UC_OTHER_ERROR;
     }
     auto certificate = std::make_unique<Kesp::X509Certificate>();
     if (!certificate->fromByteBuffer(certBytes)) {
-        Logger::Error(kTag, "UserCredentialsDataImpl::readCredentials : Can't copy certificate");
+        Logger::Error(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::readCredentials : Can't copy certificate");
         dropIdentity();
         return UC_OTHER_ERROR;
     }
@@ -364,7 +382,7 @@ int UserCredentialsDataImpl::readCredentials(const std::string& userLogin, const
     Kesp::tqUserCredentialsAuthenticated* raw = nullptr;
     const int opened = openAuthenticated(raw, nullptr);
     if (opened != UC_OK) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::readCredentials : %s",
+        Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::readCredentials : %s",
                      opened == UC_INVALID_CREDENTIALS ? "invalid credentials" : "cannot establish link to server");
         return opened;
     }
@@ -373,13 +391,13 @@ int UserCredentialsDataImpl::readCredentials(const std::string& userLogin, const
     const uint32_t status = link->getCredentialsVersion(credVersion);
     link.reset();
     if (status != 0) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::readCredentials : Unknown error ");
+        Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::readCredentials : Unknown error ");
         credVersion = stored;
         return UC_OTHER_ERROR;
     }
     if (credVersion > stored) {
         Logger::Info(
-            kTag,
+            kUserCredentialsDataImplTag,
             "UserCredentialsDataImpl::readCredentials : User credentials version not match with the stored version ");
         return UC_VERSION_MISMATCH;
     }
@@ -391,17 +409,18 @@ int UserCredentialsDataImpl::readCredentials(const std::string& userLogin, const
 int UserCredentialsDataImpl::verifyPassword(const std::string& password) {
     MutexLocker locker(lock);
     if (login.empty()) {
-        Logger::Info(kTag, "Login is empty.");
+        Logger::Info(kUserCredentialsDataImplTag, "Login is empty.");
         return UC_NEED_PASSWORD;
     }
     tqDynaByteBuffer key = secretBuffer();
     if (!Kesp::tqUCGenerateAKey(password.c_str(), key)) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::verifyPassword : Can't generate A key.");
+        Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::verifyPassword : Can't generate A key.");
         return UC_BAD_PARAMETER;
     }
     std::unique_ptr<Kesp::tqUserCredentialsAnonymous> link(openAnonymous(kShortTimeoutMs));
     if (!link) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::verifyPassword : cannot establish link to server");
+        Logger::Info(kUserCredentialsDataImplTag,
+                     "UserCredentialsDataImpl::verifyPassword : cannot establish link to server");
         return UC_NO_LINK;
     }
     uint32_t version = 0;
@@ -419,18 +438,20 @@ int UserCredentialsDataImpl::createAccount(const std::string& userLogin, const s
     Kesp::RSAKeyGenerator generator;
     const int generated = generator.generateKeys(kRsaBits, *publicKey, *pk);
     if (generated != 0) {
-        Logger::Error(kTag, "UserCredentialsDataImpl::createAccount : Keygenerator failed with error=%d", generated);
+        Logger::Error(kUserCredentialsDataImplTag,
+                      "UserCredentialsDataImpl::createAccount : Keygenerator failed with error=%d", generated);
         clearIdentity();
         return UC_OTHER_ERROR;
     }
     if (!Kesp::tqUCGenerateAKey(password.c_str(), akey)) {
-        Logger::Error(kTag, "UserCredentialsDataImpl::createAccount : Can't generate A key.");
+        Logger::Error(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::createAccount : Can't generate A key.");
         clearIdentity();
         return UC_BAD_PARAMETER;
     }
     std::unique_ptr<Kesp::tqUserCredentialsAnonymous> link(openAnonymous(kCreateTimeoutMs));
     if (!link) {
-        Logger::Error(kTag, "UserCredentialsDataImpl::createAccount : cannot establish link to server");
+        Logger::Error(kUserCredentialsDataImplTag,
+                      "UserCredentialsDataImpl::createAccount : cannot establish link to server");
         clearIdentity();
         return UC_NO_LINK;
     }
@@ -447,7 +468,7 @@ int UserCredentialsDataImpl::createAccount(const std::string& userLogin, const s
         return code;
     }
     if (!cert->fromByteBuffer(certBytes)) {
-        Logger::Error(kTag, "UserCredentialsDataImpl::createAccount : Can't copy certificate");
+        Logger::Error(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::createAccount : Can't copy certificate");
         clearIdentity();
         return UC_OTHER_ERROR;
     }
@@ -466,7 +487,8 @@ int UserCredentialsDataImpl::createAccount(const std::string& userLogin, const s
     }
     clearPk.wipe();
     if (!ciphered) {
-        Logger::Error(kTag, "UserCredentialsDataImpl::createAccount : Can't cipher ciphered private key");
+        Logger::Error(kUserCredentialsDataImplTag,
+                      "UserCredentialsDataImpl::createAccount : Can't cipher ciphered private key");
         clearIdentity();
         return UC_OTHER_ERROR;
     }
@@ -485,19 +507,21 @@ int UserCredentialsDataImpl::createAccountCombined(const std::string& userLogin,
     Kesp::RSAKeyGenerator generator;
     const int generated = generator.generateKeys(kRsaBits, *publicKey, *pk);
     if (generated != 0) {
-        Logger::Error(kTag, "UserCredentialsDataImpl::createAccountCombined : Keygenerator failed with error=%d",
-                      generated);
+        Logger::Error(kUserCredentialsDataImplTag,
+                      "UserCredentialsDataImpl::createAccountCombined : Keygenerator failed with error=%d", generated);
         clearIdentity();
         return UC_OTHER_ERROR;
     }
     if (!Kesp::tqUCGenerateAKey(password.c_str(), akey)) {
-        Logger::Error(kTag, "UserCredentialsDataImpl::createAccountCombined : Can't generate A key.");
+        Logger::Error(kUserCredentialsDataImplTag,
+                      "UserCredentialsDataImpl::createAccountCombined : Can't generate A key.");
         clearIdentity();
         return UC_BAD_PARAMETER;
     }
     std::unique_ptr<Kesp::tqUserCredentialsAnonymous> link(openAnonymous(kCreateTimeoutMs));
     if (!link) {
-        Logger::Error(kTag, "UserCredentialsDataImpl::createAccountCombined : cannot establish link to server");
+        Logger::Error(kUserCredentialsDataImplTag,
+                      "UserCredentialsDataImpl::createAccountCombined : cannot establish link to server");
         clearIdentity();
         return UC_NO_LINK;
     }
@@ -506,7 +530,8 @@ int UserCredentialsDataImpl::createAccountCombined(const std::string& userLogin,
     if (ciphered && secure) {
         tqDynaByteBuffer key = secretBuffer();
         if (!Kesp::tqUCGenerateCKey(password.c_str(), key)) {
-            Logger::Error(kTag, "UserCredentialsDataImpl::createAccountCombined : Can't generate C key.");
+            Logger::Error(kUserCredentialsDataImplTag,
+                          "UserCredentialsDataImpl::createAccountCombined : Can't generate C key.");
             clearPk.wipe();
             clearIdentity();
             return UC_BAD_PARAMETER;
@@ -529,12 +554,14 @@ int UserCredentialsDataImpl::createAccountCombined(const std::string& userLogin,
         return code;
     }
     if (!cert->fromByteBuffer(certBytes)) {
-        Logger::Error(kTag, "UserCredentialsDataImpl::createAccountCombined : Can't copy certificate");
+        Logger::Error(kUserCredentialsDataImplTag,
+                      "UserCredentialsDataImpl::createAccountCombined : Can't copy certificate");
         clearIdentity();
         return UC_OTHER_ERROR;
     }
     if (!ciphered) {
-        Logger::Error(kTag, "UserCredentialsDataImpl::createAccountCombined : Can't cipher ciphered private key");
+        Logger::Error(kUserCredentialsDataImplTag,
+                      "UserCredentialsDataImpl::createAccountCombined : Can't cipher ciphered private key");
         clearIdentity();
         return UC_OTHER_ERROR;
     }
@@ -550,15 +577,17 @@ int UserCredentialsDataImpl::confirmAccount(const std::string& code) {
     std::unique_ptr<Kesp::GenericID> id;
     std::string userId;
     if (!cert->isValid() || cert->getID(id) != 0 || !id || !id->toString(userId)) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::confirmAccount : certificate corrupted or empty");
+        Logger::Info(kUserCredentialsDataImplTag,
+                     "UserCredentialsDataImpl::confirmAccount : certificate corrupted or empty");
         return UC_NEED_PASSWORD;
     }
     std::unique_ptr<Kesp::tqUserCredentialsAnonymous> link(openAnonymous(kShortTimeoutMs));
     if (!link) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::confirmAccount : cannot establish link to server");
+        Logger::Info(kUserCredentialsDataImplTag,
+                     "UserCredentialsDataImpl::confirmAccount : cannot establish link to server");
         return UC_NO_LINK;
     }
-    Logger::Error(kTag, "UserCredentialsDataImpl::confirmAccount : user %s", userId.c_str());
+    Logger::Error(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::confirmAccount : user %s", userId.c_str());
     credVersion = 0;
     const uint32_t status = link->storeCredentials(userId, code, cipheredPk, akey, credVersion);
     link.reset();
@@ -576,10 +605,12 @@ int UserCredentialsDataImpl::confirmAccountCombined(const std::string& userLogin
     }
     std::unique_ptr<Kesp::tqUserCredentialsAnonymous> link(openAnonymous(kShortTimeoutMs));
     if (!link) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::confirmAccountCombined : cannot establish link to server");
+        Logger::Info(kUserCredentialsDataImplTag,
+                     "UserCredentialsDataImpl::confirmAccountCombined : cannot establish link to server");
         return UC_NO_LINK;
     }
-    Logger::Info(kTag, "UserCredentialsDataImpl::confirmAccountCombined : login %s", login.c_str());
+    Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::confirmAccountCombined : login %s",
+                 login.c_str());
     credVersion = 0;
     const uint32_t status = link->confirmUserCombined(login, akey, code);
     link.reset();
@@ -593,13 +624,14 @@ int UserCredentialsDataImpl::getLocale(std::string& out, _UserCredAccessType acc
         Kesp::tqUserCredentialsAuthenticated* raw = nullptr;
         const int opened = openAuthenticated(raw, nullptr);
         if (opened != UC_OK) {
-            Logger::Info(kTag, "UserCredentialsDataImpl::getLocale : %s",
+            Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::getLocale : %s",
                          opened == UC_INVALID_CREDENTIALS ? "invalid credentials" : "cannot establish link to server");
             return opened;
         }
         std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link(raw);
         if (link->getUserLocales(login, locales) != 0) {
-            Logger::Info(kTag, "UserCredentialsDataImpl::getLocale : Unknown error on read User Locale");
+            Logger::Info(kUserCredentialsDataImplTag,
+                         "UserCredentialsDataImpl::getLocale : Unknown error on read User Locale");
             return UC_OTHER_ERROR;
         }
     }
@@ -613,15 +645,18 @@ int UserCredentialsDataImpl::getServerVersion(uint32_t& version, uint32_t& uMin,
     if (access == USERCRED_ACCESS_SERVER) {
         std::unique_ptr<Kesp::tqUserCredentialsAnonymous> link(openAnonymous(kShortTimeoutMs));
         if (!link) {
-            Logger::Info(kTag, "UserCredentialsDataImpl::getServerVersion : cannot establish link to server");
+            Logger::Info(kUserCredentialsDataImplTag,
+                         "UserCredentialsDataImpl::getServerVersion : cannot establish link to server");
             return UC_NO_LINK;
         }
         if (link->getServerVersion(serverVersion) != 0) {
-            Logger::Info(kTag, "UserCredentialsDataImpl::getServerVersion : Unknown error on read Server version");
+            Logger::Info(kUserCredentialsDataImplTag,
+                         "UserCredentialsDataImpl::getServerVersion : Unknown error on read Server version");
             return UC_OTHER_ERROR;
         }
         if (link->getServerAPIVersion2(userMin, userMax, deviceMin, deviceMax) != 0) {
-            Logger::Info(kTag, "UserCredentialsDataImpl::getServerVersion : Unknown error on read Server version 2");
+            Logger::Info(kUserCredentialsDataImplTag,
+                         "UserCredentialsDataImpl::getServerVersion : Unknown error on read Server version 2");
             return UC_OTHER_ERROR;
         }
     }
@@ -639,13 +674,13 @@ int UserCredentialsDataImpl::userCredVersion(uint32_t& version, _UserCredAccessT
         Kesp::tqUserCredentialsAuthenticated* raw = nullptr;
         const int opened = openAuthenticated(raw, nullptr);
         if (opened != UC_OK) {
-            Logger::Info(kTag, "UserCredentialsDataImpl::userCredVersion : %s",
+            Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::userCredVersion : %s",
                          opened == UC_INVALID_CREDENTIALS ? "invalid credentials" : "cannot establish link to server");
             return opened;
         }
         std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link(raw);
         if (link->getCredentialsVersion(credVersion) != 0) {
-            Logger::Info(kTag, "UserCredentialsDataImpl::userCredVersion : Unknown error ");
+            Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::userCredVersion : Unknown error ");
             return UC_OTHER_ERROR;
         }
     }
@@ -659,13 +694,13 @@ int UserCredentialsDataImpl::deviceListVersion(uint32_t& version, _UserCredAcces
         Kesp::tqUserCredentialsAuthenticated* raw = nullptr;
         const int opened = openAuthenticated(raw, nullptr);
         if (opened != UC_OK) {
-            Logger::Info(kTag, "UserCredentialsDataImpl::deviceListVersion : %s",
+            Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::deviceListVersion : %s",
                          opened == UC_INVALID_CREDENTIALS ? "invalid credentials" : "cannot establish link to server");
             return opened;
         }
         std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link(raw);
         if (link->getDeviceListVersion(listVersion) != 0) {
-            Logger::Info(kTag, "UserCredentialsDataImpl::deviceListVersion : Unknown error ");
+            Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::deviceListVersion : Unknown error ");
             return UC_OTHER_ERROR;
         }
     }
@@ -681,21 +716,24 @@ int UserCredentialsDataImpl::changePassword(const std::string& userLogin, const 
         Kesp::tqUCUpdateCredentials(kShortTimeoutMs, userLogin, oldPassword, newPassword, &userLocales, hint);
     switch (result) {
         case 0:
-            Logger::Info(kTag, "UserCredentialsDataImpl::changePassword : Sucessfully changed password");
+            Logger::Info(kUserCredentialsDataImplTag,
+                         "UserCredentialsDataImpl::changePassword : Sucessfully changed password");
             return UC_OK;
         case 1:
-            Logger::Info(kTag, "UserCredentialsDataImpl::changePassword : Connection error on changePassword");
+            Logger::Info(kUserCredentialsDataImplTag,
+                         "UserCredentialsDataImpl::changePassword : Connection error on changePassword");
             return UC_NO_LINK;
         case kUserNotFound:
-            Logger::Info(kTag, "UserCredentialsDataImpl::changePassword : User not found");
+            Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::changePassword : User not found");
             return UC_USER_NOT_FOUND;
         case kInvalidCertificate:
             return UC_INVALID_CREDENTIALS;
         case kInvalidEmail:
-            Logger::Info(kTag, "UserCredentialsDataImpl::changePassword : Invalid Email");
+            Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::changePassword : Invalid Email");
             return UC_INVALID_EMAIL;
         default:
-            Logger::Info(kTag, "UserCredentialsDataImpl::changePassword : Unknown error on changed password");
+            Logger::Info(kUserCredentialsDataImplTag,
+                         "UserCredentialsDataImpl::changePassword : Unknown error on changed password");
             return UC_OTHER_ERROR;
     }
 }
@@ -756,14 +794,17 @@ int UserCredentialsDataImpl::getDeviceList(std::vector<UserCredDeviceItem>& list
     const uint32_t status = link->getDeviceList(listVersion, blob);
     own.reset();
     if (status == 1) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::getDeviceList : Connection error on get DeviceList");
+        Logger::Info(kUserCredentialsDataImplTag,
+                     "UserCredentialsDataImpl::getDeviceList : Connection error on get DeviceList");
         return UC_NO_LINK;
     }
     if (status != 0) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::getDeviceList : Unknown error on get DeviceList");
+        Logger::Info(kUserCredentialsDataImplTag,
+                     "UserCredentialsDataImpl::getDeviceList : Unknown error on get DeviceList");
         return UC_OTHER_ERROR;
     }
-    Logger::Info(kTag, "UserCredentialsDataImpl::getDeviceList : Sucessfully got device list blob");
+    Logger::Info(kUserCredentialsDataImplTag,
+                 "UserCredentialsDataImpl::getDeviceList : Sucessfully got device list blob");
     // Stored lists may still be under the default key: that one is tried first.
     std::vector<Kesp::tqDeviceItem> items;
     secureMode = 1;
@@ -771,7 +812,8 @@ int UserCredentialsDataImpl::getDeviceList(std::vector<UserCredDeviceItem>& list
         secureMode = 2;
         if (!Kesp::DeviceList::loadFromBinary(items, blob, &ckey)) {
             secureMode = 0;
-            Logger::Info(kTag, "UserCredentialsDataImpl::getDeviceList : failed to decipher device list from binary ");
+            Logger::Info(kUserCredentialsDataImplTag,
+                         "UserCredentialsDataImpl::getDeviceList : failed to decipher device list from binary ");
             return UC_CANNOT_DECIPHER;
         }
     }
@@ -796,36 +838,43 @@ int UserCredentialsDataImpl::setDeviceList(const std::vector<UserCredDeviceItem>
     uint32_t current = 0;
     const uint32_t status = link->getDeviceListVersion(current);
     if (status == 1) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::setDeviceList : Connection error on get DeviceList");
+        Logger::Info(kUserCredentialsDataImplTag,
+                     "UserCredentialsDataImpl::setDeviceList : Connection error on get DeviceList");
         return UC_NO_LINK;
     }
     if (status != 0) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::setDeviceList : Unknown error on get DeviceList");
+        Logger::Info(kUserCredentialsDataImplTag,
+                     "UserCredentialsDataImpl::setDeviceList : Unknown error on get DeviceList");
         return UC_OTHER_ERROR;
     }
-    Logger::Info(kTag, "UserCredentialsDataImpl::setDeviceList : Sucessfully got device list blob");
+    Logger::Info(kUserCredentialsDataImplTag,
+                 "UserCredentialsDataImpl::setDeviceList : Sucessfully got device list blob");
     if (current != listVersion) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::setDeviceList : the device list is out of date");
+        Logger::Info(kUserCredentialsDataImplTag,
+                     "UserCredentialsDataImpl::setDeviceList : the device list is out of date");
         return UC_VERSION_MISMATCH;
     }
     const std::vector<Kesp::tqDeviceItem> items = toBlobItems(list);
     tqDynaByteBuffer blob;
     if (secureMode != 1 && secureMode != 2) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::setDeviceList : unknown secure mode");
+        Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::setDeviceList : unknown secure mode");
         return UC_CANNOT_CIPHER;
     }
     // The password's key whenever it is known: the default key is in every client.
     if (ckey.size() == Kesp::kUserKeyLength || secureMode == 2) {
         if (!Kesp::DeviceList::saveToBinary(items, blob, &ckey)) {
-            Logger::Info(kTag, "UserCredentialsDataImpl::setDeviceList : can't cipher DeviceList blob with ckey");
+            Logger::Info(kUserCredentialsDataImplTag,
+                         "UserCredentialsDataImpl::setDeviceList : can't cipher DeviceList blob with ckey");
             return UC_CANNOT_CIPHER;
         }
     } else if (!Kesp::DeviceList::saveToBinary(items, blob, nullptr)) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::setDeviceList : can't cipher DeviceList blob with default ckey");
+        Logger::Info(kUserCredentialsDataImplTag,
+                     "UserCredentialsDataImpl::setDeviceList : can't cipher DeviceList blob with default ckey");
         return UC_CANNOT_CIPHER;
     }
     if (link->setDeviceList(current, blob) != 0) {
-        Logger::Info(kTag, "UserCredentialsDataImpl::setDeviceList : can't push devicelist to the server ");
+        Logger::Info(kUserCredentialsDataImplTag,
+                     "UserCredentialsDataImpl::setDeviceList : can't push devicelist to the server ");
         return UC_OTHER_ERROR;
     }
     ++listVersion;
@@ -838,14 +887,15 @@ int UserCredentialsDataImpl::addDeviceToTheDeviceList(const UserCredDeviceItem& 
     Kesp::tqUserCredentialsAuthenticated* raw = nullptr;
     const int opened = openAuthenticated(raw, nullptr);
     if (opened != UC_OK) {
-        Logger::Error(kTag, "UserCredentialsDataImpl::addDeviceToTheDeviceList : cannot establish link to server");
+        Logger::Error(kUserCredentialsDataImplTag,
+                      "UserCredentialsDataImpl::addDeviceToTheDeviceList : cannot establish link to server");
         return opened;
     }
     std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link(raw);
     std::vector<UserCredDeviceItem> current;
     int r = getDeviceList(current, link.get());
     if (r != UC_OK) {
-        Logger::Error(kTag, "Can't get device list cause to the error %d", r);
+        Logger::Error(kUserCredentialsDataImplTag, "Can't get device list cause to the error %d", r);
         return r;
     }
     bool changed = false;
@@ -856,12 +906,12 @@ int UserCredentialsDataImpl::addDeviceToTheDeviceList(const UserCredDeviceItem& 
         changed = true;
     }
     if (!changed) {
-        Logger::Info(kTag, "Nothing change in the devices list so don't update.");
+        Logger::Info(kUserCredentialsDataImplTag, "Nothing change in the devices list so don't update.");
         return UC_OK;
     }
     r = setDeviceList(current, link.get());
     if (r != UC_OK) {
-        Logger::Error(kTag, "Can't set device list cause to the error %d", r);
+        Logger::Error(kUserCredentialsDataImplTag, "Can't set device list cause to the error %d", r);
         return r;
     }
     return UC_OK;
@@ -877,7 +927,7 @@ int UserCredentialsDataImpl::addDevicesToTheDeviceList(const std::vector<UserCre
     std::vector<UserCredDeviceItem> current;
     int r = getDeviceList(current, link.get());
     if (r != UC_OK) {
-        Logger::Error(kTag, "Can't get device list cause to the error %d", r);
+        Logger::Error(kUserCredentialsDataImplTag, "Can't get device list cause to the error %d", r);
         return r;
     }
     // Every item's names are merged: a rename later in the batch counts as much as the first.
@@ -891,12 +941,12 @@ int UserCredentialsDataImpl::addDevicesToTheDeviceList(const std::vector<UserCre
         }
     }
     if (!changed) {
-        Logger::Info(kTag, "Nothing change in the devices list so don't update.");
+        Logger::Info(kUserCredentialsDataImplTag, "Nothing change in the devices list so don't update.");
         return UC_OK;
     }
     r = setDeviceList(current, link.get());
     if (r != UC_OK) {
-        Logger::Error(kTag, "Can't set device list cause to the error %d", r);
+        Logger::Error(kUserCredentialsDataImplTag, "Can't set device list cause to the error %d", r);
         return r;
     }
     return UC_OK;

@@ -16,14 +16,14 @@
 namespace Kesp {
 namespace {
 
-constexpr const char* kTag = "UCutils";
+constexpr const char* kUCUpdateCredentialsTag = "UCutils";
 
 uint32_t fail(const char* text, uint32_t result) {
-    Logger::Warning(kTag, "%s", text);
+    Logger::Warning(kUCUpdateCredentialsTag, "%s", text);
     return result;
 }
 
-tqDynaByteBuffer secretBuffer() {
+tqDynaByteBuffer updateSecretBuffer() {
     tqDynaByteBuffer b;
     b.setSecret(true);
     return b;
@@ -44,7 +44,7 @@ uint32_t tqUCUpdateCredentials(uint32_t timeoutMs, const std::string& email, con
     std::unique_ptr<tqUserCredentialsAnonymous> anonymous(createTqUCAnonymous(timeoutMs, nullptr, 0, nullptr, nullptr));
     if (!anonymous) return fail("Failed to instantiate the Anonymous link", kUCUpdateOwnFailure);
 
-    tqDynaByteBuffer oldAKey = secretBuffer(), newAKey = secretBuffer();
+    tqDynaByteBuffer oldAKey = updateSecretBuffer(), newAKey = updateSecretBuffer();
     if (!tqUCGenerateAKey(oldPassword.c_str(), oldAKey))
         return fail("Failed to generate AccessKey", kUCUpdateOwnFailure);
     if (!tqUCGenerateAKey(newPassword.c_str(), newAKey)) {
@@ -58,14 +58,14 @@ uint32_t tqUCUpdateCredentials(uint32_t timeoutMs, const std::string& email, con
     if (result != 0) result = anonymous->readCredentials(email, newAKey, version, certBytes, cipheredPk);
     if (result != 0) return fail("Failed to read credentials", result);
 
-    tqDynaByteBuffer oldCKey = secretBuffer(), newCKey = secretBuffer();
+    tqDynaByteBuffer oldCKey = updateSecretBuffer(), newCKey = updateSecretBuffer();
     if (!tqUCGenerateCKey(oldPassword.c_str(), oldCKey))
         return fail("Failed to generate CipherKey", kUCUpdateOwnFailure);
     if (!tqUCGenerateCKey(newPassword.c_str(), newCKey)) {
         return fail("Failed to generate new CipherKey", kUCUpdateOwnFailure);
     }
 
-    tqDynaByteBuffer clearPk = secretBuffer();
+    tqDynaByteBuffer clearPk = updateSecretBuffer();
     const tqByteBuffer* target = nullptr;  // null: the default key
     if (tqUcBlockDecipher(cipheredPk, clearPk, nullptr)) {
         target = nullptr;
