@@ -118,8 +118,12 @@ set(PELLORAN_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
 # One test program per folder of tests, a CTest entry per suite (above).
 # SUPPORT names the test helpers it links (default: those over the platform layer).
 function(pelloran_test_dir name dir)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;SUPPORT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;SUPPORT;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  # EXCLUDE: folders (relative to tests/) of a library the program links instead.
+  foreach(folder ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()
