@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -131,6 +133,35 @@ bool useWordOutput(jpeg_decompress_struct& info) {
     return cmyk;
 }
 
+// libjpeg-turbo's colour converters write a row that starts 32-byte aligned,
+// as a bitmap's row of a width divisible by 8 does, with non-temporal stores:
+// the pixels bypass the caches, and the stalls made a 200x200 decode take a
+// third to a half longer. So rows are converted into a scratch row that never
+// starts so aligned, and copied from there while it is in the cache.
+class ScratchRow {
+public:
+    void reserve(std::size_t bytes) { storage_.resize(bytes + kAlign + kOffset); }
+    JSAMPROW row() {
+        const auto at = reinterpret_cast<std::uintptr_t>(storage_.data());
+        return storage_.data() + ((kAlign + kOffset - at % kAlign) % kAlign);
+    }
+
+private:
+    static constexpr std::uintptr_t kAlign = 32;
+    // 16-byte aligned, as SSE stores still like.
+    static constexpr std::uintptr_t kOffset = 16;
+    std::vector<JSAMPLE> storage_;
+};
+
+/// Reads the next row into `out` through the scratch row; false when the
+/// source suspends.
+bool readRowInto(jpeg_decompress_struct& info, ScratchRow& scratch, std::uint32_t* out) {
+    JSAMPROW row = scratch.row();
+    if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
+    std::memcpy(out, row, static_cast<std::size_t>(info.output_width) * 4);
+    return true;
+}
+
 struct HeaderJob {
     Bytes data;
     std::FILE* file = nullptr;
@@ -168,6 +199,7 @@ struct DecodeJob {
     long long maxPixels = 0;
     std::shared_ptr<Bitmap> bitmap;
     std::vector<JSAMPLE> cmykRow;
+    ScratchRow scratch;
 };
 
 void storeCMYKRow(const JSAMPLE* in, std::uint32_t* out, long width, bool inverted) {
@@ -218,7 +250,10 @@ bool runDecode(DecodeJob* job) {
     }
     job->bitmap->setOpaque(true);
     job->bitmap->setBitmapInfo(static_cast<BitmapInfo>(ImageAlphaInfo::NoneSkipLast));
-    if (cmyk) job->cmykRow.resize(static_cast<std::size_t>(info.output_width) * 4);
+    if (cmyk)
+        job->cmykRow.resize(static_cast<std::size_t>(info.output_width) * 4);
+    else
+        job->scratch.reserve(static_cast<std::size_t>(info.output_width) * 4);
     while (info.output_scanline < info.output_height) {
         const long y = info.output_scanline;
         if (cmyk) {
@@ -226,8 +261,7 @@ bool runDecode(DecodeJob* job) {
             jpeg_read_scanlines(&info, &row, 1);
             storeCMYKRow(job->cmykRow.data(), job->bitmap->row(y), info.output_width, info.saw_Adobe_marker);
         } else {
-            JSAMPROW row = reinterpret_cast<JSAMPROW>(job->bitmap->row(y));
-            jpeg_read_scanlines(&info, &row, 1);
+            readRowInto(info, job->scratch, job->bitmap->row(y));
         }
     }
     jpeg_finish_decompress(&info);
@@ -263,6 +297,7 @@ struct PartialJob {
     SuspendingSource source;
     std::shared_ptr<Bitmap> bitmap;
     long rows = 0;
+    ScratchRow scratch;
 };
 
 // Buffered-image mode takes in every scan that has arrived and shows the
@@ -315,10 +350,9 @@ bool runPartialDecode(PartialJob* job) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(job->bitmap->row(info.output_scanline));
-        if (jpeg_read_scanlines(&info, &row, 1) != 1) break;
-    }
+    job->scratch.reserve(static_cast<std::size_t>(info.output_width) * 4);
+    while (info.output_scanline < info.output_height)
+        if (!readRowInto(info, job->scratch, job->bitmap->row(info.output_scanline))) break;
     job->rows = info.output_scanline;
     jpeg_destroy_decompress(&info);
     return true;
@@ -332,6 +366,7 @@ struct RowsJob {
     long long maxPixels = 0;
     std::shared_ptr<Bitmap> bitmap;
     std::vector<JSAMPLE> row;
+    ScratchRow scratch;
 };
 
 bool runRows(RowsJob* job) {
@@ -367,10 +402,15 @@ bool runRows(RowsJob* job) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    if (cmyk) job->row.resize(static_cast<std::size_t>(info.output_width) * 4);
+    if (cmyk)
+        job->row.resize(static_cast<std::size_t>(info.output_width) * 4);
+    else
+        job->scratch.reserve(static_cast<std::size_t>(info.output_width) * 4);
     for (long y = 0; y < count; ++y) {
-        JSAMPROW row = cmyk ? job->row.data() : reinterpret_cast<JSAMPROW>(job->bitmap->row(y));
-        if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+        JSAMPROW row = job->row.data();
+        const bool read =
+            cmyk ? jpeg_read_scanlines(&info, &row, 1) == 1 : readRowInto(info, job->scratch, job->bitmap->row(y));
+        if (!read) {
             jpeg_destroy_decompress(&info);
             return false;
         }
