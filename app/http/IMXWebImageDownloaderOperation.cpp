@@ -22,7 +22,10 @@ std::function<bool()>& keepPredicate() {
 }
 
 void postDownloaderNotification(const char* name, const pf::ObjectPtr& object) {
-    pf::NotificationCenter::defaultCenter()->postNotificationName(name, object);
+    // The default center is never destroyed: no reference count to pass
+    // between the download threads on every post.
+    static pf::NotificationCenter* const center = pf::NotificationCenter::defaultCenter().get();
+    center->postNotificationName(name, object);
 }
 
 // The download threads. An operation occupies one from its start to its end

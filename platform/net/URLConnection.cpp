@@ -269,7 +269,7 @@ void URLConnection::openStream() {
         std::lock_guard lock(mutex_);
         if (done_) return;
         auto message =
-            HTTPMessage::createRequest(current_->HTTPMethod(), current_->URL()->absoluteString(), kHTTPVersion1_1);
+            HTTPMessage::createRequest(current_->HTTPMethod(), current_->URL(), kHTTPVersion1_1);
         if (message) {
             for (const auto& [name, value] : current_->allHTTPHeaderFields()) message->setHeaderFieldValue(name, value);
             if (!current_->HTTPBody().empty()) {
