@@ -150,9 +150,11 @@ ErrorPtr urlErrorForStreamError(const ErrorPtr& streamError, const URLPtr& url) 
 }
 
 URLConnection::URLConnection(URLRequestPtr request, std::shared_ptr<URLConnectionDelegate> delegate)
-    : original_(request ? request->copy() : nullptr),
-      current_(request ? request->copy() : nullptr),
-      delegate_(std::move(delegate)) {}
+    : current_(request ? request->copy() : nullptr), delegate_(std::move(delegate)) {
+    // A redirect replaces the current request with a changed copy and never
+    // changes it in place: until one, the two are the same copy.
+    original_ = current_;
+}
 
 std::shared_ptr<URLConnection> URLConnection::create(URLRequestPtr request,
                                                      std::shared_ptr<URLConnectionDelegate> delegate,
