@@ -67,6 +67,10 @@ function(pelloran_library target)
   endif()
   add_library(${target} STATIC ${sources})
   pelloran_warnings(${target})
+  # A section per function and object, so that a program linked with
+  # --gc-sections keeps only the code it reaches and needs only the shared
+  # libraries that code calls.
+  target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(include ${PROJECT_BINARY_DIR}/include/${target})
   file(MAKE_DIRECTORY ${include})

@@ -110,13 +110,44 @@ IMXDownloadOrder IMXWebImageDownloader::executionOrder() const {
     return executionOrder_;
 }
 
-std::vector<IMXWebImageDownloader::Entry> IMXWebImageDownloader::callbacksForURL(const std::string& url) {
-    std::vector<Entry> copy;
+std::size_t IMXWebImageDownloader::progressCount(const std::vector<Entry>& entries) {
+    return static_cast<std::size_t>(
+        std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return e.progress != nullptr; }));
+}
+
+std::vector<std::shared_ptr<const IMXWebImageDownloaderProgressBlock>> IMXWebImageDownloader::progressCallbacksForURL(
+    const std::string& url) {
+    std::vector<std::shared_ptr<const IMXWebImageDownloaderProgressBlock>> found;
+    if (progressEntries_.load(std::memory_order_acquire) == 0) return found;
     barrierQueue_->sync([&] {
         auto it = URLCallbacks_.find(url);
-        if (it != URLCallbacks_.end()) copy = it->second.callbacks;
+        if (it == URLCallbacks_.end()) return;
+        for (const auto& entry : it->second.callbacks)
+            if (entry.progress) found.push_back(entry.progress);
     });
-    return copy;
+    return found;
+}
+
+std::vector<IMXWebImageDownloader::Entry> IMXWebImageDownloader::takeCallbacksForURL(
+    const std::string& url, bool finished, const std::shared_ptr<IMXWebImageDownloaderOperation>& op) {
+    std::vector<Entry> taken;
+    auto read = [&] {
+        auto it = URLCallbacks_.find(url);
+        if (it == URLCallbacks_.end()) return;
+        auto running = finished ? it->second.operation.lock() : nullptr;
+        if (finished && (!running || running == op)) {
+            taken = std::move(it->second.callbacks);
+            progressEntries_ -= progressCount(taken);
+            URLCallbacks_.erase(it);
+        } else {
+            taken = it->second.callbacks;
+        }
+    };
+    if (finished)
+        barrierQueue_->barrierSync(read);
+    else
+        barrierQueue_->sync(read);
+    return taken;
 }
 
 void IMXWebImageDownloader::removeCallbacksForURL(const std::string& url,
@@ -125,7 +156,10 @@ void IMXWebImageDownloader::removeCallbacksForURL(const std::string& url,
         auto it = URLCallbacks_.find(url);
         if (it == URLCallbacks_.end()) return;
         auto running = it->second.operation.lock();
-        if (!running || running == op) URLCallbacks_.erase(it);
+        if (!running || running == op) {
+            progressEntries_ -= progressCount(it->second.callbacks);
+            URLCallbacks_.erase(it);
+        }
     });
 }
 
@@ -143,7 +177,11 @@ std::shared_ptr<IMXWebImageDownloaderOperation> IMXWebImageDownloader::downloadI
     barrierQueue_->barrierSync([&] {
         auto [it, first] = URLCallbacks_.try_emplace(key);
         registration->identifier = ++nextIdentifier_;
-        it->second.callbacks.push_back({registration->identifier, progress, completed});
+        it->second.callbacks.push_back(
+            {registration->identifier,
+             progress ? std::make_shared<const IMXWebImageDownloaderProgressBlock>(std::move(progress)) : nullptr,
+             completed ? std::make_shared<const IMXWebImageDownloaderCompletedBlock>(std::move(completed)) : nullptr});
+        if (it->second.callbacks.back().progress) ++progressEntries_;
         if (!first) {
             registration->operation = it->second.operation;
             return;
@@ -172,17 +210,15 @@ std::shared_ptr<IMXWebImageDownloaderOperation> IMXWebImageDownloader::downloadI
             [weak, key](long long received, long long expected) {
                 auto self = weak.lock();
                 if (!self) return;
-                for (const auto& entry : self->callbacksForURL(key))
-                    if (entry.progress) entry.progress(received, expected);
+                for (const auto& progress : self->progressCallbacksForURL(key)) (*progress)(received, expected);
             },
             [weak, key, operationSlot](const pf::ImagePtr& image, const std::optional<pf::Data>& data,
                                        const pf::ErrorPtr& error, bool finished) {
                 auto self = weak.lock();
                 if (!self) return;
-                auto callbacks = self->callbacksForURL(key);
-                if (finished) self->removeCallbacksForURL(key, operationSlot->lock());
-                for (const auto& entry : callbacks)
-                    if (entry.completed) entry.completed(image, data, error, finished);
+                // Taken and, at the end, removed in one step: a caller that joins meanwhile is not lost.
+                for (const auto& entry : self->takeCallbacksForURL(key, finished, operationSlot->lock()))
+                    if (entry.completed) (*entry.completed)(image, data, error, finished);
             },
             [weak, key, operationSlot] {
                 if (auto self = weak.lock()) self->removeCallbacksForURL(key, operationSlot->lock());
@@ -214,9 +250,11 @@ void IMXWebImageDownloader::cancel(const std::shared_ptr<IMXWebImageDownloadToke
         auto it = URLCallbacks_.find(key);
         if (it == URLCallbacks_.end() || it->second.operation.lock() != token->operation.lock()) return;
         auto& callbacks = it->second.callbacks;
-        callbacks.erase(std::remove_if(callbacks.begin(), callbacks.end(),
-                                       [&](const Entry& e) { return e.identifier == token->identifier; }),
-                        callbacks.end());
+        auto gone = std::remove_if(callbacks.begin(), callbacks.end(),
+                                   [&](const Entry& e) { return e.identifier == token->identifier; });
+        progressEntries_ -= static_cast<std::size_t>(
+            std::count_if(gone, callbacks.end(), [](const Entry& e) { return e.progress != nullptr; }));
+        callbacks.erase(gone, callbacks.end());
         if (callbacks.empty()) {
             orphaned = it->second.operation.lock();
             URLCallbacks_.erase(it);

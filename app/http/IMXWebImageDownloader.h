@@ -5,6 +5,7 @@
 // drops only that caller's callbacks, and the transfer is cancelled once no
 // caller is left.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -68,18 +69,26 @@ public:
     void cancel(const std::shared_ptr<IMXWebImageDownloadToken>& token);
 
 private:
+    // Shared, so that a report copies pointers, not the callers' closures.
     struct Entry {
         unsigned long identifier;
-        IMXWebImageDownloaderProgressBlock progress;
-        IMXWebImageDownloaderCompletedBlock completed;
+        std::shared_ptr<const IMXWebImageDownloaderProgressBlock> progress;
+        std::shared_ptr<const IMXWebImageDownloaderCompletedBlock> completed;
     };
     struct URLEntry {
         std::vector<Entry> callbacks;
         std::weak_ptr<IMXWebImageDownloaderOperation> operation;
     };
     IMXWebImageDownloader();
-    std::vector<Entry> callbacksForURL(const std::string& url);
+    /// The progress callbacks registered for the URL.
+    std::vector<std::shared_ptr<const IMXWebImageDownloaderProgressBlock>> progressCallbacksForURL(
+        const std::string& url);
+    /// The URL's callbacks; when `finished`, the URL's list is also removed,
+    /// in the same step, if it is `op`'s (or `op` is gone).
+    std::vector<Entry> takeCallbacksForURL(const std::string& url, bool finished,
+                                           const std::shared_ptr<IMXWebImageDownloaderOperation>& op);
     void removeCallbacksForURL(const std::string& url, const std::shared_ptr<IMXWebImageDownloaderOperation>& op);
+    static std::size_t progressCount(const std::vector<Entry>& entries);
 
     mutable std::mutex mutex_;
     Headers HTTPHeaders_;
@@ -90,4 +99,7 @@ private:
     std::shared_ptr<pf::DispatchQueue> barrierQueue_;
     std::unordered_map<std::string, URLEntry> URLCallbacks_;  // only on barrierQueue_
     unsigned long nextIdentifier_ = 0;
+    // Entries with a progress callback, over all URLs: with none, a progress
+    // report has nobody to look up.
+    std::atomic<std::size_t> progressEntries_{0};
 };

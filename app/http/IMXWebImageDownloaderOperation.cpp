@@ -22,8 +22,48 @@ std::function<bool()>& keepPredicate() {
 }
 
 void postDownloaderNotification(const char* name, const pf::ObjectPtr& object) {
-    pf::NotificationCenter::defaultCenter()->postNotificationName(name, object);
+    // The default center is never destroyed: no reference count to pass
+    // between the download threads on every post.
+    static pf::NotificationCenter* const center = pf::NotificationCenter::defaultCenter().get();
+    center->postNotificationName(name, object);
 }
+
+// The download threads. An operation occupies one from its start to its end
+// and then gives it back; the operation its end starts (the queue's next one)
+// takes that same thread, whose turn is still running, and begins at once
+// instead of waking another thread for its first step.
+class DownloadThreads {
+public:
+    static DownloadThreads& shared() {
+        // Never destroyed: transfers may still end while the process exits.
+        static auto* threads = new DownloadThreads;
+        return *threads;
+    }
+
+    std::shared_ptr<pf::DispatchQueue> take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                auto queue = std::move(free_.back());
+                free_.pop_back();
+                return queue;
+            }
+        }
+        return pf::DispatchQueue::create("IMXWebImageDownloaderOperation");
+    }
+
+    void giveBack(std::shared_ptr<pf::DispatchQueue> queue) {
+        if (!queue) return;
+        std::lock_guard lock(mutex_);
+        if (free_.size() < kKept) free_.push_back(std::move(queue));
+    }
+
+private:
+    // A few more than the transfers that run at once.
+    static constexpr std::size_t kKept = 8;
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<pf::DispatchQueue>> free_;
+};
 
 }  // namespace
 
@@ -33,10 +73,11 @@ IMXWebImageDownloaderOperation::IMXWebImageDownloaderOperation(pf::URLRequestPtr
                                                                std::function<void()> cancelled)
     : request_(std::move(request)),
       options_(options),
-      progressBlock_(std::move(progress)),
-      completedBlock_(std::move(completed)),
-      cancelBlock_(std::move(cancelled)),
-      queue_(pf::DispatchQueue::create("IMXWebImageDownloaderOperation")) {}
+      progressBlock_(progress ? std::make_shared<const IMXWebImageDownloaderProgressBlock>(std::move(progress))
+                              : nullptr),
+      completedBlock_(completed ? std::make_shared<const IMXWebImageDownloaderCompletedBlock>(std::move(completed))
+                                : nullptr),
+      cancelBlock_(std::move(cancelled)) {}
 
 std::shared_ptr<IMXWebImageDownloaderOperation> IMXWebImageDownloaderOperation::create(
     pf::URLRequestPtr request, IMXDownloaderOptions options, IMXWebImageDownloaderProgressBlock progress,
@@ -80,6 +121,7 @@ void IMXWebImageDownloaderOperation::start() {
             });
         }
         started_ = true;
+        queue_ = DownloadThreads::shared().take();
         setExecuting(true);
         connection = pf::URLConnection::create(request_, self, false);
         // Image loads come many at a time from few servers: one connection serves many.
@@ -93,13 +135,13 @@ void IMXWebImageDownloaderOperation::start() {
     // The connection starts from the operation's queue: its first step goes
     // to that queue too, and runs there on the same turn.
     queue_->async([self, connection] {
-        IMXWebImageDownloaderProgressBlock progress;
+        std::shared_ptr<const IMXWebImageDownloaderProgressBlock> progress;
         {
             std::lock_guard lock(self->mutex_);
             if (self->ended_) return;
             progress = self->progressBlock_;
         }
-        if (progress) progress(0, -1);
+        if (progress) (*progress)(0, -1);
         postDownloaderNotification(IMXWebImageDownloadStartNotification, self);
         connection->start();
     });
@@ -107,7 +149,7 @@ void IMXWebImageDownloaderOperation::start() {
 
 void IMXWebImageDownloaderOperation::didReceiveResponse(pf::URLConnection& connection,
                                                         const pf::HTTPURLResponsePtr& response) {
-    IMXWebImageDownloaderProgressBlock progress;
+    std::shared_ptr<const IMXWebImageDownloaderProgressBlock> progress;
     {
         std::lock_guard lock(mutex_);
         if (ended_) return;
@@ -126,12 +168,12 @@ void IMXWebImageDownloaderOperation::didReceiveResponse(pf::URLConnection& conne
         imageData_.reserve(static_cast<std::size_t>(std::min<long long>(expectedSize_, 64 << 20)));
         progress = progressBlock_;
     }
-    if (progress) progress(0, expectedSize_);
+    if (progress) (*progress)(0, expectedSize_);
 }
 
 void IMXWebImageDownloaderOperation::didReceiveData(pf::URLConnection&, const pf::Data& data) {
-    IMXWebImageDownloaderProgressBlock progress;
-    IMXWebImageDownloaderCompletedBlock completed;
+    std::shared_ptr<const IMXWebImageDownloaderProgressBlock> progress;
+    std::shared_ptr<const IMXWebImageDownloaderCompletedBlock> completed;
     long long received;
     pf::Data soFar;
     {
@@ -149,12 +191,12 @@ void IMXWebImageDownloaderOperation::didReceiveData(pf::URLConnection&, const pf
         if (auto partial = partialImage(std::move(soFar), received)) {
             // Shown on the main thread while this transfer waits.
             if (pf::RunLoop::isMainThread())
-                completed(partial, std::nullopt, nullptr, false);
+                (*completed)(partial, std::nullopt, nullptr, false);
             else
-                pf::DispatchQueue::main().sync([&] { completed(partial, std::nullopt, nullptr, false); });
+                pf::DispatchQueue::main().sync([&] { (*completed)(partial, std::nullopt, nullptr, false); });
         }
     }
-    if (progress) progress(received, expectedSize_);
+    if (progress) (*progress)(received, expectedSize_);
 }
 
 pf::ImagePtr IMXWebImageDownloaderOperation::partialImage(pf::Data soFar, long long received) {
@@ -210,7 +252,7 @@ void IMXWebImageDownloaderOperation::didFinishLoading(pf::URLConnection&) {
                 complete(nullptr, std::nullopt,
                          pf::Error::withDescription(IMXWebImageErrorDomain, 0, "Downloaded image has 0 pixels"));
             else
-                complete(image, imageData_, nullptr);
+                complete(image, std::move(imageData_), nullptr);
         }
     }
     done();
@@ -225,10 +267,10 @@ void IMXWebImageDownloaderOperation::didFailWithError(pf::URLConnection&, const 
     done();
 }
 
-void IMXWebImageDownloaderOperation::complete(const pf::ImagePtr& image, const std::optional<pf::Data>& data,
+void IMXWebImageDownloaderOperation::complete(const pf::ImagePtr& image, std::optional<pf::Data> data,
                                               const pf::ErrorPtr& error) {
     auto completed = completedBlock_;
-    if (completed) completed(image, data, error, true);
+    if (completed) (*completed)(image, data, error, true);
 }
 
 void IMXWebImageDownloaderOperation::cancel() {
@@ -270,6 +312,7 @@ void IMXWebImageDownloaderOperation::cancelInternal(bool closeConnection) {
         postDownloaderNotification(IMXWebImageDownloadStopNotification, shared_from_this());
     }
     if (running) {
+        releaseThread();
         setExecuting(false);
         setFinished(true);
     }
@@ -285,6 +328,7 @@ void IMXWebImageDownloaderOperation::cancelInternal(bool closeConnection) {
 void IMXWebImageDownloaderOperation::done() {
     ended_ = true;
     endBackgroundTask();
+    releaseThread();
     if (isExecuting()) setExecuting(false);
     if (!isFinished()) setFinished(true);
     reset();
@@ -296,6 +340,16 @@ void IMXWebImageDownloaderOperation::reset() {
     cancelBlock_ = nullptr;
     connection_.reset();
     imageData_.clear();
+}
+
+void IMXWebImageDownloaderOperation::releaseThread() {
+    // Given back before the operation finishes, so that the next one, which
+    // its finishing starts, finds it. Later events of a transfer left
+    // running share it with that one, in order.
+    if (!threadReleased_) {
+        threadReleased_ = true;
+        DownloadThreads::shared().giveBack(queue_);
+    }
 }
 
 void IMXWebImageDownloaderOperation::endBackgroundTask() {

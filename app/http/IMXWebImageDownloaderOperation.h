@@ -73,8 +73,9 @@ private:
     void cancelInternal(bool closeConnection);
     void done();
     void reset();
-    void complete(const pf::ImagePtr& image, const std::optional<pf::Data>& data, const pf::ErrorPtr& error);
+    void complete(const pf::ImagePtr& image, std::optional<pf::Data> data, const pf::ErrorPtr& error);
     void endBackgroundTask();
+    void releaseThread();
     /// Image 0 of the bytes so far, drawn into a bitmap of the announced
     /// pixel size; none before the header or the first row, or at the end.
     pf::ImagePtr partialImage(pf::Data soFar, long long received);
@@ -83,10 +84,11 @@ private:
     std::recursive_mutex mutex_;
     pf::URLRequestPtr request_;
     IMXDownloaderOptions options_;
-    IMXWebImageDownloaderProgressBlock progressBlock_;
-    IMXWebImageDownloaderCompletedBlock completedBlock_;
+    // Shared: a report takes a pointer to run outside the lock, not a copy of the closure.
+    std::shared_ptr<const IMXWebImageDownloaderProgressBlock> progressBlock_;
+    std::shared_ptr<const IMXWebImageDownloaderCompletedBlock> completedBlock_;
     std::function<void()> cancelBlock_;
-    std::shared_ptr<pf::DispatchQueue> queue_;  // the operation's own thread
+    std::shared_ptr<pf::DispatchQueue> queue_;  // the thread the operation occupies once started
     std::shared_ptr<pf::URLConnection> connection_;
     pf::Data imageData_;
     long long expectedSize_ = 0;
@@ -96,5 +98,6 @@ private:
     bool responseFromCached_ = true;
     bool started_ = false;
     bool ended_ = false;
+    bool threadReleased_ = false;
     unsigned long backgroundTaskId_ = 0;
 };

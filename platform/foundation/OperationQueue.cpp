@@ -252,8 +252,8 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
         std::lock_guard lock(mutex_);
         Entry entry{operation, nextSequence_++, operation->queuePriority()};
         waiting_.emplace(WaitingKey{-entry.priority, entry.sequence}, operation.get());
+        order_.emplace(entry.sequence, operation);
         entries_.emplace(operation.get(), std::move(entry));
-        order_.push_back(operation);
         if (!keepAlive_) keepAlive_ = weak_from_this().lock();
     }
     didChangeValueForKey(kOperationQueueOperationCountKey);
@@ -277,8 +277,11 @@ void OperationQueue::addOperations(const std::vector<std::shared_ptr<Operation>>
 }
 
 std::vector<std::shared_ptr<Operation>> OperationQueue::operations() const {
+    std::vector<std::shared_ptr<Operation>> list;
     std::lock_guard lock(mutex_);
-    return order_;
+    list.reserve(order_.size());
+    for (const auto& [sequence, operation] : order_) list.push_back(operation);
+    return list;
 }
 
 std::size_t OperationQueue::operationCount() const {
@@ -400,8 +403,8 @@ void OperationQueue::operationFinished(Operation* operation) {
         } else {
             waiting_.erase(WaitingKey{-entry.priority, entry.sequence});
         }
+        order_.erase(entry.sequence);
         entries_.erase(it);
-        order_.erase(std::find(order_.begin(), order_.end(), finished));
         if (entries_.empty()) release = std::move(keepAlive_);
     }
     didChangeValueForKey(kOperationQueueOperationCountKey);

@@ -119,7 +119,8 @@ private:
     std::uint64_t nextSequence_ = 0;
     std::size_t running_ = 0;
     std::size_t departing_ = 0;  // finished operations whose removal is being announced
-    std::vector<std::shared_ptr<Operation>> order_;
+    // The operations in the order they came, by sequence: one leaves in log time, not by a search and a shift.
+    std::map<std::uint64_t, std::shared_ptr<Operation>> order_;
     std::unordered_map<const Operation*, Entry> entries_;
     std::map<WaitingKey, const Operation*> waiting_;
     std::shared_ptr<OperationQueue> keepAlive_;

@@ -35,6 +35,15 @@ std::shared_ptr<HTTPMessage> HTTPMessage::createRequest(std::string method, std:
     return m;
 }
 
+std::shared_ptr<HTTPMessage> HTTPMessage::createRequest(std::string method, const URLPtr& url, std::string version) {
+    if (!url) return nullptr;
+    auto m = createRequest(std::move(method), url->absoluteString(), std::move(version));
+    // With a base, the absolute string is made from the resolved parts: the
+    // transport parses that text, as it would any other.
+    if (m && !url->baseURL()) m->parsedURL_ = url;
+    return m;
+}
+
 std::shared_ptr<HTTPMessage> HTTPMessage::createResponse(long statusCode, std::string statusLine, std::string version,
                                                          std::vector<std::pair<std::string, std::string>> fields) {
     std::shared_ptr<HTTPMessage> m(new HTTPMessage);

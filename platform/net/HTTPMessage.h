@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/Object.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
 namespace pf {
@@ -23,6 +24,9 @@ public:
     /// is kHTTPVersion1_0 or kHTTPVersion1_1. None for an empty method or an
     /// unknown version.
     static std::shared_ptr<HTTPMessage> createRequest(std::string method, std::string url, std::string version);
+    /// A request to the URL's absolute string, which keeps the parsed URL
+    /// too when the URL has no base, so that sending it parses nothing again.
+    static std::shared_ptr<HTTPMessage> createRequest(std::string method, const URLPtr& url, std::string version);
     /// A complete response head, as the transport builds it.
     static std::shared_ptr<HTTPMessage> createResponse(long statusCode, std::string statusLine, std::string version,
                                                        std::vector<std::pair<std::string, std::string>> fields);
@@ -46,6 +50,9 @@ public:
 
     const std::string& requestMethod() const { return method_; }
     const std::string& requestURL() const { return url_; }
+    /// The parsed request URL, when the message was made from one; its
+    /// absolute string is requestURL().
+    const URLPtr& parsedRequestURL() const { return parsedURL_; }
     const std::string& version() const { return version_; }
 
     bool isHeaderComplete() const { return !isRequest_; }
@@ -62,6 +69,7 @@ private:
     bool valid_ = true;
     std::string method_;
     std::string url_;
+    URLPtr parsedURL_;
     std::string version_;
     long statusCode_ = 0;
     std::string statusLine_;

@@ -150,9 +150,11 @@ ErrorPtr urlErrorForStreamError(const ErrorPtr& streamError, const URLPtr& url) 
 }
 
 URLConnection::URLConnection(URLRequestPtr request, std::shared_ptr<URLConnectionDelegate> delegate)
-    : original_(request ? request->copy() : nullptr),
-      current_(request ? request->copy() : nullptr),
-      delegate_(std::move(delegate)) {}
+    : current_(request ? request->copy() : nullptr), delegate_(std::move(delegate)) {
+    // A redirect replaces the current request with a changed copy and never
+    // changes it in place: until one, the two are the same copy.
+    original_ = current_;
+}
 
 std::shared_ptr<URLConnection> URLConnection::create(URLRequestPtr request,
                                                      std::shared_ptr<URLConnectionDelegate> delegate,
@@ -269,7 +271,7 @@ void URLConnection::openStream() {
         std::lock_guard lock(mutex_);
         if (done_) return;
         auto message =
-            HTTPMessage::createRequest(current_->HTTPMethod(), current_->URL()->absoluteString(), kHTTPVersion1_1);
+            HTTPMessage::createRequest(current_->HTTPMethod(), current_->URL(), kHTTPVersion1_1);
         if (message) {
             for (const auto& [name, value] : current_->allHTTPHeaderFields()) message->setHeaderFieldValue(name, value);
             if (!current_->HTTPBody().empty()) {

@@ -41,7 +41,11 @@ std::string HTTPExchange::connectionKey() const {
 bool HTTPExchange::open() {
     std::unique_lock lock(mutex_);
     if (status_ != StreamStatus::NotOpen) return false;
-    io_->target = request_ && request_->isValid() ? splitRequestURL(request_->requestURL()) : std::nullopt;
+    if (request_ && request_->isValid())
+        io_->target = request_->parsedRequestURL() ? splitRequestURL(*request_->parsedRequestURL())
+                                                   : splitRequestURL(request_->requestURL());
+    else
+        io_->target = std::nullopt;
     if (!io_->target) {
         failLocked(cfNetworkError(kCFNetworkErrorUnsupportedURL, "unsupported URL"));
         return false;

@@ -40,6 +40,9 @@ constexpr std::chrono::microseconds kNotifyDelay{500};
 // Request body bytes per write.
 constexpr std::size_t kBodyChunk = 256 * 1024;
 
+// Room for a response head and a small body behind it.
+constexpr std::size_t kHeadRead = 16 * 1024;
+
 }  // namespace
 
 HTTPExchange::HTTPExchange(std::shared_ptr<const HTTPMessage> request, InputStreamPtr body)
@@ -202,6 +205,9 @@ void HTTPExchange::ioReadHeader() {
     io.parser->header_limit(kHeaderLimit);
     if (io.isHead) io.parser->skip(true);
     auto connection = io.connection;
+    // Beast reads no more than the buffer holds: with room for a small body
+    // too, a head and the body behind it (a thumbnail) come in one read.
+    if (connection->buffer.capacity() < kHeadRead) connection->buffer.reserve(kHeadRead);
     connection->withStream([&](auto& stream) {
         // The handlers hold the connection: its buffer outlives a close meanwhile.
         http::async_read_header(
@@ -341,7 +347,8 @@ void HTTPExchange::ioStartDirectBody(std::uint64_t length) {
         inbound_.push_back(std::move(c));
         buffered_ += n;
         readable_.notify_all();
-        notifyLocked(lock);
+        // A body that came whole is told once, with its end.
+        if (n < length) notifyLocked(lock);
     }
     leftover.consume(n);
     io.remaining -= n;

@@ -16,16 +16,21 @@ namespace pf::detail {
 
 std::optional<RequestTarget> splitRequestURL(const std::string& text) {
     auto url = URL::URLWithString(text);
-    if (!url || !url->scheme()) return std::nullopt;
+    if (!url) return std::nullopt;
+    return splitRequestURL(*url);
+}
+
+std::optional<RequestTarget> splitRequestURL(const URL& url) {
+    if (!url.scheme()) return std::nullopt;
     RequestTarget t;
-    t.scheme = detail::asciiLowercase(*url->scheme());
+    t.scheme = detail::asciiLowercase(*url.scheme());
     if (t.scheme != "http" && t.scheme != "https") return std::nullopt;
-    auto host = url->host();
+    auto host = url.host();
     if (!host || host->empty()) return std::nullopt;
     t.host = *host;
     std::uint16_t defaultPort = t.scheme == "https" ? 443 : 80;
     t.port = defaultPort;
-    if (auto port = url->port()) {
+    if (auto port = url.port()) {
         if (*port <= 0 || *port > 65535) return std::nullopt;
         t.port = static_cast<std::uint16_t>(*port);
     }
@@ -33,9 +38,9 @@ std::optional<RequestTarget> splitRequestURL(const std::string& text) {
     t.hostField = literal6 ? "[" + t.host + "]" : t.host;
     if (t.port != defaultPort) t.hostField += ":" + std::to_string(t.port);
     // The fragment stays on this side.
-    t.target = url->percentEncodedPath();
+    t.target = url.percentEncodedPath();
     if (t.target.empty() || t.target[0] != '/') t.target.insert(0, "/");
-    if (auto query = url->query()) t.target += "?" + *query;
+    if (auto query = url.query()) t.target += "?" + *query;
     return t;
 }
 

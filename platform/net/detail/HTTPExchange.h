@@ -41,6 +41,8 @@ struct RequestTarget {
 
 /// Splits an absolute http(s) URL; none for anything else.
 std::optional<RequestTarget> splitRequestURL(const std::string& url);
+/// The same for a URL already parsed.
+std::optional<RequestTarget> splitRequestURL(const URL& url);
 
 /// Has the calling thread's run loop do the transport's socket work; false
 /// when a thread does it already.
