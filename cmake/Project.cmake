@@ -144,7 +144,8 @@ function(pelloran_test_dir name dir)
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   # Test code is read, not timed: -Og halves its compile time and keeps it debuggable.
   target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
-  target_precompile_headers(${name} PRIVATE ${PELLORAN_PCH_HEADERS} <gtest/gtest.h>)
+  # One precompiled header serves every test program (tests/CMakeLists.txt).
+  target_precompile_headers(${name} REUSE_FROM pelloran_test_pch)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_SUPPORT} GTest::gmock GTest::gtest_main)
   # Most of a sanitizer process's start is the loader's: relocating a position
   # independent program (850,000 relocations under AddressSanitizer) and
