@@ -83,7 +83,7 @@ private:
 
     mutable std::mutex mutex_;
     std::shared_ptr<const URLRequest> original_;
-    URLRequestPtr current_;
+    std::shared_ptr<const URLRequest> current_;  // replaced on a redirect, never changed in place
     std::shared_ptr<URLConnectionDelegate> delegate_;
     EventTarget target_;
     std::shared_ptr<HTTPReadStream> stream_;
