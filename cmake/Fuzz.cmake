@@ -1,24 +1,16 @@
-# The libFuzzer configuration (scripts/fuzz): clang, every library built with
-# fuzzer coverage, AddressSanitizer and UBSan; only the fuzz targets and the
-# libraries they link are built.
+# The libFuzzer targets of a clang AddressSanitizer build (scripts/fuzz):
+# every unit carries the fuzzer's coverage, whose hooks the sanitizer runtime
+# answers with nothing in programs that link no fuzzer.
 
-if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  message(FATAL_ERROR "PELLORAN_FUZZ needs clang (CC=clang CXX=clang++)")
-endif()
-
-add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                    -fno-omit-frame-pointer)
-add_link_options(-fsanitize=address,undefined)
-# Sources silence some of gcc's warnings by name; clang need not know them.
-add_compile_options(-Wno-unknown-warning-option)
+add_compile_options(-fsanitize=fuzzer-no-link)
 
 add_custom_target(fuzz_targets)
 set(PELLORAN_FUZZ_LIST ${CMAKE_BINARY_DIR}/fuzz-targets.txt)
 file(WRITE ${PELLORAN_FUZZ_LIST} "")
 
 # The application's parsers are fuzzed on their own source files (SOURCES,
-# relative to the project root) over the platform layer: the fuzz build then
-# compiles none of the rest of the application.
+# relative to the project root) over the platform layer: a fuzz target then
+# links none of the rest of the application.
 find_package(ZLIB REQUIRED)
 
 # pelloran_fuzz_target(<name> <Source>.cpp LIBS <libraries> [SOURCES <files>]):

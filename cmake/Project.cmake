@@ -6,11 +6,26 @@ set(PELLORAN_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, address,
 # info costs a third of the compile time of a unit and most of its link.
 add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 
+# Sources silence some of gcc's warnings by name; clang need not know them.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-Wno-unknown-warning-option)
+endif()
+
+# -O1 finds the same faults as -O2 at a fraction of the compile time.
+set(PELLORAN_SANITIZE_OPTIMIZE -O1 CACHE STRING "Optimization of the libraries in a sanitizer build")
 if(PELLORAN_SANITIZE)
-  # -O1 finds the same faults as -O2 at a fraction of the compile time.
   add_compile_options(-fsanitize=${PELLORAN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-                      $<$<NOT:$<CONFIG:Debug>>:-O1>)
+                      $<$<NOT:$<CONFIG:Debug>>:${PELLORAN_SANITIZE_OPTIMIZE}>)
   add_link_options(-fsanitize=${PELLORAN_SANITIZE})
+endif()
+
+# Test code is read, not timed. gcc's -Og compiles it as fast as -O0 and keeps
+# it debuggable; clang's -Og is its -O1, whose passes cost two to three times
+# its -O0 over instrumented code.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(PELLORAN_TEST_OPTIMIZE -O0)
+else()
+  set(PELLORAN_TEST_OPTIMIZE -Og)
 endif()
 
 # Every program allocates through mimalloc: bursts of heap traffic (100,000
@@ -142,8 +157,7 @@ function(pelloran_test_dir name dir)
   # then in an included file, which is what GCC's subobject warning is about.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELLORAN_TEST_BATCH})
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  # Test code is read, not timed: -Og halves its compile time and keeps it debuggable.
-  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${PELLORAN_TEST_OPTIMIZE}>)
   # One precompiled header serves every test program (tests/CMakeLists.txt).
   target_precompile_headers(${name} REUSE_FROM pelloran_test_pch)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_SUPPORT} GTest::gmock GTest::gtest_main)

@@ -253,7 +253,7 @@ void VLPlaylistOperationHandler::addItemsToExistingPlaylists(const std::vector<V
     auto delegate = delegate_.lock();
     // Nothing to show or nobody to show it: the operation ends here rather than wait.
     if (!picker || !delegate) return performDefaultFailureCompletionForOperationType(VLPlaylistOperationAddToExisting);
-    picker->setPreferredContentSize(pf::Size(kPickerSide, kPickerSide));
+    picker->setPreferredContentSize(pf::Size{kPickerSide, kPickerSide});
     auto navigation = pf::NavigationController::create(picker);
     navigation->setModalPresentationStyle(pf::Device::currentDevice()->isPad()
                                               ? pf::ModalPresentationStyle::FormSheet

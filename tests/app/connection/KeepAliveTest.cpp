@@ -340,7 +340,14 @@ TEST_F(KeepAliveDeviceTest, ADayOfAFlappingDeviceKeepsOneKeepAlivePending) {
     for (const auto& w : requestObjects) alive += w.expired() ? 0 : 1;
     EXPECT_GE(requestObjects.size(), 100u);
     EXPECT_LE(alive, 1u);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KEEPALIVE_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KEEPALIVE_TEST_SANITIZED 1
+#endif
+#endif
+#if !defined(KEEPALIVE_TEST_SANITIZED)
     // ... and peak resident memory stays flat (kilobytes; sanitizers keep freed memory aside).
     struct rusage after {};
     getrusage(RUSAGE_SELF, &after);

@@ -97,7 +97,7 @@ TEST_F(DocumentPreviewTest, ARedirectIsFollowedAndTheHostedAgentsAreFetchedAgain
     device.script(pf::Dictionary{{"endpoint", "Moved.txt"},
                                  {"action", "raw"},
                                  {"status", 302},
-                                 {"headers", pf::Array{pf::Array{"Location", kNotes}}}});
+                                 {"headers", pf::Array{pf::Value(pf::Array{"Location", kNotes})}}});
     const std::string path = pathFor("moved.txt");
     net->fetchDocumentForUrl("/static/Data/Documents/Moved.txt", path, target, kAction);
     const auto* call = waitForResult();

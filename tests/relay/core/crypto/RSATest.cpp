@@ -69,7 +69,8 @@ TEST(RSAKey, AssignmentSharesTheKey) {
     RSAKey b;
     b = a;
     EXPECT_EQ(b.RSAStruct(), a.RSAStruct());
-    b = b;
+    RSAKey& same = b;
+    b = same;  // self-assignment keeps the key
     EXPECT_TRUE(b.isValid());
     a = RSAKey();
     EXPECT_FALSE(a.isValid());

@@ -579,7 +579,9 @@ TEST_F(AccountFacadeTest, PasswordChangeOfADefaultKeyAccountWritesTheListOnce) {
 TEST_F(AccountFacadeTest, EveryInterruptedPasswordChangeIsFinishedByARerun) {
     // Where the server drops the link: the first list write, the credentials, the second list write.
     const std::pair<std::string, int> cuts[] = {{"SDLQ", 0}, {"UCRQ", 0}, {"SDLQ", 1}};
-    for (const auto& [code, nth] : cuts) {
+    for (const auto& cut : cuts) {
+        const std::string code = cut.first;
+        const int nth = cut.second;
         server_->addAccount(kAnn, account(true));
         auto seen = std::make_shared<std::atomic<int>>(0);
         server_->setDropper(
