@@ -190,7 +190,14 @@ TEST_F(StunnedEngineTest, AFailedNegotiationDeletesTheEngineAtOnceWithoutAThread
 TEST_F(StunnedEngineTest, ChecksAreAnsweredResponsesDroppedAndOtherDatagramsGoToTheStream) {
     ASSERT_TRUE(negotiateBoth());
     const tqStunnedEngine::Traffic& traffic = a_->engine()->traffic();
+    const tqStunnedEngine::Traffic& peer = b_->engine()->traffic();
+    // Each engine refreshes its binding every two seconds: a refresh of b's is a
+    // check that a answers, one of a's brings a reply that a drops. On a loaded
+    // machine one may fall inside the test, so the counts leave them out.
+    const uint64_t peerRefreshes = peer.refreshes, ownRefreshes = traffic.refreshes;
     const uint64_t answered = traffic.checksAnswered, dropped = traffic.repliesDropped;
+    auto checksOfTest = [&] { return traffic.checksAnswered - (peer.refreshes - peerRefreshes); };
+    auto repliesOfTest = [&] { return traffic.repliesDropped - (traffic.refreshes - ownRefreshes); };
     const uint8_t txid[12] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2};
 
     // A check from the peer, as b's context would send it.
@@ -206,7 +213,7 @@ TEST_F(StunnedEngineTest, ChecksAreAnsweredResponsesDroppedAndOtherDatagramsGoTo
     ASSERT_TRUE(check.getStunMessage(checkBytes));
     sendFromB(checkBytes);
     // Answered: it took the check's way, not the stream's.
-    ASSERT_TRUE(waitUntil([&] { return traffic.checksAnswered == answered + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return checksOfTest() >= answered + 1; }));
     // b's engine got the answer and dropped it as a response.
     ASSERT_TRUE(waitUntil([&] { return b_->engine()->traffic().repliesDropped.load() >= 1; }));
 
@@ -221,13 +228,13 @@ TEST_F(StunnedEngineTest, ChecksAreAnsweredResponsesDroppedAndOtherDatagramsGoTo
     tqDynaByteBuffer answerBytes;
     ASSERT_TRUE(answer.getStunMessage(answerBytes));
     sendFromB(answerBytes);
-    ASSERT_TRUE(waitUntil([&] { return traffic.repliesDropped == dropped + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return repliesOfTest() >= dropped + 1; }));
 
     // Nineteen bytes are no STUN message: they go to the pseudo-TCP.
     const uint8_t junk[19] = {0, 1, 0, 0, 0x21, 0x12, 0xA4, 0x42};
     sendFromB(tqDynaByteBuffer(junk, sizeof junk));
     ASSERT_TRUE(waitUntil([&] { return traffic.lastInjectedSize == 19; }));
-    EXPECT_EQ(answered + 1, traffic.checksAnswered.load());
+    EXPECT_TRUE(waitUntil([&] { return checksOfTest() == answered + 1; }));
 
     // From another socket: logged, not read on; the stream still works.
     UdpSocket stranger(Socket::IPv4);
@@ -235,7 +242,7 @@ TEST_F(StunnedEngineTest, ChecksAreAnsweredResponsesDroppedAndOtherDatagramsGoTo
     ASSERT_EQ(checkBytes.size(), stranger.sendto(checkBytes.getPointer(), static_cast<size_t>(checkBytes.size()),
                                                  HostAddress(HostAddress::LocalHost), portA_));
     ASSERT_TRUE(waitUntil([&] { return log_.count("Data coming from wrong port") == 1; }));
-    EXPECT_EQ(answered + 1, traffic.checksAnswered.load());
+    EXPECT_TRUE(waitUntil([&] { return checksOfTest() == answered + 1; }));
     std::unique_ptr<IStream> at(a_->getIStream()), other(b_->getIStream());
     Reader atB;
     atB.stream = other.get();
