@@ -32,9 +32,9 @@ endif()
 # delayed performs) cost 1.2x asio's timers with it and 1.7x with the C
 # library's heap, which keeps growing and trimming; whole runs of the timer
 # and store benchmarks cost the same with either, and 1.2x with jemalloc
-# (bench/allocators.sh). Sanitizer and fuzz builds keep their own allocator.
+# (bench/allocators.sh). Sanitizer builds, the fuzz targets' among them, keep their own allocator.
 # HeapOptions.cpp keeps freed memory half a second before it goes back.
-if(NOT PELLORAN_SANITIZE AND NOT PELLORAN_FUZZ)
+if(NOT PELLORAN_SANITIZE)
   find_library(PELLORAN_MIMALLOC NAMES mimalloc REQUIRED)
   find_path(PELLORAN_MIMALLOC_INCLUDE mimalloc.h REQUIRED)
   add_library(pelloran_heap_options OBJECT ${CMAKE_CURRENT_LIST_DIR}/HeapOptions.cpp)

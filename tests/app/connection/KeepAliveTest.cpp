@@ -18,6 +18,15 @@
 #include "support/ConnectionTestSupport.h"
 #include "support/SimDevice.h"
 
+// gcc names the sanitizers with macros of its own, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KEEPALIVE_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KEEPALIVE_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 pf::Dictionary good(const std::string& uid) {
@@ -340,13 +349,6 @@ TEST_F(KeepAliveDeviceTest, ADayOfAFlappingDeviceKeepsOneKeepAlivePending) {
     for (const auto& w : requestObjects) alive += w.expired() ? 0 : 1;
     EXPECT_GE(requestObjects.size(), 100u);
     EXPECT_LE(alive, 1u);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KEEPALIVE_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KEEPALIVE_TEST_SANITIZED 1
-#endif
-#endif
 #if !defined(KEEPALIVE_TEST_SANITIZED)
     // ... and peak resident memory stays flat (kilobytes; sanitizers keep freed memory aside).
     struct rusage after {};
