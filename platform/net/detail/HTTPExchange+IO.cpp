@@ -61,7 +61,7 @@ void HTTPExchange::ioHeadOnlyResponse(std::shared_ptr<const HTTPMessage> respons
     headerPending_ = true;
     endOfBody_ = true;
     readable_.notify_all();
-    notifyLocked(lock);
+    notifyAndUnlock(lock);
 }
 
 void HTTPExchange::ioWriteRequest() {
@@ -240,7 +240,7 @@ void HTTPExchange::ioReadHeader() {
                     std::unique_lock lock(self->mutex_);
                     self->response_ = response;
                     self->headerPending_ = true;
-                    if (!bodyHere) self->notifyLocked(lock);
+                    if (!bodyHere) self->notifyAndUnlock(lock);
                 }
                 if (!parser.is_done() && parser.content_length() && !parser.chunked()) {
                     self->ioStartDirectBody(*parser.content_length());
@@ -296,7 +296,7 @@ void HTTPExchange::ioReadBody() {
                                       if (got > 0) {
                                           self->readable_.notify_all();
                                           if (self->buffered_ >= kNotifyBatch || io.parser->is_done() || ec) {
-                                              self->notifyLocked(lock);
+                                              self->notifyAndUnlock(lock);
                                           } else {
                                               lock.unlock();
                                               self->ioNotifySoon();
@@ -323,7 +323,7 @@ void HTTPExchange::ioNotifySoon() {
     io.notifyTimer->async_wait([self](const error_code&) {
         self->io_->notifyArmed = false;
         std::unique_lock lock(self->mutex_);
-        self->notifyLocked(lock);
+        self->notifyAndUnlock(lock);
     });
 }
 
@@ -348,7 +348,7 @@ void HTTPExchange::ioStartDirectBody(std::uint64_t length) {
         buffered_ += n;
         readable_.notify_all();
         // A body that came whole is told once, with its end.
-        if (n < length) notifyLocked(lock);
+        if (n < length) notifyAndUnlock(lock);
     }
     leftover.consume(n);
     io.remaining -= n;
@@ -396,7 +396,7 @@ void HTTPExchange::ioReadDirect() {
                 if (got > 0) {
                     self->readable_.notify_all();
                     if (self->buffered_ >= kNotifyBatch || io.remaining == 0) {
-                        self->notifyLocked(lock);
+                        self->notifyAndUnlock(lock);
                     } else {
                         lock.unlock();
                         self->ioNotifySoon();
@@ -437,7 +437,7 @@ void HTTPExchange::ioFinish() {
     }
     endOfBody_ = true;
     readable_.notify_all();
-    notifyLocked(lock);
+    notifyAndUnlock(lock);
 }
 
 void HTTPExchange::ioFail(ErrorPtr error) {
@@ -449,7 +449,7 @@ void HTTPExchange::ioFail(ErrorPtr error) {
     std::unique_lock lock(mutex_);
     if (status_ == StreamStatus::Closed) return;
     failLocked(std::move(error));
-    notifyLocked(lock);
+    notifyAndUnlock(lock);
 }
 
 void HTTPExchange::ioAbort() {

@@ -55,7 +55,11 @@ void HTTPExchange::detach() {
     callback_ = nullptr;
     target_ = nullptr;
     ++generation_;
-    handedOver_.wait(lock, [&] { return handingOver_ == 0; });
+    // Announced before the count is read: a hand-over that ends after the
+    // read sees the waiter and wakes it under the lock.
+    detachWaiters_.fetch_add(1);
+    handedOver_.wait(lock, [&] { return handingOver_.load() == 0; });
+    detachWaiters_.fetch_sub(1);
 }
 
 void HTTPExchange::setPersistent(bool persistent) {
@@ -101,7 +105,7 @@ bool HTTPExchange::setClient(int mask, HTTPReadStream::ClientCallback callback) 
     callback_ = std::move(callback);
     ++generation_;
     eventQueued_ = false;
-    notifyLocked(lock);
+    notifyAndUnlock(lock);
     return true;
 }
 
@@ -110,7 +114,7 @@ void HTTPExchange::schedule(HTTPReadStream::EventTarget target) {
     target_ = std::move(target);
     ++generation_;
     eventQueued_ = false;
-    notifyLocked(lock);
+    notifyAndUnlock(lock);
 }
 
 void HTTPExchange::unschedule() {
@@ -232,20 +236,27 @@ bool HTTPExchange::hasPendingEventLocked() const {
     return endOfBody_ && buffered_ == 0 && !endDelivered_ && (mask_ & static_cast<int>(StreamEvent::EndEncountered));
 }
 
-void HTTPExchange::notifyLocked(std::unique_lock<std::mutex>& lock) {
-    if (eventQueued_ || !callback_ || !target_ || owner_.expired() || !hasPendingEventLocked()) return;
+void HTTPExchange::notifyAndUnlock(std::unique_lock<std::mutex>& lock) {
+    if (eventQueued_ || !callback_ || !target_ || owner_.expired() || !hasPendingEventLocked()) {
+        lock.unlock();
+        return;
+    }
     eventQueued_ = true;
     auto target = target_;
     auto generation = generation_;
     std::weak_ptr<HTTPExchange> weak = weak_from_this();
     // Counted, so that a stream that goes away waits for a hand-over under way.
-    ++handingOver_;
+    handingOver_.fetch_add(1);
     lock.unlock();
     target([weak, generation] {
         if (auto self = weak.lock()) self->deliver(generation);
     });
-    lock.lock();
-    if (--handingOver_ == 0) handedOver_.notify_all();
+    // The count drops without the lock, which the target's thread may
+    // already hold to deliver; only a detach waiting for it takes the lock.
+    if (handingOver_.fetch_sub(1) == 1 && detachWaiters_.load() > 0) {
+        std::lock_guard relock(mutex_);
+        handedOver_.notify_all();
+    }
 }
 
 void HTTPExchange::deliver(std::uint64_t generation) {
@@ -285,9 +296,8 @@ void HTTPExchange::deliver(std::uint64_t generation) {
     bool readSome = totalRead_ != readBefore;
     if ((event == StreamEvent::HasBytesAvailable && readSome) || event != StreamEvent::HasBytesAvailable ||
         (endOfBody_ && buffered_ == 0)) {
-        notifyLocked(lock);
+        notifyAndUnlock(lock);
     }
-    lock.unlock();
 }
 
 }  // namespace pf::detail

@@ -4,6 +4,7 @@
 // the transport's I/O thread (a run loop's that hosts it, or one of its own)
 // over Boost.Asio and Beast, with OpenSSL for https. Internal to pf.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -109,7 +110,9 @@ private:
     };
 
     std::string connectionKey() const;
-    void notifyLocked(std::unique_lock<std::mutex>& lock);
+    /// Hands a pending event to the target; returns with the lock released,
+    /// so that the target's thread finds it free when it delivers.
+    void notifyAndUnlock(std::unique_lock<std::mutex>& lock);
     bool hasPendingEventLocked() const;
     void deliver(std::uint64_t generation);
     void failLocked(ErrorPtr error);
@@ -132,7 +135,8 @@ private:
     HTTPReadStream::EventTarget target_;
     std::uint64_t generation_ = 0;
     bool eventQueued_ = false;
-    int handingOver_ = 0;  // target calls under way
+    std::atomic<int> handingOver_{0};  // target calls under way
+    std::atomic<int> detachWaiters_{0};
     std::condition_variable handedOver_;
 
     StreamStatus status_ = StreamStatus::NotOpen;

@@ -53,7 +53,11 @@ TEST_F(IMXWebImagePrefetcherTest, FiveURLsThreeAtATimeEndInOneCompletion) {
     EXPECT_EQ(result, (std::pair<std::size_t, std::size_t>{5, 1}));  // 4.png is missing
     EXPECT_EQ(counter->seen, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(counter->totals, (std::vector<std::pair<std::size_t, std::size_t>>{{4, 1}}));
-    EXPECT_NE(prefetcher->manager()->imageCache()->imageFromMemoryCacheForKey(urls[0]->absoluteString()), nullptr);
+    // A load stores its image just after delivering it: the one that ended
+    // the prefetch may still be storing.
+    auto cache = prefetcher->manager()->imageCache();
+    EXPECT_TRUE(enginetest::runMainUntil(
+        [&] { return cache->imageFromMemoryCacheForKey(urls[0]->absoluteString()) != nullptr; }, 5));
 }
 
 TEST_F(IMXWebImagePrefetcherTest, AnEmptyListNeverCompletes) {
