@@ -136,7 +136,7 @@ private:
     std::uint64_t generation_ = 0;
     bool eventQueued_ = false;
     std::atomic<int> handingOver_{0};  // target calls under way
-    std::atomic<int> detachWaiters_{0};
+    std::atomic<int> detachWaiters_{0};  // detach calls waiting for handingOver_ to reach 0
     std::condition_variable handedOver_;
 
     StreamStatus status_ = StreamStatus::NotOpen;
