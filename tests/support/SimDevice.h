@@ -112,6 +112,41 @@ public:
     void closeConnection(const std::string& endpoint, int times = 1);
     /// The request held without an answer until reset() or the end of the test.
     void holdUnanswered(const std::string& endpoint, int times = 1);
+    /// File bodies (the endpoint is the file's name): `throttle` bytes per
+    /// second, held after `stallAfter` bytes until releaseStalled(), cut
+    /// after `dropAfter` bytes, or answered from byte 0 whatever the Range
+    /// (`ignoreRange`); the fields left out do nothing.
+    struct FileImpairment {
+        std::optional<double> throttle;
+        std::optional<long> stallAfter;
+        std::optional<long> dropAfter;
+        bool ignoreRange = false;
+        static FileImpairment stalling(long after) {
+            FileImpairment i;
+            i.stallAfter = after;
+            return i;
+        }
+        static FileImpairment dropping(long after) {
+            FileImpairment i;
+            i.dropAfter = after;
+            return i;
+        }
+        static FileImpairment throttled(double bytesPerSecond) {
+            FileImpairment i;
+            i.throttle = bytesPerSecond;
+            return i;
+        }
+        static FileImpairment ignoringRange() {
+            FileImpairment i;
+            i.ignoreRange = true;
+            return i;
+        }
+    };
+    void impairFile(const std::string& endpoint, const FileImpairment& impairment, int times = 1);
+    /// How many bodies are held once at least `count` are, or after the bound.
+    long waitStalled(long count, int boundMs = 15000);
+    /// Lets every held body go on.
+    void releaseStalled();
     /// Every request held unanswered while on; closed when it goes off.
     void setSilent(bool on);
     /// Every new connection reset before it is read (control requests excepted) while on.
