@@ -19,6 +19,7 @@
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
+#include "app/playback/VLMediaPlayerInstall.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
@@ -102,6 +103,7 @@ int main(int argc, char* argv[]) {
     delegate->installServices();
     // The screens' floor behind the seams the services declare.
     installBaseScreenRouting();
+    installMediaPlayer(delegate);
     auto connection = VLPelloranConnectionManager::sharedInstance();
     if (device) {
         connection->setGatewayAddressProvider([address = *device] { return address; });

@@ -314,7 +314,7 @@ TEST_F(DelegateTest, TheUnsupportedMediaDownloadNeedsTheSpace) {
                                                                     : pf::UserInterfaceIdiom::Phone);
         makeDelegate();
         launch();
-        delegate->playingItemDictionary = pf::Dictionary{{"size", 500}, {"url", "http://d/s.flac"}};
+        delegate->setMediaItem(pf::Dictionary{{"size", 500}, {"url", "http://d/s.flac"}});
         neighbours->facts.freeDiskSpace = c.free;
         neighbours->clear();
         delegate->respondToAlert(1024, c.button);
