@@ -39,6 +39,7 @@
 #include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
 #include "platform/media/URLAsset.h"
+#include "support/ImageFixtures.h"
 #include "support/MediaFixtures.h"
 #include "support/Peers.h"
 #include "support/SimDevice.h"
@@ -225,7 +226,8 @@ inline pf::Array songList(int count, int first = 0) {
 }
 
 /// The library the device serves, made once for a test program: 20 songs of
-/// 3 s, a song of 30 s, a song of 6 s, an encrypted song and bytes that are no media.
+/// 3 s, songs of 6, 10, 30 and 100 s, an encrypted song, songs nothing
+/// decodes, bytes that are no media and a cover image.
 struct SongLibrary {
     pftest::TempDir folder;
     static constexpr int kSongs = 20;
@@ -235,6 +237,16 @@ struct SongLibrary {
         for (int i = 0; i < kSongs; ++i) pftest::makeWavSong(pftest::musicFile(folder.path(), songFile(i)), 3, 300 + 20 * i);
         pftest::makeWavSong(pftest::musicFile(folder.path(), "long.wav"), 30);
         pftest::makeWavSong(pftest::musicFile(folder.path(), "short.wav"), 6);
+        pftest::makeWavSong(pftest::musicFile(folder.path(), "ten.wav"), 10);
+        pftest::makeWavSong(pftest::musicFile(folder.path(), "hundred.wav"), 100);
+        // Songs whose header gives a duration but whose codec nothing decodes: their items fail.
+        for (const char* name : {"nocodec.wav", "nocodec2.wav"}) {
+            std::string bytes = pftest::readFile(pftest::musicFile(folder.path(), songFile(0)));
+            bytes[20] = '\x34';
+            bytes[21] = '\x12';
+            pftest::writeFile(pftest::musicFile(folder.path(), name), bytes);
+        }
+        pftest::makeSolidImage("48x48", "red", pftest::musicFile(folder.path(), "cover.png"));
         pftest::makeEncryptedSong(pftest::musicFile(folder.path(), "locked.m4a"), 2);
         pftest::writeFile(pftest::musicFile(folder.path(), "noise.wav"), pftest::patternBytes(40000));
         pftest::writeFile(pftest::musicFile(folder.path(), "noise2.wav"), pftest::patternBytes(40000));
@@ -317,15 +329,14 @@ protected:
 
     std::shared_ptr<VLMusicPlayState> state() const { return delegate->musicPlayerState; }
     /// The sequence has nothing waiting: no pending song, no check or load
-    /// running, and a song it holds has its item's status.
+    /// running, and an item it installed has its status.
     bool sequenceSettled() const {
         auto s = state();
         if (!s) return true;
         if (s->contentURLPending || s->hasProtectedContentPending || s->getDurationPending) return false;
-        if (!s->contentURL) return true;
-        if (s->shouldUseProxy && !s->playing) return true;
+        if (!s->playing) return true;
         auto item = delegate->playerItem;
-        return s->playing && item && item->status() != pf::PlayerItemStatus::Unknown;
+        return item && item->status() != pf::PlayerItemStatus::Unknown;
     }
     /// Runs the main loop (in real time, bounded) until the sequence settled and what it posted ran.
     bool settle(double bound = 20) {
