@@ -523,7 +523,9 @@ void VLPelloranAppDelegate::updateNowPlayingWithItemWithDictionaryRepresentation
     if (!pf::NowPlayingInfoCenter::classExists()) return;
     pf::Dictionary info{{pf::kMediaItemPropertyTitle, mediaTitle_ ? pf::Value(*mediaTitle_) : pf::Value()},
                         {pf::kMediaItemPropertyPlaybackDuration, mediaDuration_}};
-    const auto thumb = text("thumbUrl");
+    // A song without a cover has nothing to load (its empty path would name the device's root).
+    auto thumb = text("thumbUrl");
+    if (thumb && thumb->empty()) thumb.reset();
     pf::DispatchQueue::global().async([info, thumb]() mutable {
         const pf::URLPtr url = thumb ? quillonAbsoluteURLForRelativePath(*thumb) : nullptr;
         if (!url) return pf::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(info);
