@@ -140,10 +140,12 @@ void VLPelloranAppDelegate::playItemWithDictionaryRepresentation(const pf::Dicti
     if (!url) return;
     auto state = playState();
     const bool remote = isRemoteNAS();
-    const bool useProxy = remote && !url->isFileURL() && (!path || path->empty());
+    bool useProxy = remote && !url->isFileURL() && (!path || path->empty());
     if (useProxy && !state->proxyManager)
         state->proxyManager =
             std::dynamic_pointer_cast<ProxyManager>(VLNetManager::sharedInstance()->getProxyManagerOrCreate(true));
+    // Without a proxy to hand it to, the song streams from the device as any other.
+    if (!state->proxyManager) useProxy = false;
     if (!playNow) {
         if (useProxy) addDownloadAndPlayURL(url, false);
         return;

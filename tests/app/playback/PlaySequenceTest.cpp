@@ -209,6 +209,16 @@ TEST_F(PlaySequenceTest, AProxiedSongStartsOnceItsFirstSecondsAreOnThePhone) {
     EXPECT_EQ(proxy->count("delete "), 1);
 }
 
+TEST_F(PlaySequenceTest, WithoutAProxyASongOfARemoteNASStreamsFromTheDevice) {
+    VLNetManager::setProxyManagerFactory([]() -> std::shared_ptr<VLMovieProxy> { return nullptr; });
+    remote->relayDevice = conntest::remoteDevice("NAS-7");
+    playOne(songNamed(songFile(15)));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(itemSong(), songFile(15));
+    EXPECT_TRUE(delegate->isPlaying());
+    EXPECT_TRUE(proxy->calls.empty());
+}
+
 TEST_F(PlaySequenceTest, AViewIsCountedOnceAfterTenSecondsOrHalfAShortSong) {
     playOne(songNamed("long.wav", 30));
     ASSERT_TRUE(settle());
