@@ -106,8 +106,6 @@ private:
     // The http side.
     std::shared_ptr<HTTPReadStream> stream_;
     std::int64_t streamPosition_ = 0;
-    /// Bytes of a 200 answer (a server that ignores Range) still to skip.
-    std::int64_t skip_ = 0;
     bool headAccepted_ = false;
     /// The reader waited past the grace; reset when bytes come (reading thread only).
     bool starving_ = false;
