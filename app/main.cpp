@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "app/actionbar/VLActionBarButtonCatalogue.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/foundation/VLConstants.h"
 #include "app/core/VLPelloranAppDelegate.h"
@@ -99,6 +100,8 @@ int main(int argc, char* argv[]) {
     auto delegate = std::make_shared<VLPelloranAppDelegate>();
     delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
     delegate->installServices();
+    // The action bar's catalogue sits above the delegate's library: the sort titles read it through its seam.
+    VLActionBarCatalogue::install();
     auto connection = VLPelloranConnectionManager::sharedInstance();
     if (device) {
         connection->setGatewayAddressProvider([address = *device] { return address; });
