@@ -18,8 +18,9 @@
 
 #include "app/actionbar/VLActionBarButtonCatalogue.h"
 #include "app/connection/VLPelloranConnectionManager.h"
-#include "app/foundation/VLConstants.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "app/foundation/VLConstants.h"
+#include "app/toolkit/UIViewController_Additions+Router.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
@@ -100,6 +101,8 @@ int main(int argc, char* argv[]) {
     auto delegate = std::make_shared<VLPelloranAppDelegate>();
     delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
     delegate->installServices();
+    // The screens' floor behind the seams the services declare.
+    installBaseScreenRouting();
     // The action bar's catalogue sits above the delegate's library: the sort titles read it through its seam.
     VLActionBarCatalogue::install();
     auto connection = VLPelloranConnectionManager::sharedInstance();

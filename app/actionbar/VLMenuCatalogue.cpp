@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr unsigned long kLastButtonType = 80;
+constexpr unsigned long kLastMenuEntryType = 80;
 // Media categories: the content type whose ordering decides the plain sort titles.
 constexpr unsigned long kMediaCategoryContentType = 25;
 
@@ -25,7 +25,7 @@ pf::Array menuItems(long menuType, unsigned long c, unsigned long f, bool d, boo
         list.push_back(pf::Value(menuType == 12 ? 5UL : 4UL));
         return list;
     }
-    for (unsigned long type = 1; type <= kLastButtonType; ++type) {
+    for (unsigned long type = 1; type <= kLastMenuEntryType; ++type) {
         if (!menuItemAssociatedToMenuType(menuType, type, c, f, d, a, l, q, r)) continue;
         if (!actionItemAPIBasedAvailable(type, c, f, r, q)) continue;
         pf::Dictionary entry{{kVLActionBarMenuItemTypeKey, pf::Value(type)},
