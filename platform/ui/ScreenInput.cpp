@@ -54,6 +54,7 @@ void ScreenInput::pointerDown(Point p) {
     if (!alerts.empty()) {
         // The alert on top takes every press.
         const auto& top = alerts.back();
+        top->placeOverScreen();
         const Point local{p.x - top->frame().minX(), p.y - top->frame().minY()};
         alert_ = top;
         alertRow_ = top->buttonIndexAtPoint(local);

@@ -131,9 +131,7 @@ std::shared_ptr<const Bitmap> ScreenRenderer::renderFrame() {
     }
     // The old-style alerts stand outside every window, over the whole screen.
     for (const auto& alert : internal::AlertBase::visibleAlerts()) {
-        if (alert->frame() != bounds) alert->setFrame(bounds);
-        alert->setNeedsLayout();
-        alert->layoutIfNeeded();
+        alert->placeOverScreen();
         renderView(*alert, c);
     }
     c.clearOperations();

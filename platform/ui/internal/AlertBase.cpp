@@ -4,6 +4,7 @@
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/UIRuntime.h"
 #include "platform/ui/internal/DisplayPass.h"
@@ -53,6 +54,7 @@ void AlertBase::showAlert() {
     visible_ = true;
     dismissing_ = false;
     stack().push_back(me);
+    placeOverScreen();
     internal::noteScreenChange();
     notifyWillPresent();
     std::weak_ptr<AlertBase> weak = me;
@@ -130,6 +132,14 @@ void AlertBase::ensurePanelLabels() {
 AlertPanelLayout AlertBase::panelLayout() const {
     return layoutAlertPanel(bounds(), panelIsSheet(), titleLabel_.get(), messageLabel_.get(), panelFields().size(),
                             static_cast<std::size_t>(numberOfButtons()));
+}
+
+void AlertBase::placeOverScreen() {
+    const Rect screen = Screen::mainScreen()->bounds();
+    if (frame() != screen) setFrame(screen);
+    // Its texts may have changed without telling it.
+    setNeedsLayout();
+    layoutIfNeeded();
 }
 
 void AlertBase::layoutSubviews() {

@@ -48,6 +48,8 @@ public:
     virtual bool isButtonEnabled(long index) const;
 
     // Drawn by the screen's renderer over the whole screen (its frame), as a panel.
+    /// Sizes it to the main screen and lays out its panel.
+    void placeOverScreen();
     void layoutSubviews() override;
     void drawRect(const Rect& rect) override;
     /// The button whose drawn row holds `point` (in the alert's coordinates), or -1.
