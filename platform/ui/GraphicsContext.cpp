@@ -8,6 +8,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/TextShaping.h"
 #include "platform/ui/View.h"
 #include "platform/ui/internal/BackingStore.h"
+#include "platform/ui/internal/KitDrawing.h"
 #include "platform/ui/internal/TextFaces.h"
 
 namespace pf {
@@ -801,6 +803,22 @@ void GraphicsContext::renderSubviews(View& view, const GraphicsContextPtr& share
     }
 }
 
+namespace {
+
+// A bar just under the status bar reaches up under it, as the platform's bars do.
+void paintBandAboveBar(GraphicsContext& context, NavigationBar& bar, const Rect& bounds) {
+    if (!bar.window()) return;
+    const double top = bar.convertRectToView(bounds, nullptr).minY();
+    const double statusBar = Application::sharedApplication()->statusBarFrame().height();
+    if (top <= 0 || top > statusBar + 0.5) return;
+    context.saveGState();
+    context.setFillColor(bar.barTintColor() ? *bar.barTintColor() : *internal::barBackgroundColor());
+    context.fillRect(Rect(bounds.minX(), bounds.minY() - top, bounds.width(), top));
+    context.restoreGState();
+}
+
+}  // namespace
+
 void GraphicsContext::renderTree(View& view, const GraphicsContextPtr& shared) {
     if (view.isHidden() || view.alpha() < 0.01) return;
     const Layer& layer = *view.layer();
@@ -817,6 +835,7 @@ void GraphicsContext::renderTree(View& view, const GraphicsContextPtr& shared) {
     cairo_t* cr = cairo_->cr;
     if (faded) cairo_push_group(cr);
     if (layer.shadowOpacity() > 0) paintLayerShadow(view, bounds, radius);
+    if (auto* bar = dynamic_cast<NavigationBar*>(&view)) paintBandAboveBar(*this, *bar, bounds);
     // The view's own pixels stay inside its bounds; its subviews only when it clips.
     const bool ownClip = subviewsShown && !clips;
     if (ownClip) saveGState();

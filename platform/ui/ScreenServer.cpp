@@ -220,7 +220,7 @@ struct ScreenServer::Core : std::enable_shared_from_this<ScreenServer::Core> {
     Bytes latest;
     std::string shape;
 
-    // Any thread: the newest frame not yet encoded.
+    // Any thread: the newest frame, not encoded until a page can take it.
     std::mutex mutex;
     std::shared_ptr<const Bitmap> pendingFrame;
     std::string pendingShape;
@@ -229,9 +229,15 @@ struct ScreenServer::Core : std::enable_shared_from_this<ScreenServer::Core> {
     std::shared_ptr<ServerStats> stats = std::make_shared<ServerStats>();
 
     void accept();
+    /// A new frame from the renderer (main thread): pages take it when their sockets can.
     void publish(std::shared_ptr<const Bitmap> frame, std::string shape);
-    void encodePending();
-    void broadcast();
+    void frameArrived();
+    /// The newest frame as PNG, encoded only now that a page can take it.
+    Bytes freshFrame();
+    bool hasPendingFrame() {
+        std::lock_guard lock(mutex);
+        return pendingFrame != nullptr;
+    }
     void closeAll();
 
     /// Runs `work` on the main loop with the renderer and input, unless the server stopped meanwhile.
@@ -278,14 +284,14 @@ public:
             self->read();
             self->write();
             // A page that comes before the first frame asks for one.
-            if (!self->core_.latest)
+            if (!self->core_.latest && !self->core_.hasPendingFrame())
                 self->core_.onMain([](ScreenServer::Core& core) {
                     if (auto frame = core.renderer->currentFrame()) core.publish(frame, screenShape());
                 });
         });
     }
 
-    /// A newer frame is there: sent once the socket takes it.
+    /// A newer frame is there: encoded and sent once the socket takes it.
     void frameReady() {
         frameDirty_ = true;
         write();
@@ -310,6 +316,10 @@ private:
                 if (ec == websocket::error::buffer_overflow || ec == websocket::error::message_too_big) {
                     self->stats_->dropped.fetch_add(1);
                     logDrop("longer than " + std::to_string(ScreenServer::kMaxReadBytes) + " bytes");
+                } else if (ec == websocket::condition::protocol_violation) {
+                    // Text that is not UTF-8, or a frame no page sends: the connection is failed.
+                    self->stats_->dropped.fetch_add(1);
+                    logDrop("not a WebSocket frame a page sends: " + ec.message());
                 } else if (ec != websocket::error::closed && ec != asio::error::operation_aborted &&
                            self->buffer_.size() > 0) {
                     self->stats_->dropped.fetch_add(1);
@@ -362,9 +372,10 @@ private:
             });
             return;
         }
-        if (!frameDirty_ || !core_.latest) return;
+        if (!frameDirty_) return;
         frameDirty_ = false;
-        inFlight_ = core_.latest;
+        inFlight_ = core_.freshFrame();
+        if (!inFlight_) return;
         stats_->buffered.fetch_add(inFlight_->size());
         writing_ = true;
         ws_.binary(true);
@@ -529,33 +540,40 @@ void ScreenServer::Core::publish(std::shared_ptr<const Bitmap> frame, std::strin
     if (encodePosted) return;
     encodePosted = true;
     asio::post(io, [weak = weak_from_this()] {
-        if (auto core = weak.lock()) core->encodePending();
+        if (auto core = weak.lock()) core->frameArrived();
     });
 }
 
-void ScreenServer::Core::encodePending() {
-    std::shared_ptr<const Bitmap> frame;
+void ScreenServer::Core::frameArrived() {
     std::string frameShape;
     {
         std::lock_guard lock(mutex);
-        frame = std::move(pendingFrame);
-        frameShape = std::move(pendingShape);
-        pendingFrame.reset();
+        frameShape = pendingShape;
         encodePosted = false;
     }
-    if (!frame) return;
-    std::vector<std::uint8_t> png = encodeScreenFrame(*frame);
-    if (png.empty()) return;
-    stats->encoded.fetch_add(1);
-    latest = std::make_shared<const std::vector<std::uint8_t>>(std::move(png));
-    const bool reshaped = frameShape != shape;
-    shape = frameShape;
+    const bool reshaped = !frameShape.empty() && frameShape != shape;
+    if (reshaped) shape = frameShape;
     std::erase_if(pages, [](const auto& w) { return w.expired(); });
     for (const auto& weak : pages)
         if (auto page = weak.lock()) {
             if (reshaped) page->shapeChanged(shape);
             page->frameReady();
         }
+}
+
+Bytes ScreenServer::Core::freshFrame() {
+    std::shared_ptr<const Bitmap> frame;
+    {
+        std::lock_guard lock(mutex);
+        frame = std::move(pendingFrame);
+        pendingFrame.reset();
+    }
+    if (!frame) return latest;
+    std::vector<std::uint8_t> png = encodeScreenFrame(*frame);
+    if (png.empty()) return latest;
+    stats->encoded.fetch_add(1);
+    latest = std::make_shared<const std::vector<std::uint8_t>>(std::move(png));
+    return latest;
 }
 
 void ScreenServer::Core::closeAll() {

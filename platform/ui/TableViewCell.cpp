@@ -299,6 +299,11 @@ void TableViewCell::drawRect(const Rect&) {
     if (!context) return;
     const Rect b = bounds();
     context->saveGState();
+    // A cell is white unless it is given a colour or a view of its own.
+    if (!backgroundColor() && !backgroundView_) {
+        context->setFillColor(1, 1, 1, 1);
+        context->fillRect(b);
+    }
     if ((selected_ || highlighted_) && selectionStyle_ != TableViewCellSelectionStyle::None &&
         !selectedBackgroundView_) {
         context->setFillColor(0.85, 0.85, 0.85, 1);
