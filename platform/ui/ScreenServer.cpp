@@ -521,14 +521,15 @@ private:
 }  // namespace
 
 void ScreenServer::Core::accept() {
-    acceptor.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+    // Not a share of the core: a pending accept is destroyed with the io_context, which the core owns.
+    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
         if (ec) return;
         beast::error_code ignored;
         socket.set_option(asio::socket_base::send_buffer_size(kSendBufferBytes), ignored);
         socket.set_option(tcp::no_delay(true), ignored);
-        std::erase_if(self->requests, [](const auto& w) { return w.expired(); });
-        std::make_shared<HttpSession>(*self, std::move(socket))->run();
-        self->accept();
+        std::erase_if(requests, [](const auto& w) { return w.expired(); });
+        std::make_shared<HttpSession>(*this, std::move(socket))->run();
+        accept();
     });
 }
 
