@@ -19,6 +19,7 @@
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/foundation/VLConstants.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "app/notifications/VLNotificationsManager.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
@@ -96,6 +97,8 @@ int main(int argc, char* argv[]) {
 
     pf::NetworkReachability::setModel(std::make_shared<WifiUpModel>());
     VLPelloranAppDelegate::initialize();
+    // Its entities join the object model, and the manager the seams, before the launch makes either.
+    VLInstallNotificationCentre();
     auto delegate = std::make_shared<VLPelloranAppDelegate>();
     delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
     delegate->installServices();
