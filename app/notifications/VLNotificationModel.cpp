@@ -10,7 +10,8 @@ void VLAddNotificationModelEntities(pf::ManagedObjectModel& model) {
     using pf::AttributeType;
     auto& generic = model.addEntity(kVLGenericNotificationIdentifier);
     generic.setManagedObjectClass<VLGenericNotification>(kVLGenericNotificationIdentifier);
-    generic.addAttribute("notificationType", AttributeType::Integer16).setDefaultValue(0);
+    // Whether any finished activity is stored is asked on every badge update.
+    generic.addAttribute("notificationType", AttributeType::Integer16).setDefaultValue(0).setIndexed(true);
     // Every replacement, completion and removal finds its notifications by identifier type.
     generic.addAttribute("notificationIdentifierType", AttributeType::Integer16).setDefaultValue(0).setIndexed(true);
     generic.addAttribute("detailDisplayType", AttributeType::Integer16).setDefaultValue(0);

@@ -16,12 +16,6 @@
 
 namespace {
 
-/// The kind a row of the panel's list counts as (row items: 0).
-long notifRowType(const pf::ObjectPtr& row) {
-    auto notification = std::dynamic_pointer_cast<VLGenericNotification>(row);
-    return notification ? notification->notificationType() : 0;
-}
-
 std::vector<pf::ObjectPtr> notifObjectsOf(const pf::Array& rows) {
     std::vector<pf::ObjectPtr> objects;
     for (const pf::Value& row : rows)
@@ -36,6 +30,13 @@ struct NotifRunningWork {
     bool fileOperations = false;
     bool autoUploads = false;
 };
+
+/// One serial queue for every count's background step.
+const std::shared_ptr<pf::DispatchQueue>& notifCountQueue() {
+    static const std::shared_ptr<pf::DispatchQueue> queue =
+        pf::DispatchQueue::create("com.halvorn.pelloran.notificationsCount");
+    return queue;
+}
 
 }  // namespace
 
@@ -80,7 +81,7 @@ std::vector<pf::ObjectPtr> VLNotificationsManager::fetchNonActivityNotifications
     }
     if (VLNotificationsNeighbours()->retrieveNumberOfFileOperationRequests() > 0)
         list.push_back(VLDummyNotificationItem::dummyItemWithType(kVLDummyNotificationItemTypeFileOperationsGroup));
-    if (persistenceHandler_.fetchNotificationCountForType(kVLNotificationTypeActivity, false, context()) > 0)
+    if (persistenceHandler_.hasNotificationsOfType(kVLNotificationTypeActivity, context()))
         list.push_back(VLDummyNotificationItem::dummyItemWithType(kVLDummyNotificationItemTypeCompleteActivities));
     return list;
 }
@@ -161,28 +162,44 @@ VLNotificationsManager::BadgeCount VLNotificationsManager::countStoredNotificati
     }
     if (!leadingFound && unknownGroup) count.leadingType = VLNotificationTypeUnknown;
 
-    // The rows the panel hides are not counted; both marks are worked out afresh.
+    // The rows the panel hides are not counted; both marks are worked out afresh,
+    // from the rows concerned and the list's first two, without loading the list.
+    const std::optional<std::string> deviceID = currentDeviceID();
+    std::shared_ptr<VLNotificationsManagerNeighbours> neighbours = VLNotificationsNeighbours();
+    const bool activitiesStored = persistenceHandler_.hasNotificationsOfType(kVLNotificationTypeActivity, context());
     bool cardHidden = false;
     bool largeFilesHidden = false;
-    const std::vector<pf::ObjectPtr> list = fetchNonActivityNotifications(true);
-    std::shared_ptr<VLNotificationsManagerNeighbours> neighbours = VLNotificationsNeighbours();
-    for (std::size_t index = 0; index < list.size(); ++index) {
-        auto message = std::dynamic_pointer_cast<VLMessageNotification>(list[index]);
-        if (!message) continue;
-        const long identifier = message->notificationIdentifierType();
-        if (identifier == kVLNotificationIdentifierTypeAutoUpload && !neighbours->isUploadSupported()) {
-            cardHidden = true;
-        } else if (identifier == kVLNotificationIdentifierTypeAutouploaFailedForLargeFilesActivity) {
-            largeFilesHidden = false;
+    // Mostly neither row is stored: one look-up (which sees unsaved rows too) tells.
+    const bool uploadSupported = neighbours->isUploadSupported();
+    std::vector<long> hideable{kVLNotificationIdentifierTypeAutouploaFailedForLargeFilesActivity};
+    if (!uploadSupported) hideable.push_back(kVLNotificationIdentifierTypeAutoUpload);
+    if (persistenceHandler_.hasOpenNotificationsOfIdentifierTypes(hideable, context())) {
+        if (!uploadSupported) {
+            std::optional<VLNotificationList> cards = persistenceHandler_.fetchOpenMessageNotifications(
+                {kVLNotificationIdentifierTypeAutoUpload}, deviceID, 1, context());
+            cardHidden = cards && !cards->empty();
+        }
+        std::optional<VLNotificationList> failures = persistenceHandler_.fetchOpenMessageNotifications(
+            {kVLNotificationIdentifierTypeAutouploaFailedForLargeFilesActivity}, deviceID, 2, context());
+        if (failures && !failures->empty()) {
             std::optional<pf::Array> files = pf::UserDefaults::standardUserDefaults()->arrayForKey(
                 userDefaultsAutoUploadLargeFilesURLArrayKey(neighbours->UID()));
             if (!files || files->empty()) {
                 largeFilesHidden = true;
-                // The badge leads with the row that stays in its place.
-                if (index == 0) {
-                    if (list.size() > 1) count.leadingType = notifRowType(list[1]);
-                } else {
-                    count.leadingType = notifRowType(list[0]);
+                // The badge leads with the row that stays in its place: the second
+                // when the failure is first and alone, else the first.
+                const VLNotificationList first =
+                    persistenceHandler_.fetchFirstNonActivityNotifications(deviceID, 2, context())
+                        .value_or(VLNotificationList{});
+                if (!first.empty()) {
+                    if (failures->size() > 1 || first.front() != failures->front())
+                        count.leadingType = first.front()->notificationType();
+                    else if (first.size() > 1)
+                        count.leadingType = first[1]->notificationType();
+                    else if (activitiesStored)
+                        count.leadingType = 0;
+                    else
+                        count.leadsWithRunningRow = true;
                 }
             }
         }
@@ -191,8 +208,7 @@ VLNotificationsManager::BadgeCount VLNotificationsManager::countStoredNotificati
     largeFileFailureHidden_ = largeFilesHidden;
     if (cardHidden) --count.total;
     if (largeFilesHidden) --count.total;
-    if (persistenceHandler_.fetchNotificationCountForType(kVLNotificationTypeActivity, false, context()) > 0)
-        ++count.total;
+    if (activitiesStored) ++count.total;
     return count;
 }
 
@@ -207,13 +223,17 @@ void VLNotificationsManager::runCount() {
     // in one go: their queues are not safe to read from elsewhere.
     NotifRunningWork running;
     std::shared_ptr<VLNotificationTransfers> transfers = VLNotificationsTransfers();
+    std::shared_ptr<VLNotificationsManagerNeighbours> neighbours = VLNotificationsNeighbours();
     running.downloads = transfers->retrieveNumberOfDownloadRequests() > 0;
     running.uploads = transfers->retrieveNumberOfUploadRequests() > 0;
-    running.fileOperations = VLNotificationsNeighbours()->retrieveNumberOfFileOperationRequests() > 0;
+    running.fileOperations = neighbours->retrieveNumberOfFileOperationRequests() > 0;
     running.autoUploads = transfers->totalNumberOfAutouploads() > 0;
+    if (count.leadsWithRunningRow &&
+        (running.downloads || running.uploads || running.fileOperations ||
+         transfers->retrieveNumberOfImportRequests() > 0 || (running.autoUploads && neighbours->serviceOK() == 1)))
+        count.leadingType = 0;
     std::weak_ptr<VLNotificationsManager> weak = weak_from_this();
-    std::shared_ptr<pf::DispatchQueue> queue = pf::DispatchQueue::create("com.halvorn.pelloran.notificationsCount");
-    queue->async([weak, count, running]() mutable {
+    notifCountQueue()->async([weak, count, running]() mutable {
         count.total += running.downloads + running.uploads + running.fileOperations + running.autoUploads;
         pf::DispatchQueue::main().async([weak, count] {
             if (auto self = weak.lock()) self->postCount(count);

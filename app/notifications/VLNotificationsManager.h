@@ -148,6 +148,9 @@ private:
     struct BadgeCount {
         long leadingType = 0;
         long total = 0;
+        /// The list's first row stays hidden and its only other stored one is
+        /// none: the badge leads with a row of running work, when there is one.
+        bool leadsWithRunningRow = false;
     };
 
     pf::ManagedObjectContextPtr context() const;

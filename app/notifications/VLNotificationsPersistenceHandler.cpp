@@ -5,6 +5,7 @@
 #include "app/notifications/VLFlowNotification.h"
 #include "app/notifications/VLMessageNotification.h"
 #include "app/notifications/VLNotificationDetail.h"
+#include "platform/store/FetchRequest.h"
 
 namespace {
 
@@ -19,6 +20,12 @@ VLNotificationList notifListOf(const VLManagedObjects& objects) {
     for (const pf::ManagedObjectPtr& object : objects)
         if (auto notification = std::dynamic_pointer_cast<VLGenericNotification>(object)) list.push_back(notification);
     return list;
+}
+
+pf::Array notifArrayOf(const std::vector<long>& numbers) {
+    pf::Array array;
+    for (long number : numbers) array.push_back(number);
+    return array;
 }
 
 template <class T>
@@ -219,10 +226,63 @@ long VLNotificationsPersistenceHandler::fetchNotificationCountForType(long type,
     if (!context) return 0;
     pf::Predicate predicate = typePredicate(type, false);
     if (excludeCompleteItems) predicate = predicate && excludeCompleteItemsPredicate();
-    std::optional<std::vector<pf::Dictionary>> rows =
-        coreDataItemsGroupCount(kVLGenericNotificationIdentifier, context, kNotifTypeAttribute, predicate);
-    if (!rows || rows->empty()) return 0;
-    return static_cast<long>(rows->front()[kVLNotificationCountKey].integerValue());
+    pf::FetchRequest request(kVLGenericNotificationIdentifier);
+    request.setPredicate(predicate);
+    const std::optional<std::size_t> count = context->countForFetchRequest(request);
+    return count ? static_cast<long>(*count) : 0;
+}
+
+bool VLNotificationsPersistenceHandler::hasNotificationsOfType(long type, const pf::ManagedObjectContextPtr& context) {
+    if (!context) return false;
+    pf::FetchRequest request(kVLGenericNotificationIdentifier);
+    request.setPredicate(typePredicate(type, false));
+    request.setFetchLimit(1);
+    const std::optional<std::size_t> count = context->countForFetchRequest(request);
+    return count && *count > 0;
+}
+
+bool VLNotificationsPersistenceHandler::hasOpenNotificationsOfIdentifierTypes(
+    const std::vector<long>& identifierTypes, const pf::ManagedObjectContextPtr& context) {
+    if (!context || identifierTypes.empty()) return false;
+    pf::FetchRequest request(kVLGenericNotificationIdentifier);
+    request.setPredicate(pf::key(kNotifIdentifierTypeAttribute).in(notifArrayOf(identifierTypes)) &&
+                         excludeCompleteItemsPredicate());
+    request.setFetchLimit(1);
+    const std::optional<std::size_t> count = context->countForFetchRequest(request);
+    return count && *count > 0;
+}
+
+pf::Predicate VLNotificationsPersistenceHandler::openNonActivityPredicate(const std::optional<std::string>& deviceID) {
+    return typePredicate(kVLNotificationTypeActivity, true) && deviceIDPredicateForValue(deviceID, true) &&
+           excludeCompleteItemsPredicate();
+}
+
+std::optional<VLNotificationList> VLNotificationsPersistenceHandler::fetchFirstNonActivityNotifications(
+    const std::optional<std::string>& deviceID, std::size_t limit, const pf::ManagedObjectContextPtr& context) {
+    return fetchLimited(context, kVLGenericNotificationIdentifier, openNonActivityPredicate(deviceID),
+                        defaultSortDescriptors(), limit);
+}
+
+std::optional<VLNotificationList> VLNotificationsPersistenceHandler::fetchOpenMessageNotifications(
+    const std::vector<long>& identifierTypes, const std::optional<std::string>& deviceID, std::size_t limit,
+    const pf::ManagedObjectContextPtr& context) {
+    return fetchLimited(context, kVLMessageNotificationIdentifier,
+                        pf::key(kNotifIdentifierTypeAttribute).in(notifArrayOf(identifierTypes)) &&
+                            openNonActivityPredicate(deviceID),
+                        defaultSortDescriptors(), limit);
+}
+
+std::optional<VLNotificationList> VLNotificationsPersistenceHandler::fetchLimited(
+    const pf::ManagedObjectContextPtr& context, const char* entity, const pf::Predicate& predicate,
+    const std::vector<pf::SortDescriptor>& order, std::size_t limit) {
+    if (!context) return std::nullopt;
+    pf::FetchRequest request(entity);
+    request.setPredicate(predicate);
+    request.setSortDescriptors(order);
+    request.setFetchLimit(limit);
+    std::optional<VLManagedObjects> found = context->executeFetchRequest(request);
+    if (!found) return std::nullopt;
+    return notifListOf(*found);
 }
 
 // MARK: - Deleting

@@ -91,6 +91,23 @@ public:
         const pf::ManagedObjectContextPtr& context);
     /// On every device; 0 when none is stored.
     long fetchNotificationCountForType(long type, bool excludeCompleteItems, const pf::ManagedObjectContextPtr& context);
+    /// Whether one of the kind is stored on any device, complete or not: one row looked up.
+    bool hasNotificationsOfType(long type, const pf::ManagedObjectContextPtr& context);
+    /// Whether an open one of the identifier types is stored on any device: one row looked up.
+    bool hasOpenNotificationsOfIdentifierTypes(const std::vector<long>& identifierTypes,
+                                               const pf::ManagedObjectContextPtr& context);
+
+    // The badge's look-ups into the panel's list without loading it: the open
+    // notifications that are not activities, of the device and of none.
+    /// Its first `limit` rows, in the default order.
+    std::optional<VLNotificationList> fetchFirstNonActivityNotifications(const std::optional<std::string>& deviceID,
+                                                                         std::size_t limit,
+                                                                         const pf::ManagedObjectContextPtr& context);
+    /// Its message notifications of the identifier types, at most `limit`.
+    std::optional<VLNotificationList> fetchOpenMessageNotifications(const std::vector<long>& identifierTypes,
+                                                                    const std::optional<std::string>& deviceID,
+                                                                    std::size_t limit,
+                                                                    const pf::ManagedObjectContextPtr& context);
 
     // Deleting: YES on success (with `save`, the save's answer); NO when nothing could be fetched.
     bool deleteNotification(const std::shared_ptr<VLGenericNotification>& notification,
@@ -124,6 +141,11 @@ private:
     std::optional<VLNotificationList> fetch(const pf::ManagedObjectContextPtr& context,
                                             const pf::Predicate& predicate,
                                             const std::vector<pf::SortDescriptor>& order);
+    /// At most `limit` objects of the entity (and its sub-entities).
+    std::optional<VLNotificationList> fetchLimited(const pf::ManagedObjectContextPtr& context, const char* entity,
+                                                   const pf::Predicate& predicate,
+                                                   const std::vector<pf::SortDescriptor>& order, std::size_t limit);
+    pf::Predicate openNonActivityPredicate(const std::optional<std::string>& deviceID);
     bool deleteMatching(const pf::ManagedObjectContextPtr& context, const pf::Predicate& predicate, bool save);
     pf::Predicate typePredicate(long type, bool typeExclude) const;
 

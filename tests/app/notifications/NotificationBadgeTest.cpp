@@ -148,6 +148,25 @@ TEST_F(NotificationBadgeTest, TheStateCountsOpenNotificationsOfThisDeviceAndTheR
              hooked->downloads = 1;
          },
          "VLNotificationTypeUnknown", 1},
+        {"large-file failures beside an import row only: a row counts as kind 0",
+         [&] {
+             add(39, 1, "");
+             hooked->imports = 2;
+         },
+         "VLNotificationTypeUnknown", 0},
+        {"large-file failures beside finished activities: their row counts as kind 0",
+         [&] {
+             add(39, 1, "");
+             freshManager().addActivityNotification(kVLActivityTypeUpload, 6, pf::Dictionary{{"deviceID", "UID-B"}});
+         },
+         "VLNotificationTypeUnknown", 1},
+        {"two large-file failures first: the first row leads",
+         [&] {
+             add(39, 1, "");
+             add(39, 2, "");
+             add(33, 4, "");
+         },
+         "kVLNotificationTypeAlert", 2},
         {"large-file failures with files recorded count",
          [&] {
              add(39, 1, "");

@@ -472,6 +472,47 @@ TEST_F(NotificationStoreTest, GroupedCountsByKindForADeviceLeaveOutCompleteOnes)
     EXPECT_EQ(handler.fetchNotificationCountForType(kVLNotificationTypeWarning, true, nullptr), 0);
 }
 
+TEST_F(NotificationStoreTest, TheBadgesLookUpsSeeUnsavedRowsAndKeepToTheirDeviceAndLimit) {
+    EXPECT_FALSE(handler.hasNotificationsOfType(kVLNotificationTypeActivity, context()));
+    EXPECT_FALSE(handler.hasOpenNotificationsOfIdentifierTypes({39, 3}, context()));
+    const struct {
+        long identifier, type;
+        const char* device;
+        bool complete;
+    } rows[] = {{39, 1, "UID-B", false}, {39, 4, "", false}, {3, 4, "UID-A", true}, {24, 1, "UID-A", false},
+                {33, 4, "UID-A", false}, {39, 2, "UID-A", false}};
+    for (const auto& r : rows) {
+        auto data = messageData(r.identifier, r.type, r.device);
+        data.set("complete", r.complete);
+        handler.insertMessageNotification(data, context(), false);
+    }
+    // Not saved yet: the look-ups see the rows all the same.
+    EXPECT_TRUE(handler.hasOpenNotificationsOfIdentifierTypes({39}, context()));
+    EXPECT_FALSE(handler.hasOpenNotificationsOfIdentifierTypes({3}, context())) << "the card is complete";
+    EXPECT_FALSE(handler.hasOpenNotificationsOfIdentifierTypes({}, context()));
+    EXPECT_FALSE(handler.hasNotificationsOfType(kVLNotificationTypeActivity, context()));
+    handler.insertActivityNotification(pf::Dictionary{{"deviceID", "UID-C"}, {"complete", true}}, context(), false);
+    EXPECT_TRUE(handler.hasNotificationsOfType(kVLNotificationTypeActivity, context())) << "any device, complete or not";
+
+    auto types = [](const std::optional<VLNotificationList>& list) {
+        std::vector<std::pair<long, long>> got;
+        for (const auto& n : list.value_or(VLNotificationList{}))
+            got.emplace_back(n->notificationType(), n->notificationIdentifierType());
+        return got;
+    };
+    using Rows = std::vector<std::pair<long, long>>;
+    // Device A and the blank device, open, no activities, in the default order.
+    EXPECT_EQ(types(handler.fetchFirstNonActivityNotifications("UID-A", 2, context())), (Rows{{1, 24}, {2, 39}}));
+    EXPECT_EQ(types(handler.fetchFirstNonActivityNotifications("UID-A", 10, context())),
+              (Rows{{1, 24}, {2, 39}, {4, 33}, {4, 39}}));
+    EXPECT_EQ(types(handler.fetchOpenMessageNotifications({39}, "UID-A", 10, context())), (Rows{{2, 39}, {4, 39}}));
+    EXPECT_EQ(types(handler.fetchOpenMessageNotifications({39}, "UID-A", 1, context())), (Rows{{2, 39}}));
+    EXPECT_EQ(types(handler.fetchOpenMessageNotifications({39}, std::nullopt, 10, context())), (Rows{{4, 39}}));
+    EXPECT_TRUE(types(handler.fetchOpenMessageNotifications({3}, "UID-A", 10, context())).empty());
+    EXPECT_FALSE(handler.fetchFirstNonActivityNotifications("UID-A", 2, nullptr));
+    EXPECT_FALSE(handler.hasNotificationsOfType(kVLNotificationTypeActivity, nullptr));
+}
+
 TEST_F(NotificationStoreTest, DeletesReachOnlyTheirMatchesAndAnEmptyMatchDeletesNothing) {
     for (const auto& [id, device] : std::vector<std::pair<long, std::string>>{
              {24, "UID-A"}, {25, "UID-A"}, {24, "UID-B"}, {33, ""}, {22, "UID-B"}})

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "NotificationTestSupport.h"
 #include "app/content/VLContentRequests.h"
 #include "app/core/VLBatchOperation.h"
@@ -71,6 +73,24 @@ protected:
             for (const auto& s : *list) urls.push_back(s["url"].stringValue());
         return urls;
     }
+    /// The device answers in real time while the manual clock stands (so that
+    /// no request times out); between answers the clock moves to the next poll,
+    /// at most `polls` times.
+    bool runDeviceUntil(const std::function<bool()>& done, int polls) {
+        // The operation goes on the file operations line, its progress polls on the shared one.
+        auto idleLine = [] {
+            return RQEHTTPRequest::sharedFileOperationQueue()->operations().empty() &&
+                   RQEHTTPRequest::sharedQueue()->operations().empty();
+        };
+        for (int poll = 0;; ++poll) {
+            if (!wstest::runMainUntil([&] { return done() || idleLine(); }, 20)) return false;
+            pf::test::runUntilIdle();
+            if (done()) return true;
+            if (poll == polls) return false;
+            pf::test::advance(3);
+            pf::test::runUntilIdle();
+        }
+    }
     long long badge() {
         auto m = VLNotificationsManager::existingInstance();
         posted.clear();
@@ -100,7 +120,7 @@ TEST_F(NotificationsManagerRoadTest, ADeviceFileOperationIsARunningRowThenOneSto
     batch->setSourceFolderURL("/static/Data/Music");
     for (const auto& url : urls) batch->items().push_back(pf::Dictionary{{"url", url}, {"uniqueIdentifier", url}});
     net->startFileOpeartionOfType(batch);
-    ASSERT_TRUE(pf::test::runUntil([&] { return !batches->list.empty(); }, 30)) << "the device accepted it";
+    ASSERT_TRUE(runDeviceUntil([&] { return !batches->list.empty(); }, 0)) << "the device accepted it";
 
     // Running: one row of the delete, and the badge counts the running work.
     const auto rows = m->fetchRunningActivitiesForType(kVLActivityTypeFileOperations);
@@ -119,8 +139,8 @@ TEST_F(NotificationsManagerRoadTest, ADeviceFileOperationIsARunningRowThenOneSto
     EXPECT_TRUE(listed) << "the panel lists a file operations row";
 
     // The device works through it, polled every 3 s; then it is one record.
-    ASSERT_TRUE(pf::test::runUntil(
-        [&] { return batches->list.empty() && !m->fetchCompleteActivityNotifications(false).empty(); }, 60));
+    ASSERT_TRUE(runDeviceUntil(
+        [&] { return batches->list.empty() && !m->fetchCompleteActivityNotifications(false).empty(); }, 20));
     const auto records = m->fetchCompleteActivityNotifications(false);
     ASSERT_EQ(records.size(), 1u);
     auto activity = std::dynamic_pointer_cast<VLActivityNotification>(records.front());
