@@ -23,6 +23,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "support/TestSupport.h"
 
 namespace casttest {
 
@@ -115,6 +116,7 @@ protected:
         return out;
     }
 
+    pftest::TempHome home;  // the settings a test writes go here
     std::shared_ptr<pf::ViewController> root;
     std::shared_ptr<pf::Window> window;
     std::shared_ptr<pf::CastSimulatedReceiver> receiver;

@@ -38,6 +38,7 @@ class KitEvents : public pf::CastDeviceScannerListener,
 public:
     void deviceDidComeOnline(const pf::CastDevicePtr& device) override { log.push_back("online " + device->friendlyName()); }
     void deviceDidGoOffline(const pf::CastDevicePtr& device) override { log.push_back("offline " + device->friendlyName()); }
+    using pf::CastTextChannelDelegate::didConnect;
     void didConnect(const Manager&) override { log.push_back("connected"); }
     void didFailToConnectWithError(const Manager&, const pf::ErrorPtr&) override { log.push_back("connect failed"); }
     void didConnectToCastApplication(const Manager&, const pf::CastApplicationMetadataPtr& metadata,
