@@ -19,9 +19,8 @@ pf::CastMediaInformationPtr mediaInfoWithURL(const std::shared_ptr<pf::URL>& url
 }
 
 pf::CastMediaInformationPtr mediaInfoWithSongURL(const std::shared_ptr<pf::URL>& url,
-                                                 const std::shared_ptr<pf::URL>& thumbnailURL,
-                                                 const std::string& title, const std::string& subtitle,
-                                                 const std::string& mimeType) {
+                                                 const std::shared_ptr<pf::URL>& thumbnailURL, const std::string& title,
+                                                 const std::string& subtitle, const std::string& mimeType) {
     return mediaInfoWithURL(url, thumbnailURL, title, subtitle, mimeType, pf::kCastMediaMetadataTypeMusicTrack);
 }
 

@@ -21,9 +21,8 @@ pf::CastMediaInformationPtr mediaInfoWithURL(const std::shared_ptr<pf::URL>& url
                                              long metadataType);
 /// Metadata type 3 (a music track).
 pf::CastMediaInformationPtr mediaInfoWithSongURL(const std::shared_ptr<pf::URL>& url,
-                                                 const std::shared_ptr<pf::URL>& thumbnailURL,
-                                                 const std::string& title, const std::string& subtitle,
-                                                 const std::string& mimeType);
+                                                 const std::shared_ptr<pf::URL>& thumbnailURL, const std::string& title,
+                                                 const std::string& subtitle, const std::string& mimeType);
 /// Metadata type 1 (a movie).
 pf::CastMediaInformationPtr mediaInfoWithVideoURL(const std::shared_ptr<pf::URL>& url,
                                                   const std::shared_ptr<pf::URL>& thumbnailURL,

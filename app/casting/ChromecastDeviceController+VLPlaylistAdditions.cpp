@@ -20,8 +20,8 @@ constexpr char kQueueItemsNotSupported[] = "Items not supported. Skipping them."
 // Preload of a new queue's entries, seconds; appended entries have none.
 constexpr double kQueueNewPreloadTime = 2;
 constexpr double kQueueAppendedPreloadTime = 0;
-constexpr std::array<std::string_view, 12> kQueueCompatibleExtensions{
-    "AAC", "MP3", "MP4", "WAV", "WebM", "MKV", "BMP", "GIF", "JPEG", "JPG", "PNG", "WEBP"};
+constexpr std::array<std::string_view, 12> kQueueCompatibleExtensions{"AAC", "MP3", "MP4",  "WAV", "WebM", "MKV",
+                                                                      "BMP", "GIF", "JPEG", "JPG", "PNG",  "WEBP"};
 
 bool queueExtensionMatches(std::string_view piece, std::string_view extension) {
     if (piece.size() != extension.size()) return false;
@@ -134,10 +134,10 @@ void ChromecastDeviceController::playMediaItems(const MediaInformations& items, 
 }
 
 void ChromecastDeviceController::enqueueMediaItems(const MediaInformations& items, Completion completion) {
-    const long requestID =
-        mediaControlChannel_ ? mediaControlChannel_->queueInsertItems(queueEntries(items, kQueueAppendedPreloadTime),
-                                                                      pf::kCastMediaQueueInvalidItemID)
-                             : pf::kCastInvalidRequestID;
+    const long requestID = mediaControlChannel_
+                               ? mediaControlChannel_->queueInsertItems(queueEntries(items, kQueueAppendedPreloadTime),
+                                                                        pf::kCastMediaQueueInvalidItemID)
+                               : pf::kCastInvalidRequestID;
     awaitRequest(requestID, completion);
 }
 

@@ -193,11 +193,10 @@ bool ChromecastDeviceController::loadMedia(const std::shared_ptr<pf::URL>& media
     if (subtitle) metadata->setString(*subtitle, pf::kCastMetadataKeySubtitle);
     if (thumbnailURL)
         metadata->addImage({thumbnailURL->absoluteString(), kVLChromecastImageWidth, kVLChromecastImageHeight});
-    auto information = pf::CastMediaInformation::create(media->absoluteString(), pf::kCastMediaStreamTypeNone,
-                                                        *mimeType, metadata, 0);
+    auto information =
+        pf::CastMediaInformation::create(media->absoluteString(), pf::kCastMediaStreamTypeNone, *mimeType, metadata, 0);
     for (long attempt = 0; attempt < kVLChromecastMaxLoadAttempts; ++attempt)
-        if (mediaControlChannel_->loadMedia(information, autoPlay, startTime) != pf::kCastInvalidRequestID)
-            return true;
+        if (mediaControlChannel_->loadMedia(information, autoPlay, startTime) != pf::kCastInvalidRequestID) return true;
     return false;
 }
 
@@ -360,7 +359,8 @@ void ChromecastDeviceController::didReceiveTextMessage(const std::shared_ptr<pf:
 // ---- Observing
 
 pf::Value ChromecastDeviceController::valueForKey(const std::string& key) const {
-    if (key == "mediaControlChannel") return mediaControlChannel_ ? pf::Value(pf::ObjectPtr(mediaControlChannel_)) : pf::Value();
+    if (key == "mediaControlChannel")
+        return mediaControlChannel_ ? pf::Value(pf::ObjectPtr(mediaControlChannel_)) : pf::Value();
     if (key == "mediaStatus") {
         auto status = mediaStatus();
         return status ? pf::Value(pf::ObjectPtr(status)) : pf::Value();

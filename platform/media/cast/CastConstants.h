@@ -29,10 +29,10 @@ enum CastMediaPlayerIdleReason : long {
 
 enum CastMediaRepeatMode : long {
     kCastMediaRepeatModeUnchanged = 0,
-    kCastMediaRepeatModeOff = 1,              // "REPEAT_OFF"
-    kCastMediaRepeatModeSingle = 2,           // "REPEAT_SINGLE"
-    kCastMediaRepeatModeAll = 3,              // "REPEAT_ALL"
-    kCastMediaRepeatModeAllAndShuffle = 4,    // "REPEAT_ALL_AND_SHUFFLE"
+    kCastMediaRepeatModeOff = 1,            // "REPEAT_OFF"
+    kCastMediaRepeatModeSingle = 2,         // "REPEAT_SINGLE"
+    kCastMediaRepeatModeAll = 3,            // "REPEAT_ALL"
+    kCastMediaRepeatModeAllAndShuffle = 4,  // "REPEAT_ALL_AND_SHUFFLE"
 };
 
 enum CastMediaResumeState : long {

@@ -217,8 +217,8 @@ void CastDeviceManager::receiverMessage(const CastReceiverMessage& message) {
                 d->didFailToConnectToApplicationWithError(
                     self, castConnectionError(kCastErrorCodeApplicationNotRunning, "application not running"));
         } else {
-            application_ =
-                std::make_shared<CastApplicationMetadata>(running->applicationID, running->displayName, running->namespaces);
+            application_ = std::make_shared<CastApplicationMetadata>(running->applicationID, running->displayName,
+                                                                     running->namespaces);
             sessionID_ = running->sessionID;
             for (const auto& channel : channels_) channel->setConnected(true);
             for (const auto& channel : channels_) channel->didConnect();

@@ -16,9 +16,9 @@ class CastMediaInformation : public Object {
 public:
     CastMediaInformation(std::string contentID, long streamType, std::string contentType, CastMediaMetadataPtr metadata,
                          double streamDuration, Value customData);
-    static std::shared_ptr<CastMediaInformation> create(std::string contentID, long streamType,
-                                                        std::string contentType, CastMediaMetadataPtr metadata,
-                                                        double streamDuration, Value customData = {}) {
+    static std::shared_ptr<CastMediaInformation> create(std::string contentID, long streamType, std::string contentType,
+                                                        CastMediaMetadataPtr metadata, double streamDuration,
+                                                        Value customData = {}) {
         return std::make_shared<CastMediaInformation>(std::move(contentID), streamType, std::move(contentType),
                                                       std::move(metadata), streamDuration, std::move(customData));
     }

@@ -177,16 +177,36 @@ std::optional<Dictionary> parseDictionary(std::string_view payload) {
 
 namespace castmsgs = cast_messages_impl;
 
-std::string castPlayerStateName(long state) { return castmsgs::nameIn(castmsgs::kPlayerStates, state); }
-std::string castIdleReasonName(long reason) { return castmsgs::nameIn(castmsgs::kIdleReasons, reason); }
-std::string castRepeatModeName(long mode) { return castmsgs::nameIn(castmsgs::kRepeatModes, mode); }
-std::string castStreamTypeName(long type) { return castmsgs::nameIn(castmsgs::kStreamTypes, type); }
-std::string castResumeStateName(long state) { return castmsgs::nameIn(castmsgs::kResumeStates, state); }
-long castPlayerStateFromName(std::string_view name) { return castmsgs::valueIn(castmsgs::kPlayerStates, name); }
-long castIdleReasonFromName(std::string_view name) { return castmsgs::valueIn(castmsgs::kIdleReasons, name); }
-long castRepeatModeFromName(std::string_view name) { return castmsgs::valueIn(castmsgs::kRepeatModes, name); }
-long castStreamTypeFromName(std::string_view name) { return castmsgs::valueIn(castmsgs::kStreamTypes, name); }
-long castResumeStateFromName(std::string_view name) { return castmsgs::valueIn(castmsgs::kResumeStates, name); }
+std::string castPlayerStateName(long state) {
+    return castmsgs::nameIn(castmsgs::kPlayerStates, state);
+}
+std::string castIdleReasonName(long reason) {
+    return castmsgs::nameIn(castmsgs::kIdleReasons, reason);
+}
+std::string castRepeatModeName(long mode) {
+    return castmsgs::nameIn(castmsgs::kRepeatModes, mode);
+}
+std::string castStreamTypeName(long type) {
+    return castmsgs::nameIn(castmsgs::kStreamTypes, type);
+}
+std::string castResumeStateName(long state) {
+    return castmsgs::nameIn(castmsgs::kResumeStates, state);
+}
+long castPlayerStateFromName(std::string_view name) {
+    return castmsgs::valueIn(castmsgs::kPlayerStates, name);
+}
+long castIdleReasonFromName(std::string_view name) {
+    return castmsgs::valueIn(castmsgs::kIdleReasons, name);
+}
+long castRepeatModeFromName(std::string_view name) {
+    return castmsgs::valueIn(castmsgs::kRepeatModes, name);
+}
+long castStreamTypeFromName(std::string_view name) {
+    return castmsgs::valueIn(castmsgs::kStreamTypes, name);
+}
+long castResumeStateFromName(std::string_view name) {
+    return castmsgs::valueIn(castmsgs::kResumeStates, name);
+}
 
 Dictionary castMediaInformationJSON(const CastMediaInformation& information) {
     Dictionary d;
@@ -249,8 +269,8 @@ CastMediaInformationPtr readCastMediaInformation(const Value& value) {
     long streamType = kCastMediaStreamTypeNone;
     std::string contentType;
     double duration = 0;
-    if (!castmsgs::optionalName(*d, "streamType", castmsgs::kStreamTypes, streamType) || !castmsgs::optionalString(*d, "contentType", contentType) ||
-        !castmsgs::optionalReal(*d, "duration", duration))
+    if (!castmsgs::optionalName(*d, "streamType", castmsgs::kStreamTypes, streamType) ||
+        !castmsgs::optionalString(*d, "contentType", contentType) || !castmsgs::optionalReal(*d, "duration", duration))
         return nullptr;
     CastMediaMetadataPtr metadata;
     if (const Value* m = d->find("metadata")) {
@@ -416,7 +436,8 @@ std::optional<CastReceiverMessage> readCastReceiverMessage(std::string_view payl
         bool muted = false;
         const bool hasLevel = volume && volume->find("level");
         const bool hasMuted = volume && volume->find("muted");
-        if (!volume || !castmsgs::optionalReal(*volume, "level", level) || !castmsgs::optionalBool(*volume, "muted", muted)) {
+        if (!volume || !castmsgs::optionalReal(*volume, "level", level) ||
+            !castmsgs::optionalBool(*volume, "muted", muted)) {
             message.wellFormed = false;
         } else {
             if (hasLevel) message.volumeLevel = level;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Error.h"
 #include "platform/media/cast/CastConstants.h"
 #include "platform/media/cast/CastDevice.h"
 #include "platform/media/cast/CastDeviceScanner.h"
@@ -17,8 +17,7 @@ CastReceiverModel& CastReceiverModel::shared() {
     return model;
 }
 
-std::shared_ptr<CastSimulatedReceiver> CastReceiverModel::addReceiver(std::string friendlyName,
-                                                                      std::string modelName) {
+std::shared_ptr<CastSimulatedReceiver> CastReceiverModel::addReceiver(std::string friendlyName, std::string modelName) {
     ++nextReceiver_;
     auto device = std::make_shared<CastDevice>(pf::format("receiver-%ld", nextReceiver_), std::move(friendlyName),
                                                std::move(modelName), "127.0.0.1");
@@ -32,7 +31,8 @@ void CastReceiverModel::removeReceiver(const std::shared_ptr<CastSimulatedReceiv
     auto it = std::find(receivers_.begin(), receivers_.end(), receiver);
     if (it == receivers_.end()) return;
     receivers_.erase(it);
-    receiver->dropConnection(Error::withDescription(kCastErrorDomain, kCastErrorCodeNetworkError, "receiver went away"));
+    receiver->dropConnection(
+        Error::withDescription(kCastErrorDomain, kCastErrorCodeNetworkError, "receiver went away"));
     announce(receiver->device(), false);
 }
 

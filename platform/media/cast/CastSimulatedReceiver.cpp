@@ -40,8 +40,8 @@ CastSimulatedReceiver::CastSimulatedReceiver(CastDevicePtr device) : device_(std
 CastSimulatedReceiver::~CastSimulatedReceiver() = default;
 
 void CastSimulatedReceiver::failNextConnect(ErrorPtr error) {
-    connectFailure_ = error ? std::move(error)
-                            : Error::withDescription(kCastErrorDomain, kCastErrorCodeNetworkError, "refused");
+    connectFailure_ =
+        error ? std::move(error) : Error::withDescription(kCastErrorDomain, kCastErrorCodeNetworkError, "refused");
 }
 
 void CastSimulatedReceiver::failNextLaunch(std::string reason) {
@@ -206,7 +206,8 @@ std::vector<long> CastSimulatedReceiver::queueItemIDs() const {
 
 std::vector<std::string> CastSimulatedReceiver::queueContentIDs() const {
     std::vector<std::string> out;
-    for (const auto& item : queue_) out.push_back(item->mediaInformation() ? item->mediaInformation()->contentID() : "");
+    for (const auto& item : queue_)
+        out.push_back(item->mediaInformation() ? item->mediaInformation()->contentID() : "");
     return out;
 }
 
@@ -214,9 +215,8 @@ std::vector<std::string> CastSimulatedReceiver::queueContentIDs() const {
 
 bool CastSimulatedReceiver::receiveMessage(const std::shared_ptr<CastDeviceManager>& sender,
                                            const std::string& protocolNamespace, const std::string& text) {
-    const bool connected = std::any_of(senders_.begin(), senders_.end(), [&](const Sender& weak) {
-        return weak.lock() == sender;
-    });
+    const bool connected =
+        std::any_of(senders_.begin(), senders_.end(), [&](const Sender& weak) { return weak.lock() == sender; });
     if (!connected) return false;
     if (protocolNamespace == kCastMediaNamespace && refusals_ > 0) {
         --refusals_;
@@ -444,8 +444,9 @@ bool CastSimulatedReceiver::queueRequest(const Dictionary& message) {
             queue_.erase(queue_.begin() + index);
         }
         if (type == "QUEUE_REMOVE") {
-            const bool currentGone = std::any_of(taken.begin(), taken.end(),
-                                                 [this](const CastQueueItemPtr& i) { return i->itemID() == currentItemID_; });
+            const bool currentGone = std::any_of(taken.begin(), taken.end(), [this](const CastQueueItemPtr& i) {
+                return i->itemID() == currentItemID_;
+            });
             if (currentGone) playItemAt(queue_.empty() ? queue_.size() : 0);
             return true;
         }
@@ -486,8 +487,8 @@ void CastSimulatedReceiver::startLoad(const Sender& sender, long requestID, Cast
     // The answer comes back to the receiver on the main thread, if it is still there.
     std::weak_ptr<CastSimulatedReceiver> weakSelf = weak_from_this();
     auto task = session_->dataTaskWithRequest(
-        request, [weakSelf, sender, requestID, media, autoplay, position](const Data&, const HTTPURLResponsePtr& response,
-                                                                          const ErrorPtr& error) {
+        request, [weakSelf, sender, requestID, media, autoplay, position](
+                     const Data&, const HTTPURLResponsePtr& response, const ErrorPtr& error) {
             const bool fetched = !error && response && (response->statusCode() == 200 || response->statusCode() == 206);
             RunLoop::main().perform([weakSelf, sender, requestID, media, autoplay, position, fetched] {
                 auto self = weakSelf.lock();

@@ -74,8 +74,9 @@ protected:
         auto center = pf::NotificationCenter::defaultCenter();
         connectionToken = center->addObserverForName(kVLStreamingDeviceConnectionChangedNotification, nullptr,
                                                      [this](const pf::Notification&) { ++connectionNotifications; });
-        volumeToken = center->addObserverForName(kVLStreamingDeviceVolumeChangedNotification, nullptr,
-                                                 [this](const pf::Notification& n) { volumeNotifications.push_back(n); });
+        volumeToken =
+            center->addObserverForName(kVLStreamingDeviceVolumeChangedNotification, nullptr,
+                                       [this](const pf::Notification& n) { volumeNotifications.push_back(n); });
         playStateToken = center->addObserverForName(kVLStreamingDevicePlayStateChanged, nullptr,
                                                     [this](const pf::Notification& n) { playStates.push_back(n); });
     }

@@ -16,8 +16,8 @@
 
 namespace {
 
-using casttest::castModel;
 using casttest::CastingTest;
+using casttest::castModel;
 using casttest::settleCast;
 
 constexpr char kMediaAddress[] = "http://127.0.0.1:9/static/Data/Music/Coastline.mp3";
@@ -59,8 +59,8 @@ TEST_F(ChromecastDeviceControllerTest, AFractionIsRoundedToHundredthsOfTheDurati
 
 TEST_F(ChromecastDeviceControllerTest, NothingIsSoughtWithoutADuration) {
     connectToReceiver();
-    ASSERT_TRUE(controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, "audio/mp3", 0,
-                                      true));
+    ASSERT_TRUE(
+        controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, "audio/mp3", 0, true));
     settleCast();
     ASSERT_TRUE(controller->mediaStatus());
     EXPECT_EQ(controller->streamDuration(), 0);
@@ -90,8 +90,8 @@ TEST_F(ChromecastDeviceControllerTest, ASeekToATimeStaysInsideTheMediumAndPasses
 
 TEST_F(ChromecastDeviceControllerTest, AnItemWithoutMimeTypeIsSkippedWithAToast) {
     connectToReceiver();
-    EXPECT_TRUE(controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, std::nullopt, 0,
-                                      true));
+    EXPECT_TRUE(
+        controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, std::nullopt, 0, true));
     EXPECT_TRUE(receiver->mediaRequests("LOAD").empty());
     EXPECT_EQ(toastMessages(), std::vector<std::string>{"Items not supported. Skipping them."});
     EXPECT_EQ(pf::UITestDriver::keyWindow()->subviews().back()->frame(),
@@ -102,28 +102,28 @@ TEST_F(ChromecastDeviceControllerTest, AnItemWithoutMimeTypeIsSkippedWithAToast)
 TEST_F(ChromecastDeviceControllerTest, ALoadTheKitRefusesIsAskedAgainUpToFiftyTimes) {
     connectToReceiver();
     receiver->refuseRequests(50);
-    EXPECT_FALSE(controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, "audio/mp3",
-                                       0, true));
+    EXPECT_FALSE(
+        controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, "audio/mp3", 0, true));
     EXPECT_EQ(receiver->refusedCount(), 50);
     EXPECT_TRUE(receiver->mediaRequests("LOAD").empty());
 
     receiver->refuseRequests(49);
-    EXPECT_TRUE(controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, "audio/mp3", 0,
-                                      true));
+    EXPECT_TRUE(
+        controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, "audio/mp3", 0, true));
     EXPECT_EQ(receiver->refusedCount(), 99);
     EXPECT_EQ(receiver->mediaRequests("LOAD").size(), 1u);
 }
 
 TEST_F(ChromecastDeviceControllerTest, NothingLoadsWithoutAConnection) {
-    EXPECT_FALSE(controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, "audio/mp3",
-                                       0, true));
+    EXPECT_FALSE(
+        controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, "audio/mp3", 0, true));
     EXPECT_TRUE(toastMessages().empty());
 }
 
 TEST_F(ChromecastDeviceControllerTest, TheLoadCarriesGenericMetadataAsGiven) {
     connectToReceiver();
-    ASSERT_TRUE(controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "", "An Artist", "audio/mp3", 12.5,
-                                      false));
+    ASSERT_TRUE(
+        controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "", "An Artist", "audio/mp3", 12.5, false));
     ASSERT_TRUE(controller->loadMedia(controllerTestURL(kMediaAddress),
                                       controllerTestURL("http://127.0.0.1:9/thumb.png"), std::nullopt, std::nullopt,
                                       "audio/mp3", 0, true));
@@ -311,8 +311,8 @@ TEST_F(ChromecastDeviceControllerTest, PlayingMediaFollowsThePlayerState) {
     EXPECT_FALSE(controller->isPlayingMedia());
     connectToReceiver();
     EXPECT_FALSE(controller->isPlayingMedia()) << "no media status yet: the state is 0";
-    ASSERT_TRUE(controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, "audio/mp3", 0,
-                                      true));
+    ASSERT_TRUE(
+        controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, "audio/mp3", 0, true));
     settleCast();
     struct Case {
         long state;
@@ -336,8 +336,8 @@ TEST_F(ChromecastDeviceControllerTest, PauseResumeAndStopNeedAMediaStatus) {
     controller->stopCastMedia();
     EXPECT_TRUE(receiver->mediaRequests("PAUSE").empty());
     EXPECT_TRUE(receiver->mediaRequests("STOP").empty());
-    ASSERT_TRUE(controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, "audio/mp3", 0,
-                                      true));
+    ASSERT_TRUE(
+        controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, "audio/mp3", 0, true));
     settleCast();
     controller->pauseCastMedia(true);
     controller->pauseCastMedia(false);
@@ -350,8 +350,8 @@ TEST_F(ChromecastDeviceControllerTest, PauseResumeAndStopNeedAMediaStatus) {
 TEST_F(ChromecastDeviceControllerTest, ALoadTheReceiverCannotPlayPostsTheFinishedState) {
     connectToReceiver();
     receiver->failNextLoad();
-    ASSERT_TRUE(controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, "audio/mp3", 0,
-                                      true));
+    ASSERT_TRUE(
+        controller->loadMedia(controllerTestURL(kMediaAddress), nullptr, "Song", std::nullopt, "audio/mp3", 0, true));
     settleCast();
     ASSERT_EQ(playStates.size(), 1u);
     EXPECT_EQ(playStates[0].object(), nullptr);

@@ -65,8 +65,9 @@ TEST_F(ChromecastEndToEndTest, AReceiverPlaysWhatItFetchesFromTheDevice) {
 
     // The receiver, not the phone's own code, asked the device for the medium.
     auto requests = device.waitForRequests(1);
-    auto fetch = std::find_if(requests.begin(), requests.end(),
-                              [](const pftest::SimDeviceRequest& r) { return r.path == "/static/Data/Music/Coastline.wav"; });
+    auto fetch = std::find_if(requests.begin(), requests.end(), [](const pftest::SimDeviceRequest& r) {
+        return r.path == "/static/Data/Music/Coastline.wav";
+    });
     ASSERT_NE(fetch, requests.end());
     EXPECT_EQ(fetch->method, "GET");
     EXPECT_EQ(fetch->header("Range"), "bytes=0-1023");
@@ -79,8 +80,8 @@ TEST_F(ChromecastEndToEndTest, AReceiverPlaysWhatItFetchesFromTheDevice) {
     EXPECT_EQ(controller->mediaInformation()->contentID(), address);
 
     std::vector<pf::CastMediaInformationPtr> songs;
-    for (const char* file : {"Dust and Gold.wav", "Coastline.wav", "Far Signal.wav", "Glass River.wav",
-                             "Blue Lanterns.wav"}) {
+    for (const char* file :
+         {"Dust and Gold.wav", "Coastline.wav", "Far Signal.wav", "Glass River.wav", "Blue Lanterns.wav"}) {
         std::string path;
         for (const char* c = file; *c; ++c) path += *c == ' ' ? std::string("%20") : std::string(1, *c);
         const std::string name = file;

@@ -36,8 +36,12 @@ class KitEvents : public pf::CastDeviceScannerListener,
                   public pf::CastMediaControlChannelDelegate,
                   public pf::CastTextChannelDelegate {
 public:
-    void deviceDidComeOnline(const pf::CastDevicePtr& device) override { log.push_back("online " + device->friendlyName()); }
-    void deviceDidGoOffline(const pf::CastDevicePtr& device) override { log.push_back("offline " + device->friendlyName()); }
+    void deviceDidComeOnline(const pf::CastDevicePtr& device) override {
+        log.push_back("online " + device->friendlyName());
+    }
+    void deviceDidGoOffline(const pf::CastDevicePtr& device) override {
+        log.push_back("offline " + device->friendlyName());
+    }
     using pf::CastTextChannelDelegate::didConnect;
     void didConnect(const Manager&) override { log.push_back("connected"); }
     void didFailToConnectWithError(const Manager&, const pf::ErrorPtr&) override { log.push_back("connect failed"); }
@@ -203,18 +207,28 @@ TEST_F(CastKitTest, TheQueueRequestsCarryTheProtocolsFields) {
     ASSERT_EQ(q.size(), 3u);
     const std::vector<Case> cases = {
         {[&] { return media->queueInsertItems({song(7)}, pf::kCastMediaQueueInvalidItemID); },
-         {{"type", "QUEUE_INSERT"}}, {"insertBefore"}},
-        {[&] { return media->queueInsertItems({song(8)}, q[0]); }, {{"type", "QUEUE_INSERT"}, {"insertBefore", q[0]}}, {}},
+         {{"type", "QUEUE_INSERT"}},
+         {"insertBefore"}},
+        {[&] { return media->queueInsertItems({song(8)}, q[0]); },
+         {{"type", "QUEUE_INSERT"}, {"insertBefore", q[0]}},
+         {}},
         {[&] { return media->queueJumpToItemWithID(q[2]); },
-         {{"type", "QUEUE_UPDATE"}, {"currentItemId", q[2]}}, {"repeatMode"}},
+         {{"type", "QUEUE_UPDATE"}, {"currentItemId", q[2]}},
+         {"repeatMode"}},
         {[&] { return media->queueSetRepeatMode(pf::kCastMediaRepeatModeSingle); },
-         {{"type", "QUEUE_UPDATE"}, {"repeatMode", "REPEAT_SINGLE"}}, {"currentItemId"}},
+         {{"type", "QUEUE_UPDATE"}, {"repeatMode", "REPEAT_SINGLE"}},
+         {"currentItemId"}},
         {[&] { return media->queueMoveItemWithID(q[0], pf::kCastMediaQueueInvalidItemID); },
-         {{"type", "QUEUE_REORDER"}, {"itemIds", pf::Array{pf::Value(q[0])}}}, {"insertBefore"}},
+         {{"type", "QUEUE_REORDER"}, {"itemIds", pf::Array{pf::Value(q[0])}}},
+         {"insertBefore"}},
         {[&] { return media->queueMoveItemWithID(q[2], q[1]); },
-         {{"type", "QUEUE_REORDER"}, {"itemIds", pf::Array{pf::Value(q[2])}}, {"insertBefore", q[1]}}, {}},
-        {[&] { return media->queueRemoveItemsWithIDs({q[0], q[1]}); },
-         {{"type", "QUEUE_REMOVE"}, {"itemIds", pf::Array{pf::Value(q[0]), pf::Value(q[1])}}}, {}},
+         {{"type", "QUEUE_REORDER"}, {"itemIds", pf::Array{pf::Value(q[2])}}, {"insertBefore", q[1]}},
+         {}},
+        {[&] {
+             return media->queueRemoveItemsWithIDs({q[0], q[1]});
+         },
+         {{"type", "QUEUE_REMOVE"}, {"itemIds", pf::Array{pf::Value(q[0]), pf::Value(q[1])}}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected["type"].stringValue());

@@ -14,7 +14,7 @@ using pf::CastMediaMessage;
 TEST(CastMessagesTest, AMediaMessageIsReadOnlyAsTheProtocolHasIt) {
     struct Case {
         const char* payload;
-        bool read;          // a JSON dictionary with a text type
+        bool read;  // a JSON dictionary with a text type
         bool wellFormed;
         std::size_t statuses;
     };
@@ -65,8 +65,8 @@ TEST(CastMessagesTest, AStatusReadsBackAsItWasWritten) {
     auto metadata = pf::CastMediaMetadata::create(pf::kCastMediaMetadataTypeMusicTrack);
     metadata->setString("Coastline", pf::kCastMetadataKeyTitle);
     metadata->addImage({"http://h/a.png", 200, 100});
-    auto media = pf::CastMediaInformation::create("http://h/a.mp3", pf::kCastMediaStreamTypeNone, "audio/mp3",
-                                                  metadata, 181, pf::Value(pf::Dictionary{{"mine", 1}}));
+    auto media = pf::CastMediaInformation::create("http://h/a.mp3", pf::kCastMediaStreamTypeNone, "audio/mp3", metadata,
+                                                  181, pf::Value(pf::Dictionary{{"mine", 1}}));
     pf::CastMediaStatus status;
     status.mediaSessionID = 9;
     status.playerState = pf::kCastMediaPlayerStatePaused;
