@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "app/actionbar/VLActionBarButtonCatalogue.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
@@ -102,6 +103,8 @@ int main(int argc, char* argv[]) {
     delegate->installServices();
     // The screens' floor behind the seams the services declare.
     installBaseScreenRouting();
+    // The action bar's catalogue sits above the delegate's library: the sort titles read it through its seam.
+    VLActionBarCatalogue::install();
     auto connection = VLPelloranConnectionManager::sharedInstance();
     if (device) {
         connection->setGatewayAddressProvider([address = *device] { return address; });
