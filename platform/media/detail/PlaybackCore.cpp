@@ -218,7 +218,12 @@ bool PlaybackCore::open(ErrorPtr* error) {
 
 void PlaybackCore::run() {
     ErrorPtr error;
-    const double start = anchorPosition_;
+    double start = 0;
+    {
+        // The player may change the rate (and so the anchor) while the media opens.
+        std::lock_guard lock(mutex_);
+        start = anchorPosition_;
+    }
     bool opened = open(&error);
     if (opened && start > 0) doSeek(start);
     {
