@@ -114,6 +114,9 @@ enum Kind : unsigned char {
     kImage,
     kText,
     kBackingStore,
+    kFillRoundedRect,
+    kStrokeRoundedRect,
+    kFillTriangle,
 };
 
 constexpr const char* kPatterns[] = {
@@ -136,6 +139,9 @@ constexpr const char* kPatterns[] = {
     "image $ # # # #",
     "text \"$\" # # color # # # #",
     "backing store # # # #",
+    "fill rounded rect # # # # radius # color # # # #",
+    "stroke rounded rect # # # # radius # color # # # # width #",
+    "fill triangle # # # # # # color # # # #",
 };
 
 bool finite(const Rect& r) {
@@ -377,6 +383,51 @@ void GraphicsContext::strokeEllipseInRect(const Rect& rect) {
     const Rgba& c = cairo_->state().stroke;
     record(kStrokeEllipse, {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, c.r, c.g, c.b, c.a,
                             cairo_->state().lineWidth});
+}
+
+namespace {
+
+void roundedRectPath(cairo_t* cr, const Rect& r, double radius) {
+    const double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+    const double rad = std::max(0.0, std::min(radius, std::min(w, h) / 2));
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - rad, y + rad, rad, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - rad, y + h - rad, rad, 0, M_PI / 2);
+    cairo_arc(cr, x + rad, y + h - rad, rad, M_PI / 2, M_PI);
+    cairo_arc(cr, x + rad, y + rad, rad, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+}  // namespace
+
+void GraphicsContext::fillRoundedRect(const Rect& rect, double radius) {
+    if (!finite(rect) || !std::isfinite(radius)) return;
+    roundedRectPath(cairo_->cr, rect, radius);
+    paintPath(true);
+    const Rgba& c = cairo_->state().fill;
+    record(kFillRoundedRect,
+           {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, radius, c.r, c.g, c.b, c.a});
+}
+
+void GraphicsContext::strokeRoundedRect(const Rect& rect, double radius) {
+    if (!finite(rect) || !std::isfinite(radius)) return;
+    roundedRectPath(cairo_->cr, rect, radius);
+    paintPath(false);
+    const Rgba& c = cairo_->state().stroke;
+    record(kStrokeRoundedRect, {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, radius, c.r, c.g,
+                                c.b, c.a, cairo_->state().lineWidth});
+}
+
+void GraphicsContext::fillTriangle(Point a, Point b, Point c) {
+    for (const Point& p : {a, b, c})
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    cairo_move_to(cairo_->cr, a.x, a.y);
+    cairo_line_to(cairo_->cr, b.x, b.y);
+    cairo_line_to(cairo_->cr, c.x, c.y);
+    cairo_close_path(cairo_->cr);
+    paintPath(true);
+    const Rgba& f = cairo_->state().fill;
+    record(kFillTriangle, {a.x, a.y, b.x, b.y, c.x, c.y, f.r, f.g, f.b, f.a});
 }
 
 void GraphicsContext::strokeLine(Point from, Point to) {

@@ -87,6 +87,10 @@ public:
     void fillEllipseInRect(const Rect& rect);
     void strokeEllipseInRect(const Rect& rect);
     void strokeLine(Point from, Point to);
+    /// A rectangle with quarter-circle corners (the radius is capped at half the shorter side).
+    void fillRoundedRect(const Rect& rect, double radius);
+    void strokeRoundedRect(const Rect& rect, double radius);
+    void fillTriangle(Point a, Point b, Point c);
     /// From `start` to `end`; the ends' colours carry on past them.
     void drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end);
     void drawRadialGradient(const std::vector<GradientStop>& stops, Point startCenter, double startRadius,
