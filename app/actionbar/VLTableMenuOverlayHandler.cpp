@@ -256,6 +256,10 @@ void VLTableMenuOverlayHandler::didSelectRowAtIndexPath(const std::shared_ptr<pf
                                                         const pf::IndexPath& indexPath) {
     long position = indexPath.row;
     for (long section = 0; section < indexPath.section; ++section) position += tableView->numberOfRowsInSection(section);
+    chooseEntryAtPosition(position);
+}
+
+void VLTableMenuOverlayHandler::chooseEntryAtPosition(long position) {
     if (!currentlyDisplayedItems_ || position < 0 || position >= static_cast<long>(currentlyDisplayedItems_->size()))
         return;
     const pf::Value entry = (*currentlyDisplayedItems_)[static_cast<std::size_t>(position)];
@@ -299,6 +303,11 @@ long VLChromecastStreamingMenuOverlayHandler::flatIndexForIndexPath(const std::s
 std::shared_ptr<pf::TableViewCell> VLChromecastStreamingMenuOverlayHandler::cellForRowAtIndexPath(
     const std::shared_ptr<pf::TableView>& tableView, const pf::IndexPath& indexPath) {
     return cellForEntryAtIndexPath(tableView, pf::IndexPath{0, flatIndexForIndexPath(tableView, indexPath)});
+}
+
+void VLChromecastStreamingMenuOverlayHandler::didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                                                      const pf::IndexPath& indexPath) {
+    chooseEntryAtPosition(flatIndexForIndexPath(tableView, indexPath));
 }
 
 std::optional<double> VLChromecastStreamingMenuOverlayHandler::heightForHeaderInSection(

@@ -75,6 +75,9 @@ protected:
     /// The row at a position of the displayed entries.
     std::shared_ptr<pf::TableViewCell> cellForEntryAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
                                                                const pf::IndexPath& indexPath);
+    /// A chosen entry, by its position among the displayed entries: a
+    /// drill-down, or reported to the owner.
+    void chooseEntryAtPosition(long position);
 
 private:
     std::shared_ptr<VLMenuOverlaySectionHandler> sectionHandler_ = std::make_shared<VLMenuOverlaySectionHandler>();
@@ -96,6 +99,8 @@ public:
                                                              const pf::IndexPath& indexPath) override;
     std::optional<double> heightForHeaderInSection(const std::shared_ptr<pf::TableView>& tableView,
                                                    long section) override;
+    void didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                 const pf::IndexPath& indexPath) override;
 
 private:
     std::shared_ptr<VLChromecastStreamingOverlayHandlerDelegate> castDelegate() const;

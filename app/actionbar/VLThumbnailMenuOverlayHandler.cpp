@@ -24,11 +24,17 @@ pf::ImagePtr bundleImage(const char* name) {
 
 // ---- Tile
 
-VLMenuOverlayThumbnailItem::VLMenuOverlayThumbnailItem(const pf::Rect& frame) : pf::View(frame) {
-    createObjects();
+VLMenuOverlayThumbnailItem::VLMenuOverlayThumbnailItem(const pf::Rect& frame) : pf::View(frame) {}
+
+std::shared_ptr<VLMenuOverlayThumbnailItem> VLMenuOverlayThumbnailItem::initWithFrame(const pf::Rect& frame) {
+    // The subviews are added once the tile is owned, so they know their superview.
+    auto tile = std::make_shared<VLMenuOverlayThumbnailItem>(frame);
+    tile->createObjects();
+    return tile;
 }
 
 void VLMenuOverlayThumbnailItem::createObjects() {
+    if (itemButton_) return;
     setBackgroundColor(pf::Color::clearColor());
     itemButton_ = pf::Button::buttonWithType(pf::ButtonType::Custom);
     itemButton_->setExclusiveTouch(true);
@@ -51,7 +57,7 @@ void VLMenuOverlayThumbnailItem::createObjects() {
 }
 
 std::shared_ptr<VLMenuOverlayThumbnailItem> VLMenuOverlayThumbnailItem::menuItemForType(long type) {
-    auto tile = std::make_shared<VLMenuOverlayThumbnailItem>(pf::Rect());
+    auto tile = initWithFrame(pf::Rect());
     tile->initWithType(type);
     return tile;
 }
@@ -70,6 +76,7 @@ std::optional<std::vector<VLMenuOverlayThumbnailItemPtr>> VLMenuOverlayThumbnail
 }
 
 void VLMenuOverlayThumbnailItem::initWithType(long type) {
+    createObjects();
     setTag(type);
     setTitle(titleForActionBarButtonType(type));
     type_ = type;
@@ -90,6 +97,7 @@ pf::ImagePtr VLMenuOverlayThumbnailItem::imageForType(long type, unsigned long s
 
 void VLMenuOverlayThumbnailItem::setEnabled(bool enabled) {
     enabled_ = enabled;
+    if (!itemButton_) return;
     itemButton_->setEnabled(enabled);
     itemButton_->setUserInteractionEnabled(enabled);
     const bool dimmed = !enabled && itemButton_->imageForState(pf::kControlStateDisabled);
@@ -102,6 +110,7 @@ void VLMenuOverlayThumbnailItem::setSelected(bool selected) {
 }
 
 void VLMenuOverlayThumbnailItem::updateBackground() {
+    if (!itemButton_) return;
     auto normal = bundleImage(kVLMenuOverlayButtonBackgroundImageDefault);
     auto chosen = bundleImage(kVLMenuOverlayButtonBackgroundImageSelected);
     if (normal && ((!selected_) || (selected_ && !chosen))) itemButton_->setBackgroundImage(normal, pf::kControlStateNormal);
@@ -113,6 +122,7 @@ void VLMenuOverlayThumbnailItem::updateBackground() {
 }
 
 void VLMenuOverlayThumbnailItem::setTitle(const std::string& title) {
+    if (!itemTitleLabel_) return;
     itemTitleLabel_->setText(title.empty() ? std::string() : VLLocalizedString(title));
     setNeedsLayout();
 }
@@ -124,6 +134,7 @@ void VLMenuOverlayThumbnailItem::setTag(long tag) {
 
 void VLMenuOverlayThumbnailItem::layoutSubviews() {
     pf::View::layoutSubviews();
+    if (!itemButton_) return;
     const pf::Rect area = bounds().insetBy(1, 1);
     const double labelHeight = kTileLabelShare * area.height();
     const double icon = area.height() - labelHeight;

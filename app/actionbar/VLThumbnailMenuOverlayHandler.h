@@ -17,6 +17,8 @@
 class VLMenuOverlayThumbnailItem : public pf::View {
 public:
     explicit VLMenuOverlayThumbnailItem(const pf::Rect& frame = {});
+    /// With its button and title (enabled, no title, not selected).
+    static std::shared_ptr<VLMenuOverlayThumbnailItem> initWithFrame(const pf::Rect& frame);
     static std::shared_ptr<VLMenuOverlayThumbnailItem> menuItemForType(long type);
     /// A tile for every entry whose type is 0 to 80, in order; none for none.
     static std::optional<std::vector<std::shared_ptr<VLMenuOverlayThumbnailItem>>> menuItemsForTypes(

@@ -60,7 +60,7 @@ public:
     long long displayEnvironment() const { return displayEnvironment_; }
     void setDisplayEnvironment(long long environment) { displayEnvironment_ = environment; }
 
-    /// Which host the spinner takes (10.108's lists and the static web page answer otherwise).
+    /// Which host the spinner takes (some list screens and the static web page answer otherwise).
     enum class SpinnerHost { ownNavigation, rootNavigation, tabletMainScreen };
     virtual SpinnerHost spinnerHost() const { return SpinnerHost::ownNavigation; }
 
