@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/actionbar/VLActionBarController.h"
 #include "app/actionbar/VLMenuOverlayItemConstants.h"
 #include "app/actionbar/VLThumbnailMenuOverlayHandler.h"
