@@ -42,6 +42,14 @@ bool isListStyleDefaultForContentType(unsigned long contentType) {
 struct VLActionBarProxy::EnablingPass {
     EnablingPass(pf::Array listed, pf::Array chosen, std::optional<VLItemKindCounts> kinds)
         : data(std::move(listed)), selected(std::move(chosen)), inputs(data, selected, kinds) {}
+    /// The selection by its size and kinds, its list asked of the screen only if a rule needs it.
+    EnablingPass(pf::Array listed, std::size_t count, VLItemKindCounts kinds,
+                 const std::shared_ptr<VLActionBarProxyDelegate>& screen)
+        : data(std::move(listed)),
+          inputs(data, count, kinds, [weak = std::weak_ptr<VLActionBarProxyDelegate>(screen)] {
+              auto s = weak.lock();
+              return s ? s->selectedDataItems() : pf::Array();
+          }) {}
     const pf::Array data;
     const pf::Array selected;
     const VLActionBarEnablingInputs inputs;
@@ -160,8 +168,12 @@ std::shared_ptr<VLActionBarButton> VLActionBarProxy::actionBarButtonForType(long
 void VLActionBarProxy::willEnableButtonsForState(long) {
     auto screen = actionBarProxyDelegate();
     if (!screen) return;
-    pass_ = std::make_unique<EnablingPass>(screen->dataItems(), screen->selectedDataItems(),
-                                           screen->selectedDataItemsKinds());
+    const std::optional<VLItemKindCounts> kinds = screen->selectedDataItemsKinds();
+    const std::optional<std::size_t> count = kinds ? screen->selectedDataItemsCount() : std::nullopt;
+    if (kinds && count)
+        pass_ = std::make_unique<EnablingPass>(screen->dataItems(), *count, *kinds, screen);
+    else
+        pass_ = std::make_unique<EnablingPass>(screen->dataItems(), screen->selectedDataItems(), kinds);
     auto display = screen->displayProxy();
     const bool moments = isMomentsPlayer();
     pass_->contentType = moments ? kMomentsPlayerContent : (display ? display->contentType() : 0);

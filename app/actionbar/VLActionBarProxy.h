@@ -59,6 +59,9 @@ public:
     /// The selection's kinds when the screen knows them without walking it
     /// (a selection that is the data manager's selection list); none otherwise.
     virtual std::optional<VLItemKindCounts> selectedDataItemsKinds() const { return std::nullopt; }
+    /// The selection's size on the same terms; with the kinds it spares the
+    /// bar building the list until a rule has to look at the items.
+    virtual std::optional<std::size_t> selectedDataItemsCount() const { return std::nullopt; }
     virtual std::shared_ptr<VLPresentationProxy> presentationProxy() const { return nullptr; }
     /// The view menus show in; none for the key window.
     virtual std::shared_ptr<pf::View> displayWindow() const { return nullptr; }
