@@ -321,6 +321,26 @@ TEST_P(OverlayMenusTest, AShowDuringTheFadeOutKeepsThePanelUp) {
     EXPECT_EQ(panels, 1);
 }
 
+TEST_P(OverlayMenusTest, AMenuShownTwiceIsOnScreenOnce) {
+    auto owner = std::make_shared<MenuOwner>();
+    owner->window = reference;
+    auto menu = VLTableMenuOverlayHandler::tableMenu();
+    menu->setOverlayDelegate(owner);
+    menu->setOverlayType(99);  // no such menu: no entries
+    menu->showFromPoint({160, 100});
+    menu->showFromPoint({160, 120});
+    settle();
+    long panels = 0, dimmers = 0;
+    for (const auto& view : reference->subviews()) {
+        if (view == menu->overlay()) ++panels;
+        if (view == menu->overlay()->transparentView()) ++dimmers;
+    }
+    EXPECT_EQ(panels, 1);
+    EXPECT_EQ(dimmers, 1);
+    EXPECT_EQ(menu->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_EQ((std::vector<long>{99, 99}), owner->fetches) << "none kept: asked again";
+}
+
 /// Counts the appearance calls it hears.
 class HostedScreen : public pf::ViewController {
 public:
