@@ -293,6 +293,8 @@ void VLActionBarController::handleLayoutItemsAnimated(bool animated) {
     }
     std::weak_ptr<VLActionBarController> weakSelf = shared_from_this();
     const long state = actionBarViewState_;
+    // The buttons' layers hold the animation and its completion: weak, or they would keep each other.
+    std::vector<std::weak_ptr<pf::View>> weakButtons(buttons.begin(), buttons.end());
     pf::View::animateWithDuration(
         kStateChangeDuration, 0, pf::kViewAnimationOptionBeginFromCurrentState | pf::kViewAnimationOptionAllowAnimatedContent,
         [weakSelf, buttons, color, state] {
@@ -301,10 +303,12 @@ void VLActionBarController::handleLayoutItemsAnimated(bool animated) {
                 self->layoutHandler_.layoutActionBarItems(buttons, state, self->buttonBar_->bounds());
             }
         },
-        [weakSelf, buttons, color, state](bool) {
+        [weakSelf, weakButtons, color, state](bool) {
             auto self = weakSelf.lock();
             if (!self) return;
-            self->layoutHandler_.layoutActionBarItems(buttons, state, self->buttonBar_->bounds());
+            std::vector<std::shared_ptr<pf::View>> again;
+            for (const auto& weak : weakButtons) again.push_back(weak.lock());
+            self->layoutHandler_.layoutActionBarItems(again, state, self->buttonBar_->bounds());
             self->buttonBar_->setBackgroundColor(color);
             self->removeAllAnimations();
         });
