@@ -83,6 +83,9 @@ bool VLActionBarEnvironment::deviceSelectionMode() const {
 bool VLActionBarEnvironment::isAPMode() const {
     return connection()->isAPMode();
 }
+void VLActionBarEnvironment::getInternetAvailabilityForFunctionality(long functionality) {
+    VLPelloranConnectionManager::sharedInstance()->getInternetAvailabilityForFunctionality(functionality);
+}
 
 bool VLActionBarEnvironment::isInPartitionScreen() const {
     return VLNetManager::sharedInstance()->isInPartitionScreen();
