@@ -319,11 +319,11 @@ TEST_F(PhoneBaseScreensTest, ThePlayingItemIsObservedUntilTheScreenGoes) {
     auto screen = titled("Now");
     EXPECT_GT(delegate_->observationCount(), before);
     EXPECT_EQ(screen->displayEnvironment(), 0);
-    delegate_->setMediaItem(std::make_shared<pf::Object>());
+    delegate_->setMediaItem(pf::Dictionary{{"title", pf::Value("Song")}});
     EXPECT_EQ((std::vector<std::string>{"mediaItem"}), screen->changes);
     screen.reset();
     EXPECT_EQ(delegate_->observationCount(), before);
-    delegate_->setMediaItem(nullptr);  // nobody left to hear it
+    delegate_->setMediaItem(std::nullopt);  // nobody left to hear it
 
     // The help page is a plain instance.
     auto help = VLViewControlleriPhone::create();
