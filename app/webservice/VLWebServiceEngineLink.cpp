@@ -138,6 +138,7 @@ void VLWebServiceEngineLink::start(const VLWebServiceCall& call) {
         request->setNumberOfTimesToRetryOnTimeout(*call.numberOfTimesToRetryOnTimeout);
     }
     if (call.noPersistentConnection) request->setShouldAttemptPersistentConnection(false);
+    request->setResponseSizeLimitInMemory(kVLWebServiceResponseSizeLimit);
     applyQueueSettings(*request, call);
     request->setDelegate(receiver_);
     state_->request = request;

@@ -26,6 +26,11 @@ inline constexpr char kVLWebServiceAttemptTimeLimitKey[] =
 /// reply is never cut.
 inline constexpr double kVLWebServiceAttemptTimeLimitFactor = 6;
 
+/// The most a device call's reply may take in memory (bytes): a page of a
+/// listing takes well under a megabyte, so a larger reply is a device gone
+/// wrong, and fails with the engine's "response too large" error (code 12).
+inline constexpr unsigned long long kVLWebServiceResponseSizeLimit = 32ULL * 1024 * 1024;
+
 /// The limit of an attempt whose engine request has this time-out (the
 /// engine's default when not above 0) and these retries on time-out.
 double VLWebServiceAttemptTimeLimit(double timeOutSeconds, long retriesOnTimeOut);

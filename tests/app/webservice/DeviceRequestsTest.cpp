@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <string>
 
+#include "app/foundation/VLFileLog.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/VLRequestBuilder.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
@@ -32,6 +35,32 @@ void drainMain() {
         pf::RunLoop::main().runMode(pf::RunLoop::kDefaultMode, pf::Date::now().dateByAddingTimeInterval(0.005));
     }
 }
+
+/// The process's peak resident size from now on: the kernel's mark is set back to the present size.
+class PeakResidentSinceNow {
+public:
+    PeakResidentSinceNow() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        start_ = field("VmRSS:");
+    }
+    /// How far the peak rose over the resident size at the start (MiB).
+    long riseMiB() const { return (field("VmHWM:") - start_) / 1024; }
+
+private:
+    static long field(const char* name) {
+        std::ifstream status("/proc/self/status");
+        std::string word;
+        while (status >> word) {
+            if (word == name) {
+                long kib = 0;
+                status >> kib;
+                return kib;
+            }
+        }
+        return 0;
+    }
+    long start_ = 0;
+};
 
 struct FakeBuilderServices : VLRequestBuilderServices {
     bool nas = false;
@@ -288,6 +317,47 @@ TEST_F(DeviceRequestsTest, ASlowDripListingEndsEachAttemptAtItsLimitAndFailsAfte
     EXPECT_EQ(logsEndingWith("Video listing - retry 3"), 1);
     EXPECT_EQ(device.requests().size(), 4u);
     pf::UserDefaults::standardUserDefaults()->removeObjectForKey(kVLWebServiceAttemptTimeLimitKey);
+    device.reset();
+}
+
+// A device gone wrong answers with far more than any listing: the call keeps
+// no more than its limit, fails with "response too large", and its log line
+// quotes the start of what came with the length of it.
+TEST_F(DeviceRequestsTest, AHugeOrEndlessReplyFailsTheCallAtItsLimitWithMemoryBounded) {
+    const struct {
+        const char* name;
+        std::optional<long long> bytes;
+    } cases[] = {{"512 MiB", 512LL * 1024 * 1024}, {"endless chunked", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->calls.clear();
+        device.reset();
+        device.flood("getVideo.psp", c.bytes, -1);
+        const PeakResidentSinceNow peak;
+        auto api = made<VLGetVideosAPI>();
+        api->getVideosAPIRequest();
+        ASSERT_TRUE(runMainUntil([&] { return !delegate->calls.empty(); }, 60));
+        const wstest::Callback& failed = delegate->only();
+        EXPECT_EQ(failed.selector, "getVideosAPIFailedWithError:");
+        ASSERT_NE(failed.error, nullptr);
+        EXPECT_EQ(failed.error->domain(), "RQEHTTPRequestErrorDomain");
+        EXPECT_EQ(failed.error->code(), RQEErrorCodeResponseTooLarge);
+        EXPECT_EQ(device.requests().size(), 4u) << "a failure like any other: retried";
+        // The limit, a copy of it for the delegate, and the allocator's slack.
+        EXPECT_LT(peak.riseMiB(), 4 * static_cast<long>(kVLWebServiceResponseSizeLimit >> 20));
+        std::string line;
+        for (const std::string& l : logs()) {
+            if (l.find("Video listing - failed with message") != std::string::npos) line = l;
+        }
+        ASSERT_FALSE(line.empty());
+        EXPECT_LT(line.size(), kVLLogQuoteLimit + 1024);
+        const std::size_t mark = line.rfind("\u2026 ");
+        ASSERT_NE(mark, std::string::npos) << line.substr(0, 300);
+        const long long quoted = std::stoll(line.substr(mark + 4));
+        EXPECT_GT(quoted, static_cast<long long>(kVLLogQuoteLimit));
+        EXPECT_LE(quoted, static_cast<long long>(kVLWebServiceResponseSizeLimit));
+        EXPECT_EQ(line.substr(line.size() - 6), " bytes");
+    }
     device.reset();
 }
 
