@@ -289,33 +289,44 @@ TEST(WebServiceAttemptTimeLimit, IsAGenerousMultipleOfTheTimeOutUnlessSet) {
 }
 
 // A device that sends its reply a byte every 0.2 s never lets the engine's
-// idle time-out (10 s) fire; each attempt ends at its own limit instead.
-TEST_F(DeviceRequestsTest, ASlowDripListingEndsEachAttemptAtItsLimitAndFailsAfterTheFourth) {
+// idle time-out (10 s) fire; each attempt ends at its own limit, and the call
+// as a whole at twice that: the attempts left are never started.
+TEST_F(DeviceRequestsTest, ASlowDripListingFailsTheWholeCallAtTwiceAnAttemptsLimit) {
     pf::test::ManualClockScope clock;
     constexpr double kLimit = 4;
     pf::UserDefaults::standardUserDefaults()->setDouble(kLimit, kVLWebServiceAttemptTimeLimitKey);
     device.drip("getVideo.psp", 0.2, -1);
     made<VLGetVideosAPI>()->getVideosAPIRequest();
-    for (std::size_t attempt = 1; attempt <= 4; ++attempt) {
-        SCOPED_TRACE(attempt);
-        // The device is dripping this attempt's reply, and the engine told the link it started.
-        ASSERT_EQ(device.waitForRequests(attempt).size(), attempt);
-        pf::test::runUntilIdle();
-        pf::test::advance(kLimit - 0.5);
-        pf::test::runUntilIdle();
-        EXPECT_TRUE(delegate->calls.empty());
-        EXPECT_EQ(device.requests().size(), attempt) << "no new attempt before the limit";
-        pf::test::advance(0.5);
-        pf::test::runUntilIdle();
-    }
+    // The first attempt ends at its limit and the second starts.
+    ASSERT_EQ(device.waitForRequests(1).size(), 1u);
+    pf::test::runUntilIdle();
+    pf::test::advance(kLimit - 0.5);
+    pf::test::runUntilIdle();
+    EXPECT_EQ(device.requests().size(), 1u) << "no new attempt before the limit";
+    pf::test::advance(0.5);
+    pf::test::runUntilIdle();
+    ASSERT_EQ(device.waitForRequests(2).size(), 2u);
+    pf::test::runUntilIdle();
+    EXPECT_TRUE(delegate->calls.empty());
+    // The call's limit falls while the second attempt drips.
+    pf::test::advance(kLimit * kVLWebServiceCallTimeLimitFactor - kLimit - 0.5);
+    pf::test::runUntilIdle();
+    EXPECT_TRUE(delegate->calls.empty());
+    pf::test::advance(0.5);
+    pf::test::runUntilIdle();
     ASSERT_TRUE(runMainUntil([&] { return !delegate->calls.empty(); }));
     const wstest::Callback& failed = delegate->only();
     EXPECT_EQ(failed.selector, "getVideosAPIFailedWithError:");
     ASSERT_NE(failed.error, nullptr);
     EXPECT_EQ(failed.error->domain(), "RQEHTTPRequestErrorDomain");
     EXPECT_EQ(failed.error->code(), RQEErrorCodeTimedOut);
-    EXPECT_EQ(logsEndingWith("Video listing - retry 3"), 1);
-    EXPECT_EQ(device.requests().size(), 4u);
+    EXPECT_EQ(logsEndingWith("Video listing - retry 1"), 1);
+    EXPECT_EQ(logsEndingWith("Video listing - retry 2"), 0);
+    // Nothing more is tried however long one waits.
+    pf::test::advance(10 * kLimit);
+    pf::test::runUntilIdle();
+    EXPECT_EQ(device.requests().size(), 2u);
+    EXPECT_EQ(delegate->calls.size(), 1u);
     pf::UserDefaults::standardUserDefaults()->removeObjectForKey(kVLWebServiceAttemptTimeLimitKey);
     device.reset();
 }
