@@ -68,13 +68,7 @@ void VLContentHandler::pagesFetched(const pf::Notification& notification) {
             if (!self) return;
             if (conversion->receivedTotal) self->setTotalItemCount(*conversion->receivedTotal);
             bool block = static_cast<bool>(self->completionBlock_);
-            if (saved) {
-                self->addCurrentFetchStateForDirection(direction, count, block);
-                // Left unsaved in the main context, the stored pages would be gone
-                // through in memory by every later query there, a long listing's
-                // pages each costing more than the one before.
-                (void)saveContentHandlerFetchItemsIntoDB(vlitem::mainContext());
-            }
+            if (saved) self->addCurrentFetchStateForDirection(direction, count, block);
             // A total below what this direction holds ends the listing there,
             // or every later page would be asked past the device's end.
             VLContentFetchState& state = self->fetchStateForDirection(direction);

@@ -537,6 +537,9 @@ TEST_F(ContentHandlerTest, AReopenedStoreServesItsPagesWithoutARequest) {
     ASSERT_TRUE(done.waitFor(1));
     h.reset();
     settle(threaded());
+    // An accepted page costs the main thread no write of the store file: it
+    // waits in the main context until the application saves.
+    EXPECT_TRUE(main()->hasChanges());
     delegate_->saveContext();  // as the application does when it goes to the background
 
     // The next launch: a new store stack on the same file.
