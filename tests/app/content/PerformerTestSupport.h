@@ -37,7 +37,6 @@ class RecordingOperationServices : public VLOperationServices {
 public:
     bool fileControl = true;
     std::set<std::string> revisions;  // "call minimum" pairs the device has
-    bool forwardToNetManager = false;
 
     bool isFileControlOperationSupported() const override { return fileControl; }
     bool isRevisionOfAPI(const std::string& call, const std::string& minimum) const override {
