@@ -88,6 +88,27 @@ TEST_F(DelegateTest, TheMoveWaitsTwoSeconds) {
     EXPECT_EQ(neighbours->count("moveToLocalContentFileFromURL " + url), 1);
 }
 
+// The file is looked at again when it is moved: one swapped for a link out of
+// the inbox meanwhile is not moved, and what the link names stays.
+TEST_F(DelegateTest, AFileSwappedForALinkBeforeTheMoveIsNotMoved) {
+    launch();
+    const std::string docs = pf::Home::documents();
+    const std::string inbox = docs + "/Inbox";
+    ASSERT_TRUE(pf::FileManager::defaultManager()->createDirectoryAtPath(inbox, true));
+    writeFile(inbox + "/a.pdf", 4);
+    writeFile(docs + "/secret.txt", 10);
+    const std::string url = pf::URL::fileURLWithPath(inbox + "/a.pdf")->absoluteString();
+    app->openURLFromApplication(pf::URL::URLWithString(url), "com.other.app");
+    EXPECT_EQ(neighbours->count("showShareTargetErrorAlert"), 0);
+    pf::test::runUntil([] { return false; }, 1);
+    ASSERT_EQ(::unlink((inbox + "/a.pdf").c_str()), 0);
+    ASSERT_EQ(::symlink((docs + "/secret.txt").c_str(), (inbox + "/a.pdf").c_str()), 0);
+    pf::test::runUntil([] { return false; }, 1.5);
+    EXPECT_EQ(neighbours->count("moveToLocalContentFileFromURL " + url), 0);
+    EXPECT_EQ(neighbours->count("showShareTargetErrorAlert"), 1);
+    EXPECT_TRUE(pf::FileManager::defaultManager()->fileExistsAtPath(docs + "/secret.txt"));
+}
+
 TEST_F(DelegateTest, TheSignInCallbackGoesToTheSignInLibraryFirst) {
     launch();
     pf::SignInURLHandler::setCallbackScheme("com.googleusercontent.apps.test");
