@@ -52,6 +52,7 @@ class Window;
 class AssetsLibrary;
 }  // namespace pf
 class VLActivityIOverlayView;
+class VLPartitionsContentHandler;
 
 /// The background downloader's two URL sessions; any other identifier is the upload session's.
 inline constexpr char kBackgroundSessionSmallFilesIdentifier[] = "com.halvorn.backgroundSessionSmallFilesIdentifier";
@@ -353,6 +354,10 @@ public:
 
     // ---- Partition list
     void handlePartitionChangesAtFetchComplete(bool complete);
+    /// The handler of the partition listing, made by the first refresh and kept.
+    const std::shared_ptr<VLPartitionsContentHandler>& partitionsContentHandler() const {
+        return partitionsContentHandler_;
+    }
 
 private:
     std::shared_ptr<VLRootScreen> rootScreen() const;
@@ -377,6 +382,7 @@ private:
     std::shared_ptr<pf::ManagedObjectContext> threadedContext_;
 
     std::shared_ptr<VLAppDelegateNeighbours> neighbours_;
+    std::shared_ptr<VLPartitionsContentHandler> partitionsContentHandler_;
     std::shared_ptr<pf::Window> window_;
     std::shared_ptr<pf::ViewController> mainViewController_;
     std::shared_ptr<pf::ViewController> browseTableViewController_;

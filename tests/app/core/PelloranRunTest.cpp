@@ -1,8 +1,9 @@
 // The application program against the simulated device: it launches with the
 // navigation container and the browse screen, raises the service flag once
-// the device answers, makes the device it was given the current one, and
-// leaves with 0 on SIGTERM; a second run finds the first-run flag, version
-// and preferred device the first stored and does no first-run work.
+// the device answers, lists the device's partitions, makes the device it was
+// given the current one, and leaves with 0 on SIGTERM; a second run finds the
+// first-run flag, version and preferred device the first stored and does no
+// first-run work.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,12 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/foundation/VLConstants.h"
+#include "app/webservice/VLWebServiceConstants.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/PropertyList.h"
 #include "support/SimDevice.h"
@@ -105,6 +108,29 @@ pf::Dictionary storedSettings(const std::string& home) {
     return values.dictionary() ? *values.dictionary() : pf::Dictionary();
 }
 
+/// Whether the device's record shows a listing of its partitions (on a
+/// device that sorts documents, its data root's listing, with no folder
+/// named), waiting for further requests until the bound passes.
+bool partitionsListed(pftest::SimDevice& device, int boundMs = 60000) {
+    const auto isPartitionListing = [](const pftest::SimDeviceRequest& r) {
+        if (r.endpoint == "folderbrowse.psp") return true;
+        if (r.endpoint != "folderViewAllFiles.psp") return false;
+        bool root = false;
+        for (const auto& p : r.params) {
+            if (p.name == kVLWSDirID) return false;
+            if (p.name == kVLWSUrl && p.value == kVLWSDataRootFolder) root = true;
+        }
+        return root;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    for (std::size_t seen = 0;;) {
+        const std::vector<pftest::SimDeviceRequest> record = device.waitForRequests(seen + 1, 1000);
+        if (std::any_of(record.begin(), record.end(), isPartitionListing)) return true;
+        seen = record.size();
+        if (std::chrono::steady_clock::now() > end) return false;
+    }
+}
+
 class PelloranRunTest : public pftest::HomeTest {};
 
 TEST_F(PelloranRunTest, TheProgramConnectsToTheDeviceAndLeavesCleanlyTwice) {
@@ -120,6 +146,8 @@ TEST_F(PelloranRunTest, TheProgramConnectsToTheDeviceAndLeavesCleanlyTwice) {
         EXPECT_NE(first.output.find("Browse"), std::string::npos) << first.output;
         ASSERT_TRUE(first.readUntil("pelloran: serviceOK 1")) << first.output;
         ASSERT_TRUE(first.readUntil("pelloran: end of screen")) << first.output;
+        // With the service up the application lists the device's partitions.
+        EXPECT_TRUE(partitionsListed(device)) << first.output;
         // The device given by address was announced on the phone's network
         // and became the current one; the address stands for its serial.
         if (first.output.find("pelloran: current device " + device.address() + "\n") == std::string::npos) {
