@@ -530,6 +530,29 @@ namespace {
 
 using namespace contenttest;
 
+// Accepted pages wait in the main context, unsaved, until they reach the
+// bound; the page that passes it saves the main context to the file.
+TEST_F(ContentHandlerTest, PagesWaitUnsavedInTheMainContextUntilTheirBound) {
+    Completions done;
+    auto h = VLVideoContentHandler::create();
+    h->setContentType(1);
+    h->setFileringContentType(1);
+    const long pages = static_cast<long>(kVLContentHandlerUnsavedObjectsBound / 210 + 1);
+    for (long page = 0; page < pages; ++page) {
+        SCOPED_TRACE(page);
+        if (page == 0) {
+            h->fetchFirstPageWithCompletionBlock(done.block());
+        } else {
+            h->getNextPageWithCompletionBlock(done.block());
+        }
+        network->answer(pf::Value(deviceItems(page * 210, 210)), 100000);
+        ASSERT_TRUE(done.waitFor(static_cast<std::size_t>(page + 1)));
+        settle(threaded());
+        const bool passed = static_cast<std::size_t>((page + 1) * 210) >= kVLContentHandlerUnsavedObjectsBound;
+        EXPECT_EQ(main()->hasChanges(), !passed);
+    }
+}
+
 TEST_F(ContentHandlerTest, AReopenedStoreServesItsPagesWithoutARequest) {
     Completions done;
     auto h = VLVideoContentHandler::create();
@@ -541,7 +564,7 @@ TEST_F(ContentHandlerTest, AReopenedStoreServesItsPagesWithoutARequest) {
     h.reset();
     settle(threaded());
     // An accepted page costs the main thread no write of the store file: it
-    // waits in the main context until the application saves.
+    // waits in the main context until more have come or the application saves.
     EXPECT_TRUE(main()->hasChanges());
     delegate_->saveContext();  // as the application does when it goes to the background
 
