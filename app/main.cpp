@@ -16,9 +16,11 @@
 #include <string>
 #include <thread>
 
+#include "app/actionbar/VLActionBarButtonCatalogue.h"
 #include "app/connection/VLPelloranConnectionManager.h"
-#include "app/foundation/VLConstants.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "app/foundation/VLConstants.h"
+#include "app/toolkit/UIViewController_Additions+Router.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
@@ -99,6 +101,10 @@ int main(int argc, char* argv[]) {
     auto delegate = std::make_shared<VLPelloranAppDelegate>();
     delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
     delegate->installServices();
+    // The screens' floor behind the seams the services declare.
+    installBaseScreenRouting();
+    // The action bar's catalogue sits above the delegate's library: the sort titles read it through its seam.
+    VLActionBarCatalogue::install();
     auto connection = VLPelloranConnectionManager::sharedInstance();
     if (device) {
         connection->setGatewayAddressProvider([address = *device] { return address; });
