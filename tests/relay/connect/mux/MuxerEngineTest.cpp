@@ -427,7 +427,8 @@ TEST_F(MuxerEngineTest, ALinkWriteOfMinusOneIsTriedAgainAndTheFrameArrives) {
     gated_->refuseNext(1 << 30);
     Kesp::IStream* never = nullptr;
     EXPECT_FALSE(muxer_->openStream(80, 1234, &never));
-    EXPECT_NE(muxer_->state(), Kesp::tqMuxer::kStarted);
+    // The sending thread marks the state as it leaves, after the link was closed.
+    EXPECT_TRUE(kesptest::eventually([&] { return muxer_->state() != Kesp::tqMuxer::kStarted; }));
     EXPECT_GT(gated_->refusalsLeft(), (1 << 30) - 10 * Kesp::tqMuxerImp::kMaxLinkWriteRefusals);
     gated_->refuseNext(0);
     muxer_->stopLink();
