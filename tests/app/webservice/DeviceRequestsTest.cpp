@@ -36,6 +36,33 @@ void drainMain() {
     }
 }
 
+// gcc names the sanitizers with macros of its own, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define DEVICE_REQUESTS_TEST_ASAN 1
+#elif defined(__SANITIZE_THREAD__)
+#define DEVICE_REQUESTS_TEST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DEVICE_REQUESTS_TEST_ASAN 1
+#elif __has_feature(thread_sanitizer)
+#define DEVICE_REQUESTS_TEST_TSAN 1
+#endif
+#endif
+
+/// What the process may keep resident for the reply's limit: the limit, a copy
+/// of it for the delegate and the allocator's slack; under AddressSanitizer
+/// also the freed buffers it holds back (256 MiB of quarantine) and its
+/// shadow, under ThreadSanitizer its shadow, several times what is touched.
+long allowedRiseMiB(long limitMiB) {
+#if defined(DEVICE_REQUESTS_TEST_ASAN)
+    return 4 * limitMiB + 256 + limitMiB;
+#elif defined(DEVICE_REQUESTS_TEST_TSAN)
+    return 5 * 4 * limitMiB;
+#else
+    return 4 * limitMiB;
+#endif
+}
+
 /// The process's peak resident size from now on: the kernel's mark is set back to the present size.
 class PeakResidentSinceNow {
 public:
@@ -354,8 +381,7 @@ TEST_F(DeviceRequestsTest, AHugeOrEndlessReplyFailsTheCallAtItsLimitWithMemoryBo
         EXPECT_EQ(failed.error->domain(), "RQEHTTPRequestErrorDomain");
         EXPECT_EQ(failed.error->code(), RQEErrorCodeResponseTooLarge);
         EXPECT_EQ(device.requests().size(), 4u) << "a failure like any other: retried";
-        // The limit, a copy of it for the delegate, and the allocator's slack.
-        EXPECT_LT(peak.riseMiB(), 4 * static_cast<long>(kVLWebServiceResponseSizeLimit >> 20));
+        EXPECT_LT(peak.riseMiB(), allowedRiseMiB(static_cast<long>(kVLWebServiceResponseSizeLimit >> 20)));
         std::string line;
         for (const std::string& l : logs()) {
             if (l.find("Video listing - failed with message") != std::string::npos) line = l;
