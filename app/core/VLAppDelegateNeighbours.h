@@ -136,7 +136,6 @@ public:
         bool uploadQueueBusy = false;
         bool batchOperationsRunning = false;
         bool castConnected = false;
-        bool partitionsFetching = false;
         std::string firmwareRevision = "NC";
         std::string deviceModelForAnalytics = "NA";
         std::string connectionType = "NA";
@@ -352,15 +351,8 @@ public:
         (void)endTask;
     }
 
-    // ---- Partition list
-    virtual bool isFetchingPartitions() const { return facts.partitionsFetching; }
+    // ---- Partition list (the data manager's; the delegate's own handler fetches it)
     virtual void removeAllPartitions() { note("removeAllPartitions"); }
-    virtual void removePersistentPartitionItems() { note("removePersistentPartitionItems"); }
-    /// Fetches the first page; `done` gets the partitions (possibly on another thread).
-    virtual void fetchFirstPartitionsPage(std::function<void(std::vector<std::shared_ptr<VLBaseItem>>)> done) {
-        note("fetchFirstPartitionsPage");
-        (void)done;
-    }
     virtual void addPartitions(const std::vector<std::shared_ptr<VLBaseItem>>& partitions) {
         note("addPartitions " + std::to_string(partitions.size()));
     }

@@ -62,6 +62,7 @@ class VLActivityIOverlayView;
 class VLMusicPlayState;
 class VLMusicPlaybackContentHandler;
 class VLSongCacheContentHandler;
+class VLPartitionsContentHandler;
 
 /// The background downloader's two URL sessions; any other identifier is the upload session's.
 inline constexpr char kBackgroundSessionSmallFilesIdentifier[] = "com.halvorn.backgroundSessionSmallFilesIdentifier";
@@ -389,6 +390,10 @@ public:
 
     // ---- Partition list
     void handlePartitionChangesAtFetchComplete(bool complete);
+    /// The handler of the partition listing, made by the first refresh and kept.
+    const std::shared_ptr<VLPartitionsContentHandler>& partitionsContentHandler() const {
+        return partitionsContentHandler_;
+    }
 
     // ---- The music player (app/playback; callable from the screens' floor only)
     using GroupFetchCompletion = std::function<void(bool)>;
@@ -517,6 +522,7 @@ private:
     std::shared_ptr<pf::ManagedObjectContext> threadedContext_;
 
     std::shared_ptr<VLAppDelegateNeighbours> neighbours_;
+    std::shared_ptr<VLPartitionsContentHandler> partitionsContentHandler_;
     std::shared_ptr<pf::Window> window_;
     std::shared_ptr<pf::ViewController> mainViewController_;
     std::shared_ptr<pf::ViewController> browseTableViewController_;

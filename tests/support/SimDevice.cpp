@@ -295,6 +295,12 @@ void SimDevice::releaseStalled() {
     control("POST", "/release");
 }
 
+void SimDevice::flood(const std::string& endpoint, std::optional<long long> bytes, int times) {
+    pf::Dictionary rule{{"endpoint", endpoint}, {"action", "flood"}, {"times", times}};
+    if (bytes) rule.set("bytes", pf::Value(*bytes));
+    script(rule);
+}
+
 void SimDevice::closeConnection(const std::string& endpoint, int times) {
     script({{"endpoint", endpoint}, {"action", "close"}, {"times", times}});
 }

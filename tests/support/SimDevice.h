@@ -108,6 +108,9 @@ public:
     void delay(const std::string& endpoint, double seconds, int times = 1);
     /// The normal answer's header at once, then its body one byte every `interval` seconds.
     void drip(const std::string& endpoint, double interval, int times = 1);
+    /// A 200 JSON header, then `bytes` bytes of filler as fast as the client
+    /// reads; without `bytes`, a chunked body that never ends.
+    void flood(const std::string& endpoint, std::optional<long long> bytes, int times = 1);
     /// The connection closed without an answer.
     void closeConnection(const std::string& endpoint, int times = 1);
     /// The request held without an answer until reset() or the end of the test.
