@@ -19,6 +19,7 @@
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/foundation/VLConstants.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "app/search/VLFiltersServices.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
@@ -99,6 +100,7 @@ int main(int argc, char* argv[]) {
     auto delegate = std::make_shared<VLPelloranAppDelegate>();
     delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
     delegate->installServices();
+    VLInstallFiltersServices();
     auto connection = VLPelloranConnectionManager::sharedInstance();
     if (device) {
         connection->setGatewayAddressProvider([address = *device] { return address; });

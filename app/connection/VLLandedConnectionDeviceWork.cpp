@@ -4,6 +4,7 @@
 #include "app/connection/VLFirmwareUpgradeManager.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/webservice/VLWebServiceServices.h"
 
 namespace {
 
@@ -87,6 +88,10 @@ void VLLandedConnectionDeviceWork::restoreFileOperations() {
 
 void VLLandedConnectionDeviceWork::cancelFileOperationsAndProgressWithoutRemovingDBEntry() {
     VLNetManager::sharedInstance()->cancelFileOperationsAndProgressWithoutRemovingDBEntry();
+}
+
+void VLLandedConnectionDeviceWork::clearAllFiltersForAllTypes() {
+    VLInstalledOrDefault<VLWebServiceFilters>()->clearAllFiltersForAllTypes();
 }
 
 void VLLandedConnectionDeviceWork::isNetworkAccessPoint() {

@@ -42,6 +42,8 @@ public:
     // File-operation queue.
     void restoreFileOperations() override;
     void cancelFileOperationsAndProgressWithoutRemovingDBEntry() override;
+    // The filters' stored selections, through the web service's filters.
+    void clearAllFiltersForAllTypes() override;
     // Device settings of the network manager.
     void isNetworkAccessPoint() override;
     void getConnectedNetwork() override;

@@ -48,6 +48,9 @@ void URLSessionDataTask::resume() {
         if (state_ != State::Suspended) return;
         state_ = State::Running;
         auto request = request_ ? request_->copy() : nullptr;
+        // As the platform does: a body sent without a type of its own goes as a form.
+        if (request && !request->HTTPBody().empty() && !request->valueForHTTPHeaderField("Content-Type"))
+            request->setValueForHTTPHeaderField("application/x-www-form-urlencoded", "Content-Type");
         connection = URLConnection::create(request, std::make_shared<Loader>(shared_from_this()), false);
         std::weak_ptr<DispatchQueue> queue = session_->delegateQueue();
         connection->scheduleWithTarget([queue](std::function<void()> task) {
@@ -85,7 +88,13 @@ void URLSessionDataTask::complete(const Data& data, const HTTPURLResponsePtr& re
         completion = std::move(completion_);
         connection_.reset();
     }
-    if (completion) completion(data, response, error);
+    if (!completion) return;
+    if (const std::shared_ptr<OperationQueue>& queue = session_->delegateOperationQueue()) {
+        queue->addOperationWithBlock(
+            [completion = std::move(completion), data, response, error] { completion(data, response, error); });
+        return;
+    }
+    completion(data, response, error);
 }
 
 namespace {
@@ -188,6 +197,13 @@ void URLSession::setBackgroundSessionsFailForTesting(bool fail) {
 
 std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(const URLSessionConfiguration& configuration) {
     return std::shared_ptr<URLSession>(new URLSession(configuration));
+}
+
+std::shared_ptr<URLSession> URLSession::sharedSession() {
+    // Kept to the end of the process: late completions may still reach its queue.
+    static const auto* shared =
+        new std::shared_ptr<URLSession>(sessionWithConfiguration(URLSessionConfiguration::defaultSessionConfiguration()));
+    return *shared;
 }
 
 std::shared_ptr<URLSessionDataTask> URLSession::dataTaskWithRequest(URLRequestPtr request,

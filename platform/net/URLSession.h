@@ -48,8 +48,11 @@ struct URLSessionConfiguration {
     bool allowsCellularAccess = true;
 };
 
-/// One load of a session: suspended until resume; its completion runs once
-/// on the session's queue, with -999 after cancel.
+/// One load of a session: suspended until resume; its completion runs once,
+/// with -999 after cancel, on the session's delegate queue when it was made
+/// with one, else on its own background queue. The task holds its session
+/// until it ends, so a session made for one task goes with it. A body without
+/// a Content-Type of its own is sent as "application/x-www-form-urlencoded".
 class URLSessionDataTask : public Object, public std::enable_shared_from_this<URLSessionDataTask> {
 public:
     using Completion = std::function<void(const Data&, const HTTPURLResponsePtr&, const ErrorPtr&)>;
@@ -83,6 +86,9 @@ public:
                                             const std::vector<URLSessionDownloadTaskPtr>& downloadTasks)>;
 
     static std::shared_ptr<URLSession> sessionWithConfiguration(const URLSessionConfiguration& configuration);
+    /// The process's one session of the default configuration, without a
+    /// delegate: its data tasks complete on its own background queue.
+    static std::shared_ptr<URLSession> sharedSession();
     /// A session whose transfer tasks report to the delegate (held weakly) on
     /// `delegateQueue`, one event at a time (a serial queue of its own when
     /// none). None when a background session cannot be made (no identifier).
