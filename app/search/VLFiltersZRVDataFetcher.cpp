@@ -29,7 +29,8 @@ std::optional<std::string> deviceBaseText() {
     return base->absoluteString();
 }
 
-/// "data" / "items" of an answer and "data" / "count" (0 when absent); none for any other shape.
+/// "data" / "items" of an answer (pointing into it) and "data" / "count"
+/// (0 when absent); none for any other shape.
 struct FiltersAnswer {
     const pf::Array* items = nullptr;
     long count = 0;
@@ -101,8 +102,8 @@ void VLFiltersZRVDataFetcher::getCategoriesFromZRVForProxy(const VLFiltersProxyP
         ->dataTaskWithRequest(pf::URLRequest::requestWithURL(url),
                               [completion](const pf::Data& data, const pf::HTTPURLResponsePtr&,
                                            const pf::ErrorPtr& error) {
-                                  std::optional<FiltersAnswer> answer =
-                                      filtersAnswerOf(parsedFiltersBody(data, error));
+                                  const pf::Value root = parsedFiltersBody(data, error);
+                                  std::optional<FiltersAnswer> answer = filtersAnswerOf(root);
                                   if (!answer) return completion(std::nullopt, std::nullopt);
                                   completion(categoriesOf(*answer), answer->count);
                               })
@@ -144,8 +145,8 @@ void VLFiltersZRVDataFetcher::getCategoryItems(const VLFiltersCategoryPtr& categ
         ->dataTaskWithRequest(request,
                               [category, completion](const pf::Data& data, const pf::HTTPURLResponsePtr&,
                                                      const pf::ErrorPtr& error) {
-                                  std::optional<FiltersAnswer> answer =
-                                      filtersAnswerOf(parsedFiltersBody(data, error));
+                                  const pf::Value root = parsedFiltersBody(data, error);
+                                  std::optional<FiltersAnswer> answer = filtersAnswerOf(root);
                                   if (!answer) return completion(std::nullopt, std::nullopt);
                                   std::vector<VLFilterCategoryItemPtr> values = valuesOf(*answer);
                                   category->items = values;
