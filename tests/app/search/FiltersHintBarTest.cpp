@@ -43,7 +43,7 @@ protected:
     }
 
     std::shared_ptr<VLFiltersHintBarViewController> shownBar(long filterType) {
-        auto bar = VLFiltersUtilities::filtersHintBarViewControllerWithSize(pf::Size(320, 40));
+        auto bar = VLFiltersUtilities::filtersHintBarViewControllerWithSize(pf::Size{320, 40});
         EXPECT_TRUE(bar);
         if (!bar) return nullptr;
         bar->currentFilterType = filterType;

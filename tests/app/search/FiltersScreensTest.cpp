@@ -101,7 +101,7 @@ protected:
     static void scrollSoLastVisibleIs(const std::shared_ptr<pf::TableView>& table, long row) {
         const pf::Rect rect = table->rectForRowAtIndexPath(pf::IndexPath::indexPathForRow(row, 0));
         const double y = std::max(0.0, rect.origin.y + rect.size.height - table->bounds().size.height);
-        UITestDriver::scrollTo(table, pf::Point(0, y));
+        UITestDriver::scrollTo(table, pf::Point{0, y});
         UITestDriver::runUntilIdle();
     }
 
@@ -366,7 +366,7 @@ TEST_F(FiltersPagingTest, PullToRefreshShowsTheFirstPageAgainOnceWithTheHandedOv
     named("Album 10")->selectedStatus = true;
 
     // A pull starts at the top of the list.
-    UITestDriver::scrollTo(values->tableView, pf::Point(0, 0));
+    UITestDriver::scrollTo(values->tableView, pf::Point{0, 0});
     values->refreshControl->beginRefreshing();
     values->refreshData();
     ASSERT_TRUE(filterstest::waitOnMain([&] { return !values->refreshControl->isRefreshing(); }));
