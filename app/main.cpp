@@ -17,9 +17,10 @@
 #include <thread>
 
 #include "app/connection/VLPelloranConnectionManager.h"
-#include "app/foundation/VLConstants.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "app/foundation/VLConstants.h"
 #include "app/search/VLFiltersServices.h"
+#include "app/toolkit/UIViewController_Additions+Router.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
@@ -100,6 +101,8 @@ int main(int argc, char* argv[]) {
     auto delegate = std::make_shared<VLPelloranAppDelegate>();
     delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
     delegate->installServices();
+    // The screens' floor behind the seams the services declare.
+    installBaseScreenRouting();
     VLInstallFiltersServices();
     auto connection = VLPelloranConnectionManager::sharedInstance();
     if (device) {

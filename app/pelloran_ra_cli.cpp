@@ -27,14 +27,14 @@
 #include <optional>
 #include <string>
 
+#include "app/remoteaccess/KespApplication.h"
+#include "app/remoteaccess/VLRADevice.h"
+#include "app/remoteaccess/VLRADeviceConnection.h"
+#include "app/remoteaccess/VLRAIntegration.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
-#include "relay/connect/bridge/KespApplication.h"
-#include "relay/connect/bridge/VLRADevice.h"
-#include "relay/connect/bridge/VLRADeviceConnection.h"
-#include "relay/connect/bridge/VLRAIntegration.h"
 #include "relay/core/config/OEMConfiguration.h"
 #include "relay/core/tqPlatformAbstractionLayer/Application.h"
 

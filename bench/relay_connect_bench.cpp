@@ -47,10 +47,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/remoteaccess/VLRADevice.h"
+#include "app/remoteaccess/VLRADeviceConnection.h"
+#include "app/remoteaccess/VLRAIntegration.h"
 #include "platform/foundation/Home.h"
-#include "relay/connect/bridge/VLRADevice.h"
-#include "relay/connect/bridge/VLRADeviceConnection.h"
-#include "relay/connect/bridge/VLRAIntegration.h"
 #include "relay/core/buffer/tqDynaByteBuffer.h"
 #include "relay/core/config/OEMConfiguration.h"
 #include "relay/core/ids/DeviceID.h"

@@ -64,6 +64,24 @@ endfunction()
 # Library sources compiled as one unit; 1 compiles each on its own.
 set(PELLORAN_LIBRARY_BATCH 8 CACHE STRING "Library sources compiled as one unit")
 
+# The settings every library of ours shares: warnings, a section per
+# function, the standard headers precompiled, and batches.
+function(pelloran_library_target target)
+  add_library(${target} STATIC ${ARGN})
+  pelloran_warnings(${target})
+  # A section per function and object, so that a program linked with
+  # --gc-sections keeps only the code it reaches and needs only the shared
+  # libraries that code calls.
+  target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+  target_precompile_headers(${target} PRIVATE ${PELLORAN_PCH_HEADERS})
+  # Most of a unit's compile time goes to the headers it reads; compiled in
+  # batches, a batch reads them once (pelloran_library_apart below).
+  if(PELLORAN_LIBRARY_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELLORAN_LIBRARY_BATCH})
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # A library from every .cpp under the given folders (relative to the caller),
 # none when there are none. Its users include its headers from the project
 # root ("platform/foundation/Value.h"), but its include directory holds only
@@ -80,23 +98,54 @@ function(pelloran_library target)
   if(NOT sources)
     return()
   endif()
-  add_library(${target} STATIC ${sources})
-  pelloran_warnings(${target})
-  # A section per function and object, so that a program linked with
-  # --gc-sections keeps only the code it reaches and needs only the shared
-  # libraries that code calls.
-  target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+  pelloran_library_target(${target} ${sources})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(include ${PROJECT_BINARY_DIR}/include/${target})
   file(MAKE_DIRECTORY ${include})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include}/${folder} SYMBOLIC)
   target_include_directories(${target} PUBLIC ${include})
-  target_precompile_headers(${target} PRIVATE ${PELLORAN_PCH_HEADERS})
-  # Most of a unit's compile time goes to the headers it reads; compiled in
-  # batches, a batch reads them once (pelloran_library_apart below).
-  if(PELLORAN_LIBRARY_BATCH GREATER 1)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELLORAN_LIBRARY_BATCH})
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
+# A floor of the application: a library of the given folders and files
+# (relative to the caller) that exports exactly those, at their place under
+# the project root ("app/foundation/VLFileLog.h", "app/toolkit/UIColor_Additions.h").
+# A unit of a floor, or of a program linking it, reaches only what the floors
+# below it and itself export: an include of a higher floor fails to compile.
+#   DIRS   folders, every .cpp and header under them
+#   FILES  single files of a folder shared between floors (headers and sources)
+#   LIBS   the floors and libraries below it
+# Without sources the floor is an interface library over what it links.
+function(pelloran_floor target)
+  cmake_parse_arguments(ARG "" "" "DIRS;FILES;LIBS" ${ARGN})
+  set(sources)
+  set(include ${PROJECT_BINARY_DIR}/include/${target})
+  # Made anew at each configuration, so that a file moved to another floor
+  # leaves no link behind.
+  file(REMOVE_RECURSE ${include})
+  file(MAKE_DIRECTORY ${include})
+  foreach(entry ${ARG_DIRS} ${ARG_FILES})
+    get_filename_component(path ${entry} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+    if(path MATCHES "\\.cpp$")
+      list(APPEND sources ${path})
+      continue()
+    endif()
+    get_filename_component(parent ${include}/${relative} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${path} ${include}/${relative} SYMBOLIC)
+    if(IS_DIRECTORY ${path})
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${path}/*.cpp)
+      list(APPEND sources ${found})
+    endif()
+  endforeach()
+  if(sources)
+    pelloran_library_target(${target} ${sources})
+    target_include_directories(${target} PUBLIC ${include})
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${include})
+    target_link_libraries(${target} INTERFACE ${ARG_LIBS})
   endif()
 endfunction()
 

@@ -1,9 +1,9 @@
 #include "app/connection/VLRAIntegrationBridge.h"
 
+#include "app/remoteaccess/VLRAAuthentication.h"
+#include "app/remoteaccess/VLRAIntegration.h"
+#include "app/remoteaccess/VLRAUser.h"
 #include "platform/foundation/KeyValueObservation.h"
-#include "relay/connect/bridge/VLRAAuthentication.h"
-#include "relay/connect/bridge/VLRAIntegration.h"
-#include "relay/connect/bridge/VLRAUser.h"
 
 std::shared_ptr<VLRAIntegrationBridge> VLRAIntegrationBridge::create() {
     auto bridge = std::make_shared<VLRAIntegrationBridge>();

@@ -10,6 +10,7 @@
 #include "app/phone/VLNavigationViewControlleriPhone.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/VLAlertConstants.h"
+#include "app/toolkit/VLBaseScreenRouting.h"
 #include "app/toolkit/VLRoutedScreens.h"
 #include "app/toolkit/VLScreenRouterServices.h"
 #include "platform/foundation/URL.h"
@@ -288,6 +289,23 @@ void alertViewDidDismissWithButtonIndex(const VLRouterController& receiver,
                                         const std::shared_ptr<pf::AlertView>& alertView, long buttonIndex) {
     if (alertView && alertView->tag() == kNoInternetAccessAlertTag && buttonIndex != 0)
         displayWifiConnections(receiver);
+}
+
+namespace {
+
+class RouterBehindBaseScreen final : public VLBaseScreenRouting {
+public:
+    void alertViewDidDismissWithButtonIndex(const std::shared_ptr<pf::ViewController>& receiver,
+                                            const std::shared_ptr<pf::AlertView>& alertView,
+                                            long buttonIndex) override {
+        ::alertViewDidDismissWithButtonIndex(receiver, alertView, buttonIndex);
+    }
+};
+
+}  // namespace
+
+void installBaseScreenRouting() {
+    VLBaseScreenRoutingProvider::setCurrent(std::make_shared<RouterBehindBaseScreen>());
 }
 
 // MARK: - Web pages

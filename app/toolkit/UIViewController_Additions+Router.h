@@ -65,6 +65,9 @@ bool isDisplayedInPopover(const VLRouterController& receiver);
 /// "Ok" on the "No Internet Access" alert opens the Wi-Fi list.
 void alertViewDidDismissWithButtonIndex(const VLRouterController& receiver,
                                         const std::shared_ptr<pf::AlertView>& alertView, long buttonIndex);
+/// Puts the router behind the base screen (VLBaseScreenRouting); the
+/// program calls it at launch.
+void installBaseScreenRouting();
 
 // ---- Web pages
 bool presentWebViewForUrl(const VLRouterController& receiver, const std::optional<std::string>& url,

@@ -7,8 +7,8 @@
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/toolkit/UIColor_Additions.h"
-#include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/toolkit/VLBackgroundPlaybackServices.h"
+#include "app/toolkit/VLBaseScreenRouting.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Strings.h"
@@ -189,8 +189,9 @@ bool VLBackgroundPlaybackViewController::shouldChangeCharactersInRange(
 
 void VLBackgroundPlaybackViewController::didDismissWithButtonIndex(const std::shared_ptr<pf::AlertView>& alertView,
                                                                    long buttonIndex) {
-    alertViewDidDismissWithButtonIndex(std::static_pointer_cast<pf::ViewController>(shared_from_this()), alertView,
-                                       buttonIndex);
+    if (auto router = VLBaseScreenRoutingProvider::current())
+        router->alertViewDidDismissWithButtonIndex(std::static_pointer_cast<pf::ViewController>(shared_from_this()),
+                                                   alertView, buttonIndex);
 }
 
 void VLBackgroundPlaybackViewController::audioSessionSetup() {

@@ -1,15 +1,11 @@
-// Device facts: the client identifier in the keychain (also as an extension
-// process derives and reads it), version comparisons and the device types.
+// Device facts: the client identifier in the keychain, version comparisons
+// and the device types (an extension process's view: tests/extensions/shared).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include "app/foundation/KeychainItemWrapper.h"
 #include "app/toolkit/UIDevice_Additions.h"
-#include "platform/foundation/Home.h"
 #include "platform/system/HardwareModel.h"
 #include "platform/system/Keychain.h"
 #include "platform/ui/Device.h"
@@ -19,8 +15,6 @@ namespace {
 
 constexpr const char* kOwnGroup = "QH7RT2M4PL.com.halvorn.pelloran";
 constexpr const char* kSharedGroup = "QH7RT2M4PL.com.quellmarch.sharedKeychain";
-constexpr const char* kExtensionGroup = "QH7RT2M4PL.com.halvorn.pelloran.share";
-constexpr const char* kFileKey = "0123456789abcdef0123456789abcdef";
 
 class DeviceFactsTest : public pftest::HomeTest {
 protected:
@@ -98,37 +92,6 @@ TEST_F(DeviceFactsTest, AFailingKeychainStillAnswersAndLeavesNoItem) {
     // The next call derives the same digits and stores them.
     EXPECT_EQ(getMacAddress(), expected);
     EXPECT_EQ(stored(), expected);
-}
-
-/// Runs the extension build; its output line, or none when it failed.
-std::optional<std::string> extensionIdentifier(const std::string& keychainFile) {
-    std::string command = std::string(PELLORAN_EXT_PROBE) + " '" + keychainFile + "' " + kFileKey + " " +
-                          kExtensionGroup + " " + kSharedGroup;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::array<char, 128> buffer{};
-    std::string out;
-    while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-    int status = pclose(pipe);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    if (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
-
-TEST_F(DeviceFactsTest, AnExtensionProcessSeesTheSameIdentifier) {
-    const std::string shared = pf::Home::root() + "/keychain-shared";
-    ASSERT_TRUE(pf::Keychain::useEncryptedFile(shared, kFileKey));
-    auto app = getMacAddress();
-    ASSERT_TRUE(app);
-    // Read through the shared group, from a program with another own group.
-    EXPECT_EQ(extensionIdentifier(shared), app);
-
-    // A changed stored value reaches the extension as it stands.
-    store("424242424242");
-    EXPECT_EQ(extensionIdentifier(shared), "424242424242");
-
-    // An extension with a keychain of its own derives the same digits.
-    EXPECT_EQ(extensionIdentifier(pf::Home::root() + "/keychain-other"), app);
 }
 
 TEST(VersionTest, SystemVersionComparisons) {

@@ -19,6 +19,7 @@
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
 #include "app/toolkit/VLAlertCatalogueServices.h"
+#include "app/toolkit/VLBaseScreenRouting.h"
 #include "app/toolkit/VLRoutedScreens.h"
 #include "app/toolkit/VLScreenRouterServices.h"
 #include "platform/media/MoviePlayerViewController.h"
@@ -82,6 +83,7 @@ protected:
     void SetUp() override {
         UITestDriver::reset();
         VLScreenRouterServicesProvider::setCurrent(services);
+        installBaseScreenRouting();
         pf::SystemLog::setSink([this](std::string_view line) {
             std::lock_guard lock(mutex);
             lines.emplace_back(line);
@@ -91,6 +93,7 @@ protected:
     void TearDown() override {
         pf::SystemLog::setSink({});
         VLScreenRouterServicesProvider::setCurrent(nullptr);
+        VLBaseScreenRoutingProvider::setCurrent(nullptr);
         VLAlertConnectionFactsProvider::setCurrent(nullptr);
         VLAlertManager::sharedManager()->discardAllAlerts();
         UITestDriver::reset();
@@ -592,6 +595,15 @@ TEST_F(ScreenRouterTest, OkOnNoInternetAccessInAccessPointModeOpensTheWiFiList) 
     settle();
     EXPECT_EQ(root->presentedViewController(), nullptr) << "Cancel does nothing";
 
+    // The base screen hands the answer on to the router only through the routing installed at launch.
+    VLBaseScreenRoutingProvider::setCurrent(nullptr);
+    EXPECT_FALSE(showCloudScreenForCloudType(root, 1));
+    settle();
+    EXPECT_TRUE(UITestDriver::answerAlert("Ok"));
+    settle();
+    EXPECT_EQ(root->presentedViewController(), nullptr) << "no routing installed";
+
+    installBaseScreenRouting();
     EXPECT_FALSE(showCloudScreenForCloudType(root, 1));
     settle();
     EXPECT_TRUE(UITestDriver::answerAlert("Ok"));

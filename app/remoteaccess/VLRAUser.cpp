@@ -1,4 +1,4 @@
-#include "relay/connect/bridge/VLRAUser.h"
+#include "app/remoteaccess/VLRAUser.h"
 
 #include "app/foundation/VLConstants.h"
 #include "platform/foundation/KeyedUnarchiver.h"

@@ -1,10 +1,10 @@
-#include "relay/connect/bridge/VLRADevice.h"
+#include "app/remoteaccess/VLRADevice.h"
 
+#include "app/remoteaccess/VLRAThreadRegistration.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/TimeZone.h"
-#include "relay/connect/bridge/VLRAThreadRegistration.h"
 #include "relay/connect/deviceserver/DeviceClient.h"
 #include "relay/core/ids/DeviceID.h"
 #include "relay/core/usercred/tqDeviceItem.h"

@@ -1,9 +1,9 @@
-#include "relay/connect/bridge/VLRAAuthentication.h"
+#include "app/remoteaccess/VLRAAuthentication.h"
 
 #include "app/foundation/VLConstants.h"
+#include "app/remoteaccess/VLRAThreadRegistration.h"
+#include "app/remoteaccess/VLRAUser.h"
 #include "platform/foundation/BlockOperation.h"
-#include "relay/connect/bridge/VLRAThreadRegistration.h"
-#include "relay/connect/bridge/VLRAUser.h"
 #include "relay/core/buffer/tqDynaByteBuffer.h"
 #include "relay/core/config/OEMConfiguration.h"
 #include "relay/core/crypto/RSAKey.h"

@@ -1,4 +1,4 @@
-#include "relay/connect/bridge/VLCallBackLink.h"
+#include "app/remoteaccess/VLCallBackLink.h"
 
 #include "app/foundation/VLFileLog.h"
 

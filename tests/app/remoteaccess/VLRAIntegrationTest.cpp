@@ -1,10 +1,10 @@
 #include "BridgeTestSupport.h"
 
 #include "app/foundation/VLConstants.h"
+#include "app/remoteaccess/VLRADevice.h"
+#include "app/remoteaccess/VLRAIntegration.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "relay/connect/bridge/VLRADevice.h"
-#include "relay/connect/bridge/VLRAIntegration.h"
 #include "relay/core/ids/DeviceID.h"
 #include "relay/core/tqPlatformAbstractionLayer/Application.h"
 #include "relay/core/usercred/tqDeviceItem.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/remoteaccess/VLRADeviceConnection.h"
+#include "app/remoteaccess/VLRADiscovery.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Observable.h"
 #include "platform/foundation/Operation.h"
 #include "platform/foundation/OperationQueue.h"
-#include "relay/connect/bridge/VLRADeviceConnection.h"
-#include "relay/connect/bridge/VLRADiscovery.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "relay/connect/bridge/KespPrintfLogHandler.h"
+#include "app/remoteaccess/KespPrintfLogHandler.h"
 
 #include "app/foundation/VLFileLog.h"
 #include "relay/core/tqPlatformAbstractionLayer/Logger.h"

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "app/remoteaccess/KespApplication.h"
+#include "app/remoteaccess/VLRAAuthentication.h"
+#include "app/remoteaccess/VLRAUser.h"
 #include "platform/foundation/OperationQueue.h"
 #include "relay/connect/autoconnect/AutoConnectTestSupport.h"
-#include "relay/connect/bridge/KespApplication.h"
-#include "relay/connect/bridge/VLRAAuthentication.h"
-#include "relay/connect/bridge/VLRAUser.h"
 #include "relay/core/buffer/tqDynaByteBuffer.h"
 #include "relay/core/usercred/DeviceList.h"
 #include "relay/core/usercred/UserCipher.h"
 #include "relay/support/KespTestSupport.h"
 #include "relay/testkit/FakeCredentialsServer.h"
-#include "support/TestSupport.h"
 #include "relay/testkit/StaticHttpServer.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

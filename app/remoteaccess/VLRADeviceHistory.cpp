@@ -1,4 +1,4 @@
-#include "relay/connect/bridge/VLRADeviceHistory.h"
+#include "app/remoteaccess/VLRADeviceHistory.h"
 
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "platform/foundation/UserDefaults.h"

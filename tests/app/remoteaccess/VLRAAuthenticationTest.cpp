@@ -1,11 +1,11 @@
 #include "BridgeTestSupport.h"
 
+#include "app/remoteaccess/VLRAAuthentication.h"
+#include "app/remoteaccess/VLRAThreadRegistration.h"
+#include "app/remoteaccess/VLRAUser.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/system/Keychain.h"
-#include "relay/connect/bridge/VLRAAuthentication.h"
-#include "relay/connect/bridge/VLRAThreadRegistration.h"
-#include "relay/connect/bridge/VLRAUser.h"
 #include "relay/core/crypto/RSAKey.h"
 #include "relay/core/crypto/X509Certificate.h"
 

@@ -1,12 +1,12 @@
-#include "relay/connect/bridge/VLRADeviceConnection.h"
+#include "app/remoteaccess/VLRADeviceConnection.h"
 
+#include "app/remoteaccess/VLCallBackLink.h"
+#include "app/remoteaccess/VLRADevice.h"
+#include "app/remoteaccess/VLRAThreadRegistration.h"
+#include "app/remoteaccess/VLRAUser.h"
 #include "platform/foundation/BlockOperation.h"
 #include "relay/connect/autoconnect/tqAutoRemoteClient.h"
 #include "relay/connect/autoconnect/tqRemoteAutoConnect.h"
-#include "relay/connect/bridge/VLCallBackLink.h"
-#include "relay/connect/bridge/VLRADevice.h"
-#include "relay/connect/bridge/VLRAThreadRegistration.h"
-#include "relay/connect/bridge/VLRAUser.h"
 #include "relay/core/ids/DeviceID.h"
 #include "relay/core/tqPlatformAbstractionLayer/tqTweaks.h"
 

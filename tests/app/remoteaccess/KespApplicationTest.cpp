@@ -1,4 +1,4 @@
-#include "relay/connect/bridge/KespApplication.h"
+#include "app/remoteaccess/KespApplication.h"
 
 #include "platform/foundation/Home.h"
 #include "platform/system/SystemLog.h"

@@ -1,6 +1,10 @@
-#include "relay/connect/bridge/VLRAIntegration.h"
+#include "app/remoteaccess/VLRAIntegration.h"
 
 #include "app/foundation/VLConstants.h"
+#include "app/remoteaccess/KespApplication.h"
+#include "app/remoteaccess/VLRAAuthentication.h"
+#include "app/remoteaccess/VLRADevice.h"
+#include "app/remoteaccess/VLRAUser.h"
 #include "platform/foundation/BlockOperation.h"
 #include "platform/foundation/DataFile.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -8,10 +12,6 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "relay/connect/bridge/KespApplication.h"
-#include "relay/connect/bridge/VLRAAuthentication.h"
-#include "relay/connect/bridge/VLRADevice.h"
-#include "relay/connect/bridge/VLRAUser.h"
 #include "relay/core/config/OEMConfiguration.h"
 #include "relay/core/tqPlatformAbstractionLayer/Application.h"
 

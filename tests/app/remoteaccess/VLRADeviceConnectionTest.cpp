@@ -1,8 +1,8 @@
 #include "BridgeTestSupport.h"
 
-#include "relay/connect/bridge/VLCallBackLink.h"
-#include "relay/connect/bridge/VLRADevice.h"
-#include "relay/connect/bridge/VLRADeviceConnection.h"
+#include "app/remoteaccess/VLCallBackLink.h"
+#include "app/remoteaccess/VLRADevice.h"
+#include "app/remoteaccess/VLRADeviceConnection.h"
 #include "relay/core/ids/DeviceID.h"
 #include "relay/core/usercred/tqDeviceItem.h"
 #include "relay/testkit/FakeIceDevice.h"

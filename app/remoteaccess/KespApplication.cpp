@@ -1,7 +1,7 @@
-#include "relay/connect/bridge/KespApplication.h"
+#include "app/remoteaccess/KespApplication.h"
 
+#include "app/remoteaccess/KespPrintfLogHandler.h"
 #include "platform/foundation/Home.h"
-#include "relay/connect/bridge/KespPrintfLogHandler.h"
 #include "relay/core/init/LibraryStartup.h"
 #include "relay/core/tqPlatformAbstractionLayer/Application.h"
 #include "relay/core/tqPlatformAbstractionLayer/Logger.h"

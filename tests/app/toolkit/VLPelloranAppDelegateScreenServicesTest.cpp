@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "AppDelegateTestSupport.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "app/toolkit/VLRoutedScreens.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/NavigationController.h"
+#include "tests/app/core/AppDelegateTestSupport.h"
 
 namespace {
 
