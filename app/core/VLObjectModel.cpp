@@ -3,6 +3,7 @@
 #include "app/content/VLFavoriteItem.h"
 #include "app/core/VLCacheRecords.h"
 #include "app/core/VLItemModel.h"
+#include "app/core/VLMomentsModel.h"
 
 std::shared_ptr<pf::ManagedObjectModel> VLCreateObjectModel() {
     auto model = pf::ManagedObjectModel::create("Model");
@@ -10,5 +11,6 @@ std::shared_ptr<pf::ManagedObjectModel> VLCreateObjectModel() {
     VLAddItemModelEntities(*model);
     VLAddCacheModelEntities(*model);
     VLAddFavoriteModelEntities(*model);
+    VLAddMomentsModelEntities(*model);
     return model;
 }

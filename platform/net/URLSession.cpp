@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/detail/TransferChannel.h"
@@ -51,6 +52,9 @@ void URLSessionDataTask::resume() {
         // As the platform does: a body sent without a type of its own goes as a form.
         if (request && !request->HTTPBody().empty() && !request->valueForHTTPHeaderField("Content-Type"))
             request->setValueForHTTPHeaderField("application/x-www-form-urlencoded", "Content-Type");
+        // The session's wait for more data bounds the request's own.
+        const double idle = session_->configuration().timeoutIntervalForRequest;
+        if (request && idle > 0 && idle < request->timeoutInterval()) request->setTimeoutInterval(idle);
         connection = URLConnection::create(request, std::make_shared<Loader>(shared_from_this()), false);
         std::weak_ptr<DispatchQueue> queue = session_->delegateQueue();
         connection->scheduleWithTarget([queue](std::function<void()> task) {
@@ -59,6 +63,30 @@ void URLSessionDataTask::resume() {
         connection_ = connection;
     }
     connection->start();
+    // A bound on the whole load, when the session sets one below the default week.
+    const double whole = session_->configuration().timeoutIntervalForResource;
+    if (whole > 0 && whole < URLSessionConfiguration{}.timeoutIntervalForResource) {
+        std::weak_ptr<URLSessionDataTask> weak = shared_from_this();
+        DispatchQueue::global().after(whole, [weak] {
+            if (auto task = weak.lock()) task->expire();
+        });
+    }
+}
+
+void URLSessionDataTask::expire() {
+    std::shared_ptr<URLConnection> connection;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != State::Running) return;
+        connection = connection_;
+    }
+    if (connection) connection->cancel();
+    Dictionary info;
+    if (request_ && request_->URL()) info.set(kURLErrorKey, request_->URL()->absoluteString());
+    info.set(kLocalizedDescriptionKey, "The request timed out.");
+    auto error = Error::create(kURLErrorDomain, kURLErrorTimedOut, std::move(info));
+    auto self = shared_from_this();
+    session_->delegateQueue()->async([self, error] { self->complete({}, nullptr, error); });
 }
 
 void URLSessionDataTask::cancel() {

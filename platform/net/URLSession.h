@@ -41,7 +41,9 @@ struct URLSessionConfiguration {
     }
     std::optional<std::string> identifier;
     bool ephemeral = false;
+    /// A data task waits no longer for more data (when below its request's own time-out)...
     double timeoutIntervalForRequest = 60;
+    /// ...and, when this is set below a week, no longer for its whole load (-1001 then).
     double timeoutIntervalForResource = 604800;
     /// Loads of one host beyond this wait for a free place.
     long HTTPMaximumConnectionsPerHost = 4;
@@ -68,6 +70,8 @@ private:
     class Loader;
     URLSessionDataTask(std::shared_ptr<URLSession> session, URLRequestPtr request, Completion completion);
     void complete(const Data& data, const HTTPURLResponsePtr& response, const ErrorPtr& error);
+    /// The session's resource time-out passed while the load runs.
+    void expire();
 
     mutable std::mutex mutex_;
     std::shared_ptr<URLSession> session_;
