@@ -45,7 +45,11 @@ std::shared_ptr<VLMomentsDateItem> VLMomentsDateItem::insertMomentDateItemFromDi
     if (found && found->size() > 1) return nullptr;
     if (found && found->size() == 1) {
         auto item = std::dynamic_pointer_cast<VLMomentsDateItem>(found->front());
-        if (item) item->refreshWithDictionary(dictionary);
+        if (!item) return nullptr;
+        // What the main context changed since this context last read it (the
+        // selection, a download) is built on, not overwritten or in conflict.
+        context->refreshObject(item, true);
+        item->refreshWithDictionary(dictionary);
         return item;
     }
     return insertItem<VLMomentsDateItem>(kVLMomentsDateItemEntity, context,

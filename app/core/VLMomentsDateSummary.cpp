@@ -53,6 +53,7 @@ std::shared_ptr<VLMomentsDateSummary> VLMomentsDateSummary::insertMomentsDateFro
     if (found && found->size() == 1) {
         day = std::dynamic_pointer_cast<VLMomentsDateSummary>(found->front());
         if (!day) return nullptr;
+        context->refreshObject(day, true);
         const bool noCheck = !momentsDayHas(dictionary, kVLMomentsJSONDetailsCheckValue);
         if ((isSummary && noCheck) ||
             momentsDayInteger(dictionary, kVLMomentsJSONDetailsCheckValue) != day->dateCheckValue().value_or(0))

@@ -52,7 +52,10 @@ VLMomentsRootPtr singleRoot(const pf::ManagedObjectContextPtr& context, const st
     auto found = context->executeFetchRequest(request);
     if (several) *several = found && found->size() > 1;
     if (!found || found->size() != 1) return nullptr;
-    return std::dynamic_pointer_cast<VLMomentsRoot>(found->front());
+    auto root = std::dynamic_pointer_cast<VLMomentsRoot>(found->front());
+    // Built on what the main context holds now.
+    if (root) context->refreshObject(root, true);
+    return root;
 }
 
 bool dayNeedsItems(const VLMomentsDateSummary& day) {
