@@ -21,6 +21,13 @@ bool momentsItemHasNumber(const pf::Dictionary& d, const char* key) {
     return v.isNumber() || v.isString();
 }
 
+pf::Predicate momentsItemsOfKey(const std::string& cacheKey) {
+    return pf::Predicate::comparison(std::string(kVLMomentsDateItemDateParent) + "." +
+                                         kVLMomentsDateSummaryMomentsRoot + "." +
+                                         kVLMomentsRootUniqueZRVDeviceIdentifier,
+                                     pf::Predicate::Operator::Equal, cacheKey);
+}
+
 }  // namespace
 
 std::string VLMomentsStoredURL(const std::string& url) {
@@ -29,31 +36,52 @@ std::string VLMomentsStoredURL(const std::string& url) {
     return url;
 }
 
-std::shared_ptr<VLMomentsDateItem> VLMomentsDateItem::insertMomentDateItemFromDictionary(
-    const pf::Dictionary& dictionary, const std::string& cacheKey, const Context& context) {
-    if (!context) return nullptr;
-    std::optional<std::string> uid = momentsItemText(dictionary, kVLMomentsDateItemUid);
-    if (!uid) return nullptr;
+VLMomentsDateItem::Lookup VLMomentsDateItem::itemsByUid(const std::vector<std::string>& uids,
+                                                        const std::string& cacheKey, const Context& context) {
+    Lookup lookup;
+    if (!context || uids.empty()) return lookup;
+    pf::Array wanted;
+    wanted.reserve(uids.size());
+    for (const auto& uid : uids) wanted.push_back(uid);
     // Within the key's days only: another device or filter root may use the same id.
     pf::FetchRequest request(kVLMomentsDateItemEntity);
     request.setPredicate(pf::Predicate::andPredicate(
-        {pf::Predicate::comparison(kVLMomentsDateItemUidString, pf::Predicate::Operator::Equal, *uid),
-         pf::Predicate::comparison(std::string(kVLMomentsDateItemDateParent) + "." + kVLMomentsDateSummaryMomentsRoot +
-                                       "." + kVLMomentsRootUniqueZRVDeviceIdentifier,
-                                   pf::Predicate::Operator::Equal, cacheKey)}));
-    auto found = context->executeFetchRequest(request);
-    if (found && found->size() > 1) return nullptr;
-    if (found && found->size() == 1) {
-        auto item = std::dynamic_pointer_cast<VLMomentsDateItem>(found->front());
-        if (!item) return nullptr;
+        {pf::Predicate::comparison(kVLMomentsDateItemUidString, pf::Predicate::Operator::In, pf::Value(wanted)),
+         momentsItemsOfKey(cacheKey)}));
+    if (auto found = context->executeFetchRequest(request))
+        for (const auto& o : *found)
+            if (auto item = std::dynamic_pointer_cast<VLMomentsDateItem>(o))
+                lookup[item->uidString().value_or("")].push_back(item);
+    return lookup;
+}
+
+std::shared_ptr<VLMomentsDateItem> VLMomentsDateItem::insertMomentDateItemFromDictionary(
+    const pf::Dictionary& dictionary, const std::string& cacheKey, const Context& context) {
+    std::optional<std::string> uid = momentsItemText(dictionary, kVLMomentsDateItemUid);
+    if (!uid) return nullptr;
+    Lookup lookup = itemsByUid({*uid}, cacheKey, context);
+    return insertMomentDateItemFromDictionary(dictionary, cacheKey, context, lookup);
+}
+
+std::shared_ptr<VLMomentsDateItem> VLMomentsDateItem::insertMomentDateItemFromDictionary(
+    const pf::Dictionary& dictionary, const std::string&, const Context& context, Lookup& lookup) {
+    if (!context) return nullptr;
+    std::optional<std::string> uid = momentsItemText(dictionary, kVLMomentsDateItemUid);
+    if (!uid) return nullptr;
+    auto& held = lookup[*uid];
+    if (held.size() > 1) return nullptr;
+    if (held.size() == 1) {
+        auto item = held.front();
         // What the main context changed since this context last read it (the
         // selection, a download) is built on, not overwritten or in conflict.
         context->refreshObject(item, true);
         item->refreshWithDictionary(dictionary);
         return item;
     }
-    return insertItem<VLMomentsDateItem>(kVLMomentsDateItemEntity, context,
-                                         [&](VLMomentsDateItem& item) { item.updateWithDictionary(dictionary); });
+    auto item = insertItem<VLMomentsDateItem>(kVLMomentsDateItemEntity, context,
+                                              [&](VLMomentsDateItem& made) { made.updateWithDictionary(dictionary); });
+    if (item) held.push_back(item);
+    return item;
 }
 
 void VLMomentsDateItem::updateWithDictionary(const pf::Dictionary& dictionary) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "app/core/VLBaseItemConstants.h"
 #include "app/core/VLMomentsDateItem.h"
 #include "app/core/VLMomentsModel.h"
 #include "app/core/VLMomentsRoot.h"
@@ -80,10 +81,18 @@ void VLMomentsDateSummary::updateWithDictionary(const pf::Dictionary& d, bool is
     const pf::Array* items = d[kVLMomentsJSONMomentItems].array();
     if (!items || !context) return;
     const bool perItem = VLMomentsSavesPerItem();
+    // One fetch for the page's ids rather than one per item.
+    std::vector<std::string> uids;
+    uids.reserve(items->size());
+    for (const pf::Value& entry : *items) {
+        const pf::Value& uid = entry[kVLMomentsDateItemUid];
+        if (uid.isString() || (uid.isNumber() && !uid.isBool())) uids.push_back(uid.stringValue());
+    }
+    VLMomentsDateItem::Lookup lookup = VLMomentsDateItem::itemsByUid(uids, cacheKey, context);
     for (const pf::Value& entry : *items) {
         const pf::Dictionary* fields = entry.dictionary();
         if (!fields) continue;
-        auto item = VLMomentsDateItem::insertMomentDateItemFromDictionary(*fields, cacheKey, context);
+        auto item = VLMomentsDateItem::insertMomentDateItemFromDictionary(*fields, cacheKey, context, lookup);
         if (!item) continue;
         addRelatedObject(item, kVLMomentsDateSummaryDateItems);
         // The store's errors are not this update's to report.

@@ -133,15 +133,19 @@ void VLMomentsPersistencer::updateMomentsDateString(const std::string& dayString
         return;
     }
     context->performBlock([dayString, items, cacheKey, completion, delegate, context] {
-        if (VLMomentsRootPtr root = singleRoot(context, cacheKey, nullptr)) {
-            VLMomentsDateSummaryPtr day;
-            int matches = 0;
-            for (const auto& candidate : root->momentDates()) {
-                if (candidate->dateString().value_or("") != dayString) continue;
-                day = candidate;
-                ++matches;
-            }
-            if (day && matches == 1) {
+        if (singleRoot(context, cacheKey, nullptr)) {
+            // The root's day of that string, asked of the store rather than read day by day.
+            pf::FetchRequest request(kVLMomentsDateSummaryEntity);
+            request.setPredicate(Predicate::andPredicate(
+                {Predicate::comparison(std::string(kVLMomentsDateSummaryMomentsRoot) + "." +
+                                           kVLMomentsRootUniqueZRVDeviceIdentifier,
+                                       Predicate::Operator::Equal, cacheKey),
+                 Predicate::comparison(kVLMomentsDateSummaryDateString, Predicate::Operator::Equal, dayString)}));
+            auto days = context->executeFetchRequest(request);
+            auto day = days && days->size() == 1 ? std::dynamic_pointer_cast<VLMomentsDateSummary>(days->front())
+                                                 : nullptr;
+            if (day) {
+                context->refreshObject(day, true);
                 pf::Dictionary details;
                 details.set(kVLMomentsJSONMomentItems, items);
                 day->updateWithDictionary(details, false, cacheKey, context);

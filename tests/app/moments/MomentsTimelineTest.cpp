@@ -44,6 +44,9 @@ protected:
         pf::test::runUntilIdle();
     }
 
+    /// The main loop run for a while of real time: what would follow has had its chance.
+    static void quietFor(double seconds) { waitOnMain([] { return false; }, seconds); }
+
     std::vector<std::string> endpoints() {
         std::vector<std::string> out;
         for (auto& r : device.requests()) out.push_back(r.endpoint);
@@ -132,31 +135,32 @@ TEST_F(MomentsTimelineTest, ACheckValueWithoutDaysIsAskedAgainAFewTimesFiveSecon
                                                 {"momentsDatesCheckValue", 77},
                                                 {"momentsAllCheckValue", "seventy-seven"}}),
                        -1);
+    auto summaries = [&] { return requestsTo("getMomentsSummary.psp").size(); };
     loader->updateScreenContent();
-    ASSERT_TRUE(waitOnMain([&] { return loader->countWasZero && screen->noContentShown; }));
-    settle();
-    EXPECT_EQ(requestsTo("getMomentsSummary.psp").size(), 1u);
+    // Its no-data state has set the first follow-up going.
+    ASSERT_TRUE(waitOnMain([&] { return loader->countWasZero && loader->zeroCountFollowUps() == 1; }));
+    EXPECT_EQ(summaries(), 1u);
     for (int pass = 1; pass <= 3; ++pass) {
         pf::UITestDriver::advance(4.9);
         settle();
-        EXPECT_EQ(requestsTo("getMomentsSummary.psp").size(), static_cast<std::size_t>(pass)) << "not before 5 s";
+        EXPECT_EQ(summaries(), static_cast<std::size_t>(pass)) << "not before 5 s";
         pf::UITestDriver::advance(0.2);
-        ASSERT_TRUE(waitOnMain([&] { return requestsTo("getMomentsSummary.psp").size() == pass + 1u; }));
-        settle();
+        ASSERT_TRUE(waitOnMain([&] {
+            return summaries() == pass + 1u &&
+                   (pass < 3 ? loader->zeroCountFollowUps() == pass + 1 : screen->noContentShown);
+        }));
     }
     EXPECT_EQ(loader->zeroCountFollowUps(), 3);
     pf::UITestDriver::advance(30);
     settle();
-    EXPECT_EQ(requestsTo("getMomentsSummary.psp").size(), 4u) << "three follow-ups at most";
+    EXPECT_EQ(summaries(), 4u) << "three follow-ups at most";
 
     // The next content update starts the count again.
     loader->freshInstance = true;
     loader->updateScreenContent();
-    ASSERT_TRUE(waitOnMain([&] { return requestsTo("getMomentsSummary.psp").size() == 5u; }));
-    settle();
-    EXPECT_EQ(loader->zeroCountFollowUps(), 1) << "counted from the update on";
+    ASSERT_TRUE(waitOnMain([&] { return summaries() == 5u && loader->zeroCountFollowUps() == 1; }));
     pf::UITestDriver::advance(5.1);
-    ASSERT_TRUE(waitOnMain([&] { return requestsTo("getMomentsSummary.psp").size() == 6u; }));
+    ASSERT_TRUE(waitOnMain([&] { return summaries() == 6u; }));
     settle();
 }
 
@@ -226,7 +230,8 @@ TEST_F(MomentsTimelineTest, AnotherDevicesProxyShowsThatDevicesDays) {
     loader->momentsProxy = proxy;
     loader->updateScreenContent();
     EXPECT_EQ(loader->managedObjectDates.size(), 9u);
-    settle();
+    ASSERT_TRUE(waitOnMain([&] { return !requestsTo("getMomentsChecksum.psp").empty(); }));
+    quietFor(0.5);
     EXPECT_EQ(endpoints(), (std::vector<std::string>{"getMomentsChecksum.psp"}));
     auto defaults = pf::UserDefaults::standardUserDefaults();
     EXPECT_TRUE(defaults->objectForKey("com.halvorn.VLDefaultsGlobalMomentshHashKey-SERIAL-1").hasValue());
