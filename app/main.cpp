@@ -22,6 +22,7 @@
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
+#include "app/notifications/VLNotificationsManager.h"
 #include "app/search/VLFiltersServices.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "platform/foundation/Home.h"
@@ -122,6 +123,8 @@ int main(int argc, char* argv[]) {
     pf::Label::setLayoutMetrics(pf::dejaVuMetrics());
     pf::NetworkReachability::setModel(std::make_shared<WifiUpModel>());
     VLPelloranAppDelegate::initialize();
+    // Its entities join the object model, and the manager the seams, before the launch makes either.
+    VLInstallNotificationCentre();
     auto delegate = std::make_shared<VLPelloranAppDelegate>();
     delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
     delegate->installServices();

@@ -8,27 +8,25 @@ namespace pf {
 
 class View;
 
-/// One number of a view's layout (a distance, a width, a height) that the
-/// view's layout pass reads: its own layoutSubviews or its controller's
-/// viewDidLayoutSubviews. Setting the constant asks that view for a new
-/// layout, so a layoutIfNeeded inside an animation block animates the change.
+/// A layout constraint as a layout resource makes it: a distance in points
+/// that the view owning it reads when it lays out its subviews. Changing the
+/// constant asks that view for a new layout pass.
 class LayoutConstraint : public Object {
 public:
-    LayoutConstraint(double constant, const std::shared_ptr<View>& view);
-    static std::shared_ptr<LayoutConstraint> create(double constant, const std::shared_ptr<View>& view) {
-        return std::make_shared<LayoutConstraint>(constant, view);
+    explicit LayoutConstraint(double constant = 0, std::weak_ptr<View> owner = {})
+        : constant_(constant), owner_(std::move(owner)) {}
+    static std::shared_ptr<LayoutConstraint> create(double constant, const std::shared_ptr<View>& owner = nullptr) {
+        return std::make_shared<LayoutConstraint>(constant, owner);
     }
 
     double constant() const { return constant_; }
     void setConstant(double constant);
-    /// The view whose layout reads it.
-    std::shared_ptr<View> view() const { return view_.lock(); }
+    std::shared_ptr<View> owner() const { return owner_.lock(); }
 
 private:
     double constant_;
-    std::weak_ptr<View> view_;
+    std::weak_ptr<View> owner_;
 };
-
 using LayoutConstraintPtr = std::shared_ptr<LayoutConstraint>;
 
 }  // namespace pf
