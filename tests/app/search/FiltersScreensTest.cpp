@@ -78,13 +78,16 @@ protected:
     /// The values list of the category in `row`, once its first page is in.
     std::shared_ptr<VLFilterContentViewController> openValues(const std::shared_ptr<VLFiltersViewController>& root,
                                                                long row) {
+        const std::size_t asked = requestsTo("getFilterCategoryItems.psp").size();
         EXPECT_TRUE(UITestDriver::selectRow(root->tableView, pf::IndexPath::indexPathForRow(row, 0)));
         UITestDriver::advance(1);
         auto values = std::dynamic_pointer_cast<VLFilterContentViewController>(nav->topViewController());
         EXPECT_TRUE(values);
         if (!values) return nullptr;
-        EXPECT_TRUE(values->fetchInProgress) << "the first page is asked once the list is shown";
+        // The page may already be in (the push runs the main queue): what counts is that it was asked.
         EXPECT_TRUE(filterstest::waitOnMain([&] { return !values->fetchInProgress; }));
+        EXPECT_EQ(requestsTo("getFilterCategoryItems.psp").size(), asked + 1)
+            << "the first page is asked once the list is shown";
         return values;
     }
 
