@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +17,8 @@ namespace pf {
 
 inline constexpr const char* kHTTPVersion1_0 = "HTTP/1.0";
 inline constexpr const char* kHTTPVersion1_1 = "HTTP/1.1";
+/// The most header bytes an empty message takes before it refuses the rest.
+inline constexpr std::size_t kHTTPMessageHeaderLimit = 64 * 1024;
 
 /// An HTTP request or response head: method and URL or status line, version
 /// and header fields (names keep their case and order; lookups ignore case).
@@ -30,6 +34,20 @@ public:
     /// A complete response head, as the transport builds it.
     static std::shared_ptr<HTTPMessage> createResponse(long statusCode, std::string statusLine, std::string version,
                                                        std::vector<std::pair<std::string, std::string>> fields);
+
+    /// An empty request or response that takes its bytes as they come
+    /// (appendBytes); its header is complete once its empty line came.
+    static std::shared_ptr<HTTPMessage> createEmpty(bool isRequest);
+
+    /// Adds received bytes: first to the header, then, once it is complete,
+    /// to the body. False when the header is malformed or longer than
+    /// kHTTPMessageHeaderLimit; the message then takes nothing more.
+    bool appendBytes(const std::uint8_t* bytes, std::size_t length);
+    /// The bytes the header took, its empty line included (0 until complete).
+    std::size_t headerLength() const { return headerLength_; }
+    /// The message on the wire: start line, the fields as they are, the
+    /// empty line and the body.
+    Data serializedMessage() const;
 
     bool isRequest() const { return isRequest_; }
 
@@ -55,7 +73,7 @@ public:
     const URLPtr& parsedRequestURL() const { return parsedURL_; }
     const std::string& version() const { return version_; }
 
-    bool isHeaderComplete() const { return !isRequest_; }
+    bool isHeaderComplete() const { return headerComplete_; }
     long responseStatusCode() const { return statusCode_; }
     /// The whole status line, "HTTP/1.1 200 OK".
     const std::string& responseStatusLine() const { return statusLine_; }
@@ -63,7 +81,9 @@ public:
     std::string description() const override;
 
 private:
+    struct Parse;
     HTTPMessage() = default;
+    bool parseHeader();
 
     bool isRequest_ = true;
     bool valid_ = true;
@@ -75,6 +95,9 @@ private:
     std::string statusLine_;
     std::vector<std::pair<std::string, std::string>> fields_;
     std::optional<Data> body_;
+    bool headerComplete_ = true;
+    std::size_t headerLength_ = 0;
+    std::shared_ptr<Parse> parse_;  // an empty message until its header is complete
 };
 
 using HTTPMessagePtr = std::shared_ptr<HTTPMessage>;
