@@ -24,6 +24,7 @@
 #include "app/foundation/VLConstants.h"
 #include "app/notifications/VLNotificationsManager.h"
 #include "app/playback/VLMediaPlayerInstall.h"
+#include "app/transfers/streamingproxy/VLStreamingProxyServices.h"
 #include "app/search/VLFiltersServices.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "platform/foundation/Home.h"
@@ -135,6 +136,7 @@ int main(int argc, char* argv[]) {
     // The action bar's catalogue sits above the delegate's library: the sort titles read it through its seam.
     VLActionBarCatalogue::install();
     installMediaPlayer(delegate);
+    installStreamingProxyServices();
     auto connection = VLPelloranConnectionManager::sharedInstance();
     if (device) {
         connection->setGatewayAddressProvider([address = *device] { return address; });

@@ -282,6 +282,9 @@ long SocketInputStream::read(std::uint8_t* buffer, std::size_t maxLength) {
             core_->inBuffer.clear();
             core_->inPos = 0;
             rearm = true;
+        } else if (std::find(s.events.begin(), s.events.end(), StreamEventCode::HasBytesAvailable) == s.events.end()) {
+            // Bytes are left: they are told again, as a reader that takes a part expects.
+            core_->tellLocked(s, StreamEventCode::HasBytesAvailable);
         }
         n = static_cast<long>(count);
     }

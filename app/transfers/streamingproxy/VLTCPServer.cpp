@@ -1,0 +1,210 @@
+#include "app/transfers/streamingproxy/VLTCPServer.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app/foundation/NSString+Formatter.h"
+#include "app/foundation/VLAlertManager.h"
+#include "app/foundation/VLAlertView.h"
+#include "app/foundation/VLFileLog.h"
+#include "app/foundation/VLLanguageSettings.h"
+#include "app/transfers/streamingproxy/VLStreamingProxyServices.h"
+#include "platform/foundation/Hex.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopSource.h"
+#include "platform/foundation/SecureRandom.h"
+#include "platform/net/SocketStream.h"
+
+namespace {
+
+void serverLog(std::string_view method, pf::FormatString format, const auto&... args) {
+    VLFileLogFrom("VLTCPServer", method, VLLogLevelDebug, VLLogContextNet, format, args...);
+}
+
+std::shared_ptr<VLStreamingProxyNeighbours> proxyNeighbours() {
+    if (auto n = VLStreamingProxyServicesProvider::current()) return n;
+    static const auto none = std::make_shared<VLStreamingProxyNeighbours>();
+    return none;
+}
+
+}  // namespace
+
+std::shared_ptr<VLTCPServer> VLTCPServer::create(std::string name, std::uint16_t port) {
+    std::shared_ptr<VLTCPServer> s(new VLTCPServer);
+    s->name_ = std::move(name);
+    s->port_ = port;
+    return s;
+}
+
+VLTCPServer::~VLTCPServer() {
+    releaseSockets();
+    for (const auto& c : connections_) {
+        c->setDelegate({});
+        c->closeConnectionToMoviePlayer();
+    }
+}
+
+const std::string& VLTCPServer::pathToken() {
+    static const std::string token = [] {
+        auto bytes = pf::SecureRandom::bytes(16);
+        return bytes ? pf::Hex::encode(*bytes) : std::string("0000000000000000");
+    }();
+    return token;
+}
+
+std::string VLTCPServer::localURLForPath(std::string_view pathAndQuery) const {
+    std::string url = "http://127.0.0.1:" + std::to_string(port_) + "/" + pathToken();
+    if (pathAndQuery.empty() || pathAndQuery.front() != '/') url += "/";
+    url += pathAndQuery;
+    return url;
+}
+
+bool VLTCPServer::start() {
+    if (ipv4socket_) return true;  // listening already, on `port`
+    std::weak_ptr<VLTCPServer> weak = weak_from_this();
+    auto onAccept = [weak](pf::Socket&, pf::NativeSocket handle) {
+        if (auto self = weak.lock()) {
+            self->accepted(handle);
+        } else {
+            ::close(handle);
+        }
+    };
+    ipv4socket_ = pf::Socket::createListening(pf::SocketAddress::Family::IPv4, onAccept);
+    ipv6socket_ = pf::Socket::createListening(pf::SocketAddress::Family::IPv6, onAccept);
+    if (!ipv4socket_) {
+        releaseSockets();
+        return false;
+    }
+    int one = 1;
+    for (const auto& s : {ipv4socket_, ipv6socket_}) {
+        if (!s) continue;
+        ::setsockopt(s->nativeHandle(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        // SIGPIPE: the stream pair writes with MSG_NOSIGNAL.
+    }
+    const unsigned flags = ipv4socket_->flags() | pf::kSocketCloseOnInvalidate | pf::kSocketAutomaticallyReenableReadCallBack;
+    ipv4socket_->setFlags(flags);
+    if (ipv6socket_) ipv6socket_->setFlags(flags);
+    if (!ipv4socket_->setAddress(pf::SocketAddress::loopback(pf::SocketAddress::Family::IPv4, port_))) {
+        serverLog("start", "Could not bind the IPv4 socket: %d", errno);
+        releaseSockets();
+        return false;
+    }
+    if (port_ == 0) {
+        if (auto address = ipv4socket_->copyAddress()) port_ = address->port;
+    }
+    if (ipv6socket_ && !ipv6socket_->setAddress(pf::SocketAddress::loopback(pf::SocketAddress::Family::IPv6, port_))) {
+        const int error = errno;
+        // A machine without ::1 keeps the IPv4 listener, which the player uses.
+        if (error != EADDRNOTAVAIL && error != EAFNOSUPPORT) {
+            serverLog("start", "Could not bind the IPv6 socket: %d", error);
+            releaseSockets();
+            return false;
+        }
+        ipv6socket_->invalidate();
+        ipv6socket_.reset();
+    }
+    for (const auto& s : {ipv4socket_, ipv6socket_}) {
+        if (s) pf::RunLoop::current().addSource(s->createRunLoopSource(), pf::RunLoop::kCommonModes);
+    }
+    return true;
+}
+
+void VLTCPServer::releaseSockets() {
+    for (auto* s : {&ipv4socket_, &ipv6socket_}) {
+        if (*s) (*s)->invalidate();
+        s->reset();
+    }
+}
+
+void VLTCPServer::stop() {
+    auto self = shared_from_this();
+    releaseSockets();
+    auto connections = std::move(connections_);
+    connections_.clear();
+    for (const auto& c : connections) {
+        c->setDelegate({});
+        c->closeConnectionToMoviePlayer();
+    }
+    connectionFailed_ = false;
+}
+
+void VLTCPServer::accepted(pf::NativeSocket handle) {
+    auto pair = pf::streamPairWithSocket(handle);
+    if (!pair.input || !pair.output) {
+        ::close(handle);
+        return;
+    }
+    pair.input->setShouldCloseNativeSocket(true);
+    pair.output->setShouldCloseNativeSocket(true);
+    auto connection = VLTCPConnection::create(std::move(pair.input), std::move(pair.output), pathToken());
+    if (!connection) return;
+    connection->setDelegate(weak_from_this());
+    connections_.push_back(std::move(connection));
+}
+
+void VLTCPServer::didClosedConnection(VLTCPConnection& connection) {
+    std::erase_if(connections_, [&](const VLTCPConnectionPtr& c) { return c.get() == &connection; });
+}
+
+void VLTCPServer::httpConnectionFailed() {
+    auto self = shared_from_this();
+    for (const auto& c : connections_) c->pause();
+    if (connectionFailed_) return;
+    connectionFailed_ = true;
+    auto neighbours = proxyNeighbours();
+    if (!neighbours->hasSelectedRelayDevice()) {
+        serverLog("httpConnectionFailed", "Remote Connection Failed");
+        stop();
+        showConnectionFailedAlertView();
+        return;
+    }
+    std::weak_ptr<VLTCPServer> weak = weak_from_this();
+    neighbours->reconnectWithCompletionHandler([weak](bool success) {
+        // The relay answers on its own queue; the connections live on the main thread.
+        pf::RunLoop::main().perform([weak, success] {
+            if (auto s = weak.lock()) s->reconnected(success);
+        });
+    });
+}
+
+void VLTCPServer::reconnected(bool success) {
+    auto self = shared_from_this();
+    if (!success) {
+        serverLog("httpConnectionFailed", "Remote Reconnection could not be performed");
+        stop();
+        showConnectionFailedAlertView();
+        return;
+    }
+    long resumed = 0;
+    auto connections = connections_;
+    for (const auto& c : connections) {
+        if (!c->connectionReceivedBytesAfterResume()) continue;
+        c->resume();
+        ++resumed;
+    }
+    connectionFailed_ = resumed == 0;
+    if (resumed == 0) {
+        serverLog("httpConnectionFailed", "Reconnection successful but unable to resume connection");
+        stop();
+        showConnectionFailedAlertView();
+    }
+}
+
+void VLTCPServer::showConnectionFailedAlertView() {
+    auto neighbours = proxyNeighbours();
+    const std::string message = localizedStringWithFormat(
+        "Confirm that your %@ device is powered on. Also, make sure that the mobile device is connected to the %@ "
+        "device's Wi-Fi or, that they are both connected to the same Wi-Fi.",
+        {pf::Value(neighbours->connectedZRVModelName()), pf::Value(neighbours->currentDeviceSSID())});
+    auto alert = VLAlertView::create(VLLocalizedString("Connection failed."), message, shared_from_this(),
+                                     VLLocalizedString("Continue"), {VLLocalizedString("Close Player")});
+    alert->setTag(kVLTCPServerConnectionFailedAlertTag);
+    VLAlertManager::sharedManager()->addAlertToQueue(alert, true);
+}
+
+void VLTCPServer::clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>&, long buttonIndex) {
+    if (buttonIndex != 1) return;
+    if (auto controller = moviePlayerViewController()) proxyNeighbours()->stopMoviePlayer(controller);
+}
