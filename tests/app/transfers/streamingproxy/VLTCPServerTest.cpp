@@ -543,3 +543,52 @@ TEST_F(StreamingProxyTest, TenSilentSecondsFailAnAttemptOnceRetriedThenTheServer
 }
 
 }  // namespace
+
+namespace {
+
+// A command's standard output, run on a thread of its own while the main loop serves.
+std::string proxyRunCommand(const std::string& command) {
+    std::string out;
+    std::atomic<bool> done{false};
+    std::thread runner([&] {
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buf[4096];
+            std::size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+            ::pclose(pipe);
+        }
+        done = true;
+        pf::RunLoop::main().wakeUp();
+    });
+    pf::test::runUntil([&] { return done.load(); }, 60);
+    runner.join();
+    return out;
+}
+
+TEST_F(StreamingProxyTest, AMediaReaderSeesTheSameStreamsAndDurationThroughTheProxy) {
+    const std::string movie = library.file("Data/movie one.mp4");
+    const int made = std::system(("ffmpeg -v error -y -f lavfi -i testsrc=duration=3:size=160x120:rate=10 -f lavfi "
+                                  "-i sine=duration=3 -c:v mpeg4 -c:a aac -shortest -movflags +faststart '" +
+                                  movie + "' </dev/null")
+                                     .c_str());
+    ASSERT_EQ(made, 0) << "ffmpeg could not make the movie";
+    const std::string probe = "ffprobe -v error -show_entries format=duration:stream=codec_type,codec_name,nb_frames "
+                              "-of compact '";
+    const std::string direct = proxyRunCommand(probe + device.baseURL() + "/static/Data/movie%20one.mp4'");
+    const std::string proxied =
+        proxyRunCommand(probe + server->localURLForPath("/static/Data/movie%20one.mp4") + "'");
+    EXPECT_NE(direct.find("codec_type=video"), std::string::npos) << direct;
+    EXPECT_NE(direct.find("codec_type=audio"), std::string::npos) << direct;
+    EXPECT_NE(direct.find("duration=3.0"), std::string::npos) << direct;
+    EXPECT_EQ(proxied, direct);
+    // A reader that seeks: the frames from the middle on, decoded through the proxy.
+    const std::string seekDirect = proxyRunCommand("ffmpeg -v error -ss 1.5 -i '" + device.baseURL() +
+                                                   "/static/Data/movie%20one.mp4' -f framemd5 - </dev/null");
+    const std::string seekProxied =
+        proxyRunCommand("ffmpeg -v error -ss 1.5 -i '" + server->localURLForPath("/static/Data/movie%20one.mp4") +
+                        "' -f framemd5 - </dev/null");
+    EXPECT_GT(seekDirect.size(), 100u);
+    EXPECT_EQ(seekProxied, seekDirect);
+}
+
+}  // namespace
