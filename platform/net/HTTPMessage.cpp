@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "platform/foundation/detail/Ascii.h"
 #include "platform/net/detail/BeastParser.h"
@@ -120,6 +121,8 @@ template <class Parser>
 std::size_t httpMessagePutHeader(Parser& parser, const std::string& bytes, boost::beast::error_code& ec) {
     parser.header_limit(static_cast<std::uint32_t>(kHTTPMessageHeaderLimit));
     parser.eager(false);
+    // Only the header is parsed here: the body's size is the reader's to judge.
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     return parser.put(boost::asio::buffer(bytes.data(), bytes.size()), ec);
 }
 
@@ -150,7 +153,8 @@ bool HTTPMessage::parseHeader() {
             const auto& msg = parser.get();
             method_ = std::string(msg.method_string());
             url_ = std::string(msg.target());
-            version_ = msg.version() == 10 ? kHTTPVersion1_0 : kHTTPVersion1_1;
+            // As it came: a server answers another version with 505.
+            version_ = "HTTP/" + std::to_string(msg.version() / 10) + "." + std::to_string(msg.version() % 10);
             fields_ = httpMessageFieldsOf(msg);
         }
     } else {

@@ -1,15 +1,13 @@
 #include "app/transfers/streamingproxy/VLTCPServer.h"
 
-#include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "app/foundation/NSString+Formatter.h"
 #include "app/foundation/VLAlertManager.h"
 #include "app/foundation/VLAlertView.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLLanguageSettings.h"
+#include "app/transfers/VLLoopbackListeners.h"
 #include "app/transfers/streamingproxy/VLStreamingProxyServices.h"
 #include "platform/foundation/Hex.h"
 #include "platform/foundation/RunLoop.h"
@@ -56,7 +54,7 @@ const std::string& VLTCPServer::pathToken() {
 
 std::string VLTCPServer::localURLForPath(std::string_view pathAndQuery) const {
     std::string url = "http://127.0.0.1:" + std::to_string(port_) + "/" + pathToken();
-    if (pathAndQuery.empty() || pathAndQuery.front() != '/') url += "/";
+    if (!pathAndQuery.empty() && pathAndQuery.front() != '/') url += "/";
     url += pathAndQuery;
     return url;
 }
@@ -71,44 +69,10 @@ bool VLTCPServer::start() {
             ::close(handle);
         }
     };
-    ipv4socket_ = pf::Socket::createListening(pf::SocketAddress::Family::IPv4, onAccept);
-    ipv6socket_ = pf::Socket::createListening(pf::SocketAddress::Family::IPv6, onAccept);
-    if (!ipv4socket_) {
-        releaseSockets();
-        return false;
-    }
-    int one = 1;
-    for (const auto& s : {ipv4socket_, ipv6socket_}) {
-        if (!s) continue;
-        ::setsockopt(s->nativeHandle(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        // SIGPIPE: the stream pair writes with MSG_NOSIGNAL.
-    }
-    const unsigned flags = ipv4socket_->flags() | pf::kSocketCloseOnInvalidate | pf::kSocketAutomaticallyReenableReadCallBack;
-    ipv4socket_->setFlags(flags);
-    if (ipv6socket_) ipv6socket_->setFlags(flags);
-    if (!ipv4socket_->setAddress(pf::SocketAddress::loopback(pf::SocketAddress::Family::IPv4, port_))) {
-        serverLog("start", "Could not bind the IPv4 socket: %d", errno);
-        releaseSockets();
-        return false;
-    }
-    if (port_ == 0) {
-        if (auto address = ipv4socket_->copyAddress()) port_ = address->port;
-    }
-    if (ipv6socket_ && !ipv6socket_->setAddress(pf::SocketAddress::loopback(pf::SocketAddress::Family::IPv6, port_))) {
-        const int error = errno;
-        // A machine without ::1 keeps the IPv4 listener, which the player uses.
-        if (error != EADDRNOTAVAIL && error != EAFNOSUPPORT) {
-            serverLog("start", "Could not bind the IPv6 socket: %d", error);
-            releaseSockets();
-            return false;
-        }
-        ipv6socket_->invalidate();
-        ipv6socket_.reset();
-    }
-    for (const auto& s : {ipv4socket_, ipv6socket_}) {
-        if (s) pf::RunLoop::current().addSource(s->createRunLoopSource(), pf::RunLoop::kCommonModes);
-    }
-    return true;
+    auto listeners = VLLoopbackListeners::open(port_, onAccept);
+    ipv4socket_ = std::move(listeners.ipv4);
+    ipv6socket_ = std::move(listeners.ipv6);
+    return ipv4socket_ != nullptr;
 }
 
 void VLTCPServer::releaseSockets() {
