@@ -37,7 +37,7 @@ for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$port/static/Data
 
 # The proxy lives while its standard input (fd 3 here) stays open.
 mkfifo "$work/in"
-"$bench" "127.0.0.1:$port" < "$work/in" > "$work/url" &
+"$bench" "127.0.0.1:$port" < "$work/in" > "$work/url" 2> "$work/proxy.log" &
 proxy_pid=$!
 exec 3>"$work/in"
 for _ in $(seq 200); do [ -s "$work/url" ] && break; sleep 0.02; done

@@ -217,7 +217,8 @@ bool VLHTTPRequest::getHeaders() {
 }
 
 void VLHTTPRequest::readBody() {
-    std::vector<std::uint8_t> block(kVLHTTPRequestReadBlock);
+    if (block_.size() != kVLHTTPRequestReadBlock) block_.resize(kVLHTTPRequestReadBlock);
+    std::vector<std::uint8_t>& block = block_;
     while (readStream_ && readStream_->hasBytesAvailable()) {
         auto d = delegate();
         const bool passing = gotHeaders_ && !discarding_;

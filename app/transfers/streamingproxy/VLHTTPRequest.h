@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
@@ -115,6 +116,7 @@ private:
     std::uint64_t answerStart_ = 0;             // the first byte of the accepted answer's body
     std::optional<std::string> originalRange_;  // the player's own Range
     bool closesPlayerConnection_ = false;
+    std::vector<std::uint8_t> block_;  // the read buffer, kept between reads
 };
 
 using VLHTTPRequestPtr = std::shared_ptr<VLHTTPRequest>;

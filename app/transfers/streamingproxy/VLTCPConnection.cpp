@@ -128,10 +128,23 @@ long VLTCPConnection::uploadResponseData(const pf::Data& data) {
 
 long VLTCPConnection::uploadBytes(const std::uint8_t* bytes, std::int64_t length) {
     if (length <= 0 || !outputStream_) return 0;
+    std::size_t written = 0;
+    // Straight from the device's read buffer when nothing waits before it.
+    if (pending_.empty() && outputStream_->hasSpaceAvailable()) {
+        const long n = outputStream_->write(bytes, static_cast<std::size_t>(length));
+        if (n < 0) return -1;  // the error event closes the connection
+        written = static_cast<std::size_t>(n);
+    }
+    if (written == static_cast<std::size_t>(length)) {
+        if (pending_.empty()) afterOutputDrained();
+        return static_cast<long>(length);
+    }
+    bytes += written;
+    length -= static_cast<std::int64_t>(written);
     pending_.emplace_back(bytes, bytes + length);
     pendingBytes_ += static_cast<std::size_t>(length);
     flush();
-    return static_cast<long>(length);
+    return static_cast<long>(length + static_cast<std::int64_t>(written));
 }
 
 void VLTCPConnection::flush() {
