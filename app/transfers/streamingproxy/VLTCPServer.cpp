@@ -148,6 +148,15 @@ void VLTCPServer::reconnected(bool success) {
         c->resume();
         ++resumed;
     }
+    // A connection left paused would hold its player for ever: it closes, and the player asks again.
+    if (resumed > 0) {
+        for (const auto& c : connections) {
+            if (!c->isPaused()) continue;
+            c->setDelegate({});
+            c->closeConnectionToMoviePlayer();
+            std::erase(connections_, c);
+        }
+    }
     connectionFailed_ = resumed == 0;
     if (resumed == 0) {
         serverLog("httpConnectionFailed", "Reconnection successful but unable to resume connection");

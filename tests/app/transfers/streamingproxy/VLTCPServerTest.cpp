@@ -486,6 +486,33 @@ TEST_F(StreamingProxyTest, AfterTwoFailuresTheRelayReconnectsAndTheRequestContin
     EXPECT_FALSE(alertShown());
 }
 
+TEST_F(StreamingProxyTest, AfterAReconnectOnlyConnectionsThatHadBytesGoOnAndThePausedRestClose) {
+    const std::string bytes = addFile("clip.mp4", 1024 * 1024);
+    addFile("held.mp4", 1000);
+    neighbours->relaySelected = true;
+    // One player waits for an answer that does not come; the other gets bytes, then loses its device twice.
+    device.holdUnanswered("held.mp4");
+    ProxyPlayer waiting(server->port(), get("/static/Data/held.mp4"));
+    ASSERT_TRUE(pf::test::runUntil([&] { return device.requests().size() == 1; }, 10));
+    device.impairFile("clip.mp4", pftest::SimDevice::FileImpairment::dropping(200000), 2);
+    ProxyPlayer fed(server->port(), get("/static/Data/clip.mp4"));
+    ASSERT_TRUE(pf::test::runUntil([&] { return server->connectionFailed() && neighbours->pendingCompletion; }, 20));
+    ASSERT_EQ(server->connections().size(), 2u);
+    for (const auto& c : server->connections()) EXPECT_TRUE(c->isPaused());
+    auto completion = std::move(neighbours->pendingCompletion);
+    std::thread([completion] { completion(true); }).join();
+    ASSERT_TRUE(fed.finish());
+    ASSERT_TRUE(waiting.finish());
+    ASSERT_EQ(fed.responses.size(), 1u);
+    EXPECT_TRUE(fed.responses[0].body == bytes);
+    EXPECT_TRUE(waiting.responses.empty());
+    EXPECT_TRUE(waiting.closedByProxy) << "closed, so that the player asks again";
+    EXPECT_EQ(neighbours->reconnects, 1);
+    EXPECT_TRUE(server->isListening());
+    EXPECT_FALSE(alertShown());
+    device.reset();
+}
+
 TEST_F(StreamingProxyTest, FailuresBeforeTheReconnectCompletesAskForOneReconnect) {
     connection->address = "127.0.0.1:" + std::to_string(pftest::freeLoopbackPort());  // the tunnel is down
     neighbours->relaySelected = true;
