@@ -106,7 +106,7 @@ private:
 
 /// Reads on and on, like the multiplexer's receive part, and counts what
 /// reaches it after its owner was told that it could let it go.
-struct Reader : IStreamReadHandler {
+struct ClientStreamReader : IStreamReadHandler {
     IStream* stream = nullptr;
     uint8_t buffer[16] = {};
     std::atomic<bool> letGo{false};
@@ -148,13 +148,13 @@ TEST(RemoteAccessClientStreamTest, AReaderLetGoAfterACloseOrCancelIsNoLongerRunn
     constexpr int kRounds = 400;
     for (const auto& c : cases) {
         CompletingThread engine;
-        std::vector<std::unique_ptr<Reader>> readers;  // kept, so that a late call is counted, not a crash
+        std::vector<std::unique_ptr<ClientStreamReader>> readers;  // kept, so that a late call is counted, not a crash
         int late = 0;
         for (int round = 0; round < kRounds; ++round) {
             auto* stream = new RemoteAccessClientStream(nullptr, new ThreadedInner(engine));
             stream->markClosed();  // no owner to tell
-            readers.push_back(std::make_unique<Reader>());
-            Reader& reader = *readers.back();
+            readers.push_back(std::make_unique<ClientStreamReader>());
+            ClientStreamReader& reader = *readers.back();
             reader.stream = stream;
             stream->asyncReadData(reader.buffer, sizeof reader.buffer, &reader);
             reader.waitCompletions(1 + round % 3);
