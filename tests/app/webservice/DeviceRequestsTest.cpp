@@ -33,7 +33,7 @@ void drainMain() {
     }
 }
 
-struct FakeBuilderServices : VLRequestBuilderServices {
+struct RequestBuilderServices : VLRequestBuilderServices {
     bool nas = false;
     bool isConnectedToNASDevice() const override { return nas; }
 };
@@ -52,7 +52,7 @@ protected:
     }
 
     pftest::SimDevice device;
-    std::shared_ptr<FakeBuilderServices> builder = std::make_shared<FakeBuilderServices>();
+    std::shared_ptr<RequestBuilderServices> builder = std::make_shared<RequestBuilderServices>();
 };
 
 TEST_F(DeviceRequestsTest, RequestsReachTheWireAsBuiltAndRepliesReachTheDelegate) {
