@@ -157,11 +157,11 @@ void VLPelloranConnectionManager::batteryStatusRequestFinished(const std::shared
     pf::Dictionary info;
     if (ok) {
         const pf::Value& data = reply.data();
-        batteryCharging_ = data[kVLBatteryStatusChargingKey].boolValue();
+        setBatteryStatusCharging(data[kVLBatteryStatusChargingKey].boolValue());
         const long charge = static_cast<long>(data[kVLBatteryStatusChargedPercentageKey].integerValue());
         setBatteryStatusChargedPercentage(charge);
         const pf::Date now = pf::Date::now();
-        if (batteryCharging_) {
+        if (batteryStatusCharging_) {
             resetBatteryDrainParameters();
         } else if (previouseBatteryStatusChargedPercentage_ != 0 && timeOfLastBatteryChargeStatus_) {
             const pf::DateComponents passed = pf::Calendar(pf::Calendar::kGregorian)

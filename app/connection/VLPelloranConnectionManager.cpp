@@ -126,6 +126,7 @@ pf::Value VLPelloranConnectionManager::valueForKey(const std::string& key) const
     if (key == "isScanning") return isScanning_;
     if (key == "hostname") return optionalValue(hostname_);
     if (key == "batteryStatusChargedPercentage") return batteryStatusChargedPercentage_;
+    if (key == "batteryStatusCharging") return batteryStatusCharging_;
     return pf::Observable::valueForKey(key);
 }
 
@@ -248,7 +249,7 @@ void VLPelloranConnectionManager::setBatteryStatusChargedPercentage(long p) {
     const std::string key =
         lastLowBatteryAlertUserDefaultsKey(UID_ ? std::optional<std::string_view>(*UID_) : std::nullopt);
     const std::shared_ptr<VLConnectionDeviceWork> w = work();
-    if (batteryCharging_) {
+    if (batteryStatusCharging_) {
         const bool stored = defaults->objectForKey(key).hasValue();
         if (!firstBatteryWarning_ && !secondBatteryWarning_ && !stored) return;
         w->removeLowBatteryNotification();
@@ -417,7 +418,7 @@ void VLPelloranConnectionManager::clearAllForNewPelloranCommunication() {
     if (isConnectedToNASDevice() || isConnectedToRouter()) setIsAPMode(false);
     w->clearCloudForNewPelloranCommunication();
     cancelStatusRequests();
-    batteryCharging_ = false;
+    setBatteryStatusCharging(false);
     setValue("batteryStatusChargedPercentage", batteryStatusChargedPercentage_, -1L);
     batteryStatusFullCharged_ = true;
     resetBatteryDrainParameters();

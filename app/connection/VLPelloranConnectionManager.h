@@ -144,8 +144,9 @@ public:
     /// The battery percentage (-1 unknown) and charging state, written by the battery status calls.
     long batteryStatusChargedPercentage() const { return batteryStatusChargedPercentage_; }
     void setBatteryStatusChargedPercentage(long percentage);
-    bool batteryCharging() const { return batteryCharging_; }
-    void setBatteryCharging(bool charging) { batteryCharging_ = charging; }
+    /// Observable under "batteryStatusCharging".
+    bool batteryStatusCharging() const { return batteryStatusCharging_; }
+    void setBatteryStatusCharging(bool charging) { setValue("batteryStatusCharging", batteryStatusCharging_, charging); }
 
     void startWifiListen();
     void stopWifiListen();
@@ -370,7 +371,7 @@ private:
     pf::Value pelloranClientIPs_;
     unsigned long pelloranWifiStatus_ = 0;
     long batteryStatusChargedPercentage_ = -1;
-    bool batteryCharging_ = false;
+    bool batteryStatusCharging_ = false;
     bool firstBatteryWarning_ = false;
     bool secondBatteryWarning_ = false;
     bool isScanning_ = false;

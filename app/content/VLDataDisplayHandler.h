@@ -16,10 +16,11 @@ class VLFileOperationProxy;
 class VLOperationPerformer;
 class VLDataDisplayHandler;
 
-/// The hint bar under the action bar, as the performer uses it.
-class VLHintBarDisplayHandler {
+/// The hint bar under the action bar, as the performer uses it: the action
+/// bar's VLHintBarDisplayHandler answers it.
+class VLHintBarDisplayHandlerInterface {
 public:
-    virtual ~VLHintBarDisplayHandler() = default;
+    virtual ~VLHintBarDisplayHandlerInterface() = default;
     virtual void showPreparationForFileMoveAnimated(bool animated) { (void)animated; }
     virtual void showPreparationForFileCopyAnimated(bool animated) { (void)animated; }
     virtual void showPreparationForFileDeleteAnimated(bool animated) { (void)animated; }
@@ -34,7 +35,7 @@ public:
     virtual ~VLActionBarProxyInterface() = default;
     /// The screen that owns the bar.
     virtual std::shared_ptr<VLDataDisplayHandler> proxyDelegate() const { return nullptr; }
-    virtual std::shared_ptr<VLHintBarDisplayHandler> hintBarDisplayHandler() const { return nullptr; }
+    virtual std::shared_ptr<VLHintBarDisplayHandlerInterface> hintBarDisplayHandler() const { return nullptr; }
     virtual void hideHintBarAnimated(bool animated) { (void)animated; }
 };
 

@@ -6,6 +6,9 @@
 
 #include "app/content/VLContentConstants.h"
 #include "app/content/VLDataManagerServices.h"
+#include "app/core/VLMusicSongItem.h"
+#include "app/core/VLPhotoItem.h"
+#include "app/core/VLVideoItem.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace {
@@ -85,12 +88,28 @@ void VLDataManager::flushAll() {
     econoMode_.reset();
 }
 
+namespace {
+
+std::size_t* kindCountOf(VLItemKindCounts& counts, const VLBaseItem* item) {
+    if (dynamic_cast<const VLFolderItem*>(item)) return &counts.folders;
+    if (dynamic_cast<const VLVideoItem*>(item)) return &counts.videos;
+    if (dynamic_cast<const VLMusicSongItem*>(item)) return &counts.songs;
+    if (dynamic_cast<const VLPhotoItem*>(item)) return &counts.photos;
+    return nullptr;
+}
+
+}  // namespace
+
 void VLDataManager::addLocalPlaylistItem(const VLBaseItemPtr& item) {
-    if (item) localPlaylists_.push_back(item);
+    if (!item) return;
+    localPlaylists_.push_back(item);
+    if (std::size_t* count = kindCountOf(localPlaylistsKinds_, item.get())) ++*count;
 }
 
 void VLDataManager::removeLocalPlaylistItem(const VLBaseItemPtr& item) {
-    std::erase(localPlaylists_, item);
+    const std::size_t removed = std::erase(localPlaylists_, item);
+    if (!removed || !item) return;
+    if (std::size_t* count = kindCountOf(localPlaylistsKinds_, item.get())) *count -= removed;
 }
 
 void VLDataManager::addLocalPlaylistsFromArray(const std::vector<VLBaseItemPtr>& items) {
@@ -99,6 +118,7 @@ void VLDataManager::addLocalPlaylistsFromArray(const std::vector<VLBaseItemPtr>&
 
 void VLDataManager::removeAllLocalPlaylists() {
     localPlaylists_.clear();
+    localPlaylistsKinds_ = {};
 }
 
 void VLDataManager::flushPlaylistLocal() {
@@ -109,6 +129,7 @@ void VLDataManager::flushPlaylistLocal() {
     }
     willChangeValueForKey(kLocalPlaylistsKey);
     localPlaylists_.clear();
+    localPlaylistsKinds_ = {};
     didChangeValueForKey(kLocalPlaylistsKey);
 }
 

@@ -20,6 +20,15 @@
 #include "app/webservice/VLServiceSettingsAPI.h"
 #include "platform/foundation/Observable.h"
 
+/// How many entries of an item list are folders, videos, songs and photos.
+struct VLItemKindCounts {
+    std::size_t folders = 0;
+    std::size_t videos = 0;
+    std::size_t songs = 0;
+    std::size_t photos = 0;
+    bool operator==(const VLItemKindCounts&) const = default;
+};
+
 class VLDataManager : public pf::Observable, public std::enable_shared_from_this<VLDataManager> {
 public:
     /// The one instance, made on first use.
@@ -60,6 +69,10 @@ public:
     // ---- Selection list (VLDataManager.cpp)
     /// A copy of the list.
     std::vector<VLBaseItemPtr> localPlaylists() const { return localPlaylists_; }
+    /// The list's length, without the copy.
+    std::size_t localPlaylistsCount() const { return localPlaylists_.size(); }
+    /// The list's kinds, kept as it changes: reading them does not walk it.
+    VLItemKindCounts localPlaylistsKinds() const { return localPlaylistsKinds_; }
     // Plain list changes, not announced to observers.
     void addLocalPlaylistItem(const VLBaseItemPtr& item);
     /// Removes every entry that is the item.
@@ -170,6 +183,7 @@ private:
     std::optional<VLAllEcoModeOperationStatusItem> econoMode_;
 
     std::vector<VLBaseItemPtr> localPlaylists_;
+    VLItemKindCounts localPlaylistsKinds_;
     std::vector<std::shared_ptr<VLBatchOperation>> batchOperations_;
     pf::Array itemsInProgressOfMoveOrCopy_;
     long long totalNumberOfDocuments_ = -1;

@@ -84,7 +84,7 @@ unsigned long VLOperationPerformer::filteringContentType() const {
     return display ? display->filteringContentType() : 0;
 }
 
-std::shared_ptr<VLHintBarDisplayHandler> VLOperationPerformer::hintBar() const {
+std::shared_ptr<VLHintBarDisplayHandlerInterface> VLOperationPerformer::hintBar() const {
     auto d = delegate();
     auto bar = d ? d->actionBarProxy() : nullptr;
     return bar ? bar->hintBarDisplayHandler() : nullptr;

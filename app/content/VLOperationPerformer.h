@@ -130,7 +130,7 @@ private:
     void deleteLocalSelection(const std::vector<VLBaseItemPtr>& selection);
     void deleteDeviceSelection(const std::vector<VLBaseItemPtr>& selection, unsigned long filtering);
     unsigned long filteringContentType() const;
-    std::shared_ptr<VLHintBarDisplayHandler> hintBar() const;
+    std::shared_ptr<VLHintBarDisplayHandlerInterface> hintBar() const;
     std::shared_ptr<pf::AlertViewDelegate> asAlertDelegate();
     std::shared_ptr<VLTextFieldAlertPerformer> asAlertPerformer();
     void showEmptyNameAlert(unsigned long filtering);

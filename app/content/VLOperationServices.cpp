@@ -28,6 +28,10 @@ bool VLOperationServices::isRevisionOfAPI(const std::string& call, const std::st
 void VLOperationServices::startFileOpeartionOfType(const VLBatchOperationPtr& batch) {
     net()->startFileOpeartionOfType(batch);
 }
+void VLOperationServices::setCurrentURLForSharing(const std::string& url, unsigned long contentType) {
+    net()->setCurrentURLForSharing(url);
+    net()->setCurrentContentForSharing(contentType);
+}
 void VLOperationServices::deleteAlbums(const VLBatchOperationPtr& batch) {
     net()->deleteAlbums(batch);
 }

@@ -65,9 +65,8 @@ public:
     virtual void uploadItems(const pf::Array& itemDictionaries) { (void)itemDictionaries; }
     virtual void uploadAllPHItemsFromGroup(const pf::ObjectPtr& collection) { (void)collection; }
     virtual void setIsUploading(bool uploading) { (void)uploading; }
-    virtual void setCurrentURLForSharing(const std::string& url, unsigned long contentType) {
-        (void)url, (void)contentType;
-    }
+    /// The network manager's share in progress; an empty URL clears it.
+    virtual void setCurrentURLForSharing(const std::string& url, unsigned long contentType);
     /// Where an unfinished download's file lies; none when the transfers know none.
     virtual std::optional<std::string> downloadTempURL(const VLBaseItemPtr& item) {
         return item ? item->downloadTempURL() : std::nullopt;

@@ -314,6 +314,15 @@ public:
     void setTemporaryDownloadedItemURLForItem(const pf::Value& item);
     void setTemporaryDownloadedItemURLSForItems(const pf::Array& items);
     bool isInPartitionScreen() const { return pathForCurrentFolderOnZRV.size() > 3; }
+    /// The URL of the item being prepared for sharing; none while no share runs.
+    const std::optional<std::string>& currentURLForSharing() const { return currentURLForSharing_; }
+    /// None (or an empty URL) clears it.
+    void setCurrentURLForSharing(std::optional<std::string> url) {
+        currentURLForSharing_ = url && !url->empty() ? std::move(url) : std::nullopt;
+    }
+    /// The content type being prepared for sharing.
+    unsigned long currentContentForSharing() const { return currentContentForSharing_; }
+    void setCurrentContentForSharing(unsigned long contentType) { currentContentForSharing_ = contentType; }
 
     // Cloud sync: every result becomes the operation's notification.
     void getCloudStatus();
@@ -596,6 +605,8 @@ public:
     ~VLNetManager() override;
 
 private:
+    std::optional<std::string> currentURLForSharing_;
+    unsigned long currentContentForSharing_ = 0;
     /// How a listing failure treats the error it is given.
     enum class ErrorRule { none, engine, engineAndDeviceZero, missingOnly };
 

@@ -1,6 +1,8 @@
 #include "app/toolkit/VLMenuOverlayTableCell.h"
 
 #include "app/actionbar/VLActionBarButton.h"
+#include "app/actionbar/VLActionBarButtonCatalogue.h"
+#include "app/actionbar/VLActionBarUtilities.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/UITableViewCell_Additiions.h"

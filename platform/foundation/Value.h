@@ -88,6 +88,11 @@ public:
     Data* mutableData();
     std::string* mutableString() noexcept { return std::get_if<std::string>(&v_); }
     ObjectPtr object() const noexcept;
+    /// The held object without taking a reference: for walks over long arrays.
+    Object* objectPointer() const noexcept {
+        auto p = std::get_if<ObjectPtr>(&v_);
+        return p ? p->get() : nullptr;
+    }
     template <class T>
     std::shared_ptr<T> objectAs() const {
         return std::dynamic_pointer_cast<T>(object());

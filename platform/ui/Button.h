@@ -38,7 +38,7 @@ public:
     ColorPtr titleColorForState(unsigned long state) const;
     void setTitleShadowColor(ColorPtr color, unsigned long state = kControlStateNormal);
     ColorPtr titleShadowColorForState(unsigned long state) const;
-    void setImage(ImagePtr image, unsigned long state = kControlStateNormal);
+    virtual void setImage(ImagePtr image, unsigned long state = kControlStateNormal);
     ImagePtr imageForState(unsigned long state) const;
     void setBackgroundImage(ImagePtr image, unsigned long state = kControlStateNormal);
     ImagePtr backgroundImageForState(unsigned long state) const;

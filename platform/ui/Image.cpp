@@ -76,8 +76,11 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
         auto it = images.find(key);
         if (it != images.end()) return it->second;
     }
-    // The bundle's PNG of that name, kept as the platform keeps named images.
-    auto path = Bundle::mainBundle()->pathForResource(key, "png");
+    // The bundle's PNG of that name (at its root or in its images folder),
+    // kept as the platform keeps named images.
+    auto bundle = Bundle::mainBundle();
+    auto path = bundle->pathForResource(key, "png");
+    if (!path) path = bundle->pathForResource(key, "png", "images");
     if (!path) return nullptr;
     auto loaded = imageWithContentsOfFile(*path);
     if (!loaded) return nullptr;

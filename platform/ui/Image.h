@@ -27,8 +27,8 @@ enum class ImageOrientation : int {
 /// An image as the view model sees it: identity, name, size in points, scale
 /// and cap insets, and, for decoded or drawn images, pixels (Bitmap.h; the
 /// codecs are in ImageSource.h). Named images come from a registry that
-/// tests fill, else from the main bundle's PNG files; a name neither holds
-/// gives no image.
+/// tests fill, else from the main bundle's PNG files (at its root or in its
+/// "images" folder); a name neither holds gives no image.
 class Image : public Object {
 public:
     enum class ResizingMode { Tile = 0, Stretch = 1 };

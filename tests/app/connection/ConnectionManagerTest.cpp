@@ -318,7 +318,7 @@ TEST_F(ConnectionManagerTest, BatteryNoticesAtTheirThresholds) {
                   ->objectForKey(lastLowBatteryAlertUserDefaultsKey("UID-B"))
                   .integerValue(),
               9);
-    manager->setBatteryCharging(true);
+    manager->setBatteryStatusCharging(true);
     manager->setBatteryStatusChargedPercentage(9);
     EXPECT_EQ(work->count("removeLowBattery"), 1);
     EXPECT_FALSE(

@@ -165,7 +165,7 @@ private:
     }
 };
 
-class RecordingHintBar : public VLHintBarDisplayHandler {
+class RecordingHintBar : public VLHintBarDisplayHandlerInterface {
 public:
     void showPreparationForFileMoveAnimated(bool) override { calls.push_back("prepareMove"); }
     void showPreparationForFileCopyAnimated(bool) override { calls.push_back("prepareCopy"); }
@@ -182,7 +182,7 @@ class Screen;
 class RecordingActionBar : public pf::Object, public VLActionBarProxyInterface {
 public:
     std::shared_ptr<VLDataDisplayHandler> proxyDelegate() const override { return owner.lock(); }
-    std::shared_ptr<VLHintBarDisplayHandler> hintBarDisplayHandler() const override { return hintBar; }
+    std::shared_ptr<VLHintBarDisplayHandlerInterface> hintBarDisplayHandler() const override { return hintBar; }
     void hideHintBarAnimated(bool) override { hidden = true; }
     std::weak_ptr<VLDataDisplayHandler> owner;
     std::shared_ptr<RecordingHintBar> hintBar = std::make_shared<RecordingHintBar>();

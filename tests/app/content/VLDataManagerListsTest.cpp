@@ -6,6 +6,10 @@
 #include <fstream>
 
 #include "app/content/DataManagerTestSupport.h"
+#include "app/core/VLFolderItem.h"
+#include "app/core/VLMusicSongItem.h"
+#include "app/core/VLPhotoItem.h"
+#include "app/core/VLVideoItem.h"
 #include "app/foundation/NSString_Additions+URLEncoding.h"
 #include "app/foundation/VLConstants.h"
 #include "platform/ui/UITestDriver.h"
@@ -43,6 +47,27 @@ TEST_F(DataManagerListsTest, SelectedRowsFillTheSelectionListAndOnlyTheFlushIsAn
     EXPECT_EQ(announced, 1);
     // Entries without a URL have no progress view to detach.
     EXPECT_EQ(recorder->detachedProgressUrls, (std::vector<std::string>{"/static/Data/a.txt", "/static/Data/b.txt"}));
+}
+
+TEST_F(DataManagerListsTest, TheSelectionListKeepsCountsOfItsKinds) {
+    auto dm = VLDataManager::sharedInstance();
+    auto folder = VLFolderItem::itemWithDictionary(pf::Dictionary{{"title", "f"}}, main());
+    auto video = VLVideoItem::itemWithDictionary(pf::Dictionary{{"title", "v.mp4"}}, main());
+    auto song = VLMusicSongItem::itemWithDictionary(pf::Dictionary{{"title", "s.mp3"}}, main());
+    auto photo = VLPhotoItem::itemWithDictionary(pf::Dictionary{{"title", "p.jpg"}}, main());
+    auto plain = item("Alpha", "/static/Data/a.txt");
+    dm->addLocalPlaylistsFromArray({folder, video, video, song, photo, plain, nullptr});
+    EXPECT_EQ(dm->localPlaylistsCount(), 6u);
+    EXPECT_EQ(dm->localPlaylistsKinds(), (VLItemKindCounts{1, 2, 1, 1}));
+    dm->removeLocalPlaylistItem(video);  // both entries
+    dm->removeLocalPlaylistItem(folder);
+    dm->removeLocalPlaylistItem(folder);  // no longer there
+    EXPECT_EQ(dm->localPlaylistsKinds(), (VLItemKindCounts{0, 0, 1, 1}));
+    dm->removeAllLocalPlaylists();
+    EXPECT_EQ(dm->localPlaylistsKinds(), VLItemKindCounts{});
+    dm->addLocalPlaylistItem(photo);
+    dm->flushPlaylistLocal();
+    EXPECT_EQ(dm->localPlaylistsKinds(), VLItemKindCounts{});
 }
 
 std::shared_ptr<VLBatchOperation> batch(pf::Array items) {

@@ -107,7 +107,8 @@ TEST_F(MenuRowTest, SmallButtonIsReplacedOnlyForANewTypeAndShiftsTheLabels) {
     cell->setDisplayActionButton(true);
     EXPECT_FALSE(cell->actionButton()->isHidden());
     cell->layoutSubviews();
-    EXPECT_EQ(cell->actionButton()->frame(), pf::Rect(15, 0, 30, 44));
+    // The action-bar button squares itself, centred in the 30 x 44 it is given.
+    EXPECT_EQ(cell->actionButton()->frame(), pf::Rect(15, 7, 30, 30));
     EXPECT_EQ(cell->textLabel()->frame().origin.x, 55);
     cell->setDisplayActionButton(false);
     cell->layoutSubviews();
