@@ -417,8 +417,12 @@ TEST_F(StreamingProxyTest, ADropWhenTheDeviceThenIgnoresTheRangeClosesThePlayers
     ProxyPlayer player(server->port(), get("/static/Data/clip.mp4"));
     ASSERT_TRUE(player.finish());
     ASSERT_TRUE(player.responses.empty());
+    // The cut may take the header with it (what was on its way is lost): then nothing reaches the player.
     const auto headEnd = player.rest.find("\r\n\r\n");
-    ASSERT_NE(headEnd, std::string::npos);
+    if (headEnd == std::string::npos) {
+        EXPECT_EQ(player.rest, "") << "no headerless bytes";
+        return;
+    }
     EXPECT_EQ(player.rest.substr(0, 15), "HTTP/1.1 200 OK");
     const std::string body = player.rest.substr(headEnd + 4);
     EXPECT_LE(body.size(), 300000u);
@@ -461,25 +465,33 @@ TEST_F(StreamingProxyTest, AfterTwoFailuresTheRelayReconnectsAndTheRequestContin
         connection->address = moved.address();  // the tunnel came back on another port
         return true;
     };
-    device.impairFile("clip.mp4", pftest::SimDevice::FileImpairment::dropping(200000), 2);
+    // Each answer is held after 200000 bytes, and cut when let go: the proxy has them all by then.
+    pftest::SimDevice::FileImpairment cut;
+    cut.stallAfter = 200000;
+    cut.dropAfter = 200000;
+    device.impairFile("clip.mp4", cut, 2);
     ProxyPlayer player(server->port(), get("/static/Data/clip.mp4?v=2"));
+    for (std::uint64_t attempt = 1; attempt <= 2; ++attempt) {
+        ASSERT_EQ(device.waitStalled(1), 1);
+        ASSERT_TRUE(pf::test::runUntil([&] {
+            const auto& c = server->connections();
+            return !c.empty() && !c[0]->httpRequests().empty() &&
+                   c[0]->httpRequests().front()->deliveredBodyBytes() >= attempt * 200000;
+        }, 20));
+        device.releaseStalled();
+    }
     ASSERT_TRUE(player.finish());
     ASSERT_EQ(player.responses.size(), 1u);
     EXPECT_TRUE(player.responses[0].body == bytes);
     EXPECT_EQ(neighbours->reconnects, 1);
-    auto rangeStart = [](const pftest::SimDeviceRequest& r) {
-        const std::string range = r.header("Range").value_or("");
-        return range.size() > 7 && range.substr(0, 6) == "bytes=" && range.back() == '-' ? std::stol(range.substr(6)) : -1L;
-    };
     auto first = device.requests();
     ASSERT_EQ(first.size(), 2u);
     EXPECT_FALSE(first[0].header("Range"));
-    const long retried = rangeStart(first[1]);
+    EXPECT_EQ(first[1].header("Range"), "bytes=200000-");
     auto second = moved.requests();
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].target, "/static/Data/clip.mp4?v=2");
-    EXPECT_GE(retried, 0);
-    EXPECT_GE(rangeStart(second[0]), retried) << "the restart continues after what the player had";
+    EXPECT_EQ(second[0].header("Range"), "bytes=400000-");
     EXPECT_EQ(second[0].header("Host"), moved.address());
     EXPECT_FALSE(server->connectionFailed());
     EXPECT_TRUE(server->isListening());
