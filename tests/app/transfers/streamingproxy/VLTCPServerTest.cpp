@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/foundation/VLAlertManager.h"
@@ -225,6 +226,28 @@ protected:
         return "GET /" + VLTCPServer::pathToken() + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra + "\r\n";
     }
     bool alertShown() { return VLAlertManager::sharedManager()->isQueuingAlertWithTag(1056); }
+    /// Answers of the file are held after `n` bytes and cut when let go, `times` times; each is
+    /// let go once the proxy has the bytes (of connection `index`), so the cut loses none.
+    void cutAfterDelivery(const std::string& file, long n, int times, std::size_t index) {
+        pftest::SimDevice::FileImpairment cut;
+        cut.stallAfter = n;
+        cut.dropAfter = n;
+        device.impairFile(file, cut, times);
+        pendingCuts = {n, times, index};
+    }
+    void letCutsGo() {
+        const auto [n, times, index] = pendingCuts;
+        for (std::uint64_t attempt = 1; attempt <= static_cast<std::uint64_t>(times); ++attempt) {
+            ASSERT_TRUE(pf::test::runUntil([&] {
+                const auto& c = server->connections();
+                return c.size() > index && !c[index]->httpRequests().empty() &&
+                       c[index]->httpRequests().front()->deliveredBodyBytes() >= attempt * static_cast<std::uint64_t>(n);
+            }, 20));
+            ASSERT_EQ(device.waitStalled(1), 1);
+            device.releaseStalled();
+        }
+    }
+    std::tuple<long, int, std::size_t> pendingCuts{0, 0, 0};
 
     pftest::TempDir library;
     pftest::SimDevice device{pftest::SimDevice::Options{library.path()}};
@@ -465,21 +488,9 @@ TEST_F(StreamingProxyTest, AfterTwoFailuresTheRelayReconnectsAndTheRequestContin
         connection->address = moved.address();  // the tunnel came back on another port
         return true;
     };
-    // Each answer is held after 200000 bytes, and cut when let go: the proxy has them all by then.
-    pftest::SimDevice::FileImpairment cut;
-    cut.stallAfter = 200000;
-    cut.dropAfter = 200000;
-    device.impairFile("clip.mp4", cut, 2);
+    cutAfterDelivery("clip.mp4", 200000, 2, 0);
     ProxyPlayer player(server->port(), get("/static/Data/clip.mp4?v=2"));
-    for (std::uint64_t attempt = 1; attempt <= 2; ++attempt) {
-        ASSERT_EQ(device.waitStalled(1), 1);
-        ASSERT_TRUE(pf::test::runUntil([&] {
-            const auto& c = server->connections();
-            return !c.empty() && !c[0]->httpRequests().empty() &&
-                   c[0]->httpRequests().front()->deliveredBodyBytes() >= attempt * 200000;
-        }, 20));
-        device.releaseStalled();
-    }
+    letCutsGo();
     ASSERT_TRUE(player.finish());
     ASSERT_EQ(player.responses.size(), 1u);
     EXPECT_TRUE(player.responses[0].body == bytes);
@@ -506,8 +517,9 @@ TEST_F(StreamingProxyTest, AfterAReconnectOnlyConnectionsThatHadBytesGoOnAndTheP
     device.holdUnanswered("held.mp4");
     ProxyPlayer waiting(server->port(), get("/static/Data/held.mp4"));
     ASSERT_TRUE(pf::test::runUntil([&] { return device.requests().size() == 1; }, 10));
-    device.impairFile("clip.mp4", pftest::SimDevice::FileImpairment::dropping(200000), 2);
+    cutAfterDelivery("clip.mp4", 200000, 2, 1);
     ProxyPlayer fed(server->port(), get("/static/Data/clip.mp4"));
+    letCutsGo();
     ASSERT_TRUE(pf::test::runUntil([&] { return server->connectionFailed() && neighbours->pendingCompletion; }, 20));
     ASSERT_EQ(server->connections().size(), 2u);
     for (const auto& c : server->connections()) EXPECT_TRUE(c->isPaused());
