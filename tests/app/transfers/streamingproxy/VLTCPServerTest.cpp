@@ -236,7 +236,9 @@ protected:
         pendingCuts = {n, times, index};
     }
     void letCutsGo() {
-        const auto [n, times, index] = pendingCuts;
+        const long n = std::get<0>(pendingCuts);
+        const int times = std::get<1>(pendingCuts);
+        const std::size_t index = std::get<2>(pendingCuts);
         for (std::uint64_t attempt = 1; attempt <= static_cast<std::uint64_t>(times); ++attempt) {
             ASSERT_TRUE(pf::test::runUntil([&] {
                 const auto& c = server->connections();
