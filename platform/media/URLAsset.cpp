@@ -31,12 +31,18 @@ void URLAsset::load() {
     if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) != 0) return;
     MediaTime duration = MediaTime::indefiniteTime();
     int rotation = 0;
+    bool hasVideo = false;
     if (avformat_find_stream_info(context, nullptr) >= 0) {
         if (context->duration != AV_NOPTS_VALUE && context->duration > 0) {
             // Microseconds on a 600-per-second scale, the platform's usual one for movies.
             duration = MediaTime::make(av_rescale(context->duration, 600, AV_TIME_BASE), 600);
         }
         int video = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        for (unsigned i = 0; i < context->nb_streams; ++i) {
+            const AVStream* stream = context->streams[i];
+            if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                hasVideo = true;
+        }
         if (video >= 0) {
             AVStream* stream = context->streams[video];
             if (precise_ && stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
@@ -54,6 +60,7 @@ void URLAsset::load() {
     if (cancelled_) return;
     duration_ = duration;
     rotation_ = rotation;
+    hasVideo_ = hasVideo;
 }
 
 MediaTime URLAsset::duration() {
@@ -66,6 +73,12 @@ int URLAsset::preferredRotation() {
     load();
     std::lock_guard lock(mutex_);
     return rotation_;
+}
+
+bool URLAsset::hasVideoTrack() {
+    load();
+    std::lock_guard lock(mutex_);
+    return hasVideo_;
 }
 
 void URLAsset::cancelLoading() {

@@ -47,6 +47,9 @@ public:
     MediaTime duration();
     /// The rotation the video track asks for, in degrees clockwise (0, 90, 180, 270).
     int preferredRotation();
+    /// Whether the asset has a video track (`tracksWithMediaType:` video is not
+    /// empty); an audio file's embedded cover picture is not one.
+    bool hasVideoTrack();
     void cancelLoading();
     bool isCancelled() const;
 
@@ -61,6 +64,7 @@ private:
     bool cancelled_ = false;
     MediaTime duration_ = MediaTime::indefiniteTime();
     int rotation_ = 0;
+    bool hasVideo_ = false;
 };
 
 using URLAssetPtr = std::shared_ptr<URLAsset>;
