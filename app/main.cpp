@@ -6,6 +6,8 @@
 // device on the phone's network. The key window's screen text is printed after launch
 // and once the device answers. SIGINT and SIGTERM take the application
 // through resign-active, background and termination, and it exits with 0.
+// With `--screen PORT` the screen is also drawn and served on 127.0.0.1:PORT
+// (0: a free port) to a browser, which shows it and drives it with touches.
 
 #include <csignal>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
+#include "app/notifications/VLNotificationsManager.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
@@ -28,7 +31,12 @@
 #include "platform/system/CaptiveNetwork.h"
 #include "platform/system/NetworkReachability.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FreeTypeMetrics.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenInput.h"
+#include "platform/ui/ScreenRenderer.h"
+#include "platform/ui/ScreenServer.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
 
@@ -69,17 +77,31 @@ void announceDevice(const std::string& address) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: pelloran [--device HOST:PORT]\n");
+    std::fprintf(stderr, "usage: pelloran [--device HOST:PORT] [--screen PORT]\n");
     return 2;
 }
+
+/// The screen drawn and served to a browser, while the program runs.
+struct ServedScreen {
+    pf::ScreenRenderer renderer;
+    pf::ScreenInput input;
+    std::unique_ptr<pf::ScreenServer> server;
+};
+std::unique_ptr<ServedScreen> servedScreen;
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     std::optional<std::string> device;
+    std::optional<int> screenPort;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
             device = argv[++i];
+        } else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            const long port = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || port < 0 || port > 65535) return usage();
+            screenPort = static_cast<int>(port);
         } else {
             return usage();
         }
@@ -96,8 +118,12 @@ int main(int argc, char* argv[]) {
     std::printf("pelloran: home is %s\n", pf::Home::root().c_str());
     std::fflush(stdout);
 
+    // Plain labels break their lines on the faces they are drawn with, so a drawn line fits its label.
+    pf::Label::setLayoutMetrics(pf::dejaVuMetrics());
     pf::NetworkReachability::setModel(std::make_shared<WifiUpModel>());
     VLPelloranAppDelegate::initialize();
+    // Its entities join the object model, and the manager the seams, before the launch makes either.
+    VLInstallNotificationCentre();
     auto delegate = std::make_shared<VLPelloranAppDelegate>();
     delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
     delegate->installServices();
@@ -128,6 +154,19 @@ int main(int argc, char* argv[]) {
             std::printf("pelloran: current device %s\n", current->serial->c_str());
             std::fflush(stdout);
         });
+    if (screenPort) {
+        servedScreen = std::make_unique<ServedScreen>();
+        std::string error;
+        servedScreen->server =
+            pf::ScreenServer::start(pf::ScreenServer::kAddress, *screenPort, servedScreen->renderer, servedScreen->input,
+                                    &error);
+        if (!servedScreen->server) {
+            std::fprintf(stderr, "pelloran: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("pelloran: screen at %s\n", servedScreen->server->url().c_str());
+        std::fflush(stdout);
+    }
     // Queued behind the launch, which the application loop queues first.
     pf::RunLoop::main().perform([] { pf::RunLoop::main().perform([] { printScreen("after launch"); }); });
 
@@ -136,6 +175,8 @@ int main(int argc, char* argv[]) {
         sigwait(&stopSignals, &received);
         pf::RunLoop::main().perform([received] {
             std::printf("pelloran: stopped by signal %d\n", received);
+            // The page's connections close first: nothing drives the application while it leaves.
+            if (servedScreen) servedScreen->server->stop();
             auto app = pf::Application::sharedApplication();
             app->resignActive();
             app->enterBackground();
@@ -146,6 +187,7 @@ int main(int argc, char* argv[]) {
     }).detach();
 
     const int status = pf::applicationMain(argc, argv, delegate);
+    if (servedScreen) servedScreen->server->stop();
     serviceWatch.reset();
     deviceWatch.reset();
     std::fflush(stdout);

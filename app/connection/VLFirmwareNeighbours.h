@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "app/foundation/VLNotificationCentreServices.h"
 #include "app/foundation/VLServiceProvider.h"
 #include "platform/foundation/URL.h"
 
@@ -46,9 +47,14 @@ public:
     virtual void sendEvent(const std::string& category, const std::string& action, const std::string& label);
 
     // In-app notices: 26 an update is due, 27 the file waits on the device.
-    virtual void addFirmwareUpgradeNotification(const std::string& modelName) { (void)modelName; }
-    virtual void addZRVDeviceRebootNotification() {}
-    virtual void removeNotificationsOfType(long type) { (void)type; }
+    // The notification centre's, unless overridden; the centre reads the
+    // model name from the connection manager itself.
+    virtual void addFirmwareUpgradeNotification(const std::string& modelName) {
+        (void)modelName;
+        VLNotificationCentre()->addFirmwareUpgradeNotification();
+    }
+    virtual void addZRVDeviceRebootNotification() { VLNotificationCentre()->addZRVDeviceRebootNotification(); }
+    virtual void removeNotificationsOfType(long type) { VLNotificationCentre()->removeNotificationWithIdentifier(type); }
 
     // Device storage.
     virtual long numberOfPartitions() const;

@@ -3,6 +3,7 @@
 #include "app/connection/VLAPIVersionsManager.h"
 #include "app/connection/VLFirmwareUpgradeManager.h"
 #include "app/connection/VLPelloranConnectionManager.h"
+#include "app/foundation/VLNotificationCentreServices.h"
 #include "app/netmanager/VLNetManager.h"
 
 namespace {
@@ -128,4 +129,20 @@ void VLLandedConnectionDeviceWork::isFerrowynAppInstalledRequest() {
 
 void VLLandedConnectionDeviceWork::getBrisolaFWVersionRequest() {
     versions()->getBrisolaFWVersionRequest();
+}
+
+void VLLandedConnectionDeviceWork::setupTasks() {
+    VLNotificationCentre()->setupTasks();
+}
+
+void VLLandedConnectionDeviceWork::addLowBatteryNotification(long percentage) {
+    VLNotificationCentre()->addLowBatteryNotification(percentage);
+}
+
+void VLLandedConnectionDeviceWork::removeLowBatteryNotification() {
+    VLNotificationCentre()->removeLowBatteryNotification();
+}
+
+void VLLandedConnectionDeviceWork::removeDatabaseIndexingNotification() {
+    VLNotificationCentre()->removeDatabaseIndexingNotification();
 }

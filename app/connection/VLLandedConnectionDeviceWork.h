@@ -3,8 +3,9 @@
 // The connection manager's device work as the landed parts do it: the device
 // calls, scanner, battery and registration on the connection manager, the
 // API list and the gates read from it on the API versions manager, the
-// network's kind and the host name on the network manager, and the restore
-// and stop of the file-operation queue on the network manager. The
+// network's kind and the host name on the network manager, the restore
+// and stop of the file-operation queue on the network manager, and the
+// notices and set-up tasks on the notification centre. The
 // application installs it at launch; what it does not override keeps the
 // base's answers until its part lands.
 
@@ -42,6 +43,11 @@ public:
     // File-operation queue.
     void restoreFileOperations() override;
     void cancelFileOperationsAndProgressWithoutRemovingDBEntry() override;
+    // The notification centre's notices and set-up tasks.
+    void setupTasks() override;
+    void addLowBatteryNotification(long percentage) override;
+    void removeLowBatteryNotification() override;
+    void removeDatabaseIndexingNotification() override;
     // Device settings of the network manager.
     void isNetworkAccessPoint() override;
     void getConnectedNetwork() override;

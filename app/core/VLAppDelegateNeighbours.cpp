@@ -17,6 +17,7 @@
 #include "app/foundation/VLAlertManager.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLLanguageSettings.h"
+#include "app/foundation/VLNotificationCentreServices.h"
 #include "app/foundation/VLUtils.h"
 #include "app/http/IMXWebImageManager.h"
 #include "app/http/RQEHTTPRequest.h"
@@ -49,6 +50,9 @@ public:
 /// keeps the base's behaviour.
 class LandedNeighbours final : public VLAppDelegateNeighbours {
 public:
+    /// The notification identifier type of the open-notifications lesson.
+    static constexpr long kOpenNotificationsLessonIdentifierType = 10;
+
     static std::shared_ptr<VLPelloranConnectionManager> connection() {
         return VLPelloranConnectionManager::sharedInstance();
     }
@@ -73,6 +77,19 @@ public:
         VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
         net()->installServices();
         VLDataManagerServicesProvider::setCurrent(std::make_shared<VLNetManagerDataManagerServices>(net()));
+    }
+    void createNotificationsManager() override {
+        note("createNotificationsManager");
+        VLNotificationCentre()->createNotificationsManager();
+    }
+    void removeFerrowynNotification() override {
+        note("removeFerrowynNotification");
+        VLNotificationCentre()->removeFerrowynNotification();
+    }
+    bool isNotificationsLessonComplete() const override {
+        // The open-notifications lesson; the facts answer until the centre is installed.
+        if (!VLNotificationCentreServicesProvider::current()) return VLAppDelegateNeighbours::isNotificationsLessonComplete();
+        return VLNotificationCentre()->checkIfNotificationIsCompleted(kOpenNotificationsLessonIdentifierType);
     }
     void installImageProcessDelegate() override {
         IMXWebImageManager::sharedManager()->setDelegate(VLImageProcessQueue::sharedInstance());

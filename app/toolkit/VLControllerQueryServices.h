@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/foundation/VLNotificationCentreServices.h"
 #include "app/foundation/VLServiceProvider.h"
 #include "platform/system/Analytics.h"
 #include "platform/ui/Geometry.h"
@@ -56,8 +57,13 @@ public:
     /// Kept by the getting-started controller while the lesson is up.
     virtual void setPlayAVideoLessonViewController(const Controller& /*lesson*/) {}
     virtual void setNotificationsLessonViewController(const Controller& /*lesson*/) {}
-    virtual void markNotificationAsCompleted(long /*identifierType*/, bool /*completed*/) {}
-    virtual void markNotificationAsCompleteForIdentifier(long /*identifierType*/) {}
+    /// The notification centre's, unless overridden.
+    virtual void markNotificationAsCompleted(long identifierType, bool completed) {
+        VLNotificationCentre()->markNotificationAsCompleted(identifierType, completed);
+    }
+    virtual void markNotificationAsCompleteForIdentifier(long identifierType) {
+        VLNotificationCentre()->markNotificationAsCompleted(identifierType, true);
+    }
 
     // ---- Screen classes of the moments and search screens
     virtual bool isMomentsNavigationController(const pf::ViewController& /*vc*/) const { return false; }

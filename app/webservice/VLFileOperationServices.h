@@ -73,7 +73,7 @@ enum VLActivityStatus : long {
 };
 
 /// Activity types named here; the others come from the operation type.
-enum VLActivityType : long {
+enum VLFileOperationActivityType : long {
     VLActivityTypeDelete = 6,
     VLActivityTypeRename = 8,
     VLActivityTypeCreateFolder = 10,

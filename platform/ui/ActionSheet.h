@@ -66,6 +66,9 @@ public:
     std::string screenText() const override;
 
 protected:
+    std::string panelTitle() const override { return title_; }
+    bool panelIsSheet() const override { return true; }
+    bool isButtonDestructive(long index) const override { return index == destructiveIndex_; }
     void notifyWillPresent() override;
     void notifyDidPresent() override;
     void notifyClicked(long index) override;

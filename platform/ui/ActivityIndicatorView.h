@@ -30,6 +30,8 @@ public:
     bool isAnimating() const { return animating_; }
 
     Size sizeThatFits(Size size) const override;
+    /// One still frame of its spokes.
+    void drawRect(const Rect& rect) override;
     std::string screenText() const override;
 
 private:

@@ -56,6 +56,8 @@ public:
     bool presentationKeepsPresenterVisible(ModalPresentationStyle style) const override;
     /// The alert as the screen shows it.
     std::string screenText() const;
+    /// Where each action's row is drawn, in its view's coordinates (none before the view is loaded).
+    std::vector<Rect> actionRowFrames() const;
 
 private:
     std::string message_;

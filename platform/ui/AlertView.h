@@ -90,6 +90,9 @@ public:
     void reportAlertButtonClicked(long index) override;
 
 protected:
+    std::string panelTitle() const override { return title_; }
+    std::string panelMessage() const override { return message_; }
+    std::vector<std::shared_ptr<TextField>> panelFields() const override { return fields_; }
     void notifyWillPresent() override;
     void notifyDidPresent() override;
     void notifyClicked(long index) override;

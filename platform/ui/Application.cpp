@@ -1,6 +1,8 @@
 #include "platform/ui/Application.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "platform/foundation/Bundle.h"
@@ -28,6 +30,16 @@ bool& passRequested() {
     return requested;
 }
 
+std::uint64_t& changeCount() {
+    static std::uint64_t count = 0;
+    return count;
+}
+
+std::function<void()>& passObserver() {
+    static std::function<void()> observer;
+    return observer;
+}
+
 constexpr double kStatusBarHeight = 20;
 constexpr double kKeyboardAnimationDuration = 0.25;
 constexpr long kKeyboardAnimationCurve = 7;
@@ -41,6 +53,7 @@ bool isLandscape(InterfaceOrientation o) {
 namespace internal {
 
 void requestDisplayPass() {
+    ++changeCount();
     if (passRequested()) return;
     passRequested() = true;
     UIRuntime::after(0, &passRequested(), [] { runDisplayPass(); });
@@ -53,6 +66,24 @@ void runDisplayPass() {
         w->layoutIfNeeded();
         w->displayIfNeeded();
     }
+    // A copy: the observer may remove itself.
+    if (auto observer = passObserver()) observer();
+}
+
+void noteScreenChange() {
+    if (passObserver()) {
+        requestDisplayPass();
+    } else {
+        ++changeCount();
+    }
+}
+
+std::uint64_t screenChangeCount() {
+    return changeCount();
+}
+
+void setDisplayPassObserver(std::function<void()> observer) {
+    passObserver() = std::move(observer);
 }
 
 }  // namespace internal
@@ -214,6 +245,7 @@ void Application::setKeyWindow(const std::shared_ptr<Window>& window) {
         UIRuntime::post(kWindowDidResignKeyNotification, old);
     }
     keyWindow_ = window;
+    internal::noteScreenChange();
     if (window) {
         window->becomeKeyWindow();
         UIRuntime::post(kWindowDidBecomeKeyNotification, window);
@@ -228,6 +260,7 @@ void Application::windowVisibilityChanged(const std::shared_ptr<Window>& window,
         return;
     }
     if (it != visible_.end()) visible_.erase(it);
+    internal::noteScreenChange();
     // The topmost window left takes the keyboard focus from a hidden key window.
     if (keyWindow_.lock() == window) {
         auto rest = windows();

@@ -8,15 +8,19 @@
 #include <iterator>
 #include <mutex>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageSource.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/TextShaping.h"
 #include "platform/ui/View.h"
 #include "platform/ui/internal/BackingStore.h"
+#include "platform/ui/internal/KitDrawing.h"
 #include "platform/ui/internal/TextFaces.h"
 
 namespace pf {
@@ -114,6 +118,9 @@ enum Kind : unsigned char {
     kImage,
     kText,
     kBackingStore,
+    kFillRoundedRect,
+    kStrokeRoundedRect,
+    kPolyline,
 };
 
 constexpr const char* kPatterns[] = {
@@ -136,6 +143,9 @@ constexpr const char* kPatterns[] = {
     "image $ # # # #",
     "text \"$\" # # color # # # #",
     "backing store # # # #",
+    "fill rounded rect # # # # radius # color # # # #",
+    "stroke rounded rect # # # # radius # color # # # # width #",
+    "stroke polyline % points color # # # # width #",
 };
 
 bool finite(const Rect& r) {
@@ -388,6 +398,56 @@ void GraphicsContext::strokeLine(Point from, Point to) {
     record(kStrokeLine, {from.x, from.y, to.x, to.y, c.r, c.g, c.b, c.a});
 }
 
+void GraphicsContext::roundedRectPath(const Rect& r, double radius) {
+    cairo_t* cr = cairo_->cr;
+    radius = std::clamp(radius, 0.0, std::min(r.size.width, r.size.height) / 2);
+    if (!(radius > 0)) {
+        cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+        return;
+    }
+    const double x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x1 - radius, y0 + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, x0 + radius, y1 - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, x0 + radius, y0 + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void GraphicsContext::fillRoundedRect(const Rect& rect, double radius) {
+    if (!finite(rect) || !std::isfinite(radius) || rect.size.width <= 0 || rect.size.height <= 0) return;
+    roundedRectPath(rect, radius);
+    paintPath(true);
+    const Rgba& c = cairo_->state().fill;
+    record(kFillRoundedRect,
+           {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, radius, c.r, c.g, c.b, c.a});
+}
+
+void GraphicsContext::strokeRoundedRect(const Rect& rect, double radius) {
+    if (!finite(rect) || !std::isfinite(radius) || rect.size.width <= 0 || rect.size.height <= 0) return;
+    roundedRectPath(rect, radius);
+    paintPath(false);
+    const Rgba& c = cairo_->state().stroke;
+    record(kStrokeRoundedRect, {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, radius, c.r, c.g,
+                                c.b, c.a, cairo_->state().lineWidth});
+}
+
+void GraphicsContext::strokePolyline(const std::vector<Point>& points) {
+    if (points.size() < 2) return;
+    for (const Point& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    cairo_t* cr = cairo_->cr;
+    cairo_move_to(cr, points.front().x, points.front().y);
+    for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
+    cairo_save(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    paintPath(false);
+    cairo_restore(cr);
+    const Rgba& c = cairo_->state().stroke;
+    record(kPolyline, {static_cast<double>(points.size()), c.r, c.g, c.b, c.a, cairo_->state().lineWidth});
+}
+
 namespace {
 void paintGradient(cairo_t* cr, cairo_pattern_t* pattern, const std::vector<GradientStop>& stops,
                    const GraphicsState& s) {
@@ -455,13 +515,23 @@ void GraphicsContext::showText(const std::string& text, Point origin) {
 }
 
 void GraphicsContext::showText(const std::string& text, Point origin, const Font& font) {
+    if (!internal::cairoFaceFor(font) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
+        !(font.pointSize() > 0)) {
+        const Rgba& c = cairo_->state().fill;
+        record(kText, {origin.x, origin.y, c.r, c.g, c.b, c.a}, text);
+        return;
+    }
+    std::u32string chars = AttributedString(text).characters();
+    std::erase_if(chars, [](char32_t c) { return c == U'\n' || c == U'\r' || c == U'\u2028' || c == U'\u2029'; });
+    showShapedText(text, shapeText(chars, font), origin, font);
+}
+
+void GraphicsContext::showShapedText(const std::string& text, const std::vector<ShapedGlyph>& shaped, Point origin,
+                                     const Font& font) {
     const Rgba& c = cairo_->state().fill;
     record(kText, {origin.x, origin.y, c.r, c.g, c.b, c.a}, text);
     cairo_font_face_t* face = internal::cairoFaceFor(font);
     if (!face || !std::isfinite(origin.x) || !std::isfinite(origin.y) || !(font.pointSize() > 0)) return;
-    std::u32string chars = AttributedString(text).characters();
-    std::erase_if(chars, [](char32_t c) { return c == U'\n' || c == U'\r' || c == U'\u2028' || c == U'\u2029'; });
-    const std::vector<ShapedGlyph> shaped = shapeText(chars, font);
     if (shaped.empty()) return;
     std::vector<cairo_glyph_t> glyphs;
     glyphs.reserve(shaped.size());
@@ -601,27 +671,225 @@ bool GraphicsContext::renderFromBackingStore(View& view, const Rect& bounds) {
     return true;
 }
 
+bool GraphicsContext::outsideClip(const Rect& r) const {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cairo_->cr, &x0, &y0, &x1, &y1);
+    return r.origin.x >= x1 || r.origin.y >= y1 || r.origin.x + r.size.width <= x0 ||
+           r.origin.y + r.size.height <= y0;
+}
+
+Rect rectForContentMode(Size image, const Rect& b, ContentMode mode) {
+    const double w = b.size.width, h = b.size.height;
+    if (!(image.width > 0) || !(image.height > 0)) return b;
+    switch (mode) {
+        case ContentMode::ScaleAspectFit:
+        case ContentMode::ScaleAspectFill: {
+            const double sx = w / image.width, sy = h / image.height;
+            const double k = mode == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+            const Size s{image.width * k, image.height * k};
+            return Rect(b.origin.x + (w - s.width) / 2, b.origin.y + (h - s.height) / 2, s.width, s.height);
+        }
+        case ContentMode::Center:
+        case ContentMode::Top:
+        case ContentMode::Bottom:
+        case ContentMode::Left:
+        case ContentMode::Right:
+        case ContentMode::TopLeft:
+        case ContentMode::TopRight:
+        case ContentMode::BottomLeft:
+        case ContentMode::BottomRight: {
+            // At its own size, put against the edges the mode names, else centred.
+            double x = b.origin.x + (w - image.width) / 2, y = b.origin.y + (h - image.height) / 2;
+            if (mode == ContentMode::Left || mode == ContentMode::TopLeft || mode == ContentMode::BottomLeft)
+                x = b.origin.x;
+            if (mode == ContentMode::Right || mode == ContentMode::TopRight || mode == ContentMode::BottomRight)
+                x = b.origin.x + w - image.width;
+            if (mode == ContentMode::Top || mode == ContentMode::TopLeft || mode == ContentMode::TopRight)
+                y = b.origin.y;
+            if (mode == ContentMode::Bottom || mode == ContentMode::BottomLeft || mode == ContentMode::BottomRight)
+                y = b.origin.y + h - image.height;
+            return Rect(x, y, image.width, image.height);
+        }
+        case ContentMode::ScaleToFill:
+        case ContentMode::Redraw:
+            break;
+    }
+    return b;
+}
+
+namespace {
+
+/// How many rings of falling alpha stand for a shadow's blur.
+constexpr int kShadowRings = 4;
+
+ContentMode contentModeOfGravity(const std::string& gravity) {
+    if (gravity == kGravityCenter) return ContentMode::Center;
+    if (gravity == kGravityResizeAspect) return ContentMode::ScaleAspectFit;
+    if (gravity == kGravityResizeAspectFill) return ContentMode::ScaleAspectFill;
+    if (gravity == "top") return ContentMode::Top;
+    if (gravity == "bottom") return ContentMode::Bottom;
+    if (gravity == "left") return ContentMode::Left;
+    if (gravity == "right") return ContentMode::Right;
+    if (gravity == "topLeft") return ContentMode::TopLeft;
+    if (gravity == "topRight") return ContentMode::TopRight;
+    if (gravity == "bottomLeft") return ContentMode::BottomLeft;
+    if (gravity == "bottomRight") return ContentMode::BottomRight;
+    return ContentMode::ScaleToFill;
+}
+
+}  // namespace
+
+void GraphicsContext::paintLayerShadow(const View& view, const Rect& bounds, double radius) {
+    const Layer& layer = *view.layer();
+    // The shape's own pixels cast it: a view with nothing filled casts none.
+    if (!view.backgroundColor() && !layer.contents()) return;
+    Rgba colour{0, 0, 0, 1};
+    if (const auto& c = layer.shadowColor()) colour = rgbaOf(*c);
+    const double opacity = clampUnit(layer.shadowOpacity()) * colour.a;
+    const double blur = std::max(0.0, std::isfinite(layer.shadowRadius()) ? layer.shadowRadius() : 0);
+    const Size offset = layer.shadowOffset();
+    if (!std::isfinite(offset.width) || !std::isfinite(offset.height)) return;
+    cairo_t* cr = cairo_->cr;
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, opacity / kShadowRings * cairo_->state().alpha);
+    // Rings from the blurred edge inwards, each adding alpha: a plain stand-in for a blur.
+    for (int i = kShadowRings; i >= 1; --i) {
+        const double grow = blur * (static_cast<double>(i) / kShadowRings - 0.5);
+        const Rect r(bounds.origin.x + offset.width - grow, bounds.origin.y + offset.height - grow,
+                     bounds.size.width + 2 * grow, bounds.size.height + 2 * grow);
+        if (r.size.width <= 0 || r.size.height <= 0) continue;
+        roundedRectPath(r, radius + std::max(0.0, grow));
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+}
+
+void GraphicsContext::paintLayerContents(const View& view, const Rect& bounds) {
+    const ImagePtr& contents = view.layer()->contents();
+    if (!contents) return;
+    Size size = contents->size();
+    // The contents scale says how many of its pixels make a point.
+    const double scale = view.layer()->contentsScale();
+    if (scale > 0 && std::isfinite(scale) && contents->bitmap())
+        size = {static_cast<double>(contents->bitmap()->width()) / scale,
+                static_cast<double>(contents->bitmap()->height()) / scale};
+    drawImage(*contents, rectForContentMode(size, bounds, contentModeOfGravity(view.layer()->contentsGravity())));
+}
+
+void GraphicsContext::renderSubviews(View& view, const GraphicsContextPtr& shared) {
+    for (const auto& sub : std::vector<std::shared_ptr<View>>(view.subviews())) {
+        if (sub->isHidden() || sub->alpha() < 0.01) continue;
+        const Rect frame = sub->frame();
+        // Off the clip: skipped, unless something of it may reach out of its frame.
+        if (outsideClip(frame) && sub->layer()->shadowOpacity() <= 0 &&
+            (sub->clipsToBounds() || sub->subviews().empty()))
+            continue;
+        const Rect subBounds = sub->bounds();
+        const AffineTransform t = sub->transform();
+        saveGState();
+        if (t.isIdentity()) {
+            translateCTM(frame.origin.x - subBounds.origin.x, frame.origin.y - subBounds.origin.y);
+        } else {
+            // About the anchor point, which sits at the position.
+            const Point position = sub->center();
+            const Point anchor = sub->layer()->anchorPoint();
+            translateCTM(position.x, position.y);
+            concatCTM(t);
+            translateCTM(-(subBounds.origin.x + anchor.x * subBounds.size.width),
+                         -(subBounds.origin.y + anchor.y * subBounds.size.height));
+        }
+        renderTree(*sub, shared);
+        restoreGState();
+    }
+}
+
+namespace {
+
+// A bar just under the status bar reaches up under it, as the platform's bars do.
+void paintBandAboveBar(GraphicsContext& context, NavigationBar& bar, const Rect& bounds) {
+    if (!bar.window()) return;
+    const double top = bar.convertRectToView(bounds, nullptr).minY();
+    const double statusBar = Application::sharedApplication()->statusBarFrame().height();
+    if (top <= 0 || top > statusBar + 0.5) return;
+    context.saveGState();
+    context.setFillColor(bar.barTintColor() ? *bar.barTintColor() : *internal::barBackgroundColor());
+    context.fillRect(Rect(bounds.minX(), bounds.minY() - top, bounds.width(), top));
+    context.restoreGState();
+}
+
+}  // namespace
+
 void GraphicsContext::renderTree(View& view, const GraphicsContextPtr& shared) {
     if (view.isHidden() || view.alpha() < 0.01) return;
-    saveGState();
+    const Layer& layer = *view.layer();
     const Rect bounds = view.bounds();
-    clipToRect(bounds);
+    const double radius =
+        std::isfinite(layer.cornerRadius()) && layer.cornerRadius() > 0
+            ? std::min(layer.cornerRadius(), std::min(bounds.size.width, bounds.size.height) / 2)
+            : 0;
+    const bool faded = view.alpha() < 1;
+    const bool clips = view.clipsToBounds();
+    bool subviewsShown = false;
+    for (const auto& sub : view.subviews()) subviewsShown = subviewsShown || !sub->isHidden();
+    saveGState();
+    cairo_t* cr = cairo_->cr;
+    if (faded) cairo_push_group(cr);
+    if (layer.shadowOpacity() > 0) paintLayerShadow(view, bounds, radius);
+    if (auto* bar = dynamic_cast<NavigationBar*>(&view)) paintBandAboveBar(*this, *bar, bounds);
+    // The view's own pixels stay inside its bounds; its subviews only when it clips.
+    const bool ownClip = subviewsShown && !clips;
+    if (ownClip) saveGState();
+    if (radius > 0 && clips) {
+        roundedRectPath(bounds, radius);
+        cairo_clip(cr);
+        record(kClip, {bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height});
+    } else {
+        clipToRect(bounds);
+    }
     if (const auto& background = view.backgroundColor()) {
         setFillColor(*background);
-        fillRect(bounds);
+        if (radius > 0) {
+            fillRoundedRect(bounds, radius);
+        } else {
+            fillRect(bounds);
+        }
     }
+    paintLayerContents(view, bounds);
     if (!renderFromBackingStore(view, bounds)) {
         GraphicsPushContext(shared);
         view.drawRect(bounds);
         GraphicsPopContext();
     }
-    for (const auto& sub : std::vector<std::shared_ptr<View>>(view.subviews())) {
-        const Rect frame = sub->frame();
-        const Rect subBounds = sub->bounds();
+    // A bar's title and items stand where the platform's own subviews would.
+    if (auto* bar = dynamic_cast<NavigationBar*>(&view)) {
+        GraphicsPushContext(shared);
+        bar->drawItems();
+        GraphicsPopContext();
+    }
+    if (ownClip) restoreGState();
+    renderSubviews(view, shared);
+    if (layer.borderWidth() > 0 && std::isfinite(layer.borderWidth())) {
+        // Inside the bounds, over the subviews, as the layer draws it.
+        const double w = std::min(layer.borderWidth(), std::min(bounds.size.width, bounds.size.height) / 2);
         saveGState();
-        translateCTM(frame.origin.x - subBounds.origin.x, frame.origin.y - subBounds.origin.y);
-        renderTree(*sub, shared);
+        if (const auto& c = layer.borderColor()) {
+            setStrokeColor(*c);
+        } else {
+            setStrokeColor(0, 0, 0, 1);
+        }
+        setLineWidth(w);
+        const Rect inset(bounds.origin.x + w / 2, bounds.origin.y + w / 2, bounds.size.width - w,
+                         bounds.size.height - w);
+        if (radius > 0) {
+            strokeRoundedRect(inset, std::max(0.0, radius - w / 2));
+        } else {
+            strokeRect(inset);
+        }
         restoreGState();
+    }
+    if (faded) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, view.alpha());
     }
     restoreGState();
 }

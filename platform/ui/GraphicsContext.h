@@ -20,6 +20,8 @@ class Color;
 class Font;
 class Image;
 class View;
+struct ShapedGlyph;
+enum class ContentMode : long;
 
 enum class BlendMode : int {
     Normal = 0,
@@ -87,6 +89,11 @@ public:
     void fillEllipseInRect(const Rect& rect);
     void strokeEllipseInRect(const Rect& rect);
     void strokeLine(Point from, Point to);
+    /// A rectangle with quarter-circle corners of `radius` (clamped to half the shorter side).
+    void fillRoundedRect(const Rect& rect, double radius);
+    void strokeRoundedRect(const Rect& rect, double radius);
+    /// Joined segments through the points, in the stroke colour and width.
+    void strokePolyline(const std::vector<Point>& points);
     /// From `start` to `end`; the ends' colours carry on past them.
     void drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end);
     void drawRadialGradient(const std::vector<GradientStop>& stops, Point startCenter, double startRadius,
@@ -100,6 +107,10 @@ public:
     void showText(const std::string& text, Point baselineOrigin, const Font& font);
     /// The same in the system font of the default size.
     void showText(const std::string& text, Point baselineOrigin);
+    /// A line already shaped (shapeText of `text` in `font`), drawn without
+    /// shaping it again; recorded as showText records it.
+    void showShapedText(const std::string& text, const std::vector<ShapedGlyph>& glyphs, Point baselineOrigin,
+                        const Font& font);
 
     /// What was drawn, one line a call, in order. A view keeping a backing
     /// store adds the calls of its draw into the store, then "backing store"
@@ -132,7 +143,13 @@ private:
     /// Another context's pixels over these at a whole device pixel offset (the current clip applies).
     void compositeBackingStore(const GraphicsContext& store, double deviceX, double deviceY, const Rect& rect);
     void renderTree(View& view, const std::shared_ptr<GraphicsContext>& shared);
+    void renderSubviews(View& view, const std::shared_ptr<GraphicsContext>& shared);
     bool renderFromBackingStore(View& view, const Rect& bounds);
+    void roundedRectPath(const Rect& rect, double radius);
+    void paintLayerShadow(const View& view, const Rect& bounds, double radius);
+    void paintLayerContents(const View& view, const Rect& bounds);
+    /// Whether a rectangle of user space misses the current clip.
+    bool outsideClip(const Rect& rect) const;
 
     Size size_;
     double scale_ = 1;
@@ -159,10 +176,18 @@ void GraphicsPushContext(const GraphicsContextPtr& context);
 void GraphicsPopContext();
 
 /// Draws the view and its visible subviews into the context, each at its
-/// frame: background colour, then `drawRect` with the context current (for
-/// a view keeping a backing store: its kept pixels, drawn again first when
-/// they were invalidated or were kept at other bounds or another scale).
+/// position under its transform (about its anchor point): shadow,
+/// background colour (with the layer's corner radius), the layer's contents,
+/// then `drawRect` with the context current (for a view keeping a backing
+/// store: its kept pixels, drawn again first when they were invalidated or
+/// were kept at other bounds or another scale), clipped to its bounds; then
+/// the subviews, clipped only when it clips to bounds; then the border. A
+/// view below full alpha is drawn with its subtree as one group at its alpha.
 void renderView(View& view, GraphicsContext& context);
+
+/// Where an image of `imageSize` points goes in `bounds` for a content mode
+/// (Redraw and ScaleToFill fill the bounds).
+Rect rectForContentMode(Size imageSize, const Rect& bounds, ContentMode mode);
 /// The view hierarchy drawn into the current context, its bounds scaled
 /// into the rectangle; with `afterScreenUpdates`, pending layout is done
 /// first. False when there is no current context or the bounds are empty.

@@ -1,5 +1,6 @@
 #include "platform/ui/ImageView.h"
 
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/UIRuntime.h"
 
 namespace pf {
@@ -59,6 +60,14 @@ std::string ImageView::screenText() const {
     auto shown = displayedImage();
     if (!shown || shown->name().empty()) return {};
     return "image \"" + shown->name() + "\"";
+}
+
+
+void ImageView::drawRect(const Rect&) {
+    GraphicsContext* context = GraphicsGetCurrentContext();
+    const ImagePtr shown = displayedImage();
+    if (!context || !shown) return;
+    context->drawImage(*shown, rectForContentMode(shown->size(), bounds(), contentMode()));
 }
 
 }  // namespace pf

@@ -42,6 +42,8 @@ public:
     bool isAnimating() const { return animating_; }
 
     Size sizeThatFits(Size size) const override;
+    /// The displayed image placed by the content mode.
+    void drawRect(const Rect& rect) override;
     std::string screenText() const override;
     Value valueForKey(const std::string& key) const override;
 

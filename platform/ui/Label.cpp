@@ -9,7 +9,36 @@
 
 namespace pf {
 
+namespace {
+
+const TextMetricsBackend*& plainLabelMetrics() {
+    static const TextMetricsBackend* metrics = nullptr;
+    return metrics;
+}
+
+}  // namespace
+
 Label::Label() : Label(Rect{}) {}
+
+Label::~Label() = default;
+
+void Label::setLayoutMetrics(const TextMetricsBackend* metrics) {
+    plainLabelMetrics() = metrics;
+}
+
+const TextMetricsBackend* Label::layoutMetrics() {
+    return plainLabelMetrics();
+}
+
+std::vector<std::string> Label::lay(const Font& f, double width, long maxLines) const {
+    if (const TextMetricsBackend* m = plainLabelMetrics()) return layoutLines(text_, f, width, lineBreak_, maxLines, *m);
+    return layoutLines(text_, f, width, lineBreak_, maxLines);
+}
+
+double Label::widthOf(std::string_view text, const Font& f) const {
+    if (const TextMetricsBackend* m = plainLabelMetrics()) return pf::textWidth(text, f, *m);
+    return pf::textWidth(text, f);
+}
 
 Label::Label(const Rect& frame) : View(frame) {
     setUserInteractionEnabled(false);
@@ -54,7 +83,7 @@ FontPtr Label::displayedFont() const { return fontForWidth(bounds().width()); }
 FontPtr Label::fontForWidth(double width) const {
     auto f = font();
     if (!adjustsFont_ || lines_ != 1 || text_.empty()) return f;
-    double needed = textWidth(text_, *f);
+    double needed = widthOf(text_, *f);
     if (needed <= width || needed <= 0) return f;
     double scale = std::max(minimumScale_, width / needed);
     if (scale >= 1) return f;
@@ -65,15 +94,12 @@ std::vector<std::string> Label::displayedLines() const { return linesInSize(boun
 
 std::vector<std::string> Label::linesInSize(Size size) const {
     auto f = fontForWidth(size.width);
-    auto lines = layoutLines(text_, *f, size.width, lineBreak_, lines_);
+    auto lines = lay(*f, size.width, lines_);
     // Only the lines that fit the height are drawn.
     double h = size.height;
     if (h > 0) {
         auto fit = static_cast<std::size_t>(std::max(1.0, std::floor(h / f->lineHeight() + 1e-9)));
-        if (lines.size() > fit) {
-            auto all = layoutLines(text_, *f, size.width, lineBreak_, static_cast<long>(fit));
-            return all;
-        }
+        if (lines.size() > fit) return lay(*f, size.width, static_cast<long>(fit));
     }
     return lines;
 }
@@ -81,9 +107,9 @@ std::vector<std::string> Label::linesInSize(Size size) const {
 Rect Label::textRectForBounds(const Rect& b, long numberOfLines) const {
     auto f = font();
     double width = b.width() > 0 ? b.width() : 0;
-    auto lines = layoutLines(text_, *f, width, lineBreak_, numberOfLines);
+    auto lines = lay(*f, width, numberOfLines);
     double widest = 0;
-    for (auto& l : lines) widest = std::max(widest, textWidth(l, *f));
+    for (auto& l : lines) widest = std::max(widest, widthOf(l, *f));
     if (width > 0) widest = std::min(widest, width);
     double height = static_cast<double>(lines.size()) * f->lineHeight();
     if (b.height() > 0) height = std::min(height, b.height());
@@ -103,20 +129,46 @@ void Label::drawTextInRect(const Rect& rect) {
     // The text is laid out in the rectangle given, its block centred vertically there.
     const Rect b = rect;
     const FontPtr f = fontForWidth(b.width());
-    const std::vector<std::string> lines = linesInSize(b.size);
+    const TextMetricsBackend* metrics = plainLabelMetrics();
+    ShapedLines* kept = shaped_.get();
+    if (!kept || kept->text != text_ || kept->fontName != f->fontName() || kept->pointSize != f->pointSize() ||
+        kept->size != b.size || kept->lines != lines_ || kept->lineBreak != lineBreak_ || kept->metrics != metrics) {
+        auto fresh = std::make_unique<ShapedLines>();
+        fresh->text = text_;
+        fresh->fontName = f->fontName();
+        fresh->pointSize = f->pointSize();
+        fresh->size = b.size;
+        fresh->lines = lines_;
+        fresh->lineBreak = lineBreak_;
+        fresh->metrics = metrics;
+        fresh->shown = linesInSize(b.size);
+        fresh->blockHeight = Label::textRectForBounds(b, lines_).height();
+        for (const std::string& line : fresh->shown) {
+            // Lines were broken on the layout metric; they are placed by the width their glyphs really take.
+            std::vector<ShapedGlyph> glyphs = shapeText(AttributedString(line).characters(), *f);
+            double width = 0;
+            for (const ShapedGlyph& g : glyphs) width += g.advance;
+            if (glyphs.empty()) width = pf::textWidth(line, *f);
+            fresh->glyphs.push_back(std::move(glyphs));
+            fresh->widths.push_back(width);
+        }
+        shaped_ = std::move(fresh);
+        kept = shaped_.get();
+    }
     context->setFillColor(*(highlighted_ && highlightedTextColor_ ? highlightedTextColor_ : textColor()));
     const double lineHeight = f->lineHeight();
-    double top = b.minY() + (b.height() - Label::textRectForBounds(b, lines_).height()) / 2;
-    for (const std::string& line : lines) {
-        // Lines were broken on the layout metric; they are placed by the width their glyphs really take.
-        double width = 0;
-        const std::vector<ShapedGlyph> glyphs = shapeText(AttributedString(line).characters(), *f);
-        for (const ShapedGlyph& g : glyphs) width += g.advance;
-        if (glyphs.empty()) width = textWidth(line, *f);
+    double top = b.minY() + (b.height() - kept->blockHeight) / 2;
+    for (std::size_t i = 0; i < kept->shown.size(); ++i) {
+        const double width = kept->widths[i];
         double x = b.minX();
         if (alignment_ == TextAlignment::Center) x += (b.width() - width) / 2;
         if (alignment_ == TextAlignment::Right) x += b.width() - width;
-        context->showText(line, {x, top + f->ascender() + (lineHeight - f->ascender() + f->descender()) / 2}, *f);
+        const Point baseline{x, top + f->ascender() + (lineHeight - f->ascender() + f->descender()) / 2};
+        if (kept->glyphs[i].empty()) {
+            context->showText(kept->shown[i], baseline, *f);
+        } else {
+            context->showShapedText(kept->shown[i], kept->glyphs[i], baseline, *f);
+        }
         top += lineHeight;
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextMetrics.h"
+#include "platform/ui/TextShaping.h"
 #include "platform/ui/View.h"
 
 namespace pf {
@@ -24,10 +25,16 @@ struct LabelAppearanceProps {
 class Label : public View {
 public:
     Label();
+    ~Label() override;
     explicit Label(const Rect& frame);
     static std::shared_ptr<Label> create(const Rect& frame = {}) { return std::make_shared<Label>(frame); }
 
     static Appearance<LabelAppearanceProps>& appearance();
+    /// What every plain label measures its lines on: the fonts' fixed metric
+    /// (null, the default, which tests rely on) or a real one, such as
+    /// dejaVuMetrics(), so that a drawn line fits its label. Main thread.
+    static void setLayoutMetrics(const TextMetricsBackend* metrics);
+    static const TextMetricsBackend* layoutMetrics();
 
     const std::string& text() const { return text_; }
     void setText(std::string text);
@@ -81,6 +88,24 @@ public:
 private:
     FontPtr fontForWidth(double width) const;
     std::vector<std::string> linesInSize(Size size) const;
+    std::vector<std::string> lay(const Font& font, double width, long maxLines) const;
+    double widthOf(std::string_view text, const Font& font) const;
+
+    /// The lines last drawn, shaped: kept until the text, font, size or metric changes.
+    struct ShapedLines {
+        std::string text;
+        std::string fontName;
+        double pointSize = 0;
+        Size size;
+        long lines = 0;
+        LineBreakMode lineBreak = LineBreakMode::TruncatingTail;
+        const TextMetricsBackend* metrics = nullptr;
+        std::vector<std::string> shown;
+        std::vector<std::vector<ShapedGlyph>> glyphs;
+        std::vector<double> widths;
+        double blockHeight = 0;
+    };
+    mutable std::unique_ptr<ShapedLines> shaped_;
 
     std::string text_;
     FontPtr font_;

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/internal/KitDrawing.h"
+
 #include "platform/ui/TextMetrics.h"
 
 namespace pf {
@@ -176,6 +181,114 @@ std::string NavigationBar::screenText() const {
     if (auto right = describeBarItems(displayedRightItems()); !right.empty()) s += " " + right;
     if (top && !top->prompt().empty()) s += " prompt \"" + top->prompt() + "\"";
     return s;
+}
+
+
+std::vector<NavigationBar::ItemSlot> NavigationBar::itemSlots() const {
+    // Beside the custom views, as layoutSubviews places them.
+    std::vector<ItemSlot> slots;
+    const double h = bounds().height();
+    double left = 8;
+    if (showsBackButton()) {
+        left = 8 + textWidth(backButtonTitle(), *Font::systemFontOfSize(17)) + 8;
+        slots.push_back({nullptr, Rect(0, 0, left, h)});
+    }
+    for (auto& i : displayedLeftItems()) {
+        if (auto v = i->customView()) {
+            left += v->bounds().width() + 8;
+        } else if (!i->isSpace()) {
+            const double w = internal::barItemWidth(*i);
+            slots.push_back({i, Rect(left, 0, w, h)});
+            left += w;
+        }
+    }
+    double right = bounds().width() - 8;
+    auto rights = displayedRightItems();
+    for (auto it = rights.rbegin(); it != rights.rend(); ++it) {
+        if (auto v = (*it)->customView()) {
+            right -= v->bounds().width() + 8;
+        } else if (!(*it)->isSpace()) {
+            const double w = internal::barItemWidth(**it);
+            right -= w;
+            slots.push_back({*it, Rect(right, 0, w, h)});
+        }
+    }
+    return slots;
+}
+
+void NavigationBar::drawRect(const Rect&) {
+    GraphicsContext* context = GraphicsGetCurrentContext();
+    if (!context) return;
+    const Rect b = bounds();
+    if (auto image = backgroundImageForBarMetrics(BarMetrics::Default)) {
+        context->drawImage(*image, b);
+        return;
+    }
+    context->saveGState();
+    context->setFillColor(*(barTintColor() ? barTintColor() : internal::barBackgroundColor()));
+    context->fillRect(b);
+    if (auto shadow = shadowImage()) {
+        context->drawImage(*shadow, Rect(b.minX(), b.maxY() - shadow->size().height, b.width(), shadow->size().height));
+    } else {
+        internal::drawHairline(*context, b, *internal::hairlineColor(), true);
+    }
+    context->restoreGState();
+}
+
+void NavigationBar::drawItems() {
+    GraphicsContext* context = GraphicsGetCurrentContext();
+    if (!context) return;
+    const Rect b = bounds();
+    const ColorPtr tint = tintColor();
+    double leftEdge = 0, rightEdge = b.width();
+    for (const ItemSlot& slot : itemSlots()) {
+        if (!slot.item) {
+            internal::drawChevron(*context, Rect(8, b.midY() - 10, 10, 20), *tint, true, 3);
+            internal::drawTextLine(*context, backButtonTitle(), *Font::systemFontOfSize(17), *tint,
+                                   Rect(20, 0, std::max(0.0, slot.rect.width() - 12), b.height()),
+                                   TextAlignment::Left);
+        } else {
+            internal::drawBarItem(*context, *slot.item, slot.rect, *tint);
+        }
+        if (slot.rect.midX() < b.midX()) {
+            leftEdge = std::max(leftEdge, slot.rect.maxX());
+        } else {
+            rightEdge = std::min(rightEdge, slot.rect.minX());
+        }
+    }
+    for (const auto& s : subviews()) {
+        // Custom views take room too.
+        if (s->frame().midX() < b.midX()) leftEdge = std::max(leftEdge, s->frame().maxX());
+        else if (!(topItem() && s == topItem()->titleView())) rightEdge = std::min(rightEdge, s->frame().minX());
+    }
+    auto top = topItem();
+    if (!top || top->titleView()) return;
+    const TextAttributes attributes = titleTextAttributes();
+    const FontPtr font = attributes.font ? attributes.font : Font::boldSystemFontOfSize(17);
+    const ColorPtr colour = attributes.foregroundColor ? attributes.foregroundColor : Color::blackColor();
+    // Centred on the bar, as far as the items on either side leave room.
+    const double half = std::max(0.0, std::min(b.midX() - leftEdge, rightEdge - b.midX()) - 4);
+    internal::drawTextLine(*context, displayedTitle(), *font, *colour, Rect(b.midX() - half, 0, 2 * half, b.height()),
+                           TextAlignment::Center);
+}
+
+void NavigationBar::touchesBegan(const TouchSet& touches, const Event*) {
+    pressed_.reset();
+    if (touches.empty()) return;
+    const Point p = touches.front()->locationInView(this);
+    for (const ItemSlot& slot : itemSlots())
+        if (slot.rect.containsPoint(p)) pressed_ = slot;
+}
+
+void NavigationBar::touchesEnded(const TouchSet& touches, const Event*) {
+    const std::optional<ItemSlot> pressed = std::move(pressed_);
+    pressed_.reset();
+    if (!pressed || touches.empty() || !pressed->rect.containsPoint(touches.front()->locationInView(this))) return;
+    if (pressed->item) {
+        pressed->item->tap();
+    } else {
+        tapBackButton();
+    }
 }
 
 }  // namespace pf

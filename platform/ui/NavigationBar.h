@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,15 @@ public:
 
     Size sizeThatFits(Size size) const override { return {size.width, kHeight}; }
     void layoutSubviews() override;
+    /// Its background: the background image, else the bar tint, else the kit's grey.
+    void drawRect(const Rect& rect) override;
+    /// The title, the back button and the plain items, drawn over whatever
+    /// drawRect painted: the renderer calls it after drawRect, so a bar that
+    /// paints its own background keeps them.
+    void drawItems();
+    /// A tap on the back button goes back; one on a plain item taps it.
+    void touchesBegan(const TouchSet& touches, const Event* event) override;
+    void touchesEnded(const TouchSet& touches, const Event* event) override;
     std::string screenText() const override;
     bool screenTextIncludesSubviews() const override { return false; }
 
@@ -88,6 +98,14 @@ private:
     ImagePtr shadowImage_;
     TextAttributes titleAttributes_;
     std::function<void()> backAction_;
+
+    /// Where the back button (a null item) and the plain items are drawn.
+    struct ItemSlot {
+        BarButtonItemPtr item;
+        Rect rect;
+    };
+    std::vector<ItemSlot> itemSlots() const;
+    std::optional<ItemSlot> pressed_;
 };
 
 using NavigationBarPtr = std::shared_ptr<NavigationBar>;

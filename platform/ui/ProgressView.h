@@ -28,6 +28,7 @@ public:
     void setTrackTintColor(ColorPtr c) { trackTint_ = std::move(c); }
 
     Size sizeThatFits(Size size) const override;
+    void drawRect(const Rect& rect) override;
     std::string screenText() const override;
 
 private:

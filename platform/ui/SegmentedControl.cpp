@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "platform/ui/Font.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/internal/KitDrawing.h"
 
 namespace pf {
 
@@ -166,6 +169,42 @@ std::string SegmentedControl::screenText() const {
     }
     if (!isEnabled()) s += " (disabled)";
     return s;
+}
+
+
+void SegmentedControl::drawRect(const Rect&) {
+    GraphicsContext* context = GraphicsGetCurrentContext();
+    if (!context) return;
+    const Rect b = bounds();
+    const ColorPtr tint = tintColor();
+    const FontPtr font = Font::systemFontOfSize(13);
+    context->saveGState();
+    context->setLineWidth(1);
+    for (long i = 0; i < numberOfSegments(); ++i) {
+        const Rect r = rectForSegmentAtIndex(i);
+        const Segment& s = segments_[static_cast<std::size_t>(i)];
+        const bool selected = i == selected_;
+        if (selected) {
+            context->setFillColor(*tint);
+            context->fillRect(r);
+        }
+        if (i > 0) {
+            context->setFillColor(*tint);
+            context->fillRect(Rect(r.minX(), b.minY(), 1, b.height()));
+        }
+        ColorPtr colour = selected ? Color::whiteColor() : tint;
+        if (!s.enabled || !isEnabled()) colour = Color::colorWithWhite(0.6, 1);
+        if (s.image) {
+            const Size size = s.image->size();
+            context->drawImage(*s.image, Rect(r.midX() - size.width / 2, r.midY() - size.height / 2, size.width,
+                                              size.height));
+        } else {
+            internal::drawTextLine(*context, s.title, *font, *colour, r.insetBy(4, 0), TextAlignment::Center);
+        }
+    }
+    context->setStrokeColor(*tint);
+    context->strokeRoundedRect(b.insetBy(0.5, 0.5), 4);
+    context->restoreGState();
 }
 
 }  // namespace pf

@@ -59,6 +59,7 @@ public:
     void endTrackingWithTouch(const Touch& touch, const Event* event) override;
     Size sizeThatFits(Size size) const override;
     /// `segments "One" ["Two"] "Three"`: the selected one bracketed, a disabled one with (disabled).
+    void drawRect(const Rect& rect) override;
     std::string screenText() const override;
 
 private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Touch.h"
 
 namespace pf {
@@ -59,6 +60,36 @@ std::string Slider::screenText() const {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "slider %g", value_);
     return buffer;
+}
+
+
+namespace {
+constexpr double kSliderThumb = 28;
+}  // namespace
+
+void Slider::drawRect(const Rect&) {
+    GraphicsContext* context = GraphicsGetCurrentContext();
+    if (!context) return;
+    const Rect b = bounds();
+    const double d = std::min(kSliderThumb, b.height());
+    const double span = maximum_ > minimum_ ? (value_ - minimum_) / (maximum_ - minimum_) : 0;
+    const double x = b.minX() + std::clamp(span, 0.0, 1.0) * std::max(0.0, b.width() - d);
+    context->saveGState();
+    context->setFillColor(*(minTint_ ? minTint_ : tintColor()));
+    context->fillRoundedRect(Rect(b.minX(), b.midY() - 1, x + d / 2 - b.minX(), 2), 1);
+    if (maxTint_) {
+        context->setFillColor(*maxTint_);
+    } else {
+        context->setFillColor(0.72, 0.72, 0.72, 1);
+    }
+    context->fillRoundedRect(Rect(x + d / 2, b.midY() - 1, b.maxX() - x - d / 2, 2), 1);
+    const Rect thumb(x, b.midY() - d / 2, d, d);
+    context->setFillColor(1, 1, 1, 1);
+    context->fillEllipseInRect(thumb);
+    context->setStrokeColor(0.75, 0.75, 0.75, 1);
+    context->setLineWidth(0.5);
+    context->strokeEllipseInRect(thumb);
+    context->restoreGState();
 }
 
 }  // namespace pf

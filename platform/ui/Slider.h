@@ -34,6 +34,7 @@ public:
     bool beginTrackingWithTouch(const Touch& touch, const Event* event) override;
     bool continueTrackingWithTouch(const Touch& touch, const Event* event) override;
     void endTrackingWithTouch(const Touch& touch, const Event* event) override;
+    void drawRect(const Rect& rect) override;
     std::string screenText() const override;
 
 private:

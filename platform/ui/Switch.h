@@ -23,6 +23,7 @@ public:
 
     void endTrackingWithTouch(const Touch& touch, const Event* event) override;
     Size sizeThatFits(Size) const override { return {51, 31}; }
+    void drawRect(const Rect& rect) override;
     std::string screenText() const override;
 
 private:

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/foundation/Format.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/InternalInconsistencyException.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Nib.h"
@@ -450,6 +451,19 @@ void TableView::visibleBoundsDidChange(const Rect& oldBounds) {
         }
     }
     if (loaded_) layoutContent();
+}
+
+void TableView::drawRect(const Rect&) {
+    GraphicsContext* context = GraphicsGetCurrentContext();
+    if (!context || backgroundColor() || backgroundView_) return;
+    context->saveGState();
+    if (style_ == TableViewStyle::Grouped) {
+        context->setFillColor(0.937, 0.937, 0.957, 1);
+    } else {
+        context->setFillColor(1, 1, 1, 1);
+    }
+    context->fillRect(bounds());
+    context->restoreGState();
 }
 
 void TableView::layoutSubviews() {

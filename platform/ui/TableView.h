@@ -424,6 +424,8 @@ public:
     bool userTapSectionIndexTitleAtIndex(long index);
 
     void layoutSubviews() override;
+    /// With no background colour or view of its own: the platform's white (plain) or grey (grouped).
+    void drawRect(const Rect& rect) override;
     void touchesBegan(const TouchSet& touches, const Event* event) override;
     void touchesMoved(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;

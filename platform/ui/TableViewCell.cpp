@@ -4,9 +4,12 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/internal/KitDrawing.h"
 #include "platform/ui/internal/PartViews.h"
 
 namespace pf {
@@ -220,11 +223,13 @@ void TableViewCell::refreshLook() {
 void TableViewCell::setSelected(bool selected, bool) {
     selected_ = selected;
     refreshLook();
+    setNeedsDisplay();
 }
 
 void TableViewCell::setHighlighted(bool highlighted, bool) {
     highlighted_ = highlighted;
     refreshLook();
+    setNeedsDisplay();
 }
 
 void TableViewCell::setEditing(bool editing, bool) {
@@ -286,6 +291,63 @@ std::string TableViewCell::screenText() const {
     if (editing_ && showsReorderControl_) s += " (reorder)";
     if (selected_) s += " (selected)";
     return s;
+}
+
+
+void TableViewCell::drawRect(const Rect&) {
+    GraphicsContext* context = GraphicsGetCurrentContext();
+    if (!context) return;
+    const Rect b = bounds();
+    context->saveGState();
+    // A cell is white unless it is given a colour or a view of its own.
+    if (!backgroundColor() && !backgroundView_) {
+        context->setFillColor(1, 1, 1, 1);
+        context->fillRect(b);
+    }
+    if ((selected_ || highlighted_) && selectionStyle_ != TableViewCellSelectionStyle::None &&
+        !selectedBackgroundView_) {
+        context->setFillColor(0.85, 0.85, 0.85, 1);
+        context->fillRect(b);
+    }
+    const bool plainAccessory = !(editing_ ? editingAccessoryView_ : accessoryView_);
+    const TableViewCellAccessoryType accessory = editing_ ? editingAccessoryType_ : accessoryType_;
+    if (plainAccessory) {
+        const double right = b.maxX() - kMargin;
+        switch (accessory) {
+            case TableViewCellAccessoryType::DisclosureIndicator:
+                internal::drawChevron(*context, Rect(right - 8, b.midY() - 6.5, 8, 13),
+                                      *Color::colorWithWhite(0.78, 1), false, 2);
+                break;
+            case TableViewCellAccessoryType::Checkmark:
+                internal::drawCheckmark(*context, Rect(right - 14, b.midY() - 5.5, 14, 11), *tintColor());
+                break;
+            case TableViewCellAccessoryType::DetailButton:
+            case TableViewCellAccessoryType::DetailDisclosureButton: {
+                const double x = accessory == TableViewCellAccessoryType::DetailButton ? right - 22 : right - 42;
+                const Rect circle(x, b.midY() - 11, 22, 22);
+                context->setStrokeColor(*tintColor());
+                context->setLineWidth(1);
+                context->strokeEllipseInRect(circle.insetBy(0.5, 0.5));
+                internal::drawTextLine(*context, "i", *Font::systemFontOfSize(15), *tintColor(), circle,
+                                       TextAlignment::Center);
+                if (accessory == TableViewCellAccessoryType::DetailDisclosureButton)
+                    internal::drawChevron(*context, Rect(right - 8, b.midY() - 6.5, 8, 13),
+                                          *Color::colorWithWhite(0.78, 1), false, 2);
+                break;
+            }
+            case TableViewCellAccessoryType::None:
+                break;
+        }
+    }
+    if (auto table = std::dynamic_pointer_cast<TableView>(superview());
+        table && table->separatorStyle() != TableViewCellSeparatorStyle::None) {
+        const double left = std::max(0.0, separatorInset_.left), right = std::max(0.0, separatorInset_.right);
+        const ColorPtr colour = table->separatorColor() ? table->separatorColor() : internal::hairlineColor();
+        internal::drawHairline(*context, Rect(b.minX() + left, b.minY(), std::max(0.0, b.width() - left - right),
+                                              b.height()),
+                               *colour, true);
+    }
+    context->restoreGState();
 }
 
 }  // namespace pf

@@ -112,6 +112,9 @@ public:
     void layoutSubviews() override;
     void didMoveToSuperview() override;
     /// `row S.R "text" "detail" image:name (accessory) (selected)`.
+    /// The selected background (without a selected background view), the
+    /// accessory (without an accessory view) and the table's separator.
+    void drawRect(const Rect& rect) override;
     std::string screenText() const override;
 
     // For the table (not part of the platform's interface).

@@ -1,7 +1,9 @@
 #include "platform/ui/TableViewHeaderFooterView.h"
 
 #include "platform/ui/Font.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/internal/KitDrawing.h"
 #include "platform/ui/internal/PartViews.h"
 
 namespace pf {
@@ -72,6 +74,16 @@ std::string TableViewHeaderFooterView::screenText() const {
     if (auto t = internal::quotedText(textLabel_.get()); !t.empty()) s += " " + t;
     if (auto t = internal::quotedText(detailTextLabel_.get()); !t.empty()) s += " " + t;
     return s;
+}
+
+
+void TableViewHeaderFooterView::drawRect(const Rect&) {
+    GraphicsContext* context = GraphicsGetCurrentContext();
+    if (!context || backgroundView_ || backgroundColor()) return;
+    context->saveGState();
+    context->setFillColor(*internal::barBackgroundColor());
+    context->fillRect(bounds());
+    context->restoreGState();
 }
 
 }  // namespace pf

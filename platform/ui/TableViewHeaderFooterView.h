@@ -31,6 +31,8 @@ public:
     void layoutSubviews() override;
     void didMoveToSuperview() override;
     /// `header S "text"` (or footer) in a table.
+    /// A plain section's grey band, unless it has a background view or colour.
+    void drawRect(const Rect& rect) override;
     std::string screenText() const override;
 
     // For the table (not part of the platform's interface).

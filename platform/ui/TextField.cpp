@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/UIConstants.h"
 #include "platform/ui/UIRuntime.h"
+#include "platform/ui/internal/KitDrawing.h"
 
 namespace pf {
 
@@ -50,6 +52,7 @@ void TextField::setSelectedRange(Range range) {
     std::size_t length = utf16Length(text_);
     std::size_t location = std::min(range.location, length);
     selection_ = Range(location, std::min(range.length, length - location));
+    setNeedsDisplay();
 }
 
 void TextField::selectAll() {
@@ -63,6 +66,7 @@ bool TextField::becomeFirstResponder() {
     if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(me)) return false;
     if (!Control::becomeFirstResponder()) return false;
     editing_ = true;
+    setNeedsDisplay();
     if (clearsOnBegin_) text_.clear();
     selection_ = Range(utf16Length(text_), 0);
     Application::sharedApplication()->textInputDidBeginEditing();
@@ -78,6 +82,7 @@ bool TextField::resignFirstResponder() {
     if (auto d = delegate(); d && !d->textFieldShouldEndEditing(me)) return false;
     Control::resignFirstResponder();
     editing_ = false;
+    setNeedsDisplay();
     Application::sharedApplication()->textInputDidEndEditing();
     sendActionsForControlEvents(kControlEventEditingDidEnd);
     if (auto d = delegate()) d->textFieldDidEndEditing(me);
@@ -157,6 +162,81 @@ std::string TextField::screenText() const {
     if (editing_) s += " (editing)";
     if (!isEnabled()) s += " (disabled)";
     return s;
+}
+
+
+namespace {
+/// Where text starts inside a bordered field.
+constexpr double kTextFieldInset = 7;
+/// Bullets stand for the characters of secure entry.
+std::string bulletsFor(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) out += "\u2022";
+    return out;
+}
+}  // namespace
+
+void TextField::drawRect(const Rect&) {
+    GraphicsContext* context = GraphicsGetCurrentContext();
+    if (!context) return;
+    const Rect b = bounds();
+    context->saveGState();
+    switch (border_) {
+        case TextBorderStyle::None:
+            break;
+        case TextBorderStyle::Line:
+            context->setStrokeColor(0, 0, 0, 1);
+            context->setLineWidth(1);
+            context->strokeRect(b.insetBy(0.5, 0.5));
+            break;
+        case TextBorderStyle::Bezel:
+            context->setStrokeColor(0.5, 0.5, 0.5, 1);
+            context->setLineWidth(1);
+            context->strokeRect(b.insetBy(0.5, 0.5));
+            break;
+        case TextBorderStyle::RoundedRect:
+            context->setFillColor(1, 1, 1, 1);
+            context->fillRoundedRect(b, 5);
+            context->setStrokeColor(0.8, 0.8, 0.8, 1);
+            context->setLineWidth(1);
+            context->strokeRoundedRect(b.insetBy(0.5, 0.5), 5);
+            break;
+    }
+    const double inset = border_ == TextBorderStyle::None ? 0 : kTextFieldInset;
+    const Rect area = b.insetBy(inset, 0);
+    context->clipToRect(area);
+    const FontPtr f = font();
+    const bool showsPlaceholder = text_.empty();
+    const std::string shown = showsPlaceholder ? placeholder_ : secure_ ? bulletsFor(text_) : text_;
+    TextAlignment alignment = alignment_ == TextAlignment::Natural ? TextAlignment::Left : alignment_;
+    const double width = internal::drawnTextWidth(shown, *f);
+    // Text wider than the field shows its end, where typing happens.
+    Rect line = area;
+    if (width > area.width() && !showsPlaceholder) {
+        line = Rect(area.maxX() - width, area.minY(), width, area.height());
+        alignment = TextAlignment::Left;
+    }
+    const ColorPtr colour =
+        showsPlaceholder ? Color::colorWithWhite(0.7, 1) : (textColor_ ? textColor_ : Color::blackColor());
+    if (!shown.empty()) {
+        // Drawn whole: the field clips it.
+        const Rect wide(line.minX(), line.minY(), std::max(line.width(), width + 1), line.height());
+        internal::drawTextLine(*context, shown, *f, *colour, alignment == TextAlignment::Left ? wide : line, alignment);
+    }
+    if (isFirstResponder()) {
+        const std::string before =
+            showsPlaceholder ? std::string() : (secure_ ? bulletsFor(text_.substr(0, byteOffset(text_, selection_.location)))
+                                                        : text_.substr(0, byteOffset(text_, selection_.location)));
+        const double textStart = alignment == TextAlignment::Center ? line.midX() - (showsPlaceholder ? 0 : width) / 2
+                                 : alignment == TextAlignment::Right ? line.maxX() - (showsPlaceholder ? 0 : width)
+                                                                      : line.minX();
+        const double x = textStart + internal::drawnTextWidth(before, *f);
+        const double h = std::min(area.height(), f->lineHeight());
+        context->setFillColor(*tintColor());
+        context->fillRect(Rect(x, area.midY() - h / 2, 2, h));
+    }
+    context->restoreGState();
 }
 
 }  // namespace pf

@@ -148,6 +148,8 @@ public:
     bool clear();
 
     void endTrackingWithTouch(const Touch& touch, const Event* event) override;
+    /// Its border, its text (or placeholder) and, while it is the first responder, the caret.
+    void drawRect(const Rect& rect) override;
     std::string screenText() const override;
 
 private:

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "platform/ui/TextLayout.h"
 
 namespace pf {
 
@@ -163,6 +166,163 @@ std::vector<std::string> layoutLines(std::string_view text, const Font& font, do
             // The last line shown ends in an ellipsis that stands for the rest.
             std::string overflow = lines[shown - 1] + " " + lines[shown];
             std::string cut = truncateLine(overflow, font, width, LineBreakMode::TruncatingTail);
+            lines[shown - 1] = cut == overflow ? lines[shown - 1] + kEllipsis : cut;
+        }
+        lines.resize(shown);
+    }
+    return lines;
+}
+
+// ---- on a metric back-end
+
+namespace {
+
+/// One paragraph's characters with the width each takes, set as one run.
+struct Measured {
+    std::vector<std::string_view> chars;
+    std::vector<double> widths;
+    double span(std::size_t from, std::size_t to) const {
+        double w = 0;
+        for (std::size_t i = from; i < to && i < widths.size(); ++i) w += widths[i];
+        return w;
+    }
+};
+
+// The code point of one UTF-8 character (as `characters` splits them).
+char32_t codePoint(std::string_view c) {
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(c[i])); };
+    const char32_t first = byte(0);
+    std::size_t extra = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+    if (extra + 1 != c.size()) return first < 0x80 ? first : U'\uFFFD';
+    char32_t code = extra == 0 ? first : first & (0x3F >> extra);
+    for (std::size_t i = 1; i <= extra; ++i) code = (code << 6) | (byte(i) & 0x3F);
+    return code;
+}
+
+Measured measure(std::string_view text, const Font& font, const TextMetricsBackend& metrics) {
+    Measured m;
+    m.chars = characters(text);
+    std::u32string codes;
+    codes.reserve(m.chars.size());
+    for (std::string_view c : m.chars) codes.push_back(codePoint(c));
+    m.widths = metrics.shapedAdvances(codes, font);
+    m.widths.resize(m.chars.size(), 0);
+    return m;
+}
+
+void wrapMeasured(std::string_view paragraph, const Font& font, double width, bool byCharacter,
+                  const TextMetricsBackend& metrics, std::vector<std::string>& lines) {
+    const Measured m = measure(paragraph, font, metrics);
+    const auto& chars = m.chars;
+    if (chars.empty()) {
+        lines.emplace_back();
+        return;
+    }
+    std::size_t start = 0;
+    while (start < chars.size()) {
+        if (!lines.empty() && start > 0) {
+            while (start < chars.size() && chars[start] == " ") ++start;
+            if (start == chars.size()) break;
+        }
+        std::size_t end = start;
+        double used = 0;
+        while (end < chars.size() && used + m.widths[end] <= width + 1e-9) used += m.widths[end++];
+        if (end == chars.size()) {
+            lines.push_back(join(chars, start, end));
+            break;
+        }
+        if (end == start) end = start + 1;
+        std::size_t breakAt = end;
+        if (!byCharacter) {
+            std::size_t space = end;
+            while (space > start && chars[space] != " ") --space;
+            if (space > start) breakAt = space;
+        }
+        std::string line = join(chars, start, breakAt);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+        start = breakAt;
+    }
+}
+
+}  // namespace
+
+double textWidth(std::string_view text, const Font& font, const TextMetricsBackend& metrics) {
+    return measure(text, font, metrics).span(0, std::numeric_limits<std::size_t>::max());
+}
+
+std::string truncateLine(std::string_view text, const Font& font, double width, LineBreakMode mode,
+                         const TextMetricsBackend& metrics) {
+    const Measured m = measure(text, font, metrics);
+    const std::size_t n = m.chars.size();
+    if (m.span(0, n) <= width + 1e-9) return std::string(text);
+    const bool truncating = mode == LineBreakMode::TruncatingHead || mode == LineBreakMode::TruncatingMiddle ||
+                            mode == LineBreakMode::TruncatingTail;
+    if (!truncating) {
+        std::size_t fit = 0;
+        for (double used = 0; fit < n && used + m.widths[fit] <= width + 1e-9;) used += m.widths[fit++];
+        return join(m.chars, 0, fit);
+    }
+    const double room = width - textWidth(kEllipsis, font, metrics);
+    if (room < -1e-9) return "";
+    // As many characters as fit beside the ellipsis, taken from the ends the mode keeps.
+    std::size_t head = 0, tail = 0;
+    double used = 0;
+    auto takeHead = [&] {
+        if (head + tail < n && used + m.widths[head] <= room + 1e-9) {
+            used += m.widths[head++];
+            return true;
+        }
+        return false;
+    };
+    auto takeTail = [&] {
+        if (head + tail < n && used + m.widths[n - 1 - tail] <= room + 1e-9) {
+            used += m.widths[n - 1 - tail];
+            ++tail;
+            return true;
+        }
+        return false;
+    };
+    switch (mode) {
+        case LineBreakMode::TruncatingHead:
+            while (takeTail()) {
+            }
+            break;
+        case LineBreakMode::TruncatingMiddle:
+            for (;;) {
+                const bool front = takeHead();
+                const bool back = takeTail();
+                if (!front && !back) break;
+            }
+            break;
+        default:
+            while (takeHead()) {
+            }
+            break;
+    }
+    return join(m.chars, 0, head) + kEllipsis + join(m.chars, n - tail, n);
+}
+
+std::vector<std::string> layoutLines(std::string_view text, const Font& font, double width, LineBreakMode mode,
+                                     long maxLines, const TextMetricsBackend& metrics) {
+    std::vector<std::string> lines;
+    if (text.empty()) return lines;
+    if (width <= 0) width = std::numeric_limits<double>::infinity();
+    if (maxLines == 1) {
+        std::string single(text);
+        std::replace(single.begin(), single.end(), '\n', ' ');
+        lines.push_back(truncateLine(single, font, width, mode, metrics));
+        return lines;
+    }
+    for (auto paragraph : paragraphs(text))
+        wrapMeasured(paragraph, font, width, mode == LineBreakMode::CharWrapping, metrics, lines);
+    auto shown = static_cast<std::size_t>(maxLines);
+    if (maxLines > 0 && lines.size() > shown) {
+        const bool truncating = mode == LineBreakMode::TruncatingHead || mode == LineBreakMode::TruncatingMiddle ||
+                                mode == LineBreakMode::TruncatingTail;
+        if (truncating) {
+            std::string overflow = lines[shown - 1] + " " + lines[shown];
+            std::string cut = truncateLine(overflow, font, width, LineBreakMode::TruncatingTail, metrics);
             lines[shown - 1] = cut == overflow ? lines[shown - 1] + kEllipsis : cut;
         }
         lines.resize(shown);

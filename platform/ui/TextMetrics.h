@@ -12,6 +12,8 @@
 
 namespace pf {
 
+class TextMetricsBackend;
+
 enum StringDrawingOptions : long {
     kStringDrawingUsesLineFragmentOrigin = 1 << 0,
     kStringDrawingUsesFontLeading = 1 << 1,
@@ -53,5 +55,13 @@ std::vector<std::string> layoutLines(std::string_view text, const Font& font, do
 /// One line cut to `width` with an ellipsis at the head, middle or tail; the
 /// text unchanged when it fits, clipped for the other modes.
 std::string truncateLine(std::string_view text, const Font& font, double width, LineBreakMode mode);
+
+// The same measured on a metric back-end (each run shaped as a whole)
+// instead of the fonts' fixed advance.
+double textWidth(std::string_view text, const Font& font, const TextMetricsBackend& metrics);
+std::vector<std::string> layoutLines(std::string_view text, const Font& font, double width, LineBreakMode mode,
+                                     long maxLines, const TextMetricsBackend& metrics);
+std::string truncateLine(std::string_view text, const Font& font, double width, LineBreakMode mode,
+                         const TextMetricsBackend& metrics);
 
 }  // namespace pf

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/internal/KitDrawing.h"
+
 namespace pf {
 
 Toolbar::Toolbar() : Toolbar(Rect(0, 0, 320, kHeight)) {}
@@ -44,6 +48,65 @@ void Toolbar::layoutSubviews() {
             x += i->width() > 0 ? i->width() : 44;
         }
     }
+}
+
+
+std::vector<std::pair<BarButtonItemPtr, Rect>> Toolbar::itemSlots() const {
+    // The same walk as layoutSubviews: custom views and flexible spaces keep their share.
+    std::vector<std::pair<BarButtonItemPtr, Rect>> slots;
+    double fixed = 0;
+    int flexible = 0;
+    for (auto& i : items_) {
+        if (i->systemItem() == BarButtonSystemItem::FlexibleSpace)
+            ++flexible;
+        else if (i->customView())
+            fixed += i->customView()->bounds().width();
+        else
+            fixed += i->width() > 0 ? i->width() : 44;
+    }
+    const double spare = std::max(0.0, bounds().width() - fixed);
+    double x = 0;
+    for (auto& i : items_) {
+        if (i->systemItem() == BarButtonSystemItem::FlexibleSpace) {
+            x += flexible ? spare / flexible : 0;
+        } else if (auto v = i->customView()) {
+            x += v->bounds().width();
+        } else {
+            const double w = i->width() > 0 ? i->width() : 44;
+            if (!i->isSpace()) slots.emplace_back(i, Rect(x, 0, w, bounds().height()));
+            x += w;
+        }
+    }
+    return slots;
+}
+
+void Toolbar::drawRect(const Rect&) {
+    GraphicsContext* context = GraphicsGetCurrentContext();
+    if (!context) return;
+    const Rect b = bounds();
+    context->saveGState();
+    context->setFillColor(*(barTint_ ? barTint_ : internal::barBackgroundColor()));
+    context->fillRect(b);
+    internal::drawHairline(*context, b, *internal::hairlineColor(), false);
+    for (const auto& [item, slot] : itemSlots()) internal::drawBarItem(*context, *item, slot, *tintColor());
+    context->restoreGState();
+}
+
+void Toolbar::touchesBegan(const TouchSet& touches, const Event*) {
+    pressed_.reset();
+    if (touches.empty()) return;
+    const Point p = touches.front()->locationInView(this);
+    for (const auto& [item, slot] : itemSlots())
+        if (slot.containsPoint(p)) pressed_ = item;
+}
+
+void Toolbar::touchesEnded(const TouchSet& touches, const Event*) {
+    const BarButtonItemPtr pressed = std::move(pressed_);
+    pressed_.reset();
+    if (!pressed || touches.empty()) return;
+    const Point p = touches.front()->locationInView(this);
+    for (const auto& [item, slot] : itemSlots())
+        if (item == pressed && slot.containsPoint(p)) item->tap();
 }
 
 }  // namespace pf

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/BarButtonItem.h"
@@ -29,6 +30,11 @@ public:
 
     Size sizeThatFits(Size size) const override { return {size.width, kHeight}; }
     void layoutSubviews() override;
+    /// Its background and the plain items in the slots layoutSubviews gives them.
+    void drawRect(const Rect& rect) override;
+    /// A tap on a plain item's slot taps the item.
+    void touchesBegan(const TouchSet& touches, const Event* event) override;
+    void touchesEnded(const TouchSet& touches, const Event* event) override;
     std::string screenText() const override { return "toolbar: " + describeBarItems(items_); }
     bool screenTextIncludesSubviews() const override { return false; }
 
@@ -37,6 +43,10 @@ private:
     BarStyle barStyle_ = BarStyle::Default;
     bool translucent_ = true;
     ColorPtr barTint_;
+    BarButtonItemPtr pressed_;
+
+    /// The plain items with their slots, left to right.
+    std::vector<std::pair<BarButtonItemPtr, Rect>> itemSlots() const;
 };
 
 }  // namespace pf

@@ -116,6 +116,7 @@ void UITestDriver::reset() {
     Font::resetFontNames();
     Font::setContentSizeCategory(kContentSizeCategoryLarge);
     Label::appearance().reset();
+    Label::setLayoutMetrics(nullptr);
     NavigationBar::appearance().reset();
     BarButtonItem::appearance().reset();
     View::setAnimationsEnabled(true);

@@ -61,6 +61,7 @@ void View::setFrame(const Rect& frame) {
     Point oldCenter = center();
     Rect oldBounds = bounds();
     layer_->setFrame(frame);
+    internal::noteScreenChange();
     animateChange("position", oldCenter, center());
     animateChange("bounds", oldBounds, bounds());
     if (bounds().size != oldSize) {
@@ -72,6 +73,7 @@ void View::setFrame(const Rect& frame) {
 void View::setBounds(const Rect& b) {
     Rect old = bounds();
     layer_->setBounds(b);
+    if (b != old) internal::noteScreenChange();
     animateChange("bounds", old, b);
     if (b.size != old.size) {
         resizeSubviews(old.size);
@@ -82,28 +84,33 @@ void View::setBounds(const Rect& b) {
 void View::setCenter(Point c) {
     Point old = center();
     layer_->setPosition(c);
+    if (c != old) internal::noteScreenChange();
     animateChange("position", old, c);
 }
 
 void View::setTransform(const AffineTransform& t) {
     Transform3D old = layer_->transform();
     layer_->setAffineTransform(t);
+    internal::noteScreenChange();
     animateChange("transform", old, layer_->transform());
 }
 
 void View::setHidden(bool hidden) {
+    if (hidden != layer_->isHidden()) internal::noteScreenChange();
     layer_->setHidden(hidden);
 }
 
 void View::setAlpha(double alpha) {
     double old = layer_->opacity();
     layer_->setOpacity(std::clamp(alpha, 0.0, 1.0));
+    if (old != layer_->opacity()) internal::noteScreenChange();
     animateChange("opacity", old, layer_->opacity());
 }
 
 void View::setBackgroundColor(ColorPtr color) {
     ColorPtr old = layer_->backgroundColor();
     layer_->setBackgroundColor(color);
+    internal::noteScreenChange();
     animateChange("backgroundColor", old, color);
 }
 
@@ -261,6 +268,7 @@ void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
     subviews_.erase(it);
     subviews_.push_back(view);
     layer_->addSublayer(view->layer_);
+    internal::noteScreenChange();
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
@@ -269,6 +277,7 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
     subviews_.erase(it);
     subviews_.insert(subviews_.begin(), view);
     placeLayer(view);
+    internal::noteScreenChange();
 }
 
 void View::exchangeSubviewAtIndex(std::size_t i, std::size_t j) {
@@ -276,6 +285,7 @@ void View::exchangeSubviewAtIndex(std::size_t i, std::size_t j) {
     std::swap(subviews_[i], subviews_[j]);
     placeLayer(subviews_[std::min(i, j)]);
     placeLayer(subviews_[std::max(i, j)]);
+    internal::noteScreenChange();
 }
 
 bool View::isDescendantOfView(const View* view) const {

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/UIRuntime.h"
+#include "platform/ui/internal/DisplayPass.h"
 
 namespace pf::internal {
 
@@ -49,6 +54,8 @@ void AlertBase::showAlert() {
     visible_ = true;
     dismissing_ = false;
     stack().push_back(me);
+    placeOverScreen();
+    internal::noteScreenChange();
     notifyWillPresent();
     std::weak_ptr<AlertBase> weak = me;
     UIRuntime::after(UIRuntime::animationTime(kAnimationDuration), this, [weak] {
@@ -64,6 +71,7 @@ void AlertBase::dismissWithClickedButtonIndex(long index, bool animated) {
     notifyWillDismiss(index);
     auto& s = stack();
     s.erase(std::remove(s.begin(), s.end(), me), s.end());
+    internal::noteScreenChange();
     auto finish = [me, index] {
         me->visible_ = false;
         me->dismissing_ = false;
@@ -110,6 +118,57 @@ std::string AlertBase::buttonsText() const {
         s += "]";
     }
     return s;
+}
+
+void AlertBase::ensurePanelLabels() {
+    if (titleLabel_) return;
+    titleLabel_ = Label::create();
+    messageLabel_ = Label::create();
+    styleAlertLabels(*titleLabel_, *messageLabel_, true);
+    addSubview(titleLabel_);
+    addSubview(messageLabel_);
+}
+
+AlertPanelLayout AlertBase::panelLayout() const {
+    return layoutAlertPanel(bounds(), panelIsSheet(), titleLabel_.get(), messageLabel_.get(), panelFields().size(),
+                            static_cast<std::size_t>(numberOfButtons()));
+}
+
+void AlertBase::placeOverScreen() {
+    const Rect screen = Screen::mainScreen()->bounds();
+    if (frame() != screen) setFrame(screen);
+    // Its texts may have changed without telling it.
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
+void AlertBase::layoutSubviews() {
+    ensurePanelLabels();
+    titleLabel_->setText(panelTitle());
+    messageLabel_->setText(panelMessage());
+    const AlertPanelLayout layout = panelLayout();
+    titleLabel_->setFrame(layout.title);
+    messageLabel_->setFrame(layout.message);
+    const auto fields = panelFields();
+    for (std::size_t i = 0; i < fields.size() && i < layout.fields.size(); ++i) fields[i]->setFrame(layout.fields[i]);
+}
+
+void AlertBase::drawRect(const Rect&) {
+    GraphicsContext* context = GraphicsGetCurrentContext();
+    if (!context) return;
+    std::vector<AlertPanelRow> rows;
+    for (long i = 0; i < numberOfButtons(); ++i)
+        rows.push_back({titles_[static_cast<std::size_t>(i)], isButtonEnabled(i), isButtonDestructive(i),
+                        i == cancelIndex_});
+    drawAlertPanel(*context, bounds(), panelLayout(), rows, *tintColor());
+}
+
+std::vector<Rect> AlertBase::buttonRowFrames() const {
+    return panelLayout().rows;
+}
+
+long AlertBase::buttonIndexAtPoint(Point point) const {
+    return alertRowAtPoint(panelLayout(), point);
 }
 
 }  // namespace pf::internal

@@ -11,6 +11,12 @@
 #include <vector>
 
 #include "platform/ui/View.h"
+#include "platform/ui/internal/KitDrawing.h"
+
+namespace pf {
+class Label;
+class TextField;
+}  // namespace pf
 
 namespace pf::internal {
 
@@ -41,6 +47,16 @@ public:
     void cancelBySystem();
     virtual bool isButtonEnabled(long index) const;
 
+    // Drawn by the screen's renderer over the whole screen (its frame), as a panel.
+    /// Sizes it to the main screen and lays out its panel.
+    void placeOverScreen();
+    void layoutSubviews() override;
+    void drawRect(const Rect& rect) override;
+    /// The button whose drawn row holds `point` (in the alert's coordinates), or -1.
+    long buttonIndexAtPoint(Point point) const;
+    /// Where each button's row is drawn, in the alert's coordinates.
+    std::vector<Rect> buttonRowFrames() const;
+
     /// The alerts and sheets on screen, the one taking taps last.
     static std::vector<std::shared_ptr<AlertBase>> visibleAlerts();
     /// Drops them all without telling anyone (tests).
@@ -60,12 +76,27 @@ protected:
 
     std::string buttonsText() const;
 
+    // What the panel shows besides the buttons.
+    virtual std::string panelTitle() const { return {}; }
+    virtual std::string panelMessage() const { return {}; }
+    virtual std::vector<std::shared_ptr<TextField>> panelFields() const { return {}; }
+    virtual bool panelIsSheet() const { return false; }
+    virtual bool isButtonDestructive(long index) const {
+        (void)index;
+        return false;
+    }
+
     std::vector<std::string> titles_;
     long cancelIndex_ = -1;
 
 private:
+    AlertPanelLayout panelLayout() const;
+    void ensurePanelLabels();
+
     bool visible_ = false;
     bool dismissing_ = false;
+    std::shared_ptr<Label> titleLabel_;
+    std::shared_ptr<Label> messageLabel_;
 };
 
 }  // namespace pf::internal

@@ -4,10 +4,22 @@
 // next turn of the run loop after a view asks for it. Not part of the
 // platform's interface.
 
+#include <cstdint>
+#include <functional>
+
 namespace pf::internal {
 
 void requestDisplayPass();
 /// Lays out and draws every window now.
 void runDisplayPass();
+
+/// Something the screen shows may have changed (geometry, look, hierarchy,
+/// an alert shown or gone): counted, and with a pass observer installed a
+/// pass is asked for, so the observer sees it.
+void noteScreenChange();
+/// How many changes were noted so far (every pass request counts as one).
+std::uint64_t screenChangeCount();
+/// Runs after every pass (the screen's renderer); an empty one removes it.
+void setDisplayPassObserver(std::function<void()> observer);
 
 }  // namespace pf::internal

@@ -72,6 +72,9 @@ Bytes jpegExifSegment(Bytes jpeg);
 
 std::optional<std::vector<std::uint8_t>> encodeJPEG(const Bitmap& bitmap, int quality);
 std::optional<std::vector<std::uint8_t>> encodePNG(const Bitmap& bitmap);
+/// An opaque bitmap as an RGB PNG at zlib `level` (0 to 9) without row
+/// filters: the screen's frames, where time counts more than size.
+std::optional<std::vector<std::uint8_t>> encodeFramePNG(const Bitmap& bitmap, int level);
 
 /// Whether width x height stays within the limit (and both are positive).
 bool withinPixelLimit(long long width, long long height, long long maxPixels);

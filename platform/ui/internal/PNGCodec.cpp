@@ -251,4 +251,57 @@ std::optional<std::vector<std::uint8_t>> encodePNG(const Bitmap& bitmap) {
     return out;
 }
 
+namespace {
+
+void appendFrameBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushFrameBytes(png_structp) {}
+
+// Apart from encodeFramePNG, so that nothing with a destructor lives between setjmp and longjmp.
+bool writeFrame(const Bitmap& bitmap, int level, std::vector<std::uint8_t>* out, std::uint8_t* row) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, out, appendFrameBytes, flushFrameBytes);
+    png_set_compression_level(png, std::clamp(level, 0, 9));
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width()), static_cast<png_uint_32>(bitmap.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (long y = 0; y < bitmap.height(); ++y) {
+        const std::uint32_t* in = bitmap.row(y);
+        std::uint8_t* p = row;
+        for (long x = 0; x < bitmap.width(); ++x) {
+            *p++ = redOf(in[x]);
+            *p++ = greenOf(in[x]);
+            *p++ = blueOf(in[x]);
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> encodeFramePNG(const Bitmap& bitmap, int level) {
+    if (bitmap.width() <= 0 || bitmap.height() <= 0) return std::nullopt;
+    std::vector<std::uint8_t> out;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(bitmap.width()) * 3);
+    if (!writeFrame(bitmap, level, &out, row.data())) return std::nullopt;
+    return out;
+}
+
 }  // namespace pf::internal

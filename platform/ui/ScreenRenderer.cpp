@@ -1,0 +1,181 @@
+#include "platform/ui/ScreenRenderer.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/UIRuntime.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/internal/AlertBase.h"
+#include "platform/ui/internal/DisplayPass.h"
+#include "platform/ui/internal/ImageCodecs.h"
+
+namespace pf {
+
+namespace {
+
+/// The key window and the visible windows above it, lowest first (all of
+/// them when no visible window is key).
+std::vector<std::shared_ptr<Window>> drawnWindows() {
+    auto app = Application::sharedApplication();
+    std::vector<std::shared_ptr<Window>> windows = app->windows();
+    std::erase_if(windows, [](const auto& w) { return w->isHidden(); });
+    const auto key = app->keyWindow();
+    const auto at = std::find(windows.begin(), windows.end(), key);
+    if (at != windows.end()) windows.erase(windows.begin(), at);
+    return windows;
+}
+
+void quoteInto(const std::string& title, std::string& out) {
+    out += "button \"" + title + "\"";
+}
+
+// Front-most first, as the test driver's visible views.
+void collectShown(const std::shared_ptr<View>& view, const Window& window, const Rect& screenBounds,
+                  std::vector<ScreenRenderer::ShownText>& out) {
+    if (view->isHidden() || view->alpha() < 0.01) return;
+    const Rect inWindow = view->convertRectToView(view->bounds(), nullptr);
+    const Rect onScreen = inWindow.offsetBy(window.frame().minX(), window.frame().minY());
+    if (view->screenTextIncludesSubviews()) {
+        const auto subs = view->subviews();
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it) collectShown(*it, window, screenBounds, out);
+    }
+    // An alert's rows are its buttons.
+    if (auto alert = std::dynamic_pointer_cast<AlertController>(view->owningViewController());
+        alert && alert->view() == view) {
+        const std::vector<Rect> rows = alert->actionRowFrames();
+        for (std::size_t i = 0; i < rows.size() && i < alert->actions().size(); ++i) {
+            std::string text;
+            quoteInto(alert->actions()[i]->title(), text);
+            out.push_back({text, rows[i].offsetBy(onScreen.minX(), onScreen.minY())});
+        }
+    }
+    const std::string text = view->screenText();
+    if (text.empty() || (!onScreen.isEmpty() && !onScreen.intersects(screenBounds))) return;
+    out.push_back({text, onScreen});
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeScreenFrame(const Bitmap& frame) {
+    auto png = internal::encodeFramePNG(frame, ScreenRenderer::kFrameCompressionLevel);
+    return png ? std::move(*png) : std::vector<std::uint8_t>{};
+}
+
+ScreenRenderer::ScreenRenderer() {
+    internal::setDisplayPassObserver([this] { displayPassEnded(); });
+    // Whatever is on screen already is drawn once the next pass has run.
+    internal::requestDisplayPass();
+}
+
+ScreenRenderer::~ScreenRenderer() {
+    internal::setDisplayPassObserver({});
+    UIRuntime::cancel(this);
+}
+
+void ScreenRenderer::setFrameHandler(std::function<void(std::shared_ptr<const Bitmap>)> handler) {
+    handler_ = std::move(handler);
+}
+
+void ScreenRenderer::displayPassEnded() {
+    if (frame_ && internal::screenChangeCount() == drawnChange_) return;
+    const double now = UIRuntime::now();
+    const double due = lastFrameTime_ ? *lastFrameTime_ + 1 / kMaxFramesPerSecond : now;
+    UIRuntime::cancel(this);
+    if (now >= due) {
+        drawFrame();
+        return;
+    }
+    // Too soon after the last frame: this one waits, taking in what changes meanwhile.
+    UIRuntime::after(due - now, this, [this] {
+        if (!frame_ || internal::screenChangeCount() != drawnChange_) drawFrame();
+    });
+}
+
+void ScreenRenderer::drawFrame() {
+    renderFrame();
+    if (handler_) handler_(frame_);
+}
+
+std::shared_ptr<const Bitmap> ScreenRenderer::renderFrame() {
+    auto screen = Screen::mainScreen();
+    const Rect bounds = screen->bounds();
+    const double scale = screen->scale();
+    if (!context_ || context_->size() != bounds.size || context_->scale() != scale)
+        context_ = GraphicsContext::createImageContext(bounds.size, true, scale);
+    UIRuntime::cancel(this);
+    lastFrameTime_ = UIRuntime::now();
+    ++frames_;
+    if (!context_) {
+        frame_ = nullptr;
+        drawnChange_ = internal::screenChangeCount();
+        return frame_;
+    }
+    GraphicsContext& c = *context_;
+    c.clearOperations();
+    // Behind every window the screen is black.
+    c.setFillColor(0, 0, 0, 1);
+    c.fillRect(Rect(0, 0, bounds.width(), bounds.height()));
+    for (const auto& window : drawnWindows()) {
+        window->layoutIfNeeded();
+        const Rect frame = window->frame();
+        c.saveGState();
+        c.translateCTM(frame.minX() - window->bounds().minX(), frame.minY() - window->bounds().minY());
+        renderView(*window, c);
+        c.restoreGState();
+    }
+    // The old-style alerts stand outside every window, over the whole screen.
+    for (const auto& alert : internal::AlertBase::visibleAlerts()) {
+        alert->placeOverScreen();
+        renderView(*alert, c);
+    }
+    c.clearOperations();
+    frame_ = c.bitmap()->copy();
+    // What drawing itself changed (a bar setting its tint as it draws) asks for no frame.
+    drawnChange_ = internal::screenChangeCount();
+    return frame_;
+}
+
+std::shared_ptr<const Bitmap> ScreenRenderer::currentFrame() {
+    if (!frame_ || internal::screenChangeCount() != drawnChange_) renderFrame();
+    return frame_;
+}
+
+bool ScreenRenderer::writePNG(const std::string& path) {
+    auto frame = currentFrame();
+    if (!frame) return false;
+    const std::vector<std::uint8_t> png = encodeScreenFrame(*frame);
+    if (png.empty()) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return static_cast<bool>(out);
+}
+
+std::vector<ScreenRenderer::ShownText> ScreenRenderer::shownTexts() const {
+    std::vector<ShownText> out;
+    const Rect bounds = Screen::mainScreen()->bounds();
+    auto alerts = internal::AlertBase::visibleAlerts();
+    for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) {
+        const auto& alert = *it;
+        const std::vector<Rect> rows = alert->buttonRowFrames();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            std::string text;
+            quoteInto(alert->buttonTitleAtIndex(static_cast<long>(i)), text);
+            out.push_back({text, rows[i]});
+        }
+        out.push_back({alert->screenText(), bounds});
+    }
+    auto windows = drawnWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        const auto subs = (*it)->subviews();
+        for (auto s = subs.rbegin(); s != subs.rend(); ++s) collectShown(*s, **it, bounds, out);
+    }
+    return out;
+}
+
+}  // namespace pf

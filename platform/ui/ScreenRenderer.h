@@ -1,0 +1,72 @@
+#pragma once
+
+// The phone's display: what the screen shows, drawn in pixels.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+
+namespace pf {
+
+class Bitmap;
+class GraphicsContext;
+
+/// Draws one frame of the screen: the key window, the visible windows above
+/// it by level, then the alerts on the stack outside every window, into one
+/// bitmap at the main screen's bounds and scale. It draws after a display
+/// pass that changed something, at most kMaxFramesPerSecond. One at a time,
+/// on the main thread, like the rest of the kit.
+class ScreenRenderer {
+public:
+    /// More often than this a person sees no difference.
+    static constexpr double kMaxFramesPerSecond = 30;
+    /// The frames handed to the screen's page are PNG at this zlib level: time counts more than size.
+    static constexpr int kFrameCompressionLevel = 1;
+
+    ScreenRenderer();
+    ~ScreenRenderer();
+    ScreenRenderer(const ScreenRenderer&) = delete;
+    ScreenRenderer& operator=(const ScreenRenderer&) = delete;
+
+    /// Called with each frame drawn; the pixels handed over never change.
+    void setFrameHandler(std::function<void(std::shared_ptr<const Bitmap>)> handler);
+    /// Lays out and draws a frame now, whatever changed.
+    std::shared_ptr<const Bitmap> renderFrame();
+    /// The last frame, drawn first when there is none or the screen changed since.
+    std::shared_ptr<const Bitmap> currentFrame();
+    /// Frames drawn so far.
+    long framesDrawn() const { return frames_; }
+    /// The current frame as a PNG file: the snapshot tests take. False when it cannot be written.
+    [[nodiscard]] bool writePNG(const std::string& path);
+
+    /// A view (or an alert's button row) the screen shows, with its text
+    /// as the screen text gives it and its frame in screen points.
+    struct ShownText {
+        std::string text;
+        Rect frame;
+    };
+    /// What the current screen shows, top window first and front-most first;
+    /// the alerts on top come first.
+    std::vector<ShownText> shownTexts() const;
+
+private:
+    void displayPassEnded();
+    void drawFrame();
+
+    std::shared_ptr<GraphicsContext> context_;
+    std::shared_ptr<const Bitmap> frame_;
+    std::function<void(std::shared_ptr<const Bitmap>)> handler_;
+    std::uint64_t drawnChange_ = 0;
+    std::optional<double> lastFrameTime_;
+    long frames_ = 0;
+};
+
+/// The frame as PNG at the renderer's compression level; empty on failure.
+std::vector<std::uint8_t> encodeScreenFrame(const Bitmap& frame);
+
+}  // namespace pf

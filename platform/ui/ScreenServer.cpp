@@ -1,0 +1,662 @@
+#include "platform/ui/ScreenServer.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cmath>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/system/SystemLog.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScreenInput.h"
+#include "platform/ui/ScreenRenderer.h"
+#include "platform/ui/internal/ScreenPage.h"
+
+namespace pf {
+
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+/// A request's header may take this much; its body nothing worth reading.
+constexpr std::size_t kHeaderLimit = 8 * 1024;
+constexpr std::size_t kBodyLimit = 1024;
+/// A request must arrive whole within this.
+constexpr auto kRequestTimeout = std::chrono::seconds(30);
+/// Points a page event may lie off the screen and still be taken.
+constexpr double kCoordinateLimit = 100000;
+/// Typed text in one message.
+constexpr std::size_t kMaxTypedBytes = 64;
+
+void logDrop(const std::string& why) {
+    SystemLog::log("screen: dropped a page message (" + why + ")");
+}
+
+/// What a page asked of the kit, checked; `what` says why when it is refused.
+struct PageEvent {
+    enum class Kind { Down, Move, Up, Cancel, Wheel, Text, Backspace, Enter } kind = Kind::Down;
+    double x = 0, y = 0, dx = 0, dy = 0;
+    std::string text;
+};
+
+/// UTF-8 without control characters (the parser checked the encoding already; this is the last word).
+bool printableText(const std::string& s) {
+    if (s.empty()) return false;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t extra = 0;
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F) return false;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+        } else {
+            return false;
+        }
+        if (s.size() - i < extra + 1) return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::optional<PageEvent> parseEvent(const std::string& message, std::string* what) {
+    const nlohmann::json j = nlohmann::json::parse(message, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        *what = "not a JSON object";
+        return std::nullopt;
+    }
+    const auto type = j.find("type");
+    if (type == j.end() || !type->is_string()) {
+        *what = "no type";
+        return std::nullopt;
+    }
+    auto number = [&](const char* key, double limit, double* out) {
+        const auto v = j.find(key);
+        if (v == j.end() || !v->is_number()) return false;
+        const double d = v->get<double>();
+        if (!std::isfinite(d) || std::abs(d) > limit) return false;
+        *out = d;
+        return true;
+    };
+    PageEvent e;
+    const std::string& t = type->get_ref<const std::string&>();
+    if (t == "down" || t == "move" || t == "up" || t == "cancel") {
+        e.kind = t == "down" ? PageEvent::Kind::Down
+                 : t == "move" ? PageEvent::Kind::Move
+                 : t == "up"   ? PageEvent::Kind::Up
+                               : PageEvent::Kind::Cancel;
+        if (e.kind != PageEvent::Kind::Cancel &&
+            (!number("x", kCoordinateLimit, &e.x) || !number("y", kCoordinateLimit, &e.y))) {
+            *what = "a pointer event without its point";
+            return std::nullopt;
+        }
+        return e;
+    }
+    if (t == "wheel") {
+        e.kind = PageEvent::Kind::Wheel;
+        if (!number("x", kCoordinateLimit, &e.x) || !number("y", kCoordinateLimit, &e.y) ||
+            !number("dx", kCoordinateLimit, &e.dx) || !number("dy", kCoordinateLimit, &e.dy)) {
+            *what = "a wheel event without its point and distance";
+            return std::nullopt;
+        }
+        return e;
+    }
+    if (t == "text") {
+        const auto text = j.find("text");
+        if (text == j.end() || !text->is_string() || text->get_ref<const std::string&>().size() > kMaxTypedBytes ||
+            !printableText(text->get_ref<const std::string&>())) {
+            *what = "text that is not printable";
+            return std::nullopt;
+        }
+        e.kind = PageEvent::Kind::Text;
+        e.text = text->get<std::string>();
+        return e;
+    }
+    if (t == "key") {
+        const auto key = j.find("key");
+        if (key != j.end() && key->is_string() && *key == "Backspace") {
+            e.kind = PageEvent::Kind::Backspace;
+            return e;
+        }
+        if (key != j.end() && key->is_string() && *key == "Enter") {
+            e.kind = PageEvent::Kind::Enter;
+            return e;
+        }
+        *what = "an unknown key";
+        return std::nullopt;
+    }
+    *what = "an unknown type";
+    return std::nullopt;
+}
+
+void deliver(ScreenInput& input, const PageEvent& e) {
+    switch (e.kind) {
+        case PageEvent::Kind::Down:
+            return input.pointerDown({e.x, e.y});
+        case PageEvent::Kind::Move:
+            return input.pointerMove({e.x, e.y});
+        case PageEvent::Kind::Up:
+            return input.pointerUp({e.x, e.y});
+        case PageEvent::Kind::Cancel:
+            return input.pointerCancel();
+        case PageEvent::Kind::Wheel:
+            return input.wheel({e.x, e.y}, e.dx, e.dy);
+        case PageEvent::Kind::Text:
+            return input.typeText(e.text);
+        case PageEvent::Kind::Backspace:
+            return input.pressBackspace();
+        case PageEvent::Kind::Enter:
+            return input.pressEnter();
+    }
+}
+
+std::string viewsJSON(const ScreenRenderer& renderer) {
+    nlohmann::json views = nlohmann::json::array();
+    for (const auto& shown : renderer.shownTexts()) {
+        views.push_back({{"text", shown.text},
+                         {"frame",
+                          {{"x", shown.frame.minX()},
+                           {"y", shown.frame.minY()},
+                           {"width", shown.frame.width()},
+                           {"height", shown.frame.height()}}}});
+    }
+    const auto screen = Screen::mainScreen();
+    const Rect b = screen->bounds();
+    nlohmann::json out = {{"screen", {{"width", b.width()}, {"height", b.height()}, {"scale", screen->scale()}}},
+                          {"views", std::move(views)}};
+    // Text a view shows may be any bytes: replaced, never a failure.
+    return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+class WebSocketSession;
+class HttpSession;
+
+/// The counts the server keeps, shared with its sessions, which may outlive it by a little.
+struct ServerStats {
+    std::atomic<std::size_t> buffered{0};
+    std::atomic<long> dropped{0};
+    std::atomic<long> encoded{0};
+    std::atomic<long> delivered{0};
+};
+
+}  // namespace
+
+struct ScreenServer::Core : std::enable_shared_from_this<ScreenServer::Core> {
+    asio::io_context io{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
+    tcp::acceptor acceptor{io};
+    std::thread thread;
+    int port = 0;
+    // Main thread only.
+    ScreenRenderer* renderer = nullptr;
+    ScreenInput* input = nullptr;
+    bool stopped = false;
+
+    // The server's thread only.
+    std::vector<std::weak_ptr<WebSocketSession>> pages;
+    std::vector<std::weak_ptr<HttpSession>> requests;
+    Bytes latest;
+    std::string shape;
+
+    // Any thread: the newest frame, not encoded until a page can take it.
+    std::mutex mutex;
+    std::shared_ptr<const Bitmap> pendingFrame;
+    std::string pendingShape;
+    bool encodePosted = false;
+
+    std::shared_ptr<ServerStats> stats = std::make_shared<ServerStats>();
+
+    void accept();
+    /// A new frame from the renderer (main thread): pages take it when their sockets can.
+    void publish(std::shared_ptr<const Bitmap> frame, std::string shape);
+    void frameArrived();
+    /// The newest frame as PNG, encoded only now that a page can take it.
+    Bytes freshFrame();
+    bool hasPendingFrame() {
+        std::lock_guard lock(mutex);
+        return pendingFrame != nullptr;
+    }
+    void closeAll();
+
+    /// Runs `work` on the main loop with the renderer and input, unless the server stopped meanwhile.
+    template <class F>
+    void onMain(F work) {
+        RunLoop::main().perform([weak = weak_from_this(), work = std::move(work)]() mutable {
+            auto core = weak.lock();
+            if (!core || core->stopped) return;
+            work(*core);
+        });
+    }
+};
+
+namespace {
+
+std::string screenShape() {
+    const auto screen = Screen::mainScreen();
+    const Rect b = screen->bounds();
+    return nlohmann::json{{"type", "screen"}, {"width", b.width()}, {"height", b.height()}, {"scale", screen->scale()}}
+        .dump();
+}
+
+/// One page's WebSocket: frames out, newest only; events in.
+class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
+public:
+    WebSocketSession(ScreenServer::Core& core, beast::tcp_stream&& stream)
+        : core_(core), stats_(core.stats), ws_(std::move(stream)) {}
+    ~WebSocketSession() { release(); }
+
+    void run(http::request<http::string_body> request) {
+        beast::get_lowest_layer(ws_).expires_never();
+        websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+        // Pings keep an idle page's connection, and find a dead one.
+        timeouts.idle_timeout = std::chrono::seconds(60);
+        timeouts.keep_alive_pings = true;
+        ws_.set_option(timeouts);
+        ws_.read_message_max(ScreenServer::kMaxReadBytes);
+        ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
+            if (ec) return;
+            self->open_ = true;
+            self->core_.pages.push_back(self);
+            self->text_.push_back(self->core_.shape.empty() ? screenShape() : self->core_.shape);
+            self->frameDirty_ = true;
+            self->read();
+            self->write();
+            // A page that comes before the first frame asks for one.
+            if (!self->core_.latest && !self->core_.hasPendingFrame())
+                self->core_.onMain([](ScreenServer::Core& core) {
+                    if (auto frame = core.renderer->currentFrame()) core.publish(frame, screenShape());
+                });
+        });
+    }
+
+    /// A newer frame is there: encoded and sent once the socket takes it.
+    void frameReady() {
+        frameDirty_ = true;
+        write();
+    }
+    void shapeChanged(const std::string& shape) {
+        text_.push_back(shape);
+        write();
+    }
+    void close() {
+        open_ = false;
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        // The stream's close also cancels its timers.
+        beast::get_lowest_layer(ws_).close();
+    }
+
+private:
+    void read() {
+        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) {
+                // A message past the read limit, a connection cut in the middle of one, or the end.
+                if (ec == websocket::error::buffer_overflow || ec == websocket::error::message_too_big) {
+                    self->stats_->dropped.fetch_add(1);
+                    logDrop("longer than " + std::to_string(ScreenServer::kMaxReadBytes) + " bytes");
+                } else if (ec == websocket::condition::protocol_violation) {
+                    // Text that is not UTF-8, or a frame no page sends: the connection is failed.
+                    self->stats_->dropped.fetch_add(1);
+                    logDrop("not a WebSocket frame a page sends: " + ec.message());
+                } else if (ec != websocket::error::closed && ec != asio::error::operation_aborted &&
+                           self->buffer_.size() > 0) {
+                    self->stats_->dropped.fetch_add(1);
+                    logDrop("cut off");
+                }
+                self->close();
+                return;
+            }
+            self->take();
+            self->read();
+        });
+    }
+
+    void take() {
+        const std::size_t size = buffer_.size();
+        std::string message = beast::buffers_to_string(buffer_.data());
+        buffer_.consume(size);
+        std::string what;
+        std::optional<PageEvent> event;
+        if (!ws_.got_text()) {
+            what = "binary";
+        } else if (size > ScreenServer::kMaxMessageBytes) {
+            what = std::to_string(size) + " bytes";
+        } else {
+            event = parseEvent(message, &what);
+        }
+        if (!event) {
+            stats_->dropped.fetch_add(1);
+            logDrop(what);
+            return;
+        }
+        core_.onMain([e = *event](ScreenServer::Core& core) {
+            core.stats->delivered.fetch_add(1);
+            deliver(*core.input, e);
+        });
+    }
+
+    void write() {
+        if (writing_ || !open_) return;
+        if (!text_.empty()) {
+            auto message = std::make_shared<std::string>(std::move(text_.front()));
+            text_.pop_front();
+            writing_ = true;
+            ws_.text(true);
+            ws_.async_write(asio::buffer(*message), [self = shared_from_this(), message](beast::error_code ec,
+                                                                                         std::size_t) {
+                self->writing_ = false;
+                if (ec) return self->close();
+                self->write();
+            });
+            return;
+        }
+        if (!frameDirty_) return;
+        frameDirty_ = false;
+        inFlight_ = core_.freshFrame();
+        if (!inFlight_) return;
+        stats_->buffered.fetch_add(inFlight_->size());
+        writing_ = true;
+        ws_.binary(true);
+        ws_.async_write(asio::buffer(*inFlight_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->writing_ = false;
+            self->release();
+            if (ec) return self->close();
+            self->write();
+        });
+    }
+
+    void release() {
+        if (inFlight_) stats_->buffered.fetch_sub(inFlight_->size());
+        inFlight_.reset();
+    }
+
+    // The core only in handlers, which never run once the server stopped; the counts also in the destructor.
+    ScreenServer::Core& core_;
+    std::shared_ptr<ServerStats> stats_;
+    websocket::stream<beast::tcp_stream> ws_;
+    beast::flat_buffer buffer_;
+    std::deque<std::string> text_;
+    Bytes inFlight_;
+    bool frameDirty_ = false;
+    bool writing_ = false;
+    bool open_ = false;
+};
+
+/// One HTTP connection: the page, its script, the frame, the views, or the upgrade.
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(ScreenServer::Core& core, tcp::socket&& socket) : core_(core), stream_(std::move(socket)) {}
+
+    void run() {
+        core_.requests.push_back(weak_from_this());
+        read();
+    }
+    void close() {
+        // Not gone before this returns, should the wait have been all that held it.
+        const auto keep = std::move(waiting_);
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream_.close();
+    }
+
+private:
+    void read() {
+        parser_.emplace();
+        parser_->header_limit(kHeaderLimit);
+        parser_->body_limit(kBodyLimit);
+        stream_.expires_after(kRequestTimeout);
+        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) return self->close();
+            self->handle(self->parser_->release());
+        });
+    }
+
+    bool allowedHost(const http::request<http::string_body>& request) const {
+        const std::string host(request[http::field::host]);
+        const std::string port = std::to_string(core_.port);
+        return host == "127.0.0.1:" + port || host == "localhost:" + port;
+    }
+
+    void handle(http::request<http::string_body> request) {
+        if (!allowedHost(request)) return respond(request, http::status::forbidden, "text/plain", "forbidden\n");
+        if (websocket::is_upgrade(request)) {
+            // Only the page itself: the same origin as the host it was asked for.
+            const std::string origin(request[http::field::origin]);
+            if (request.target() != "/events" || origin != "http://" + std::string(request[http::field::host])) {
+                SystemLog::log("screen: refused a WebSocket from origin \"" + origin + "\"");
+                return respond(request, http::status::forbidden, "text/plain", "forbidden\n");
+            }
+            std::make_shared<WebSocketSession>(core_, std::move(stream_))->run(std::move(request));
+            return;
+        }
+        if (request.method() != http::verb::get && request.method() != http::verb::head)
+            return respond(request, http::status::method_not_allowed, "text/plain", "GET only\n");
+        const std::string target(request.target());
+        if (target == "/" || target == "/index.html")
+            return respond(request, http::status::ok, "text/html; charset=utf-8",
+                           std::string(internal::screenPageHTML()));
+        if (target == "/screen.js")
+            return respond(request, http::status::ok, "text/javascript; charset=utf-8",
+                           std::string(internal::screenPageScript()));
+        // These two are the kit's: asked on the main loop, answered here. The
+        // session keeps itself meanwhile; the main loop holds it only weakly.
+        if (target == "/frame.png") {
+            waiting_ = shared_from_this();
+            core_.onMain([weak = weak_from_this(), request = std::move(request)](ScreenServer::Core& core) mutable {
+                asio::post(core.io, [weak, frame = core.renderer->currentFrame(), request = std::move(request)] {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    self->waiting_.reset();
+                    const std::vector<std::uint8_t> png = frame ? encodeScreenFrame(*frame) : std::vector<std::uint8_t>{};
+                    if (png.empty())
+                        return self->respond(request, http::status::service_unavailable, "text/plain", "no frame\n");
+                    self->respond(request, http::status::ok, "image/png", std::string(png.begin(), png.end()));
+                });
+            });
+            return;
+        }
+        if (target == "/views.json") {
+            waiting_ = shared_from_this();
+            core_.onMain([weak = weak_from_this(), request = std::move(request)](ScreenServer::Core& core) mutable {
+                asio::post(core.io, [weak, json = viewsJSON(*core.renderer), request = std::move(request)] {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    self->waiting_.reset();
+                    self->respond(request, http::status::ok, "application/json", json);
+                });
+            });
+            return;
+        }
+        respond(request, http::status::not_found, "text/plain", "not found\n");
+    }
+
+    void respond(const http::request<http::string_body>& request, http::status status, const char* type,
+                 std::string body) {
+        auto response = std::make_shared<http::response<http::string_body>>(status, request.version());
+        response->set(http::field::content_type, type);
+        response->set(http::field::cache_control, "no-store");
+        response->keep_alive(request.keep_alive() && status != http::status::forbidden);
+        if (request.method() == http::verb::head) {
+            response->content_length(body.size());
+        } else {
+            response->body() = std::move(body);
+            response->prepare_payload();
+        }
+        http::async_write(stream_, *response, [self = shared_from_this(), response](beast::error_code ec, std::size_t) {
+            if (ec || !response->keep_alive()) return self->close();
+            self->read();
+        });
+    }
+
+    ScreenServer::Core& core_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    /// Itself, while the main loop works out its answer.
+    std::shared_ptr<HttpSession> waiting_;
+};
+
+}  // namespace
+
+void ScreenServer::Core::accept() {
+    // Not a share of the core: a pending accept is destroyed with the io_context, which the core owns.
+    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (ec) return;
+        beast::error_code ignored;
+        socket.set_option(asio::socket_base::send_buffer_size(kSendBufferBytes), ignored);
+        socket.set_option(tcp::no_delay(true), ignored);
+        std::erase_if(requests, [](const auto& w) { return w.expired(); });
+        std::make_shared<HttpSession>(*this, std::move(socket))->run();
+        accept();
+    });
+}
+
+void ScreenServer::Core::publish(std::shared_ptr<const Bitmap> frame, std::string frameShape) {
+    if (!frame) return;
+    std::lock_guard lock(mutex);
+    pendingFrame = std::move(frame);
+    pendingShape = std::move(frameShape);
+    if (encodePosted) return;
+    encodePosted = true;
+    asio::post(io, [weak = weak_from_this()] {
+        if (auto core = weak.lock()) core->frameArrived();
+    });
+}
+
+void ScreenServer::Core::frameArrived() {
+    std::string frameShape;
+    {
+        std::lock_guard lock(mutex);
+        frameShape = pendingShape;
+        encodePosted = false;
+    }
+    const bool reshaped = !frameShape.empty() && frameShape != shape;
+    if (reshaped) shape = frameShape;
+    std::erase_if(pages, [](const auto& w) { return w.expired(); });
+    for (const auto& weak : pages)
+        if (auto page = weak.lock()) {
+            if (reshaped) page->shapeChanged(shape);
+            page->frameReady();
+        }
+}
+
+Bytes ScreenServer::Core::freshFrame() {
+    std::shared_ptr<const Bitmap> frame;
+    {
+        std::lock_guard lock(mutex);
+        frame = std::move(pendingFrame);
+        pendingFrame.reset();
+    }
+    if (!frame) return latest;
+    std::vector<std::uint8_t> png = encodeScreenFrame(*frame);
+    if (png.empty()) return latest;
+    stats->encoded.fetch_add(1);
+    latest = std::make_shared<const std::vector<std::uint8_t>>(std::move(png));
+    return latest;
+}
+
+void ScreenServer::Core::closeAll() {
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    for (const auto& weak : pages)
+        if (auto page = weak.lock()) page->close();
+    for (const auto& weak : requests)
+        if (auto request = weak.lock()) request->close();
+    pages.clear();
+    requests.clear();
+    latest.reset();
+    work.reset();
+    // Timers of closed streams need not run out: what is left is destroyed with the io_context.
+    io.stop();
+}
+
+ScreenServer::ScreenServer(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+
+std::unique_ptr<ScreenServer> ScreenServer::start(const std::string& address, int port, ScreenRenderer& renderer,
+                                                  ScreenInput& input, std::string* error) {
+    auto fail = [error](std::string why) {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    // The page drives the application: it is served to this machine alone.
+    if (address != kAddress) return fail("the screen is served on " + std::string(kAddress) + " only, not " + address);
+    if (port < 0 || port > 65535) return fail("no port " + std::to_string(port));
+    auto core = std::make_shared<Core>();
+    beast::error_code ec;
+    const tcp::endpoint endpoint(asio::ip::make_address_v4(kAddress), static_cast<unsigned short>(port));
+    core->acceptor.open(endpoint.protocol(), ec);
+    if (!ec) core->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) core->acceptor.bind(endpoint, ec);
+    if (!ec) core->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return fail("cannot listen on " + std::string(kAddress) + ":" + std::to_string(port) + ": " + ec.message());
+    core->port = core->acceptor.local_endpoint().port();
+    core->renderer = &renderer;
+    core->input = &input;
+    std::weak_ptr<Core> weak = core;
+    renderer.setFrameHandler([weak](std::shared_ptr<const Bitmap> frame) {
+        if (auto c = weak.lock(); c && !c->stopped) c->publish(std::move(frame), screenShape());
+    });
+    core->accept();
+    core->thread = std::thread([raw = core.get()] { raw->io.run(); });
+    return std::unique_ptr<ScreenServer>(new ScreenServer(std::move(core)));
+}
+
+ScreenServer::~ScreenServer() {
+    stop();
+}
+
+void ScreenServer::stop() {
+    if (!core_ || core_->stopped) return;
+    core_->stopped = true;
+    core_->renderer->setFrameHandler({});
+    asio::post(core_->io, [raw = core_.get()] { raw->closeAll(); });
+    if (core_->thread.joinable()) core_->thread.join();
+}
+
+int ScreenServer::port() const {
+    return core_->port;
+}
+
+std::string ScreenServer::url() const {
+    return "http://" + std::string(kAddress) + ":" + std::to_string(core_->port) + "/";
+}
+
+std::size_t ScreenServer::bufferedFrameBytes() const {
+    return core_->stats->buffered.load();
+}
+
+long ScreenServer::droppedMessages() const {
+    return core_->stats->dropped.load();
+}
+
+long ScreenServer::framesEncoded() const {
+    return core_->stats->encoded.load();
+}
+
+long ScreenServer::eventsDelivered() const {
+    return core_->stats->delivered.load();
+}
+
+}  // namespace pf

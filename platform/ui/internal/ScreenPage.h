@@ -1,0 +1,13 @@
+#pragma once
+
+// The screen's page and script (platform/ui/screen), built into the
+// program from the files. Not part of the platform's interface.
+
+#include <string_view>
+
+namespace pf::internal {
+
+std::string_view screenPageHTML();
+std::string_view screenPageScript();
+
+}  // namespace pf::internal

@@ -1,0 +1,92 @@
+// The screen's page in a real browser: headless Chromium, driven over its
+// debugging pipe by tests/platform/screen/browser_driver.py (Python's
+// standard library alone), against a program of the platform alone and
+// against the application with the simulated device.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ScreenTestSupport.h"
+#include "support/Fixtures.h"
+#include "support/SimDevice.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr const char* kChromium = "/usr/bin/chromium";
+constexpr const char* kPython = "/usr/bin/python3";
+
+// The browse-menu step (the menu's rows drawn, a click on "Videos" showing the
+// videos list) joins once the application has its browse menu: that change
+// sets this to true, and the driver then runs the step after "Browse".
+constexpr bool kBrowseMenuLanded = false;
+
+std::string browserArtefacts() {
+    const char* dir = std::getenv("PELLORAN_ARTEFACT_DIR");
+    return dir && *dir ? dir : "artefacts";
+}
+
+/// Runs the driver at `url`: its exit status, its output in `output`.
+int driveBrowser(const std::string& url, const std::string& scenario, bool browseMenu, std::string& output) {
+    std::vector<std::string> args{pftest::sourceDir() + "/tests/platform/screen/browser_driver.py",
+                                  "--url",
+                                  url,
+                                  "--scenario",
+                                  scenario,
+                                  "--chromium",
+                                  kChromium,
+                                  "--artefacts",
+                                  browserArtefacts()};
+    if (browseMenu) args.emplace_back("--browse-menu");
+    screentest::ChildProgram driver(kPython, args);
+    if (!driver.started()) return -1;
+    const int status = driver.finish();
+    output = driver.output;
+    return status;
+}
+
+class ScreenBrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Missing tools are a failure, not a skip: scripts/install-deps installs them.
+        ASSERT_EQ(::access(kChromium, X_OK), 0) << kChromium << " is missing: scripts/install-deps installs chromium";
+        ASSERT_EQ(::access(kPython, X_OK), 0) << kPython << " is missing";
+    }
+};
+
+TEST_F(ScreenBrowserTest, TheRowsProgramIsDrawnAndTakesAClick) {
+    screentest::ChildProgram program(PELLORAN_SCREEN_FIXTURE, {"--screen", "0"});
+    ASSERT_TRUE(program.started());
+    const auto url = program.lineStartingWith("screen at ");
+    ASSERT_TRUE(url) << program.output;
+    std::string output;
+    EXPECT_EQ(driveBrowser(*url, "rows", false, output), 0) << output;
+    EXPECT_NE(output.find("driver: the detail screen shows its label"), std::string::npos) << output;
+    EXPECT_EQ(program.stop(SIGTERM), 0) << program.output;
+}
+
+#ifdef PELLORAN_APP_BINARY
+
+TEST_F(ScreenBrowserTest, TheApplicationIsDrawnAsRunStartsIt) {
+    pftest::TempHome home;
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    screentest::ChildProgram program(PELLORAN_APP_BINARY, {"--device", device.address(), "--screen", "0"},
+                                     {{"PELLORAN_HOME", home.path()}});
+    ASSERT_TRUE(program.started());
+    const auto url = program.lineStartingWith("pelloran: screen at ");
+    ASSERT_TRUE(url) << program.output;
+    std::string output;
+    EXPECT_EQ(driveBrowser(*url, "application", kBrowseMenuLanded, output), 0) << output;
+    EXPECT_NE(output.find("driver: the views list Browse"), std::string::npos) << output;
+    EXPECT_EQ(program.stop(SIGTERM), 0) << program.output;
+}
+
+#endif
+
+}  // namespace

@@ -1,0 +1,426 @@
+#!/usr/bin/python3
+"""Drives headless Chromium at the screen's page and checks what it shows.
+
+    browser_driver.py --url URL --scenario rows|application [--browse-menu]
+                      [--chromium PATH] [--artefacts DIR]
+
+The browser is run with --headless --remote-debugging-pipe (and --no-sandbox
+when run as root) and spoken to over the pipe (file descriptors 3 and 4 of
+the browser), with nothing but Python's standard library.
+
+Scenarios:
+  rows         a navigation container with a table of 50 rows, whose rows
+               push a detail screen with a label: the canvas equals
+               /frame.png; a click at the frame /views.json gives for
+               "Row 3" pushes the detail; its frame shows the label, and
+               the views list it.
+  application  the application against the simulated device: the canvas
+               equals /frame.png and /views.json lists "Browse". With
+               --browse-menu, the browse menu's rows are drawn and a click
+               on "Videos" shows the videos list with its first rows.
+
+Prints "driver: ..." lines; the last is "driver: passed" when every check
+held, and the exit status is then 0 (1 on a failed check, 2 when the browser
+could not be run).
+"""
+
+import argparse
+import base64
+import json
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+# Every colour channel within 8/255, on all but 0.5% of the pixels.
+CHANNEL_TOLERANCE = 8
+PIXEL_SHARE = 0.005
+# Bounds that only turn a hang into a failure.
+COMMAND_SECONDS = 60
+FRAME_WAIT_MS = 5000
+ATTEMPTS = 40
+
+
+class CheckFailed(Exception):
+    pass
+
+
+def say(text):
+    print("driver: " + text, flush=True)
+
+
+class Browser:
+    """Chromium and its debugging pipe."""
+
+    def __init__(self, chromium, profile, log_path):
+        # The browser reads commands from its descriptor 3 and writes replies to its 4.
+        to_browser_read, self._to_browser = os.pipe()
+        self._from_browser, from_browser_write = os.pipe()
+        args = [
+            chromium,
+            "--headless",
+            "--remote-debugging-pipe",
+            "--user-data-dir=" + profile,
+            "--no-first-run",
+            "--no-default-browser-check",
+            "--disable-gpu",
+            "--disable-extensions",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--disable-dev-shm-usage",
+            "--force-device-scale-factor=1",
+            "--window-size=800,900",
+            "--mute-audio",
+            "about:blank",
+        ]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")
+
+        def place_pipe():
+            # Out of the way of 3 and 4 first, then onto them (dup2 leaves them
+            # inheritable); the rest of the descriptors are closed after this.
+            high_read = os.dup2(to_browser_read, 100)
+            high_write = os.dup2(from_browser_write, 101)
+            os.dup2(high_read, 3)
+            os.dup2(high_write, 4)
+            os.close(high_read)
+            os.close(high_write)
+
+        self._log = open(log_path, "wb")
+        self._process = subprocess.Popen(
+            args, stdin=subprocess.DEVNULL, stdout=self._log, stderr=subprocess.STDOUT,
+            close_fds=True, pass_fds=(3, 4), preexec_fn=place_pipe)
+        os.close(to_browser_read)
+        os.close(from_browser_write)
+        self._next_id = 0
+        self._pending = b""
+        self.session = None
+        self.console = []
+
+    def send(self, method, params=None, session=True):
+        self._next_id += 1
+        message = {"id": self._next_id, "method": method, "params": params or {}}
+        if session and self.session:
+            message["sessionId"] = self.session
+        data = json.dumps(message).encode() + b"\0"
+        while data:
+            written = os.write(self._to_browser, data)
+            data = data[written:]
+        while True:
+            reply = self._receive(COMMAND_SECONDS)
+            if reply.get("id") == self._next_id:
+                if "error" in reply:
+                    raise CheckFailed("%s: %s" % (method, reply["error"].get("message")))
+                return reply.get("result", {})
+            self._note(reply)
+
+    def wait_for_event(self, method, seconds):
+        deadline = time.monotonic() + seconds
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise CheckFailed("no %s within %d s" % (method, seconds))
+            message = self._receive(left)
+            if message.get("method") == method:
+                return message.get("params", {})
+            self._note(message)
+
+    def _note(self, message):
+        method = message.get("method")
+        params = message.get("params", {})
+        if method == "Runtime.consoleAPICalled":
+            self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in params.get("args", [])))
+        elif method == "Runtime.exceptionThrown":
+            details = params.get("exceptionDetails", {})
+            self.console.append("exception: " + details.get("exception", {}).get("description", details.get("text", "")))
+
+    def _receive(self, seconds):
+        deadline = time.monotonic() + seconds
+        while b"\0" not in self._pending:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise CheckFailed("the browser did not answer within %d s" % seconds)
+            ready, _, _ = select.select([self._from_browser], [], [], left)
+            if not ready:
+                continue
+            chunk = os.read(self._from_browser, 1 << 20)
+            if not chunk:
+                raise CheckFailed("the browser closed its pipe (exit %s)" % self._process.poll())
+            self._pending += chunk
+        message, self._pending = self._pending.split(b"\0", 1)
+        return json.loads(message)
+
+    def evaluate(self, expression):
+        result = self.send("Runtime.evaluate", {
+            "expression": expression, "awaitPromise": True, "returnByValue": True})
+        if "exceptionDetails" in result:
+            details = result["exceptionDetails"]
+            raise CheckFailed("the page threw: " + details.get("exception", {}).get(
+                "description", details.get("text", "")))
+        return result.get("result", {}).get("value")
+
+    def close(self):
+        try:
+            self.send("Browser.close", session=False)
+        except (CheckFailed, OSError):
+            pass
+        try:
+            self._process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self._process.kill()
+            self._process.wait()
+        for fd in (self._to_browser, self._from_browser):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+        self._log.close()
+
+
+# Helpers in the page: its frames counter, the canvas against /frame.png, the
+# views, a region's ink.
+PAGE_HELPERS = r"""
+window.screenCheck = (function () {
+  const canvas = document.getElementById('screen');
+  const frames = () => Number(canvas.dataset.frames || 0);
+  function nextFrame(after, ms) {
+    return new Promise(function (resolve) {
+      if (frames() > after) return resolve(frames());
+      const observer = new MutationObserver(function () {
+        if (frames() > after) { observer.disconnect(); clearTimeout(timer); resolve(frames()); }
+      });
+      observer.observe(canvas, { attributes: true, attributeFilter: ['data-frames'] });
+      const timer = setTimeout(function () { observer.disconnect(); resolve(frames()); }, ms);
+    });
+  }
+  function canvasPixels() {
+    return canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  }
+  async function compare(tolerance) {
+    const shown = canvasPixels();
+    const response = await fetch('/frame.png', { cache: 'no-store' });
+    const image = await createImageBitmap(await response.blob());
+    const result = { width: image.width, height: image.height, canvasWidth: canvas.width,
+                     canvasHeight: canvas.height, off: -1, pixels: image.width * image.height };
+    if (image.width !== canvas.width || image.height !== canvas.height) return result;
+    const scratch = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    scratch.drawImage(image, 0, 0);
+    const served = scratch.getImageData(0, 0, image.width, image.height).data;
+    let off = 0;
+    for (let i = 0; i < shown.length; i += 4) {
+      if (Math.abs(shown[i] - served[i]) > tolerance || Math.abs(shown[i + 1] - served[i + 1]) > tolerance ||
+          Math.abs(shown[i + 2] - served[i + 2]) > tolerance) off += 1;
+    }
+    result.off = off;
+    return result;
+  }
+  async function views() {
+    const response = await fetch('/views.json', { cache: 'no-store' });
+    return response.json();
+  }
+  function box() {
+    const r = canvas.getBoundingClientRect();
+    return { x: r.left, y: r.top, width: r.width, height: r.height };
+  }
+  // Pixels darker than mid-grey inside a frame given in points.
+  function ink(frame, scale) {
+    const x = Math.max(0, Math.floor(frame.x * scale)), y = Math.max(0, Math.floor(frame.y * scale));
+    const w = Math.min(canvas.width - x, Math.ceil(frame.width * scale));
+    const h = Math.min(canvas.height - y, Math.ceil(frame.height * scale));
+    if (w <= 0 || h <= 0) return 0;
+    const data = canvas.getContext('2d').getImageData(x, y, w, h).data;
+    let dark = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] < 384) dark += 1;
+    return dark;
+  }
+  return { frames, nextFrame, compare, views, box, ink,
+           shot: () => canvas.toDataURL('image/png') };
+})();
+true
+"""
+
+
+class Page:
+    def __init__(self, browser, url, artefacts):
+        self.browser = browser
+        self.url = url
+        self.artefacts = artefacts
+
+    def open(self):
+        b = self.browser
+        target = b.send("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
+        b.session = b.send("Target.attachToTarget", {"targetId": target, "flatten": True},
+                           session=False)["sessionId"]
+        b.send("Page.enable")
+        b.send("Runtime.enable")
+        b.send("Emulation.setDeviceMetricsOverride",
+               {"width": 800, "height": 900, "deviceScaleFactor": 1, "mobile": False})
+        b.send("Page.navigate", {"url": self.url})
+        b.wait_for_event("Page.loadEventFired", COMMAND_SECONDS)
+        b.evaluate(PAGE_HELPERS)
+        if b.evaluate("screenCheck.nextFrame(0, %d)" % (FRAME_WAIT_MS * 6)) < 1:
+            raise CheckFailed("no frame was drawn on the canvas")
+        say("the page loaded and drew its first frame")
+
+    def frames(self):
+        return self.browser.evaluate("screenCheck.frames()")
+
+    def next_frame(self, after):
+        return self.browser.evaluate("screenCheck.nextFrame(%d, %d)" % (after, FRAME_WAIT_MS))
+
+    def views(self):
+        return self.browser.evaluate("screenCheck.views()")
+
+    def canvas_matches_frame(self, what):
+        """Until the canvas equals /frame.png (the page may be a frame behind)."""
+        last = None
+        for _ in range(ATTEMPTS):
+            seen = self.frames()
+            last = self.browser.evaluate("screenCheck.compare(%d)" % CHANNEL_TOLERANCE)
+            if last["off"] >= 0 and last["off"] <= PIXEL_SHARE * last["pixels"]:
+                say("%s: the canvas equals /frame.png (%d of %d pixels off)" % (what, last["off"], last["pixels"]))
+                return
+            self.next_frame(seen)
+        self.keep_shot(what)
+        raise CheckFailed("%s: the canvas is not /frame.png: %s" % (what, json.dumps(last)))
+
+    def wait_for_view(self, predicate, what):
+        """The views once one of them satisfies `predicate`, waiting frame by frame."""
+        for _ in range(ATTEMPTS):
+            seen = self.frames()
+            views = self.views()
+            found = [v for v in views["views"] if predicate(v)]
+            if found:
+                return views, found[0]
+            self.next_frame(seen)
+        self.keep_shot(what)
+        raise CheckFailed("%s: not among the views: %s" % (what, json.dumps(views)[:4000]))
+
+    def click(self, frame):
+        """A click at the centre of `frame`, in the screen's points."""
+        box = self.browser.evaluate("screenCheck.box()")
+        x = box["x"] + frame["x"] + frame["width"] / 2
+        y = box["y"] + frame["y"] + frame["height"] / 2
+        send = self.browser.send
+        send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+        send("Input.dispatchMouseEvent",
+             {"type": "mousePressed", "x": x, "y": y, "button": "left", "buttons": 1, "clickCount": 1})
+        send("Input.dispatchMouseEvent",
+             {"type": "mouseReleased", "x": x, "y": y, "button": "left", "buttons": 0, "clickCount": 1})
+
+    def ink(self, frame, scale):
+        return self.browser.evaluate("screenCheck.ink(%s, %s)" % (json.dumps(frame), json.dumps(scale)))
+
+    def keep_shot(self, what):
+        if not self.artefacts:
+            return
+        try:
+            data = self.browser.evaluate("screenCheck.shot()")
+            os.makedirs(self.artefacts, exist_ok=True)
+            path = os.path.join(self.artefacts, "browser-" + "".join(c if c.isalnum() else "-" for c in what) + ".png")
+            with open(path, "wb") as f:
+                f.write(base64.b64decode(data.split(",", 1)[1]))
+            say("the canvas is in " + path)
+        except (CheckFailed, OSError, ValueError):
+            pass
+
+
+def text_of(view):
+    return view.get("text", "")
+
+
+def rows_scenario(page):
+    page.canvas_matches_frame("the table")
+    _, row = page.wait_for_view(lambda v: '"Row 3"' in text_of(v) and text_of(v).startswith("row "), "Row 3")
+    say("Row 3 is at %s" % json.dumps(row["frame"]))
+    page.click(row["frame"])
+    views, label = page.wait_for_view(lambda v: text_of(v) == 'label "Detail of row 3"', "the detail's label")
+    page.canvas_matches_frame("the detail screen")
+    dark = page.ink(label["frame"], views["screen"]["scale"])
+    if dark < 20:
+        page.keep_shot("the detail's label")
+        raise CheckFailed("the detail's label has no ink in its frame %s" % json.dumps(label["frame"]))
+    if any('"Row 3"' in text_of(v) and text_of(v).startswith("row ") for v in views["views"]):
+        raise CheckFailed("the table's rows are still listed: %s" % json.dumps(views)[:4000])
+    say("the detail screen shows its label (%d dark pixels) and the views agree" % dark)
+
+
+def application_scenario(page, browse_menu):
+    page.wait_for_view(lambda v: "Browse" in text_of(v), "Browse")
+    page.canvas_matches_frame("the key window")
+    say("the views list Browse")
+    if browse_menu:
+        browse_menu_step(page)
+    else:
+        say("the browse-menu step is off")
+
+
+def browse_menu_step(page):
+    """The browse menu's rows drawn; a click on Videos shows the videos list."""
+    views, videos = page.wait_for_view(lambda v: text_of(v).startswith("row ") and '"Videos"' in text_of(v),
+                                       "the browse menu's Videos row")
+    rows = [v for v in views["views"] if text_of(v).startswith("row ")]
+    for row in rows[:3]:
+        if page.ink(row["frame"], views["screen"]["scale"]) < 20:
+            raise CheckFailed("the browse menu's row %s is not drawn" % text_of(row))
+    page.canvas_matches_frame("the browse menu")
+    page.click(videos["frame"])
+    # The bar's title, not its back button.
+    page.wait_for_view(lambda v: text_of(v).startswith("navigation bar:") and '"Videos"' in text_of(v)
+                       and '<"Videos"' not in text_of(v), "the videos list's title")
+    views, first = page.wait_for_view(lambda v: text_of(v).startswith("row 0.0"), "the videos list's first row")
+    page.canvas_matches_frame("the videos list")
+    if page.ink(first["frame"], views["screen"]["scale"]) < 20:
+        raise CheckFailed("the videos list's first row is not drawn")
+    say("a click on Videos showed the videos list: %s" % text_of(first))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--url", required=True)
+    parser.add_argument("--scenario", required=True, choices=["rows", "application"])
+    parser.add_argument("--browse-menu", action="store_true")
+    parser.add_argument("--chromium", default="/usr/bin/chromium")
+    parser.add_argument("--artefacts", default="")
+    args = parser.parse_args()
+
+    chromium = args.chromium if os.path.isabs(args.chromium) else shutil.which(args.chromium)
+    if not chromium or not os.access(chromium, os.X_OK):
+        say("FAILED: no browser at %s (scripts/install-deps installs chromium)" % args.chromium)
+        return 2
+    profile = tempfile.mkdtemp(prefix="screen-browser-")
+    log_path = os.path.join(profile, "browser.log")
+    browser = None
+    status = 1
+    try:
+        browser = Browser(chromium, os.path.join(profile, "profile"), log_path)
+        page = Page(browser, args.url, args.artefacts)
+        page.open()
+        if args.scenario == "rows":
+            rows_scenario(page)
+        else:
+            application_scenario(page, args.browse_menu)
+        say("passed")
+        status = 0
+    except CheckFailed as failure:
+        say("FAILED: %s" % failure)
+        if browser:
+            for line in browser.console[-20:]:
+                say("page console: " + line)
+    finally:
+        if browser:
+            browser.close()
+            if status != 0:
+                with open(log_path, "rb") as log:
+                    for line in log.read().decode(errors="replace").splitlines()[-20:]:
+                        say("browser: " + line)
+        shutil.rmtree(profile, ignore_errors=True)
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,263 @@
+// What the screen's pointer, wheel and keys do to the kit, on the manual
+// clock: each case is a sequence of events and what the kit received.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UITestFixture.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/ScreenInput.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/UIRuntime.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/internal/AlertBase.h"
+
+namespace {
+
+using pf::Point;
+using pf::Rect;
+
+/// A screen of a table of 100 rows (44 points each, from the top), a text
+/// field and a view that takes long presses; all it receives goes to `log`.
+struct InputScene : pf::TableViewDataSource, pf::TableViewDelegate, pf::TextFieldDelegate, pf::AlertViewDelegate {
+    std::vector<std::string> log;
+    std::weak_ptr<InputScene> self;
+    std::shared_ptr<pf::ViewController> root = pf::ViewController::create();
+    std::shared_ptr<pf::TableView> table = pf::TableView::create(Rect(0, 0, 375, 440));
+    std::shared_ptr<pf::TextField> field = pf::TextField::create(Rect(10, 460, 200, 30));
+    std::shared_ptr<pf::View> pressable = pf::View::create(Rect(250, 460, 100, 100));
+
+    long numberOfRowsInSection(const std::shared_ptr<pf::TableView>&, long) override { return 100; }
+    std::shared_ptr<pf::TableViewCell> cellForRowAtIndexPath(const std::shared_ptr<pf::TableView>& t,
+                                                             const pf::IndexPath& p) override {
+        auto cell = t->dequeueReusableCellWithIdentifier("row");
+        if (!cell) cell = pf::TableViewCell::create(pf::TableViewCellStyle::Default, "row");
+        cell->textLabel()->setText("Row " + std::to_string(p.row));
+        return cell;
+    }
+    void didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>&, const pf::IndexPath& p) override {
+        log.push_back("selected row " + std::to_string(p.row));
+    }
+    bool textFieldShouldReturn(const std::shared_ptr<pf::TextField>&) override {
+        log.push_back("return");
+        return true;
+    }
+    void clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>&, long index) override {
+        log.push_back("old alert button " + std::to_string(index));
+    }
+
+    void show(const std::shared_ptr<InputScene>& me) {
+        self = me;
+        table->setDataSource(me);
+        table->setDelegate(me);
+        field->setDelegate(me);
+        root->view()->addSubview(table);
+        root->view()->addSubview(field);
+        root->view()->addSubview(pressable);
+        pressable->addGestureRecognizer(
+            pf::LongPressGestureRecognizer::create([this](pf::GestureRecognizer& r) {
+                if (r.state() == pf::GestureRecognizer::State::Began) log.push_back("long press began");
+            }));
+        pf::UITestDriver::showRoot(root);
+    }
+};
+
+/// One step of a case: an event, or the clock moving on.
+using Step = std::function<void(pf::ScreenInput&, InputScene&)>;
+
+Step down(double x, double y) {
+    return [=](pf::ScreenInput& in, InputScene&) { in.pointerDown({x, y}); };
+}
+Step move(double x, double y) {
+    return [=](pf::ScreenInput& in, InputScene&) { in.pointerMove({x, y}); };
+}
+Step up(double x, double y) {
+    return [=](pf::ScreenInput& in, InputScene&) { in.pointerUp({x, y}); };
+}
+Step wait(double seconds) {
+    return [=](pf::ScreenInput&, InputScene&) { pf::UITestDriver::advance(seconds); };
+}
+Step wheel(double x, double y, double dx, double dy) {
+    return [=](pf::ScreenInput& in, InputScene&) { in.wheel({x, y}, dx, dy); };
+}
+Step typed(std::string text) {
+    return [=](pf::ScreenInput& in, InputScene&) { in.typeText(text); };
+}
+Step backspace() {
+    return [](pf::ScreenInput& in, InputScene&) { in.pressBackspace(); };
+}
+Step enter() {
+    return [](pf::ScreenInput& in, InputScene&) { in.pressEnter(); };
+}
+Step scene(std::function<void(InputScene&)> f) {
+    return [f = std::move(f)](pf::ScreenInput&, InputScene& s) { f(s); };
+}
+/// A press and release at the centre of a rectangle found when the step runs.
+Step clickAt(std::function<Rect(InputScene&)> where) {
+    return [where = std::move(where)](pf::ScreenInput& in, InputScene& s) {
+        const Point p = where(s).center();
+        in.pointerDown(p);
+        pf::UITestDriver::advance(0.05);
+        in.pointerUp(p);
+        pf::UITestDriver::runUntilIdle();
+    };
+}
+
+/// The pointer dragging from one point to another in `n` moves a frame apart, then held still before the release.
+std::vector<Step> drag(Point from, Point to, int n) {
+    std::vector<Step> steps{down(from.x, from.y)};
+    for (int i = 1; i <= n; ++i) {
+        steps.push_back(wait(1.0 / 60));
+        steps.push_back(move(from.x + (to.x - from.x) * i / n, from.y + (to.y - from.y) * i / n));
+    }
+    steps.push_back(wait(0.1));
+    steps.push_back(move(to.x, to.y));
+    steps.push_back(up(to.x, to.y));
+    return steps;
+}
+
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    /// What the kit received, as the scene logged it and as the case reads it off the scene.
+    std::function<std::vector<std::string>(InputScene&)> received;
+    std::vector<std::string> expected;
+};
+
+std::vector<std::string> logOf(InputScene& s) {
+    return s.log;
+}
+
+std::vector<std::string> offsetOf(InputScene& s) {
+    auto log = s.log;
+    log.push_back("offset " + std::to_string(static_cast<long>(std::lround(s.table->contentOffset().y))));
+    return log;
+}
+
+class ScreenInputTest : public pftest::UITest {};
+
+TEST_F(ScreenInputTest, EventSequencesReachTheKit) {
+    int handled = 0;
+    Rect yesRow;
+    const std::vector<Case> cases = {
+        {"down then up: a tap on the row under the point",
+         {down(100, 3 * 44 + 20), wait(0.05), up(100, 3 * 44 + 20)},
+         logOf,
+         {"selected row 3"}},
+        {"down, a move of 200 points, up: the table scrolled by 200 points",
+         drag({100, 400}, {100, 200}, 10),
+         offsetOf,
+         {"offset 200"}},
+        {"held 0.5 s: the long press began", {down(300, 500), wait(0.5), up(300, 500)}, logOf, {"long press began"}},
+        {"the wheel: a scroll of the view under the pointer", {wheel(100, 200, 0, 120)}, offsetOf, {"offset 120"}},
+        {"the wheel past the end: the scroll stops there",
+         {wheel(100, 200, 0, 1e6)},
+         offsetOf,
+         {"offset " + std::to_string(100 * 44 - 440)}},
+        {"keys into a focused text field: Backspace removes one character, Enter returns",
+         {scene([](InputScene& s) {
+              s.field->setText("abc");
+              s.field->becomeFirstResponder();
+          }),
+          backspace(), typed("\u00e9"), enter()},
+         [](InputScene& s) {
+             auto log = s.log;
+             log.push_back("text " + s.field->text());
+             return log;
+         },
+         {"return", "text ab\u00e9"}},
+        {"keys with no first responder: nothing",
+         {typed("x"), backspace(), enter()},
+         [](InputScene& s) {
+             auto log = s.log;
+             log.push_back("text " + s.field->text());
+             return log;
+         },
+         {"text "}},
+        {"a click on an alert's action: its handler runs once, and a second click does nothing",
+         {scene([&handled](InputScene& s) {
+              auto alert = pf::AlertController::alertControllerWithTitle("Sure?", "", pf::AlertControllerStyle::Alert);
+              alert->addAction(pf::AlertAction::actionWithTitle("No", pf::AlertActionStyle::Cancel));
+              alert->addAction(pf::AlertAction::actionWithTitle(
+                  "Yes", pf::AlertActionStyle::Default, [&handled](const pf::AlertActionPtr&) { ++handled; }));
+              s.root->presentViewController(alert, false);
+              pf::UITestDriver::runUntilIdle();
+              s.log.push_back("rows " + std::to_string(alert->actionRowFrames().size()));
+          }),
+          clickAt([&yesRow](InputScene& s) {
+              auto alert = std::dynamic_pointer_cast<pf::AlertController>(s.root->presentedViewController());
+              yesRow = alert ? alert->actionRowFrames().at(1) : Rect(0, 0, 0, 0);
+              return yesRow;
+          }),
+          // Again at once, as a double click would, while the alert goes away.
+          clickAt([&yesRow](InputScene&) { return yesRow; }),
+          wait(1), scene([&handled](InputScene& s) { s.log.push_back("handled " + std::to_string(handled)); })},
+         logOf,
+         {"rows 2", "handled 1"}},
+        {"a click on an old-style alert's button row taps that button; elsewhere nothing",
+         {scene([](InputScene& s) {
+              auto alert = pf::AlertView::create("Sure?", "", nullptr, "No", {"Yes"});
+              alert->setDelegate(s.self.lock());
+              alert->show();
+              pf::UITestDriver::runUntilIdle();
+          }),
+          clickAt([](InputScene&) { return Rect(5, 5, 0, 0); }),  // the backdrop, not a row
+          clickAt([](InputScene&) { return pf::internal::AlertBase::visibleAlerts().back()->buttonRowFrames().at(1); }),
+          wait(1), clickAt([](InputScene&) { return Rect(100, 3 * 44 + 20, 0, 0); })},
+         logOf,
+         {"old alert button 1", "selected row 3"}},
+        {"a click outside the window: nothing",
+         {down(500, 100), up(500, 100), down(-3, 50), up(-3, 50), wheel(400, 100, 0, 50)},
+         offsetOf,
+         {"offset 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pf::UITestDriver::reset();
+        handled = 0;
+        auto s = std::make_shared<InputScene>();
+        s->show(s);
+        pf::ScreenInput input;
+        for (const Step& step : c.steps) {
+            step(input, *s);
+            pf::UITestDriver::runUntilIdle();
+        }
+        pf::UITestDriver::advance(2);
+        EXPECT_EQ(c.received(*s), c.expected);
+        pf::internal::AlertBase::removeAllVisible();
+    }
+}
+
+TEST_F(ScreenInputTest, QuickPressesInOnePlaceCountAsOneSeriesOfTaps) {
+    auto s = std::make_shared<InputScene>();
+    s->show(s);
+    int doubleTaps = 0;
+    auto twice = pf::TapGestureRecognizer::create([&](pf::GestureRecognizer& r) {
+        if (r.state() == pf::GestureRecognizer::State::Ended) ++doubleTaps;
+    });
+    twice->setNumberOfTapsRequired(2);
+    s->pressable->addGestureRecognizer(twice);
+    pf::ScreenInput input;
+    for (int i = 0; i < 2; ++i) {
+        input.pointerDown({300, 500});
+        pf::UITestDriver::advance(0.05);
+        input.pointerUp({300, 500});
+        pf::UITestDriver::advance(0.1);
+    }
+    pf::UITestDriver::advance(1);
+    EXPECT_EQ(doubleTaps, 1) << "the second press is the second tap of one series";
+}
+
+}  // namespace
