@@ -177,7 +177,9 @@ pf::ImagePtr VLEThumbnailManager::cachedImageForForKey(const std::optional<std::
     return image;
 }
 
-void VLEThumbnailManager::cleanupMemoryCache() { imageCache_.removeAllObjects(); }
+void VLEThumbnailManager::cleanupMemoryCache() {
+    imageCache_.removeAllObjects();
+}
 
 void VLEThumbnailManager::cleanupDiskCache() {
     auto walk = pf::DirectoryEnumerator::create(diskCachePath_, pf::kDirectoryEnumerationSkipsHiddenFiles);

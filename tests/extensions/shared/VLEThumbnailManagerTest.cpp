@@ -1,6 +1,7 @@
 // The list cells' images: default images, thumbnails kept in memory and on disk.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -18,8 +19,8 @@
 namespace {
 
 const char* const kThumbnailCacheDefaultNames[] = {"default-photo-nothumb-list", "default-music-sq",
-                                                    "default-video-sq",           "default-document-list",
-                                                    "default-folder-sq",          "shared-folder-sq"};
+                                                   "default-video-sq",           "default-document-list",
+                                                   "default-folder-sq",          "shared-folder-sq"};
 
 std::shared_ptr<VLEFileItem> thumbnailCacheFile(const std::string& fileType, std::optional<std::string> url = {}) {
     auto item = std::make_shared<VLEFileItem>();
@@ -50,7 +51,7 @@ public:
     }
     pf::ImagePtr wait() {
         std::unique_lock lock(mutex_);
-        arrived_.wait(lock, [this] { return calls_ > 0; });
+        arrived_.wait_for(lock, std::chrono::seconds(30), [this] { return calls_ > 0; });
         return image_;
     }
     int calls() {
@@ -129,10 +130,14 @@ TEST_F(ThumbnailCacheTest, AnImageWithAlphaIsKeptAsPNGAndOneWithoutAsJPEG) {
         pf::ImageAlphaInfo alpha;
         bool png;
     } cases[] = {
-        {pf::ImageAlphaInfo::PremultipliedLast, true}, {pf::ImageAlphaInfo::PremultipliedFirst, true},
-        {pf::ImageAlphaInfo::Last, true},              {pf::ImageAlphaInfo::First, true},
-        {pf::ImageAlphaInfo::Only, true},              {pf::ImageAlphaInfo::None, false},
-        {pf::ImageAlphaInfo::NoneSkipLast, false},     {pf::ImageAlphaInfo::NoneSkipFirst, false},
+        {pf::ImageAlphaInfo::PremultipliedLast, true},
+        {pf::ImageAlphaInfo::PremultipliedFirst, true},
+        {pf::ImageAlphaInfo::Last, true},
+        {pf::ImageAlphaInfo::First, true},
+        {pf::ImageAlphaInfo::Only, true},
+        {pf::ImageAlphaInfo::None, false},
+        {pf::ImageAlphaInfo::NoneSkipLast, false},
+        {pf::ImageAlphaInfo::NoneSkipFirst, false},
     };
     for (const Case& c : cases) {
         const std::string key = "/local/" + std::to_string(static_cast<int>(c.alpha));
@@ -193,7 +198,8 @@ TEST_F(ThumbnailCacheTest, TheQuickFormGivesTheDefaultNowAndTheThumbnailLater) {
     pftest::makeSolidImage("120x300", "blue", dir_.file("tall.png"));
     auto photo = thumbnailCacheFile("PHOTO", "file://" + dir_.file("tall.png"));
     ThumbnailCacheDelivery delivery;
-    EXPECT_EQ(manager_->thumbnailForItem(photo, 60, delivery.block()), pf::Image::imageNamed("default-photo-nothumb-list"));
+    EXPECT_EQ(manager_->thumbnailForItem(photo, 60, delivery.block()),
+              pf::Image::imageNamed("default-photo-nothumb-list"));
     const pf::ImagePtr made = delivery.wait();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->pixelHeight(), 60);
@@ -203,7 +209,8 @@ TEST_F(ThumbnailCacheTest, TheQuickFormGivesTheDefaultNowAndTheThumbnailLater) {
     EXPECT_EQ(manager_->thumbnailForItem(photo, 60, unused.block()), made);
     // A photo that cannot be made never calls its block with none.
     auto gone = thumbnailCacheFile("PHOTO", dir_.file("gone.png"));
-    EXPECT_EQ(manager_->thumbnailForItem(gone, 60, unused.block()), pf::Image::imageNamed("default-photo-nothumb-list"));
+    EXPECT_EQ(manager_->thumbnailForItem(gone, 60, unused.block()),
+              pf::Image::imageNamed("default-photo-nothumb-list"));
     settle();
     EXPECT_EQ(unused.calls(), 0);
 }
