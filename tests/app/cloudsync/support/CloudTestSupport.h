@@ -1,0 +1,226 @@
+#pragma once
+
+// The cloud-sync tests: the connection manager on the simulated device with
+// the generic cloud API or the older Dropbox-only one listed, the cloud sync
+// installed behind its seams, every engine request the calls start kept for
+// their tags and time-outs, a recording delegate for the request classes and
+// a recording stand-in for the neighbours the screens reach.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/cloudsync/VLCloudServiceAPI.h"
+#include "app/cloudsync/VLCloudServiceConnectionManager.h"
+#include "app/cloudsync/VLCloudSyncInstall.h"
+#include "app/cloudsync/VLCloudSyncNeighbours.h"
+#include "app/cloudsync/VLCloudSyncSettings.h"
+#include "app/cloudsync/VLCloudTypes.h"
+#include "app/connection/support/DeviceStatusTestSupport.h"
+#include "app/foundation/VLConstants.h"
+#include "app/http/RQEHTTPRequest.h"
+#include "app/webservice/VLWebServiceEngineLink.h"
+#include "app/webservice/VLWebServiceLink.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HTTPCookie.h"
+#include "platform/system/GoogleSignIn.h"
+
+namespace cloudtest {
+
+/// The calls of a device with the generic cloud API, as the device lists them (without ".psp").
+inline const std::vector<std::string>& genericCloudCalls() {
+    static const std::vector<std::string> calls{
+        "getCloudsStatus",  "getCloudAuthUrl",      "authorizeCloudService",   "disableCloud",
+        "getCloudFolders",  "setCloudSyncFolder",   "getDropboxSyncFolders",   "dropboxStartSync",
+        "cloudStopSync",    "getCloudsSyncStatus",  "getCloudServicesRootFolder"};
+    return calls;
+}
+
+/// The calls of a device with the older Dropbox-only API.
+inline const std::vector<std::string>& dropboxOnlyCalls() {
+    static const std::vector<std::string> calls{
+        "getDropboxStatus",     "getDropboxAuthUrl",     "disableDropbox",   "getDropboxFolders",
+        "setDropboxSyncFolder", "getDropboxSyncFolders", "dropboxStartSync", "dropboxStopSync",
+        "getCloudSyncStatus",   "getCloudServicesRootFolder"};
+    return calls;
+}
+
+/// One started call and the engine request of its first attempt.
+struct StartedCall {
+    VLWebServiceCall call;
+    std::shared_ptr<RQEHTTPRequest> request;
+};
+
+/// The engine's links, each start kept.
+class RecordingLinkFactory : public VLWebServiceLinkFactory {
+public:
+    std::unique_ptr<VLWebServiceLink> makeLink(std::weak_ptr<VLBaseWebServiceAPI> owner) override {
+        return std::make_unique<Link>(engine_.makeLink(std::move(owner)), this);
+    }
+    std::vector<StartedCall> started() const {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        started_.clear();
+    }
+
+private:
+    class Link : public VLWebServiceLink {
+    public:
+        Link(std::unique_ptr<VLWebServiceLink> inner, RecordingLinkFactory* owner)
+            : inner_(std::move(inner)), owner_(owner) {}
+        void start(const VLWebServiceCall& call) override {
+            inner_->start(call);
+            std::lock_guard lock(owner_->mutex_);
+            owner_->started_.push_back({call, inner_->request()});
+        }
+        void retry() override { inner_->retry(); }
+        void cancel() override { inner_->cancel(); }
+        void cancelKeepingDelegate() override { inner_->cancelKeepingDelegate(); }
+        std::string urlDescription() const override { return inner_->urlDescription(); }
+        std::string bodyDescription() const override { return inner_->bodyDescription(); }
+        std::shared_ptr<RQEHTTPRequest> request() const override { return inner_->request(); }
+
+    private:
+        std::unique_ptr<VLWebServiceLink> inner_;
+        RecordingLinkFactory* owner_;
+    };
+
+    VLWebServiceEngineLinkFactory engine_;
+    mutable std::mutex mutex_;
+    std::vector<StartedCall> started_;
+};
+
+/// The network manager's side of the request classes, recorded.
+struct CloudCallback {
+    std::string selector;
+    pf::Dictionary result;
+};
+
+class RecordingCloudDelegate : public VLCloudServiceAPIDelegate {
+public:
+    void getCloudStatusFinished(const pf::Dictionary& r) override { add("getCloudStatusFinished:", r); }
+    void cloudAuthFinished(const pf::Dictionary& r) override { add("cloudAuthFinished:", r); }
+    void cloudAuthorizeFinished(const pf::Dictionary& r) override { add("cloudAuthorizeFinished:", r); }
+    void disableCloudFinished(const pf::Dictionary& r) override { add("disableCloudFinished:", r); }
+    void getCloudFoldersFinished(const pf::Dictionary& r) override { add("getCloudFoldersFinished:", r); }
+    void getCloudSyncFoldersFinished(const pf::Dictionary& r) override { add("getCloudSyncFoldersFinished:", r); }
+    void setCloudSyncFoldersFinished(const pf::Dictionary& r) override { add("setCloudSyncFoldersFinished:", r); }
+    void startCloudSyncFinished(const pf::Dictionary& r) override { add("startCloudSyncFinished:", r); }
+    void stopCloudSyncFinished(const pf::Dictionary& r) override { add("stopCloudSyncFinished:", r); }
+    void getCloudSyncStatusFinished(const pf::Dictionary& r) override { add("getCloudSyncStatusFinished:", r); }
+    void getCloudRootFoldersFinished(const pf::Dictionary& r) override { add("getCloudRootFoldersFinished:", r); }
+
+    std::vector<CloudCallback> calls;
+
+private:
+    void add(const char* selector, const pf::Dictionary& result) { calls.push_back({selector, result}); }
+};
+
+/// What the screens asked of their neighbours, with the answers a test sets.
+class RecordingNeighbours : public VLCloudSyncNeighbours {
+public:
+    void tableScreenDidLoad(pf::ViewController& screen, pf::TableView& table) override {
+        calls.push_back("didLoad");
+        VLCloudSyncNeighbours::tableScreenDidLoad(screen, table);
+    }
+    void tableScreenWillAppear(pf::ViewController&, const std::string& name) override {
+        calls.push_back("willAppear " + name);
+    }
+    void markNotificationAsCompleteForIdentifier(long type) override {
+        calls.push_back("complete " + std::to_string(type));
+    }
+    void reloadDataForCurrentController(bool animated) override {
+        calls.push_back(std::string("reload ") + (animated ? "animated" : "plain"));
+    }
+    void refreshCurrentController() override { calls.push_back("refresh"); }
+    std::shared_ptr<pf::Window> applicationWindow() const override { return window; }
+    std::shared_ptr<pf::ViewController> makeWebPageScreen(const std::string& url, const std::string& title,
+                                                          bool isModal) override {
+        calls.push_back("webPage " + url + " | " + title + (isModal ? " | modal" : ""));
+        lastWebPage = VLCloudSyncNeighbours::makeWebPageScreen(url, title, isModal);
+        return lastWebPage;
+    }
+    bool called(const std::string& call) const {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+
+    std::vector<std::string> calls;
+    std::shared_ptr<pf::Window> window;
+    std::shared_ptr<pf::ViewController> lastWebPage;
+};
+
+/// The notifications of one name, as posted.
+class Posted {
+public:
+    explicit Posted(const std::string& name)
+        : token_(pf::NotificationCenter::defaultCenter()->addObserverForName(
+              name, nullptr, [this](const pf::Notification& n) { infos.push_back(n.userInfo()); })) {}
+    std::vector<pf::Dictionary> infos;
+
+private:
+    std::shared_ptr<pf::NotificationToken> token_;
+};
+
+/// The user defaults the cloud sync reads and writes.
+inline void clearCloudDefaults() {
+    const auto defaults = pf::UserDefaults::standardUserDefaults();
+    for (const char* key :
+         {kVLDropboxSyncAllFolderAndFilesKey, kVLGoogleDriveSyncAllFolderAndFilesKey, kVLSetGoogleTokenKey,
+          kVLGoogleTokenEndpointKey, kVLGoogleSetUpOverlayTimeoutKey, kVLGoogleObrantClientIDKey,
+          kVLGoogleObrantClientSecretKey, kVLGoogleTessalyClientIDKey, kVLGoogleTessalyClientSecretKey})
+        defaults->removeObjectForKey(key);
+}
+
+/// The connection manager on the simulated device, the cloud sync installed, no cloud call listed yet.
+class CloudTest : public dstest::DeviceStatusTest {
+protected:
+    void SetUp() override {
+        dstest::DeviceStatusTest::SetUp();
+        if (HasFatalFailure()) return;
+        clearCloudDefaults();
+        VLWebServiceLinkFactoryProvider::setCurrent(links);
+        VLInstallCloudSync();
+        pf::GoogleSignIn::sharedInstance().resetForTesting();
+    }
+    void TearDown() override {
+        VLCloudServiceConnectionManager::resetSharedInstance();
+        net->cancelAllButPing();
+        pf::test::runUntilIdle();
+        VLUninstallCloudSync();
+        VLCloudSyncNeighboursProvider::setCurrent(nullptr);
+        pf::GoogleSignIn::sharedInstance().resetForTesting();
+        clearCloudDefaults();
+        dstest::DeviceStatusTest::TearDown();
+    }
+    void useGenericCloudAPI() { listCalls(genericCloudCalls()); }
+    void useDropboxOnlyAPI() { listCalls(dropboxOnlyCalls()); }
+    /// The device's cloud family control: {"accounts": {"0": {...}}}, {"reset": true}.
+    pf::Value cloudFamily(const pf::Dictionary& settings) { return device.familyControl("cloud", settings); }
+    void linkOnDevice(long service, bool linked = true) {
+        cloudFamily(pf::Dictionary{
+            {"accounts", pf::Dictionary{{std::to_string(service), pf::Dictionary{{"linked", linked}}}}}});
+    }
+    std::shared_ptr<VLCloudServiceConnectionManager> cloudManager() {
+        return VLCloudServiceConnectionManager::sharedInstance();
+    }
+    /// The engine requests started for the endpoint, in order.
+    std::vector<StartedCall> startedFor(const std::string& endpoint) const {
+        std::vector<StartedCall> out;
+        for (const StartedCall& s : links->started())
+            if (s.call.endpoint == endpoint || (s.call.absoluteURL && s.call.absoluteURL->find(endpoint) != std::string::npos))
+                out.push_back(s);
+        return out;
+    }
+
+    std::shared_ptr<RecordingLinkFactory> links = std::make_shared<RecordingLinkFactory>();
+};
+
+}  // namespace cloudtest
