@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HTTPCookie.h"
+#include "platform/foundation/JSON.h"
 #include "platform/system/GoogleSignIn.h"
+#include "support/Peers.h"
+#include "support/Fixtures.h"
 
 namespace cloudtest {
 
@@ -178,6 +182,55 @@ inline void clearCloudDefaults() {
           kVLGoogleObrantClientSecretKey, kVLGoogleTessalyClientIDKey, kVLGoogleTessalyClientSecretKey})
         defaults->removeObjectForKey(key);
 }
+
+/// tests/fixtures/cloud/token_endpoint.py on 127.0.0.1 under a certificate trusted through
+/// SSL_CERT_FILE, set as the token endpoint.
+class TokenEndpoint {
+public:
+    TokenEndpoint() : certificate_(dir_, "token") {
+        pftest::writeFile(modePath(), "{}");
+        pftest::writeFile(logPath(), "");
+        process_ = std::make_unique<pftest::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3", pftest::fixturePath("cloud/token_endpoint.py"),
+                                     certificate_.certificatePath, certificate_.keyPath, modePath(), logPath()},
+            true);
+        const std::string line = process_->readLine();
+        if (line.empty()) throw std::runtime_error("the token endpoint fake did not start");
+        port_ = std::stoi(line);
+        ::setenv("SSL_CERT_FILE", certificate_.certificatePath.c_str(), 1);
+        pf::UserDefaults::standardUserDefaults()->setObject(pf::Value(url()), kVLGoogleTokenEndpointKey);
+    }
+    ~TokenEndpoint() {
+        pf::UserDefaults::standardUserDefaults()->removeObjectForKey(kVLGoogleTokenEndpointKey);
+        ::unsetenv("SSL_CERT_FILE");
+    }
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/token"; }
+    /// {"answer": "tokens"|"error"|"nothing"|"raw", ...}: see the fixture.
+    void setMode(const std::string& json) { pftest::writeFile(modePath(), json); }
+    /// Every request: method, path, contentType, body, fields (null when not strictly form-encoded).
+    std::vector<pf::Value> requests() const {
+        std::vector<pf::Value> out;
+        const std::string log = pftest::readFile(logPath());
+        std::size_t start = 0;
+        while (start < log.size()) {
+            std::size_t end = log.find('\n', start);
+            if (end == std::string::npos) end = log.size();
+            const std::string line = log.substr(start, end - start);
+            start = end + 1;
+            if (!line.empty()) out.push_back(pf::JSON::JSONObjectWithString(line));
+        }
+        return out;
+    }
+
+private:
+    std::string modePath() const { return dir_.file("mode.json"); }
+    std::string logPath() const { return dir_.file("requests.log"); }
+
+    pftest::TempDir dir_;
+    pftest::SelfSignedCertificate certificate_;
+    std::unique_ptr<pftest::ChildProcess> process_;
+    int port_ = 0;
+};
 
 /// The connection manager on the simulated device, the cloud sync installed, no cloud call listed yet.
 class CloudTest : public dstest::DeviceStatusTest {
