@@ -9,6 +9,9 @@ namespace {
 
 constexpr char kSignInScreenTitle[] = "Sign in with Google";
 constexpr char kCancelledDescription[] = "The user canceled the sign-in flow.";
+/// How long the user takes on the sign-in screen, and how long its dismissal runs before the result.
+constexpr double kUserAnswerSeconds = 1;
+constexpr double kDismissalSeconds = 1;
 
 }  // namespace
 
@@ -46,9 +49,8 @@ void GoogleSignIn::signIn() {
     auto screen = ViewController::create();
     screen->setTitle(kSignInScreenTitle);
     if (auto ui = uiDelegate()) ui->presentSignInViewController(*this, screen);
-    // The user answers the screen on a later turn.
     const long generation = generation_;
-    RunLoop::main().perform([this, generation, screen, outcome = std::move(outcome)]() mutable {
+    RunLoop::main().after(kUserAnswerSeconds, this, [this, generation, screen, outcome = std::move(outcome)]() mutable {
         if (generation != generation_) return;
         finish(screen, std::move(outcome));
     });
@@ -65,7 +67,7 @@ void GoogleSignIn::finish(const std::shared_ptr<ViewController>& screen, Outcome
         currentUser_ = user;
     }
     const long generation = generation_;
-    RunLoop::main().perform([this, generation, user, error = outcome.error] {
+    RunLoop::main().after(kDismissalSeconds, this, [this, generation, user, error = outcome.error] {
         if (generation != generation_) return;
         if (auto d = delegate()) d->didSignInForUser(*this, user, error);
     });
@@ -85,6 +87,7 @@ void GoogleSignIn::disconnect() {
 
 void GoogleSignIn::resetForTesting() {
     ++generation_;
+    RunLoop::main().cancelPreviousPerformRequests(this);
     clientID_.clear();
     serverClientID_.clear();
     scopes_.clear();

@@ -6,8 +6,9 @@
 // with, a signed-in user with a profile e-mail and a server authorisation
 // code, or an error. The flow otherwise runs as the library's does: it tells
 // its UI delegate it is about to start, asks it to present and then to
-// dismiss its sign-in screen, and reports the result to its delegate, each
-// step on a later turn of the main run loop. Main thread only.
+// dismiss its sign-in screen (a second later, as the user answers), and
+// reports the result to its delegate once the dismissal ran (another
+// second), on the main run loop's clock. Main thread only.
 
 #include <memory>
 #include <optional>

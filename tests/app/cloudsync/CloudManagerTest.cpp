@@ -83,9 +83,10 @@ TEST_F(CloudManagerTest, AnOlderDevicesStatusMakesTheDropboxRecordAndCompletesIt
 TEST_F(CloudManagerTest, ANullLinkIsUnlinkedWithoutATaskAndAnUnknownServiceIsIgnored) {
     useGenericCloudAPI();
     auto m = cloudManager();
-    postStatus(pf::Array{pf::Dictionary{{"serviceID", 1}, {"isLinked", pf::Value(pf::Null{})}, {"email", "x@example.com"}},
-                         pf::Dictionary{{"serviceID", 5}, {"isLinked", true}, {"email", "five@example.com"}},
-                         pf::Dictionary{{"serviceID", 0}, {"email", "y@example.com"}}});
+    postStatus(
+        pf::Array{pf::Dictionary{{"serviceID", 1}, {"isLinked", pf::Value(pf::Null{})}, {"email", "x@example.com"}},
+                  pf::Dictionary{{"serviceID", 5}, {"isLinked", true}, {"email", "five@example.com"}},
+                  pf::Dictionary{{"serviceID", 0}, {"email", "y@example.com"}}});
     ASSERT_TRUE(m->googleDriveService());
     EXPECT_FALSE(m->googleDriveService()->isLoggedIn());
     EXPECT_EQ(m->googleDriveService()->email(), std::optional<std::string>("x@example.com"));
@@ -145,8 +146,8 @@ TEST_F(CloudManagerTest, ThePollFiresAtOnceThenEvery90SecondsWithTwoRequestsATic
 TEST_F(CloudManagerTest, TheSyncStatusReachesTheRecordsAndTheirAggregates) {
     useGenericCloudAPI();
     cloudFamily(pf::Dictionary{{"accounts", pf::Dictionary{{"0", pf::Dictionary{{"linked", true},
-                                                                                  {"syncInProgress", true},
-                                                                                  {"newSyncActivity", false}}}}}});
+                                                                                {"syncInProgress", true},
+                                                                                {"newSyncActivity", false}}}}}});
     auto m = cloudManager();
     std::vector<bool> announced;
     auto watch = m->observe("syncInProgress", 0, [&](pf::Observable*, const pf::Dictionary&) {
@@ -273,7 +274,8 @@ TEST_F(CloudManagerTest, TheCodeIsExchangedInAFormAndTheTokensGoToTheDevice) {
     EXPECT_EQ(handed[0].param("refresh_token")->value, "1//R&E+F");
     EXPECT_EQ(handed[0].param("token_expiry")->value.size(), std::string("2024-12-31T23:59:59Z").size());
     for (const std::string& line : log.lines())
-        for (const char* secret : {"s3cr", "ya29", "1//R", "4/0A"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        for (const char* secret : {"s3cr", "ya29", "1//R", "4/0A"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 TEST_F(CloudManagerTest, TheExchangeIsSkippedOnlyForADeviceWhoseGoogleDriveIsLinked) {
@@ -334,7 +336,8 @@ TEST_F(CloudManagerTest, NoCodeOrNoHTTPSEndpointSendsNothing) {
     Posted finished(kVLCloudServiceSetGoogleTokenFinishedNotification);
     cloudManager()->requestGoogleAccessTokenForZRVForUser(managerUser(""));
     cloudManager()->requestGoogleAccessTokenForZRVForUser(nullptr);
-    pf::UserDefaults::standardUserDefaults()->setObject(pf::Value("http://127.0.0.1:1/token"), kVLGoogleTokenEndpointKey);
+    pf::UserDefaults::standardUserDefaults()->setObject(pf::Value("http://127.0.0.1:1/token"),
+                                                        kVLGoogleTokenEndpointKey);
     cloudManager()->requestGoogleAccessTokenForZRVForUser(managerUser("c"));
     ASSERT_EQ(finished.infos.size(), 3u);
     for (const auto& info : finished.infos) EXPECT_FALSE(info[kVLSuccessKey].boolValue());

@@ -6,9 +6,9 @@
 
 #include "app/cloudsync/VLCloudService.h"
 #include "app/cloudsync/VLCloudTypes.h"
+#include "app/cloudsync/support/CloudTestSupport.h"
 #include "app/connection/VLCloudServiceFolderItem.h"
 #include "app/netmanager/VLNetManager.h"
-#include "app/cloudsync/support/CloudTestSupport.h"
 
 namespace {
 
@@ -48,24 +48,24 @@ TEST(CloudNamesTest, EachTypeHasItsName) {
 }
 
 TEST_F(CloudRecordsTest, EndpointNamesFollowTheListedCalls) {
-    const std::vector<std::string (*)()> names{cloudStatusURLString,  cloudAuthURLString,           authorizeCloudString,
-                                               cloudDisableURLString, cloudGetFoldersURLString,     cloudSetSyncFoldersURLString,
-                                               cloudStopSyncURLString, getCloudSyncStatusAPI};
+    const std::vector<std::string (*)()> names{
+        cloudStatusURLString,     cloudAuthURLString,           authorizeCloudString,   cloudDisableURLString,
+        cloudGetFoldersURLString, cloudSetSyncFoldersURLString, cloudStopSyncURLString, getCloudSyncStatusAPI};
     auto all = [&] {
         std::vector<std::string> out;
         for (auto name : names) out.push_back(name());
         return out;
     };
     useGenericCloudAPI();
-    EXPECT_EQ(all(), (std::vector<std::string>{"getCloudsStatus.psp", "getCloudAuthUrl.psp",
-                                               "authorizeCloudService.psp", "disableCloud.psp", "getCloudFolders.psp",
-                                               "setCloudSyncFolder.psp", "cloudStopSync.psp",
-                                               "getCloudsSyncStatus.psp"}));
+    EXPECT_EQ(all(),
+              (std::vector<std::string>{"getCloudsStatus.psp", "getCloudAuthUrl.psp", "authorizeCloudService.psp",
+                                        "disableCloud.psp", "getCloudFolders.psp", "setCloudSyncFolder.psp",
+                                        "cloudStopSync.psp", "getCloudsSyncStatus.psp"}));
     useDropboxOnlyAPI();
-    EXPECT_EQ(all(), (std::vector<std::string>{"getDropboxStatus.psp", "getDropboxAuthUrl.psp", "",
-                                               "disableDropbox.psp", "getDropboxFolders.psp",
-                                               "setDropboxSyncFolder.psp", "dropboxStopSync.psp",
-                                               "getCloudSyncStatus.psp"}));
+    EXPECT_EQ(all(),
+              (std::vector<std::string>{"getDropboxStatus.psp", "getDropboxAuthUrl.psp", "", "disableDropbox.psp",
+                                        "getDropboxFolders.psp", "setDropboxSyncFolder.psp", "dropboxStopSync.psp",
+                                        "getCloudSyncStatus.psp"}));
     listCalls({});
     EXPECT_EQ(all(), std::vector<std::string>(names.size(), ""));
 }
@@ -83,15 +83,15 @@ TEST_F(CloudRecordsTest, AResultOfTypeZeroAfterTheTableIsClearedIsNotTheDropboxR
     useGenericCloudAPI();
     auto dropbox = VLDropboxService::create();
     recordsPost(kVLGetDropboxFoldersFinishedNotification,
-                pf::Dictionary{{kVLSuccessKey, true}, {"cloudType", 0UL},
-                               {"cloudFolders", pf::Array{recordsFolder(0, "Music")}}});
+                pf::Dictionary{
+                    {kVLSuccessKey, true}, {"cloudType", 0UL}, {"cloudFolders", pf::Array{recordsFolder(0, "Music")}}});
     EXPECT_EQ(recordsURLs(dropbox->cloudFolders()), std::vector<std::string>{"/Music"});
     // A new device: no table yet, so the record answers to 2 and a late 0 is not its own.
     VLAPIVersionsManager::sharedInstance()->setAvailableAPIs(nullptr);
     dropbox->clearData();
     recordsPost(kVLGetDropboxFoldersFinishedNotification,
-                pf::Dictionary{{kVLSuccessKey, true}, {"cloudType", 0UL},
-                               {"cloudFolders", pf::Array{recordsFolder(0, "Late")}}});
+                pf::Dictionary{
+                    {kVLSuccessKey, true}, {"cloudType", 0UL}, {"cloudFolders", pf::Array{recordsFolder(0, "Late")}}});
     EXPECT_FALSE(dropbox->cloudFolders());
 }
 
@@ -99,9 +99,11 @@ TEST_F(CloudRecordsTest, ResultsGoToTheRecordOfTheirType) {
     useGenericCloudAPI();
     auto dropbox = VLDropboxService::create();
     auto drive = VLGoogleDriveService::create();
-    recordsPost(kVLGetDropboxFoldersFinishedNotification,
-                pf::Dictionary{{kVLSuccessKey, true}, {"cloudType", 1UL},
-                               {"cloudFolders", pf::Array{recordsFolder(1, "Work", true), recordsFolder(1, "Photos")}}});
+    recordsPost(
+        kVLGetDropboxFoldersFinishedNotification,
+        pf::Dictionary{{kVLSuccessKey, true},
+                       {"cloudType", 1UL},
+                       {"cloudFolders", pf::Array{recordsFolder(1, "Work", true), recordsFolder(1, "Photos")}}});
     EXPECT_FALSE(dropbox->cloudFolders());
     EXPECT_EQ(recordsURLs(drive->cloudFolders()), (std::vector<std::string>{"/Work", "/Photos"}));
     // The listing's sync flags give the sync list.
@@ -116,25 +118,29 @@ TEST_F(CloudRecordsTest, ASlashAnywhereInTheSyncListMeansEveryFolderAndUnmatched
     useGenericCloudAPI();
     auto dropbox = VLDropboxService::create();
     recordsPost(kVLGetDropboxFoldersFinishedNotification,
-                pf::Dictionary{{kVLSuccessKey, true}, {"cloudType", 0UL},
-                               {"cloudFolders", pf::Array{recordsFolder(0, "A"), recordsFolder(0, "B"),
-                                                          recordsFolder(0, "C")}}});
+                pf::Dictionary{
+                    {kVLSuccessKey, true},
+                    {"cloudType", 0UL},
+                    {"cloudFolders", pf::Array{recordsFolder(0, "A"), recordsFolder(0, "B"), recordsFolder(0, "C")}}});
     recordsPost(kVLGetDropboxSyncFoldersFinishedNotification,
-                pf::Dictionary{{kVLSuccessKey, true}, {"cloudType", 0UL},
-                               {"cloudFolders", pf::Array{recordsFolder(0, "C"), recordsFolder(0, "Gone"),
-                                                          recordsFolder(0, "A")}}});
+                pf::Dictionary{{kVLSuccessKey, true},
+                               {"cloudType", 0UL},
+                               {"cloudFolders",
+                                pf::Array{recordsFolder(0, "C"), recordsFolder(0, "Gone"), recordsFolder(0, "A")}}});
     EXPECT_EQ(recordsURLs(dropbox->cloudSyncFoldersArray()), (std::vector<std::string>{"/C", "/A"}));
 
     auto root = VLCloudServiceFolderItem::folderForCloudType(0, pf::Dictionary{{"name", "root"}, {"url", "/"}});
     recordsPost(kVLGetDropboxSyncFoldersFinishedNotification,
-                pf::Dictionary{{kVLSuccessKey, true}, {"cloudType", 0UL},
+                pf::Dictionary{{kVLSuccessKey, true},
+                               {"cloudType", 0UL},
                                {"cloudFolders", pf::Array{recordsFolder(0, "B"), pf::Value(pf::ObjectPtr(root))}}});
     EXPECT_EQ(recordsURLs(dropbox->cloudSyncFoldersArray()), (std::vector<std::string>{"/A", "/B", "/C"}));
 
     // Every folder under sync, by the device's code.
-    recordsPost(kVLGetDropboxSyncFoldersFinishedNotification,
-                pf::Dictionary{{kVLSuccessKey, true}, {"cloudType", 0UL}, {"allFoldersUnderSync", true},
-                               {"cloudFolders", pf::Array()}});
+    recordsPost(
+        kVLGetDropboxSyncFoldersFinishedNotification,
+        pf::Dictionary{
+            {kVLSuccessKey, true}, {"cloudType", 0UL}, {"allFoldersUnderSync", true}, {"cloudFolders", pf::Array()}});
     EXPECT_EQ(recordsURLs(dropbox->cloudSyncFoldersArray()), (std::vector<std::string>{"/A", "/B", "/C"}));
 }
 
@@ -176,7 +182,8 @@ TEST_F(CloudRecordsTest, AnUnlinkResultSignsTheRecordOutAndForgetsTheGoogleToken
 TEST_F(CloudRecordsTest, ARecordIsObservableByItsPropertyNames) {
     auto drive = VLGoogleDriveService::create();
     std::vector<std::string> changed;
-    auto watch = drive->observe("isLoggedIn", 0, [&](pf::Observable*, const pf::Dictionary&) { changed.push_back("in"); });
+    auto watch =
+        drive->observe("isLoggedIn", 0, [&](pf::Observable*, const pf::Dictionary&) { changed.push_back("in"); });
     drive->setIsLoggedIn(true);
     EXPECT_EQ(changed.size(), 1u);
     EXPECT_TRUE(drive->valueForKey("isLoggedIn").boolValue());

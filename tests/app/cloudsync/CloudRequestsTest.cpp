@@ -99,47 +99,91 @@ TEST_P(CloudRequestCaseTest, SendsItsCallWithItsTagAndTimeOut) {
 INSTANTIATE_TEST_SUITE_P(
     EveryMember, CloudRequestCaseTest,
     ::testing::Values(
-        RequestCase{"status", [](CloudRequestsTest& t) { static_cast<CloudRequestCaseTest&>(t).make<VLCloudStatusAPI>()->getCloudStatus(); },
-                    "getCloudsStatus.psp", {}, 1026, std::nullopt, "getCloudStatusFinished:"},
+        RequestCase{"status",
+                    [](CloudRequestsTest& t) {
+                        static_cast<CloudRequestCaseTest&>(t).make<VLCloudStatusAPI>()->getCloudStatus();
+                    },
+                    "getCloudsStatus.psp",
+                    {},
+                    1026,
+                    std::nullopt,
+                    "getCloudStatusFinished:"},
         RequestCase{"auth url",
                     [](CloudRequestsTest& t) {
                         static_cast<CloudRequestCaseTest&>(t).make<VLCloudAuthAPI>()->getCloudAuthUrlForCloudType(0);
                     },
-                    "getCloudAuthUrl.psp", {"serviceID=0"}, 1027, 30, "cloudAuthFinished:"},
+                    "getCloudAuthUrl.psp",
+                    {"serviceID=0"},
+                    1027,
+                    30,
+                    "cloudAuthFinished:"},
         RequestCase{"disable",
                     [](CloudRequestsTest& t) {
                         static_cast<CloudRequestCaseTest&>(t).make<VLCloudDisableAPI>()->disableCloudType(1, true);
                     },
-                    "disableCloud.psp", {"serviceID=1", "deleteFiles=1"}, 1028, std::nullopt, "disableCloudFinished:"},
-        RequestCase{"folders",
-                    [](CloudRequestsTest& t) {
-                        static_cast<CloudRequestCaseTest&>(t).make<VLCloudGetSyncFoldersAPI>()->getCloudFoldersForParentFolder(
-                            std::string("/"), 1);
-                    },
-                    "getCloudFolders.psp", {"serviceID=1"}, 1029, 30, "getCloudFoldersFinished:"},
-        RequestCase{"sync folders",
-                    [](CloudRequestsTest& t) {
-                        static_cast<CloudRequestCaseTest&>(t).make<VLCloudGetSyncFoldersAPI>()->getCloudSyncFoldersForCloudType(1);
-                    },
-                    "getDropboxSyncFolders.psp", {}, 1028, 30, "getCloudSyncFoldersFinished:"},
+                    "disableCloud.psp",
+                    {"serviceID=1", "deleteFiles=1"},
+                    1028,
+                    std::nullopt,
+                    "disableCloudFinished:"},
+        RequestCase{
+            "folders",
+            [](CloudRequestsTest& t) {
+                static_cast<CloudRequestCaseTest&>(t).make<VLCloudGetSyncFoldersAPI>()->getCloudFoldersForParentFolder(
+                    std::string("/"), 1);
+            },
+            "getCloudFolders.psp",
+            {"serviceID=1"},
+            1029,
+            30,
+            "getCloudFoldersFinished:"},
+        RequestCase{
+            "sync folders",
+            [](CloudRequestsTest& t) {
+                static_cast<CloudRequestCaseTest&>(t).make<VLCloudGetSyncFoldersAPI>()->getCloudSyncFoldersForCloudType(
+                    1);
+            },
+            "getDropboxSyncFolders.psp",
+            {},
+            1028,
+            30,
+            "getCloudSyncFoldersFinished:"},
         RequestCase{"start",
                     [](CloudRequestsTest& t) {
                         static_cast<CloudRequestCaseTest&>(t).make<VLCloudSyncStartStopAPI>()->startSyncForCloudType(1);
                     },
-                    "dropboxStartSync.psp", {}, 1032, std::nullopt, "startCloudSyncFinished:"},
+                    "dropboxStartSync.psp",
+                    {},
+                    1032,
+                    std::nullopt,
+                    "startCloudSyncFinished:"},
         RequestCase{"stop",
                     [](CloudRequestsTest& t) {
                         static_cast<CloudRequestCaseTest&>(t).make<VLCloudSyncStartStopAPI>()->stopSyncForCloudType(0);
                     },
-                    "cloudStopSync.psp", {"serviceID=0"}, 1033, std::nullopt, "stopCloudSyncFinished:"},
+                    "cloudStopSync.psp",
+                    {"serviceID=0"},
+                    1033,
+                    std::nullopt,
+                    "stopCloudSyncFinished:"},
         RequestCase{"sync status",
-                    [](CloudRequestsTest& t) { static_cast<CloudRequestCaseTest&>(t).make<VLCloudSyncStatusAPI>()->getSyncStatus(); },
-                    "getCloudsSyncStatus.psp", {}, std::nullopt, std::nullopt, "getCloudSyncStatusFinished:"},
+                    [](CloudRequestsTest& t) {
+                        static_cast<CloudRequestCaseTest&>(t).make<VLCloudSyncStatusAPI>()->getSyncStatus();
+                    },
+                    "getCloudsSyncStatus.psp",
+                    {},
+                    std::nullopt,
+                    std::nullopt,
+                    "getCloudSyncStatusFinished:"},
         RequestCase{"root folders",
                     [](CloudRequestsTest& t) {
                         static_cast<CloudRequestCaseTest&>(t).make<VLCloudGetRootFoldersAPI>()->getCloudRootFolders();
                     },
-                    "getCloudServicesRootFolder.psp", {}, std::nullopt, std::nullopt, "getCloudRootFoldersFinished:"}),
+                    "getCloudServicesRootFolder.psp",
+                    {},
+                    std::nullopt,
+                    std::nullopt,
+                    "getCloudRootFoldersFinished:"}),
     [](const ::testing::TestParamInfo<RequestCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -196,8 +240,11 @@ TEST_F(CloudRequestsTest, SyncFolderCodesSayAllOrNothingOrFail) {
 
     delegate->calls.clear();
     device.clearRequests();
-    device.script(pf::Dictionary{{"endpoint", "getDropboxSyncFolders.psp"}, {"times", -1}, {"action", "raw"},
-                                 {"body", R"({"code": 607, "message": "Other"})"}, {"contentType", "application/json"}});
+    device.script(pf::Dictionary{{"endpoint", "getDropboxSyncFolders.psp"},
+                                 {"times", -1},
+                                 {"action", "raw"},
+                                 {"body", R"({"code": 607, "message": "Other"})"},
+                                 {"contentType", "application/json"}});
     made<VLCloudGetSyncFoldersAPI>()->getCloudSyncFoldersForCloudType(0);
     got = answer();
     EXPECT_FALSE(got.result[kVLSuccessKey].boolValue());
@@ -227,9 +274,9 @@ TEST_F(CloudRequestsTest, StoppingANotRunningSyncIsAnswered610AndThatIsSuccess) 
 }
 
 TEST_F(CloudRequestsTest, TheDropboxPageGetsTheLanguagesLocaleAndGoogleDriveNone) {
-    const std::vector<std::pair<long, std::string>> table{{0, "en"},  {1, "fr"},    {2, "es"},    {3, "de"}, {4, "pt_BR"},
-                                                          {5, "it"},  {6, "ja"},    {7, "ko"},    {8, "en"}, {9, "ru"},
-                                                          {10, "zh_CN"}, {11, "zh_TW"}, {12, "en"}};
+    const std::vector<std::pair<long, std::string>> table{
+        {0, "en"}, {1, "fr"}, {2, "es"}, {3, "de"},     {4, "pt_BR"},  {5, "it"}, {6, "ja"},
+        {7, "ko"}, {8, "en"}, {9, "ru"}, {10, "zh_CN"}, {11, "zh_TW"}, {12, "en"}};
     for (const auto& [index, locale] : table) EXPECT_EQ(VLCloudAuthAPI::dropboxLocaleForLanguage(index), locale);
 
     setVLLanguage(3);
@@ -241,7 +288,9 @@ TEST_F(CloudRequestsTest, TheDropboxPageGetsTheLanguagesLocaleAndGoogleDriveNone
     EXPECT_EQ(url.rfind("http://" + device.address() + "/__cloud/authorize?", 0), 0u) << url;
 
     delegate->calls.clear();
-    device.script(pf::Dictionary{{"endpoint", "getCloudAuthUrl.psp"}, {"action", "reply"}, {"stat", "ok"},
+    device.script(pf::Dictionary{{"endpoint", "getCloudAuthUrl.psp"},
+                                 {"action", "reply"},
+                                 {"stat", "ok"},
                                  {"data", pf::Dictionary{{"auth_url", "https://accounts.example/o?x=1"}}}});
     made<VLCloudAuthAPI>()->getCloudAuthUrlForCloudType(1);
     const CloudCallback google = answer();
@@ -327,9 +376,10 @@ TEST_F(CloudRequestsTest, TheSyncListGoesAsAnEncodedJSONForm) {
     EXPECT_EQ(sent[0].header("Content-Type"), std::optional<std::string>("application/x-www-form-urlencoded"));
     // {"data":{"count":2,"serviceID":0,"folders":["\/Music","\/Camera Uploads"]}}, slashes escaped as the
     // app's JSON writer does.
-    EXPECT_EQ(sent[0].body,
-              "folders=%7B%22data%22%3A%7B%22count%22%3A2%2C%22serviceID%22%3A0%2C%22folders%22%3A%5B%22%5C%2FMusic%22%2C"
-              "%22%5C%2FCamera%20Uploads%22%5D%7D%7D&serviceID=0");
+    EXPECT_EQ(
+        sent[0].body,
+        "folders=%7B%22data%22%3A%7B%22count%22%3A2%2C%22serviceID%22%3A0%2C%22folders%22%3A%5B%22%5C%2FMusic%22%2C"
+        "%22%5C%2FCamera%20Uploads%22%5D%7D%7D&serviceID=0");
     EXPECT_EQ(sent[0].header("Content-Length"), std::optional<std::string>(std::to_string(sent[0].body.size())));
     EXPECT_EQ(startedFor("setCloudSyncFolder.psp")[0].request->tag(), 1030);
 

@@ -22,34 +22,42 @@
 #include "app/cloudsync/VLCloudSyncSettings.h"
 #include "app/cloudsync/VLCloudTypes.h"
 #include "app/connection/support/DeviceStatusTestSupport.h"
+#include "app/foundation/VLAlertManager.h"
 #include "app/foundation/VLConstants.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
 #include "app/webservice/VLWebServiceLink.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HTTPCookie.h"
-#include "platform/foundation/JSON.h"
 #include "platform/system/GoogleSignIn.h"
-#include "support/Peers.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/internal/AlertBase.h"
 #include "support/Fixtures.h"
+#include "support/Peers.h"
 
 namespace cloudtest {
 
 /// The calls of a device with the generic cloud API, as the device lists them (without ".psp").
 inline const std::vector<std::string>& genericCloudCalls() {
     static const std::vector<std::string> calls{
-        "getCloudsStatus",  "getCloudAuthUrl",      "authorizeCloudService",   "disableCloud",
-        "getCloudFolders",  "setCloudSyncFolder",   "getDropboxSyncFolders",   "dropboxStartSync",
-        "cloudStopSync",    "getCloudsSyncStatus",  "getCloudServicesRootFolder"};
+        "getCloudsStatus", "getCloudAuthUrl",     "authorizeCloudService",     "disableCloud",
+        "getCloudFolders", "setCloudSyncFolder",  "getDropboxSyncFolders",     "dropboxStartSync",
+        "cloudStopSync",   "getCloudsSyncStatus", "getCloudServicesRootFolder"};
     return calls;
 }
 
 /// The calls of a device with the older Dropbox-only API.
 inline const std::vector<std::string>& dropboxOnlyCalls() {
     static const std::vector<std::string> calls{
-        "getDropboxStatus",     "getDropboxAuthUrl",     "disableDropbox",   "getDropboxFolders",
-        "setDropboxSyncFolder", "getDropboxSyncFolders", "dropboxStartSync", "dropboxStopSync",
+        "getDropboxStatus",     "getDropboxAuthUrl",         "disableDropbox",   "getDropboxFolders",
+        "setDropboxSyncFolder", "getDropboxSyncFolders",     "dropboxStartSync", "dropboxStopSync",
         "getCloudSyncStatus",   "getCloudServicesRootFolder"};
     return calls;
 }
@@ -152,9 +160,7 @@ public:
         lastWebPage = VLCloudSyncNeighbours::makeWebPageScreen(url, title, isModal);
         return lastWebPage;
     }
-    bool called(const std::string& call) const {
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
+    bool called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 
     std::vector<std::string> calls;
     std::shared_ptr<pf::Window> window;
@@ -268,12 +274,73 @@ protected:
     std::vector<StartedCall> startedFor(const std::string& endpoint) const {
         std::vector<StartedCall> out;
         for (const StartedCall& s : links->started())
-            if (s.call.endpoint == endpoint || (s.call.absoluteURL && s.call.absoluteURL->find(endpoint) != std::string::npos))
+            if (s.call.endpoint == endpoint ||
+                (s.call.absoluteURL && s.call.absoluteURL->find(endpoint) != std::string::npos))
                 out.push_back(s);
         return out;
     }
 
     std::shared_ptr<RecordingLinkFactory> links = std::make_shared<RecordingLinkFactory>();
+};
+
+/// The screens on a window: a navigation controller over a plain root, the neighbours recorded.
+class CloudScreenTest : public CloudTest {
+protected:
+    void SetUp() override {
+        CloudTest::SetUp();
+        if (HasFatalFailure()) return;
+        pf::UITestDriver::reset();
+        base = pf::ViewController::create();
+        navigation = pf::NavigationController::create(base);
+        window = pf::UITestDriver::showRoot(navigation);
+        neighbours->window = window;
+        VLCloudSyncNeighboursProvider::setCurrent(neighbours);
+    }
+    void TearDown() override {
+        VLAlertManager::sharedManager()->discardAllAlerts();
+        pf::internal::AlertBase::removeAllVisible();
+        navigation.reset();
+        base.reset();
+        window.reset();
+        pf::UITestDriver::reset();
+        CloudTest::TearDown();
+    }
+    /// Pushes the screen without animation and lets it appear.
+    void push(const std::shared_ptr<pf::ViewController>& screen) {
+        navigation->pushViewController(screen, false);
+        pf::UITestDriver::runUntilIdle();
+    }
+    std::shared_ptr<pf::ViewController> top() const { return navigation->topViewController(); }
+    /// The screen's whole text (alerts included).
+    static bool onScreen(const std::string& text) {
+        return pf::UITestDriver::screenText().find(text) != std::string::npos;
+    }
+    /// The texts of the alert views up, title and message.
+    static std::vector<std::string> alertTexts() {
+        std::vector<std::string> out;
+        for (const auto& alert : pf::internal::AlertBase::visibleAlerts())
+            if (auto view = std::dynamic_pointer_cast<pf::AlertView>(alert))
+                out.push_back(view->title() + " | " + view->message());
+        return out;
+    }
+    /// The switch in a cell, if any.
+    static std::shared_ptr<pf::Switch> switchIn(const std::shared_ptr<pf::View>& view) {
+        if (!view) return nullptr;
+        if (auto toggle = std::dynamic_pointer_cast<pf::Switch>(view)) return toggle;
+        for (const auto& sub : view->subviews())
+            if (auto found = switchIn(sub)) return found;
+        return nullptr;
+    }
+    /// The user flips the switch.
+    static void flip(const std::shared_ptr<pf::Switch>& toggle) {
+        toggle->setOn(!toggle->isOn(), true);
+        toggle->sendActionsForControlEvents(pf::kControlEventValueChanged);
+    }
+
+    std::shared_ptr<RecordingNeighbours> neighbours = std::make_shared<RecordingNeighbours>();
+    std::shared_ptr<pf::ViewController> base;
+    std::shared_ptr<pf::NavigationController> navigation;
+    std::shared_ptr<pf::Window> window;
 };
 
 }  // namespace cloudtest
