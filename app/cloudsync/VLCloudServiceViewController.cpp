@@ -62,8 +62,8 @@ bool sameFolderURLs(const std::optional<std::vector<std::string>>& device, const
 
 }  // namespace
 
-VLCloudServiceViewController::VLCloudServiceViewController()
-    : VLCloudStorageViewController(pf::TableViewStyle::Plain) {}
+VLCloudServiceViewController::VLCloudServiceViewController(pf::TableViewStyle style)
+    : VLCloudStorageViewController(style) {}
 
 VLCloudServiceViewController::~VLCloudServiceViewController() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
@@ -73,7 +73,7 @@ VLCloudServiceViewController::~VLCloudServiceViewController() {
 }
 
 std::shared_ptr<VLCloudServiceViewController> VLCloudServiceViewController::initWithNibName() {
-    auto screen = std::make_shared<VLCloudServiceViewController>();
+    auto screen = initWithStyle<VLCloudServiceViewController>(pf::TableViewStyle::Plain);
     VLCloudServiceViewController* raw = screen.get();
     screen->observe(kVLGetCloudStatusFinishedNotification, "reload", [raw](const pf::Notification&) {
         if (raw->isViewLoaded()) raw->tableView()->reloadData();

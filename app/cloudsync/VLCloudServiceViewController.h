@@ -33,7 +33,7 @@ public:
     static constexpr double kCommitDelay = 5;
     static constexpr double kDisplayFoldersDelay = 1.5;
 
-    VLCloudServiceViewController();
+    explicit VLCloudServiceViewController(pf::TableViewStyle style = pf::TableViewStyle::Plain);
     ~VLCloudServiceViewController() override;
     /// A new screen without a resource, observing the device's status and authorisation results.
     static std::shared_ptr<VLCloudServiceViewController> initWithNibName();

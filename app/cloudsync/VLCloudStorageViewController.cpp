@@ -75,42 +75,22 @@ pf::ErrorPtr errorOfResult(const pf::Dictionary& info) {
 
 }  // namespace
 
-VLCloudStorageViewController::VLCloudStorageViewController(pf::TableViewStyle style) : style_(style) {}
+VLCloudStorageViewController::VLCloudStorageViewController(pf::TableViewStyle style)
+    : VLTableViewControlleriPhone(style) {}
 
 VLCloudStorageViewController::~VLCloudStorageViewController() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
-    if (tableView_) {
-        tableView_->setDataSource(nullptr);
-        tableView_->setDelegate(nullptr);
-    }
     if (gDriveActivityOverlay_) gDriveActivityOverlay_->removeFromSuperview();
 }
 
-std::shared_ptr<pf::TableView> VLCloudStorageViewController::tableView() {
-    loadViewIfNeeded();
-    return tableView_;
-}
-
-void VLCloudStorageViewController::loadView() {
-    tableView_ = pf::TableView::create(pf::Rect(0, 0, 320, 480), style_);
-    auto me = self<VLCloudStorageViewController>();
-    tableView_->setDataSource(me);
-    tableView_->setDelegate(me);
-    setView(tableView_);
-}
-
 void VLCloudStorageViewController::viewDidLoad() {
-    pf::ViewController::viewDidLoad();
-    cloudSyncNeighbours()->tableScreenDidLoad(*this, *tableView_);
+    VLTableViewControlleriPhone::viewDidLoad();
     navigationItem()->setTitle(title());
     setPreferredContentSize({kStorageScreenContentSide, kStorageScreenContentSide});
-    tableView_->setBackgroundView(nullptr);
-    tableView_->setBackgroundColor(tableScreenBackgroundColor());
-    view()->setBackgroundColor(tableScreenBackgroundColor());
-    tableView_->setSeparatorStyle(pf::TableViewCellSeparatorStyle::SingleLine);
-    tableView_->setSeparatorColor(cellSeparatorColor());
-    tableView_->setSectionHeaderHeight(kStorageSectionSpacing);
-    tableView_->setSectionFooterHeight(kStorageSectionSpacing);
+    const auto table = tableView();
+    table->setBackgroundView(nullptr);
+    table->setSectionHeaderHeight(kStorageSectionSpacing);
+    table->setSectionFooterHeight(kStorageSectionSpacing);
 
     activityOverlayView_ = VLActivityIOverlayView::create(view()->bounds());
     activityOverlayView_->setStyle(4);
@@ -127,13 +107,12 @@ void VLCloudStorageViewController::viewDidLoad() {
 }
 
 void VLCloudStorageViewController::viewWillAppear(bool animated) {
-    pf::ViewController::viewWillAppear(animated);
-    cloudSyncNeighbours()->tableScreenWillAppear(*this, trackedScreenName());
+    VLTableViewControlleriPhone::viewWillAppear(animated);
     handleCloudStateAtViewAppear();
 }
 
 void VLCloudStorageViewController::viewWillDisappear(bool animated) {
-    pf::ViewController::viewWillDisappear(animated);
+    VLTableViewControlleriPhone::viewWillDisappear(animated);
     viewAppearHandleComplete_ = false;
 }
 
@@ -143,10 +122,6 @@ std::string VLCloudStorageViewController::title() const {
 
 std::string VLCloudStorageViewController::trackedScreenName() const {
     return cloudNameFromType(kVLCloudTypeAll, false);
-}
-
-std::string VLCloudStorageViewController::googleAnalyticsScreenName() const {
-    return pf::format("Popover %@", trackedScreenName());
 }
 
 // MARK: - Opening the service screen
@@ -215,7 +190,7 @@ void VLCloudStorageViewController::getCloudStatusRequestFinished(const pf::Notif
     showCloudService_ = false;
     activityOverlayView_->hideActivityOverlay();
     getDataSourceDictionary();
-    tableView_->reloadData();
+    tableView()->reloadData();
 }
 
 void VLCloudStorageViewController::setDropboxSyncFolderRequestFinished(const pf::Notification&) {

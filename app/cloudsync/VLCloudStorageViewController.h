@@ -18,7 +18,7 @@
 #include <set>
 #include <string>
 
-#include "app/toolkit/UIViewController_Additions.h"
+#include "app/phone/VLTableViewControlleriPhone.h"
 #include "app/toolkit/VLCountdownActivityOverlayView.h"
 #include "platform/foundation/Value.h"
 #include "platform/system/GoogleSignIn.h"
@@ -50,10 +50,7 @@ enum VLCloudRowCode : long {
     kVLCloudRowGoogleDriveSignOut = 7,
 };
 
-class VLCloudStorageViewController : public pf::ViewController,
-                                     public pf::TableViewDataSource,
-                                     public pf::TableViewDelegate,
-                                     public VLAnalyticsScreenNaming,
+class VLCloudStorageViewController : public VLTableViewControlleriPhone,
                                      public VLCloudServiceDelegate,
                                      public pf::GoogleSignInDelegate,
                                      public pf::GoogleSignInUIDelegate,
@@ -63,20 +60,17 @@ public:
     ~VLCloudStorageViewController() override;
     template <class T = VLCloudStorageViewController>
     static std::shared_ptr<T> initWithStyle(pf::TableViewStyle style) {
-        return std::make_shared<T>(style);
+        return VLTableViewControlleriPhone::initWithStyle<T>(style);
     }
 
-    std::shared_ptr<pf::TableView> tableView();
-    void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
     /// "Cloud Storage", localised.
-    virtual std::string title() const;
+    std::string title() const override;
     /// "Cloud Storage".
-    virtual std::string trackedScreenName() const;
-    std::string googleAnalyticsScreenName() const override;
+    std::string trackedScreenName() const override;
 
     /// Opens the service screen of the type once the next status shows its account linked.
     void showCloudScreenForCloudType(long cloudType);
@@ -157,8 +151,6 @@ private:
     /// The label-and-image row of a service, filled in.
     std::shared_ptr<pf::TableViewCell> serviceRowCell(const std::shared_ptr<pf::TableView>& tableView, long rowCode);
 
-    pf::TableViewStyle style_;
-    std::shared_ptr<pf::TableView> tableView_;
     std::shared_ptr<VLActivityIOverlayView> activityOverlayView_;
     std::shared_ptr<VLCountdownActivityOverlayView> gDriveActivityOverlay_;
     std::map<std::string, pf::Array> dataSourceDictionary_;

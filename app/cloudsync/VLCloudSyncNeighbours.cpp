@@ -3,16 +3,11 @@
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLNotificationCentreServices.h"
-#include "app/toolkit/UIColor_Additions.h"
-#include "app/toolkit/UINavigationBar_Additions.h"
 #include "app/toolkit/VLRoutedScreens.h"
-#include "platform/system/Analytics.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Switch.h"
-#include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 
@@ -57,23 +52,6 @@ VLCloudSwitchCell switchCell(const std::string& reuseIdentifier, bool withFolder
 }
 
 }  // namespace
-
-void VLCloudSyncNeighbours::tableScreenDidLoad(pf::ViewController& screen, pf::TableView& table) {
-    table.setBackgroundColor(tableScreenBackgroundColor());
-    if (screen.isViewLoaded()) screen.view()->setBackgroundColor(tableScreenBackgroundColor());
-    table.setSeparatorStyle(pf::TableViewCellSeparatorStyle::SingleLine);
-    table.setSeparatorColor(cellSeparatorColor());
-}
-
-void VLCloudSyncNeighbours::tableScreenWillAppear(pf::ViewController& screen, const std::string& trackedScreenName) {
-    if (auto navigation = screen.navigationController())
-        switchToNavigationBarThemeForBar(navigationBarTheme(), *navigation->navigationBar());
-    if (pf::Analytics::optOut()) return;
-    const std::shared_ptr<pf::AnalyticsTracker> tracker = pf::Analytics::defaultTracker();
-    if (!tracker) return;
-    tracker->set(pf::kAnalyticsScreenName, "Popover " + trackedScreenName);
-    tracker->sendScreenView();
-}
 
 void VLCloudSyncNeighbours::markNotificationAsCompleteForIdentifier(long identifierType) {
     // Through the centre's seam: nothing is made where no centre was installed.

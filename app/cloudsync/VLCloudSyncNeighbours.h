@@ -1,10 +1,9 @@
 #pragma once
 
 // What the cloud-sync screens and manager ask of parts that are built
-// elsewhere, through one narrow interface: the table screens' base (its load
-// and appear steps), the in-app notifications' set-up tasks, the application
-// delegate's current screen and window, and the settings screens' web page
-// and label-and-switch cells. Until a part lands its step is done here in
+// elsewhere, through one narrow interface: the in-app notifications' set-up
+// tasks, the application delegate's current screen and window, and the
+// settings screens' web page and label-and-switch cells. Until a part lands its step is done here in
 // the landed way (see VLCloudSyncNeighbours.cpp); tests install a recording
 // fake through VLCloudSyncNeighboursProvider. Main thread only.
 
@@ -17,7 +16,6 @@ namespace pf {
 class ImageView;
 class Label;
 class Switch;
-class TableView;
 class TableViewCell;
 class ViewController;
 class Window;
@@ -33,12 +31,6 @@ struct VLCloudSwitchCell {
 class VLCloudSyncNeighbours {
 public:
     virtual ~VLCloudSyncNeighbours() = default;
-
-    // The table screens' base.
-    /// When the view loads: the table's and the view's look.
-    virtual void tableScreenDidLoad(pf::ViewController& screen, pf::TableView& table);
-    /// Before it shows: the navigation-bar theme and the analytics screen view "Popover <name>".
-    virtual void tableScreenWillAppear(pf::ViewController& screen, const std::string& trackedScreenName);
 
     // In-app notifications.
     /// Every stored in-app notification of the type is complete (12 Dropbox, 13 Google Drive set-up).

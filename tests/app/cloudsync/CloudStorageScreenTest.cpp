@@ -76,7 +76,6 @@ TEST_F(CloudStorageScreenTest, TheGenericTableShowsBothServices) {
     EXPECT_EQ(serviceCell(1)->nameLabel()->text(), "Google Drive");
     EXPECT_EQ(serviceCell(1)->tag(), 3);
     EXPECT_EQ(serviceCell(1)->accessoryType(), pf::TableViewCellAccessoryType::DisclosureIndicator);
-    EXPECT_TRUE(neighbours->called("willAppear Cloud Storage"));
     EXPECT_EQ(storage->title(), "Cloud Storage");
     EXPECT_EQ(storage->googleAnalyticsScreenName(), "Popover Cloud Storage");
     // The heights and headers.

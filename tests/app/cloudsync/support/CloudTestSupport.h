@@ -139,13 +139,6 @@ private:
 /// What the screens asked of their neighbours, with the answers a test sets.
 class RecordingNeighbours : public VLCloudSyncNeighbours {
 public:
-    void tableScreenDidLoad(pf::ViewController& screen, pf::TableView& table) override {
-        calls.push_back("didLoad");
-        VLCloudSyncNeighbours::tableScreenDidLoad(screen, table);
-    }
-    void tableScreenWillAppear(pf::ViewController&, const std::string& name) override {
-        calls.push_back("willAppear " + name);
-    }
     void markNotificationAsCompleteForIdentifier(long type) override {
         calls.push_back("complete " + std::to_string(type));
     }
