@@ -13,7 +13,7 @@
 //   folders 0|1|2               the account's folders (and, for 2, the synced ones)
 //   set-sync 0|1|2 PATH...      the folders to sync ("/" all, "" none)
 //   unlink 0|1|2                signs the account out (the synced files stay)
-//   poll SECONDS                the sync status poll for that long
+//   poll SECONDS                the sync status poll for that long (and its first answer)
 //
 // Results go to standard output, one "key: value" line each. Exit status 0
 // on success, 1 when the device or the endpoint refused, 2 for bad usage.
@@ -280,6 +280,8 @@ public:
             });
         manager->startGetCloudSyncStatusTimer();
         runUntil([] { return false; }, seconds);
+        // The first tick goes out at once; a slow device still gets to answer it.
+        runUntil([&ticks] { return ticks > 0; }, kStepSeconds);
         manager->stopGetCloudSyncStatusTimer();
         line("ticks", std::to_string(ticks));
         return ticks > 0;
