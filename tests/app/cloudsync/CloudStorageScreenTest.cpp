@@ -277,8 +277,11 @@ TEST_F(CloudStorageScreenTest, ATokenHandOverRefusedWith605IsSilentAndOtherCodes
 
 TEST_F(CloudStorageScreenTest, ARouterOpenedScreenForAnUnlinkedTypeStaysOnTheList) {
     useGenericCloudAPI();
-    openStorage(1);
+    storage = VLCloudStorageViewController::initWithStyle(pf::TableViewStyle::Plain);
+    storage->showCloudScreenForCloudType(1);
+    // Pending until a status answers, which may come while the screen appears.
     EXPECT_TRUE(storage->showCloudService());
+    push(storage);
     ASSERT_TRUE(listShown());
     EXPECT_EQ(top(), storage);
     EXPECT_FALSE(storage->showCloudService());
