@@ -8,6 +8,10 @@
 #include "app/foundation/VLInterfaceTexts.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/settings/VLLinkToFerrowynWebViewViewController.h"
+#include "app/settings/VLLocalHelpTableViewControlleriPhone.h"
+#include "app/settings/VLSettingsMenuTableViewControllerViewController.h"
+#include "app/settings/VLSettingsTableViewControlleriPhone.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "app/toolkit/VLBaseScreenRouting.h"
@@ -325,11 +329,11 @@ bool presentWebViewForUrl(const VLRouterController& receiver, const std::optiona
 bool presentWebViewForFerrowyn(const VLRouterController& receiver, const std::optional<std::string>& url,
                                const std::string& title, bool addDismissButton, bool dismissOtherModals,
                                bool animated, long tag) {
-    auto page = VLRoutedScreen::fromStoryboard<VLLinkToFerrowynWebViewViewController>("VLFerrowynView",
-                                                                                      "VLFerrowynViewSB");
+    auto page = VLLinkToFerrowynWebViewViewController::instantiateFromStoryboard();
+    if (!page) return false;
     page->setTitle(title);
-    page->url = url.value_or("");
-    page->isModal = true;
+    page->setUrl(url);
+    page->setIsModal(true);
     page->setDisplayEnvironment(isTablet());
     return presentInNavigationHierarchyModally(receiver, page, animated, nullptr, dismissOtherModals, tag,
                                                addDismissButton);
@@ -378,7 +382,7 @@ bool displayEcoModeStatus(const VLRouterController& receiver, const pf::ObjectPt
         routerLogLine("Eco Mode not supported by API - not displaying vc");
         return false;
     }
-    auto screen = VLRoutedScreen::initWithStyle<VLSettingsTableViewControlleriPhone>(0);
+    auto screen = VLSettingsTableBase::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Plain);
     screen->setDisplayEnvironment(isTablet());
     screen->setType(8);
     screen->setHidesBottomBarWhenPushed(true);
@@ -446,7 +450,8 @@ bool displayDeviceSelection(const VLRouterController& receiver, const pf::Object
 bool displaySettings(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displaySettings:");
     if (alreadyOnScreen(receiver, kVLScreenTagSettings, "Settings VC is already on screen")) return true;
-    auto screen = VLRoutedScreen::initWithStyle<VLSettingsMenuTableViewControllerViewController>(0);
+    auto screen =
+        VLSettingsTableBase::initWithStyle<VLSettingsMenuTableViewControllerViewController>(pf::TableViewStyle::Plain);
     screen->setTitle(VLLocalizedString(kSettingsTitle));
     screen->setDisplayEnvironment(isTablet());
     return routerPresent(receiver, screen, kVLScreenTagSettings);
@@ -466,7 +471,7 @@ bool displayHelp(const VLRouterController& receiver, const pf::ObjectPtr&) {
         screen->view()->addSubview(web);
         return routerPresent(presenter, screen, kVLScreenTagHelp, true, true, pf::ModalPresentationStyle::FullScreen);
     }
-    auto screen = VLRoutedScreen::initWithStyle<VLLocalHelpTableViewControlleriPhone>(1);
+    auto screen = VLSettingsTableBase::initWithStyle<VLLocalHelpTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
     screen->setTitle(VLLocalizedString(kHelpTitle));
     screen->setDisplayEnvironment(isTablet());
     return routerPresent(presenter, screen, kVLScreenTagHelp, true);
@@ -556,7 +561,7 @@ bool displayAutoUploadSettingsScreen(const VLRouterController& receiver) {
         routerLogLine("Auto-upload not supported - not displaying vc");
         return false;
     }
-    auto screen = VLRoutedScreen::initWithStyle<VLSettingsTableViewControlleriPhone>(1);
+    auto screen = VLSettingsTableBase::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
     screen->setDisplayEnvironment(isTablet());
     screen->setType(13);
     screen->setHidesBottomBarWhenPushed(true);
