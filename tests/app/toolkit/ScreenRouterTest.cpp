@@ -18,6 +18,10 @@
 #include "app/foundation/VLAlertManager.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/settings/VLLinkToFerrowynWebViewViewController.h"
+#include "app/settings/VLLocalHelpTableViewControlleriPhone.h"
+#include "app/settings/VLSettingsMenuTableViewControllerViewController.h"
+#include "app/settings/VLSettingsTableViewControlleriPhone.h"
 #include "app/toolkit/VLAlertCatalogueServices.h"
 #include "app/toolkit/VLBaseScreenRouting.h"
 #include "app/toolkit/VLRoutedScreens.h"
@@ -144,7 +148,7 @@ std::vector<Entry> entries() {
         {"eco mode", [](C r) { return displayEcoModeStatus(r); }, 2,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLSettingsTableViewControlleriPhone>(s);
-             return v && v->style == 0 && v->type == 8 && v->hidesBottomBarWhenPushed();
+             return v && v->tableStyle() == pf::TableViewStyle::Plain && v->type() == 8 && v->hidesBottomBarWhenPushed();
          },
          "Eco Mode VC is already on screen"},
         {"wi-fi list", [](C r) { return displayWifiConnections(r); }, 3,
@@ -185,7 +189,7 @@ std::vector<Entry> entries() {
         {"ferrowyn", [](C r) { return presentFerrowyn(r, std::string("https://127.0.0.1/f")); }, 15,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLLinkToFerrowynWebViewViewController>(s);
-             return v && v->url == "https://127.0.0.1/f" && v->isModal && v->storyboardIdentifier == "VLFerrowynViewSB";
+             return v && v->url() == "https://127.0.0.1/f" && v->isModal() && v->baseHost() == "https://127.0.0.1";
          },
          nullptr},
         {"welcome", [](C r) { return displayWelcomeScreen(r); }, 16, is<VLGettingStartedViewController>,
@@ -197,7 +201,7 @@ std::vector<Entry> entries() {
         {"auto-upload settings", [](C r) { return displayAutoUploadSettingsScreen(r); }, 19,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLSettingsTableViewControlleriPhone>(s);
-             return v && v->style == 1 && v->type == 13;
+             return v && v->tableStyle() == pf::TableViewStyle::Grouped && v->type() == 13;
          },
          "Auto-upload VC is already on screen"},
         {"auto-upload picker", [](C r) { return displayAutoUploadFilePicker(r); }, 20, is<VLAutoUploadFilePicker>,
