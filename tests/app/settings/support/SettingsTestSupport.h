@@ -22,6 +22,7 @@
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/webservice/VLAdministrationServices.h"
 #include "app/notifications/VLFerrowynNotificationsManager.h"
+#include "app/core/ItemTestSupport.h"
 #include "app/core/VLFolderItem.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/support/NetManagerTestSupport.h"
@@ -264,9 +265,11 @@ protected:
     void partitions(std::size_t count) {
         auto data = VLDataManager::sharedInstance();
         data->removeAllPartitions();
+        if (!stack) stack.emplace();
         std::vector<VLFolderItemPtr> items;
         for (std::size_t i = 1; i <= count; ++i) {
-            auto p = VLFolderItem::folderWithName("Disk" + std::to_string(i), "/static/Data/Disk" + std::to_string(i));
+            auto p = VLFolderItem::folderItem(stack->main);
+            p->setFolderName("Disk" + std::to_string(i));
             items.push_back(p);
         }
         data->addPartitionsFromArray(items);
@@ -335,6 +338,7 @@ protected:
     }
 
     pftest::SimDevice device;
+    std::optional<itemtest::ItemStack> stack;
     std::shared_ptr<ratest::FakeBridge> bridge;
     std::shared_ptr<RelayFerrowynServices> ferrowynServices = std::make_shared<RelayFerrowynServices>();
     std::shared_ptr<QuietFollowUps> followUps = std::make_shared<QuietFollowUps>();
