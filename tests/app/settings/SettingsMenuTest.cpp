@@ -4,13 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/connection/support/DeviceStatusTestSupport.h"
 #include "app/settings/VLSettingsMenuTableViewControllerViewController.h"
 #include "app/settings/VLSettingsTableViewControlleriPhone.h"
 #include "app/settings/VLSettingsTypes.h"
 #include "app/settings/support/SettingsTestSupport.h"
 #include "app/settings/VLLocalHelpTableViewControlleriPhone.h"
+#include "app/foundation/VLAlertManager.h"
+#include "app/foundation/VLFileLog.h"
+#include "app/toolkit/VLAlertConstants.h"
 #include "app/toolkit/VLRoutedScreens.h"
+#include "app/webservice/VLAdministrationServices.h"
+#include "app/webservice/VLFirmwareLoggingAPI.h"
+#include "platform/foundation/Home.h"
+#include "platform/foundation/PathUtilities.h"
+#include "platform/system/Analytics.h"
+#include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
@@ -226,6 +238,132 @@ TEST_F(SettingsMenuTest, TheLanguageChangeRetitlesAndRebuilds) {
     EXPECT_EQ(screen->navigationItem()->title(), "Settings");
     EXPECT_EQ(screen->datasourceTags().size(), 2u);
     EXPECT_EQ(screen->preferredContentSize().width, 550);
+}
+
+/// The device-file download the firmware-log reply asks for: fetched from
+/// the device itself, then handed to the application delegate's mail.
+struct ArchiveDownloader : VLNetworkManagerState {
+    pftest::SimDevice* device = nullptr;
+    std::shared_ptr<VLPelloranAppDelegate> delegate;
+    std::string folder;
+    std::vector<std::string> urls;
+    void downloadFileFromURL(const std::string& url) override {
+        urls.push_back(url);
+        const auto reply = device->get(url);
+        const std::string path = folder + "/" + pf::lastPathComponent(url);
+        std::ofstream(path, std::ios::binary) << reply.body;
+        delegate->presentMailViewControllerWithAttachmentPath(path);
+    }
+};
+
+TEST_F(SettingsMenuTest, AProblemReportMailCarriesTheDevicesLogArchive) {
+    use(Kind::drive, {call("getLogs")});
+    settingstest::LaunchedDelegate app;
+    app.launch();
+    // Secrets the report must not carry: the relay password and a web-access token.
+    VLRemoteAccessConnectionManager::sharedInstance()->setUsername(std::string("anna@example.test"));
+    VLRemoteAccessConnectionManager::sharedInstance()->setPassword(std::string("s3cr3t-Pa55"));
+    const std::string archive = "\x1f\x8b firmware log archive of the drive";
+    const std::string data = device.library()["folder"].stringValue() + "/Data/Logs";
+    std::filesystem::create_directories(data);
+    for (int i = 1; i <= 3; ++i) std::ofstream(data + "/A" + std::to_string(i) + ".tar.gz", std::ios::binary) << archive;
+    device.familyControl("maintenance", pf::Dictionary{{"reset", true}, {"archivePolls", 0},
+                                                        {"fileSize", std::to_string(archive.size())}});
+    auto downloader = std::make_shared<ArchiveDownloader>();
+    downloader->device = &device;
+    downloader->delegate = app.delegate;
+    downloader->folder = pf::Home::temporaryDirectory();
+    VLNetworkManagerStateProvider::setCurrent(downloader);
+    pf::MailComposeViewController::setCanSendMail(true);
+    // The file log holds what slipped into it.
+    std::filesystem::create_directories(pf::stringByDeletingLastPathComponent(LogFileName()));
+    std::ofstream(LogFileName(), std::ios::app) << "relay sign-in password=hunter2 token=t/k+n=1\n";
+
+    // The menu presented over the root screen; the report dismisses it first.
+    const auto root = app.delegate->currentViewController();
+    auto screen = VLSettingsTableBase::initWithStyle<VLSettingsMenuTableViewControllerViewController>(
+        pf::TableViewStyle::Plain);
+    navigation = pf::NavigationController::create(screen);
+    root->presentViewController(navigation, false);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_TRUE(pf::UITestDriver::selectRow(screen->tableView(), rowOf(*screen, kVLSettingsTypeReportProblem)));
+    pf::UITestDriver::advance(1);
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_NE(root->presentedViewController(), navigation);
+    const auto overlay = app.delegate->activityIndicatorView();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->superview(), root->view());
+    EXPECT_FALSE(overlay->closeButton()->isHidden());
+
+    // The archive is asked for, polled every 3 s until it is built, fetched and attached.
+    const auto logRequests = [&] {
+        std::size_t n = 0;
+        for (const auto& r : device.requests()) n += r.endpoint == "getLogs.psp" ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(until([&] { return logRequests() == 1; }));
+    for (int poll = 0; poll < 3 && !app.delegate->isDuringMailPresentation(); ++poll) {
+        const std::size_t before = logRequests();
+        wstest::runMainUntil([] { return false; }, 0.3);  // the answer handled
+        pf::test::advance(VLFirmwareLoggingAPI::kArchivePollInterval);
+        ASSERT_TRUE(until([&] { return logRequests() > before || app.delegate->isDuringMailPresentation(); }));
+        wstest::runMainUntil([&] { return app.delegate->isDuringMailPresentation(); }, 1);
+    }
+    ASSERT_TRUE(app.delegate->isDuringMailPresentation());
+    ASSERT_EQ(downloader->urls, std::vector<std::string>{"/static/Data/Logs/A1.tar.gz"});
+    auto composer = settingstest::presentedOfClass<pf::MailComposeViewController>(root);
+    ASSERT_TRUE(composer);
+    const auto& attachments = composer->message().attachments;
+    ASSERT_EQ(attachments.size(), 2u);
+    EXPECT_EQ(attachments[0].fileName, "Media_App.txt");
+    EXPECT_EQ(attachments[1].fileName, "A1.tar.gz");
+    EXPECT_EQ(std::string(attachments[1].data.begin(), attachments[1].data.end()), archive);
+    EXPECT_FALSE(app.delegate->activityIndicatorView());
+
+    // U8: no password or token in the attachment, the log or the analytics.
+    const std::string log(attachments[0].data.begin(), attachments[0].data.end());
+    std::vector<std::string> analytics;
+    for (const auto& tracker : {pf::Analytics::defaultTracker(), app.delegate->googleDataFormatTracker()})
+        if (tracker)
+            for (const auto& hit : tracker->sentHits()) {
+                analytics.push_back(hit.category + hit.action + hit.label);
+                for (const auto& [k, v] : hit.fields) analytics.push_back(k + v);
+            }
+    EXPECT_NE(log.find("relay sign-in"), std::string::npos);
+    for (const std::string& secret : {std::string("s3cr3t-Pa55"), std::string("hunter2"), std::string("t/k+n=1")}) {
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+        for (const auto& line : analytics) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
+    EXPECT_TRUE(composer->userCancel());
+    pf::UITestDriver::advance(1);
+    VLNetworkManagerStateProvider::setCurrent(nullptr);
+    app.shutdown();
+}
+
+TEST_F(SettingsMenuTest, AProblemReportWithoutMailOrWithoutDeviceLogs) {
+    use(Kind::drive);
+    settingstest::LaunchedDelegate app;
+    app.launch();
+    const auto root = app.delegate->currentViewController();
+    auto screen = menu();
+    // No mail account: the alert, nothing else.
+    pf::MailComposeViewController::setCanSendMail(false);
+    VLAlertManager::sharedManager()->discardAllAlerts();
+    screen->handleRowSelectionAtIndexPath(rowOf(*screen, kVLSettingsTypeReportProblem));
+    pf::UITestDriver::runUntilIdle();
+    std::vector<long> tags;
+    for (const auto& alert : VLAlertManager::sharedManager()->alertQueue()) tags.push_back(alert->alertTag());
+    EXPECT_EQ(tags, std::vector<long>{kVLAlertTagCantSendEmail});
+    VLAlertManager::sharedManager()->discardAllAlerts();
+    EXPECT_FALSE(app.delegate->isDuringMailPresentation());
+    EXPECT_FALSE(app.delegate->activityIndicatorView());
+    // The device keeps no logs: the mail at once, without an archive.
+    pf::MailComposeViewController::setCanSendMail(true);
+    screen->handleRowSelectionAtIndexPath(rowOf(*screen, kVLSettingsTypeReportProblem));
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_TRUE(app.delegate->isDuringMailPresentation());
+    EXPECT_FALSE(app.delegate->activityIndicatorView());
+    app.shutdown();
 }
 
 }  // namespace

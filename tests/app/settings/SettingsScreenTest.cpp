@@ -312,8 +312,9 @@ TEST_F(SettingsScreenTest, ThePowerOverlayWaitsOnlyForARequestThatIsSentAndAtMos
     EXPECT_FALSE(power->activityBackgroundView()->superview());
     EXPECT_TRUE(VLDataManager::sharedInstance()->econoModeOperationStatusItem().has_value());
 
-    // An answer that does not come: the time-out hides the overlay and reloads.
-    device.holdUnanswered("econoModeStatus.psp");
+    // An answer that does not come, to the request or its retries: the
+    // time-out hides the overlay and reloads.
+    device.holdUnanswered("econoModeStatus.psp", 1 + 3);
     power->viewWillAppear(false);
     EXPECT_TRUE(power->activityIndicator()->isAnimating());
     ASSERT_EQ(device.waitForRequests(1).size() >= 1, true);
