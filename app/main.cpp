@@ -23,6 +23,8 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
 #include "app/notifications/VLNotificationsManager.h"
+#include "app/playback/VLMediaPlayerInstall.h"
+#include "app/search/VLFiltersServices.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
@@ -129,8 +131,10 @@ int main(int argc, char* argv[]) {
     delegate->installServices();
     // The screens' floor behind the seams the services declare.
     installBaseScreenRouting();
+    VLInstallFiltersServices();
     // The action bar's catalogue sits above the delegate's library: the sort titles read it through its seam.
     VLActionBarCatalogue::install();
+    installMediaPlayer(delegate);
     auto connection = VLPelloranConnectionManager::sharedInstance();
     if (device) {
         connection->setGatewayAddressProvider([address = *device] { return address; });

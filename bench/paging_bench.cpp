@@ -1,43 +1,54 @@
 // The paging engine at scale, each against itself at a small size, run
 // alternately A B A B (bench/Pairs.h), the median of the pair ratios printed:
-// - the main thread's time for one page of a listing that already holds
-//   about 100,000 items, against one at about 1,000 (target <= 1.5x): what
-//   the completion hands out is extended, not read and sectioned again;
+// - the main thread's time for a page of a video listing that already holds
+//   about 100,000 items, against one at about 1,000 (target <= 1.5x), paged
+//   from the simulated device (tests/fixtures/simdevice, a generated library
+//   of 100,000 videos) over loopback through the network manager and the
+//   request engine: the main thread's CPU time from the page's request to its
+//   completion, the HTTP road's share on the main thread included. Each
+//   measure is the mean of 5 pages in a row (the main context is saved every
+//   few pages, not each); the short listing is an application of its own
+//   with a store of its own, so that what the long listing left in the store
+//   is counted against it;
 // - one scroll frame of a list screen (the prefetch check, the visible rows,
 //   the status text) at 100,000 rows against 1,000 (target <= 1.2x), and the
 //   heap allocations of the scroll check (target: none);
 // - the data helper's row cache rebuilt, per item, at 10,000 items against
 //   1,000 (target <= 1.2x).
-// The device is in-process here: it answers each listing call on the main
-// queue at once, so only the app's own work is measured.
 //
 //   scripts/build plain --target bench_paging_bench && build/plain/bench/bench_paging_bench
 //   PELLORAN_BENCH_PAIRS=7   (default 5)
+//   PELLORAN_BENCH_ITEMS=20000   (the device's library, default 100000)
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <time.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <new>
 
 #include "Pairs.h"
+#include "app/connection/VLAPIVersionsManager.h"
+#include "app/connection/VLPelloranConnectionManager.h"
 #include "app/content/VLContentConstants.h"
 #include "app/content/VLContentHandler.h"
-#include "app/content/VLContentRequests.h"
 #include "app/content/VLDataHelper.h"
 #include "app/content/VLPrefetchHandler.h"
 #include "app/content/VLVideoContentHandler.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLPelloranAppDelegate.h"
-#include "app/core/VLVideoItem.h"
 #include "app/foundation/VLConstants.h"
-#include "platform/foundation/DispatchQueue.h"
+#include "app/netmanager/VLNetManager.h"
+#include "app/webservice/VLPingAPI.h"
+#include "app/webservice/VLWebServiceEngineLink.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Home.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/SimDevice.h"
 
 // The replacement operators below pair malloc with free themselves.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -60,58 +71,81 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-class BenchHome {
+/// An application's home and store, made for the bench and entered in turn:
+/// the pages of one are not in the other's store.
+class BenchApp {
 public:
-    BenchHome() {
+    BenchApp() {
         char pattern[] = "/tmp/pelloran-bench-XXXXXX";
         path_ = ::mkdtemp(pattern);
         pf::Home::setRoot(path_);
+        delegate_ = std::make_shared<VLPelloranAppDelegate>();
+        (void)delegate_->persistentStoreCoordinator();  // its store file in its own home
     }
-    ~BenchHome() { (void)pf::FileManager::defaultManager()->removeItemAtPath(path_); }
+    ~BenchApp() { (void)pf::FileManager::defaultManager()->removeItemAtPath(path_); }
+    BenchApp(const BenchApp&) = delete;
+    BenchApp& operator=(const BenchApp&) = delete;
+
+    void enter() {
+        pf::Home::setRoot(path_);
+        VLAppDelegateProvider::setCurrent(delegate_);
+        VLContentHandler::resetContentHandlerManagedObjectContext();
+    }
 
 private:
     std::string path_;
+    std::shared_ptr<VLPelloranAppDelegate> delegate_;
 };
 
-/// Answers every video listing with the asked page of an endless listing,
-/// keeping the answer until the bench posts it (so posting can be timed).
-class Device : public VLContentRequests {
+/// The CPU seconds the calling thread used so far.
+double threadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+/// The application's road to the device: the connection and network
+/// managers with the request engine's links, the service up.
+class DeviceRoad {
 public:
-    pf::Dictionary pending;
-    void fetchVideosInRange(pf::Range r, const std::string&, long, long, const UserInfo& u) override {
-        pf::Array page;
-        page.reserve(r.length);
-        for (std::size_t i = r.location; i < r.location + r.length; ++i) {
-            std::string title = std::string(kWords[(i / 7) % 26]) + " " + std::to_string(i);
-            page.emplace_back(pf::Dictionary{{"title", title}, {"url", "/v/" + title + ".mp4"}, {"size", 1000}});
-        }
-        pending = pf::Dictionary{{kVLFetchContentTypeKey, 1},
-                                 {kVLFetchContentSuccessKey, true},
-                                 {kVLFetchItems, pf::Value(std::move(page))},
-                                 {kVLFetchItemsAllCount, 10000000},
-                                 {kVLFetchContentUserInfoKey, u}};
+    explicit DeviceRoad(const std::string& address) {
+        VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
+        VLAPIVersionsManager::sharedInstance()->installServices();
+        auto connection = VLPelloranConnectionManager::sharedInstance();
+        connection->installServices();
+        VLNetManager::sharedInstance()->installServices();  // the content handlers' requests go to it
+        connection->updateIP(address);
+        connection->startPingRequestFinishedWithResult(pf::Dictionary{{kVLPingAPIResultKey, kAPI_PING_OK},
+                                                                      {kVLPingAPIUIDKey, "BENCH-UID"},
+                                                                      {kVLPingAPIRevisionKey, "2.1.7"}});
+        VLNetManager::sharedInstance()->cancelPing();
+        VLNetManager::sharedInstance()->cancelWakeUpPing();
+        up_ = connection->serviceOK() == 1;
     }
-    static constexpr const char* kWords[26] = {"Amber", "Birch",   "Cedar", "Dune",   "Ember",  "Fjord", "Grove",
-                                               "Harbor", "Iris",   "Juniper", "Kestrel", "Lagoon", "Meadow", "Nimbus",
-                                               "Orchid", "Pebble", "Quartz", "River",  "Summit", "Tundra", "Umber",
-                                               "Valley", "Willow", "Xenon", "Yarrow", "Zephyr"};
+    ~DeviceRoad() {
+        VLNetManager::sharedInstance()->cancelAllButPing();
+        VLNetManager::sharedInstance()->cancelWakeUpPing();
+        VLWebServiceLinkFactoryProvider::setCurrent(nullptr);
+    }
+    DeviceRoad(const DeviceRoad&) = delete;
+    DeviceRoad& operator=(const DeviceRoad&) = delete;
+    bool up() const { return up_; }
+
+private:
+    bool up_ = false;
 };
 
-/// A screen's handler on a listing of its own (named by its reference item).
+/// A screen's handler on the device's video listing.
 struct Listing {
     std::shared_ptr<VLVideoContentHandler> handler;
     pf::Value all;
     long pages = 0;
 
-    explicit Listing(const std::string& name) {
+    Listing() {
         handler = VLVideoContentHandler::create();
         handler->setContentType(1);
         handler->setFileringContentType(1);
-        if (!name.empty()) {
-            auto reference = VLVideoItem::videoItem();  // in the main context, unsaved
-            reference->setTitle(name);
-            handler->setReferenceItem(reference);
-        }
+        handler->setOrderMode(1);
     }
     VLContentFetchCompletionBlock block() {
         return [this](const pf::Value&, const pf::Value& a, const pf::Value&, unsigned long, const pf::ErrorPtr&) {
@@ -119,57 +153,76 @@ struct Listing {
             ++pages;
         };
     }
-    /// One more page; the main thread's seconds for it (the answer's arrival and the completion).
-    double page(Device& device) {
-        // The request side is the main thread's too: deciding the page is not stored.
-        long before = pages;
-        double main = bench::wallOf([&] {
-            if (pages == 0)
-                handler->fetchFirstPageWithCompletionBlock(block());
-            else
-                handler->getNextPageWithCompletionBlock(block());
-        });
-        main += bench::wallOf([&] {
-            pf::NotificationCenter::defaultCenter()->postNotificationName(kVLFetchPagesCompleteNotification, nullptr,
-                                                                          device.pending);
-        });
+    /// One more page from the device; the main thread's CPU seconds for it,
+    /// from the request to the completion and what the main loop does next.
+    double page() {
+        const long before = pages;
+        const double start = threadCpuSeconds();
+        const bool asked = pages == 0 ? handler->fetchFirstPageWithCompletionBlock(block())
+                                      : handler->getNextPageWithCompletionBlock(block());
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (asked && pages == before && std::chrono::steady_clock::now() < bound) {
+            pf::RunLoop::main().runMode(pf::RunLoop::kDefaultMode, pf::Date::now().dateByAddingTimeInterval(0.5));
+        }
+        while (pf::RunLoop::main().runReadyWork()) {
+        }
+        const double main = threadCpuSeconds() - start;
+        if (pages == before) {
+            std::fprintf(stderr, "page %ld of a listing did not come\n", before + 1);
+            std::abort();
+        }
+        // The store's queue finishes its share (not the main thread's time).
         VLContentHandler::contentHandlerManagedObjectContext()->performBlockAndWait([] {});
-        main += bench::wallOf([&] {
-            while (pages == before) {
-                if (!pf::RunLoop::main().runReadyWork()) break;
-            }
-        });
-        if (pages == before) std::abort();
         return main;
+    }
+    /// The mean of `n` pages: the main context is saved every few pages, not each.
+    double pagesMean(int n) {
+        double sum = 0;
+        for (int i = 0; i < n; ++i) sum += page();
+        return sum / n;
     }
 };
 
 void BM_PageAtTheEndOfALongListing(benchmark::State& state) {
-    BenchHome home;
-    auto delegate = std::make_shared<VLPelloranAppDelegate>();
-    VLAppDelegateProvider::setCurrent(delegate);
-    auto device = std::make_shared<Device>();
-    VLContentRequestsProvider::setCurrent(device);
-    VLContentHandler::resetContentHandlerManagedObjectContext();
-    const long longItems = std::atol(std::getenv("PELLORAN_BENCH_ITEMS") ? std::getenv("PELLORAN_BENCH_ITEMS")
-                                                                         : "100000");
-    for (auto _ : state) {
-        Listing big("");
-        while (big.pages * 210 < longItems) (void)big.page(*device);
-        long round = 0;
-        auto ratios = bench::alternate(
-            bench::pairs(), [&] { return big.page(*device); },
-            [&] {
-                // A short listing of its own, paged to about 1,000 items.
-                Listing small("short " + std::to_string(++round));
-                for (int i = 0; i < 4; ++i) (void)small.page(*device);
-                return small.page(*device);
-            });
-        state.counters["ms_per_page_long"] = 1000 * ratios.a / static_cast<double>(ratios.ratios.size());
-        state.counters["ms_per_page_short"] = 1000 * ratios.b / static_cast<double>(ratios.ratios.size());
-        bench::report(pf::format("page at %ld items vs at 1,000 (main thread)", big.all.count()), ratios, 1.5, true);
+    const long libraryItems = std::atol(std::getenv("PELLORAN_BENCH_ITEMS") ? std::getenv("PELLORAN_BENCH_ITEMS")
+                                                                            : "100000");
+    constexpr long kPage = 210;
+    pftest::SimDevice device(pftest::SimDevice::Options{}, {"videos=" + std::to_string(libraryItems)});
+    if (!device.running()) std::abort();
+    {
+        DeviceRoad road(device.address());
+        if (!road.up()) std::abort();
+        for (auto _ : state) {
+            BenchApp longApp;
+            longApp.enter();
+            Listing big;
+            // Filled so that the timed pages (a warming round, then one per pair) end at the library's end.
+            constexpr int kWindow = 5;
+            const long timed = static_cast<long>(bench::pairs() + 1) * kWindow;
+            while ((big.pages + timed) * kPage < libraryItems) (void)big.page();
+            auto ratios = bench::alternate(
+                bench::pairs(),
+                [&] {
+                    longApp.enter();
+                    return big.pagesMean(kWindow);
+                },
+                [&] {
+                    // The same listing by an application holding only it: the pages from 420 to 1,470 items.
+                    BenchApp shortApp;
+                    shortApp.enter();
+                    Listing small;
+                    for (int i = 0; i < 2; ++i) (void)small.page();
+                    const double main = small.pagesMean(kWindow);
+                    longApp.enter();
+                    return main;
+                });
+            state.counters["ms_per_page_long"] = 1000 * ratios.a / static_cast<double>(ratios.ratios.size());
+            state.counters["ms_per_page_short"] = 1000 * ratios.b / static_cast<double>(ratios.ratios.size());
+            bench::report(pf::format("page at %ld of the device's videos vs at 1,000 (main thread)",
+                                     std::min(big.pages * kPage, libraryItems)),
+                          ratios, 1.5, true);
+        }
     }
-    VLContentRequestsProvider::setCurrent(nullptr);
     VLContentHandler::resetContentHandlerManagedObjectContext();
     VLAppDelegateProvider::setCurrent(nullptr);
 }

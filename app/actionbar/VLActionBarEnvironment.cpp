@@ -83,6 +83,9 @@ bool VLActionBarEnvironment::deviceSelectionMode() const {
 bool VLActionBarEnvironment::isAPMode() const {
     return connection()->isAPMode();
 }
+void VLActionBarEnvironment::getInternetAvailabilityForFunctionality(long functionality) {
+    VLPelloranConnectionManager::sharedInstance()->getInternetAvailabilityForFunctionality(functionality);
+}
 
 bool VLActionBarEnvironment::isInPartitionScreen() const {
     return VLNetManager::sharedInstance()->isInPartitionScreen();
@@ -93,7 +96,7 @@ bool VLActionBarEnvironment::isSharingInProgress() const {
 
 bool VLActionBarEnvironment::hasLocalPlayback() const {
     auto delegate = VLAppDelegateProvider::current();
-    return delegate && (!delegate->playlist.empty() || delegate->mediaItem());
+    return delegate && ((delegate->playlist && !delegate->playlist->empty()) || delegate->mediaItem().has_value());
 }
 
 std::vector<std::shared_ptr<VLBaseItem>> VLActionBarEnvironment::localPlaylists() const {

@@ -49,6 +49,8 @@ public:
     virtual bool batteryStatusCharging() const;
     virtual bool deviceSelectionMode() const;
     virtual bool isAPMode() const;
+    /// Asks the device whether the internet is reachable for a function (0: the menus).
+    virtual void getInternetAvailabilityForFunctionality(long functionality);
 
     // ---- Network manager
     virtual bool isInPartitionScreen() const;

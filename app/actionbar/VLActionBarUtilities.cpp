@@ -357,10 +357,28 @@ bool menuItemAssociatedToMenuType(long menu, unsigned long type, unsigned long c
 VLActionBarEnablingInputs::VLActionBarEnablingInputs(const pf::Array& dataItems, const pf::Array& selectedDataItems,
                                                      std::optional<VLItemKindCounts> selectedKinds)
     : dataItems_(&dataItems), selectedDataItems_(&selectedDataItems), selectedKinds_(selectedKinds) {
+    selectedCount = selectedDataItems.size();
+    readEnvironment();
+}
+
+VLActionBarEnablingInputs::VLActionBarEnablingInputs(const pf::Array& dataItems, std::size_t count,
+                                                     VLItemKindCounts selectedKinds,
+                                                     std::function<pf::Array()> selectedDataItems)
+    : dataItems_(&dataItems), fetchSelected_(std::move(selectedDataItems)), selectedKinds_(selectedKinds) {
+    selectedCount = count;
+    readEnvironment();
+}
+
+const pf::Array& VLActionBarEnablingInputs::selected() const {
+    if (selectedDataItems_) return *selectedDataItems_;
+    if (!fetched_) fetched_ = fetchSelected_ ? fetchSelected_() : pf::Array();
+    return *fetched_;
+}
+
+void VLActionBarEnablingInputs::readEnvironment() {
     auto envPtr = VLActionBarEnvironment::current();
     const VLActionBarEnvironment& env = *envPtr;
-    hasDataItems = !dataItems.empty();
-    selectedCount = selectedDataItems.size();
+    hasDataItems = !dataItems_->empty();
     scanning = env.isScanning();
     fileControl = env.isFileControlOperationSupported();
     rename = env.isRenameFileOrFolderSupported();
@@ -398,14 +416,14 @@ bool isFolderEntry(const pf::Value& entry) {
 
 bool VLActionBarEnablingInputs::someSelectedItemIsAFolder() const {
     if (selectedKinds_) return selectedKinds_->folders > 0;
-    if (!folder_) folder_ = std::any_of(selectedDataItems_->begin(), selectedDataItems_->end(), isFolderEntry);
+    if (!folder_) folder_ = std::any_of(selected().begin(), selected().end(), isFolderEntry);
     return *folder_;
 }
 
 bool VLActionBarEnablingInputs::someSelectedItemIsNotAFolder() const {
     if (selectedKinds_) return selectedKinds_->folders < selectedCount;
     if (!nonFolder_)
-        nonFolder_ = std::any_of(selectedDataItems_->begin(), selectedDataItems_->end(),
+        nonFolder_ = std::any_of(selected().begin(), selected().end(),
                                  [](const pf::Value& entry) { return !isFolderEntry(entry); });
     return *nonFolder_;
 }
@@ -423,7 +441,8 @@ bool VLActionBarEnablingInputs::dataItemsHoldDropboxFolder() const {
 
 bool VLActionBarEnablingInputs::someSelectedItemCompletelyDownloaded() const {
     if (!downloaded_) {
-        downloaded_ = std::any_of(selectedDataItems_->begin(), selectedDataItems_->end(), [](const pf::Value& entry) {
+        const pf::Array& items = selected();
+        downloaded_ = std::any_of(items.begin(), items.end(), [](const pf::Value& entry) {
             auto item = dynamic_cast<const VLBaseItem*>(entry.objectPointer());
             return item && item->isCompletelyDownloaded();
         });

@@ -9,6 +9,7 @@
 // outside 1 to 80 are never shown, never menu entries and never enabled.
 // Main thread only.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,10 @@ class VLActionBarEnablingInputs {
 public:
     VLActionBarEnablingInputs(const pf::Array& dataItems, const pf::Array& selectedDataItems,
                               std::optional<VLItemKindCounts> selectedKinds = std::nullopt);
+    /// The selection known by its size and kinds; the list itself is asked
+    /// for only when a rule has to look at its items.
+    VLActionBarEnablingInputs(const pf::Array& dataItems, std::size_t selectedCount, VLItemKindCounts selectedKinds,
+                              std::function<pf::Array()> selectedDataItems);
 
     bool hasDataItems = false;        // I
     std::size_t selectedCount = 0;    // n
@@ -82,8 +87,13 @@ public:
     bool someSelectedItemCompletelyDownloaded() const;
 
 private:
+    void readEnvironment();
+    const pf::Array& selected() const;
+
     const pf::Array* dataItems_;
-    const pf::Array* selectedDataItems_;
+    const pf::Array* selectedDataItems_ = nullptr;
+    std::function<pf::Array()> fetchSelected_;
+    mutable std::optional<pf::Array> fetched_;
     std::optional<VLItemKindCounts> selectedKinds_;
     mutable std::optional<bool> folder_;
     mutable std::optional<bool> nonFolder_;

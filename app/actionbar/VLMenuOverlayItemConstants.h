@@ -107,6 +107,7 @@ inline constexpr char kVLMenuOverlayButtonBackgroundImageSelected[] = "";
 inline constexpr pf::Size kDefaultOverlayViewSize{200, 480};
 inline constexpr long kDefaultOverlayItemsPerRow = 3;
 inline constexpr double kVLDefaultSectionSeparatorHeight = 20;
+inline constexpr double kVLDefaultTopSectionSeparatorHeight = 0;
 
 /// The image of a menu entry of the button type for the control state (4
 /// selected, 2 disabled, any other the default); the action-bar image of

@@ -5,6 +5,7 @@
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/foundation/VLNotificationCentreServices.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/webservice/VLWebServiceServices.h"
 
 namespace {
 
@@ -88,6 +89,10 @@ void VLLandedConnectionDeviceWork::restoreFileOperations() {
 
 void VLLandedConnectionDeviceWork::cancelFileOperationsAndProgressWithoutRemovingDBEntry() {
     VLNetManager::sharedInstance()->cancelFileOperationsAndProgressWithoutRemovingDBEntry();
+}
+
+void VLLandedConnectionDeviceWork::clearAllFiltersForAllTypes() {
+    VLInstalledOrDefault<VLWebServiceFilters>()->clearAllFiltersForAllTypes();
 }
 
 void VLLandedConnectionDeviceWork::isNetworkAccessPoint() {

@@ -43,6 +43,8 @@ public:
     // File-operation queue.
     void restoreFileOperations() override;
     void cancelFileOperationsAndProgressWithoutRemovingDBEntry() override;
+    // The filters' stored selections, through the web service's filters.
+    void clearAllFiltersForAllTypes() override;
     // The notification centre's notices and set-up tasks.
     void setupTasks() override;
     void addLowBatteryNotification(long percentage) override;

@@ -3,6 +3,8 @@
 // Names and keys of the content subsystem, with their stored values (those
 // shared with other subsystems are in the foundation's catalogue).
 
+#include <cstddef>
+
 #include "app/foundation/VLConstants.h"
 
 inline constexpr char kVLPersistentFetchItemsWillDeleteNotification[] = "kVLPersistentFetchItemsWillDeleteNotification";
@@ -25,6 +27,11 @@ inline constexpr char kVLFetchUserInfoDirectionKey[] = "kVLFetchUserInfoDirectio
 inline constexpr char kVLContentHandlerQueueId[] = "com.halvorn.VLContentHandler.kVLContentHandlerQueueId";
 /// Items per request unless the screen sets another size.
 inline constexpr unsigned long kVLContentHandlerDefaultPageSize = 210;
+/// Accepted pages wait in the main context until it is saved; once it holds
+/// this many unsaved objects the page that passes it saves it. Many more
+/// would be gone through in memory by every later query there, each page of
+/// a long listing costing the main thread more than the one before.
+inline constexpr std::size_t kVLContentHandlerUnsavedObjectsBound = 1000;
 /// Listings this long or longer get the letter index (and its sections).
 inline constexpr long kVLContentIndexingThreshold = 60;
 /// The partition list (or a failed one): page form with content type 7.

@@ -14,6 +14,20 @@
 #include "app/foundation/NSString_Additions.h"
 #include "platform/foundation/DispatchQueue.h"
 
+namespace {
+
+// The pages wait in the main context until it is saved, but not in bulk:
+// every query there goes through its unsaved objects in memory. Saved once
+// they pass the bound: a write of the file every few pages, not every page.
+void saveMainContextPastUnsavedBound() {
+    const pf::ManagedObjectContextPtr main = vlitem::mainContext();
+    if (!main) return;
+    if (main->insertedObjects().size() + main->updatedObjects().size() < kVLContentHandlerUnsavedObjectsBound) return;
+    (void)saveContentHandlerFetchItemsIntoDB(main);
+}
+
+}  // namespace
+
 void VLContentHandler::pagesFetched(const pf::Notification& notification) {
     if (ignoreResponse_) return;
     const pf::Dictionary& info = notification.userInfo();
@@ -70,10 +84,7 @@ void VLContentHandler::pagesFetched(const pf::Notification& notification) {
             bool block = static_cast<bool>(self->completionBlock_);
             if (saved) {
                 self->addCurrentFetchStateForDirection(direction, count, block);
-                // Left unsaved in the main context, the stored pages would be gone
-                // through in memory by every later query there, a long listing's
-                // pages each costing more than the one before.
-                (void)saveContentHandlerFetchItemsIntoDB(vlitem::mainContext());
+                saveMainContextPastUnsavedBound();
             }
             // A total below what this direction holds ends the listing there,
             // or every later page would be asked past the device's end.

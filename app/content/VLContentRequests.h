@@ -91,6 +91,15 @@ public:
     virtual void fetchGenreInRange(pf::Range, const std::string& /*searchKey*/, long, const UserInfo&) {}
     virtual void fetchDetailsOfGenre(const std::shared_ptr<VLMusicGenreItem>&, pf::Range, long, long,
                                      const UserInfo&) {}
+    // Every song of a group for the music player, answered on the playback notifications
+    // (kVLAlbumsFetchFinishedNotification and its three siblings); an album comes in one answer.
+    virtual void fetchDetailsOfAlbumForPlayback(const std::shared_ptr<VLMusicAlbumItem>&, long /*ordered*/,
+                                                long /*criteria*/, const UserInfo&) {}
+    virtual void fetchDetailsOfArtistForPlayback(const std::shared_ptr<VLMusicArtistItem>&, pf::Range, long, long,
+                                                 const UserInfo&) {}
+    virtual void fetchDetailsOfGenreForPlayback(const std::shared_ptr<VLMusicGenreItem>&, pf::Range, long, long,
+                                                const UserInfo&) {}
+    virtual void fetchPlaylistForPlayback(const std::shared_ptr<VLMusicPlaylistItem>&, pf::Range, const UserInfo&) {}
     virtual void cancelGetSongs() {}
     virtual void cancelGetPlaylists() {}
     virtual void cancelGetDetailedPlaylists() {}

@@ -40,45 +40,45 @@ public:
     VLOperationPerformer();
     ~VLOperationPerformer() override;
 
-    // ---- Selection states
-    bool prepareScreenForActionSelectionState(const pf::ObjectPtr& sender = nullptr);
-    void prepareScreenForSelectAllState(const pf::ObjectPtr& sender = nullptr);
-    void prepareScreenForDeselectAllState(const pf::ObjectPtr& sender = nullptr);
-    void handleSelectedFileOperation(long type);
-    void handleStateConfirmation(const pf::ObjectPtr& sender = nullptr);
-    void handleStateCancelling(const pf::ObjectPtr& sender = nullptr);
+    // ---- Selection states (the commands the action bar sends are virtual: a test may record them)
+    virtual bool prepareScreenForActionSelectionState(const pf::ObjectPtr& sender = nullptr);
+    virtual void prepareScreenForSelectAllState(const pf::ObjectPtr& sender = nullptr);
+    virtual void prepareScreenForDeselectAllState(const pf::ObjectPtr& sender = nullptr);
+    virtual void handleSelectedFileOperation(long type);
+    virtual void handleStateConfirmation(const pf::ObjectPtr& sender = nullptr);
+    virtual void handleStateCancelling(const pf::ObjectPtr& sender = nullptr);
 
     // ---- Device operations
-    void cancelSelectedOperation(const pf::ObjectPtr& sender = nullptr);
-    void cancelAllOngoingOperation(const pf::ObjectPtr& sender = nullptr);
-    void cancelAllSimilarOperationToSelectedOperation(const pf::ObjectPtr& sender = nullptr);
+    virtual void cancelSelectedOperation(const pf::ObjectPtr& sender = nullptr);
+    virtual void cancelAllOngoingOperation(const pf::ObjectPtr& sender = nullptr);
+    virtual void cancelAllSimilarOperationToSelectedOperation(const pf::ObjectPtr& sender = nullptr);
     void moveSelectedItems(const pf::ObjectPtr& sender = nullptr);
     void copySelectedItems(const pf::ObjectPtr& sender = nullptr);
     void deleteSelectedItems(const pf::ObjectPtr& sender = nullptr);
-    void renameSelectedItem(const pf::ObjectPtr& sender = nullptr);
-    void createFolder(const pf::ObjectPtr& sender = nullptr);
+    virtual void renameSelectedItem(const pf::ObjectPtr& sender = nullptr);
+    virtual void createFolder(const pf::ObjectPtr& sender = nullptr);
 
     // ---- Transfers
-    void downloadSelectedItems(const pf::ObjectPtr& sender = nullptr);
-    void downloadItemForSharing(const pf::ObjectPtr& sender = nullptr);
-    void uploadSelectedItems(const pf::ObjectPtr& sender = nullptr);
-    void saveToCameraRollSelectedItems(const pf::ObjectPtr& sender = nullptr);
-    void playSelectedItems(const pf::ObjectPtr& sender = nullptr);
+    virtual void downloadSelectedItems(const pf::ObjectPtr& sender = nullptr);
+    virtual void downloadItemForSharing(const pf::ObjectPtr& sender = nullptr);
+    virtual void uploadSelectedItems(const pf::ObjectPtr& sender = nullptr);
+    virtual void saveToCameraRollSelectedItems(const pf::ObjectPtr& sender = nullptr);
+    virtual void playSelectedItems(const pf::ObjectPtr& sender = nullptr);
 
     // ---- Display settings
     void updateForContentOrderMode(long mode, const pf::ObjectPtr& sender = nullptr);
     void updateForContentOrderCriteria(long criterion, const pf::ObjectPtr& sender = nullptr);
-    void updateForListStyle(long style, const pf::ObjectPtr& sender = nullptr);
-    void updateFilteringForContent(unsigned long type, const pf::ObjectPtr& sender = nullptr);
+    virtual void updateForListStyle(long style, const pf::ObjectPtr& sender = nullptr);
+    virtual void updateFilteringForContent(unsigned long type, const pf::ObjectPtr& sender = nullptr);
 
     // ---- Edit mode
-    void beginEdittingDataSource(const pf::ObjectPtr& sender = nullptr);
+    virtual void beginEdittingDataSource(const pf::ObjectPtr& sender = nullptr);
     void commitEditChanges(const pf::ObjectPtr& sender = nullptr);
     void dropEditingMode();
 
     // ---- Shared steps
     void flushSelections();
-    void clearDataSelections();
+    virtual void clearDataSelections();
     void flushSelectionsAndReturnToDefaultHidingHintBar(bool hide);
     void globallyReturnActionBarToDefaultHidingHintBar(bool hide);
     void globallyHideHintBar();
@@ -87,12 +87,12 @@ public:
     long activeControllerContentType() const;
 
     // ---- Playlists and slideshows (VLOperationPerformer+Playlists.cpp)
-    void handlePlaylistAddition(const pf::ObjectPtr& sender = nullptr);
+    virtual void handlePlaylistAddition(const pf::ObjectPtr& sender = nullptr);
     void onCreatePlaylist(const pf::ObjectPtr& sender = nullptr);
     void onAddNewPlaylist(const pf::ObjectPtr& sender = nullptr);
     void onRenamePlaylist(const VLBaseItemPtr& item);
     void onDeletePlaylist(const pf::ObjectPtr& sender = nullptr);
-    void onEditByOthers(const pf::ObjectPtr& sender = nullptr);
+    virtual void onEditByOthers(const pf::ObjectPtr& sender = nullptr);
     void displayExistingPlaylistsScreen();
     void proceedWithPlaylistDeletion();
     void proceedWithPlaylistDeletion(const VLBaseItemPtr& item);

@@ -4,10 +4,11 @@
 // connection spine, the network manager, the Bonjour manager, the caches, the
 // local content store and the data manager have landed: the application's
 // implementation (VLLandedAppDelegateNeighbours) forwards to them. The media
-// player, the relay and hosted remote-access managers, casting, firmware
-// upgrades, cloud sync, the notification centre, the rating prompt, the
-// partitions content handler and the browse screens are later subsystems:
-// here their calls do nothing and their queries answer what `facts` holds.
+// player's calls go to its hooks once the player is installed. The relay and
+// hosted remote-access managers, casting, firmware upgrades, cloud sync, the
+// notification centre, the rating prompt, the partitions content handler and
+// the browse screens are later subsystems: here their calls do nothing and
+// their queries answer what `facts` holds.
 //
 // Every call first goes through `note` with its name, so a test's fake can
 // record the delegate's calls as one ordered trace.
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/VLMediaPlayerHooks.h"
 #include "platform/ui/Geometry.h"
 #include "platform/foundation/Value.h"
 
@@ -48,6 +50,8 @@ public:
     virtual void loadOnFolderDeviceCategory(const std::string& path) { (void)path; }
     virtual void dismissNowPlayingPopover(bool animated) { (void)animated; }
     // Phone browse list.
+    /// The user is in the phone's local content.
+    virtual bool isLocalContent() const { return false; }
     /// Shows the folder of local content as the inner navigation's only screen.
     virtual void showLocalContentSubfolder(const std::string& path) { (void)path; }
 };
@@ -132,7 +136,6 @@ public:
         bool uploadQueueBusy = false;
         bool batchOperationsRunning = false;
         bool castConnected = false;
-        bool partitionsFetching = false;
         std::string firmwareRevision = "NC";
         std::string deviceModelForAnalytics = "NA";
         std::string connectionType = "NA";
@@ -154,9 +157,19 @@ public:
     // ---- Launch
     virtual void createConnectionManagers() { note("createConnectionManagers"); }
     virtual void createNetManagerAndBackgroundSession() { note("createNetManagerAndBackgroundSession"); }
-    virtual void initMediaPlayer() { note("initMediaPlayer"); }
-    virtual void clearDataForPlayMode(long mode) { note("clearDataForPlayMode " + std::to_string(mode)); }
-    virtual void setupDefaultsForPlayMode(long mode) { note("setupDefaultsForPlayMode " + std::to_string(mode)); }
+    // The music player's calls go on to its hooks once it is installed (VLMediaPlayerHooks.h).
+    virtual void initMediaPlayer() {
+        note("initMediaPlayer");
+        if (auto h = VLMediaPlayerHooksProvider::current()) h->initMediaPlayer();
+    }
+    virtual void clearDataForPlayMode(long mode) {
+        note("clearDataForPlayMode " + std::to_string(mode));
+        if (auto h = VLMediaPlayerHooksProvider::current()) h->clearDataForPlayMode(mode);
+    }
+    virtual void setupDefaultsForPlayMode(long mode) {
+        note("setupDefaultsForPlayMode " + std::to_string(mode));
+        if (auto h = VLMediaPlayerHooksProvider::current()) h->setupDefaultsForPlayMode(mode);
+    }
     virtual void installImageProcessDelegate() { note("installImageProcessDelegate"); }
     virtual void initLanguageSettings() { note("initLanguageSettings"); }
     /// The root screen: the tablet's main screen or the phone's browse list.
@@ -270,13 +283,34 @@ public:
     virtual bool isReestablishingAlertShown() const { return false; }
 
     // ---- The music player and casting, as the base screens drive them
-    virtual bool isPlaying() const { return facts.musicPlaying; }
-    virtual bool isPaused() const { return facts.musicPaused; }
-    virtual void play() { note("play"); }
-    virtual void pause() { note("pause"); }
-    virtual void playNext() { note("playNext"); }
-    virtual void playPrev() { note("playPrev"); }
-    virtual void seekToTime(double seconds) { note("seekToTime " + fmt(seconds)); }
+    virtual bool isPlaying() const {
+        auto h = VLMediaPlayerHooksProvider::current();
+        return h ? h->isPlaying() : facts.musicPlaying;
+    }
+    virtual bool isPaused() const {
+        auto h = VLMediaPlayerHooksProvider::current();
+        return h ? h->isPaused() : facts.musicPaused;
+    }
+    virtual void play() {
+        note("play");
+        if (auto h = VLMediaPlayerHooksProvider::current()) h->play();
+    }
+    virtual void pause() {
+        note("pause");
+        if (auto h = VLMediaPlayerHooksProvider::current()) h->pause();
+    }
+    virtual void playNext() {
+        note("playNext");
+        if (auto h = VLMediaPlayerHooksProvider::current()) h->playNext();
+    }
+    virtual void playPrev() {
+        note("playPrev");
+        if (auto h = VLMediaPlayerHooksProvider::current()) h->playPrev();
+    }
+    virtual void seekToTime(double seconds) {
+        note("seekToTime " + fmt(seconds));
+        if (auto h = VLMediaPlayerHooksProvider::current()) h->seekToTime(seconds);
+    }
     /// A cast receiver is connected and playing.
     virtual bool isStreamingContent() const { return facts.streamingContent; }
     virtual void pauseCastMedia(bool pause) { note(std::string("pauseCastMedia ") + (pause ? "YES" : "NO")); }
@@ -317,15 +351,8 @@ public:
         (void)endTask;
     }
 
-    // ---- Partition list
-    virtual bool isFetchingPartitions() const { return facts.partitionsFetching; }
+    // ---- Partition list (the data manager's; the delegate's own handler fetches it)
     virtual void removeAllPartitions() { note("removeAllPartitions"); }
-    virtual void removePersistentPartitionItems() { note("removePersistentPartitionItems"); }
-    /// Fetches the first page; `done` gets the partitions (possibly on another thread).
-    virtual void fetchFirstPartitionsPage(std::function<void(std::vector<std::shared_ptr<VLBaseItem>>)> done) {
-        note("fetchFirstPartitionsPage");
-        (void)done;
-    }
     virtual void addPartitions(const std::vector<std::shared_ptr<VLBaseItem>>& partitions) {
         note("addPartitions " + std::to_string(partitions.size()));
     }

@@ -77,9 +77,8 @@ pf::Dictionary VLMusicPlaylistItem::convertToDictionary() {
     d.set(kVLBaseItemSubclassIsShared, isShared());
     d.set(kVLBaseItemSubclassIsCustom, isCustom());
     d.set(kVLBaseItemSubclassVersionNumber, static_cast<int>(versionNumber()));
-    // In seconds, as every item dictionary and the device give a length, so
-    // that reading the dictionary back gives the same minutes.
-    d.set(kVLBaseItemSubclassDuration, duration() * kSecondsPerMinute);
+    // Whole minutes, cut toward zero.
+    d.set(kVLBaseItemSubclassDuration, static_cast<int>(duration()));
     // The device's playlist name, which a copy reads its original title from.
     if (auto v = titleOriginal()) d.set(kVLBaseItemSubclassName, *v);
     return d;

@@ -7,6 +7,7 @@
 #include "app/content/VLFavoriteItem.h"
 #include "app/core/VLCacheRecords.h"
 #include "app/core/VLItemModel.h"
+#include "app/core/VLMomentsModel.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ std::shared_ptr<pf::ManagedObjectModel> VLCreateObjectModel() {
     VLAddItemModelEntities(*model);
     VLAddCacheModelEntities(*model);
     VLAddFavoriteModelEntities(*model);
+    VLAddMomentsModelEntities(*model);
     std::vector<VLObjectModelEntityAdder> adders;
     {
         std::lock_guard lock(entityAddersMutex());

@@ -30,12 +30,13 @@ void VLPelloranAppDelegate::respondToAlert(long tag, long buttonIndex, const std
             break;
         case kUnsupportedMediaDownloadTag:
             if (buttonIndex == 1) {
-                const pf::Value size = playingItemDictionary[kPlayingItemSizeKey];
+                const pf::Dictionary playing = mediaItem_.value_or(pf::Dictionary{});
+                const pf::Value size = playing[kPlayingItemSizeKey];
                 const unsigned long long bytes =
                     size.isNumber() ? size.unsignedLongLongValue() : 0;
                 if (n->freeDiskSpace() < bytes) {
                     n->showDiskIsFullAlert();
-                } else if (const pf::Value url = playingItemDictionary[kItemURLKey]; url.isString()) {
+                } else if (const pf::Value url = playing[kItemURLKey]; url.isString()) {
                     n->downloadItemWithURL(url.stringValue());
                 }
             }

@@ -40,15 +40,19 @@ std::optional<std::string> realPath(const std::string& path) {
     return std::string(resolved);
 }
 
-}  // namespace
-
-bool VLPelloranAppDelegate::isReceivableFileURL(const pf::URLPtr& url) const {
-    // Other apps hand files over in Documents/Inbox; any other path would let
-    // them make the application move its own files (its store, its indexes).
+// Other apps hand files over in Documents/Inbox; any other path would let
+// them make the application move its own files (its store, its indexes).
+bool inInbox(const pf::URLPtr& url) {
     if (!url || !url->isFileURL()) return false;
     const std::optional<std::string> inbox = realPath(pf::Home::documents() + "/" + kInboxFolderName);
     const std::optional<std::string> file = realPath(url->path());
     return inbox && file && pf::hasPrefix(*file, *inbox + "/");
+}
+
+}  // namespace
+
+bool VLPelloranAppDelegate::isReceivableFileURL(const pf::URLPtr& url) const {
+    return inInbox(url);
 }
 
 bool VLPelloranAppDelegate::openReceivedFile(const pf::URLPtr& url) {
@@ -61,8 +65,16 @@ bool VLPelloranAppDelegate::openReceivedFile(const pf::URLPtr& url) {
     defaults->synchronize();
     std::weak_ptr<VLAppDelegateNeighbours> weak = neighbours_;
     const std::string text = url->absoluteString();
-    pf::RunLoop::main().after(2, this, [weak, text] {
-        if (auto n = weak.lock()) n->moveToLocalContentFileFromURL(text);
+    pf::RunLoop::main().after(2, this, [weak, url, text] {
+        auto n = weak.lock();
+        if (!n) return;
+        // The sender may have swapped the file for a link meanwhile: looked at again as it is moved.
+        if (!inInbox(url)) {
+            VLFileLog(VLLogLevelError, VLLogContextSys, "A received file left the inbox before it was moved");
+            n->showShareTargetErrorAlert();
+            return;
+        }
+        n->moveToLocalContentFileFromURL(text);
     });
     return true;
 }

@@ -1,4 +1,6 @@
 // The application-wide refresh of the device's partition list.
+#include "app/content/VLPartitionsContentHandler.h"
+#include "app/core/VLBaseItem.h"
 #include "app/core/VLLogSink.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "platform/foundation/RunLoop.h"
@@ -18,20 +20,29 @@ void VLPelloranAppDelegate::fetchPartitions() {
         });
         return;
     }
+    if (!partitionsContentHandler_) partitionsContentHandler_ = VLPartitionsContentHandler::create();
+    const std::shared_ptr<VLPartitionsContentHandler> handler = partitionsContentHandler_;
     const std::shared_ptr<VLAppDelegateNeighbours> n = neighbours_;
-    if (!n->isFetchingPartitions()) n->removeAllPartitions();
+    if (!handler->fetchingContent()) n->removeAllPartitions();
     handlePartitionChangesAtFetchComplete(false);
-    n->removePersistentPartitionItems();
-    n->fetchFirstPartitionsPage([weak](std::vector<std::shared_ptr<VLBaseItem>> partitions) {
-        auto self = weak.lock();
-        if (!self) return;
-        const std::shared_ptr<VLAppDelegateNeighbours> neighbours = self->neighbours_;
-        neighbours->removeAllPartitions();
-        neighbours->addPartitions(partitions);
-        self->handlePartitionChangesAtFetchComplete(true);
-        neighbours->restoreDownload();
-        neighbours->autoUploadAllAssetsAfterLastUploadedTimestamp();
-    });
+    handler->removePersistentItemsSpecificForContentHandler();
+    handler->fetchFirstPageWithCompletionBlock(
+        [weak](const pf::Value& page, const pf::Value&, const pf::Value&, unsigned long, const pf::ErrorPtr&) {
+            const pf::Array* items = page.array();
+            if (!items) return;
+            auto self = weak.lock();
+            if (!self) return;
+            std::vector<std::shared_ptr<VLBaseItem>> partitions;
+            for (const pf::Value& item : *items) {
+                if (auto partition = item.objectAs<VLBaseItem>()) partitions.push_back(partition);
+            }
+            const std::shared_ptr<VLAppDelegateNeighbours> neighbours = self->neighbours_;
+            neighbours->removeAllPartitions();
+            neighbours->addPartitions(partitions);
+            self->handlePartitionChangesAtFetchComplete(true);
+            neighbours->restoreDownload();
+            neighbours->autoUploadAllAssetsAfterLastUploadedTimestamp();
+        });
 }
 
 void VLPelloranAppDelegate::handlePartitionChangesAtFetchComplete(bool complete) {

@@ -26,11 +26,11 @@ public:
     }
     double mediaPlaytime() const override {
         auto d = delegate_.lock();
-        return d ? d->mediaPlaytime : 0;
+        return d ? d->mediaPlaytime() : 0;
     }
     double mediaDuration() const override {
         auto d = delegate_.lock();
-        return d ? d->mediaDuration : 0;
+        return d ? d->mediaDuration() : 0;
     }
     bool shouldResumeMusic() const override {
         auto d = delegate_.lock();

@@ -29,6 +29,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/Player.h"
 #include "platform/system/Analytics.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
@@ -228,8 +229,8 @@ bool VLPelloranAppDelegate::didFinishLaunchingWithOptions(pf::Application& appli
     // 15.
     sharedOperationQueue_ = pf::OperationQueue::create();
     startUp_ = true;
-    playlist.clear();
-    shuffledPlaylist.clear();
+    playlist = pf::Array();
+    shuffledPlaylist = pf::Array();
     // 16.
     n->initLanguageSettings();
     // 17, 18.
@@ -375,7 +376,7 @@ void VLPelloranAppDelegate::setURLTransferedBetweenApps(const std::string& key, 
     URLsTransferedBetweenApps_.set(key, value);
 }
 
-void VLPelloranAppDelegate::setMediaItem(pf::ObjectPtr item) {
+void VLPelloranAppDelegate::setMediaItem(std::optional<pf::Dictionary> item) {
     if (item == mediaItem_) return;
     timeWhenViewCountWasIncreased = 0;
     willChangeValueForKey("mediaItem");
@@ -386,7 +387,65 @@ void VLPelloranAppDelegate::setMediaItem(pf::ObjectPtr item) {
 void VLPelloranAppDelegate::setPlayMode(long mode) {
     neighbours_->clearDataForPlayMode(mode);
     neighbours_->setupDefaultsForPlayMode(mode);
+    willChangeValueForKey("playMode");
     playMode_ = mode;
+    didChangeValueForKey("playMode");
+}
+
+namespace {
+
+template <class T>
+void announced(pf::Observable& owner, const char* key, T& field, T value) {
+    owner.willChangeValueForKey(key);
+    field = std::move(value);
+    owner.didChangeValueForKey(key);
+}
+
+pf::Value optionalText(const std::optional<std::string>& text) {
+    return text ? pf::Value(*text) : pf::Value();
+}
+
+}  // namespace
+
+void VLPelloranAppDelegate::setRepeatMode(long mode) {
+    announced(*this, "repeatMode", repeatMode_, mode);
+}
+
+void VLPelloranAppDelegate::setMediaPlaytime(double seconds) {
+    announced(*this, "mediaPlaytime", mediaPlaytime_, seconds);
+}
+
+void VLPelloranAppDelegate::setMediaDuration(double seconds) {
+    announced(*this, "mediaDuration", mediaDuration_, seconds);
+}
+
+void VLPelloranAppDelegate::setMediaTitle(std::optional<std::string> title) {
+    announced(*this, "mediaTitle", mediaTitle_, std::move(title));
+}
+
+void VLPelloranAppDelegate::setMediaArtist(std::optional<std::string> artist) {
+    announced(*this, "mediaArtist", mediaArtist_, std::move(artist));
+}
+
+void VLPelloranAppDelegate::setMediaAlbum(std::optional<std::string> album) {
+    announced(*this, "mediaAlbum", mediaAlbum_, std::move(album));
+}
+
+void VLPelloranAppDelegate::setMediaPlayer(std::shared_ptr<pf::Player> player) {
+    announced(*this, "mediaPlayer", mediaPlayer_, std::move(player));
+}
+
+pf::Value VLPelloranAppDelegate::valueForKey(const std::string& key) const {
+    if (key == "mediaItem") return mediaItem_ ? pf::Value(*mediaItem_) : pf::Value();
+    if (key == "playMode") return pf::Value(static_cast<long long>(playMode_));
+    if (key == "repeatMode") return pf::Value(static_cast<long long>(repeatMode_));
+    if (key == "mediaPlaytime") return pf::Value(mediaPlaytime_);
+    if (key == "mediaDuration") return pf::Value(mediaDuration_);
+    if (key == "mediaTitle") return optionalText(mediaTitle_);
+    if (key == "mediaArtist") return optionalText(mediaArtist_);
+    if (key == "mediaAlbum") return optionalText(mediaAlbum_);
+    if (key == "mediaPlayer") return mediaPlayer_ ? pf::Value(std::static_pointer_cast<pf::Object>(mediaPlayer_)) : pf::Value();
+    return pf::Observable::valueForKey(key);
 }
 
 std::function<void()> VLPelloranAppDelegate::takeBackgroundSessionCompletionHandler(const std::string& identifier) {

@@ -27,6 +27,7 @@
 #include "app/webservice/VLDeviceStatusServices.h"
 #include "app/webservice/VLFileOperationServices.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Observable.h"
 #include "platform/foundation/URL.h"
 #include "platform/store/ManagedObjectContext.h"
@@ -50,8 +51,18 @@ class View;
 class ViewController;
 class Window;
 class AssetsLibrary;
+class KeyValueObservation;
+class Notification;
+class Player;
+class PlayerItem;
+class Timer;
+class URLAsset;
 }  // namespace pf
 class VLActivityIOverlayView;
+class VLMusicPlayState;
+class VLMusicPlaybackContentHandler;
+class VLSongCacheContentHandler;
+class VLPartitionsContentHandler;
 
 /// The background downloader's two URL sessions; any other identifier is the upload session's.
 inline constexpr char kBackgroundSessionSmallFilesIdentifier[] = "com.halvorn.backgroundSessionSmallFilesIdentifier";
@@ -200,45 +211,73 @@ public:
     void addAppFlowStep(const std::string& step) { appFlow_.push_back(step); }
     const std::shared_ptr<pf::AnalyticsTracker>& googleDataFormatTracker() const { return tracker_; }
     const std::shared_ptr<pf::LocationManager>& locationManager() const { return locationManager_; }
-    /// The item being played; a different item resets the view-count time and is announced.
-    const pf::ObjectPtr& mediaItem() const { return mediaItem_; }
-    void setMediaItem(pf::ObjectPtr item);
+    // ---- The music player's state (observable keys: "mediaItem", "playMode",
+    // "repeatMode", "mediaPlaytime", "mediaDuration", "mediaTitle",
+    // "mediaArtist", "mediaAlbum", "mediaPlayer"). The player itself is built
+    // in app/playback, on the members declared further below.
+    /// The song being played, as a song dictionary; a different value resets the view-count time and is announced.
+    const std::optional<pf::Dictionary>& mediaItem() const { return mediaItem_; }
+    void setMediaItem(std::optional<pf::Dictionary> item);
     /// The media-player part clears the mode's data and sets up its defaults, then the mode is stored.
     void setPlayMode(long mode);
     long playMode() const { return playMode_; }
-    // The music playback state: the media-player part's values, stored here.
-    pf::ObjectPtr playerItem;
-    std::vector<std::shared_ptr<VLBaseItem>> playlist;
-    std::vector<std::shared_ptr<VLBaseItem>> shuffledPlaylist;
-    long repeatMode = 0;
+    long repeatMode() const { return repeatMode_; }
+    void setRepeatMode(long mode);
+    double mediaPlaytime() const { return mediaPlaytime_; }
+    void setMediaPlaytime(double seconds);
+    double mediaDuration() const { return mediaDuration_; }
+    void setMediaDuration(double seconds);
+    const std::optional<std::string>& mediaTitle() const { return mediaTitle_; }
+    void setMediaTitle(std::optional<std::string> title);
+    const std::optional<std::string>& mediaArtist() const { return mediaArtist_; }
+    void setMediaArtist(std::optional<std::string> artist);
+    const std::optional<std::string>& mediaAlbum() const { return mediaAlbum_; }
+    void setMediaAlbum(std::optional<std::string> album);
+    const std::shared_ptr<pf::Player>& mediaPlayer() const { return mediaPlayer_; }
+    void setMediaPlayer(std::shared_ptr<pf::Player> player);
+    pf::Value valueForKey(const std::string& key) const override;
+
+    std::shared_ptr<pf::PlayerItem> playerItem;
+    /// Song dictionaries; none after `stop` and `restoreToDefault`.
+    std::optional<pf::Array> playlist;
+    std::optional<pf::Array> shuffledPlaylist;
     bool shuffleMode = false;
     long currentItemIndex = 0;
-    std::optional<std::string> mediaTitle;
-    std::optional<std::string> mediaArtist;
-    std::optional<std::string> mediaAlbum;
-    double mediaDuration = 0;
-    double mediaPlaytime = 0;
     std::optional<std::string> URLOfCurrentlyPlayedSong;
-    pf::ObjectPtr musicPlayerState;
-    /// Items already fetched, by play mode.
-    std::map<long, std::vector<std::shared_ptr<VLBaseItem>>> cachedMusicItems;
-    std::vector<std::shared_ptr<VLBaseItem>> musicFailedItems;
+    std::shared_ptr<VLMusicPlayState> musicPlayerState;
+    /// The groups' items fetched so far (unfiltered), by group index.
+    std::optional<std::map<long, pf::Array>> cachedMusicItems;
+    /// The URLs (texts) that failed to load in the current play.
+    std::optional<pf::Array> musicFailedItems;
     std::vector<std::shared_ptr<VLBaseItem>> currentPlaybackItems;
     long currentPlaybackItemIndex = 0;
-    std::vector<std::shared_ptr<VLBaseItem>> currentMusicItemsFromPlaybackItem;
+    /// The playable song dictionaries of the fetched groups, in fetch order.
+    std::optional<pf::Array> currentMusicItemsFromPlaybackItem;
     long currentMusicItemFromPlaybackItemIndex = 0;
     long lastFetchedPlaybackItemIndex = 0;
     bool playFirstSongItemAfterFetch = false;
     bool buttonsPressed = false;
-    pf::ObjectPtr songCacheHandler;
-    pf::ObjectPtr musicPlaybackContentHandler;
+    void setButtonsPressed(bool pressed) { buttonsPressed = pressed; }
+    std::shared_ptr<VLSongCacheContentHandler> songCacheHandler;
+    std::shared_ptr<VLMusicPlaybackContentHandler> musicPlaybackContentHandler;
+    // The prefetch window.
+    bool prefetchEnabled = false;
+    bool isPrefetching = false;
+    bool isGroupItemsPrefetching = false;
+    long long prefetchCurrentIndexReference = 0;
+    long long prefetchDefaultStartOffset = 1;
+    long long prefetchActualStartOffset = 1;
+    long long prefetchDefaultCount = 5;
+    long long prefetchActualCount = 0;
+    long long prefetchGroupItemIndex = 0;
+    bool resetPrefetchOffset = false;
     /// URL scheme of an outside player chosen for a video.
     std::optional<std::string> thirdPartyPlayerLink;
     double timeWhenViewCountWasIncreased = 0;
-    bool playPreviouseSongAfterFetch = true;
+    bool playPreviouseSongAfterFetch = false;
     bool shouldResumeMusic = false;
-    bool playingFirstTappedSong = true;
-    bool backButtonWasPressedLast = true;
+    bool playingFirstTappedSong = false;
+    bool backButtonWasPressedLast = false;
     bool isShowingSlideShow = false;
     long rootViewIdentifyer = 0;
     /// When the list screens last handled a file-operation completion.
@@ -324,8 +363,6 @@ public:
     // ---- Alert responses
     void clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>& alertView, long buttonIndex) override;
     void respondToAlert(long tag, long buttonIndex, const std::shared_ptr<pf::AlertView>& alertView = nullptr);
-    /// The playing item's dictionary (size and url) for the unsupported-media download.
-    pf::Dictionary playingItemDictionary;
 
     // ---- Feedback mail and problem reports
     void presentMailViewControllerWithAttachmentPath(const std::optional<std::string>& path);
@@ -357,8 +394,116 @@ public:
 
     // ---- Partition list
     void handlePartitionChangesAtFetchComplete(bool complete);
+    /// The handler of the partition listing, made by the first refresh and kept.
+    const std::shared_ptr<VLPartitionsContentHandler>& partitionsContentHandler() const {
+        return partitionsContentHandler_;
+    }
+
+    // ---- The music player (app/playback; callable from the screens' floor only)
+    using GroupFetchCompletion = std::function<void(bool)>;
+    void initMediaPlayer();
+    void clearDataForPlayMode(long mode);
+    void setupDefaultsForPlayMode(long mode);
+    /// An item or a song dictionary; anything else is ignored.
+    void playMusicItem(const pf::Value& item);
+    void playMusicPlaylist(const pf::Array& songs);
+    void playMusicPlaylistItems(const std::vector<std::shared_ptr<VLBaseItem>>& playlists,
+                                GroupFetchCompletion completion = {});
+    void playAlbumItems(const std::vector<std::shared_ptr<VLBaseItem>>& albums);
+    void playMusicArtistItems(const std::vector<std::shared_ptr<VLBaseItem>>& artists);
+    void playGenreItems(const std::vector<std::shared_ptr<VLBaseItem>>& genres);
+    void play();
+    void pause();
+    void stop();
+    void seekToTime(double seconds);
+    void playNext();
+    void playPrev();
+    void jumpToItemAtIndex(long index);
+    void setCurrentItemIndex(long index) { currentItemIndex = index; }
+    void updateCurrentItemIndex(long index);
+    bool isPlaying() const;
+    bool isPaused() const;
+    void setShuffleMode(bool on);
+    long totalNumberOfItemsToBePlayed() const;
+    static long groupItemCount(const std::shared_ptr<VLBaseItem>& group);
+    void removeFromPlaylistSongWithPath(const std::string& path);
+    void removeSongFromPlaylis(const std::shared_ptr<VLBaseItem>& item);
+    void clearForCastIfNeeded();
+    /// Any thread (forwarded to the main thread).
+    void pauseAndClearPlayingData();
+    void pauseAndClearPlayingDataForCast();
+    void handleDeviceChangeEvent();
+    void restoreToDefault();
+    void musicPlayerFailedToPlayTheFirstTappedItem(const pf::Value& item = pf::Value());
+    void showOpenInPopoverForSong(const pf::Value& item);
+    std::vector<std::shared_ptr<VLBaseItem>> localPlaylistItems() const;
+    bool isLocalContent() const;
+    void chromecastDeviceConnectionChangedNotification(const pf::Notification& notification);
+    void playbackEnded(const pf::Notification& notification);
+    void fetchItemDetails(const std::shared_ptr<VLBaseItem>& group, GroupFetchCompletion completion = {});
+    bool handleDataResponse(const pf::Value& allItems, const pf::Value& newItems, const pf::ErrorPtr& error);
+    bool musicItemsNextItemsFetched() const;
+    pf::Array musicItemsFromNextGroup(long* index) const;
+    pf::Array musicItemsFromPreviousGroup(long* index) const;
+    // Prefetch and the song cache.
+    void prefetch();
+    void handleNonGroupItemsPrefetching();
+    void handlePrefetchItemDownloads();
+    std::optional<pf::Array> itemsForPrefetching();
+    std::optional<pf::Dictionary> itemToPrefetchForPrefetchPosition(long long position);
+    void cancelPreviousItemsForDownloadBeforeNewItemDownloads(long long count);
+    void invalidateCurrentPrefetchState();
+    void handleGroupItemDetailsPrefetching();
+    void stopMusicCaching();
+    void clearMusicCaching();
+    // The play sequence.
+    void playMusicItemWithDictionaryRepresentationInternally(const pf::Value& item, bool playNow = true);
+    void playItem(const pf::Value& item, bool playNow, const pf::URLPtr& url, const std::optional<std::string>& path,
+                  bool onError);
+    void playItemWithDictionaryRepresentation(const pf::Dictionary& song, bool playNow, const pf::URLPtr& url,
+                                              const std::optional<std::string>& path, bool onError);
+    void playItemAfterHasProtectedContent();
+    void addDownloadAndPlayURL(const pf::URLPtr& url, bool playNow);
+    /// Also the proxy's call-back (main queue); `length` -1: unknown.
+    void playMediaAtURL(const pf::URLPtr& url, long long length);
+    void downloadedSize(long long size, const pf::URLPtr& url);
+    void onDownloadTimeout();
+    void setMusicPlayerItem();
+    void cancelPlaySequence();
+    void checkPlaySequenceIdle();
+    void restartTimer(double seconds);
+    void onTimer();
+    void createIfNoObserver();
+    void updateNowPlayingWithItemWithDictionaryRepresentation(const pf::Dictionary& song);
+    void updateNowPalyingWithItem(const std::shared_ptr<VLBaseItem>& item);
+    void onHideProgressAnimationTimer();
 
 private:
+    // The music player's own workings (app/playback).
+    void playerItemStatusChanged(const std::shared_ptr<pf::PlayerItem>& item);
+    void observeItemEnds();
+    void makeMediaPlayer();
+    void releaseMediaPlayer();
+    void stopAtTheEnd();
+    void skipAfterFailure();
+    void refreshPrefetchEnabled();
+    /// The group prefetch; true when it started a fetch.
+    bool startGroupItemDetailsPrefetching();
+    void durationLoaded(const pf::URLPtr& url, long long length, bool cancelled, double seconds,
+                        const std::shared_ptr<pf::URLAsset>& asset);
+    void timeObserverTicked(double time, double duration, bool hasAsset);
+    void moveWindowAfterStep(long long reference, long long before);
+    void playGroups(long mode, const std::vector<std::shared_ptr<VLBaseItem>>& groups, GroupFetchCompletion completion);
+    void onMainQueue(std::function<void()> work);
+    std::shared_ptr<VLMusicPlayState> playState();
+    std::shared_ptr<pf::KeyValueObservation> itemStatusObservation_;
+    std::shared_ptr<pf::NotificationToken> itemEndToken_;
+    std::shared_ptr<pf::NotificationToken> castChangeToken_;
+    pf::ObjectPtr timeObserver_;
+    /// Answers the proxy for the delegate (its call-back protocols).
+    std::shared_ptr<void> proxyCallbacks_;
+    pf::BackgroundTaskIdentifier musicBackgroundTask_ = pf::kBackgroundTaskInvalid;
+
     std::shared_ptr<VLRootScreen> rootScreen() const;
     std::shared_ptr<pf::ViewController> topContentScreen() const;
     void addObservers();
@@ -381,6 +526,7 @@ private:
     std::shared_ptr<pf::ManagedObjectContext> threadedContext_;
 
     std::shared_ptr<VLAppDelegateNeighbours> neighbours_;
+    std::shared_ptr<VLPartitionsContentHandler> partitionsContentHandler_;
     std::shared_ptr<pf::Window> window_;
     std::shared_ptr<pf::ViewController> mainViewController_;
     std::shared_ptr<pf::ViewController> browseTableViewController_;
@@ -401,7 +547,14 @@ private:
     std::vector<std::shared_ptr<pf::NotificationToken>> tokens_;
     std::shared_ptr<pf::NotificationToken> wakeUpToken_;
     std::shared_ptr<pf::MailComposeViewController> mailComposer_;
-    pf::ObjectPtr mediaItem_;
+    std::optional<pf::Dictionary> mediaItem_;
+    std::shared_ptr<pf::Player> mediaPlayer_;
+    std::optional<std::string> mediaTitle_;
+    std::optional<std::string> mediaArtist_;
+    std::optional<std::string> mediaAlbum_;
+    double mediaDuration_ = 0;
+    double mediaPlaytime_ = 0;
+    long repeatMode_ = 0;
     std::shared_ptr<VLBaseItem> currentItemForSharing_;
     std::shared_ptr<pf::AssetsLibrary> assetLibrary_;
     std::vector<std::string> appFlow_;

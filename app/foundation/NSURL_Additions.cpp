@@ -10,6 +10,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/StringSearch.h"
 #include "platform/foundation/Strings.h"
+#include "platform/media/URLAsset.h"
 
 namespace {
 
@@ -142,6 +143,6 @@ pf::URLPtr convertURLForAirPlay(const pf::URLPtr& url) {
     return pf::URL::URLWithString(rewritten);
 }
 
-bool hasProtectedContent(const pf::URL& /*url*/) {
-    return false;
+bool hasProtectedContent(const pf::URL& url) {
+    return pf::URLAsset::create(pf::URL::URLWithString(url.absoluteString()))->hasProtectedContent();
 }

@@ -44,6 +44,6 @@ pf::URLPtr absoluteURLForDeviceIPRelativePath(std::string_view IPAddress, std::s
 /// when no device address is known.
 pf::URLPtr convertURLForAirPlay(const pf::URLPtr& url);
 
-/// Whether the media at the URL is protected; this platform has no
-/// protected-content query, so never.
+/// Whether the media at the URL is protected (its packets carry encryption
+/// information). It opens the media, so it may take long: not on the main thread.
 bool hasProtectedContent(const pf::URL& url);

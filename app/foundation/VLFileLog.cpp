@@ -144,6 +144,19 @@ private:
     std::string_view text_;
 };
 
+/// The message as the destinations take it: within the line limit, then scrubbed.
+class LoggedMessage {
+public:
+    explicit LoggedMessage(std::string_view raw)
+        : cut_(raw.size() > kVLLogLineLimit ? VLLogExcerpt(raw, kVLLogLineLimit) : std::string()),
+          redacted_(cut_.empty() ? raw : std::string_view(cut_)) {}
+    std::string_view text() const { return redacted_.text(); }
+
+private:
+    std::string cut_;
+    Redacted redacted_;
+};
+
 void logRedacted(long level, long context, std::string_view message) {
     if (shouldLogToFile()) writeToFile(level, context, message);
     pf::SystemLog::log(message);
@@ -199,16 +212,28 @@ std::string LogFileName() {
     return pf::stringByAppendingPathComponent(other, kReportProblemAppLogFile);
 }
 
+std::string VLLogExcerpt(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    std::size_t end = limit;
+    // Back over the continuation bytes of a character the cut would split.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    std::string excerpt(text.substr(0, end));
+    excerpt += "\u2026 ";
+    excerpt += std::to_string(text.size());
+    excerpt += " bytes";
+    return excerpt;
+}
+
 void VLLog(long level, long context, std::string_view rawMessage) {
-    logRedacted(level, context, Redacted(rawMessage).text());
+    logRedacted(level, context, LoggedMessage(rawMessage).text());
 }
 
 void VLCrashReporterLog(long context, std::string_view rawMessage) {
-    forwardRedacted(context, Redacted(rawMessage).text());
+    forwardRedacted(context, LoggedMessage(rawMessage).text());
 }
 
 void VLLogToEveryDestination(long level, long context, std::string_view rawMessage) {
-    const Redacted message(rawMessage);
+    const LoggedMessage message(rawMessage);
     logRedacted(level, context, message.text());
     forwardRedacted(context, message.text());
 }

@@ -11,6 +11,7 @@
 // sites still redact URLs and header fields themselves (VLRedaction.h) and
 // never pass passwords, tokens or keychain values.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,6 +36,19 @@ enum VLLogContext : long {
 
 /// The file starts anew when a line brings it to this size (bytes) or more.
 inline constexpr long kVLLogFileSizeLimit = 0x100000;
+
+/// The longest message a line carries (bytes). A longer one, such as a line
+/// quoting a device's whole reply, is cut there and says its full length:
+/// every destination copies the line, so its size must not follow a peer's.
+inline constexpr std::size_t kVLLogLineLimit = 8 * 1024;
+/// The longest part of a reply or request body a line quotes (`VLLogExcerpt`),
+/// short enough that the quote's own length note fits within a line.
+inline constexpr std::size_t kVLLogQuoteLimit = 4 * 1024;
+
+/// The text when it takes at most `limit` bytes; otherwise its first bytes up
+/// to there (ending on a whole UTF-8 character) followed by "… N bytes",
+/// N its full length.
+std::string VLLogExcerpt(std::string_view text, std::size_t limit = kVLLogQuoteLimit);
 
 /// "D", "I", "E"; null for any other value.
 const char* VLNameOfLogLevel(long level);

@@ -56,6 +56,17 @@ pf::ErrorPtr responseTooLargeError(unsigned long long limit) {
         pf::format("The response is larger than %llu bytes, the most a response kept in memory may take", limit));
 }
 
+// Grows the body as a vector does, but never past the limit: a body that
+// ends up near the limit never held twice it.
+void appendWithinLimit(pf::Data& body, const std::uint8_t* bytes, std::size_t length, unsigned long long limit) {
+    const std::size_t needed = body.size() + length;
+    if (needed > body.capacity()) {
+        const unsigned long long doubled = std::max<unsigned long long>(needed, 2ULL * body.capacity());
+        body.reserve(static_cast<std::size_t>(std::min(doubled, std::max<unsigned long long>(limit, needed))));
+    }
+    body.insert(body.end(), bytes, bytes + length);
+}
+
 pf::ErrorPtr writeError(const std::string& path, const pf::ErrorPtr& underlying) {
     pf::Dictionary info{{pf::kLocalizedDescriptionKey, pf::format("Failed to write to file at path '%@'", path)}};
     if (underlying) info.set(pf::kUnderlyingErrorKey, underlying);
@@ -346,13 +357,13 @@ void RQEHTTPRequest::handleBytesAvailable() {
     }
 
     // Kept in memory, within the limit.
-    const unsigned long long limit = maximumResponseSizeInMemory();
+    const unsigned long long limit = responseSizeLimitInMemory_.value_or(maximumResponseSizeInMemory());
     if (!rawResponseData_) rawResponseData_ = std::make_shared<pf::Data>();
     if (inflating) {
         bool fits = true;
         bool inflated = inflate([&](const std::uint8_t* bytes, std::size_t length) {
             fits = rawResponseData_->size() + length <= limit;
-            if (fits) rawResponseData_->insert(rawResponseData_->end(), bytes, bytes + length);
+            if (fits) appendWithinLimit(*rawResponseData_, bytes, length, limit);
             return fits;
         });
         if (!inflated && !fits) failWithError(responseTooLargeError(limit));
@@ -362,7 +373,7 @@ void RQEHTTPRequest::handleBytesAvailable() {
         failWithError(responseTooLargeError(limit));
         return;
     }
-    rawResponseData_->insert(rawResponseData_->end(), bytesRead, bytesRead + count);
+    appendWithinLimit(*rawResponseData_, bytesRead, count, limit);
     if (compressed) {
         // Kept compressed until asked for, but checked as it comes: a corrupt
         // body fails now, and one that inflates past the limit too.

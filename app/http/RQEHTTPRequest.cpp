@@ -137,6 +137,7 @@ void RQEHTTPRequest::copyConfigurationTo(RQEHTTPRequest& o) const {
     o.clientCertificateIdentity_ = clientCertificateIdentity_;
     o.shouldPresentCredentialsBeforeChallenge_ = shouldPresentCredentialsBeforeChallenge_;
     o.numberOfTimesToRetryOnTimeout_ = numberOfTimesToRetryOnTimeout_;
+    o.responseSizeLimitInMemory_ = responseSizeLimitInMemory_;
     o.shouldUseRFC2616RedirectBehaviour_ = shouldUseRFC2616RedirectBehaviour_;
     o.shouldAttemptPersistentConnection_ = shouldAttemptPersistentConnection_;
     o.persistentConnectionTimeoutSeconds_ = persistentConnectionTimeoutSeconds_;
@@ -712,7 +713,7 @@ std::optional<pf::Data> RQEHTTPRequest::responseData() const {
     if (isResponseCompressed() && shouldWaitToInflateCompressedResponses_) {
         if (rawResponseData_->empty()) return std::nullopt;
         // Never more than a response kept in memory may take.
-        const unsigned long long limit = maximumResponseSizeInMemory();
+        const unsigned long long limit = responseSizeLimitInMemory_.value_or(maximumResponseSizeInMemory());
         auto decompressor = RQEDataDecompressor::decompressor();
         pf::Data out;
         bool fits = decompressor->uncompressBytes(

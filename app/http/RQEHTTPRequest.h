@@ -129,6 +129,10 @@ public:
     bool needsRedirect() const { return needsRedirect_; }
     bool allowCompressedResponse() const { return allowCompressedResponse_; }
     void setAllowCompressedResponse(bool v) { allowCompressedResponse_ = v; }
+    /// This request's own limit on a response kept in memory (bytes, inflated);
+    /// none: the engine's, maximumResponseSizeInMemory. Copies keep it.
+    std::optional<unsigned long long> responseSizeLimitInMemory() const { return responseSizeLimitInMemory_; }
+    void setResponseSizeLimitInMemory(std::optional<unsigned long long> bytes) { responseSizeLimitInMemory_ = bytes; }
     bool shouldWaitToInflateCompressedResponses() const { return shouldWaitToInflateCompressedResponses_; }
     void setShouldWaitToInflateCompressedResponses(bool v) { shouldWaitToInflateCompressedResponses_ = v; }
     bool shouldCompressRequestBody() const { return shouldCompressRequestBody_; }
@@ -633,6 +637,7 @@ private:
     bool needsRedirect_ = false;
     bool allowCompressedResponse_ = true;
     bool shouldWaitToInflateCompressedResponses_ = true;
+    std::optional<unsigned long long> responseSizeLimitInMemory_;
     bool shouldCompressRequestBody_ = false;
     pf::StringEncoding defaultResponseEncoding_ = pf::kISOLatin1StringEncoding;
     std::optional<pf::StringEncoding> responseEncoding_;

@@ -204,7 +204,7 @@ void setImageWithItemAtFilePath(const std::shared_ptr<pf::ImageView>& view, cons
     if (contentType == kIMXLocalContentVideo) {
         auto asset = pf::URLAsset::create(pf::URL::fileURLWithPath(path));
         pf::MediaTime duration = asset->duration();
-        if (duration.indefinite) duration = pf::MediaTime::make(0, 0);
+        if (duration.isIndefinite()) duration = pf::MediaTime::make(0, 0);
         auto generator = pf::AssetImageGenerator::create(asset);
         generator->setAppliesPreferredTrackTransform(true);
         generator->setMaximumSize({140, 200});

@@ -35,9 +35,17 @@ std::shared_ptr<VLAPIVersionsManager> gates() {
 
 /// The sign-in page may name only the device itself (directly or through the
 /// hosted agent's pass-through) as the place to finish the authorisation.
-bool isOnDeviceBaseURL(const std::string& url) {
-    const pf::URLPtr requested = pf::URL::URLWithString(url);
-    if (!requested || !requested->scheme() || !requested->host()) return false;
+/// The URL as checked ("." and ".." resolved), which is the one to follow;
+/// none when it lies elsewhere.
+std::optional<std::string> onDeviceBaseURL(const std::string& url) {
+    const pf::URLPtr given = pf::URL::URLWithString(url);
+    if (!given || !given->scheme() || !given->host()) return std::nullopt;
+    // A path that still climbs once resolved (an escaped "..") is no place on the device.
+    const pf::URLPtr requested = given->standardizedURL();
+    if (!requested) return std::nullopt;
+    for (const std::string& segment : pf::componentsSeparatedByString(requested->path(), "/")) {
+        if (segment == ".." || segment == ".") return std::nullopt;
+    }
     std::vector<std::string> bases;
     const auto connection = VLPelloranConnectionManager::sharedInstance();
     if (const std::optional<VLHostedAgent> agent = connection->selectedAgent()) bases.push_back(agent->cloudServerBaseUrl);
@@ -56,9 +64,9 @@ bool isOnDeviceBaseURL(const std::string& url) {
         std::string prefix = b->path();
         if (prefix.empty() || prefix.back() != '/') prefix += '/';
         const std::string path = requested->path() + "/";
-        if (sameOrigin && path.rfind(prefix, 0) == 0) return true;
+        if (sameOrigin && path.rfind(prefix, 0) == 0) return requested->absoluteString();
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -123,7 +131,8 @@ void VLNetManager::getCloudAuthUrlForCloudType(long cloudType) {
 }
 
 void VLNetManager::getCloudAuthorizedWithURL(const std::string& url, long cloudType) {
-    if (!isOnDeviceBaseURL(url)) {
+    const std::optional<std::string> checked = onDeviceBaseURL(url);
+    if (!checked) {
         // A sign-in page that names another host is not followed.
         cancelCloud(Family::cloudAuth);
         VLFileLog(VLLogLevelError, VLLogContextWebS, "Net Manager - cloud authorisation refused for a foreign host");
@@ -136,8 +145,8 @@ void VLNetManager::getCloudAuthorizedWithURL(const std::string& url, long cloudT
                            {"error", pf::Value(defaultCloudAPIError())}});
         return;
     }
-    startCloud(Family::cloudAuth, true, "VLCloudAuthAPI", "getCloudAuthorizedWithURL:cloudType:", {url, cloudType},
-               nullptr);
+    startCloud(Family::cloudAuth, true, "VLCloudAuthAPI", "getCloudAuthorizedWithURL:cloudType:",
+               {*checked, cloudType}, nullptr);
 }
 
 void VLNetManager::setGoogleDriveAccessToken(const std::string& accessToken, const std::string& refreshToken,

@@ -378,6 +378,17 @@ public:
     std::shared_ptr<pf::OperationQueue> autouploadFileCreationOperationQueue;
     std::shared_ptr<pf::OperationQueue> itemQueue;
     std::shared_ptr<pf::OperationQueue> cacheFileOperationQueue;
+
+    // Song downloads into the music cache, one at a time (app/transfers;
+    // callable from the screens' floor only). The completion gets nil on
+    // success, else an error of the download domain (300, 301, 302).
+    using CacheDownloadCompletion = std::function<void(const pf::ErrorPtr& error)>;
+    void cacheDownloadForUrl(const std::string& url, const std::string& downloadPath, unsigned long contentType,
+                             CacheDownloadCompletion completion);
+    /// The queued and running requests of the URL lose their completion and are cancelled.
+    void cancelCacheDownloadForUrl(const std::string& url);
+    /// Cancels every cache request, or creates the queue; one request at a time.
+    void resetCacheQueue();
     /// Taken only by the download part off the main thread.
     std::mutex lock;
 

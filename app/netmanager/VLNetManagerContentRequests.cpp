@@ -238,6 +238,28 @@ void VLNetManagerContentRequests::fetchDetailsOfGenre(const std::shared_ptr<VLMu
                                                       long ordered, long criteria, const UserInfo& userInfo) {
     if (auto m = manager_.lock()) m->fetchDetailsOfGenre(group(genre), range, ordered, criteria, userInfo);
 }
+void VLNetManagerContentRequests::fetchDetailsOfAlbumForPlayback(const std::shared_ptr<VLMusicAlbumItem>& album,
+                                                                 long ordered, long criteria,
+                                                                 const UserInfo& userInfo) {
+    if (auto m = manager_.lock())
+        m->fetchDetailsOfAlbumForPlayback(album ? std::make_shared<AlbumView>(album) : nullptr, ordered, criteria,
+                                          userInfo);
+}
+void VLNetManagerContentRequests::fetchDetailsOfArtistForPlayback(const std::shared_ptr<VLMusicArtistItem>& artist,
+                                                                  pf::Range range, long ordered, long criteria,
+                                                                  const UserInfo& userInfo) {
+    if (auto m = manager_.lock()) m->fetchDetailsOfArtistForPlayback(group(artist), range, ordered, criteria, userInfo);
+}
+void VLNetManagerContentRequests::fetchDetailsOfGenreForPlayback(const std::shared_ptr<VLMusicGenreItem>& genre,
+                                                                 pf::Range range, long ordered, long criteria,
+                                                                 const UserInfo& userInfo) {
+    if (auto m = manager_.lock()) m->fetchDetailsOfGenreForPlayback(group(genre), range, ordered, criteria, userInfo);
+}
+void VLNetManagerContentRequests::fetchPlaylistForPlayback(const std::shared_ptr<VLMusicPlaylistItem>& playlist,
+                                                           pf::Range range, const UserInfo& userInfo) {
+    if (auto m = manager_.lock())
+        m->fetchPlaylistForPlayback(playlist ? std::make_shared<PlaylistView>(playlist) : nullptr, range, userInfo);
+}
 void VLNetManagerContentRequests::cancelGetSongs() {
     if (auto m = manager_.lock()) m->cancelGetSongs();
 }

@@ -75,6 +75,14 @@ public:
                            const UserInfo& userInfo) override;
     void fetchDetailsOfGenre(const std::shared_ptr<VLMusicGenreItem>& genre, pf::Range range, long ordered,
                              long criteria, const UserInfo& userInfo) override;
+    void fetchDetailsOfAlbumForPlayback(const std::shared_ptr<VLMusicAlbumItem>& album, long ordered, long criteria,
+                                        const UserInfo& userInfo) override;
+    void fetchDetailsOfArtistForPlayback(const std::shared_ptr<VLMusicArtistItem>& artist, pf::Range range,
+                                         long ordered, long criteria, const UserInfo& userInfo) override;
+    void fetchDetailsOfGenreForPlayback(const std::shared_ptr<VLMusicGenreItem>& genre, pf::Range range, long ordered,
+                                        long criteria, const UserInfo& userInfo) override;
+    void fetchPlaylistForPlayback(const std::shared_ptr<VLMusicPlaylistItem>& playlist, pf::Range range,
+                                  const UserInfo& userInfo) override;
     void cancelGetSongs() override;
     void cancelGetPlaylists() override;
     void cancelGetDetailedPlaylists() override;

@@ -463,7 +463,7 @@ bool displayHelp(const VLRouterController& receiver, const pf::ObjectPtr&) {
     auto presenter = presenterForHelp(receiver);
     if (alreadyOnScreen(presenter, kVLScreenTagHelp, "Help VC is already on screen")) return true;
     if (routerServices()->internetReachable()) {
-        auto screen = std::make_shared<VLViewControlleriPhone>();
+        auto screen = VLViewControlleriPhone::create();
         screen->setTitle(VLLocalizedString(kHelpTitle));
         screen->setDisplayEnvironment(isTablet());
         auto web = pf::WebView::create(receiver->view()->bounds());

@@ -121,7 +121,8 @@ void VLActivityIOverlayView::hideActivityOverlay() {
 
 void VLActivityIOverlayView::layoutSubviews() {
     const pf::Rect B = bounds();
-    spinner_->setCenter({(B.minX() + B.width()) / 2, (B.minY() + B.height()) / 2});
+    // The bounds' middle, whatever their origin.
+    spinner_->setCenter({B.midX(), B.midY()});
     const double s = std::floor(spinner_->frame().height() / 2);
     const double m = std::floor(frame().width() * 0.1);
     label_->setFrame(pf::Rect(B.minX() + m, std::floor(spinner_->center().y + s), B.width() - 2 * m,

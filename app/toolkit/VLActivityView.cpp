@@ -1,7 +1,17 @@
 #include "app/toolkit/VLActivityView.h"
 
 #include "platform/ui/Color.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Image.h"
+
+namespace {
+
+// Compared as a version number: "10.3" is not before "5".
+bool spinnerTakesAColour() {
+    return pf::Device::currentDevice()->compareSystemVersion("5") >= 0;
+}
+
+}  // namespace
 
 VLActivityView::VLActivityView(const pf::Rect& frame) : pf::View(frame) {}
 
@@ -66,6 +76,22 @@ void VLActivityView::closeSpinnerView() {
     auto keep = self<VLActivityView>();
     removeFromSuperview();
     if (auto d = delegate_.lock()) d->hideActivityOverlay();
+}
+
+void VLActivityView::changeSpinnerForListView() {
+    if (spinnerTakesAColour()) {
+        spinner_->setColor(pf::Color::blackColor());
+    } else {
+        spinner_->setActivityIndicatorViewStyle(pf::ActivityIndicatorViewStyle::Gray);
+    }
+}
+
+void VLActivityView::changeSpinnerForThumbnailView() {
+    if (spinnerTakesAColour()) {
+        spinner_->setColor(pf::Color::whiteColor());
+    } else {
+        spinner_->setActivityIndicatorViewStyle(pf::ActivityIndicatorViewStyle::WhiteLarge);
+    }
 }
 
 void VLActivityView::setHidden(bool hidden) {

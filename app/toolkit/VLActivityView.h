@@ -40,6 +40,10 @@ public:
     void stopCountdownTimer();
     void presentCloseButtonInSpinnerView();
     void closeSpinnerView();
+    /// Spinner looks over a light list (black) and over thumbnails (white).
+    /// Systems before 5 colour a spinner only through its style.
+    void changeSpinnerForListView();
+    void changeSpinnerForThumbnailView();
 
     /// Hiding stops the countdown, showing starts it.
     void setHidden(bool hidden) override;

@@ -70,6 +70,8 @@ public:
     virtual bool isNotRotatingNavigationController(const pf::ViewController& /*vc*/) const { return false; }
     virtual bool isMomentSlideshowController(const pf::ViewController& /*vc*/) const { return false; }
     virtual bool isMomentsViewController(const pf::ViewController& /*vc*/) const { return false; }
+    /// The day-detail screen of the moments.
+    virtual bool isMomentDetailsController(const pf::ViewController& /*vc*/) const { return false; }
 };
 
 using VLControllerQueryServicesProvider = VLServiceProvider<VLControllerQueryServices>;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/phone/VLViewControlleriPhone.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "platform/foundation/Object.h"
 
@@ -59,8 +60,6 @@ public:
 };
 class VLFavoritesRootViewsTableViewController : public VLRoutedScreen {};
 class VLZRVConnectionsTableViewController : public VLRoutedScreen {};
-/// A plain screen of the app.
-class VLViewControlleriPhone : public VLRoutedScreen {};
 class VLWebStaticContentViewControlleriPhone : public VLRoutedScreen {
 public:
     std::string titleString;

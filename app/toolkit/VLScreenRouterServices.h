@@ -15,6 +15,15 @@ namespace pf {
 class ViewController;
 }
 
+/// Makes the filters module's root controller; the filters module installs it at launch.
+class VLFiltersModuleFactory {
+public:
+    virtual ~VLFiltersModuleFactory() = default;
+    virtual std::shared_ptr<pf::ViewController> filtersModuleRootViewController() const = 0;
+};
+
+using VLFiltersModuleFactoryProvider = VLServiceProvider<VLFiltersModuleFactory>;
+
 class VLScreenRouterServices {
 public:
     virtual ~VLScreenRouterServices() = default;
@@ -43,8 +52,12 @@ public:
     virtual bool isDuringGettingStartedFlow() const { return false; }
 
     // Filters module and cloud sync.
-    /// The root controller of the filters module, a new one each time; none while it is not built.
-    virtual std::shared_ptr<pf::ViewController> filtersModuleRootViewController() const { return nullptr; }
+    /// The root controller of the filters module, a new one each time; none
+    /// while no module is installed.
+    virtual std::shared_ptr<pf::ViewController> filtersModuleRootViewController() const {
+        auto factory = VLFiltersModuleFactoryProvider::current();
+        return factory ? factory->filtersModuleRootViewController() : nullptr;
+    }
     /// The English name of a cloud service type (the router localises it):
     /// 0 and 2 Dropbox, 1 Google Drive, 3 Cloud Storage, none for others.
     virtual std::string cloudNameFromType(long cloudType) const {

@@ -96,8 +96,12 @@ void VLBaseWebServiceAPI::cancelRunningRequestKeepingDelegate() {
     if (link_) link_->cancelKeepingDelegate();
 }
 
+bool VLBaseWebServiceAPI::callTimeIsUp() const {
+    return link_ && link_->callTimeIsUp();
+}
+
 bool VLBaseWebServiceAPI::retryAfterRefusal(const char* method, const char* retryFormat) {
-    if (retryCount_ >= maxRetryCount_) return false;
+    if (retryCount_ >= maxRetryCount_ || callTimeIsUp()) return false;
     ++retryCount_;
     log(method, pf::format(retryFormat, retryCount_));
     retryRequest();
@@ -105,7 +109,7 @@ bool VLBaseWebServiceAPI::retryAfterRefusal(const char* method, const char* retr
 }
 
 bool VLBaseWebServiceAPI::retryAfterFailure(const char* method, const char* retryFormat) {
-    if (retryCount_ >= maxRetryCount_ || cancelled_) return false;
+    if (retryCount_ >= maxRetryCount_ || cancelled_ || callTimeIsUp()) return false;
     ++retryCount_;
     log(method, pf::format(retryFormat, retryCount_));
     retryRequest();

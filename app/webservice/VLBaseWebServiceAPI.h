@@ -91,9 +91,11 @@ protected:
     std::unique_ptr<VLWebServiceLink> makeLink();
     /// Ends an attempt that found no request engine: logs it and fails with the engine's "unexpected failure".
     void failWithoutEngine(const char* method, std::optional<long> tag);
-    /// A refusal: while retries remain, counts one, logs `retryFormat` with the
+    /// A refusal: while retries remain (and the call's time is not up), counts one, logs `retryFormat` with the
     /// new count and starts a copy of the request. True when it retried.
     bool retryAfterRefusal(const char* method, const char* retryFormat);
+    /// The call ran past its overall time limit: no retry is started.
+    bool callTimeIsUp() const;
     /// A failure: the same, unless retries are used up or the object was cancelled.
     bool retryAfterFailure(const char* method, const char* retryFormat);
     /// One log line of this object (level "D", context "WebS"), after the

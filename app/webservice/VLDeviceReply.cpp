@@ -2,6 +2,7 @@
 
 #include "app/foundation/NSError_Additions.h"
 #include "app/foundation/NSJSONSerialization+Additions.h"
+#include "app/foundation/VLFileLog.h"
 #include "app/webservice/VLWebServiceConstants.h"
 #include "platform/foundation/Strings.h"
 
@@ -48,6 +49,6 @@ pf::ErrorPtr VLDeviceReply::deviceError() const {
 }
 
 std::string bodyText(const pf::Data& body) {
-    const std::string raw(body.begin(), body.end());
-    return pf::utf8(pf::utf16(raw));
+    const std::string_view raw(reinterpret_cast<const char*>(body.data()), body.size());
+    return pf::utf8(pf::utf16(VLLogExcerpt(raw)));
 }

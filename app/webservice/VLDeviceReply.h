@@ -50,5 +50,6 @@ private:
     pf::Value parsed_;
 };
 
-/// The body as UTF-8 text, for log lines (invalid sequences replaced).
+/// The body as UTF-8 text, for log lines (invalid sequences replaced): at
+/// most its first kVLLogQuoteLimit bytes and its length (VLLogExcerpt).
 std::string bodyText(const pf::Data& body);

@@ -6,6 +6,7 @@
 #include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/VLRequestBuilder.h"
 #include "app/webservice/VLBaseWebServiceAPI.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -37,6 +38,10 @@ double VLWebServiceAttemptTimeLimit(double timeOutSeconds, long retriesOnTimeOut
     return timeOut * (kVLWebServiceAttemptTimeLimitFactor + 1.5 * static_cast<double>(std::max(0L, retriesOnTimeOut)));
 }
 
+double VLWebServiceCallTimeLimit(double attemptLimit) {
+    return attemptLimit * kVLWebServiceCallTimeLimitFactor;
+}
+
 struct VLWebServiceEngineLink::State {
     std::weak_ptr<VLBaseWebServiceAPI> owner;
     std::shared_ptr<RQEHTTPRequest> request;
@@ -45,10 +50,30 @@ struct VLWebServiceEngineLink::State {
     std::weak_ptr<RQEHTTPRequest> limited;
     /// The running attempt ran past its limit: a reply of it already on its way is not heard.
     bool overLimit = false;
+    /// The whole call's limit runs (armed when its first attempt started; its
+    /// delayed call's target is `callLimitTarget`).
+    bool callLimitArmed = false;
+    char callLimitTarget = 0;
+    pf::Date callDeadline;
+    /// The call ran past its overall limit: no attempt is started any more.
+    bool callOverLimit = false;
+    /// Counts starts and cancels: a failure handed on later belongs to the call it was made for.
+    unsigned long turn = 0;
 
     void stopLimit() {
         pf::RunLoop::main().cancelPreviousPerformRequests(this);
         limited.reset();
+    }
+    void stopCallLimit() {
+        pf::RunLoop::main().cancelPreviousPerformRequests(&callLimitTarget);
+        callLimitArmed = false;
+    }
+    /// A new call: both limits start afresh with its first attempt.
+    void resetLimits() {
+        stopLimit();
+        stopCallLimit();
+        overLimit = false;
+        callOverLimit = false;
     }
 };
 
@@ -61,18 +86,44 @@ void VLWebServiceEngineLink::armLimit(const std::shared_ptr<State>& state) {
     state->limited = request;
     const double limit =
         VLWebServiceAttemptTimeLimit(request->timeOutSeconds(), request->numberOfTimesToRetryOnTimeout());
+    if (!state->callLimitArmed) armCallLimit(state, limit);
     const std::weak_ptr<State> weakState = state;
     const std::weak_ptr<RQEHTTPRequest> weakRequest = request;
     pf::RunLoop::main().after(limit, state.get(), [weakState, weakRequest] {
         const std::shared_ptr<State> state = weakState.lock();
         const std::shared_ptr<RQEHTTPRequest> running = weakRequest.lock();
         if (!state || !running || running != state->request) return;
+        // Both limits fall at once: the call's wins, so no further attempt starts.
+        if (state->callLimitArmed && state->callDeadline.timeIntervalSinceNow() <= 0) {
+            callTimeUp(state);
+            return;
+        }
         state->limited.reset();
         state->overLimit = true;
         running->clearDelegatesAndCancel();
         const std::shared_ptr<VLBaseWebServiceAPI> owner = state->owner.lock();
         if (owner) owner->requestFailed({state->call.tag, {}, RQEHTTPRequest::requestTimedOutError()});
     });
+}
+
+// The whole call's limit, from its first attempt's start, over its retries.
+void VLWebServiceEngineLink::armCallLimit(const std::shared_ptr<State>& state, double attemptLimit) {
+    state->callLimitArmed = true;
+    state->callDeadline = pf::Date::now().dateByAddingTimeInterval(VLWebServiceCallTimeLimit(attemptLimit));
+    const std::weak_ptr<State> weakState = state;
+    pf::RunLoop::main().after(VLWebServiceCallTimeLimit(attemptLimit), &state->callLimitTarget, [weakState] {
+        if (const std::shared_ptr<State> state = weakState.lock()) callTimeUp(state);
+    });
+}
+
+void VLWebServiceEngineLink::callTimeUp(const std::shared_ptr<State>& state) {
+    state->stopCallLimit();
+    state->callOverLimit = true;
+    state->stopLimit();
+    state->overLimit = true;
+    if (state->request) state->request->clearDelegatesAndCancel();
+    const std::shared_ptr<VLBaseWebServiceAPI> owner = state->owner.lock();
+    if (owner) owner->requestFailed({state->call.tag, {}, RQEHTTPRequest::requestTimedOutError()});
 }
 
 VLWebServiceEngineLink::VLWebServiceEngineLink(std::weak_ptr<VLBaseWebServiceAPI> owner)
@@ -93,6 +144,8 @@ VLWebServiceEngineLink::VLWebServiceEngineLink(std::weak_ptr<VLBaseWebServiceAPI
         } else {
             owner->requestFailed(response);
         }
+        // No further attempt followed: the call is over.
+        if (state->request == request) state->stopCallLimit();
     };
     receiver_->setHandler(kRQERequestFinishedSelector,
                           [deliver](const std::shared_ptr<RQEHTTPRequest>& r, const pf::Value&) { deliver(r, true); });
@@ -111,12 +164,13 @@ VLWebServiceEngineLink::VLWebServiceEngineLink(std::weak_ptr<VLBaseWebServiceAPI
 
 VLWebServiceEngineLink::~VLWebServiceEngineLink() {
     state_->stopLimit();
+    state_->stopCallLimit();
     if (state_->request) state_->request->setDelegate(nullptr);
 }
 
 void VLWebServiceEngineLink::start(const VLWebServiceCall& call) {
-    state_->stopLimit();
-    state_->overLimit = false;
+    state_->resetLimits();
+    ++state_->turn;
     if (state_->request) state_->request->setDelegate(nullptr);
     state_->call = call;
     const std::vector<std::string> parameters = call.wireParameters();
@@ -138,6 +192,7 @@ void VLWebServiceEngineLink::start(const VLWebServiceCall& call) {
         request->setNumberOfTimesToRetryOnTimeout(*call.numberOfTimesToRetryOnTimeout);
     }
     if (call.noPersistentConnection) request->setShouldAttemptPersistentConnection(false);
+    request->setResponseSizeLimitInMemory(kVLWebServiceResponseSizeLimit);
     applyQueueSettings(*request, call);
     request->setDelegate(receiver_);
     state_->request = request;
@@ -150,6 +205,18 @@ void VLWebServiceEngineLink::start(const VLWebServiceCall& call) {
 
 void VLWebServiceEngineLink::retry() {
     if (!state_->request) return;
+    if (state_->callOverLimit) {
+        // The call is over: its owner hears the time-out again, on the next turn, instead of a new attempt.
+        const std::weak_ptr<State> weakState = state_;
+        pf::RunLoop::main().perform([weakState, turn = state_->turn] {
+            const std::shared_ptr<State> state = weakState.lock();
+            if (!state || state->turn != turn) return;
+            if (const std::shared_ptr<VLBaseWebServiceAPI> owner = state->owner.lock()) {
+                owner->requestFailed({state->call.tag, {}, RQEHTTPRequest::requestTimedOutError()});
+            }
+        });
+        return;
+    }
     state_->stopLimit();
     state_->overLimit = false;
     // The copy keeps the URL, method, body, headers, settings and tag.
@@ -166,11 +233,17 @@ void VLWebServiceEngineLink::retry() {
 
 void VLWebServiceEngineLink::cancel() {
     state_->stopLimit();
+    state_->stopCallLimit();
+    ++state_->turn;
     if (state_->request) state_->request->clearDelegatesAndCancel();
 }
 
 void VLWebServiceEngineLink::cancelKeepingDelegate() {
     if (state_->request) state_->request->cancel();
+}
+
+bool VLWebServiceEngineLink::callTimeIsUp() const {
+    return state_->callOverLimit;
 }
 
 std::string VLWebServiceEngineLink::urlDescription() const {

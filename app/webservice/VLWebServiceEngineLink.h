@@ -26,9 +26,23 @@ inline constexpr char kVLWebServiceAttemptTimeLimitKey[] =
 /// reply is never cut.
 inline constexpr double kVLWebServiceAttemptTimeLimitFactor = 6;
 
+/// A call as a whole, its retries with it, runs at most this many times one
+/// attempt's limit: past it the running attempt ends, no further attempt is
+/// started, and the call fails with the engine's time-out error. A device that
+/// drips would otherwise hold the user through every attempt's full limit.
+inline constexpr double kVLWebServiceCallTimeLimitFactor = 2;
+
+/// The most a device call's reply may take in memory (bytes): a page of a
+/// listing takes well under a megabyte, so a larger reply is a device gone
+/// wrong, and fails with the engine's "response too large" error (code 12).
+inline constexpr unsigned long long kVLWebServiceResponseSizeLimit = 32ULL * 1024 * 1024;
+
 /// The limit of an attempt whose engine request has this time-out (the
 /// engine's default when not above 0) and these retries on time-out.
 double VLWebServiceAttemptTimeLimit(double timeOutSeconds, long retriesOnTimeOut);
+
+/// The limit of a whole call whose attempts each have `attemptLimit`.
+double VLWebServiceCallTimeLimit(double attemptLimit);
 
 class VLWebServiceEngineLink : public VLWebServiceLink {
 public:
@@ -40,6 +54,7 @@ public:
     void retry() override;
     void cancel() override;
     void cancelKeepingDelegate() override;
+    bool callTimeIsUp() const override;
     std::string urlDescription() const override;
     std::string bodyDescription() const override;
     std::shared_ptr<RQEHTTPRequest> request() const override;
@@ -47,6 +62,8 @@ public:
 private:
     struct State;
     static void armLimit(const std::shared_ptr<State>& state);
+    static void armCallLimit(const std::shared_ptr<State>& state, double attemptLimit);
+    static void callTimeUp(const std::shared_ptr<State>& state);
     // Shared with the receiver's handlers, which hold it weakly: a callback
     // already on its way when the link goes finds nothing.
     std::shared_ptr<State> state_;

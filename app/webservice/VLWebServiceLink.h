@@ -38,6 +38,8 @@ public:
     /// Cancels the running request but keeps listening, so that its failure
     /// (the cancellation) still reaches the owner.
     virtual void cancelKeepingDelegate() = 0;
+    /// The call ran past its overall time limit: a retry starts nothing.
+    virtual bool callTimeIsUp() const { return false; }
     /// The running request's URL as text, for log lines.
     virtual std::string urlDescription() const = 0;
     /// The running request's form body as text; empty for a GET.

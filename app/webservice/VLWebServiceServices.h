@@ -136,6 +136,8 @@ public:
     virtual std::string currentLanguageID() const { return "en-US"; }
     /// Forgets the saved filter selections of a type.
     virtual void clearAllFiltersForType(long filterType) { (void)filterType; }
+    /// Forgets those of every type (another device is connected).
+    virtual void clearAllFiltersForAllTypes() {}
 };
 
 /// The analytics tracker.

@@ -17,9 +17,6 @@ namespace pf {
 
 namespace {
 
-inline constexpr const char* kMediaErrorDomain = "AVFoundationErrorDomain";
-inline constexpr long kMediaErrorDecodeFailed = -11821;
-
 std::shared_ptr<Bitmap> rotate(const std::shared_ptr<Bitmap>& in, int degrees) {
     if (degrees == 0) return in;
     long w = in->width(), h = in->height();

@@ -1,15 +1,39 @@
 #include "platform/media/URLAsset.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 }
 
 #include <cmath>
+#include <condition_variable>
+
+#include "platform/foundation/Activity.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/media/detail/MediaSource.h"
 
 namespace pf {
 
+namespace {
+
+/// Packets looked at for encryption information before the media counts as clear.
+constexpr int kAssetProtectionPackets = 64;
+
+std::condition_variable& assetLoadFinished() {
+    static auto* cv = new std::condition_variable;
+    return *cv;
+}
+
+}  // namespace
+
+struct URLAsset::Load {
+    std::unique_ptr<detail::MediaSource> source;
+};
+
 URLAsset::URLAsset(URLPtr url, bool precise) : url_(std::move(url)), precise_(precise) {}
+
+URLAsset::~URLAsset() = default;
 
 std::shared_ptr<URLAsset> URLAsset::create(URLPtr url, bool preferPreciseDuration) {
     return std::shared_ptr<URLAsset>(new URLAsset(std::move(url), preferPreciseDuration));
@@ -20,18 +44,22 @@ bool URLAsset::classNamed(const std::string& name) {
 }
 
 void URLAsset::load() {
+    std::shared_ptr<Load> load;
     {
-        std::lock_guard lock(mutex_);
-        if (loaded_) return;
-        loaded_ = true;
-        if (cancelled_ || !url_ || !url_->isFileURL()) return;
+        std::unique_lock lock(mutex_);
+        // Another thread reading the same asset: its answer is this one's.
+        const std::function<bool()> settled = [this] { return !running_; };
+        Activity::wait(lock, assetLoadFinished(), settled);
+        if (loaded_ || cancelled_) return;
+        load = running_ = std::make_shared<Load>();
+        load->source = std::make_unique<detail::MediaSource>(url_, nullptr);
     }
-    std::string path = url_->path();
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) != 0) return;
+    ErrorPtr error;
+    AVFormatContext* context = load->source->openFormat(&error);
+    const bool opened = context != nullptr;
     MediaTime duration = MediaTime::indefiniteTime();
     int rotation = 0;
-    if (avformat_find_stream_info(context, nullptr) >= 0) {
+    if (context) {
         if (context->duration != AV_NOPTS_VALUE && context->duration > 0) {
             // Microseconds on a 600-per-second scale, the platform's usual one for movies.
             duration = MediaTime::make(av_rescale(context->duration, 600, AV_TIME_BASE), 600);
@@ -48,12 +76,16 @@ void URLAsset::load() {
                 rotation = static_cast<int>(degrees < 0 ? degrees + 360 : degrees);
             }
         }
+        load->source->closeFormat(context);
     }
-    avformat_close_input(&context);
     std::lock_guard lock(mutex_);
+    running_.reset();
+    assetLoadFinished().notify_all();
     if (cancelled_) return;
+    loaded_ = true;
     duration_ = duration;
     rotation_ = rotation;
+    error_ = opened ? nullptr : (error ? error : Error::create(kMediaErrorDomain, kMediaErrorUnknown));
 }
 
 MediaTime URLAsset::duration() {
@@ -68,14 +100,56 @@ int URLAsset::preferredRotation() {
     return rotation_;
 }
 
+void URLAsset::loadValuesAsynchronouslyForKeys(const std::vector<std::string>& keys, std::function<void()> handler) {
+    (void)keys;
+    auto self = shared_from_this();
+    DispatchQueue::global().async([self, handler = std::move(handler)] {
+        self->load();
+        if (handler) handler();
+    });
+}
+
+KeyValueStatus URLAsset::statusOfValueForKey(const std::string& key, ErrorPtr* error) const {
+    std::lock_guard lock(mutex_);
+    if (key != "duration") return KeyValueStatus::Unknown;
+    if (loaded_) {
+        if (error_ && error) *error = error_;
+        return error_ ? KeyValueStatus::Failed : KeyValueStatus::Loaded;
+    }
+    if (cancelled_) return KeyValueStatus::Cancelled;
+    return running_ ? KeyValueStatus::Loading : KeyValueStatus::Unknown;
+}
+
 void URLAsset::cancelLoading() {
     std::lock_guard lock(mutex_);
     cancelled_ = true;
+    if (running_) running_->source->abort();
 }
 
 bool URLAsset::isCancelled() const {
     std::lock_guard lock(mutex_);
     return cancelled_;
+}
+
+bool URLAsset::hasProtectedContent() {
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_) return false;
+    }
+    detail::MediaSource source(url_, nullptr);
+    AVFormatContext* context = source.openFormat(nullptr);
+    if (!context) return false;
+    bool found = false;
+    for (unsigned i = 0; i < context->nb_streams && !found; ++i)
+        found = av_stream_get_side_data(context->streams[i], AV_PKT_DATA_ENCRYPTION_INIT_INFO, nullptr) != nullptr;
+    AVPacket* packet = av_packet_alloc();
+    for (int n = 0; !found && n < kAssetProtectionPackets && av_read_frame(context, packet) >= 0; ++n) {
+        found = av_packet_get_side_data(packet, AV_PKT_DATA_ENCRYPTION_INFO, nullptr) != nullptr;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    source.closeFormat(context);
+    return found;
 }
 
 }  // namespace pf

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/detail/TransferChannel.h"
@@ -48,6 +49,12 @@ void URLSessionDataTask::resume() {
         if (state_ != State::Suspended) return;
         state_ = State::Running;
         auto request = request_ ? request_->copy() : nullptr;
+        // As the platform does: a body sent without a type of its own goes as a form.
+        if (request && !request->HTTPBody().empty() && !request->valueForHTTPHeaderField("Content-Type"))
+            request->setValueForHTTPHeaderField("application/x-www-form-urlencoded", "Content-Type");
+        // The session's wait for more data bounds the request's own.
+        const double idle = session_->configuration().timeoutIntervalForRequest;
+        if (request && idle > 0 && idle < request->timeoutInterval()) request->setTimeoutInterval(idle);
         connection = URLConnection::create(request, std::make_shared<Loader>(shared_from_this()), false);
         std::weak_ptr<DispatchQueue> queue = session_->delegateQueue();
         connection->scheduleWithTarget([queue](std::function<void()> task) {
@@ -56,6 +63,30 @@ void URLSessionDataTask::resume() {
         connection_ = connection;
     }
     connection->start();
+    // A bound on the whole load, when the session sets one below the default week.
+    const double whole = session_->configuration().timeoutIntervalForResource;
+    if (whole > 0 && whole < URLSessionConfiguration{}.timeoutIntervalForResource) {
+        std::weak_ptr<URLSessionDataTask> weak = shared_from_this();
+        DispatchQueue::global().after(whole, [weak] {
+            if (auto task = weak.lock()) task->expire();
+        });
+    }
+}
+
+void URLSessionDataTask::expire() {
+    std::shared_ptr<URLConnection> connection;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != State::Running) return;
+        connection = connection_;
+    }
+    if (connection) connection->cancel();
+    Dictionary info;
+    if (request_ && request_->URL()) info.set(kURLErrorKey, request_->URL()->absoluteString());
+    info.set(kLocalizedDescriptionKey, "The request timed out.");
+    auto error = Error::create(kURLErrorDomain, kURLErrorTimedOut, std::move(info));
+    auto self = shared_from_this();
+    session_->delegateQueue()->async([self, error] { self->complete({}, nullptr, error); });
 }
 
 void URLSessionDataTask::cancel() {
@@ -85,7 +116,13 @@ void URLSessionDataTask::complete(const Data& data, const HTTPURLResponsePtr& re
         completion = std::move(completion_);
         connection_.reset();
     }
-    if (completion) completion(data, response, error);
+    if (!completion) return;
+    if (const std::shared_ptr<OperationQueue>& queue = session_->delegateOperationQueue()) {
+        queue->addOperationWithBlock(
+            [completion = std::move(completion), data, response, error] { completion(data, response, error); });
+        return;
+    }
+    completion(data, response, error);
 }
 
 namespace {
@@ -188,6 +225,13 @@ void URLSession::setBackgroundSessionsFailForTesting(bool fail) {
 
 std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(const URLSessionConfiguration& configuration) {
     return std::shared_ptr<URLSession>(new URLSession(configuration));
+}
+
+std::shared_ptr<URLSession> URLSession::sharedSession() {
+    // Kept to the end of the process: late completions may still reach its queue.
+    static const auto* shared =
+        new std::shared_ptr<URLSession>(sessionWithConfiguration(URLSessionConfiguration::defaultSessionConfiguration()));
+    return *shared;
 }
 
 std::shared_ptr<URLSessionDataTask> URLSession::dataTaskWithRequest(URLRequestPtr request,

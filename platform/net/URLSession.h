@@ -41,15 +41,20 @@ struct URLSessionConfiguration {
     }
     std::optional<std::string> identifier;
     bool ephemeral = false;
+    /// A data task waits no longer for more data (when below its request's own time-out)...
     double timeoutIntervalForRequest = 60;
+    /// ...and, when this is set below a week, no longer for its whole load (-1001 then).
     double timeoutIntervalForResource = 604800;
     /// Loads of one host beyond this wait for a free place.
     long HTTPMaximumConnectionsPerHost = 4;
     bool allowsCellularAccess = true;
 };
 
-/// One load of a session: suspended until resume; its completion runs once
-/// on the session's queue, with -999 after cancel.
+/// One load of a session: suspended until resume; its completion runs once,
+/// with -999 after cancel, on the session's delegate queue when it was made
+/// with one, else on its own background queue. The task holds its session
+/// until it ends, so a session made for one task goes with it. A body without
+/// a Content-Type of its own is sent as "application/x-www-form-urlencoded".
 class URLSessionDataTask : public Object, public std::enable_shared_from_this<URLSessionDataTask> {
 public:
     using Completion = std::function<void(const Data&, const HTTPURLResponsePtr&, const ErrorPtr&)>;
@@ -65,6 +70,8 @@ private:
     class Loader;
     URLSessionDataTask(std::shared_ptr<URLSession> session, URLRequestPtr request, Completion completion);
     void complete(const Data& data, const HTTPURLResponsePtr& response, const ErrorPtr& error);
+    /// The session's resource time-out passed while the load runs.
+    void expire();
 
     mutable std::mutex mutex_;
     std::shared_ptr<URLSession> session_;
@@ -83,6 +90,9 @@ public:
                                             const std::vector<URLSessionDownloadTaskPtr>& downloadTasks)>;
 
     static std::shared_ptr<URLSession> sessionWithConfiguration(const URLSessionConfiguration& configuration);
+    /// The process's one session of the default configuration, without a
+    /// delegate: its data tasks complete on its own background queue.
+    static std::shared_ptr<URLSession> sharedSession();
     /// A session whose transfer tasks report to the delegate (held weakly) on
     /// `delegateQueue`, one event at a time (a serial queue of its own when
     /// none). None when a background session cannot be made (no identifier).

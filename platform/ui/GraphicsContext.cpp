@@ -121,6 +121,7 @@ enum Kind : unsigned char {
     kFillRoundedRect,
     kStrokeRoundedRect,
     kPolyline,
+    kFillTriangle,
 };
 
 constexpr const char* kPatterns[] = {
@@ -146,6 +147,7 @@ constexpr const char* kPatterns[] = {
     "fill rounded rect # # # # radius # color # # # #",
     "stroke rounded rect # # # # radius # color # # # # width #",
     "stroke polyline % points color # # # # width #",
+    "fill triangle # # # # # # color # # # #",
 };
 
 bool finite(const Rect& r) {
@@ -387,6 +389,18 @@ void GraphicsContext::strokeEllipseInRect(const Rect& rect) {
     const Rgba& c = cairo_->state().stroke;
     record(kStrokeEllipse, {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, c.r, c.g, c.b, c.a,
                             cairo_->state().lineWidth});
+}
+
+void GraphicsContext::fillTriangle(Point a, Point b, Point c) {
+    for (const Point& p : {a, b, c})
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    cairo_move_to(cairo_->cr, a.x, a.y);
+    cairo_line_to(cairo_->cr, b.x, b.y);
+    cairo_line_to(cairo_->cr, c.x, c.y);
+    cairo_close_path(cairo_->cr);
+    paintPath(true);
+    const Rgba& f = cairo_->state().fill;
+    record(kFillTriangle, {a.x, a.y, b.x, b.y, c.x, c.y, f.r, f.g, f.b, f.a});
 }
 
 void GraphicsContext::strokeLine(Point from, Point to) {

@@ -94,6 +94,7 @@ public:
     void strokeRoundedRect(const Rect& rect, double radius);
     /// Joined segments through the points, in the stroke colour and width.
     void strokePolyline(const std::vector<Point>& points);
+    void fillTriangle(Point a, Point b, Point c);
     /// From `start` to `end`; the ends' colours carry on past them.
     void drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end);
     void drawRadialGradient(const std::vector<GradientStop>& stops, Point startCenter, double startRadius,

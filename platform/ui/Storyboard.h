@@ -20,7 +20,7 @@ public:
     struct SegueDefinition {
         std::string source;  ///< scene identifier
         std::string identifier;
-        std::string destination;  ///< scene identifier
+        std::string destination;  ///< scene identifier; an unwind segue's action
         SegueKind kind = SegueKind::Show;
         std::function<void(StoryboardSegue&)> perform;
     };
@@ -42,17 +42,28 @@ public:
     /// Null (with a warning) for an unknown identifier.
     std::shared_ptr<ViewController> instantiateViewControllerWithIdentifier(const std::string& identifier);
 
-    /// The segue `identifier` of the source's scene: prepareForSegue, then perform.
+    /// The segue `identifier` of the source's scene: prepareForSegue, then
+    /// perform. An unwind segue finds its destination first: the nearest
+    /// controller below the source in its navigation stack, then up its
+    /// parents and presenters, that can perform the action; the destination
+    /// hears the action after prepareForSegue and before the way back. Without
+    /// one nothing happens.
     void performSegue(const std::shared_ptr<ViewController>& source, const std::string& identifier,
                       const ObjectPtr& sender);
     /// A segue set off by a control or a cell: asks shouldPerformSegueWithIdentifier first. False when refused.
     bool triggerSegue(const std::shared_ptr<ViewController>& source, const std::string& identifier,
                       const ObjectPtr& sender);
+    /// The embed segues of the source's scene, in definition order (its view
+    /// loading calls this before viewDidLoad).
+    void performEmbedSegues(const std::shared_ptr<ViewController>& source);
 
     Storyboard(std::string name, std::shared_ptr<const Definition> definition)
         : name_(std::move(name)), definition_(std::move(definition)) {}
 
 private:
+    void performUnwind(const std::shared_ptr<ViewController>& source, const SegueDefinition& definition,
+                       const ObjectPtr& sender);
+
     std::string name_;
     std::shared_ptr<const Definition> definition_;
 };

@@ -43,6 +43,27 @@ void StoryboardSegue::perform() {
         case SegueKind::Custom:
             if (perform_) perform_(*this);
             break;
+        case SegueKind::Embed:
+            source_->addChildViewController(destination_);
+            if (perform_)
+                perform_(*this);
+            else if (auto container = source_->viewIfLoaded())
+                container->addSubview(destination_->view());
+            destination_->didMoveToParentViewController(source_);
+            break;
+        case SegueKind::Unwind: {
+            auto nav = destination_->navigationController();
+            const bool sameStack = nav && source_->navigationController() == nav;
+            if (sameStack) {
+                // The destination's own entry in the stack: itself or its ancestor there.
+                std::shared_ptr<ViewController> entry = destination_;
+                while (entry && entry->parentViewController() != nav) entry = entry->parentViewController();
+                if (entry) nav->popToViewController(entry, true);
+            } else if (destination_->presentedViewController()) {
+                destination_->dismissViewControllerAnimated(true);
+            }
+            break;
+        }
     }
 }
 

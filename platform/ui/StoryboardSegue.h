@@ -20,6 +20,13 @@ enum class SegueKind {
     Popover,
     /// Whatever the segue's perform step does.
     Custom,
+    /// The destination becomes a child of the source as the source's view
+    /// loads, its view in the source's (or where the perform step puts it).
+    Embed,
+    /// Back to a controller already on screen that answers the unwind action
+    /// (the definition's destination names the action): the navigation pops
+    /// to it, or what it presented is dismissed.
+    Unwind,
 };
 
 /// A transition from one scene of a storyboard to another.

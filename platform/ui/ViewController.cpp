@@ -58,6 +58,7 @@ std::shared_ptr<View> ViewController::view() {
         loadView();
         if (!view_) setView(View::create(Screen::mainScreen()->bounds()));
         noteAttached();
+        if (storyboard_) storyboard_->performEmbedSegues(self<ViewController>());
         viewDidLoad();
     }
     return view_;

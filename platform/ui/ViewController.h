@@ -203,6 +203,16 @@ public:
         (void)segue;
         (void)sender;
     }
+    /// Whether this controller takes an unwind segue's action (its name, "unwindToMain:").
+    virtual bool canPerformUnwindSegueAction(const std::string& action, const std::shared_ptr<ViewController>& from,
+                                             const ObjectPtr& sender) {
+        (void)action, (void)from, (void)sender;
+        return false;
+    }
+    /// Runs the action of an unwind segue this controller took.
+    virtual void performUnwindSegueAction(const std::string& action, const std::shared_ptr<StoryboardSegue>& segue) {
+        (void)action, (void)segue;
+    }
 
     std::shared_ptr<Responder> nextResponder() const override;
 

@@ -276,6 +276,31 @@ void SimDevice::drip(const std::string& endpoint, double interval, int times) {
     script({{"endpoint", endpoint}, {"action", "drip"}, {"times", times}, {"interval", interval}});
 }
 
+void SimDevice::impairFile(const std::string& endpoint, const FileImpairment& impairment, int times) {
+    pf::Dictionary rule{{"endpoint", endpoint}, {"times", times}};
+    if (impairment.throttle) rule.set("throttle", *impairment.throttle);
+    if (impairment.stallAfter) rule.set("stallAfter", *impairment.stallAfter);
+    if (impairment.dropAfter) rule.set("dropAfter", *impairment.dropAfter);
+    if (impairment.ignoreRange) rule.set("ignoreRange", true);
+    script(rule);
+}
+
+long SimDevice::waitStalled(long count, int boundMs) {
+    const pf::Value reply =
+        control("GET", "/stalled?wait=" + std::to_string(count) + "&timeout=" + std::to_string(boundMs / 1000.0));
+    return reply["stalled"].isNumber() ? static_cast<long>(reply["stalled"].integerValue()) : 0;
+}
+
+void SimDevice::releaseStalled() {
+    control("POST", "/release");
+}
+
+void SimDevice::flood(const std::string& endpoint, std::optional<long long> bytes, int times) {
+    pf::Dictionary rule{{"endpoint", endpoint}, {"action", "flood"}, {"times", times}};
+    if (bytes) rule.set("bytes", pf::Value(*bytes));
+    script(rule);
+}
+
 void SimDevice::closeConnection(const std::string& endpoint, int times) {
     script({{"endpoint", endpoint}, {"action", "close"}, {"times", times}});
 }

@@ -108,10 +108,48 @@ public:
     void delay(const std::string& endpoint, double seconds, int times = 1);
     /// The normal answer's header at once, then its body one byte every `interval` seconds.
     void drip(const std::string& endpoint, double interval, int times = 1);
+    /// A 200 JSON header, then `bytes` bytes of filler as fast as the client
+    /// reads; without `bytes`, a chunked body that never ends.
+    void flood(const std::string& endpoint, std::optional<long long> bytes, int times = 1);
     /// The connection closed without an answer.
     void closeConnection(const std::string& endpoint, int times = 1);
     /// The request held without an answer until reset() or the end of the test.
     void holdUnanswered(const std::string& endpoint, int times = 1);
+    /// File bodies (the endpoint is the file's name): `throttle` bytes per
+    /// second, held after `stallAfter` bytes until releaseStalled(), cut
+    /// after `dropAfter` bytes, or answered from byte 0 whatever the Range
+    /// (`ignoreRange`); the fields left out do nothing.
+    struct FileImpairment {
+        std::optional<double> throttle;
+        std::optional<long> stallAfter;
+        std::optional<long> dropAfter;
+        bool ignoreRange = false;
+        static FileImpairment stalling(long after) {
+            FileImpairment i;
+            i.stallAfter = after;
+            return i;
+        }
+        static FileImpairment dropping(long after) {
+            FileImpairment i;
+            i.dropAfter = after;
+            return i;
+        }
+        static FileImpairment throttled(double bytesPerSecond) {
+            FileImpairment i;
+            i.throttle = bytesPerSecond;
+            return i;
+        }
+        static FileImpairment ignoringRange() {
+            FileImpairment i;
+            i.ignoreRange = true;
+            return i;
+        }
+    };
+    void impairFile(const std::string& endpoint, const FileImpairment& impairment, int times = 1);
+    /// How many bodies are held once at least `count` are, or after the bound.
+    long waitStalled(long count, int boundMs = 15000);
+    /// Lets every held body go on.
+    void releaseStalled();
     /// Every request held unanswered while on; closed when it goes off.
     void setSilent(bool on);
     /// Every new connection reset before it is read (control requests excepted) while on.

@@ -182,11 +182,20 @@ std::optional<ResumeRecord> ResumeRecord::decode(const Data& data) {
 TransferChannel::TransferChannel(std::optional<std::string> identifier, URLSessionConfiguration configuration,
                                  std::string folder)
     : identifier_(std::move(identifier)), configuration_(std::move(configuration)), folder_(std::move(folder)) {
-    FileManager::defaultManager()->createDirectoryAtPath(folder_, true);
+    // A session's own folder waits for its first transfer: one that only
+    // runs data tasks (made per request, often) never touches the disk.
+    if (identifier_) makeFolder();
 }
 
 TransferChannel::~TransferChannel() {
-    if (!identifier_) FileManager::defaultManager()->removeItemAtPath(folder_);
+    if (!identifier_ && folderMade_) FileManager::defaultManager()->removeItemAtPath(folder_);
+}
+
+void TransferChannel::makeFolder() {
+    std::call_once(folderOnce_, [this] {
+        FileManager::defaultManager()->createDirectoryAtPath(folder_, true);
+        folderMade_ = true;
+    });
 }
 
 std::shared_ptr<TransferChannel> TransferChannel::background(const std::string& identifier,
@@ -384,6 +393,7 @@ bool TransferChannel::isDead() const {
 
 template <class T>
 std::shared_ptr<T> TransferChannel::makeTask(URLSessionTask::Kind kind, URLRequestPtr request) {
+    makeFolder();
     unsigned long id;
     {
         std::lock_guard lock(mutex_);

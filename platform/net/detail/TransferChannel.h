@@ -125,6 +125,7 @@ private:
         unsigned long generation;
     };
     void load();
+    void makeFolder();
     void queueCompletionLocked(const std::shared_ptr<URLSessionTask>& task);
     void pumpLocked();
     void runOne();
@@ -138,6 +139,8 @@ private:
     const std::optional<std::string> identifier_;
     const URLSessionConfiguration configuration_;
     const std::string folder_;
+    std::once_flag folderOnce_;
+    bool folderMade_ = false;  // set once, under folderOnce_
     std::weak_ptr<URLSession> session_;
     const URLSession* sessionKey_ = nullptr;
     std::weak_ptr<URLSessionDelegate> delegate_;

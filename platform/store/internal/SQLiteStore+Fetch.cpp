@@ -204,13 +204,42 @@ bool SQLiteStore::compile(const FetchPlan& plan, Compiled& out, ErrorPtr*) const
         return "0";
     };
 
+    // Whether the predicate, as a whole, asks for rows by value of an indexed
+    // column of the fetched table: an equality or a list of values.
+    std::function<bool(const BoundPredicate&)> findsByIndex = [&](const BoundPredicate& p) -> bool {
+        using Kind = Predicate::Kind;
+        using Op = Predicate::Operator;
+        if (p.kind == Kind::And)
+            return std::any_of(p.children.begin(), p.children.end(), findsByIndex);
+        if (p.kind != Kind::Comparison || p.decided >= 0 || !p.path.hops.empty() || p.path.self) return false;
+        if (p.op != Op::In && !(p.op == Op::Equal && p.constant.hasValue())) return false;
+        const EntityLayout& el = layout(*p.path.entity);
+        int c = -1;
+        if (p.path.attribute >= 0) {
+            if (p.options & kSQLiteStoreFetchStringOptions) return false;  // compared by function, not by index
+            c = el.attributes[static_cast<std::size_t>(p.path.attribute)].column;
+        } else if (p.path.relationship >= 0) {
+            c = el.relationships[static_cast<std::size_t>(p.path.relationship)].column;
+        }
+        if (c < 0) return false;
+        const ColumnLayout& col = table.columns[static_cast<std::size_t>(c)];
+        if (col.indexed) return true;
+        return std::any_of(table.compoundIndexes.begin(), table.compoundIndexes.end(),
+                           [&](const std::vector<std::string>& index) { return index.front() == col.name; });
+    };
+
     std::vector<std::string> conditions;
     auto entities = plan.entities();
     if (entities.size() != plan.entity->rootEntity()->selfAndDescendants().size()) {
         std::string s = "t0.ent IN (";
         for (std::size_t i = 0; i < entities.size(); ++i)
             s += (i ? "," : "") + std::to_string(entities[i]->entityNumber());
-        conditions.push_back(s + ")");
+        s += ")";
+        // Unweighted, the planner takes the kind's index (one entity: "ent = ?")
+        // over a column's and reads every row of the kind; weighted as keeping
+        // half the rows, the column's index is read instead.
+        if (plan.predicate && findsByIndex(*plan.predicate)) s = "likelihood(" + s + ", 0.5)";
+        conditions.push_back(s);
     }
     if (plan.predicate) conditions.push_back(sqlOf(*plan.predicate));
     for (std::size_t i = 0; i < conditions.size(); ++i) out.where += (i ? " AND " : " WHERE ") + conditions[i];

@@ -421,13 +421,15 @@ bool SQLiteStore::loadToMany(const ManagedObjectID& id, int relationship, std::v
         sql = "SELECT pk, ent FROM " + quotedIdentifier(table.name) + " WHERE " +
               quotedIdentifier(table.columns[static_cast<std::size_t>(il.column)].name) + " = ?";
         if (destination->superentity()) {
-            sql += " AND ent IN (";
+            // Weighted, so the planner reads the relationship column's index
+            // rather than every row of the kind (see the fetches' compile).
+            sql += " AND likelihood(ent IN (";
             bool first = true;
             for (auto* d : destination->selfAndDescendants()) {
                 sql += (first ? "" : ",") + std::to_string(d->entityNumber());
                 first = false;
             }
-            sql += ")";
+            sql += "), 0.5)";
         }
         sql += " ORDER BY pk";
     }

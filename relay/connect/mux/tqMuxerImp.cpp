@@ -370,9 +370,13 @@ bool tqMuxerImp::writePacket(muxerPacket* packet) {
     MutexLocker l(linkMutex_);
     if (link_ == nullptr) return false;
     int64_t done = 0;
+    int refusals = 0;
     while (done < packet->size) {
         const int64_t n = link_->writeData(packet->data + done, packet->size - done);
+        // -1 is the link's "try again", at once; one that never takes the bytes has failed.
+        if (n == -1 && ++refusals <= kMaxLinkWriteRefusals) continue;
         if (n <= 0) return false;
+        refusals = 0;
         done += n;
     }
     return true;

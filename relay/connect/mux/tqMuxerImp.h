@@ -35,6 +35,9 @@ public:
     static constexpr int kPingFailureGap = 7;
     static constexpr int kPingHistory = 8;
     static constexpr int kNoPing = 9999;
+    /// A link write that answers -1 (try again) is repeated at once, up to
+    /// this many times in a row before it counts as failed.
+    static constexpr int kMaxLinkWriteRefusals = 100;
     /// How long stopLink waits for "CLSQ" to be written.
     static constexpr int32_t kStopFlushMs = 500;
 

@@ -6,17 +6,19 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
 
 namespace Kesp {
 
 namespace {
 
 std::atomic<uint32_t> logLevelMask_{63};
-// Logging walks the list without a lock; the atomics keep a walk that meets a
-// concurrent install well-defined.
 std::atomic<LogHandler*> handlers_{nullptr};
-std::mutex& installMutex() {
-    static std::mutex m;
+// Held shared by every line across its calls of the handlers, and exclusively
+// to change the list: uninstalling waits for the calls inside the handler, so
+// a handler may be destroyed once UninstallHandler returns.
+std::shared_mutex& listMutex() {
+    static std::shared_mutex m;
     return m;
 }
 
@@ -32,8 +34,9 @@ bool takes(const LogHandler& h, const char* tag, uint32_t level) {
 
 void Logger::Logv(const char* tag, uint32_t level, const char* format, va_list args) {
     if ((logLevelMask_.load(std::memory_order_relaxed) & level) == 0) return;
+    if (handlers_.load(std::memory_order_acquire) == nullptr) return;
+    std::shared_lock<std::shared_mutex> lock(listMutex());
     LogHandler* h = handlers_.load(std::memory_order_acquire);
-    if (h == nullptr) return;
     char text[kMaxLineLength + 1];
     bool formatted = false;
     for (; h != nullptr; h = h->next_.load(std::memory_order_acquire)) {
@@ -73,13 +76,13 @@ uint32_t Logger::logLevelMask() {
 
 void Logger::InstallHandler(LogHandler* handler) {
     if (handler == nullptr) return;
-    std::lock_guard<std::mutex> lock(installMutex());
+    std::lock_guard<std::shared_mutex> lock(listMutex());
     handler->next_.store(handlers_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     handlers_.store(handler, std::memory_order_release);
 }
 
 void Logger::UninstallHandler(LogHandler* handler) {
-    std::lock_guard<std::mutex> lock(installMutex());
+    std::lock_guard<std::shared_mutex> lock(listMutex());
     std::atomic<LogHandler*>* link = &handlers_;
     for (LogHandler* h = link->load(); h != nullptr; h = link->load()) {
         if (h == handler) {

@@ -31,8 +31,10 @@ public:
     static void SetMinimumLogLevel(int level);
     static uint32_t logLevelMask();
 
-    /// The logger does not own handlers. Install and uninstall while no other
-    /// thread installs or uninstalls; the handler must outlive its installation.
+    /// The logger does not own handlers; a handler must outlive its
+    /// installation. Both may run while other threads log: uninstalling
+    /// returns once no line is inside the handler. Neither may be called from
+    /// within a handler.
     static void InstallHandler(LogHandler* handler);
     static void UninstallHandler(LogHandler* handler);
 };

@@ -199,18 +199,22 @@ bool Thread::checkOrpheanObjects() {
     MutexLocker lock(objectsMutex_);
     if (objects_.empty()) return true;
     Thread* main = Application::MainApplicationThread();
-    // moveToThread takes each object off this list; work on a copy.
-    const std::vector<Object*> orphans = objects_;
-    for (Object* object : orphans) {
-        Logger::Warning("Thread", "Thread deleted with objects still attached to it! : (%d) => %p",
-                        static_cast<int>(orphans.size()), static_cast<void*>(object));
+    const int count = static_cast<int>(objects_.size());
+    // Handing one over delivers its queued events, which may delete other
+    // orphans (their destructors take them off the list) or make new objects
+    // here: so take whatever is listed first, each time, until none is left.
+    while (!objects_.empty()) {
+        Object* object = objects_.front();
+        Logger::Warning("Thread", "Thread deleted with objects still attached to it! : (%d) => %p", count,
+                        static_cast<void*>(object));
         if (main != nullptr && main != this) {
+            // Moved, deleted, or moved on by its own handler: off this list in every case.
             object->moveToThread(main);
+            if (!objects_.empty() && objects_.front() == object) objects_.erase(objects_.begin());
         } else {
-            removeObject(object);
+            objects_.erase(objects_.begin());
         }
     }
-    objects_.clear();
     return false;
 }
 

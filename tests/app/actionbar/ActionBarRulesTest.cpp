@@ -240,14 +240,39 @@ TEST_F(ActionBarRulesTest, TheSelectionsKindsGivenBeforehandAnswerAsTheWalkDoes)
         const pf::Array listed = arrayOf({video, other, dir});
         const VLActionBarEnablingInputs walked(listed, chosen);
         const VLActionBarEnablingInputs given(listed, chosen, VLDataManager::sharedInstance()->localPlaylistsKinds());
+        int fetches = 0;
+        const VLActionBarEnablingInputs asked(listed, chosen.size(), VLDataManager::sharedInstance()->localPlaylistsKinds(),
+                                              [&] {
+                                                  ++fetches;
+                                                  return chosen;
+                                              });
         for (unsigned long type = 1; type <= 80; ++type)
-            for (unsigned long content : {1UL, 7UL, 8UL, 11UL})
-                EXPECT_EQ(shouldEnableActionButton(type, content, content, 3, true, false, false, false, false, true,
-                                                   walked),
-                          shouldEnableActionButton(type, content, content, 3, true, false, false, false, false, true,
-                                                   given))
+            for (unsigned long content : {1UL, 7UL, 8UL, 11UL}) {
+                const bool expected = shouldEnableActionButton(type, content, content, 3, true, false, false, false,
+                                                               false, true, walked);
+                EXPECT_EQ(expected, shouldEnableActionButton(type, content, content, 3, true, false, false, false,
+                                                             false, true, given))
                     << "type " << type << ", content " << content << ", " << selection.size() << " selected";
+                EXPECT_EQ(expected, shouldEnableActionButton(type, content, content, 3, true, false, false, false,
+                                                             false, true, asked))
+                    << "type " << type << ", content " << content << ", " << selection.size() << " asked for";
+            }
+        EXPECT_LE(fetches, 1) << "the list is asked for once at most";
     }
+    // Sized and kinded: the folder questions never ask for the list.
+    int asks = 0;
+    const pf::Array none;
+    const VLActionBarEnablingInputs sized(none, 2, VLItemKindCounts{1, 1, 0, 0}, [&] {
+        ++asks;
+        return pf::Array();
+    });
+    EXPECT_EQ(sized.selectedCount, 2u);
+    EXPECT_TRUE(sized.someSelectedItemIsAFolder());
+    EXPECT_TRUE(sized.someSelectedItemIsNotAFolder());
+    EXPECT_EQ(asks, 0);
+    EXPECT_FALSE(sized.someSelectedItemCompletelyDownloaded());
+    EXPECT_FALSE(sized.someSelectedItemCompletelyDownloaded());
+    EXPECT_EQ(asks, 1);
     // Move: files only.
     const pf::Array listed = arrayOf({video, dir});
     EXPECT_TRUE(VLActionBarEnablingInputs(listed, arrayOf({video})).someSelectedItemIsNotAFolder());

@@ -9,12 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/actionbar/VLActionBarEnvironment.h"
+#include "app/actionbar/VLMenuCatalogue.h"
+#include "app/actionbar/VLOverlayHandler.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/content/VLDataManager.h"
 #include "app/foundation/VLCastingServices.h"
@@ -78,7 +82,54 @@ public:
     bool isSharingInProgress() const override { return sharing; }
     bool hasLocalPlayback() const override { return playback; }
     std::shared_ptr<VLCastingServices> casting() const override { return cast; }
+    long internetAsks = 0;
+    void getInternetAvailabilityForFunctionality(long) override { ++internetAsks; }
 };
+
+/// A menu's owner that answers entries per menu type and records what the
+/// menus ask and report.
+class MenuOwner : public VLChromecastStreamingOverlayHandlerDelegate {
+public:
+    std::map<long, pf::Array> entries;
+    std::set<unsigned long> disabled, selected;
+    std::vector<long> fetches;  // menu types asked for
+    std::vector<std::pair<unsigned long, long>> performed;
+    std::shared_ptr<pf::View> window;
+    std::optional<std::string> heading;
+    std::optional<bool> showHeading;
+    long sections = 1;
+    std::vector<long> sectionRows;
+
+    std::optional<pf::Array> retrieveMenuItemsForMenuType(long menuType) override {
+        fetches.push_back(menuType);
+        auto found = entries.find(menuType);
+        if (found == entries.end()) return std::nullopt;
+        return found->second;
+    }
+    bool enableMenuItemForType(unsigned long itemType, long) override { return disabled.count(itemType) == 0; }
+    bool selectMenuItemForType(unsigned long itemType, long) override { return selected.count(itemType) != 0; }
+    void didPerformActionForMenuType(unsigned long itemType, long menuType) override {
+        performed.emplace_back(itemType, menuType);
+    }
+    std::shared_ptr<pf::View> displayWindow() override { return window; }
+    std::optional<std::string> menuHeadingForType(long) override { return heading; }
+    std::optional<bool> shouldShowMenuHeadingForType(long) override { return showHeading; }
+    long numberOfSectionsInOverlayHandler(VLOverlayHandler&) override { return sections; }
+    long numberOfItemsInSection(long section, VLOverlayHandler&) override {
+        return section >= 0 && section < static_cast<long>(sectionRows.size()) ? sectionRows[section] : 0;
+    }
+};
+
+/// Entries as the menu catalogue gives them: dictionaries with the type under "menuItemType".
+inline pf::Array menuEntries(std::initializer_list<long> types) {
+    pf::Array array;
+    for (long type : types) {
+        pf::Dictionary entry;
+        entry.set(kVLActionBarMenuItemTypeKey, pf::Value(type));
+        array.push_back(pf::Value(entry));
+    }
+    return array;
+}
 
 /// An empty main bundle in the test's home; `writeTable` adds a language table to it.
 class ActionBarTest : public contenttest::ContentTest {

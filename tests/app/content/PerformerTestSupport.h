@@ -37,7 +37,6 @@ class RecordingOperationServices : public VLOperationServices {
 public:
     bool fileControl = true;
     std::set<std::string> revisions;  // "call minimum" pairs the device has
-    bool forwardToNetManager = false;
 
     bool isFileControlOperationSupported() const override { return fileControl; }
     bool isRevisionOfAPI(const std::string& call, const std::string& minimum) const override {
@@ -207,7 +206,7 @@ public:
     std::shared_ptr<RecordingActionBar> bar = std::make_shared<RecordingActionBar>();
     VLBaseItemPtr reference;
     std::shared_ptr<VLBatchOperation> represented;
-    bool editing = false, local = false, available = true;
+    bool editing = false, local = false, available = true, playlistDetails = false;
     std::vector<std::string> calls;
     std::vector<std::string> outcomes;  // "type success code"
 
@@ -256,6 +255,19 @@ public:
     void onPlay(const pf::ObjectPtr&) override { calls.push_back("play"); }
     bool showUploadProgress() override {
         calls.push_back("uploadProgress");
+        return true;
+    }
+    std::vector<VLBaseItemPtr> dataItems() const override { return items; }
+    std::vector<VLBaseItemPtr> selectedDataItems() const override {
+        return VLDataManager::sharedInstance()->localPlaylists();
+    }
+    bool inMusicPlaylistDetails() const override { return playlistDetails; }
+    bool playSelectedFilesToStreamingDevice() override {
+        calls.push_back("castPlay");
+        return true;
+    }
+    bool enqueueSelectedFilesToStreamingDevice() override {
+        calls.push_back("castEnqueue");
         return true;
     }
 

@@ -19,7 +19,11 @@
 #include "app/core/VLMusicArtistItem.h"
 #include "app/core/VLPhotoItem.h"
 #include "app/core/VLVideoItem.h"
+#include "app/connection/VLPelloranConnectionManager.h"
 #include "app/foundation/NSArray_Additions.h"
+#include "app/foundation/NSError_Additions.h"
+#include "app/netmanager/VLNetManager.h"
+#include "app/netmanager/VLNetManagerContentRequests.h"
 #include "app/webservice/VLGetMyPelloranContentsAPI.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -338,27 +342,26 @@ TEST_F(ContentHandlerPagingTest, AFailureGivesTheBlockOnlyTheErrorAndLeavesTheSt
     EXPECT_EQ(network->last().range, pf::Range(5, 5));
 }
 
-/// Fails every call at once with the caller's own user info, as the network
-/// manager does when no device is connected.
-class NotConnectedNetwork : public RecordingNetwork {
-public:
-    void fetchVideosInRange(pf::Range r, const std::string& l, long m, long c, const UserInfo& u) override {
-        RecordingNetwork::fetchVideosInRange(r, l, m, c, u);
-        post(kVLFetchPagesCompleteNotification, 1, false, pf::Value::none(), 0, u,
-             pf::Error::create("VLFilesAPIErrorDomain", -1));
-    }
-};
-
+// The network manager itself, with no device: it fails the call before the
+// call returns, handing back the caller's own user info, so the handler
+// knows the failure for its own.
 TEST_F(ContentHandlerPagingTest, WithoutADeviceTheBlockGetsTheErrorAndNothingKeepsRunning) {
-    auto offline = std::make_shared<NotConnectedNetwork>();
-    VLContentRequestsProvider::setCurrent(offline);
+    const std::shared_ptr<VLNetManager> manager = VLNetManager::sharedInstance();
+    ASSERT_NE(VLPelloranConnectionManager::sharedInstance()->serviceOK(), 1);
+    VLContentRequestsProvider::setCurrent(std::make_shared<VLNetManagerContentRequests>(manager));
     auto h = videos();
     h->fetchFirstPageWithCompletionBlock(done.block());
     ASSERT_EQ(done.got.size(), 1u);
     EXPECT_FALSE(done.last().all.hasValue());
     EXPECT_EQ(done.last().total, 0u);
     ASSERT_TRUE(done.last().error);
+    EXPECT_EQ(done.last().error->code(), defaultFilesAPIError()->code());
+    EXPECT_EQ(done.last().error->domain(), defaultFilesAPIError()->domain());
     EXPECT_FALSE(h->fetchingContent());
+    EXPECT_FALSE(manager->api(VLNetManager::Family::getVideos));
+    manager->cancelWakeUpPing();
+    VLContentRequestsProvider::setCurrent(network);
+    VLNetManager::resetSharedInstance();
 }
 
 TEST_F(ContentHandlerPagingTest, ADetailListingWithoutItsReferenceItemSendsNothing) {
@@ -527,6 +530,29 @@ namespace {
 
 using namespace contenttest;
 
+// Accepted pages wait in the main context, unsaved, until they reach the
+// bound; the page that passes it saves the main context to the file.
+TEST_F(ContentHandlerTest, PagesWaitUnsavedInTheMainContextUntilTheirBound) {
+    Completions done;
+    auto h = VLVideoContentHandler::create();
+    h->setContentType(1);
+    h->setFileringContentType(1);
+    const long pages = static_cast<long>(kVLContentHandlerUnsavedObjectsBound / 210 + 1);
+    for (long page = 0; page < pages; ++page) {
+        SCOPED_TRACE(page);
+        if (page == 0) {
+            h->fetchFirstPageWithCompletionBlock(done.block());
+        } else {
+            h->getNextPageWithCompletionBlock(done.block());
+        }
+        network->answer(pf::Value(deviceItems(page * 210, 210)), 100000);
+        ASSERT_TRUE(done.waitFor(static_cast<std::size_t>(page + 1)));
+        settle(threaded());
+        const bool passed = static_cast<std::size_t>((page + 1) * 210) >= kVLContentHandlerUnsavedObjectsBound;
+        EXPECT_EQ(main()->hasChanges(), !passed);
+    }
+}
+
 TEST_F(ContentHandlerTest, AReopenedStoreServesItsPagesWithoutARequest) {
     Completions done;
     auto h = VLVideoContentHandler::create();
@@ -537,6 +563,9 @@ TEST_F(ContentHandlerTest, AReopenedStoreServesItsPagesWithoutARequest) {
     ASSERT_TRUE(done.waitFor(1));
     h.reset();
     settle(threaded());
+    // An accepted page costs the main thread no write of the store file: it
+    // waits in the main context until more have come or the application saves.
+    EXPECT_TRUE(main()->hasChanges());
     delegate_->saveContext();  // as the application does when it goes to the background
 
     // The next launch: a new store stack on the same file.

@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "app/content/ContentHandlerTestSupport.h"
+#include "app/content/VLContentHandler.h"
+#include "app/content/VLContentRequests.h"
 #include "app/core/VLAppDelegateNeighbours.h"
+#include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/toolkit/VLBackgroundPlaybackServices.h"
 #include "app/toolkit/VLScreenRouterServices.h"
@@ -110,10 +114,6 @@ public:
         root = std::make_shared<FakeRootScreen>(this);
         return root;
     }
-    void fetchFirstPartitionsPage(std::function<void(std::vector<std::shared_ptr<VLBaseItem>>)> done) override {
-        note("fetchFirstPartitionsPage");
-        pageDone = std::move(done);
-    }
     void startUploadsFromBackground(std::function<void()> endTask) override {
         note("startUploadsFromBackground");
         endUploadTask = std::move(endTask);
@@ -124,7 +124,6 @@ public:
     }
 
     std::shared_ptr<FakeRootScreen> root;
-    std::function<void(std::vector<std::shared_ptr<VLBaseItem>>)> pageDone;
     std::function<void()> endUploadTask;
     std::function<void(long)> fetchCompletion;
 
@@ -162,6 +161,52 @@ inline bool FakeContentScreen::clearPersistentDataShowingActivity(bool) {
     trace_->note("screen.clearPersistentDataShowingActivity");
     return true;
 }
+
+/// The device's partition listing as the delegate's handler meets it: the
+/// delegate's store, and a network that records the listing asked and
+/// answers it as the network manager does.
+class PartitionListing {
+public:
+    explicit PartitionListing(const std::shared_ptr<VLPelloranAppDelegate>& delegate) {
+        VLAppDelegateProvider::setCurrent(delegate);
+        VLContentRequestsProvider::setCurrent(network);
+        VLContentHandler::resetContentHandlerManagedObjectContext();
+    }
+    ~PartitionListing() {
+        VLContentRequestsProvider::setCurrent(nullptr);
+        VLContentHandler::resetContentHandlerManagedObjectContext();
+        VLAppDelegateProvider::setCurrent(nullptr);
+    }
+    PartitionListing(const PartitionListing&) = delete;
+    PartitionListing& operator=(const PartitionListing&) = delete;
+
+    /// Listings of the partitions asked so far.
+    std::size_t asked() const {
+        return static_cast<std::size_t>(std::count_if(network->calls.begin(), network->calls.end(), [](const auto& c) {
+            return c.name == "fetchPartitionsForUserInfo";
+        }));
+    }
+    /// Answers the last one with these partition titles.
+    void answer(const std::vector<std::string>& titles) const {
+        pf::Array folders;
+        for (const auto& t : titles) folders.emplace_back(pf::Dictionary{{"title", t}, {"folderAbsUrl", "/static/" + t}});
+        contenttest::RecordingNetwork::post(kVLNetManPartitionFetchedNotification, 7, true, pf::Value(folders),
+                                            static_cast<long>(titles.size()), network->last().userInfo);
+    }
+
+    /// Lets the store's queue and the main loop work, in turns, until
+    /// `predicate` holds (bounded): the page is stored on the store's queue
+    /// and handed over on the main thread.
+    static bool settleUntil(const std::function<bool()>& predicate) {
+        for (int i = 0; i < 50 && !predicate(); ++i) {
+            if (auto context = VLContentHandler::contentHandlerManagedObjectContext()) context->performBlockAndWait([] {});
+            pf::test::runUntilIdle();
+        }
+        return predicate();
+    }
+
+    std::shared_ptr<contenttest::RecordingNetwork> network = std::make_shared<contenttest::RecordingNetwork>();
+};
 
 class DelegateTest : public pftest::HomeTest {
 protected:

@@ -1,8 +1,9 @@
 // The application program against the simulated device: it launches with the
 // navigation container and the browse screen, raises the service flag once
-// the device answers, makes the device it was given the current one, and
-// leaves with 0 on SIGTERM; a second run finds the first-run flag, version
-// and preferred device the first stored and does no first-run work.
+// the device answers, lists the device's partitions, makes the device it was
+// given the current one, and leaves with 0 on SIGTERM; a second run finds the
+// first-run flag, version and preferred device the first stored and does no
+// first-run work.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,14 +11,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/foundation/VLConstants.h"
+#include "app/webservice/VLWebServiceConstants.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/PropertyList.h"
+#include "support/Fixtures.h"
+#include "support/Peers.h"
 #include "support/SimDevice.h"
 #include "support/TestSupport.h"
 
@@ -30,7 +36,8 @@ namespace {
 /// The program as a child with its output piped to the test.
 class Program {
 public:
-    Program(const std::string& home, const std::vector<std::string>& args) {
+    Program(const std::string& home, const std::vector<std::string>& args,
+            const std::string& binary = PELLORAN_APP_BINARY) {
         int fds[2];
         if (::pipe(fds) != 0) return;
         pid_ = ::fork();
@@ -39,10 +46,10 @@ public:
             ::close(fds[0]);
             ::close(fds[1]);
             ::setenv("PELLORAN_HOME", home.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(PELLORAN_APP_BINARY)};
+            std::vector<char*> argv{const_cast<char*>(binary.c_str())};
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            ::execv(PELLORAN_APP_BINARY, argv.data());
+            ::execv(binary.c_str(), argv.data());
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -105,6 +112,29 @@ pf::Dictionary storedSettings(const std::string& home) {
     return values.dictionary() ? *values.dictionary() : pf::Dictionary();
 }
 
+/// Whether the device's record shows a listing of its partitions (on a
+/// device that sorts documents, its data root's listing, with no folder
+/// named), waiting for further requests until the bound passes.
+bool partitionsListed(pftest::SimDevice& device, int boundMs = 60000) {
+    const auto isPartitionListing = [](const pftest::SimDeviceRequest& r) {
+        if (r.endpoint == "folderbrowse.psp") return true;
+        if (r.endpoint != "folderViewAllFiles.psp") return false;
+        bool root = false;
+        for (const auto& p : r.params) {
+            if (p.name == kVLWSDirID) return false;
+            if (p.name == kVLWSUrl && p.value == kVLWSDataRootFolder) root = true;
+        }
+        return root;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    for (std::size_t seen = 0;;) {
+        const std::vector<pftest::SimDeviceRequest> record = device.waitForRequests(seen + 1, 1000);
+        if (std::any_of(record.begin(), record.end(), isPartitionListing)) return true;
+        seen = record.size();
+        if (std::chrono::steady_clock::now() > end) return false;
+    }
+}
+
 class PelloranRunTest : public pftest::HomeTest {};
 
 TEST_F(PelloranRunTest, TheProgramConnectsToTheDeviceAndLeavesCleanlyTwice) {
@@ -120,6 +150,8 @@ TEST_F(PelloranRunTest, TheProgramConnectsToTheDeviceAndLeavesCleanlyTwice) {
         EXPECT_NE(first.output.find("Browse"), std::string::npos) << first.output;
         ASSERT_TRUE(first.readUntil("pelloran: serviceOK 1")) << first.output;
         ASSERT_TRUE(first.readUntil("pelloran: end of screen")) << first.output;
+        // With the service up the application lists the device's partitions.
+        EXPECT_TRUE(partitionsListed(device)) << first.output;
         // The device given by address was announced on the phone's network
         // and became the current one; the address stands for its serial.
         if (first.output.find("pelloran: current device " + device.address() + "\n") == std::string::npos) {
@@ -147,6 +179,34 @@ TEST_F(PelloranRunTest, TheProgramConnectsToTheDeviceAndLeavesCleanlyTwice) {
     EXPECT_EQ(again[kVLApplicationVersionKey].stringValue(), "2.15");
     EXPECT_EQ(again[kUserDefaultsPrefferedZRVDevice].stringValue(), device.address());
     EXPECT_TRUE(std::ifstream(home + "/Documents/kept.txt").good());
+}
+
+// The run script as a user starts it, in a copy of the tree whose install
+// and build steps are empty and whose build holds this application: a
+// SIGTERM to the script itself ends the application, the script stops the
+// simulated device and leaves with the application's 0.
+TEST_F(PelloranRunTest, TheRunScriptLeavesWithTheApplicationsZeroOnSigterm) {
+    pftest::TempDir tree;
+    const std::string root = tree.path();
+    const auto make = [&](const std::string& relative) {
+        const std::string dir = root + "/" + relative;
+        ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    };
+    make("scripts");
+    make("build/plain/app");
+    make("tests");
+    ASSERT_EQ(std::system(("cp '" + pftest::sourceDir() + "/scripts/run' '" + root + "/scripts/run'").c_str()), 0);
+    for (const char* step : {"install-deps", "build"}) {
+        std::ofstream(root + "/scripts/" + step) << "exit 0\n";
+    }
+    ASSERT_EQ(::symlink((pftest::sourceDir() + "/tests/fixtures").c_str(), (root + "/tests/fixtures").c_str()), 0);
+    ASSERT_EQ(::symlink(PELLORAN_APP_BINARY, (root + "/build/plain/app/pelloran").c_str()), 0);
+
+    Program run(pf::Home::root(), {root + "/scripts/run"}, "/bin/bash");
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.readUntil("pelloran: serviceOK 1")) << run.output;
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.output;
+    EXPECT_NE(run.output.find("pelloran: stopped by signal 15"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -117,11 +117,19 @@ TEST_F(MusicItemsTest, ArtistsAndGenresTakeTheirNameAsTitle) {
 TEST_F(MusicItemsTest, PlaylistKeepsMinutes) {
     auto playlist = VLMusicPlaylistItem::itemWithDictionary(json(R"({"url":"/p.m3u","duration":125})"), main());
     EXPECT_NEAR(playlist->duration(), 2.0833, 1e-4);
-    // Its dictionary gives the length in seconds, as every item dictionary
-    // does, so a copy has the same minutes.
-    auto d = playlist->convertToDictionary();
-    EXPECT_DOUBLE_EQ(d[kVLBaseItemSubclassDuration].doubleValue(), 125);
-    EXPECT_DOUBLE_EQ(VLMusicPlaylistItem::itemWithDictionary(d, main())->duration(), playlist->duration());
+    // Its dictionary gives whole minutes, cut toward zero.
+    const struct {
+        int seconds;
+        int minutes;
+    } cases[] = {{0, 0}, {59, 0}, {60, 1}, {125, 2}, {3599, 59}};
+    for (const auto& c : cases) {
+        auto item = VLMusicPlaylistItem::itemWithDictionary(
+            json(R"({"url":"/p.m3u","duration":)" + std::to_string(c.seconds) + "}"), main());
+        const pf::Value written = item->convertToDictionary()[kVLBaseItemSubclassDuration];
+        EXPECT_TRUE(written.isNumber()) << c.seconds;
+        EXPECT_EQ(written.integerValue(), c.minutes) << c.seconds;
+        EXPECT_DOUBLE_EQ(written.doubleValue(), c.minutes) << c.seconds;
+    }
     EXPECT_DOUBLE_EQ(VLMusicPlaylistItem::itemWithDictionary(json(R"({"totalDuration":600})"), main())->duration(), 10);
     EXPECT_EQ(VLMusicPlaylistItem::itemWithDictionary(json(R"({"ownerId":"x"})"), main())->ownerId(), "x");
     EXPECT_EQ(playlist->itemUrl(), "/p.m3u");

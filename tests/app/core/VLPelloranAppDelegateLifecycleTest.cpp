@@ -13,6 +13,7 @@
 namespace {
 
 using delegatetest::DelegateTest;
+using delegatetest::PartitionListing;
 
 std::shared_ptr<pf::UserDefaults> defaults() { return pf::UserDefaults::standardUserDefaults(); }
 
@@ -108,7 +109,9 @@ TEST_F(DelegateTest, AnExpiringBackgroundTaskIsEnded) {
 }
 
 TEST_F(DelegateTest, TheWakeUpWaitsForTheSecondBecomeActiveAndForAGoodAnswer) {
+    ASSERT_TRUE(delegate->persistentStoreCoordinator());
     launch();
+    PartitionListing listing(delegate);
     EXPECT_EQ(neighbours->count("wakeUpPing"), 0);
     app->resignActive();
     app->becomeActive();
@@ -131,7 +134,7 @@ TEST_F(DelegateTest, TheWakeUpWaitsForTheSecondBecomeActiveAndForAGoodAnswer) {
         SCOPED_TRACE(a.name);
         center->postNotificationName(kVLNetManWakeUpResultNotification, nullptr, a.userInfo);
         pf::test::runUntilIdle();
-        EXPECT_EQ(neighbours->count("fetchFirstPartitionsPage"), a.fetches);
+        EXPECT_EQ(listing.asked(), static_cast<std::size_t>(a.fetches));
     }
     // The ping form counts as well.
     app->resignActive();
@@ -140,7 +143,7 @@ TEST_F(DelegateTest, TheWakeUpWaitsForTheSecondBecomeActiveAndForAGoodAnswer) {
     center->postNotificationName(kVLNetManWakeUpResultNotification, nullptr,
                                  pf::Dictionary{{kVLNetManPingResultKey, kVLNetManPingOK}});
     pf::test::runUntilIdle();
-    EXPECT_EQ(neighbours->count("fetchFirstPartitionsPage"), 2);
+    EXPECT_EQ(listing.asked(), 2u);
 }
 
 TEST_F(DelegateTest, BackgroundSessionHandlersAreKeptByIdentifier) {

@@ -26,6 +26,7 @@ namespace {
 
 using delegatetest::DelegateTest;
 using delegatetest::FakeContentScreen;
+using delegatetest::PartitionListing;
 
 std::shared_ptr<pf::UserDefaults> defaults() { return pf::UserDefaults::standardUserDefaults(); }
 
@@ -86,6 +87,27 @@ TEST_F(DelegateTest, TheMoveWaitsTwoSeconds) {
     EXPECT_EQ(neighbours->count("moveToLocalContentFileFromURL " + url), 0);
     pf::test::runUntil([] { return false; }, 0.2);
     EXPECT_EQ(neighbours->count("moveToLocalContentFileFromURL " + url), 1);
+}
+
+// The file is looked at again when it is moved: one swapped for a link out of
+// the inbox meanwhile is not moved, and what the link names stays.
+TEST_F(DelegateTest, AFileSwappedForALinkBeforeTheMoveIsNotMoved) {
+    launch();
+    const std::string docs = pf::Home::documents();
+    const std::string inbox = docs + "/Inbox";
+    ASSERT_TRUE(pf::FileManager::defaultManager()->createDirectoryAtPath(inbox, true));
+    writeFile(inbox + "/a.pdf", 4);
+    writeFile(docs + "/secret.txt", 10);
+    const std::string url = pf::URL::fileURLWithPath(inbox + "/a.pdf")->absoluteString();
+    app->openURLFromApplication(pf::URL::URLWithString(url), "com.other.app");
+    EXPECT_EQ(neighbours->count("showShareTargetErrorAlert"), 0);
+    pf::test::runUntil([] { return false; }, 1);
+    ASSERT_EQ(::unlink((inbox + "/a.pdf").c_str()), 0);
+    ASSERT_EQ(::symlink((docs + "/secret.txt").c_str(), (inbox + "/a.pdf").c_str()), 0);
+    pf::test::runUntil([] { return false; }, 1.5);
+    EXPECT_EQ(neighbours->count("moveToLocalContentFileFromURL " + url), 0);
+    EXPECT_EQ(neighbours->count("showShareTargetErrorAlert"), 1);
+    EXPECT_TRUE(pf::FileManager::defaultManager()->fileExistsAtPath(docs + "/secret.txt"));
 }
 
 TEST_F(DelegateTest, TheSignInCallbackGoesToTheSignInLibraryFirst) {
@@ -314,7 +336,7 @@ TEST_F(DelegateTest, TheUnsupportedMediaDownloadNeedsTheSpace) {
                                                                     : pf::UserInterfaceIdiom::Phone);
         makeDelegate();
         launch();
-        delegate->playingItemDictionary = pf::Dictionary{{"size", 500}, {"url", "http://d/s.flac"}};
+        delegate->setMediaItem(pf::Dictionary{{"size", 500}, {"url", "http://d/s.flac"}});
         neighbours->facts.freeDiskSpace = c.free;
         neighbours->clear();
         delegate->respondToAlert(1024, c.button);
@@ -485,25 +507,27 @@ TEST_F(DelegateTest, APartitionRefreshEmptiesTheListUnlessAFetchRunsAndPopsOnlyA
         {"video list", false, Kind::phoneItemList, false, 1, false},
         {"other screen", false, Kind::other, false, 7, false},
     };
+    ASSERT_TRUE(delegate->persistentStoreCoordinator());
     launch();
+    PartitionListing listing(delegate);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto screens = neighbours->root->screens;
         auto screen = std::make_shared<FakeContentScreen>(neighbours.get(), c.kind, c.local, c.type);
+        if (c.fetching) delegate->fetchPartitions();  // its page has not come yet
         screens->pushViewController(screen, false);
-        neighbours->facts.partitionsFetching = c.fetching;
         neighbours->clear();
+        const std::size_t asked = listing.asked();
         delegate->fetchPartitions();
         pf::test::runUntilIdle();
+        ASSERT_TRUE(delegate->partitionsContentHandler());
+        EXPECT_EQ(listing.asked(), asked + 1) << "the delegate's handler asks the device";
         EXPECT_EQ(neighbours->count("removeAllPartitions"), c.fetching ? 0 : 1);
         EXPECT_EQ(neighbours->count("screen.clearPersistentDataShowingActivity"), c.pops ? 1 : 0);
         EXPECT_EQ(screens->viewControllers().size(), c.pops ? 1u : 2u);
-        ASSERT_TRUE(neighbours->pageDone);
         screens->pushViewController(screen, false);
-        // The page may arrive on the content handlers' queue.
-        auto done = neighbours->pageDone;
-        pf::DispatchQueue::global().async([done] { done({std::shared_ptr<VLBaseItem>()}); });
-        ASSERT_TRUE(pf::test::runUntil([&] { return neighbours->count("restoreDownload") == 1; }, 5));
+        listing.answer({"Data"});
+        ASSERT_TRUE(PartitionListing::settleUntil([&] { return neighbours->count("restoreDownload") == 1; }));
         EXPECT_EQ(neighbours->count("addPartitions 1"), 1);
         EXPECT_EQ(neighbours->count("screen.refreshView"), c.pops ? 1 : 0);
         EXPECT_LT(neighbours->indexOf("addPartitions 1"), neighbours->indexOf("restoreDownload"));
@@ -511,6 +535,10 @@ TEST_F(DelegateTest, APartitionRefreshEmptiesTheListUnlessAFetchRunsAndPopsOnlyA
         screens->popToRootViewControllerAnimated(false);
         pf::test::runUntilIdle();
     }
+    // One handler for the process, made by the first refresh.
+    const auto handler = delegate->partitionsContentHandler();
+    delegate->fetchPartitions();
+    EXPECT_EQ(delegate->partitionsContentHandler(), handler);
 }
 
 }  // namespace

@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include <string>
 
 #include "FoundationTestSupport.h"
 #include "platform/foundation/PythonOracle.h"
+#include "support/MediaFixtures.h"
+#include "support/Peers.h"
+#include "support/SimDevice.h"
 
 namespace {
 
@@ -161,29 +157,29 @@ TEST_F(DeviceURLTest, AirPlayRewritesAnyCaseAndLeavesSomeURLsAlone) {
     EXPECT_EQ(convertURLForAirPlay(nullptr), nullptr);
 }
 
-TEST_F(DeviceURLTest, TheProtectedContentProbeAnswersNoWithoutFetchingTheMedia) {
-    // A listener the probe could reach: it must not connect (the answer is the platform's, not the file's).
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string port = std::to_string(ntohs(address.sin_port));
-
-    const std::string urls[] = {"http://127.0.0.1:" + port + "/x.m4v", "https://127.0.0.1:" + port + "/drm.m4p",
-                                "file:///nonexistent/movie.m4v", "http://192.168.0.1/x.m4v"};
-    for (const std::string& url : urls) {
-        auto parsed = pf::URL::URLWithString(url);
-        ASSERT_TRUE(parsed) << url;
-        EXPECT_FALSE(hasProtectedContent(*parsed)) << url;
+TEST(ProtectedContentTest, EncryptedMediaIsProtectedWhereverItIsRead) {
+    pftest::TempDir folder;
+    pftest::writeSongLibrary(folder.path(), {});
+    pftest::makeEncryptedSong(pftest::musicFile(folder.path(), "locked.m4a"), 2);
+    pftest::makeAACSong(pftest::musicFile(folder.path(), "plain.m4a"), 2);
+    pftest::makeWavSong(pftest::musicFile(folder.path(), "plain.wav"), 2);
+    pftest::SimDevice device(pftest::SimDevice::Options{folder.path()});
+    ASSERT_TRUE(device.running());
+    const auto onDevice = [&](const std::string& name) {
+        return pf::URL::URLWithString(device.baseURL() + pftest::musicPath(name));
+    };
+    const auto onDisk = [&](const std::string& name) {
+        return pf::URL::fileURLWithPath(pftest::musicFile(folder.path(), name));
+    };
+    EXPECT_TRUE(hasProtectedContent(*onDevice("locked.m4a")));
+    EXPECT_TRUE(hasProtectedContent(*onDisk("locked.m4a")));
+    for (const char* name : {"plain.m4a", "plain.wav"}) {
+        EXPECT_FALSE(hasProtectedContent(*onDevice(name))) << name;
+        EXPECT_FALSE(hasProtectedContent(*onDisk(name))) << name;
     }
-    EXPECT_LT(::accept(listener, nullptr, nullptr), 0);
-    EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
-    ::close(listener);
+    // What cannot be opened is not protected (and the check ends).
+    EXPECT_FALSE(hasProtectedContent(*onDevice("missing.m4a")));
+    EXPECT_FALSE(hasProtectedContent(*pf::URL::fileURLWithPath(folder.file("missing.m4a"))));
 }
 
 }  // namespace

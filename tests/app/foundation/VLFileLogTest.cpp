@@ -303,6 +303,44 @@ TEST_F(VLFileLogTest, EscapedQuotesAndDeviceSecretNamesNeverReachALogLine) {
     }
 }
 
+TEST_F(VLFileLogTest, ALineQuotingAHugeReplyIsCutInEveryDestinationAndSaysItsLength) {
+    const std::string reply(1 << 20, 'r');
+    VLFileLogFrom("VLGetSongsAPI", "requestFailed", VLLogLevelDebug, VLLogContextWebS, "failed with %@", reply);
+    const std::string file = readFile(logFile());
+    const auto system = systemLog();
+    const auto crash = pf::CrashReporter::recentLines();
+    ASSERT_EQ(system.size(), 1u);
+    ASSERT_EQ(crash.size(), 1u);
+    const std::string prefix = "[App 2.15, FW NC] - VLGetSongsAPI(requestFailed) - failed with ";
+    const std::string length = "\u2026 " + std::to_string(prefix.size() + reply.size()) + " bytes";
+    for (const std::string& text : {file, system[0], crash[0]}) {
+        EXPECT_LT(text.size(), kVLLogLineLimit + 200);
+        EXPECT_NE(text.find(prefix + "rrrr"), std::string::npos);
+        EXPECT_NE(text.find(length), std::string::npos) << text.substr(text.size() - 40);
+    }
+}
+
+TEST(VLLogExcerpt, KeepsWhatFitsAndCutsTheRestOnACharacterBoundary) {
+    const std::string e = "\u00e9";  // two bytes
+    const struct {
+        std::string text;
+        std::size_t limit;
+        std::string expected;
+    } cases[] = {
+        {"", 4, ""},
+        {"abcd", 4, "abcd"},
+        {"abcde", 4, "abcd\u2026 5 bytes"},
+        {"abc" + e, 5, "abc" + e},
+        {"abc" + e + "x", 4, "abc\u2026 6 bytes"},
+        {"ab" + e + "x", 4, "ab" + e + "\u2026 5 bytes"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VLLogExcerpt(c.text, c.limit), c.expected) << c.text << " " << c.limit;
+    }
+    EXPECT_EQ(VLLogExcerpt(std::string(kVLLogQuoteLimit + 1, 'q')),
+              std::string(kVLLogQuoteLimit, 'q') + "\u2026 " + std::to_string(kVLLogQuoteLimit + 1) + " bytes");
+}
+
 TEST_F(VLFileLogTest, CallersPrefixNamesVersionFirmwareClassAndMethod) {
     EXPECT_EQ(VLLogMessageWithPrefix("VLCacheManager", "flushAllCache", "done"),
               "[App 2.15, FW NC] - VLCacheManager(flushAllCache) - done");

@@ -267,6 +267,23 @@ TEST_F(DeviceSettingsOperationsTest, TheCloudSignInIsFollowedOnlyOnTheDevice) {
     EXPECT_TRUE(net->cloudRequest(Family::cloudAuth));
     net->getCloudAuthorizedWithURL("https://agents.example.test/vorrel/passthrough/agent-70/x", 0);
     EXPECT_FALSE(net->cloudRequest(Family::cloudAuth));
+    // Judged as it is followed: dot segments resolved, and one that still climbs refused.
+    const struct {
+        const char* url;
+        bool followed;
+    } paths[] = {
+        {"https://agents.example.test/vorrel/passthrough/agent-7/../agent-70/cloudAuthorize.psp", false},
+        {"https://agents.example.test/vorrel/passthrough/agent-7/./../../x", false},
+        {"https://agents.example.test/vorrel/passthrough/agent-7/%2e%2e/agent-70/x", false},
+        {"https://agents.example.test/vorrel/passthrough/agent-7/sub/../cloudAuthorize.psp", true},
+    };
+    for (const auto& p : paths) {
+        net->getCloudAuthorizedWithURL(p.url, 0);
+        EXPECT_EQ(static_cast<bool>(net->cloudRequest(Family::cloudAuth)), p.followed) << p.url;
+    }
+    // What is followed is what was judged.
+    EXPECT_EQ(cloudRequests->made.back()->arguments.at(0).stringValue(),
+              "https://agents.example.test/vorrel/passthrough/agent-7/cloudAuthorize.psp");
 }
 
 TEST_F(DeviceSettingsOperationsTest, TheAdvancedStatusRowsFollowTheAnswers) {

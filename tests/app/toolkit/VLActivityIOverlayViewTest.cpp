@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/toolkit/VLCountdownActivityOverlayView.h"
 #include "app/toolkit/VLProgressBar.h"
 #include "platform/ui/Bitmap.h"
@@ -79,6 +81,17 @@ TEST_F(VLActivityIOverlayViewTest, StylesAndTheSmallCaption) {
     tall->layoutIfNeeded();
     EXPECT_NE(tall->activityLabel()->font()->pointSize(), 13);
     EXPECT_EQ(tall->activityLabel()->frame().minX(), 20);
+}
+
+TEST_F(VLActivityIOverlayViewTest, TheSpinnerSitsInTheMiddleOfBoundsThatDoNotStartAtZero) {
+    auto overlay = VLActivityIOverlayView::create(Rect(0, 0, 200, 100));
+    overlay->setBounds(Rect(30, 40, 200, 100));
+    overlay->layoutIfNeeded();
+    const pf::Point centre = overlay->activityIndicatorView()->center();
+    EXPECT_DOUBLE_EQ(centre.x, 130);
+    EXPECT_DOUBLE_EQ(centre.y, 90);
+    const double s = std::floor(overlay->activityIndicatorView()->frame().height() / 2);
+    EXPECT_EQ(overlay->activityLabel()->frame(), Rect(50, std::floor(90 + s), 160, std::floor(50 - s)));
 }
 
 TEST_F(VLActivityIOverlayViewTest, ProgressBarSnapshot) {

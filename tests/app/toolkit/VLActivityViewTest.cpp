@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
@@ -33,6 +35,43 @@ protected:
     void TearDown() override { UITestDriver::reset(); }
     std::shared_ptr<pf::Window> window;
 };
+
+// Black over a list, white over thumbnails: by colour, or by style on a system before 5.
+TEST_F(VLActivityViewTest, SpinnerLooksForListsAndThumbnails) {
+    const struct {
+        const char* system;
+        bool list;
+        pf::ColorPtr colour;
+        pf::ActivityIndicatorViewStyle style;
+    } cases[] = {
+        {"10.3", true, pf::Color::blackColor(), pf::ActivityIndicatorViewStyle::White},
+        {"10.3", false, pf::Color::whiteColor(), pf::ActivityIndicatorViewStyle::White},
+        {"5.0", true, pf::Color::blackColor(), pf::ActivityIndicatorViewStyle::White},
+        {"4.3", true, nullptr, pf::ActivityIndicatorViewStyle::Gray},
+        {"4.3", false, nullptr, pf::ActivityIndicatorViewStyle::WhiteLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.system) + (c.list ? " list" : " thumbnails"));
+        pf::Device::currentDevice()->setSystemVersion(c.system);
+        auto view = VLActivityView::create(Rect(0, 0, 100, 100), pf::Color::clearColor(),
+                                           pf::ActivityIndicatorViewStyle::White);
+        const pf::ColorPtr before = view->activityIndicatorView()->color();
+        if (c.list) {
+            view->changeSpinnerForListView();
+        } else {
+            view->changeSpinnerForThumbnailView();
+        }
+        const auto& spinner = view->activityIndicatorView();
+        EXPECT_EQ(spinner->activityIndicatorViewStyle(), c.style);
+        if (c.colour) {
+            ASSERT_TRUE(spinner->color());
+            EXPECT_TRUE(spinner->color()->isEqual(*c.colour));
+        } else {
+            EXPECT_EQ(spinner->color(), before) << "the colour is left alone";
+        }
+    }
+    pf::Device::resetCurrentDevice();
+}
 
 TEST_F(VLActivityViewTest, TheCloseButtonShowsTwentySecondsAfterTheCountdownStarts) {
     auto view = VLActivityView::activityView();

@@ -65,8 +65,8 @@ TEST_F(ScreenServicesLaunchTest, TheLaunchedRootScreenTakesTheAudioSessionForThe
 
     // A song at its end, music cast to a receiver: a lost output pauses both,
     // a new output resumes both from the start.
-    delegate->mediaDuration = 180;
-    delegate->mediaPlaytime = 180;
+    delegate->setMediaDuration(180);
+    delegate->setMediaPlaytime(180);
     neighbours->facts.streamingContent = true;
     neighbours->clear();
     session()->postRouteChange(2);
@@ -76,7 +76,7 @@ TEST_F(ScreenServicesLaunchTest, TheLaunchedRootScreenTakesTheAudioSessionForThe
 
     // The launch wants the music back after an interruption; without that wish it stays paused.
     neighbours->facts.streamingContent = false;
-    delegate->mediaPlaytime = 20;
+    delegate->setMediaPlaytime(20);
     ASSERT_TRUE(delegate->shouldResumeMusic);
     neighbours->clear();
     session()->postInterruption(pf::AudioSessionInterruptionType::Began);

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <string>
 
+#include "app/foundation/VLFileLog.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/VLRequestBuilder.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
@@ -32,6 +35,59 @@ void drainMain() {
         pf::RunLoop::main().runMode(pf::RunLoop::kDefaultMode, pf::Date::now().dateByAddingTimeInterval(0.005));
     }
 }
+
+// gcc names the sanitizers with macros of its own, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define DEVICE_REQUESTS_TEST_ASAN 1
+#elif defined(__SANITIZE_THREAD__)
+#define DEVICE_REQUESTS_TEST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DEVICE_REQUESTS_TEST_ASAN 1
+#elif __has_feature(thread_sanitizer)
+#define DEVICE_REQUESTS_TEST_TSAN 1
+#endif
+#endif
+
+/// What the process may keep resident for the reply's limit: the limit, a copy
+/// of it for the delegate and the allocator's slack; under AddressSanitizer
+/// also the freed buffers it holds back (256 MiB of quarantine) and its
+/// shadow, under ThreadSanitizer its shadow, several times what is touched.
+long allowedRiseMiB(long limitMiB) {
+#if defined(DEVICE_REQUESTS_TEST_ASAN)
+    return 4 * limitMiB + 256 + limitMiB;
+#elif defined(DEVICE_REQUESTS_TEST_TSAN)
+    return 5 * 4 * limitMiB;
+#else
+    return 4 * limitMiB;
+#endif
+}
+
+/// The process's peak resident size from now on: the kernel's mark is set back to the present size.
+class PeakResidentSinceNow {
+public:
+    PeakResidentSinceNow() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        start_ = field("VmRSS:");
+    }
+    /// How far the peak rose over the resident size at the start (MiB).
+    long riseMiB() const { return (field("VmHWM:") - start_) / 1024; }
+
+private:
+    static long field(const char* name) {
+        std::ifstream status("/proc/self/status");
+        std::string word;
+        while (status >> word) {
+            if (word == name) {
+                long kib = 0;
+                status >> kib;
+                return kib;
+            }
+        }
+        return 0;
+    }
+    long start_ = 0;
+};
 
 struct FakeBuilderServices : VLRequestBuilderServices {
     bool nas = false;
@@ -260,34 +316,85 @@ TEST(WebServiceAttemptTimeLimit, IsAGenerousMultipleOfTheTimeOutUnlessSet) {
 }
 
 // A device that sends its reply a byte every 0.2 s never lets the engine's
-// idle time-out (10 s) fire; each attempt ends at its own limit instead.
-TEST_F(DeviceRequestsTest, ASlowDripListingEndsEachAttemptAtItsLimitAndFailsAfterTheFourth) {
+// idle time-out (10 s) fire; each attempt ends at its own limit, and the call
+// as a whole at twice that: the attempts left are never started.
+TEST_F(DeviceRequestsTest, ASlowDripListingFailsTheWholeCallAtTwiceAnAttemptsLimit) {
     pf::test::ManualClockScope clock;
     constexpr double kLimit = 4;
     pf::UserDefaults::standardUserDefaults()->setDouble(kLimit, kVLWebServiceAttemptTimeLimitKey);
     device.drip("getVideo.psp", 0.2, -1);
     made<VLGetVideosAPI>()->getVideosAPIRequest();
-    for (std::size_t attempt = 1; attempt <= 4; ++attempt) {
-        SCOPED_TRACE(attempt);
-        // The device is dripping this attempt's reply, and the engine told the link it started.
-        ASSERT_EQ(device.waitForRequests(attempt).size(), attempt);
-        pf::test::runUntilIdle();
-        pf::test::advance(kLimit - 0.5);
-        pf::test::runUntilIdle();
-        EXPECT_TRUE(delegate->calls.empty());
-        EXPECT_EQ(device.requests().size(), attempt) << "no new attempt before the limit";
-        pf::test::advance(0.5);
-        pf::test::runUntilIdle();
-    }
+    // The first attempt ends at its limit and the second starts.
+    ASSERT_EQ(device.waitForRequests(1).size(), 1u);
+    pf::test::runUntilIdle();
+    pf::test::advance(kLimit - 0.5);
+    pf::test::runUntilIdle();
+    EXPECT_EQ(device.requests().size(), 1u) << "no new attempt before the limit";
+    pf::test::advance(0.5);
+    pf::test::runUntilIdle();
+    ASSERT_EQ(device.waitForRequests(2).size(), 2u);
+    pf::test::runUntilIdle();
+    EXPECT_TRUE(delegate->calls.empty());
+    // The call's limit falls while the second attempt drips.
+    pf::test::advance(kLimit * kVLWebServiceCallTimeLimitFactor - kLimit - 0.5);
+    pf::test::runUntilIdle();
+    EXPECT_TRUE(delegate->calls.empty());
+    pf::test::advance(0.5);
+    pf::test::runUntilIdle();
     ASSERT_TRUE(runMainUntil([&] { return !delegate->calls.empty(); }));
     const wstest::Callback& failed = delegate->only();
     EXPECT_EQ(failed.selector, "getVideosAPIFailedWithError:");
     ASSERT_NE(failed.error, nullptr);
     EXPECT_EQ(failed.error->domain(), "RQEHTTPRequestErrorDomain");
     EXPECT_EQ(failed.error->code(), RQEErrorCodeTimedOut);
-    EXPECT_EQ(logsEndingWith("Video listing - retry 3"), 1);
-    EXPECT_EQ(device.requests().size(), 4u);
+    EXPECT_EQ(logsEndingWith("Video listing - retry 1"), 1);
+    EXPECT_EQ(logsEndingWith("Video listing - retry 2"), 0);
+    // Nothing more is tried however long one waits.
+    pf::test::advance(10 * kLimit);
+    pf::test::runUntilIdle();
+    EXPECT_EQ(device.requests().size(), 2u);
+    EXPECT_EQ(delegate->calls.size(), 1u);
     pf::UserDefaults::standardUserDefaults()->removeObjectForKey(kVLWebServiceAttemptTimeLimitKey);
+    device.reset();
+}
+
+// A device gone wrong answers with far more than any listing: the call keeps
+// no more than its limit, fails with "response too large", and its log line
+// quotes the start of what came with the length of it.
+TEST_F(DeviceRequestsTest, AHugeOrEndlessReplyFailsTheCallAtItsLimitWithMemoryBounded) {
+    const struct {
+        const char* name;
+        std::optional<long long> bytes;
+    } cases[] = {{"512 MiB", 512LL * 1024 * 1024}, {"endless chunked", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->calls.clear();
+        device.reset();
+        device.flood("getVideo.psp", c.bytes, -1);
+        const PeakResidentSinceNow peak;
+        auto api = made<VLGetVideosAPI>();
+        api->getVideosAPIRequest();
+        ASSERT_TRUE(runMainUntil([&] { return !delegate->calls.empty(); }, 60));
+        const wstest::Callback& failed = delegate->only();
+        EXPECT_EQ(failed.selector, "getVideosAPIFailedWithError:");
+        ASSERT_NE(failed.error, nullptr);
+        EXPECT_EQ(failed.error->domain(), "RQEHTTPRequestErrorDomain");
+        EXPECT_EQ(failed.error->code(), RQEErrorCodeResponseTooLarge);
+        EXPECT_EQ(device.requests().size(), 4u) << "a failure like any other: retried";
+        EXPECT_LT(peak.riseMiB(), allowedRiseMiB(static_cast<long>(kVLWebServiceResponseSizeLimit >> 20)));
+        std::string line;
+        for (const std::string& l : logs()) {
+            if (l.find("Video listing - failed with message") != std::string::npos) line = l;
+        }
+        ASSERT_FALSE(line.empty());
+        EXPECT_LT(line.size(), kVLLogQuoteLimit + 1024);
+        const std::size_t mark = line.rfind("\u2026 ");
+        ASSERT_NE(mark, std::string::npos) << line.substr(0, 300);
+        const long long quoted = std::stoll(line.substr(mark + 4));
+        EXPECT_GT(quoted, static_cast<long long>(kVLLogQuoteLimit));
+        EXPECT_LE(quoted, static_cast<long long>(kVLWebServiceResponseSizeLimit));
+        EXPECT_EQ(line.substr(line.size() - 6), " bytes");
+    }
     device.reset();
 }
 

@@ -50,7 +50,7 @@ TEST_F(MediaTest, DurationsAreKnownOrIndefinite) {
     EXPECT_NEAR(asset("plain.mp4", true)->duration().seconds(), 10.0, 0.05);
     for (const char* name : {"raw.h264", "corrupt.mp4", "missing.mp4"}) {
         auto a = asset(name);
-        EXPECT_TRUE(a->duration().indefinite) << name;
+        EXPECT_TRUE(a->duration().isIndefinite()) << name;
         EXPECT_TRUE(std::isnan(pf::MediaTimeGetSeconds(a->duration()))) << name;
     }
 }

@@ -6,12 +6,16 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/MainLoop.h"
 #include "platform/net/URLCache.h"
 #include "platform/net/URLSession.h"
 #include "support/Peers.h"
@@ -289,6 +293,46 @@ TEST(URLSession, DataTaskCompletesOnTheSessionQueue) {
     EXPECT_EQ(body, "the target\n");
     EXPECT_EQ(status, 200);
     EXPECT_TRUE(onQueue);
+}
+
+TEST(URLSession, ADataTaskOfASessionWithTheMainQueueCompletesOnMainAndTakesItsSessionAlong) {
+    Nginx nginx;
+    std::weak_ptr<pf::URLSession> made;
+    std::optional<std::string> body;
+    bool onMain = false;
+    {
+        auto session = pf::URLSession::sessionWithConfiguration(
+            pf::URLSessionConfiguration::defaultSessionConfiguration(), {}, pf::OperationQueue::mainQueue());
+        made = session;
+        session
+            ->dataTaskWithRequest(pf::URLRequest::requestWithURL(pf::URL::URLWithString(nginx.url("/target.txt"))),
+                                  [&](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr&) {
+                                      body = std::string(data.begin(), data.end());
+                                      onMain = pf::RunLoop::isMainThread();
+                                  })
+            ->resume();
+    }
+    EXPECT_FALSE(made.expired()) << "a running task keeps its session";
+    ASSERT_TRUE(pf::test::runUntil([&] { return body.has_value(); }, 20));
+    EXPECT_EQ(*body, "the target\n");
+    EXPECT_TRUE(onMain);
+    EXPECT_TRUE(pf::test::runUntil([&] { return made.expired(); }, 20)) << "the session goes with its one task";
+}
+
+TEST(URLSession, TheSharedSessionIsOneAndCompletesOnItsOwnQueue) {
+    Nginx nginx;
+    auto shared = pf::URLSession::sharedSession();
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared, pf::URLSession::sharedSession());
+    std::promise<bool> onQueue;
+    shared
+        ->dataTaskWithRequest(pf::URLRequest::requestWithURL(pf::URL::URLWithString(nginx.url("/target.txt"))),
+                              [&](const pf::Data&, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr&) {
+                                  onQueue.set_value(shared->delegateQueue()->isCurrent() &&
+                                                    !pf::RunLoop::isMainThread());
+                              })
+        ->resume();
+    EXPECT_TRUE(onQueue.get_future().get());
 }
 
 TEST(URLSession, AHeadTaskAnswersTheStatusAndHeadersWithoutABody) {

@@ -6,10 +6,14 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Home.h"
 #include "platform/net/URLCredentialStorage.h"
 #include "platform/net/URLSession.h"
 #include "support/Peers.h"
@@ -156,6 +160,35 @@ TEST_F(URLSessionTransfersTest, ADownloadWritesTheWholeFileAndRemovesItAfterTheC
     EXPECT_EQ(recorder->of("complete")[0].code, 0);
     EXPECT_EQ(task->state(), pf::URLSessionTask::State::Completed);
     EXPECT_EQ(task->countOfBytesReceived(), 300000);
+}
+
+TEST_F(URLSessionTransfersTest, ASessionOfDataTasksOnlyLeavesTheTemporaryFolderAloneAndADownloadMakesItsOwn) {
+    auto sessionFolders = [] {
+        std::vector<std::string> out;
+        for (const auto& name :
+             pf::FileManager::defaultManager()->contentsOfDirectoryAtPath(pf::Home::temporaryDirectory()).value_or(
+                 std::vector<std::string>{}))
+            if (name.rfind("URLSession-", 0) == 0) out.push_back(name);
+        return out;
+    };
+    const std::vector<std::string> before = sessionFolders();
+    auto recorder = std::make_shared<TransferRecorder>();
+    {
+        auto s = session(recorder);
+        std::promise<void> done;
+        s->dataTaskWithRequest(request("/file.bin"), [&](const pf::Data&, const pf::HTTPURLResponsePtr&,
+                                                         const pf::ErrorPtr&) { done.set_value(); })
+            ->resume();
+        ASSERT_EQ(done.get_future().wait_for(20s), std::future_status::ready);
+        EXPECT_EQ(sessionFolders(), before) << "no transfer, no folder";
+    }
+    auto s = session(recorder);
+    auto task = s->downloadTaskWithRequest(request("/file.bin"));
+    ASSERT_TRUE(task);
+    EXPECT_EQ(sessionFolders().size(), before.size() + 1);
+    task->resume();
+    ASSERT_TRUE(recorder->waitFor("complete"));
+    EXPECT_EQ(recorder->of("finish").size(), 1u);
 }
 
 TEST_F(URLSessionTransfersTest, ResumeDataContinuesWithARangeAndTheFileComesOutWhole) {

@@ -90,12 +90,25 @@ public:
         std::lock_guard<std::mutex> l(mutex_);
         return held_ > 0;
     }
+    /// The next `count` writes return -1 (the link's "try again") and write nothing.
+    void refuseNext(int count) {
+        std::lock_guard<std::mutex> l(mutex_);
+        refusals_ = count;
+    }
+    int refusalsLeft() {
+        std::lock_guard<std::mutex> l(mutex_);
+        return refusals_;
+    }
     int64_t writeData(const void* data, int64_t length) override {
         {
             std::unique_lock<std::mutex> l(mutex_);
             ++held_;
             cv_.wait(l, [&] { return open_; });
             --held_;
+            if (refusals_ > 0) {
+                --refusals_;
+                return -1;
+            }
         }
         return inner_->writeData(data, length);
     }
@@ -113,6 +126,7 @@ private:
     std::condition_variable cv_;
     bool open_ = true;
     int held_ = 0;
+    int refusals_ = 0;
 };
 
 class MuxFixture : public ::testing::Test {

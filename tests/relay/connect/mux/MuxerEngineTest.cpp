@@ -401,3 +401,35 @@ TEST_F(MuxerEngineTest, StreamFramesThatFillThePoolBehindASlowLinkLetAPingGoAhea
     delete s;
     muxer_->stopLink();
 }
+
+// A write result of -1 is the link's "try again": the frame is written again
+// at once and the link stays up; only a link that keeps refusing has failed.
+TEST_F(MuxerEngineTest, ALinkWriteOfMinusOneIsTriedAgainAndTheFrameArrives) {
+    RecordingPeer device;
+    link_ = connectTo(device.peer.port());
+    gated_ = std::make_unique<GatedLink>(link_);
+    makeMuxer();
+    ASSERT_TRUE(muxer_->startLinkTx(gated_.get()));
+    ASSERT_TRUE(kesptest::eventually([&] { return muxer_->getAveragePing() != 9999; }));
+    gated_->refuseNext(3);
+    Kesp::IStream* s = nullptr;
+    ASSERT_TRUE(muxer_->openStream(80, 1234, &s));  // its request is refused three times first
+    EXPECT_EQ(gated_->refusalsLeft(), 0);
+    EXPECT_EQ(s->writeData("after", 5), 5);
+    ASSERT_TRUE(kesptest::eventually([&] { return device.saw("data#5"); }));
+    EXPECT_TRUE(device.saw("CNTQ"));
+    EXPECT_EQ(muxer_->state(), Kesp::tqMuxer::kStarted);
+
+    s->close();
+    delete s;
+
+    // Refused without end: a failure, and the link goes.
+    gated_->refuseNext(1 << 30);
+    Kesp::IStream* never = nullptr;
+    EXPECT_FALSE(muxer_->openStream(80, 1234, &never));
+    // The sending thread marks the state as it leaves, after the link was closed.
+    EXPECT_TRUE(kesptest::eventually([&] { return muxer_->state() != Kesp::tqMuxer::kStarted; }));
+    EXPECT_GT(gated_->refusalsLeft(), (1 << 30) - 10 * Kesp::tqMuxerImp::kMaxLinkWriteRefusals);
+    gated_->refuseNext(0);
+    muxer_->stopLink();
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -105,32 +106,45 @@ private:
 };
 
 /// Reads on and on, like the multiplexer's receive part, and counts what
-/// reaches it after its owner was told that it could let it go.
+/// reaches it after its owner was told that it could let it go. At its
+/// `holdAt`th completion it stays inside until its owner is closing the
+/// stream, and a little longer, so the close meets a completion under way.
 struct Reader : IStreamReadHandler {
     IStream* stream = nullptr;
     uint8_t buffer[16] = {};
     std::atomic<bool> letGo{false};
     std::atomic<int> inside{0};
     std::atomic<int> late{0};
+    std::atomic<bool> closing{false};
     std::mutex mutex;
     std::condition_variable cv;
     int completions = 0;  // guarded by mutex
+    int holdAt = 0;       // guarded by mutex
+    bool held = false;    // guarded by mutex
 
     void readData(void*, int64_t length) override {
         ++inside;
         if (letGo.load()) ++late;
+        bool hold = false;
         {
             std::lock_guard<std::mutex> l(mutex);
             ++completions;
+            hold = completions == holdAt;
+            if (hold) held = true;
         }
         cv.notify_all();
+        if (hold) {
+            while (!closing.load()) std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         if (length > 0) stream->asyncReadData(buffer, sizeof buffer, this);
         if (letGo.load()) ++late;
         --inside;
     }
-    void waitCompletions(int n) {
+    /// Waits until the held completion is inside.
+    void waitHeld() {
         std::unique_lock<std::mutex> l(mutex);
-        cv.wait(l, [&] { return completions >= n; });
+        cv.wait(l, [&] { return held; });
     }
 };
 
@@ -139,25 +153,33 @@ struct Reader : IStreamReadHandler {
 // The inner stream of a connection over ICE completes reads on the engine's
 // thread while the multiplexer's receive thread closes the stream or cancels
 // its read, and then deletes itself: from then on the reader must be neither
-// running nor called.
+// running nor called. Each round closes while a completion is inside the
+// reader, so the two sides overlap every time.
 TEST(RemoteAccessClientStreamTest, AReaderLetGoAfterACloseOrCancelIsNoLongerRunningNorCalled) {
     const struct {
         const char* why;
         bool cancel;
     } cases[] = {{"close", false}, {"read cancelled", true}};
-    constexpr int kRounds = 400;
+    constexpr int kRounds = 200;
     for (const auto& c : cases) {
         CompletingThread engine;
         std::vector<std::unique_ptr<Reader>> readers;  // kept, so that a late call is counted, not a crash
         int late = 0;
+        int overlapped = 0;
         for (int round = 0; round < kRounds; ++round) {
             auto* stream = new RemoteAccessClientStream(nullptr, new ThreadedInner(engine));
             stream->markClosed();  // no owner to tell
             readers.push_back(std::make_unique<Reader>());
             Reader& reader = *readers.back();
             reader.stream = stream;
+            {
+                std::lock_guard<std::mutex> l(reader.mutex);
+                reader.holdAt = 1 + round % 3;
+            }
             stream->asyncReadData(reader.buffer, sizeof reader.buffer, &reader);
-            reader.waitCompletions(1 + round % 3);
+            reader.waitHeld();
+            if (reader.inside.load() != 0) ++overlapped;
+            reader.closing.store(true);
             if (c.cancel) {
                 stream->asyncReadData(nullptr, 0, nullptr);
             } else {
@@ -169,6 +191,7 @@ TEST(RemoteAccessClientStreamTest, AReaderLetGoAfterACloseOrCancelIsNoLongerRunn
             delete stream;
             late += reader.late.load();
         }
+        EXPECT_EQ(kRounds, overlapped) << c.why << ": the close met a completion under way each round";
         EXPECT_EQ(0, late) << c.why;
     }
 }

@@ -248,6 +248,78 @@ TEST_F(ApplicationTest, AnOrphanWhoseDeletionIsQueuedIsDeletedOnceAndNotMoved) {
     delete worker;
 }
 
+// A library thread whose body runs no loop: what is queued is left for the hand-over.
+struct HandOverOnly : Thread {
+    explicit HandOverOnly(std::function<void()> f) : body(std::move(f)) { setJoinable(true); }
+    void run() override { body(); }
+    std::function<void()> body;
+};
+
+// Deletes its child with itself.
+class Parent : public Recorder {
+public:
+    Parent(std::atomic<bool>* deleted, std::atomic<bool>* childDeleted)
+        : Recorder(deleted), child_(new Recorder(childDeleted)) {}
+    ~Parent() override { delete child_; }
+
+private:
+    Recorder* child_;
+};
+
+// Makes a new object on its own thread when told to.
+class Spawner : public Recorder {
+public:
+    void event(Event* e) override {
+        if (e->type() == kRecordType) spawned = new Recorder();
+        Recorder::event(e);
+    }
+    Recorder* spawned = nullptr;
+};
+
+TEST_F(ApplicationTest, AParentWhoseQueuedDeletionDeletesItsOrphanedChildLeavesTheChildAlone) {
+    kesptest::CapturingHandler log;
+    std::atomic<bool> parentDeleted{false};
+    std::atomic<bool> childDeleted{false};
+    const size_t mainObjects = Application::MainApplicationThread()->objectCount();
+    Thread* worker = new HandOverOnly([&] {
+        Parent* parent = new Parent(&parentDeleted, &childDeleted);
+        parent->destroy();  // queued: runs while the orphans are handed over
+    });
+    ASSERT_TRUE(worker->start());
+    worker->join();
+    EXPECT_TRUE(parentDeleted.load());
+    EXPECT_TRUE(childDeleted.load());
+    // Only the parent was handed over; the child went with it and was not touched again.
+    EXPECT_EQ(log.count("Thread deleted with objects still attached to it! : (2) =>"), 1u);
+    EXPECT_EQ(Application::MainApplicationThread()->objectCount(), mainObjects);
+    EXPECT_EQ(worker->objectCount(), 0u);
+    delete worker;
+}
+
+TEST_F(ApplicationTest, AnObjectMadeWhileTheOrphansAreHandedOverIsHandedOverToo) {
+    kesptest::CapturingHandler log;
+    Spawner* spawner = nullptr;
+    Thread* worker = new HandOverOnly([&] {
+        spawner = new Spawner();
+        Application::PostEvent(spawner, record(4));  // delivered by the hand-over
+    });
+    ASSERT_TRUE(worker->start());
+    worker->join();
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_NE(spawner->spawned, nullptr);
+    Thread* main = Application::MainApplicationThread();
+    EXPECT_EQ(spawner->thread(), main);
+    EXPECT_EQ(spawner->spawned->thread(), main);
+    EXPECT_EQ(worker->objectCount(), 0u);
+    // It lives on the main thread like any other object.
+    Application::PostEvent(spawner->spawned, record(6));
+    Application::ProcessEvents(false);
+    EXPECT_EQ(spawner->spawned->values(), (std::vector<intptr_t>{6}));
+    delete spawner->spawned;
+    delete spawner;
+    delete worker;
+}
+
 TEST_F(ApplicationTest, ObjectOnAnUnregisteredThreadHasNoThread) {
     kesptest::CapturingHandler log;
     std::thread outsider([&] {

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 using Kesp::Logger;
 using kesptest::CapturingHandler;
 
@@ -138,4 +144,44 @@ TEST(Logger, FormatsArguments) {
     Logger::Error("Stream", "Sending Error from read %d to handler: %s", 104, "h");
     ASSERT_EQ(handler.lines().size(), 1u);
     EXPECT_EQ(handler.lines()[0].text, "Sending Error from read 104 to handler: h");
+}
+
+// A thread logs without pause while handlers come and go: once uninstalling
+// returns no line is inside the handler, so it can be destroyed at once.
+TEST(Logger, AHandlerUninstalledWhileAThreadLogsIsNoLongerCalledAndCanGo) {
+    struct Counting : Kesp::LogHandler {
+        Counting() : LogHandler("race", 63) {}
+        void logMessage(const char*, uint32_t, const char* text) override {
+            inside.fetch_add(1);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                last = text;
+                ++calls;
+            }
+            seen.notify_all();
+            inside.fetch_sub(1);
+        }
+        std::atomic<int> inside{0};
+        std::mutex mutex;
+        std::condition_variable seen;
+        std::string last;
+        int calls = 0;
+    };
+    std::atomic<bool> stop{false};
+    std::thread logger([&] {
+        for (int n = 0; !stop.load(); ++n) Logger::Warning("race", "line %d", n);
+    });
+    for (int round = 0; round < 100; ++round) {
+        auto handler = std::make_unique<Counting>();
+        Logger::InstallHandler(handler.get());
+        {
+            std::unique_lock<std::mutex> lock(handler->mutex);
+            handler->seen.wait(lock, [&] { return handler->calls > 0; });
+        }
+        Logger::UninstallHandler(handler.get());
+        ASSERT_EQ(handler->inside.load(), 0) << "round " << round;
+        handler.reset();
+    }
+    stop.store(true);
+    logger.join();
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+// What the music player asks of casting: whether a receiver is connected,
+// casting one song, and handing the song list over. Casting installs its
+// manager here when it lands; until then no receiver is ever connected.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/foundation/VLServiceProvider.h"
+#include "platform/foundation/Value.h"
+
+class VLBaseItem;
+
+class VLStreamingServices {
+public:
+    virtual ~VLStreamingServices() = default;
+    /// A receiver or another streaming device is connected or selected.
+    virtual bool isConnected() const = 0;
+    /// Casts the song (a song dictionary) from `startTime` seconds.
+    virtual void streamSong(const pf::Dictionary& song, double startTime) = 0;
+    /// Appends the songs to the receiver's queue, or starts a new queue with them.
+    virtual void enqueueItems(const std::vector<std::shared_ptr<VLBaseItem>>& items, std::function<void()> success,
+                              std::function<void()> failure) = 0;
+};
+
+using VLStreamingServicesProvider = VLServiceProvider<VLStreamingServices>;

@@ -1,0 +1,621 @@
+#include "platform/media/detail/PlaybackCore.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/mathematics.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/foundation/Activity.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DispatchQueue.h"
+
+namespace pf::detail {
+
+namespace {
+
+constexpr int kSinkSampleRate = 44100;
+/// Decoding starts again when less than this is decoded ahead of the time...
+constexpr double kCoreRefillBelow = 2.0;
+/// ...and goes on until this much is.
+constexpr double kCoreRefillUpTo = 3.0;
+constexpr double kCoreBoundarySlack = 1e-9;
+
+}  // namespace
+
+// MARK: - Time observers
+
+long TimeObserverList::add(double interval, std::shared_ptr<DispatchQueue> queue, Block block) {
+    std::lock_guard lock(mutex_);
+    const long id = nextId_++;
+    entries_.push_back(Entry{id, interval > 0 ? interval : 0.5, std::move(queue),
+                             std::make_shared<Block>(std::move(block)), std::make_shared<std::atomic<bool>>(true), -1});
+    return id;
+}
+
+void TimeObserverList::remove(long id) {
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->id != id) continue;
+        it->alive->store(false);
+        entries_.erase(it);
+        return;
+    }
+}
+
+double TimeObserverList::nextBoundaryAfter(double position) const {
+    std::lock_guard lock(mutex_);
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& e : entries_) {
+        const double index = std::floor(position / e.interval + kCoreBoundarySlack);
+        next = std::min(next, (index + 1) * e.interval);
+    }
+    return next;
+}
+
+void TimeObserverList::reached(double position, bool force) {
+    std::lock_guard lock(mutex_);
+    const MediaTime time = MediaTime::makeWithSeconds(position, 600);
+    for (auto& e : entries_) {
+        const long index = static_cast<long>(std::floor(position / e.interval + kCoreBoundarySlack));
+        if (!force && index == e.lastIndex) continue;
+        e.lastIndex = index;
+        auto block = e.block;
+        auto alive = e.alive;
+        auto run = [block, alive, time] {
+            if (alive->load()) (*block)(time);
+        };
+        if (e.queue)
+            e.queue->async(std::move(run));
+        else
+            DispatchQueue::main().async(std::move(run));
+    }
+}
+
+// MARK: - Decoding state
+
+struct PlaybackCore::Decoder {
+    AVFormatContext* format = nullptr;
+    int audioIndex = -1;
+    int videoIndex = -1;
+    AVCodecContext* audio = nullptr;
+    AVCodecContext* video = nullptr;
+    SwrContext* resampler = nullptr;
+    SwsContext* scaler = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    std::vector<std::uint8_t> sampleBuffer;
+    std::uint8_t* picture[4] = {};
+    int pictureLines[4] = {};
+    int pictureWidth = 0, pictureHeight = 0;
+    double startOffset = 0;
+    double audioNext = 0;
+    double videoNext = 0;
+    MediaTime duration = MediaTime::indefiniteTime();
+
+    ~Decoder() {
+        if (picture[0]) av_freep(&picture[0]);
+        sws_freeContext(scaler);
+        swr_free(&resampler);
+        avcodec_free_context(&audio);
+        avcodec_free_context(&video);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+    }
+};
+
+namespace {
+
+AVCodecContext* openPlaybackDecoder(AVStream* stream) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) return nullptr;
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (!context) return nullptr;
+    if (avcodec_parameters_to_context(context, stream->codecpar) < 0 || avcodec_open2(context, codec, nullptr) < 0) {
+        avcodec_free_context(&context);
+        return nullptr;
+    }
+    context->pkt_timebase = stream->time_base;
+    return context;
+}
+
+ErrorPtr playbackMediaError(long code, const char* text) {
+    return Error::create(kMediaErrorDomain, code, Dictionary{{kLocalizedDescriptionKey, std::string(text)}});
+}
+
+}  // namespace
+
+// MARK: - Life
+
+PlaybackCore::PlaybackCore(URLPtr url, PlaybackEvents events, std::shared_ptr<TimeObserverList> observers,
+                           double start, double rate)
+    : url_(std::move(url)),
+      events_(std::move(events)),
+      observers_(observers ? std::move(observers) : std::make_shared<TimeObserverList>()),
+      counters_(std::make_shared<MediaSourceCounters>()),
+      source_(std::make_unique<MediaSource>(url_, counters_, this)),
+      rate_(rate),
+      anchorPosition_(std::max(0.0, start)),
+      decodedEnd_(std::max(0.0, start)),
+      dropBefore_(std::max(0.0, start)),
+      lastTick_(std::max(0.0, start)) {
+    // Counted as busy from here, so that a test settling meanwhile waits for the thread.
+    Activity::addQueued();
+    thread_ = std::thread([this] {
+        Activity::adoptQueued();
+        run();
+        Activity::end();
+    });
+}
+
+PlaybackCore::~PlaybackCore() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        source_->abort();
+        cv_.notify_all();
+    }
+    thread_.join();
+    if (decoder_ && decoder_->format) source_->closeFormat(decoder_->format);
+    decoder_.reset();
+}
+
+bool PlaybackCore::open(ErrorPtr* error) {
+    auto d = std::make_unique<Decoder>();
+    d->format = source_->openFormat(error);
+    if (!d->format) return false;
+    AVFormatContext* f = d->format;
+    d->audioIndex = av_find_best_stream(f, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    d->videoIndex = av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (d->videoIndex >= 0 && (f->streams[d->videoIndex]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        d->videoIndex = -1;
+    if (d->audioIndex >= 0) {
+        d->audio = openPlaybackDecoder(f->streams[d->audioIndex]);
+        if (!d->audio) d->audioIndex = -1;
+    }
+    if (d->videoIndex >= 0) {
+        d->video = openPlaybackDecoder(f->streams[d->videoIndex]);
+        if (!d->video) d->videoIndex = -1;
+    }
+    if (d->audioIndex < 0 && d->videoIndex < 0) {
+        if (error) *error = playbackMediaError(kMediaErrorMediaDataNotFound, "The media has nothing to play.");
+        source_->closeFormat(d->format);
+        return false;
+    }
+    if (d->audio) {
+        AVChannelLayout in{};
+        if (d->audio->ch_layout.nb_channels > 0 && d->audio->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_copy(&in, &d->audio->ch_layout);
+        else
+            av_channel_layout_default(&in, std::max(1, d->audio->ch_layout.nb_channels));
+        AVChannelLayout out{};
+        av_channel_layout_default(&out, 2);
+        const int made = swr_alloc_set_opts2(&d->resampler, &out, AV_SAMPLE_FMT_S16, kSinkSampleRate, &in,
+                                             d->audio->sample_fmt, d->audio->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&in);
+        av_channel_layout_uninit(&out);
+        if (made < 0 || swr_init(d->resampler) < 0) {
+            if (error) *error = playbackMediaError(kMediaErrorDecodeFailed, "The audio cannot be converted.");
+            source_->closeFormat(d->format);
+            return false;
+        }
+    }
+    d->frame = av_frame_alloc();
+    d->packet = av_packet_alloc();
+    d->startOffset = f->start_time != AV_NOPTS_VALUE ? static_cast<double>(f->start_time) / AV_TIME_BASE : 0.0;
+    if (f->duration != AV_NOPTS_VALUE && f->duration > 0) d->duration = MediaTime::make(f->duration, AV_TIME_BASE);
+    decoder_ = std::move(d);
+    return true;
+}
+
+void PlaybackCore::run() {
+    ErrorPtr error;
+    double start = 0;
+    {
+        // The player may change the rate (and so the anchor) while the media opens.
+        std::lock_guard lock(mutex_);
+        start = anchorPosition_;
+    }
+    bool opened = open(&error);
+    if (opened && start > 0) doSeek(start);
+    {
+        std::lock_guard lock(mutex_);
+        if (!opened) {
+            failed_ = true;
+            if (!stop_) {
+                if (!error) error = playbackMediaError(kMediaErrorUnknown, "The media cannot be played.");
+                if (events_.failed) events_.failed(error);
+            }
+        } else {
+            ready_ = true;
+            anchorTime_ = Clock::current().now();
+            forceTick_ = true;
+            if (events_.ready) events_.ready(decoder_->duration);
+        }
+        progress_.notify_all();
+    }
+    std::unique_lock lock(mutex_);
+    bool refilling = true;
+    for (;;) {
+        if (stop_) break;
+        if (pendingSeek_) {
+            const double target = *pendingSeek_;
+            pendingSeek_.reset();
+            auto done = std::move(seekDone_);
+            seekDone_.clear();
+            source_->resume();
+            lock.unlock();
+            if (decoder_) doSeek(target);
+            for (auto& d : done)
+                if (d) d(decoder_ != nullptr);
+            lock.lock();
+            refilling = true;
+            continue;
+        }
+        const TimeInterval now = Clock::current().now();
+        renderLocked(now, true);
+        if (ready_ && !failed_ && !eof_) {
+            const double ahead = decodedEnd_ - positionLocked(now);
+            if (ahead < kCoreRefillBelow) refilling = true;
+            if (refilling && ahead < kCoreRefillUpTo) {
+                lock.unlock();
+                decodeStep();
+                lock.lock();
+                continue;
+            }
+            refilling = false;
+        }
+        wake_ = false;
+        const TimeInterval deadline = deadlineLocked(now);
+        const std::function<bool()> woken = [this] { return stop_ || wake_ || pendingSeek_.has_value(); };
+        Activity::wait(lock, cv_, woken, deadline);
+    }
+}
+
+// MARK: - Decoding
+
+void PlaybackCore::decodeStep() {
+    Decoder& d = *decoder_;
+    int r = av_read_frame(d.format, d.packet);
+    if (r == AVERROR_EXIT || source_->aborted()) {
+        av_packet_unref(d.packet);
+        return;
+    }
+    const bool end = r == AVERROR_EOF || (r < 0 && d.format->pb && d.format->pb->eof_reached && !source_->error());
+    if (r < 0 && !(end && !source_->error())) {
+        ErrorPtr error = source_->error();
+        if (!error) error = mediaErrorFromFFmpeg(r, kMediaErrorUnknown);
+        std::lock_guard lock(mutex_);
+        if (!failed_ && !stop_) {
+            // Time stops where the failure found it.
+            const TimeInterval now = Clock::current().now();
+            renderLocked(now, false);
+            anchorPosition_ = positionLocked(now);
+            anchorTime_ = now;
+            failed_ = true;
+            if (events_.failed) events_.failed(error);
+        }
+        progress_.notify_all();
+        return;
+    }
+    auto receive = [&](AVCodecContext* context, bool audio) {
+        while (avcodec_receive_frame(context, d.frame) >= 0) {
+            AVStream* stream = d.format->streams[audio ? d.audioIndex : d.videoIndex];
+            const std::int64_t pts = d.frame->best_effort_timestamp;
+            const double tb = av_q2d(stream->time_base);
+            if (audio) {
+                const double start = pts != AV_NOPTS_VALUE ? pts * tb - d.startOffset : d.audioNext;
+                const double length =
+                    d.frame->sample_rate > 0 ? static_cast<double>(d.frame->nb_samples) / d.frame->sample_rate : 0;
+                const double finish = start + length;
+                d.audioNext = finish;
+                const int room = static_cast<int>(av_rescale_rnd(
+                    swr_get_delay(d.resampler, d.frame->sample_rate) + d.frame->nb_samples, kSinkSampleRate,
+                    std::max(1, d.frame->sample_rate), AV_ROUND_UP));
+                d.sampleBuffer.resize(static_cast<std::size_t>(room) * 4 + 64);
+                std::uint8_t* out[1] = {d.sampleBuffer.data()};
+                const int made = swr_convert(d.resampler, out, room,
+                                             const_cast<const std::uint8_t**>(d.frame->extended_data),
+                                             d.frame->nb_samples);
+                av_frame_unref(d.frame);
+                if (made < 0 || finish <= dropBefore_) continue;
+                Chunk chunk{start, finish, static_cast<std::uint64_t>(made)};
+                if (start < dropBefore_ && length > 0) {
+                    chunk.samples = static_cast<std::uint64_t>(std::llround(made * (finish - dropBefore_) / length));
+                    chunk.start = dropBefore_;
+                }
+                append(chunk);
+            } else {
+                const double start = pts != AV_NOPTS_VALUE ? pts * tb - d.startOffset : d.videoNext;
+                double length = d.frame->pkt_duration > 0 ? d.frame->pkt_duration * tb : 0;
+                if (length <= 0) {
+                    const AVRational rate = stream->avg_frame_rate;
+                    length = rate.num > 0 ? av_q2d(av_inv_q(rate)) : 1.0 / 30;
+                }
+                d.videoNext = start + length;
+                if (d.frame->width > 0 && d.frame->height > 0) {
+                    if (d.frame->width != d.pictureWidth || d.frame->height != d.pictureHeight) {
+                        if (d.picture[0]) av_freep(&d.picture[0]);
+                        av_image_alloc(d.picture, d.pictureLines, d.frame->width, d.frame->height, AV_PIX_FMT_RGBA, 32);
+                        d.pictureWidth = d.frame->width;
+                        d.pictureHeight = d.frame->height;
+                    }
+                    d.scaler = sws_getCachedContext(d.scaler, d.frame->width, d.frame->height,
+                                                    static_cast<AVPixelFormat>(d.frame->format), d.frame->width,
+                                                    d.frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
+                                                    nullptr);
+                    if (d.scaler && d.picture[0])
+                        sws_scale(d.scaler, d.frame->data, d.frame->linesize, 0, d.frame->height, d.picture,
+                                  d.pictureLines);
+                }
+                av_frame_unref(d.frame);
+                if (start + length <= dropBefore_) continue;
+                Chunk chunk{std::max(start, dropBefore_), start + length, 0};
+                chunk.video = true;
+                append(chunk);
+            }
+        }
+    };
+    if (end) {
+        if (d.audio) {
+            avcodec_send_packet(d.audio, nullptr);
+            receive(d.audio, true);
+        }
+        if (d.video) {
+            avcodec_send_packet(d.video, nullptr);
+            receive(d.video, false);
+        }
+        std::lock_guard lock(mutex_);
+        eof_ = true;
+        if (!d.audio && d.video) decodedEnd_ = std::max(decodedEnd_, d.videoNext);
+        progress_.notify_all();
+        return;
+    }
+    if (d.packet->stream_index == d.audioIndex && d.audio) {
+        if (avcodec_send_packet(d.audio, d.packet) >= 0) receive(d.audio, true);
+    } else if (d.packet->stream_index == d.videoIndex && d.video) {
+        if (avcodec_send_packet(d.video, d.packet) >= 0) receive(d.video, false);
+    }
+    av_packet_unref(d.packet);
+}
+
+void PlaybackCore::doSeek(double seconds) {
+    Decoder& d = *decoder_;
+    if (d.format->pb) {
+        d.format->pb->error = 0;
+        d.format->pb->eof_reached = 0;
+    }
+    const std::int64_t ts = static_cast<std::int64_t>((seconds + d.startOffset) * AV_TIME_BASE);
+    if (avformat_seek_file(d.format, -1, std::numeric_limits<std::int64_t>::min(), ts, ts, 0) < 0)
+        av_seek_frame(d.format, -1, ts, AVSEEK_FLAG_BACKWARD);
+    if (d.audio) avcodec_flush_buffers(d.audio);
+    if (d.video) avcodec_flush_buffers(d.video);
+    if (d.resampler) {
+        swr_close(d.resampler);
+        swr_init(d.resampler);
+    }
+    d.audioNext = seconds;
+    d.videoNext = seconds;
+    std::lock_guard lock(mutex_);
+    audio_.clear();
+    video_.clear();
+    decodedEnd_ = seconds;
+    dropBefore_ = seconds;
+    eof_ = false;
+    ended_ = false;
+    if (stalled_ && events_.bufferEmpty) events_.bufferEmpty(false);
+    stalled_ = false;
+    anchorPosition_ = seconds;
+    anchorTime_ = Clock::current().now();
+    forceTick_ = true;
+    lastTick_ = seconds;
+    progress_.notify_all();
+}
+
+void PlaybackCore::append(const Chunk& chunk) {
+    std::lock_guard lock(mutex_);
+    const TimeInterval now = Clock::current().now();
+    const bool audible = decoder_ && decoder_->audio;
+    if (chunk.video) {
+        video_.push_back(chunk);
+        if (!audible) decodedEnd_ = std::max(decodedEnd_, chunk.end);
+    } else {
+        audio_.push_back(chunk);
+        decodedEnd_ = std::max(decodedEnd_, chunk.end);
+    }
+    if (stalled_ && decodedEnd_ > anchorPosition_) {
+        // Frames again: time goes on from where it stopped.
+        stalled_ = false;
+        anchorTime_ = now;
+        if (events_.bufferEmpty) events_.bufferEmpty(false);
+    }
+    progress_.notify_all();
+}
+
+// MARK: - Time
+
+double PlaybackCore::dueLocked(TimeInterval now) const {
+    if (!ready_ || rate_ <= 0 || stalled_ || ended_ || failed_) return anchorPosition_;
+    return anchorPosition_ + (now - anchorTime_) * rate_;
+}
+
+double PlaybackCore::positionLocked(TimeInterval now) const {
+    return std::min(dueLocked(now), decodedEnd_);
+}
+
+TimeInterval PlaybackCore::clockAtLocked(double position) const {
+    return anchorTime_ + (position - anchorPosition_) / rate_;
+}
+
+void PlaybackCore::renderLocked(TimeInterval now, bool byCore) {
+    if (!ready_ || failed_) return;
+    double p = dueLocked(now);
+    if (!eof_ && p >= decodedEnd_) {
+        if (byCore && readerStarving_ && !stalled_ && rate_ > 0) {
+            // The frames ran out while the reader waits: time stopped where they ended.
+            anchorTime_ = clockAtLocked(decodedEnd_);
+            anchorPosition_ = decodedEnd_;
+            stalled_ = true;
+            if (events_.bufferEmpty) events_.bufferEmpty(true);
+            progress_.notify_all();
+        }
+        p = decodedEnd_;
+    }
+    if (eof_ && p >= decodedEnd_) {
+        p = decodedEnd_;
+        if (byCore && !ended_ && rate_ > 0) {
+            ended_ = true;
+            anchorPosition_ = decodedEnd_;
+            anchorTime_ = now;
+            if (events_.playedToEnd) events_.playedToEnd();
+            progress_.notify_all();
+        }
+    }
+    while (!audio_.empty() && audio_.front().start < p) {
+        Chunk& c = audio_.front();
+        std::uint64_t want = c.samples;
+        if (c.end > p && c.end > c.start)
+            want = std::min<std::uint64_t>(c.samples, static_cast<std::uint64_t>(std::llround(
+                                                          c.samples * (p - c.start) / (c.end - c.start))));
+        if (want > c.consumed) {
+            samplesRendered_ += want - c.consumed;
+            c.consumed = want;
+        }
+        if (c.end > p) break;
+        audio_.pop_front();
+    }
+    while (!video_.empty() && video_.front().start < p) {
+        ++framesRendered_;
+        video_.pop_front();
+    }
+    if (byCore && (forceTick_ || p != lastTick_)) {
+        observers_->reached(p, forceTick_);
+        forceTick_ = false;
+        lastTick_ = p;
+    }
+}
+
+TimeInterval PlaybackCore::deadlineLocked(TimeInterval now) const {
+    if (!ready_ || failed_ || rate_ <= 0 || stalled_ || ended_) return Clock::kForever;
+    TimeInterval deadline = Clock::kForever;
+    auto consider = [&](double position) {
+        if (!std::isfinite(position)) return;
+        const TimeInterval at = clockAtLocked(position);
+        if (at > now) deadline = std::min(deadline, at);
+    };
+    consider(decodedEnd_);
+    if (!eof_) consider(decodedEnd_ - kCoreRefillBelow);
+    consider(observers_->nextBoundaryAfter(lastTick_));
+    return deadline;
+}
+
+bool PlaybackCore::caughtUpLocked(TimeInterval now) const {
+    if (failed_ || readerStarving_) return true;
+    if (!ready_) return false;
+    return ended_ || stalled_ || eof_ || decodedEnd_ >= dueLocked(now);
+}
+
+// MARK: - Controls
+
+void PlaybackCore::setRate(double rate) {
+    std::lock_guard lock(mutex_);
+    const TimeInterval now = Clock::current().now();
+    renderLocked(now, false);
+    anchorPosition_ = positionLocked(now);
+    anchorTime_ = now;
+    rate_ = rate;
+    forceTick_ = true;
+    wake_ = true;
+    cv_.notify_all();
+    source_->wake();
+}
+
+void PlaybackCore::observersChanged() {
+    std::lock_guard lock(mutex_);
+    forceTick_ = true;
+    wake_ = true;
+    cv_.notify_all();
+    source_->wake();
+}
+
+double PlaybackCore::rate() const {
+    std::lock_guard lock(mutex_);
+    return rate_;
+}
+
+void PlaybackCore::seek(double seconds, std::function<void(bool)> done) {
+    std::lock_guard lock(mutex_);
+    pendingSeek_ = std::max(0.0, seconds);
+    seekDone_.push_back(std::move(done));
+    wake_ = true;
+    source_->abort();
+    cv_.notify_all();
+}
+
+double PlaybackCore::currentTime() {
+    std::lock_guard lock(mutex_);
+    const TimeInterval now = Clock::current().now();
+    renderLocked(now, false);
+    return positionLocked(now);
+}
+
+bool PlaybackCore::isBufferEmpty() const {
+    std::lock_guard lock(mutex_);
+    return stalled_;
+}
+
+std::uint64_t PlaybackCore::samplesRendered() {
+    std::lock_guard lock(mutex_);
+    renderLocked(Clock::current().now(), false);
+    return samplesRendered_;
+}
+
+std::uint64_t PlaybackCore::framesRendered() {
+    std::lock_guard lock(mutex_);
+    renderLocked(Clock::current().now(), false);
+    return framesRendered_;
+}
+
+std::vector<std::int64_t> PlaybackCore::rangeStarts() const {
+    std::lock_guard lock(counters_->mutex);
+    return counters_->rangeStarts;
+}
+
+bool PlaybackCore::waitUntilRendered(double bound) const {
+    std::unique_lock lock(mutex_);
+    return progress_.wait_for(lock, std::chrono::duration<double>(bound),
+                              [&] { return caughtUpLocked(Clock::current().now()); });
+}
+
+bool PlaybackCore::waitUntilFed(double bound) const {
+    std::unique_lock lock(mutex_);
+    return progress_.wait_for(lock, std::chrono::duration<double>(bound),
+                              [&] { return !readerStarving_ || failed_ || eof_; });
+}
+
+TimeInterval PlaybackCore::waitDeadline() {
+    std::lock_guard lock(mutex_);
+    return deadlineLocked(Clock::current().now());
+}
+
+void PlaybackCore::waitDeadlineReached() {
+    std::lock_guard lock(mutex_);
+    renderLocked(Clock::current().now(), true);
+}
+
+void PlaybackCore::readerStarving(bool starving) {
+    std::lock_guard lock(mutex_);
+    readerStarving_ = starving;
+    if (starving) renderLocked(Clock::current().now(), true);
+    progress_.notify_all();
+}
+
+}  // namespace pf::detail
