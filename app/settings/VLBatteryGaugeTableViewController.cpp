@@ -22,7 +22,7 @@ std::string VLBatteryGaugeTableViewController::title() const {
 }
 
 void VLBatteryGaugeTableViewController::viewDidLoad() {
-    VLSettingsTableBase::viewDidLoad();
+    VLTableViewControlleriPhone::viewDidLoad();
     setTitle(title());
     auto table = tableView();
     table->setBackgroundColor(pf::Color::clearColor());

@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "app/settings/VLSettingsTableBase.h"
+#include "app/phone/VLTableViewControlleriPhone.h"
 #include "platform/foundation/Notification.h"
 
-class VLBatteryGaugeTableViewController : public VLSettingsTableBase {
+class VLBatteryGaugeTableViewController : public VLTableViewControlleriPhone {
 public:
     static constexpr char kCellIdentifier[] = "batteryGaugeCellIdentifier";
     static constexpr double kRowHeight = 40;
 
-    using VLSettingsTableBase::VLSettingsTableBase;
+    using VLTableViewControlleriPhone::VLTableViewControlleriPhone;
     ~VLBatteryGaugeTableViewController() override;
 
     std::string title() const override;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/phone/VLViewControlleriPhone.h"
 #include "app/toolkit/VLRoutedScreens.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/WebView.h"

@@ -35,7 +35,7 @@ std::string VLLocalHelpTableViewControlleriPhone::trackedScreenName() const {
 }
 
 void VLLocalHelpTableViewControlleriPhone::viewDidLoad() {
-    VLSettingsTableBase::viewDidLoad();
+    VLTableViewControlleriPhone::viewDidLoad();
     auto table = tableView();
     table->setSectionHeaderHeight(kSectionHeaderFooterHeight);
     table->setSectionFooterHeight(kSectionHeaderFooterHeight);
@@ -53,7 +53,7 @@ void VLLocalHelpTableViewControlleriPhone::viewDidLoad() {
 }
 
 void VLLocalHelpTableViewControlleriPhone::viewWillAppear(bool animated) {
-    VLSettingsTableBase::viewWillAppear(animated);
+    VLTableViewControlleriPhone::viewWillAppear(animated);
     tableView()->reloadData();
 }
 

@@ -7,19 +7,19 @@
 #include <memory>
 #include <string>
 
-#include "app/settings/VLSettingsTableBase.h"
+#include "app/phone/VLTableViewControlleriPhone.h"
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/foundation/Notification.h"
 
 class VLPelloranConnectionManager;
 
-class VLLocalHelpTableViewControlleriPhone : public VLSettingsTableBase, public pf::KeyValueObserver {
+class VLLocalHelpTableViewControlleriPhone : public VLTableViewControlleriPhone, public pf::KeyValueObserver {
 public:
     static constexpr char kCellIdentifier[] = "GettingStartedCelliPhone";
     static constexpr double kRowHeight = 55;
     static constexpr double kSectionHeaderFooterHeight = 20;
 
-    using VLSettingsTableBase::VLSettingsTableBase;
+    using VLTableViewControlleriPhone::VLTableViewControlleriPhone;
     ~VLLocalHelpTableViewControlleriPhone() override;
 
     std::string title() const override;

@@ -25,7 +25,7 @@ constexpr pf::Size kSelectorContentSize{550, 550};
 }  // namespace
 
 VLSelectorTableViewControlleriPhone::VLSelectorTableViewControlleriPhone(pf::TableViewStyle style, long selectorType)
-    : VLSettingsTableBase(style), selectorType_(selectorType) {
+    : VLTableViewControlleriPhone(style), selectorType_(selectorType) {
     readLanguages();
 }
 
@@ -48,7 +48,7 @@ std::string VLSelectorTableViewControlleriPhone::trackedScreenName() const {
 }
 
 void VLSelectorTableViewControlleriPhone::viewDidLoad() {
-    VLSettingsTableBase::viewDidLoad();
+    VLTableViewControlleriPhone::viewDidLoad();
     setTitle(title());
     auto table = tableView();
     table->setSeparatorStyle(pf::TableViewCellSeparatorStyle::SingleLine);
@@ -69,7 +69,7 @@ void VLSelectorTableViewControlleriPhone::viewDidLoad() {
 }
 
 void VLSelectorTableViewControlleriPhone::viewWillAppear(bool animated) {
-    VLSettingsTableBase::viewWillAppear(animated);
+    VLTableViewControlleriPhone::viewWillAppear(animated);
     if (displayEnvironment() != 0) return;
     auto navigation = navigationController();
     if (auto bar = navigation ? navigation->navigationBar() : nullptr) {

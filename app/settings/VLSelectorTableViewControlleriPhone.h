@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/VLSettingsTableBase.h"
+#include "app/phone/VLTableViewControlleriPhone.h"
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/foundation/Notification.h"
 
 class VLPelloranConnectionManager;
 
-class VLSelectorTableViewControlleriPhone : public VLSettingsTableBase, public pf::KeyValueObserver {
+class VLSelectorTableViewControlleriPhone : public VLTableViewControlleriPhone, public pf::KeyValueObserver {
 public:
     enum SelectorType : long { kSelectorTypeLanguage = 1 };
     static constexpr char kCellIdentifier[] = "CellSelectoriPhoneNormal";

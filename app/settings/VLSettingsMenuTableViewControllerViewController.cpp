@@ -88,7 +88,7 @@ std::string VLSettingsMenuTableViewControllerViewController::trackedScreenName()
 }
 
 void VLSettingsMenuTableViewControllerViewController::viewDidLoad() {
-    VLSettingsTableBase::viewDidLoad();
+    VLTableViewControlleriPhone::viewDidLoad();
     navigationItem()->setBackBarButtonItem(std::make_shared<pf::BarButtonItem>(
         VLLocalizedString(kVLSettingsTypeSettingsTitle), pf::BarButtonItemStyle::Plain, nullptr));
     setPreferredContentSize(kSettingsMenuContentSize);
@@ -102,7 +102,7 @@ void VLSettingsMenuTableViewControllerViewController::viewDidLoad() {
 }
 
 void VLSettingsMenuTableViewControllerViewController::viewWillAppear(bool animated) {
-    VLSettingsTableBase::viewWillAppear(animated);
+    VLTableViewControlleriPhone::viewWillAppear(animated);
     if (auto app = VLAppDelegateProvider::current()) app->addAppFlowStep(kTrackedAppFlowStep);
     createDatasource();
     tableView()->reloadData();
@@ -191,7 +191,7 @@ std::shared_ptr<VLSettingsTableViewControlleriPhone>
 VLSettingsMenuTableViewControllerViewController::openSettingsTableViewControllerForSelectedItem(long type, bool) {
     const pf::TableViewStyle style =
         type == kVLSettingsTypeAutoUpload ? pf::TableViewStyle::Grouped : pf::TableViewStyle::Plain;
-    auto screen = VLSettingsTableBase::initWithStyle<VLSettingsTableViewControlleriPhone>(style);
+    auto screen = VLTableViewControlleriPhone::initWithStyle<VLSettingsTableViewControlleriPhone>(style);
     screen->setDisplayEnvironment(displayEnvironment());
     screen->setHidesBottomBarWhenPushed(true);
     screen->setType(type);

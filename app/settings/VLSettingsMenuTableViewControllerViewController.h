@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/VLSettingsTableBase.h"
+#include "app/phone/VLTableViewControlleriPhone.h"
 #include "platform/foundation/Notification.h"
 
 class VLSettingsTableViewControlleriPhone;
 
-class VLSettingsMenuTableViewControllerViewController : public VLSettingsTableBase {
+class VLSettingsMenuTableViewControllerViewController : public VLTableViewControlleriPhone {
 public:
     static constexpr char kCellIdentifier[] = "CellSettingsiPhoneValue2";
     static constexpr double kRowHeight = 60;
@@ -24,7 +24,7 @@ public:
     /// The functionality the internet check opens afterwards: help.
     static constexpr long kHelpFunctionality = 1;
 
-    using VLSettingsTableBase::VLSettingsTableBase;
+    using VLTableViewControlleriPhone::VLTableViewControlleriPhone;
     ~VLSettingsMenuTableViewControllerViewController() override;
 
     /// Section 0 and section 1, each an ordered list of settings types.

@@ -36,7 +36,7 @@ void VLSettingsTableViewControlleriPhone::didSelectRowAtIndexPath(const std::sha
     if (!VLSettingsServiceUp() && !isAllowedWhileServiceDown(rowType)) return;
     handleTapOnRowType(rowType);
     if (auto navigation = navigationController())
-        if (auto top = std::dynamic_pointer_cast<VLSettingsTableBase>(navigation->topViewController());
+        if (auto top = std::dynamic_pointer_cast<VLTableViewControlleriPhone>(navigation->topViewController());
             top && top.get() != this)
             navigationItem()->setBackBarButtonItem(top->backButtonItem());
 }
@@ -44,7 +44,7 @@ void VLSettingsTableViewControlleriPhone::didSelectRowAtIndexPath(const std::sha
 void VLSettingsTableViewControlleriPhone::pushScreenFromRow(const std::shared_ptr<pf::ViewController>& screen,
                                                             bool withDisplayEnvironment) {
     if (withDisplayEnvironment)
-        if (auto table = std::dynamic_pointer_cast<VLSettingsTableBase>(screen))
+        if (auto table = std::dynamic_pointer_cast<VLTableViewControlleriPhone>(screen))
             table->setDisplayEnvironment(displayEnvironment());
     screen->navigationItem()->setRightBarButtonItem(navigationItem()->rightBarButtonItem());
     if (auto navigation = navigationController()) navigation->pushViewController(screen, true);

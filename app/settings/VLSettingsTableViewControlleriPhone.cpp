@@ -615,7 +615,7 @@ std::shared_ptr<pf::View> VLSettingsTableViewControlleriPhone::viewForFooterInSe
 // MARK: - Life cycle and observers
 
 void VLSettingsTableViewControlleriPhone::viewDidLoad() {
-    VLSettingsTableBase::viewDidLoad();
+    VLTableViewControlleriPhone::viewDidLoad();
     auto self = std::static_pointer_cast<VLSettingsTableViewControlleriPhone>(shared_from_this());
     auto center = pf::NotificationCenter::defaultCenter();
     center->addObserver(self, &VLSettingsTableViewControlleriPhone::netManagerActionFinishedNotification,
@@ -636,7 +636,7 @@ void VLSettingsTableViewControlleriPhone::viewDidLoad() {
 }
 
 void VLSettingsTableViewControlleriPhone::viewWillAppear(bool animated) {
-    VLSettingsTableBase::viewWillAppear(animated);
+    VLTableViewControlleriPhone::viewWillAppear(animated);
     reloadTableView();
     if (type_ == kVLSettingsTypeAbout) {
         const auto item = VLDataManager::sharedInstance()->partitionItem();
@@ -676,7 +676,7 @@ void VLSettingsTableViewControlleriPhone::ecoModeStatusTimedOut() {
 }
 
 void VLSettingsTableViewControlleriPhone::viewWillDisappear(bool animated) {
-    VLSettingsTableBase::viewWillDisappear(animated);
+    VLTableViewControlleriPhone::viewWillDisappear(animated);
     hideActionSheets();
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/settings/VLLabelWithDetailSwitchTableViewCell.h"
-#include "app/settings/VLSettingsTableBase.h"
+#include "app/phone/VLTableViewControlleriPhone.h"
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/foundation/Notification.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -52,7 +52,7 @@ enum VLSettingsRowType : long {
     kVLSettingsRowFerrowyn = 38,
 };
 
-class VLSettingsTableViewControlleriPhone : public VLSettingsTableBase,
+class VLSettingsTableViewControlleriPhone : public VLTableViewControlleriPhone,
                                             public pf::KeyValueObserver,
                                             public VLLabelWithDetailSwitchTableViewCellProtocol {
 public:
@@ -68,7 +68,7 @@ public:
     static constexpr char kDefaultCellIdentifier[] = "CellSettingsValue2";
     static constexpr char kOtherCellIdentifier[] = "CellSettingsNormal";
 
-    using VLSettingsTableBase::VLSettingsTableBase;
+    using VLTableViewControlleriPhone::VLTableViewControlleriPhone;
     ~VLSettingsTableViewControlleriPhone() override;
 
     long type() const { return type_; }

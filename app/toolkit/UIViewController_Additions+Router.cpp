@@ -382,7 +382,7 @@ bool displayEcoModeStatus(const VLRouterController& receiver, const pf::ObjectPt
         routerLogLine("Eco Mode not supported by API - not displaying vc");
         return false;
     }
-    auto screen = VLSettingsTableBase::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Plain);
+    auto screen = VLTableViewControlleriPhone::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Plain);
     screen->setDisplayEnvironment(isTablet());
     screen->setType(8);
     screen->setHidesBottomBarWhenPushed(true);
@@ -451,7 +451,7 @@ bool displaySettings(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displaySettings:");
     if (alreadyOnScreen(receiver, kVLScreenTagSettings, "Settings VC is already on screen")) return true;
     auto screen =
-        VLSettingsTableBase::initWithStyle<VLSettingsMenuTableViewControllerViewController>(pf::TableViewStyle::Plain);
+        VLTableViewControlleriPhone::initWithStyle<VLSettingsMenuTableViewControllerViewController>(pf::TableViewStyle::Plain);
     screen->setTitle(VLLocalizedString(kSettingsTitle));
     screen->setDisplayEnvironment(isTablet());
     return routerPresent(receiver, screen, kVLScreenTagSettings);
@@ -471,7 +471,7 @@ bool displayHelp(const VLRouterController& receiver, const pf::ObjectPtr&) {
         screen->view()->addSubview(web);
         return routerPresent(presenter, screen, kVLScreenTagHelp, true, true, pf::ModalPresentationStyle::FullScreen);
     }
-    auto screen = VLSettingsTableBase::initWithStyle<VLLocalHelpTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
+    auto screen = VLTableViewControlleriPhone::initWithStyle<VLLocalHelpTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
     screen->setTitle(VLLocalizedString(kHelpTitle));
     screen->setDisplayEnvironment(isTablet());
     return routerPresent(presenter, screen, kVLScreenTagHelp, true);
@@ -561,7 +561,7 @@ bool displayAutoUploadSettingsScreen(const VLRouterController& receiver) {
         routerLogLine("Auto-upload not supported - not displaying vc");
         return false;
     }
-    auto screen = VLSettingsTableBase::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
+    auto screen = VLTableViewControlleriPhone::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
     screen->setDisplayEnvironment(isTablet());
     screen->setType(13);
     screen->setHidesBottomBarWhenPushed(true);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "app/foundation/NSString_Additions.h"
 #include "app/notifications/VLFerrowynNotificationsManager.h"
@@ -31,6 +33,7 @@ class FerrowynOfferTest : public settingstest::SettingsTest {
 protected:
     void SetUp() override {
         settingstest::SettingsTest::SetUp();
+        if (const char* before = std::getenv("SSL_CERT_FILE")) trustStoreBefore = before;
         ::setenv("SSL_CERT_FILE", certificate.certificatePath.c_str(), 1);
         pf::HTTPCookieStorage::sharedHTTPCookieStorage().removeAllCookies();
         VLInstallNotificationCentre();
@@ -41,6 +44,10 @@ protected:
         pf::test::runUntilIdle();
         VLUninstallNotificationCentre();
         app.shutdown();
+        if (trustStoreBefore)
+            ::setenv("SSL_CERT_FILE", trustStoreBefore->c_str(), 1);
+        else
+            ::unsetenv("SSL_CERT_FILE");
         settingstest::SettingsTest::TearDown();
     }
     /// The personal-cloud NAS "Attic" on the local network, the relay account
@@ -60,7 +67,7 @@ protected:
     }
     /// A screen in the launched application's navigation, on screen.
     std::shared_ptr<VLSettingsTableViewControlleriPhone> settingsScreen() {
-        auto screen = VLSettingsTableBase::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Plain);
+        auto screen = VLTableViewControlleriPhone::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Plain);
         screen->setType(kVLSettingsTypeBrisolaNAS);
         app.delegate->rootNavigationController()->pushViewController(screen, false);
         pf::UITestDriver::runUntilIdle();
@@ -91,13 +98,14 @@ protected:
     pftest::TempDir dir;
     pftest::SelfSignedCertificate certificate{dir};
     settingstest::LaunchedDelegate app;
+    std::optional<std::string> trustStoreBefore;
 };
 
 TEST_F(FerrowynOfferTest, TheOfferShowsOnlyWhenEveryConditionHolds) {
     readyNAS();
     auto offer = Offer::sharedInstance();
     EXPECT_TRUE(offer->shouldDisplayFerrowynOption());
-    auto screen = VLSettingsTableBase::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Plain);
+    auto screen = VLTableViewControlleriPhone::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Plain);
     screen->setType(kVLSettingsTypeBrisolaNAS);
     show(screen);
     EXPECT_EQ(screen->dataSourceDictionary().at("0"), std::vector<long>{kVLSettingsRowFerrowyn});
@@ -247,6 +255,45 @@ TEST_F(FerrowynOfferTest, ToThePageThroughTheTokenTheRedirectsAndTheJSONLink) {
     opened->onDone(nullptr);
     pf::UITestDriver::runUntilIdle();
     EXPECT_FALSE(VLAPIVersionsManager::sharedInstance()->getFerrowynLink().has_value());
+}
+
+TEST_F(FerrowynOfferTest, AWebAccessServerThatFailsTheCertificateChecksIsToldNothing) {
+    readyNAS();
+    app.launch();
+    // A certificate of no trusted issuer, and a trusted one made out to another host.
+    pftest::SelfSignedCertificate stranger{dir, "stranger"};
+    pftest::SelfSignedCertificate elsewhere{dir, "elsewhere", "DNS:nas.example.test"};
+    const struct {
+        const char* name;
+        const pftest::SelfSignedCertificate& served;
+        const pftest::SelfSignedCertificate& trusted;
+    } cases[] = {{"untrusted issuer", stranger, certificate}, {"another host's name", elsewhere, elsewhere}};
+    auto screen = settingsScreen();
+    for (const auto& c : cases) {
+        ::setenv("SSL_CERT_FILE", c.trusted.certificatePath.c_str(), 1);
+        settingstest::WebAccessServer server(c.served, dir);
+        useServer(server);
+        wstest::LogCapture log;
+        confirmFrom(screen);
+        auto offer = Offer::sharedInstance();
+        // The token request and each of its retries fail at the handshake.
+        const auto failures = [&] {
+            const auto lines = log.lines();
+            return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.find(std::to_string(VLAPIVersionsManager::kFerrowynTokenTag) + " request failed") !=
+                       std::string::npos;
+            });
+        };
+        ASSERT_TRUE(until([&] { return failures() == 4; })) << c.name;
+        pf::test::runUntilIdle();
+        EXPECT_TRUE(server.requests().empty()) << c.name;
+        EXPECT_FALSE(page(screen)) << c.name;
+        EXPECT_FALSE(offer->isAuthenticated()) << c.name;
+        ASSERT_TRUE(offer->ferrowynActivityOverlay()) << c.name;
+        offer->ferrowynActivityOverlay()->didPerformCloseActivityOverlayAction();
+        pf::UITestDriver::runUntilIdle();
+        EXPECT_FALSE(offer->ferrowynActivityOverlay()) << c.name;
+    }
 }
 
 TEST_F(FerrowynOfferTest, TwoLinkCallbacksBeforeTheAnswerOpenThePageOnce) {

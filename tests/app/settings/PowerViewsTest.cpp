@@ -150,7 +150,7 @@ TEST_F(PowerViewsTest, TheGaugePopoverReadsAndWritesEcoModeOnTheDrive) {
 TEST_F(PowerViewsTest, TheGaugeListShowsTheBatteryPercentage) {
     use(Kind::drive);
     manager->setBatteryStatusChargedPercentage(42);
-    auto list = VLSettingsTableBase::initWithStyle<VLBatteryGaugeTableViewController>(pf::TableViewStyle::Plain);
+    auto list = VLTableViewControlleriPhone::initWithStyle<VLBatteryGaugeTableViewController>(pf::TableViewStyle::Plain);
     show(list);
     auto table = list->tableView();
     ASSERT_EQ(table->numberOfRowsInSection(0), 1);

@@ -186,7 +186,7 @@ TEST_F(LanguageSelectorTest, APickTakesEffectAtOnceAndRePickingAnnouncesAgain) {
     SettingsBundle bundle;
     use(Kind::drive);
     setVLLanguage(0);
-    auto menu = VLSettingsTableBase::initWithStyle<VLSettingsMenuTableViewControllerViewController>(
+    auto menu = VLTableViewControlleriPhone::initWithStyle<VLSettingsMenuTableViewControllerViewController>(
         pf::TableViewStyle::Plain);
     auto navigation = show(menu);
     menu->setTitle(menu->title());
@@ -226,7 +226,7 @@ TEST_F(HelpListTest, TheHelpTopicsWithTheirTitlesAndTheLocalPageOnTheAccessPoint
     use(Kind::drive);
     setVLLanguage(0);
     manager->setIsAPMode(true);
-    auto help = VLSettingsTableBase::initWithStyle<VLLocalHelpTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
+    auto help = VLTableViewControlleriPhone::initWithStyle<VLLocalHelpTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
     auto navigation = show(help);
     auto table = help->tableView();
     const auto topics = helpArrayFromPlist();
@@ -250,7 +250,7 @@ TEST_F(HelpListTest, TheHelpTopicsWithTheirTitlesAndTheLocalPageOnTheAccessPoint
 TEST_F(HelpListTest, WithoutTheHelpResourceTheListIsEmpty) {
     SettingsBundle bundle(false);
     use(Kind::drive);
-    auto help = VLSettingsTableBase::initWithStyle<VLLocalHelpTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
+    auto help = VLTableViewControlleriPhone::initWithStyle<VLLocalHelpTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
     show(help);
     EXPECT_FALSE(helpArrayFromPlist());
     EXPECT_EQ(help->tableView()->numberOfRowsInSection(0), 0);

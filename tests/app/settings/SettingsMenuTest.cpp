@@ -45,7 +45,7 @@ protected:
         settingstest::SettingsTest::TearDown();
     }
     std::shared_ptr<VLSettingsMenuTableViewControllerViewController> menu() {
-        auto screen = VLSettingsTableBase::initWithStyle<VLSettingsMenuTableViewControllerViewController>(
+        auto screen = VLTableViewControlleriPhone::initWithStyle<VLSettingsMenuTableViewControllerViewController>(
             pf::TableViewStyle::Plain);
         navigation = show(screen);
         screen->navigationItem()->setRightBarButtonItem(done);
@@ -166,7 +166,7 @@ TEST_F(SettingsMenuTest, TapsOpenTheSettingsScreenOfTheTypeTheAccountsListAndThe
         auto opened = std::dynamic_pointer_cast<VLSettingsTableViewControlleriPhone>(tap(screen, type));
         ASSERT_TRUE(opened);
         EXPECT_EQ(opened->type(), type);
-        EXPECT_EQ(opened->tableStyle(), type == 13 ? pf::TableViewStyle::Grouped : pf::TableViewStyle::Plain);
+        EXPECT_EQ(opened->tableView()->style(), type == 13 ? pf::TableViewStyle::Grouped : pf::TableViewStyle::Plain);
         EXPECT_TRUE(opened->hidesBottomBarWhenPushed());
         EXPECT_EQ(opened->navigationItem()->rightBarButtonItem(), done);
         navigation->popToRootViewControllerAnimated(false);
@@ -207,7 +207,7 @@ TEST_F(SettingsMenuTest, HelpOpensAtOnceOfflineElseAfterTheInternetCheck) {
     manager->setInternetReachable(false);
     auto presenter = pf::ViewController::create();
     pf::UITestDriver::showRoot(presenter);
-    auto screen = VLSettingsTableBase::initWithStyle<VLSettingsMenuTableViewControllerViewController>(
+    auto screen = VLTableViewControlleriPhone::initWithStyle<VLSettingsMenuTableViewControllerViewController>(
         pf::TableViewStyle::Plain);
     navigation = pf::NavigationController::create(screen);
     presenter->presentViewController(navigation, false);
@@ -281,7 +281,7 @@ TEST_F(SettingsMenuTest, AProblemReportMailCarriesTheDevicesLogArchive) {
 
     // The menu presented over the root screen; the report dismisses it first.
     const auto root = app.delegate->currentViewController();
-    auto screen = VLSettingsTableBase::initWithStyle<VLSettingsMenuTableViewControllerViewController>(
+    auto screen = VLTableViewControlleriPhone::initWithStyle<VLSettingsMenuTableViewControllerViewController>(
         pf::TableViewStyle::Plain);
     navigation = pf::NavigationController::create(screen);
     root->presentViewController(navigation, false);

@@ -38,7 +38,7 @@ class SettingsScreenTest : public settingstest::SettingsTest {
 protected:
     template <class T = VLSettingsTableViewControlleriPhone>
     std::shared_ptr<T> screen(long type, pf::TableViewStyle style = pf::TableViewStyle::Plain) {
-        auto made = VLSettingsTableBase::initWithStyle<T>(style);
+        auto made = VLTableViewControlleriPhone::initWithStyle<T>(style);
         made->setType(type);
         return made;
     }

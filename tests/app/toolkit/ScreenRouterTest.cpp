@@ -148,7 +148,7 @@ std::vector<Entry> entries() {
         {"eco mode", [](C r) { return displayEcoModeStatus(r); }, 2,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLSettingsTableViewControlleriPhone>(s);
-             return v && v->tableStyle() == pf::TableViewStyle::Plain && v->type() == 8 && v->hidesBottomBarWhenPushed();
+             return v && v->tableView()->style() == pf::TableViewStyle::Plain && v->type() == 8 && v->hidesBottomBarWhenPushed();
          },
          "Eco Mode VC is already on screen"},
         {"wi-fi list", [](C r) { return displayWifiConnections(r); }, 3,
@@ -201,7 +201,7 @@ std::vector<Entry> entries() {
         {"auto-upload settings", [](C r) { return displayAutoUploadSettingsScreen(r); }, 19,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLSettingsTableViewControlleriPhone>(s);
-             return v && v->tableStyle() == pf::TableViewStyle::Grouped && v->type() == 13;
+             return v && v->tableView()->style() == pf::TableViewStyle::Grouped && v->type() == 13;
          },
          "Auto-upload VC is already on screen"},
         {"auto-upload picker", [](C r) { return displayAutoUploadFilePicker(r); }, 20, is<VLAutoUploadFilePicker>,
