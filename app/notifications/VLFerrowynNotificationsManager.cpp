@@ -236,8 +236,8 @@ std::optional<std::string> VLFerrowynNotificationsManager::finalLinkFromAnswer(c
     if (!answer.isDictionary()) return std::nullopt;
     const pf::Value& data = answer["data"];
     if (!data.isString()) return std::nullopt;
-    const std::string link = pf::stringByTrimmingCharactersInSet(
-        data.stringValue(), pf::CharacterSet::whitespaceAndNewlineCharacterSet());
+    const std::string link =
+        pf::stringByTrimmingCharactersInSet(data.stringValue(), pf::CharacterSet::whitespaceAndNewlineCharacterSet());
     if (!isWebAddress(pf::URL::URLWithString(link))) return std::nullopt;
     return data.stringValue();
 }

@@ -75,8 +75,8 @@ std::optional<double> VLBatteryGaugeTableViewController::heightForRowAtIndexPath
     return kRowHeight;
 }
 
-std::optional<double> VLBatteryGaugeTableViewController::heightForHeaderInSection(
-    const std::shared_ptr<pf::TableView>&, long) {
+std::optional<double> VLBatteryGaugeTableViewController::heightForHeaderInSection(const std::shared_ptr<pf::TableView>&,
+                                                                                  long) {
     return 0;
 }
 

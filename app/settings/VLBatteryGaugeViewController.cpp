@@ -147,7 +147,8 @@ void VLBatteryGaugeViewController::retrieveUpdatedEconoModeStatus() {
     displayActivityIndicator();
     auto self = std::static_pointer_cast<VLBatteryGaugeViewController>(shared_from_this());
     pf::NotificationCenter::defaultCenter()->addObserver(
-        self, &VLBatteryGaugeViewController::econoModeStatusFinishedNotification, kVLEconoModeStatusFinishedNotification);
+        self, &VLBatteryGaugeViewController::econoModeStatusFinishedNotification,
+        kVLEconoModeStatusFinishedNotification);
     armEcoTimeOut();
     VLNetManager::sharedInstance()->econoModeStatus();
 }

@@ -79,9 +79,8 @@ void VLBatteryProgressView::showBatteryProgressFor(long level, bool charging) {
         colour = halvornYellowColor();
     else
         colour = halvornRedColor();
-    changeInfoText(pf::format(pf::FormatString(VLLocalizedString(charging ? kBatteryChargingFormat
-                                                                          : kBatteryRemainingFormat)),
-                              percentage_));
+    changeInfoText(pf::format(
+        pf::FormatString(VLLocalizedString(charging ? kBatteryChargingFormat : kBatteryRemainingFormat)), percentage_));
     pf::Rect frame = progressLayer_->frame();
     frame.size.width = filledWidth();
     progressLayer_->setFrame(frame);

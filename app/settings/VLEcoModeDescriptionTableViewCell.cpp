@@ -58,8 +58,8 @@ void VLEcoModeDescriptionTableViewCell::layoutSubviews() {
     const double titleLeft = kMargin + kImageSide + 10;
     const double switchLeft = content.size.width - kMargin - switchSize.width;
     ecoModeTitleLabel_->setFrame({titleLeft, 5, switchLeft - titleLeft - 10, kTopRowHeight});
-    ecoStatusSwitch_->setFrame({switchLeft, 5 + std::floor((kTopRowHeight - switchSize.height) / 2),
-                                switchSize.width, switchSize.height});
+    ecoStatusSwitch_->setFrame(
+        {switchLeft, 5 + std::floor((kTopRowHeight - switchSize.height) / 2), switchSize.width, switchSize.height});
     const double descriptionTop = kTopRowHeight + 10;
     ecoModeDescriptionLabel_->setFrame({kMargin, descriptionTop, content.size.width - 2 * kMargin,
                                         std::max(0.0, content.size.height - descriptionTop - 5)});

@@ -6,8 +6,7 @@
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/UIFont_Additions.h"
 
-VLLabelAndSwitchTableViewCell::VLLabelAndSwitchTableViewCell(pf::TableViewCellStyle style,
-                                                             std::string reuseIdentifier)
+VLLabelAndSwitchTableViewCell::VLLabelAndSwitchTableViewCell(pf::TableViewCellStyle style, std::string reuseIdentifier)
     : pf::TableViewCell(style, std::move(reuseIdentifier)) {
     const bool up = VLSettingsServiceUp();
     setSelectionStyle(pf::TableViewCellSelectionStyle::None);

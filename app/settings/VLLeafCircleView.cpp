@@ -28,6 +28,6 @@ void VLLeafCircleView::layoutSubviews() {
     const pf::Size own = leaf_->image() ? leaf_->image()->size() : leafSize_;
     const pf::Size shown{std::min(own.width, leafSize_.width), std::min(own.height, leafSize_.height)};
     const pf::Rect badge = bounds();
-    leaf_->setFrame({(badge.size.width - shown.width) / 2, (badge.size.height - shown.height) / 2, shown.width,
-                     shown.height});
+    leaf_->setFrame(
+        {(badge.size.width - shown.width) / 2, (badge.size.height - shown.height) / 2, shown.width, shown.height});
 }

@@ -54,7 +54,8 @@ void VLLinkToFerrowynWebViewViewController::registerStoryboardIfNeeded() {
     pf::Storyboard::registerStoryboard(kStoryboardName, std::move(definition));
 }
 
-std::shared_ptr<VLLinkToFerrowynWebViewViewController> VLLinkToFerrowynWebViewViewController::instantiateFromStoryboard() {
+std::shared_ptr<VLLinkToFerrowynWebViewViewController>
+VLLinkToFerrowynWebViewViewController::instantiateFromStoryboard() {
     registerStoryboardIfNeeded();
     auto storyboard = pf::Storyboard::storyboardWithName(kStoryboardName);
     if (!storyboard) return nullptr;
@@ -103,10 +104,11 @@ void VLLinkToFerrowynWebViewViewController::viewDidLoad() {
     VLViewControlleriPhone::viewDidLoad();
     std::weak_ptr<VLLinkToFerrowynWebViewViewController> weak =
         std::static_pointer_cast<VLLinkToFerrowynWebViewViewController>(shared_from_this());
-    navigationItem()->setRightBarButtonItem(std::make_shared<pf::BarButtonItem>(
-        VLLocalizedString(kFerrowynDoneTitle), pf::BarButtonItemStyle::Plain, [weak] {
-            if (auto self = weak.lock()) self->onDone(nullptr);
-        }));
+    navigationItem()->setRightBarButtonItem(std::make_shared<pf::BarButtonItem>(VLLocalizedString(kFerrowynDoneTitle),
+                                                                                pf::BarButtonItemStyle::Plain, [weak] {
+                                                                                    if (auto self = weak.lock())
+                                                                                        self->onDone(nullptr);
+                                                                                }));
     if (auto navigation = navigationController())
         if (auto top = navigation->topViewController()) top->setTitle(VLLocalizedString(kFerrowynPageTitle));
     auto web = webView();
@@ -159,8 +161,8 @@ void VLLinkToFerrowynWebViewViewController::refreshIcons() {
 }
 
 bool VLLinkToFerrowynWebViewViewController::shouldStartLoadWithRequest(const std::shared_ptr<pf::WebView>&,
-                                                                        const std::shared_ptr<pf::URLRequest>& request,
-                                                                        pf::WebViewNavigationType) {
+                                                                       const std::shared_ptr<pf::URLRequest>& request,
+                                                                       pf::WebViewNavigationType) {
     if (!url_) {
         if (auto parent = parentViewController())
             if (auto navigation = parent->navigationController()) navigation->popViewControllerAnimated(true);
@@ -194,7 +196,8 @@ void VLLinkToFerrowynWebViewViewController::webViewDidFinishLoad(const std::shar
 }
 
 void VLLinkToFerrowynWebViewViewController::didFailLoadWithError(const std::shared_ptr<pf::WebView>&,
-                                                                  const pf::ErrorPtr& error) {
-    ferrowynPageLog("webView:didFailLoadWithError:",
-                    pf::format("Load failed: %@ %ld", error ? error->domain() : std::string(), error ? error->code() : 0L));
+                                                                 const pf::ErrorPtr& error) {
+    ferrowynPageLog(
+        "webView:didFailLoadWithError:",
+        pf::format("Load failed: %@ %ld", error ? error->domain() : std::string(), error ? error->code() : 0L));
 }

@@ -24,9 +24,7 @@ public:
                                                                          const std::string& reuseIdentifier);
 
     const std::shared_ptr<VLBatteryProgressView>& batteryProgressView() const { return batteryProgressView_; }
-    const std::shared_ptr<VLEnergyConservationView>& energyConservationView() const {
-        return energyConservationView_;
-    }
+    const std::shared_ptr<VLEnergyConservationView>& energyConservationView() const { return energyConservationView_; }
 
     void initialise();
     void createObjectsIfNeeded();

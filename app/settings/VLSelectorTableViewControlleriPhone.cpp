@@ -127,7 +127,8 @@ void VLSelectorTableViewControlleriPhone::didSelectRowAtIndexPath(const std::sha
     const long previous = selectedDataSourceIndex_;
     selectedDataSourceIndex_ = indexPath.row;
     std::vector<pf::IndexPath> reload;
-    if (previous >= 0 && previous != selectedDataSourceIndex_) reload.push_back(pf::IndexPath::indexPathForRow(previous, 0));
+    if (previous >= 0 && previous != selectedDataSourceIndex_)
+        reload.push_back(pf::IndexPath::indexPathForRow(previous, 0));
     reload.push_back(indexPath);
     tableView->reloadRowsAtIndexPaths(reload, pf::TableViewRowAnimation::None);
     setVLLanguage(indexPath.row);

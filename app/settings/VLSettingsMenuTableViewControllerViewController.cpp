@@ -14,8 +14,8 @@
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/UITableViewCell_Additiions.h"
-#include "app/toolkit/UIView_Layout.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
+#include "app/toolkit/UIView_Layout.h"
 #include "app/toolkit/VLCountdownActivityOverlayView.h"
 #include "app/toolkit/VLRoutedScreens.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -123,7 +123,8 @@ long VLSettingsMenuTableViewControllerViewController::typeAtIndexPath(const pf::
     return types[static_cast<std::size_t>(indexPath.row)];
 }
 
-long VLSettingsMenuTableViewControllerViewController::numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>&) {
+long VLSettingsMenuTableViewControllerViewController::numberOfSectionsInTableView(
+    const std::shared_ptr<pf::TableView>&) {
     return std::max<long>(1, static_cast<long>(datasourceTags_.size()));
 }
 
@@ -212,7 +213,8 @@ void VLSettingsMenuTableViewControllerViewController::handleRowSelectionAtIndexP
             openSettingsTableViewControllerForSelectedItem(type, false);
             break;
         case kVLSettingsTypeRemoteAccess:
-            pushScreen(VLRoutedScreen::initWithNibName<VLRemoteAccessTableViewController>(kSettingsMenuRemoteAccessNib));
+            pushScreen(
+                VLRoutedScreen::initWithNibName<VLRemoteAccessTableViewController>(kSettingsMenuRemoteAccessNib));
             break;
         case kVLSettingsTypeCloudStorage:
             if (shouldDisplayUpdateFWScreenForCloud()) {

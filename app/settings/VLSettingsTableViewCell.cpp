@@ -41,5 +41,6 @@ void VLSettingsTableViewCell::layoutSubviews() {
     settingsTextLabel_->setFrame({margin, 5, cell.size.width - 2 * margin, 25});
     settingsDetailTextLabel_->setFrame({margin, 30, cell.size.width - 2 * margin, cell.size.height - 35});
     const pf::Rect content = contentView()->bounds();
-    activityIndicator_->setCenter({content.origin.x + content.size.width / 2, content.origin.y + content.size.height / 2});
+    activityIndicator_->setCenter(
+        {content.origin.x + content.size.width / 2, content.origin.y + content.size.height / 2});
 }

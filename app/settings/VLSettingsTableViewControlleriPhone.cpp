@@ -342,10 +342,11 @@ std::shared_ptr<pf::TableViewCell> VLSettingsTableViewControlleriPhone::cellForR
             case kVLSettingsRowSamba: {
                 std::shared_ptr<VLLabelWithDetailSwitchTableViewCell> made;
                 const auto objects = VLLabelWithDetailSwitchTableViewCell::loadNib(shared_from_this());
-                if (!objects.empty()) made = std::dynamic_pointer_cast<VLLabelWithDetailSwitchTableViewCell>(objects[0]);
+                if (!objects.empty())
+                    made = std::dynamic_pointer_cast<VLLabelWithDetailSwitchTableViewCell>(objects[0]);
                 if (!made) made = VLLabelWithDetailSwitchTableViewCell::create(subtitle, identifier);
-                made->setDelegate(std::dynamic_pointer_cast<VLLabelWithDetailSwitchTableViewCellProtocol>(
-                    shared_from_this()));
+                made->setDelegate(
+                    std::dynamic_pointer_cast<VLLabelWithDetailSwitchTableViewCellProtocol>(shared_from_this()));
                 cell = made;
                 break;
             }
@@ -441,8 +442,8 @@ std::shared_ptr<pf::TableViewCell> VLSettingsTableViewControlleriPhone::cellForR
             break;
         case kVLSettingsRowAppVersion:
             cell->textLabel()->setText(VLLocalizedString("App Version"));
-            settingsScreenSetDetail(*cell,
-                                    pf::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion").stringValue());
+            settingsScreenSetDetail(
+                *cell, pf::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion").stringValue());
             break;
         case kVLSettingsRowClearCache:
             cell->textLabel()->setText(VLLocalizedString("Clear Cache"));
@@ -454,14 +455,15 @@ std::shared_ptr<pf::TableViewCell> VLSettingsTableViewControlleriPhone::cellForR
             if (auto header = std::dynamic_pointer_cast<VLPowerSettingsTableViewHeader>(cell)) {
                 header->updateStrings();
                 header->updateBatteryView();
-                if (ecoItem) header->updateEnergyConservationForRunningServices(calculateEnergyConservationState(*ecoItem));
+                if (ecoItem)
+                    header->updateEnergyConservationForRunningServices(calculateEnergyConservationState(*ecoItem));
             }
             break;
         case kVLSettingsRowEcoMode:
             if (auto eco = std::dynamic_pointer_cast<VLEcoModeDescriptionTableViewCell>(cell)) {
                 eco->ecoModeTitleLabel()->setText(VLLocalizedString("ECO mode"));
-                eco->ecoModeDescriptionLabel()->setText(VLLocalizedString(
-                    "When ECO mode is on, non-critical services are turned off to conserve power."));
+                eco->ecoModeDescriptionLabel()->setText(
+                    VLLocalizedString("When ECO mode is on, non-critical services are turned off to conserve power."));
                 eco->ecoStatusSwitch()->setOn(ecoItem && ecoItem->ecoModeOperationStatus);
                 eco->ecoStatusSwitch()->setTag(rowType);
                 wireSwitch(eco->ecoStatusSwitch());
@@ -475,8 +477,8 @@ std::shared_ptr<pf::TableViewCell> VLSettingsTableViewControlleriPhone::cellForR
                 service->serviceTextLabel()->setText(VLLocalizedString(dlna ? "DLNA" : "SAMBA"));
                 service->serviceDetailTextLabel()->setText(VLLocalizedString(
                     dlna ? "View media on DLNA Certified\u00AE device" : "Connect to PC and Mac computers"));
-                service->onOffSwitch()->setOn(ecoItem &&
-                                              (dlna ? ecoItem->miniDLNAOperationStatus : ecoItem->sambaOperationStatus));
+                service->onOffSwitch()->setOn(
+                    ecoItem && (dlna ? ecoItem->miniDLNAOperationStatus : ecoItem->sambaOperationStatus));
                 service->onOffSwitch()->setTag(rowType);
             }
             break;
@@ -571,7 +573,8 @@ std::optional<double> VLSettingsTableViewControlleriPhone::heightForRowType(long
         case kVLSettingsRowEcoMode:
             return VLEcoModeDescriptionTableViewCell::rowHeight();
         case kVLSettingsRowCapacity:
-            return heightForHDDStatisticsCell(VLDataManager::sharedInstance()->partitions().size(), VLSettingsOnTablet());
+            return heightForHDDStatisticsCell(VLDataManager::sharedInstance()->partitions().size(),
+                                              VLSettingsOnTablet());
         default:
             return kRowHeight;
     }
@@ -601,8 +604,8 @@ std::shared_ptr<pf::View> VLSettingsTableViewControlleriPhone::viewForFooterInSe
     auto footer = std::make_shared<pf::View>(pf::Rect{0, 0, width, kFooterHeight});
     auto label = pf::Label::create(pf::Rect{kSettingsScreenFooterInset, kSettingsScreenFooterInset,
                                             width - 2 * kSettingsScreenFooterInset, kFooterHeight});
-    label->setFont(pf::Font::preferredFontForTextStyle(pf::kFontTextStyleSubheadline)
-                       ->fontWithSize(pf::Font::systemFontSize()));
+    label->setFont(
+        pf::Font::preferredFontForTextStyle(pf::kFontTextStyleSubheadline)->fontWithSize(pf::Font::systemFontSize()));
     label->setTextColor(pf::Color::darkGrayColor());
     label->setLineBreakMode(pf::LineBreakMode::TruncatingTail);
     label->setNumberOfLines(0);

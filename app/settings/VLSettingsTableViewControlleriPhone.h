@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/VLLabelWithDetailSwitchTableViewCell.h"
 #include "app/phone/VLTableViewControlleriPhone.h"
+#include "app/settings/VLLabelWithDetailSwitchTableViewCell.h"
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/foundation/Notification.h"
 #include "platform/ui/ActivityIndicatorView.h"

@@ -382,7 +382,8 @@ bool displayEcoModeStatus(const VLRouterController& receiver, const pf::ObjectPt
         routerLogLine("Eco Mode not supported by API - not displaying vc");
         return false;
     }
-    auto screen = VLTableViewControlleriPhone::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Plain);
+    auto screen =
+        VLTableViewControlleriPhone::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Plain);
     screen->setDisplayEnvironment(isTablet());
     screen->setType(8);
     screen->setHidesBottomBarWhenPushed(true);
@@ -450,8 +451,8 @@ bool displayDeviceSelection(const VLRouterController& receiver, const pf::Object
 bool displaySettings(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displaySettings:");
     if (alreadyOnScreen(receiver, kVLScreenTagSettings, "Settings VC is already on screen")) return true;
-    auto screen =
-        VLTableViewControlleriPhone::initWithStyle<VLSettingsMenuTableViewControllerViewController>(pf::TableViewStyle::Plain);
+    auto screen = VLTableViewControlleriPhone::initWithStyle<VLSettingsMenuTableViewControllerViewController>(
+        pf::TableViewStyle::Plain);
     screen->setTitle(VLLocalizedString(kSettingsTitle));
     screen->setDisplayEnvironment(isTablet());
     return routerPresent(receiver, screen, kVLScreenTagSettings);
@@ -471,7 +472,8 @@ bool displayHelp(const VLRouterController& receiver, const pf::ObjectPtr&) {
         screen->view()->addSubview(web);
         return routerPresent(presenter, screen, kVLScreenTagHelp, true, true, pf::ModalPresentationStyle::FullScreen);
     }
-    auto screen = VLTableViewControlleriPhone::initWithStyle<VLLocalHelpTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
+    auto screen =
+        VLTableViewControlleriPhone::initWithStyle<VLLocalHelpTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
     screen->setTitle(VLLocalizedString(kHelpTitle));
     screen->setDisplayEnvironment(isTablet());
     return routerPresent(presenter, screen, kVLScreenTagHelp, true);
@@ -561,7 +563,8 @@ bool displayAutoUploadSettingsScreen(const VLRouterController& receiver) {
         routerLogLine("Auto-upload not supported - not displaying vc");
         return false;
     }
-    auto screen = VLTableViewControlleriPhone::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
+    auto screen =
+        VLTableViewControlleriPhone::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
     screen->setDisplayEnvironment(isTablet());
     screen->setType(13);
     screen->setHidesBottomBarWhenPushed(true);

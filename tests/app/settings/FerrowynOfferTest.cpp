@@ -67,7 +67,8 @@ protected:
     }
     /// A screen in the launched application's navigation, on screen.
     std::shared_ptr<VLSettingsTableViewControlleriPhone> settingsScreen() {
-        auto screen = VLTableViewControlleriPhone::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Plain);
+        auto screen =
+            VLTableViewControlleriPhone::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Plain);
         screen->setType(kVLSettingsTypeBrisolaNAS);
         app.delegate->rootNavigationController()->pushViewController(screen, false);
         pf::UITestDriver::runUntilIdle();
@@ -105,7 +106,8 @@ TEST_F(FerrowynOfferTest, TheOfferShowsOnlyWhenEveryConditionHolds) {
     readyNAS();
     auto offer = Offer::sharedInstance();
     EXPECT_TRUE(offer->shouldDisplayFerrowynOption());
-    auto screen = VLTableViewControlleriPhone::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Plain);
+    auto screen =
+        VLTableViewControlleriPhone::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Plain);
     screen->setType(kVLSettingsTypeBrisolaNAS);
     show(screen);
     EXPECT_EQ(screen->dataSourceDictionary().at("0"), std::vector<long>{kVLSettingsRowFerrowyn});
@@ -248,8 +250,8 @@ TEST_F(FerrowynOfferTest, ToThePageThroughTheTokenTheRedirectsAndTheJSONLink) {
 
     // The page: its site's http(s) pages only.
     EXPECT_TRUE(opened->webView()->pageRequestsURL("https://" + server.host() + "/ferrowyn/folder"));
-    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,x", "myapp://open",
-                                "https:///nohost"})
+    for (const char* refused :
+         {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,x", "myapp://open", "https:///nohost"})
         EXPECT_FALSE(opened->webView()->pageRequestsURL(refused)) << refused;
     // Done forgets the link.
     opened->onDone(nullptr);

@@ -77,7 +77,7 @@ TEST_F(PowerViewsTest, TheEnergyStateFromEcoModeTheExtensionSettingAndTheAccessP
         bool eco, extension, accessPoint;
         long state;
     } cases[] = {
-        {true, true, true, 3},   {true, true, false, 2},   {true, false, true, 2}, {false, true, true, 2},
+        {true, true, true, 3},   {true, true, false, 2},   {true, false, true, 2},  {false, true, true, 2},
         {false, false, true, 1}, {false, false, false, 1}, {false, true, false, 1},
     };
     auto scale = VLEnergyConservationView::create({0, 0, 150, 30});
@@ -90,8 +90,10 @@ TEST_F(PowerViewsTest, TheEnergyStateFromEcoModeTheExtensionSettingAndTheAccessP
         EXPECT_EQ(VLPowerSettingsTableViewHeader::energyConservationStateForRunningServices(facts), c.state);
         scale->changeEnergyConservationState(c.state);
         EXPECT_EQ(scale->energyState(), c.state);
-        EXPECT_TRUE(samePaint(scale->energyGoodStateView()->backgroundColor(), energyConservationColorForState(c.state, 0)));
-        EXPECT_TRUE(samePaint(scale->energyBestStateView()->backgroundColor(), energyConservationColorForState(c.state, 2)));
+        EXPECT_TRUE(
+            samePaint(scale->energyGoodStateView()->backgroundColor(), energyConservationColorForState(c.state, 0)));
+        EXPECT_TRUE(
+            samePaint(scale->energyBestStateView()->backgroundColor(), energyConservationColorForState(c.state, 2)));
     }
     EXPECT_EQ(VLPowerSettingsTableViewHeader::energyConservationStateForRunningServices(std::nullopt), 1);
     scale->changeEnergyConservationState(0);
@@ -150,7 +152,8 @@ TEST_F(PowerViewsTest, TheGaugePopoverReadsAndWritesEcoModeOnTheDrive) {
 TEST_F(PowerViewsTest, TheGaugeListShowsTheBatteryPercentage) {
     use(Kind::drive);
     manager->setBatteryStatusChargedPercentage(42);
-    auto list = VLTableViewControlleriPhone::initWithStyle<VLBatteryGaugeTableViewController>(pf::TableViewStyle::Plain);
+    auto list =
+        VLTableViewControlleriPhone::initWithStyle<VLBatteryGaugeTableViewController>(pf::TableViewStyle::Plain);
     show(list);
     auto table = list->tableView();
     ASSERT_EQ(table->numberOfRowsInSection(0), 1);

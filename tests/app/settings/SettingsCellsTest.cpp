@@ -226,7 +226,8 @@ TEST_F(HelpListTest, TheHelpTopicsWithTheirTitlesAndTheLocalPageOnTheAccessPoint
     use(Kind::drive);
     setVLLanguage(0);
     manager->setIsAPMode(true);
-    auto help = VLTableViewControlleriPhone::initWithStyle<VLLocalHelpTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
+    auto help =
+        VLTableViewControlleriPhone::initWithStyle<VLLocalHelpTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
     auto navigation = show(help);
     auto table = help->tableView();
     const auto topics = helpArrayFromPlist();
@@ -250,7 +251,8 @@ TEST_F(HelpListTest, TheHelpTopicsWithTheirTitlesAndTheLocalPageOnTheAccessPoint
 TEST_F(HelpListTest, WithoutTheHelpResourceTheListIsEmpty) {
     SettingsBundle bundle(false);
     use(Kind::drive);
-    auto help = VLTableViewControlleriPhone::initWithStyle<VLLocalHelpTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
+    auto help =
+        VLTableViewControlleriPhone::initWithStyle<VLLocalHelpTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
     show(help);
     EXPECT_FALSE(helpArrayFromPlist());
     EXPECT_EQ(help->tableView()->numberOfRowsInSection(0), 0);

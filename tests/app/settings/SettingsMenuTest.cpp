@@ -8,13 +8,13 @@
 #include <fstream>
 
 #include "app/connection/support/DeviceStatusTestSupport.h"
+#include "app/foundation/VLAlertManager.h"
+#include "app/foundation/VLFileLog.h"
+#include "app/settings/VLLocalHelpTableViewControlleriPhone.h"
 #include "app/settings/VLSettingsMenuTableViewControllerViewController.h"
 #include "app/settings/VLSettingsTableViewControlleriPhone.h"
 #include "app/settings/VLSettingsTypes.h"
 #include "app/settings/support/SettingsTestSupport.h"
-#include "app/settings/VLLocalHelpTableViewControlleriPhone.h"
-#include "app/foundation/VLAlertManager.h"
-#include "app/foundation/VLFileLog.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "app/toolkit/VLRoutedScreens.h"
 #include "app/webservice/VLAdministrationServices.h"
@@ -22,9 +22,9 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/PathUtilities.h"
 #include "platform/system/Analytics.h"
-#include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -56,7 +56,8 @@ protected:
         const auto& tags = menu.datasourceTags();
         for (std::size_t s = 0; s < tags.size(); ++s)
             for (std::size_t r = 0; r < tags[s].size(); ++r)
-                if (tags[s][r] == type) return pf::IndexPath::indexPathForRow(static_cast<long>(r), static_cast<long>(s));
+                if (tags[s][r] == type)
+                    return pf::IndexPath::indexPathForRow(static_cast<long>(r), static_cast<long>(s));
         ADD_FAILURE() << "no row of type " << type;
         return {};
     }
@@ -96,10 +97,22 @@ TEST_F(SettingsMenuTest, TheSectionsFollowTheDeviceState) {
         {"DLNA drive, cloud authorisation", Kind::marrowind, clouds, true, false, true, true, {0, 1, 13, 5, 8, 11}},
         {"DLNA drive, cloud without internet", Kind::marrowind, clouds, true, false, true, false, {0, 1, 13, 5, 8}},
         {"DLNA drive, Dropbox only", Kind::marrowind, dropbox, true, false, true, true, {0, 1, 13, 5, 8, 7}},
-        {"DLNA drive, cloud status only", Kind::marrowind, {call("getCloudsStatus")}, true, false, true, true,
+        {"DLNA drive, cloud status only",
+         Kind::marrowind,
+         {call("getCloudsStatus")},
+         true,
+         false,
+         true,
+         true,
          {0, 1, 13, 5, 8}},
-        {"personal-cloud NAS", Kind::brisola, {call("upload"), call("setMiniDlnaStatus"), call("getDropboxStatus")},
-         true, true, false, true, {0, 2, 13, 5}},
+        {"personal-cloud NAS",
+         Kind::brisola,
+         {call("upload"), call("setMiniDlnaStatus"), call("getDropboxStatus")},
+         true,
+         true,
+         false,
+         true,
+         {0, 2, 13, 5}},
         {"other NAS", Kind::nas, {call("getVideo")}, true, false, true, true, {0, 3, 5}},
         {"NAS, service down", Kind::nas, {call("upload")}, false, true, false, true, {0, 5}},
     };
@@ -123,8 +136,8 @@ TEST_F(SettingsMenuTest, RowsShowTheTypesTextsAndOnlyScreensHaveADisclosure) {
     auto table = screen->tableView();
     EXPECT_EQ(table->numberOfSections(), 2);
     const std::vector<std::pair<long, const char*>> rows = {
-        {0, "Application Settings"}, {2, "Fenwold Files"}, {13, "Auto Upload"}, {5, "Remote Access"},
-        {4, "About"},                {9, "Report a Problem"}, {10, "Help"}};
+        {0, "Application Settings"}, {2, "Fenwold Files"}, {13, "Auto Upload"}, {5, "Remote Access"}, {4, "About"},
+        {9, "Report a Problem"},     {10, "Help"}};
     for (const auto& [type, title] : rows) {
         SCOPED_TRACE(title);
         auto cell = screen->cellForRowAtIndexPath(table, rowOf(*screen, type));
@@ -266,9 +279,11 @@ TEST_F(SettingsMenuTest, AProblemReportMailCarriesTheDevicesLogArchive) {
     const std::string archive = "\x1f\x8b firmware log archive of the drive";
     const std::string data = device.library()["folder"].stringValue() + "/Data/Logs";
     std::filesystem::create_directories(data);
-    for (int i = 1; i <= 3; ++i) std::ofstream(data + "/A" + std::to_string(i) + ".tar.gz", std::ios::binary) << archive;
-    device.familyControl("maintenance", pf::Dictionary{{"reset", true}, {"archivePolls", 0},
-                                                        {"fileSize", std::to_string(archive.size())}});
+    for (int i = 1; i <= 3; ++i)
+        std::ofstream(data + "/A" + std::to_string(i) + ".tar.gz", std::ios::binary) << archive;
+    device.familyControl(
+        "maintenance",
+        pf::Dictionary{{"reset", true}, {"archivePolls", 0}, {"fileSize", std::to_string(archive.size())}});
     auto downloader = std::make_shared<ArchiveDownloader>();
     downloader->device = &device;
     downloader->delegate = app.delegate;

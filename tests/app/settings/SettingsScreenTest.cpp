@@ -158,8 +158,7 @@ TEST_F(SettingsScreenTest, TheCapacityRowWaitsForTheDiskStatisticsAndSizesToItsT
     ASSERT_EQ(about->rowTypeAtIndexPath(capacityRow), kVLSettingsRowCapacity);
     ASSERT_TRUE(until([&] { return VLDataManager::sharedInstance()->partitionItem()->freeSpace() > 0; }));
     pf::test::runUntilIdle();
-    EXPECT_EQ(VLSettingsTableViewControlleriPhone::capacityText(),
-              "Storage 12.50 GB available (75%) \n4.17 GB used");
+    EXPECT_EQ(VLSettingsTableViewControlleriPhone::capacityText(), "Storage 12.50 GB available (75%) \n4.17 GB used");
     auto cell = std::dynamic_pointer_cast<VLSettingsTableViewCell>(
         about->cellForRowAtIndexPath(about->tableView(), capacityRow));
     ASSERT_TRUE(cell);
@@ -216,8 +215,9 @@ TEST_F(SettingsScreenTest, TheAutomaticUploadFooters) {
     EXPECT_EQ(label->frame().origin.x, 10);
     EXPECT_EQ(footer->frame().size.width, table->bounds().size.width);
     EXPECT_EQ(label->font()->pointSize(), pf::Font::systemFontSize());
-    EXPECT_NE(std::dynamic_pointer_cast<pf::Label>(upload->viewForFooterInSection(table, 2)->subviews()[0])->text().find(
-                  "Camera Roll will be deleted"),
+    EXPECT_NE(std::dynamic_pointer_cast<pf::Label>(upload->viewForFooterInSection(table, 2)->subviews()[0])
+                  ->text()
+                  .find("Camera Roll will be deleted"),
               std::string::npos);
     // Other types: an empty label, 0 high.
     auto other = screen(0);

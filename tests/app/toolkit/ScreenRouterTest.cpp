@@ -140,6 +140,8 @@ struct Entry {
     std::function<bool(const std::shared_ptr<ViewController>&)> isScreen;
     const char* alreadyMessage;  // null: the entry logs none of its own
     bool closeButton = true;
+    // The screen's own right button, which takes the router's place once its view loads.
+    const char* ownRightButton = nullptr;
 };
 
 std::vector<Entry> entries() {
@@ -148,7 +150,8 @@ std::vector<Entry> entries() {
         {"eco mode", [](C r) { return displayEcoModeStatus(r); }, 2,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLSettingsTableViewControlleriPhone>(s);
-             return v && v->tableView()->style() == pf::TableViewStyle::Plain && v->type() == 8 && v->hidesBottomBarWhenPushed();
+             return v && v->tableView()->style() == pf::TableViewStyle::Plain && v->type() == 8 &&
+                    v->hidesBottomBarWhenPushed();
          },
          "Eco Mode VC is already on screen"},
         {"wi-fi list", [](C r) { return displayWifiConnections(r); }, 3,
@@ -191,7 +194,7 @@ std::vector<Entry> entries() {
              auto v = std::dynamic_pointer_cast<VLLinkToFerrowynWebViewViewController>(s);
              return v && v->url() == "https://127.0.0.1/f" && v->isModal() && v->baseHost() == "https://127.0.0.1";
          },
-         nullptr},
+         nullptr, true, "Done"},
         {"welcome", [](C r) { return displayWelcomeScreen(r); }, 16, is<VLGettingStartedViewController>,
          "Welcome VC is already on screen"},
         {"streaming service", [](C r) { return displayStreamingServiceScreen(r); }, 17,
@@ -242,7 +245,10 @@ TEST_F(ScreenRouterTest, EachEntryCalledTwicePresentsItsScreenOnce) {
         auto container = root->presentedViewController();
         EXPECT_EQ(container->modalTransitionStyle(), pf::ModalTransitionStyle::CrossDissolve);
         auto close = screen->navigationItem()->rightBarButtonItem();
-        if (e.closeButton) {
+        if (e.ownRightButton) {
+            ASSERT_TRUE(close);
+            EXPECT_EQ(close->title(), e.ownRightButton);
+        } else if (e.closeButton) {
             ASSERT_TRUE(close);
             EXPECT_EQ(close->title(), "Close");
             EXPECT_EQ(close->tag(), e.tag);

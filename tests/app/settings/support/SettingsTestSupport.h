@@ -19,15 +19,16 @@
 #include "app/connection/support/RemoteAccessTestSupport.h"
 #include "app/content/VLDataManager.h"
 #include "app/core/AppDelegateTestSupport.h"
-#include "app/core/VLAppDelegateProvider.h"
-#include "app/webservice/VLAdministrationServices.h"
-#include "app/notifications/VLFerrowynNotificationsManager.h"
 #include "app/core/ItemTestSupport.h"
+#include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLFolderItem.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/support/NetManagerTestSupport.h"
+#include "app/notifications/VLFerrowynNotificationsManager.h"
+#include "app/webservice/VLAdministrationServices.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
 #include "app/webservice/support/WebServiceTestSupport.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/ui/Device.h"
@@ -35,7 +36,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/UITestDriver.h"
-#include "platform/foundation/JSON.h"
 #include "support/Fixtures.h"
 #include "support/Peers.h"
 #include "support/SimDevice.h"
@@ -203,10 +203,14 @@ protected:
 
     static std::string revisionOf(Kind kind) {
         switch (kind) {
-            case Kind::drive: return "2.1.7";
-            case Kind::marrowind: return "3.0.2";
-            case Kind::nas: return "5.0";
-            case Kind::brisola: return "6.0.0.0";
+            case Kind::drive:
+                return "2.1.7";
+            case Kind::marrowind:
+                return "3.0.2";
+            case Kind::nas:
+                return "5.0";
+            case Kind::brisola:
+                return "6.0.0.0";
         }
         return "2.1.7";
     }
@@ -215,8 +219,7 @@ protected:
     /// revision), named `ssid`, with `calls` added to the list its revision
     /// serves (the NAS kinds, and any kind without `base`, serve only
     /// `calls`), loaded from the device.
-    void use(Kind kind, const std::vector<pf::Array>& calls = {}, const std::string& ssid = "MyNAS",
-             bool base = true) {
+    void use(Kind kind, const std::vector<pf::Array>& calls = {}, const std::string& ssid = "MyNAS", bool base = true) {
         const std::string revision = revisionOf(kind);
         const bool nas = kind == Kind::nas || kind == Kind::brisola;
         pf::Array list;
@@ -242,11 +245,11 @@ protected:
     /// The calls of the device's scripted list for a drive kind (what the
     /// extra calls are added to).
     static std::vector<std::string> baseCalls(Kind kind) {
-        std::vector<std::string> names = {"getVideo", "getPhoto", "getDoc", "getSong", "upload", "getHDDStat",
-                                          "batteryStatus", "scannerStatus", "getSSID"};
+        std::vector<std::string> names = {"getVideo",   "getPhoto",      "getDoc",        "getSong", "upload",
+                                          "getHDDStat", "batteryStatus", "scannerStatus", "getSSID"};
         if (kind == Kind::marrowind)
-            for (const char* extra : {"setMiniDlnaStatus", "getMiniDlnaStatus", "setSambaStatus", "getSambaStatus",
-                                      "econoModeStatus"})
+            for (const char* extra :
+                 {"setMiniDlnaStatus", "getMiniDlnaStatus", "setSambaStatus", "getSambaStatus", "econoModeStatus"})
                 names.emplace_back(extra);
         return names;
     }
@@ -299,8 +302,8 @@ protected:
     }
     /// The NAS's firmware version string from its information page ("" for a page without one).
     void nasFirmware(const std::string& version) {
-        const std::string page = version.empty() ? "<info></info>"
-                                                 : "<info><soft_version>" + version + "</soft_version></info>";
+        const std::string page =
+            version.empty() ? "<info></info>" : "<info><soft_version>" + version + "</soft_version></info>";
         device.familyControl("external", pf::Dictionary{{"info", page}});
         auto apis = VLAPIVersionsManager::sharedInstance();
         device.clearRequests();
@@ -324,8 +327,7 @@ protected:
         apis->isFerrowynAppInstalledRequest();
         ASSERT_TRUE(until([&] {
             for (const auto& r : device.requests())
-                if (r.path == "/apps/ferrowyn")
-                    return !installed || apis->isFerrowynAppMobileFriendly() == friendly;
+                if (r.path == "/apps/ferrowyn") return !installed || apis->isFerrowynAppMobileFriendly() == friendly;
             return false;
         }));
         device.get("/__marker");
