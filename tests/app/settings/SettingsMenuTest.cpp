@@ -288,6 +288,7 @@ TEST_F(SettingsMenuTest, AProblemReportMailCarriesTheDevicesLogArchive) {
     downloader->device = &device;
     downloader->delegate = app.delegate;
     downloader->folder = pf::Home::temporaryDirectory();
+    const auto stateBefore = VLNetworkManagerStateProvider::current();
     VLNetworkManagerStateProvider::setCurrent(downloader);
     pf::MailComposeViewController::setCanSendMail(true);
     // The file log holds what slipped into it.
@@ -351,7 +352,7 @@ TEST_F(SettingsMenuTest, AProblemReportMailCarriesTheDevicesLogArchive) {
     }
     EXPECT_TRUE(composer->userCancel());
     pf::UITestDriver::advance(1);
-    VLNetworkManagerStateProvider::setCurrent(nullptr);
+    VLNetworkManagerStateProvider::setCurrent(stateBefore);
     app.shutdown();
 }
 
