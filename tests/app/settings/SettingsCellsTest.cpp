@@ -134,7 +134,7 @@ TEST_F(SettingsCellsTest, TheDetailSwitchCellFromItsLayoutResource) {
     EXPECT_EQ(cell->serviceDetailTextLabel()->frame(),
               pf::Rect(15, e + 5, content.size.width - 40 - sw.width, content.size.height - (e + 5)));
     EXPECT_EQ(cell->onOffSwitch()->frame().origin,
-              pf::Point(content.size.width - sw.width - 15, std::floor((content.size.height - sw.height) / 2)));
+              (pf::Point{content.size.width - sw.width - 15, std::floor((content.size.height - sw.height) / 2)}));
     auto delegate = std::make_shared<RecordingSwitchDelegate>();
     cell->setDelegate(delegate);
     cell->onOffSwitch()->setOn(true, false);

@@ -379,6 +379,12 @@ TEST_F(SettingsMenuTest, AProblemReportWithoutMailOrWithoutDeviceLogs) {
     pf::UITestDriver::runUntilIdle();
     EXPECT_TRUE(app.delegate->isDuringMailPresentation());
     EXPECT_FALSE(app.delegate->activityIndicatorView());
+    auto composer = settingstest::presentedOfClass<pf::MailComposeViewController>(root);
+    ASSERT_TRUE(composer);
+    for (const auto& attachment : composer->message().attachments) EXPECT_EQ(attachment.fileName, "Media_App.txt");
+    EXPECT_TRUE(composer->userCancel());
+    pf::UITestDriver::advance(1);
+    EXPECT_FALSE(app.delegate->isDuringMailPresentation());
     app.shutdown();
 }
 

@@ -306,8 +306,8 @@ TEST_F(SettingsScreenTest, ThePowerOverlayWaitsOnlyForARequestThatIsSentAndAtMos
     use(Kind::marrowind);
     auto power = screen(8);
     show(power);
+    // Made when it is first shown; the answer may already have hidden it again.
     ASSERT_TRUE(power->activityIndicator());
-    EXPECT_TRUE(power->activityIndicator()->isAnimating());
     ASSERT_TRUE(until([&] { return !power->activityIndicator()->isAnimating(); }));
     EXPECT_FALSE(power->activityBackgroundView()->superview());
     EXPECT_TRUE(VLDataManager::sharedInstance()->econoModeOperationStatusItem().has_value());
