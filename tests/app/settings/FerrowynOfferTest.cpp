@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 
 #include "app/foundation/NSString_Additions.h"
@@ -32,9 +33,13 @@ using Offer = VLFerrowynNotificationsManager;
 class FerrowynOfferTest : public settingstest::SettingsTest {
 protected:
     void SetUp() override {
-        settingstest::SettingsTest::SetUp();
+        // Named before any request runs, as request threads read the environment.
         if (const char* before = std::getenv("SSL_CERT_FILE")) trustStoreBefore = before;
-        ::setenv("SSL_CERT_FILE", certificate.certificatePath.c_str(), 1);
+        // The fixture's own certificate, and one made out to another host.
+        const std::string trusted = dir.file("trusted.pem");
+        std::ofstream(trusted) << certificate.certificatePEM() << elsewhere.certificatePEM();
+        ::setenv("SSL_CERT_FILE", trusted.c_str(), 1);
+        settingstest::SettingsTest::SetUp();
         pf::HTTPCookieStorage::sharedHTTPCookieStorage().removeAllCookies();
         VLInstallNotificationCentre();
     }
@@ -44,11 +49,11 @@ protected:
         pf::test::runUntilIdle();
         VLUninstallNotificationCentre();
         app.shutdown();
+        settingstest::SettingsTest::TearDown();
         if (trustStoreBefore)
             ::setenv("SSL_CERT_FILE", trustStoreBefore->c_str(), 1);
         else
             ::unsetenv("SSL_CERT_FILE");
-        settingstest::SettingsTest::TearDown();
     }
     /// The personal-cloud NAS "Attic" on the local network, the relay account
     /// signed in and listing it, firmware 5.2, the web file manager ready.
@@ -98,6 +103,7 @@ protected:
 
     pftest::TempDir dir;
     pftest::SelfSignedCertificate certificate{dir};
+    pftest::SelfSignedCertificate elsewhere{dir, "elsewhere", "DNS:nas.example.test"};
     settingstest::LaunchedDelegate app;
     std::optional<std::string> trustStoreBefore;
 };
@@ -264,15 +270,12 @@ TEST_F(FerrowynOfferTest, AWebAccessServerThatFailsTheCertificateChecksIsToldNot
     app.launch();
     // A certificate of no trusted issuer, and a trusted one made out to another host.
     pftest::SelfSignedCertificate stranger{dir, "stranger"};
-    pftest::SelfSignedCertificate elsewhere{dir, "elsewhere", "DNS:nas.example.test"};
     const struct {
         const char* name;
         const pftest::SelfSignedCertificate& served;
-        const pftest::SelfSignedCertificate& trusted;
-    } cases[] = {{"untrusted issuer", stranger, certificate}, {"another host's name", elsewhere, elsewhere}};
+    } cases[] = {{"untrusted issuer", stranger}, {"another host's name", elsewhere}};
     auto screen = settingsScreen();
     for (const auto& c : cases) {
-        ::setenv("SSL_CERT_FILE", c.trusted.certificatePath.c_str(), 1);
         settingstest::WebAccessServer server(c.served, dir);
         useServer(server);
         wstest::LogCapture log;

@@ -41,15 +41,16 @@ bool sameColour(const pf::ColorPtr& a, const pf::ColorPtr& b) {
 /// settings texts and, when asked, without the help topics.
 class SettingsBundle {
 public:
-    explicit SettingsBundle(bool withHelp = true) {
+    SettingsBundle() {
         const std::string resources = pftest::sourceDir() + "/resources";
         fs::copy_file(resources + "/Info.plist", home_.path() + "/Info.plist");
-        if (withHelp) fs::copy_file(resources + "/Help.plist", home_.path() + "/Help.plist");
+        fs::copy_file(resources + "/Help.plist", home_.path() + "/Help.plist");
         std::ofstream(home_.path() + "/fr.strings") << "\"Language\" = \"Langue\";\n"
                                                        "\"Settings\" = \"R\u00e9glages\";\n";
         setenv("PELLORAN_BUNDLE", home_.path().c_str(), 1);
     }
     ~SettingsBundle() { unsetenv("PELLORAN_BUNDLE"); }
+    void withoutHelp() { fs::remove(home_.path() + "/Help.plist"); }
 
 private:
     pftest::TempHome home_;
@@ -142,8 +143,11 @@ TEST_F(SettingsCellsTest, TheDetailSwitchCellFromItsLayoutResource) {
     EXPECT_EQ(delegate->moves, std::vector<bool>{true});
 }
 
+// The bundle is named before the fixture starts any request and dropped after
+// the last one, as request threads read the environment.
 class LanguageSelectorTest : public settingstest::SettingsTest {
 protected:
+    SettingsBundle bundle;
     void TearDown() override {
         setVLLanguage(0);
         settingstest::SettingsTest::TearDown();
@@ -159,7 +163,6 @@ protected:
 };
 
 TEST_F(LanguageSelectorTest, ThirteenLanguagesEachInItsOwnNameAndTheCurrentOneMarked) {
-    SettingsBundle bundle;
     use(Kind::drive);
     setVLLanguage(languageForCode("de"));
     auto selector = VLSelectorTableViewControlleriPhone::initWithStyle(
@@ -183,7 +186,6 @@ TEST_F(LanguageSelectorTest, ThirteenLanguagesEachInItsOwnNameAndTheCurrentOneMa
 }
 
 TEST_F(LanguageSelectorTest, APickTakesEffectAtOnceAndRePickingAnnouncesAgain) {
-    SettingsBundle bundle;
     use(Kind::drive);
     setVLLanguage(0);
     auto menu = VLTableViewControlleriPhone::initWithStyle<VLSettingsMenuTableViewControllerViewController>(
@@ -219,10 +221,12 @@ TEST_F(LanguageSelectorTest, APickTakesEffectAtOnceAndRePickingAnnouncesAgain) {
     setVLLanguage(0);
 }
 
-class HelpListTest : public settingstest::SettingsTest {};
+class HelpListTest : public settingstest::SettingsTest {
+protected:
+    SettingsBundle bundle;
+};
 
 TEST_F(HelpListTest, TheHelpTopicsWithTheirTitlesAndTheLocalPageOnTheAccessPoint) {
-    SettingsBundle bundle;
     use(Kind::drive);
     setVLLanguage(0);
     manager->setIsAPMode(true);
@@ -249,7 +253,7 @@ TEST_F(HelpListTest, TheHelpTopicsWithTheirTitlesAndTheLocalPageOnTheAccessPoint
 }
 
 TEST_F(HelpListTest, WithoutTheHelpResourceTheListIsEmpty) {
-    SettingsBundle bundle(false);
+    bundle.withoutHelp();
     use(Kind::drive);
     auto help =
         VLTableViewControlleriPhone::initWithStyle<VLLocalHelpTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
