@@ -407,8 +407,10 @@ public:
     void downloadItemWithDictionaryRepresentation(const pf::Dictionary& item);
     void downloadItem(const ItemPtr& item, std::optional<pf::Dictionary> dictionary,
                       const std::optional<std::string>& resumePath, bool lastElement);
-    /// The device's log archive, into local content, then the mail composer with it.
-    void downloadFileFromURL(const std::string& url);
+    /// The device's log archive, into local content, then the mail composer
+    /// with it (through the transfers' hooks; nothing before they are installed).
+    void downloadFileFromURL(const std::string& url) override;
+    void downloadLogArchiveFromURL(const std::string& url);
     /// Cancels every item download (or makes the queue) and sets the widths: 4, or 1 over remote access.
     void resetItemQueue();
     void cancelAllDownloadsInSharedQueue();

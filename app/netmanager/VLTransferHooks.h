@@ -26,6 +26,8 @@ public:
     /// Downloads the stored item of the URL, if there is one.
     virtual void downloadItemWithURL(const std::string& url) = 0;
     virtual void cancelAllDownloadsInSharedQueue() = 0;
+    /// The device's log archive (the network manager's `downloadFileFromURL`).
+    virtual void downloadFileFromURL(const std::string& url) = 0;
 };
 
 using VLTransferHooksProvider = VLServiceProvider<VLTransferHooks>;

@@ -456,7 +456,7 @@ void VLNetManager::downloadRequestDidFail(const std::shared_ptr<RQEHTTPRequest>&
     enableIdleTimer();
 }
 
-void VLNetManager::downloadFileFromURL(const std::string& url) {
+void VLNetManager::downloadLogArchiveFromURL(const std::string& url) {
     const auto local = VLLocalContentManager::sharedInstance();
     const std::optional<std::string> destination = local->downloadPathForUrl(url, 0);
     const std::optional<std::string> temporary = local->tempDownloadPathForUrl(destination, 0);

@@ -33,6 +33,7 @@ public:
         if (auto item = getFromDBItemWithURL(url)) transfersNet()->downloadItem(item);
     }
     void cancelAllDownloadsInSharedQueue() override { transfersNet()->cancelAllDownloadsInSharedQueue(); }
+    void downloadFileFromURL(const std::string& url) override { transfersNet()->downloadLogArchiveFromURL(url); }
 };
 
 /// The photo feed's picture queue is the network manager's; the rest of the feed's services stay as they were.
