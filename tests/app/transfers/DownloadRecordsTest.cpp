@@ -118,10 +118,14 @@ TEST_F(DownloadRecordsTest, ABusyQueueOrADownServiceStartsNothing) {
 
     env->service = true;
     device->impairFile(recordName(0), pftest::SimDevice::FileImpairment::stalling(100));
+    // Held until counted: a small file could be whole before the count.
+    if (!net->itemQueue) net->resetItemQueue();
+    net->itemQueue->setSuspended(true);
     net->restoreDownload();
     ASSERT_EQ(itemRequests().size(), 5u);
     EXPECT_TRUE(net->shouldRestoreDownload);
     EXPECT_TRUE(net->waitingForScheduledDownloadBatch);
+    net->itemQueue->setSuspended(false);
     // The timer finds the queue busy: nothing starts, the next trigger will.
     ASSERT_TRUE(wstest::runMainUntil([&] { return net->itemQueue->operationCount() == 1; }, 20));
     advance(5);
@@ -144,12 +148,16 @@ TEST_F(DownloadRecordsTest, PausedAndPostponedRecordsDoNotFillTheBatch) {
     for (int i = 0; i < 5; ++i) net->setStateForItemWithURL(i % 2 ? 2 : 1, DeviceFiles::url(recordName(i)));
     ASSERT_EQ(hostedRecords(), 8);
 
+    // The agent's address resolves nowhere: a started request would fail at once and leave the queue.
+    if (!net->itemQueue) net->resetItemQueue();
+    net->itemQueue->setSuspended(true);
     net->restoreDownload();
     std::vector<std::string> expected;
     for (int i = 5; i < 8; ++i) expected.push_back(DeviceFiles::url(recordName(i)));
     EXPECT_EQ(queuedURLs(), expected) << "only the startable ones, and all of them";
     EXPECT_FALSE(net->waitingForScheduledDownloadBatch) << "no startable record is left: no timer";
     net->itemQueue->cancelAllOperations();
+    net->itemQueue->setSuspended(false);
     itemQueueDrained();
 
     // A change of all statuses to 0 leaves the user's pauses alone.
