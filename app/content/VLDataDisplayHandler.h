@@ -76,11 +76,6 @@ public:
     virtual long validSelectedItemsCount() const { return 0; }
     virtual bool canProceedWithSelectedAction() const { return false; }
     virtual bool isEditing() const { return false; }
-    /// The listed items, and those of them selected.
-    virtual std::vector<std::shared_ptr<VLBaseItem>> dataItems() const { return {}; }
-    virtual std::vector<std::shared_ptr<VLBaseItem>> selectedDataItems() const { return {}; }
-    /// The screen lists the songs of one music playlist (a screen that does not answer: NO).
-    virtual bool inMusicPlaylistDetails() const { return false; }
 
     // ---- Commands
     virtual void removeOverlay(bool animated) { (void)animated; }
@@ -97,8 +92,4 @@ public:
     virtual void onPlay(const pf::ObjectPtr& sender) { (void)sender; }
     /// Answered by the folder screens only; false: not answered.
     virtual bool showUploadProgress() { return false; }
-    /// Plays the selection on the connected cast device / adds it to that
-    /// device's queue; false: not answered (the screen cannot cast).
-    virtual bool playSelectedFilesToStreamingDevice() { return false; }
-    virtual bool enqueueSelectedFilesToStreamingDevice() { return false; }
 };

@@ -206,7 +206,7 @@ public:
     std::shared_ptr<RecordingActionBar> bar = std::make_shared<RecordingActionBar>();
     VLBaseItemPtr reference;
     std::shared_ptr<VLBatchOperation> represented;
-    bool editing = false, local = false, available = true, playlistDetails = false;
+    bool editing = false, local = false, available = true;
     std::vector<std::string> calls;
     std::vector<std::string> outcomes;  // "type success code"
 
@@ -255,19 +255,6 @@ public:
     void onPlay(const pf::ObjectPtr&) override { calls.push_back("play"); }
     bool showUploadProgress() override {
         calls.push_back("uploadProgress");
-        return true;
-    }
-    std::vector<VLBaseItemPtr> dataItems() const override { return items; }
-    std::vector<VLBaseItemPtr> selectedDataItems() const override {
-        return VLDataManager::sharedInstance()->localPlaylists();
-    }
-    bool inMusicPlaylistDetails() const override { return playlistDetails; }
-    bool playSelectedFilesToStreamingDevice() override {
-        calls.push_back("castPlay");
-        return true;
-    }
-    bool enqueueSelectedFilesToStreamingDevice() override {
-        calls.push_back("castEnqueue");
         return true;
     }
 

@@ -224,32 +224,6 @@ TEST_F(OperationPerformerTest, APerformerWithoutScreenDeletesTheSelectionAsAPlai
     EXPECT_TRUE(VLDataManager::sharedInstance()->localPlaylists().empty());
 }
 
-// What the action bar reads of a screen: its items and selection, whether it
-// shows a playlist's songs, and whether it can cast; a screen that answers
-// none of it has nothing, shows no playlist and cannot cast.
-TEST_F(OperationPerformerTest, AScreenAnswersItsItemsSelectionAndCastingAndABareOneNothing) {
-    struct Bare : VLDataDisplayHandler {};
-    Bare bare;
-    const VLDataDisplayHandler& none = bare;
-    EXPECT_TRUE(none.dataItems().empty());
-    EXPECT_TRUE(none.selectedDataItems().empty());
-    EXPECT_FALSE(none.inMusicPlaylistDetails());
-    EXPECT_FALSE(bare.playSelectedFilesToStreamingDevice());
-    EXPECT_FALSE(bare.enqueueSelectedFilesToStreamingDevice());
-
-    auto screen = Screen::create();
-    screen->items = {video("a"), video("b")};
-    screen->select({screen->items[1]});
-    screen->playlistDetails = true;
-    VLDataDisplayHandler& shown = *screen;
-    EXPECT_EQ(shown.dataItems(), screen->items);
-    EXPECT_EQ(shown.selectedDataItems(), std::vector<VLBaseItemPtr>{screen->items[1]});
-    EXPECT_TRUE(shown.inMusicPlaylistDetails());
-    EXPECT_TRUE(shown.playSelectedFilesToStreamingDevice());
-    EXPECT_TRUE(shown.enqueueSelectedFilesToStreamingDevice());
-    EXPECT_EQ(screen->calls, (std::vector<std::string>{"castPlay", "castEnqueue"}));
-}
-
 TEST_F(OperationPerformerTest, LocalDeletionCountsItsOutcomeAndRecordsTheActivity) {
     auto screen = Screen::create(8);
     screen->local = true;
