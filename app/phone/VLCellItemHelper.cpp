@@ -39,9 +39,10 @@ constexpr float kTileLongPressDuration = 0.35f;
 constexpr double kTileLongPressLock = 1.0;
 constexpr unsigned long kTileLocalFolderContentType = 8;
 
+// Only an empty or blank text counts: a tile item without a thumbnail URL at all is drawn as having one.
 bool tileHasNoThumbnailURL(const VLBaseItem& item) {
     std::optional<std::string> thumb = item.thumbUrl();
-    return !thumb || isEmptyOrWhitespace(*thumb);
+    return thumb && isEmptyOrWhitespace(*thumb);
 }
 
 std::optional<std::string> tileBatchEntryIdentifier(const pf::Value& entry) {
@@ -245,8 +246,8 @@ void VLCellItemHelper::applyDownloadState(long state) {
         progress->setDownloadingState();
         break;
     case 4:
-        progress->setHidden(true);
         progress->setDownloadFinishedState();
+        progress->setHidden(true);
         break;
     default:
         break;

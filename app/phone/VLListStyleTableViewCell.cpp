@@ -240,7 +240,10 @@ void VLListStyleTableViewCell::setRepresentedItem(const std::shared_ptr<VLBaseIt
         showSize = true;
     }
 
-    if (item && environment->isFileControlOperationSupported()) matchFileOperations();
+    if (item && environment->isFileControlOperationSupported()) {
+        matchFileOperations();
+        updateMarrowindProgressView();
+    }
 
     // Texts.
     const std::string sizeText = showSize ? humanReadableStringWithBytesValue(size) : std::string();

@@ -48,7 +48,9 @@ TEST_F(CellBadgesTest, BadgeImageAndSyncOverlayPerCloudKindAndState) {
         row->setRepresentedItem(item);
         const auto& view = *row->listStyleCellView();
         EXPECT_EQ(!view.cloudStorageSyncIndicatorImageView->isHidden(), c.badge != nullptr);
-        if (c.badge) EXPECT_EQ(view.cloudStorageSyncIndicatorImageView->image(), pf::Image::imageNamed(c.badge));
+        if (c.badge) {
+            EXPECT_EQ(view.cloudStorageSyncIndicatorImageView->image(), pf::Image::imageNamed(c.badge));
+        }
         EXPECT_EQ(!view.marrowindProgressView->isHidden(), c.overlay);
         EXPECT_EQ(view.marrowindProgressView->marrowindOverlayType(),
                   c.overlay ? VLMarrowindOverlayView::kVLOverlayTypeCloudSync
@@ -57,7 +59,9 @@ TEST_F(CellBadgesTest, BadgeImageAndSyncOverlayPerCloudKindAndState) {
         tile->setRepresentedItem(item);
         const auto& tileView = *tile->itemView();
         EXPECT_EQ(!tileView.cloudStorageBadgeImageView->isHidden(), c.badge != nullptr);
-        if (c.badge) EXPECT_EQ(tileView.cloudStorageBadgeImageView->image(), pf::Image::imageNamed(c.badge));
+        if (c.badge) {
+            EXPECT_EQ(tileView.cloudStorageBadgeImageView->image(), pf::Image::imageNamed(c.badge));
+        }
         EXPECT_EQ(!tileView.marrowindProgressView->isHidden(), c.overlay);
     }
 }
