@@ -171,9 +171,13 @@ void VLListStyleTableViewCell::setRepresentedItem(const std::shared_ptr<VLBaseIt
     item_ = item;
     addObserversForItem(item_);
 
-    formatter_ = pf::DateFormatter::create();
-    formatter_->setDateFormat(kVLListStyleDateFormat);
-    formatter_->setLocale(pf::Locale(localeIdentifierForCurrentLanguage()));
+    // Made again only when the language changed: making one is the costliest step of a reuse.
+    if (std::string locale = localeIdentifierForCurrentLanguage(); !formatter_ || locale != formatterLocale_) {
+        formatter_ = pf::DateFormatter::create();
+        formatter_->setDateFormat(kVLListStyleDateFormat);
+        formatter_->setLocale(pf::Locale(locale));
+        formatterLocale_ = std::move(locale);
+    }
 
     if (view.itemCountLabel) view.itemCountLabel->setText({});
     if (view.progressView) {

@@ -162,6 +162,7 @@ private:
     std::shared_ptr<pf::TapGestureRecognizer> tap_;
     std::shared_ptr<pf::LongPressGestureRecognizer> longPress_;
     std::shared_ptr<pf::DateFormatter> formatter_;
+    std::string formatterLocale_;
     std::shared_ptr<pf::Observable> observedDelegate_;
     std::shared_ptr<pf::Timer> speedTimer_;
     std::shared_ptr<pf::Timer> countdownTimer_;
