@@ -28,6 +28,7 @@
 #include "app/toolkit/UIColor_Additions.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageSource.h"
 #include "platform/ui/ViewController.h"
@@ -35,6 +36,7 @@
 #include "support/Peers.h"
 #include "tests/app/http/EngineTestSupport.h"
 #include "tests/app/phone/RowsTestSupport.h"
+#include "tests/app/toolkit/ToolkitSnapshots.h"
 
 namespace {
 
@@ -551,6 +553,44 @@ TEST_F(ListStyleCellTest, AHostedThumbnailPathWithAmpersandAndHashReachesTheLoad
     ASSERT_TRUE(enginetest::runMainUntil([&] { return view->image() && view->image()->size().width == 4; }));
     const std::string log = pftest::readFile(logs.file("access.log"));
     EXPECT_NE(log.find("a%26b%23c.jpg"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+/// The number of pixels inside `area` whose colour is near (r, g, b).
+long pixelsNear(const pf::Bitmap& bitmap, const pf::Rect& area, int r, int g, int b) {
+    long count = 0;
+    for (long y = static_cast<long>(area.origin.y); y < static_cast<long>(area.origin.y + area.size.height); ++y)
+        for (long x = static_cast<long>(area.origin.x); x < static_cast<long>(area.origin.x + area.size.width); ++x) {
+            const std::uint32_t p = bitmap.pixel(x, y);
+            if (std::abs(pf::redOf(p) - r) < 40 && std::abs(pf::greenOf(p) - g) < 40 && std::abs(pf::blueOf(p) - b) < 40)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(ListStyleCellTest, AnUnsupportedItemsTitleIsDrawnRed) {
+    auto row = makeRow();
+    row->setBackgroundColor(pf::Color::whiteColor());
+    auto fine = VLPhotoItem::photoItem(main());
+    fine->setTitle("Harbour at dawn");
+    fine->setUrl("/p/harbour.jpg");
+    auto odd = VLPhotoItem::photoItem(main());
+    odd->setTitle("Harbour at dusk");
+    odd->setUrl("/p/harbour.xyz");
+    odd->setThumbUrl("/t/harbour.jpg");
+    for (auto [item, name, red] : {std::tuple{fine, "row-compatible", false}, std::tuple{odd, "row-unsupported", true}}) {
+        row->setRepresentedItem(item);
+        pf::UITestDriver::runUntilIdle();
+        auto drawn = pf::snapshotView(*row, 1);
+        ASSERT_TRUE(drawn);
+        toolkit_test::keepImage(*drawn, name);
+        const pf::Rect title = row->listStyleCellView()->titleLabel->frame();
+        const long reds = pixelsNear(*drawn->bitmap(), title, 229, 62, 47);
+        EXPECT_EQ(reds > 10, red) << name << ": " << reds << " red pixels";
+    }
 }
 
 }  // namespace
