@@ -236,3 +236,70 @@ TEST_F(ThumbnailCellTest, HostedServiceVideosTakeTheirDownloadStateFromTheRecord
 }
 
 }  // namespace
+
+#include "app/phone/VLListStyleTableViewCell.h"
+#include "platform/media/AssetsLibrary.h"
+
+namespace {
+
+class LibraryThumbnailTest : public rowstest::RowsTest {
+protected:
+    void SetUp() override {
+        rowstest::RowsTest::SetUp();
+        pf::AssetsLibrary::reset();
+    }
+    void TearDown() override {
+        pf::AssetsLibrary::waitUntilIdle();
+        pf::AssetsLibrary::reset();
+        rowstest::RowsTest::TearDown();
+    }
+    std::shared_ptr<VLBaseItem> libraryPhoto(const pf::AssetPtr& asset) {
+        auto photo = VLPhotoItem::photoItem(main());
+        photo->setIsLibraryAsset(true);
+        photo->setUrl(asset->assetURL()->absoluteString());
+        return photo;
+    }
+};
+
+// A library thumbnail arrives later, on the library's thread: it is shown only
+// while the row or tile still shows the item it was asked for.
+TEST_F(LibraryThumbnailTest, ALateLibraryThumbnailGoesOnlyToTheItemItWasAskedFor) {
+    auto asset = pf::AssetsLibrary::addSavedPhoto(pf::Data(16, 7), std::string("IMG_1.JPG"));
+    auto picture = pf::Image::create({40, 30});
+    asset->setAspectRatioThumbnail(picture);
+    auto local = VLPhotoItem::photoItem(main());
+    local->setIsLocalContentItem(true);
+    local->setUrl(home_.path() + "/missing.jpg");
+    auto own = pf::Image::create({5, 5});
+    local->setThumbImage(own);
+
+    auto row = VLListStyleTableViewCell::create(pf::TableViewCellStyle::Value1, kVLListStyleTableViewCellIdentifier,
+                                                nullptr, true);
+    auto tile = VLCellItemHelper::create();
+    struct Cell {
+        const char* name;
+        std::function<void(const std::shared_ptr<VLBaseItem>&)> show;
+        std::function<pf::ImagePtr()> image;
+    } cells[] = {
+        {"row", [&](const std::shared_ptr<VLBaseItem>& item) { row->setRepresentedItem(item); },
+         [&] { return row->listStyleCellView()->thumbnailImageView->image(); }},
+        {"tile", [&](const std::shared_ptr<VLBaseItem>& item) { tile->setRepresentedItem(item); },
+         [&] { return tile->itemView()->placeholderImageView->image(); }},
+    };
+    for (const Cell& cell : cells) {
+        // Kept: the picture arrives.
+        cell.show(libraryPhoto(asset));
+        pf::AssetsLibrary::waitUntilIdle();
+        pf::UITestDriver::runUntilIdle();
+        EXPECT_EQ(cell.image(), picture) << cell.name;
+
+        // Reused before it arrived: the new item's image stays.
+        cell.show(libraryPhoto(asset));
+        cell.show(local);
+        pf::AssetsLibrary::waitUntilIdle();
+        pf::UITestDriver::runUntilIdle();
+        EXPECT_NE(cell.image(), picture) << cell.name;
+    }
+}
+
+}  // namespace
