@@ -86,8 +86,9 @@ std::shared_ptr<VLListStyleTableViewCell> VLListStyleTableViewCell::self() {
 
 void VLListStyleTableViewCell::setUp(const VLBaseItem* item) {
     auto me = self();
-    if (auto background = pf::Image::imageNamed("settingsbkgsel"))
-        setSelectedBackgroundView(std::make_shared<pf::ImageView>(background->stretchableImageWithLeftCapWidth(1, 1)));
+    auto background = pf::Image::imageNamed("settingsbkgsel");
+    setSelectedBackgroundView(
+        std::make_shared<pf::ImageView>(background ? background->stretchableImageWithLeftCapWidth(1, 1) : nullptr));
 
     std::weak_ptr<VLListStyleTableViewCell> weak = me;
     tap_ = pf::TapGestureRecognizer::create([weak](pf::GestureRecognizer& recognizer) {
