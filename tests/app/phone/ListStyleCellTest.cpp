@@ -27,6 +27,7 @@
 #include "app/phone/VLListStyleTableViewCell.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "platform/foundation/TimeZone.h"
+#include "platform/foundation/testing/MainLoop.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/GraphicsContext.h"
@@ -34,7 +35,6 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/Peers.h"
-#include "tests/app/http/EngineTestSupport.h"
 #include "tests/app/phone/RowsTestSupport.h"
 #include "tests/app/toolkit/ToolkitSnapshots.h"
 
@@ -519,8 +519,8 @@ TEST_F(ListStyleCellTest, AStaleThumbnailIsNotAppliedToAReusedRow) {
     row->prepareForReuse();
     row->setRepresentedItem(fresh);
     const auto& view = row->listStyleCellView()->thumbnailImageView;
-    ASSERT_TRUE(enginetest::runMainUntil([&] { return view->image() && view->image()->size().width == 12; }));
-    ASSERT_TRUE(enginetest::runMainUntil([] { return !IMXWebImageManager::sharedManager()->isRunning(); }));
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return view->image() && view->image()->size().width == 12; }, 20));
+    ASSERT_TRUE(pf::test::runUntilWoken([] { return !IMXWebImageManager::sharedManager()->isRunning(); }, 20));
     EXPECT_EQ(view->image()->size().width, 12);
     // What a person sees: the row's thumbnail is the new item's blue.
     auto drawn = pf::snapshotView(*row, 1);
@@ -550,7 +550,7 @@ TEST_F(ListStyleCellTest, AHostedThumbnailPathWithAmpersandAndHashReachesTheLoad
     auto row = makeRow();
     row->setRepresentedItem(item);
     const auto& view = row->listStyleCellView()->thumbnailImageView;
-    ASSERT_TRUE(enginetest::runMainUntil([&] { return view->image() && view->image()->size().width == 4; }));
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return view->image() && view->image()->size().width == 4; }, 20));
     const std::string log = pftest::readFile(logs.file("access.log"));
     EXPECT_NE(log.find("a%26b%23c.jpg"), std::string::npos) << log;
 }
