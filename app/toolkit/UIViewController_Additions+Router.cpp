@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/cloudsync/VLCloudStorageViewController.h"
 #include "app/content/VLContentTypeTables.h"
 #include "app/core/VLMomentsNavigationController.h"
 #include "app/foundation/VLFileLog.h"
@@ -482,7 +483,7 @@ bool showCloudScreenForCloudType(const VLRouterController& receiver, long cloudT
         return false;
     }
     if (s->isRevisionOfAPI(kCloudServiceAPI, "2")) {
-        auto screen = VLRoutedScreen::initWithStyle<VLCloudStorageViewController>(0);
+        auto screen = VLCloudStorageViewController::initWithStyle(pf::TableViewStyle::Plain);
         screen->setTitle(VLLocalizedString(s->cloudNameFromType(cloudType)));
         screen->showCloudScreenForCloudType(cloudType);
         return routerPresent(receiver, screen, kVLScreenTagCloud);

@@ -79,11 +79,6 @@ public:
     std::string url;
     bool isModal = false;
 };
-class VLCloudStorageViewController : public VLRoutedScreen {
-public:
-    std::optional<long> shownCloudType;
-    void showCloudScreenForCloudType(long cloudType) { shownCloudType = cloudType; }
-};
 class VLSettingsUpdateFWForCloudServicesViewController : public VLRoutedScreen {};
 class VLGettingStartedViewController : public VLRoutedScreen {
 public:

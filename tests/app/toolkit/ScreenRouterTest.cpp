@@ -13,6 +13,8 @@
 #include <fstream>
 #include <mutex>
 
+#include "app/cloudsync/VLCloudServiceConnectionManager.h"
+#include "app/cloudsync/VLCloudStorageViewController.h"
 #include "app/content/VLContentTypeTables.h"
 #include "app/core/VLMomentsNavigationController.h"
 #include "app/foundation/VLAlertManager.h"
@@ -97,6 +99,9 @@ protected:
         VLAlertConnectionFactsProvider::setCurrent(nullptr);
         VLAlertManager::sharedManager()->discardAllAlerts();
         UITestDriver::reset();
+        // The cloud screen's status request and sign-in set-up.
+        VLCloudServiceConnectionManager::resetSharedInstance();
+        pf::GoogleSignIn::sharedInstance().resetForTesting();
     }
     void show() {
         root = VLBackgroundPlaybackViewController::create();
@@ -173,7 +178,8 @@ std::vector<Entry> entries() {
         {"cloud", [](C r) { return showCloudScreenForCloudType(r, 1); }, 8,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLCloudStorageViewController>(s);
-             return v && v->shownCloudType == 1L && v->title() == "Google Drive";
+             return v && v->showCloudService() && v->cloudContentType() == 1L &&
+                    v->pf::ViewController::title() == "Google Drive";
          },
          "Cloud VC is already on screen"},
         {"getting started", [](C r) { return presentGettingStartedScreen(r); }, 9, is<VLGettingStartedViewController>,
