@@ -9,7 +9,7 @@
 #include "platform/foundation/RunLoopSource.h"
 
 VLLoopbackListeners VLLoopbackListeners::open(std::uint16_t& port, const pf::Socket::AcceptCallback& onAccept) {
-    using Family = pf::SocketAddress::Family;
+    using Family = pf::SocketEndpoint::Family;
     VLLoopbackListeners l;
     l.ipv4 = pf::Socket::createListening(Family::IPv4, onAccept);
     l.ipv6 = pf::Socket::createListening(Family::IPv6, onAccept);
@@ -27,7 +27,7 @@ VLLoopbackListeners VLLoopbackListeners::open(std::uint16_t& port, const pf::Soc
     for (const auto& s : {l.ipv4, l.ipv6}) {
         if (s) s->setFlags(flags);
     }
-    if (!l.ipv4->setAddress(pf::SocketAddress::loopback(Family::IPv4, port))) {
+    if (!l.ipv4->setAddress(pf::SocketEndpoint::loopback(Family::IPv4, port))) {
         VLFileLog(VLLogLevelDebug, VLLogContextNet, "Could not bind 127.0.0.1:%d: %d", static_cast<int>(port), errno);
         l.close();
         return l;
@@ -35,7 +35,7 @@ VLLoopbackListeners VLLoopbackListeners::open(std::uint16_t& port, const pf::Soc
     if (port == 0) {
         if (auto address = l.ipv4->copyAddress()) port = address->port;
     }
-    if (l.ipv6 && !l.ipv6->setAddress(pf::SocketAddress::loopback(Family::IPv6, port))) {
+    if (l.ipv6 && !l.ipv6->setAddress(pf::SocketEndpoint::loopback(Family::IPv6, port))) {
         const int error = errno;
         // A machine without ::1 keeps the IPv4 listener, which the players use.
         if (error != EADDRNOTAVAIL && error != EAFNOSUPPORT) {

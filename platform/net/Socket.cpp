@@ -123,14 +123,14 @@ struct ListeningCore : std::enable_shared_from_this<ListeningCore> {
 
 }  // namespace detail
 
-SocketAddress SocketAddress::loopback(Family family, std::uint16_t port) {
-    return SocketAddress{family, family == Family::IPv4 ? "127.0.0.1" : "::1", port};
+SocketEndpoint SocketEndpoint::loopback(Family family, std::uint16_t port) {
+    return SocketEndpoint{family, family == Family::IPv4 ? "127.0.0.1" : "::1", port};
 }
 
 Socket::Socket(std::shared_ptr<detail::ListeningCore> core) : core_(std::move(core)) {}
 
-std::shared_ptr<Socket> Socket::createListening(SocketAddress::Family family, AcceptCallback callback) {
-    const int af = family == SocketAddress::Family::IPv4 ? AF_INET : AF_INET6;
+std::shared_ptr<Socket> Socket::createListening(SocketEndpoint::Family family, AcceptCallback callback) {
+    const int af = family == SocketEndpoint::Family::IPv4 ? AF_INET : AF_INET6;
     const int fd = ::socket(af, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return nullptr;
     if (af == AF_INET6) {
@@ -164,7 +164,7 @@ void Socket::setFlags(unsigned flags) {
     core_->flags = flags;
 }
 
-bool Socket::setAddress(const SocketAddress& address) {
+bool Socket::setAddress(const SocketEndpoint& address) {
     std::lock_guard lock(core_->mutex);
     if (!core_->valid) {
         errno = EBADF;
@@ -172,7 +172,7 @@ bool Socket::setAddress(const SocketAddress& address) {
     }
     sockaddr_storage storage{};
     socklen_t length = 0;
-    if (address.family == SocketAddress::Family::IPv4) {
+    if (address.family == SocketEndpoint::Family::IPv4) {
         if (core_->family != AF_INET) return errno = EAFNOSUPPORT, false;
         auto* in = reinterpret_cast<sockaddr_in*>(&storage);
         in->sin_family = AF_INET;
@@ -196,24 +196,24 @@ bool Socket::setAddress(const SocketAddress& address) {
 
 namespace {
 
-std::optional<SocketAddress> socketAddressFromStorage(const sockaddr_storage& storage) {
+std::optional<SocketEndpoint> socketAddressFromStorage(const sockaddr_storage& storage) {
     char text[INET6_ADDRSTRLEN] = {};
     if (storage.ss_family == AF_INET) {
         const auto* in = reinterpret_cast<const sockaddr_in*>(&storage);
         ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-        return SocketAddress{SocketAddress::Family::IPv4, text, ntohs(in->sin_port)};
+        return SocketEndpoint{SocketEndpoint::Family::IPv4, text, ntohs(in->sin_port)};
     }
     if (storage.ss_family == AF_INET6) {
         const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&storage);
         ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
-        return SocketAddress{SocketAddress::Family::IPv6, text, ntohs(in6->sin6_port)};
+        return SocketEndpoint{SocketEndpoint::Family::IPv6, text, ntohs(in6->sin6_port)};
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<SocketAddress> Socket::copyAddress() const {
+std::optional<SocketEndpoint> Socket::copyAddress() const {
     std::lock_guard lock(core_->mutex);
     if (!core_->valid) return std::nullopt;
     sockaddr_storage storage{};
@@ -222,7 +222,7 @@ std::optional<SocketAddress> Socket::copyAddress() const {
     return socketAddressFromStorage(storage);
 }
 
-std::optional<SocketAddress> Socket::peerAddress(NativeSocket handle) {
+std::optional<SocketEndpoint> Socket::peerAddress(NativeSocket handle) {
     sockaddr_storage storage{};
     socklen_t length = sizeof storage;
     if (::getpeername(handle, reinterpret_cast<sockaddr*>(&storage), &length) != 0) return std::nullopt;

@@ -25,14 +25,14 @@ inline constexpr unsigned kSocketAutomaticallyReenableAcceptCallBack = 2;
 inline constexpr unsigned kSocketCloseOnInvalidate = 128;
 
 /// A numeric IPv4 or IPv6 address and a port.
-struct SocketAddress {
+struct SocketEndpoint {
     enum class Family { IPv4, IPv6 };
     Family family = Family::IPv4;
     std::string host;  // "127.0.0.1", "::1"
     std::uint16_t port = 0;
 
-    static SocketAddress loopback(Family family, std::uint16_t port);
-    bool operator==(const SocketAddress&) const = default;
+    static SocketEndpoint loopback(Family family, std::uint16_t port);
+    bool operator==(const SocketEndpoint&) const = default;
 };
 
 /// A listening TCP socket whose accepted connections are handed, as native
@@ -49,7 +49,7 @@ public:
     using AcceptCallback = std::function<void(Socket& socket, NativeSocket handle)>;
 
     /// A stream socket of the family, not bound yet; none when the system refuses one.
-    static std::shared_ptr<Socket> createListening(SocketAddress::Family family, AcceptCallback callback);
+    static std::shared_ptr<Socket> createListening(SocketEndpoint::Family family, AcceptCallback callback);
     ~Socket() override;
 
     /// The descriptor (-1 once invalidated and closed).
@@ -58,9 +58,9 @@ public:
     void setFlags(unsigned flags);
 
     /// Binds to the address and listens. False (errno kept) when it cannot.
-    bool setAddress(const SocketAddress& address);
+    bool setAddress(const SocketEndpoint& address);
     /// The bound address, with the port the system chose for port 0.
-    std::optional<SocketAddress> copyAddress() const;
+    std::optional<SocketEndpoint> copyAddress() const;
 
     /// The socket's source: while it is in a run loop, accepts are called
     /// back there. Always the same source.
@@ -72,7 +72,7 @@ public:
     bool isValid() const;
 
     /// The peer of a connected socket; none when it has none.
-    static std::optional<SocketAddress> peerAddress(NativeSocket handle);
+    static std::optional<SocketEndpoint> peerAddress(NativeSocket handle);
 
 private:
     Socket(std::shared_ptr<detail::ListeningCore> core);

@@ -104,7 +104,7 @@ void TCPServer::releaseSockets() {
     }
 }
 
-void TCPServer::handleNewConnection(const std::optional<pf::SocketAddress>& peer,
+void TCPServer::handleNewConnection(const std::optional<pf::SocketEndpoint>& peer,
                                     std::shared_ptr<pf::SocketInputStream> input,
                                     std::shared_ptr<pf::SocketOutputStream> output, pf::NativeSocket) {
     if (auto d = delegate()) d->didReceiveConnectionFromAddress(*this, peer, input, output);
@@ -113,7 +113,7 @@ void TCPServer::handleNewConnection(const std::optional<pf::SocketAddress>& peer
 // ---- HTTPServer ----
 
 HTTPServer::HTTPServer() {
-    connClass_ = [](const std::optional<pf::SocketAddress>& peer, std::shared_ptr<pf::SocketInputStream> input,
+    connClass_ = [](const std::optional<pf::SocketEndpoint>& peer, std::shared_ptr<pf::SocketInputStream> input,
                     std::shared_ptr<pf::SocketOutputStream> output, HTTPServer& server) {
         return HTTPConnection::create(peer, std::move(input), std::move(output), &server);
     };
@@ -123,7 +123,7 @@ std::shared_ptr<HTTPServer> HTTPServer::create() {
     return std::shared_ptr<HTTPServer>(new HTTPServer);
 }
 
-void HTTPServer::handleNewConnection(const std::optional<pf::SocketAddress>& peer,
+void HTTPServer::handleNewConnection(const std::optional<pf::SocketEndpoint>& peer,
                                      std::shared_ptr<pf::SocketInputStream> input,
                                      std::shared_ptr<pf::SocketOutputStream> output, pf::NativeSocket) {
     auto connection = connClass_ ? connClass_(peer, std::move(input), std::move(output), *this) : nullptr;
@@ -135,7 +135,7 @@ void HTTPServer::handleNewConnection(const std::optional<pf::SocketAddress>& pee
 
 // ---- HTTPConnection ----
 
-HTTPConnectionPtr HTTPConnection::create(const std::optional<pf::SocketAddress>& peer,
+HTTPConnectionPtr HTTPConnection::create(const std::optional<pf::SocketEndpoint>& peer,
                                          std::shared_ptr<pf::SocketInputStream> input,
                                          std::shared_ptr<pf::SocketOutputStream> output, HTTPServer* server) {
     if (!input || !output) return nullptr;

@@ -74,7 +74,7 @@ public:
         (void)server;
         (void)connection;
     }
-    virtual void didReceiveConnectionFromAddress(TCPServer& server, const std::optional<pf::SocketAddress>& peer,
+    virtual void didReceiveConnectionFromAddress(TCPServer& server, const std::optional<pf::SocketEndpoint>& peer,
                                                  const std::shared_ptr<pf::SocketInputStream>& input,
                                                  const std::shared_ptr<pf::SocketOutputStream>& output) {
         (void)server;
@@ -95,7 +95,7 @@ public:
     bool stop();
     bool isListening() const { return ipv4socket_ != nullptr; }
 
-    virtual void handleNewConnection(const std::optional<pf::SocketAddress>& peer,
+    virtual void handleNewConnection(const std::optional<pf::SocketEndpoint>& peer,
                                      std::shared_ptr<pf::SocketInputStream> input,
                                      std::shared_ptr<pf::SocketOutputStream> output, pf::NativeSocket handle);
 
@@ -130,13 +130,13 @@ class HTTPServer : public TCPServer {
 public:
     /// Makes the connection for an accepted client (`connClass`).
     using ConnectionFactory =
-        std::function<HTTPConnectionPtr(const std::optional<pf::SocketAddress>& peer,
+        std::function<HTTPConnectionPtr(const std::optional<pf::SocketEndpoint>& peer,
                                         std::shared_ptr<pf::SocketInputStream> input,
                                         std::shared_ptr<pf::SocketOutputStream> output, HTTPServer& server)>;
 
     static std::shared_ptr<HTTPServer> create();
 
-    void handleNewConnection(const std::optional<pf::SocketAddress>& peer, std::shared_ptr<pf::SocketInputStream> input,
+    void handleNewConnection(const std::optional<pf::SocketEndpoint>& peer, std::shared_ptr<pf::SocketInputStream> input,
                              std::shared_ptr<pf::SocketOutputStream> output, pf::NativeSocket handle) override;
 
     const ConnectionFactory& connectionClass() const { return connClass_; }
@@ -161,14 +161,14 @@ public:
     /// `initWithPeerAddress:inputStream:outputStream:forServer:`: schedules
     /// both streams on the current run loop and opens them. The connection
     /// keeps itself alive until it is invalidated.
-    static HTTPConnectionPtr create(const std::optional<pf::SocketAddress>& peer,
+    static HTTPConnectionPtr create(const std::optional<pf::SocketEndpoint>& peer,
                                     std::shared_ptr<pf::SocketInputStream> input,
                                     std::shared_ptr<pf::SocketOutputStream> output, HTTPServer* server);
     ~HTTPConnection() override;
 
     std::shared_ptr<HTTPConnectionDelegate> delegate() const { return delegate_; }
     void setDelegate(std::shared_ptr<HTTPConnectionDelegate> delegate) { delegate_ = std::move(delegate); }
-    const std::optional<pf::SocketAddress>& peerAddress() const { return peerAddress_; }
+    const std::optional<pf::SocketEndpoint>& peerAddress() const { return peerAddress_; }
     HTTPServer* server() const { return server_; }
     bool isValid() const { return isValid_; }
     const std::shared_ptr<pf::SocketOutputStream>& getOstream() const { return ostream_; }
@@ -191,7 +191,7 @@ private:
     void readIncoming();
 
     std::shared_ptr<HTTPConnectionDelegate> delegate_;
-    std::optional<pf::SocketAddress> peerAddress_;
+    std::optional<pf::SocketEndpoint> peerAddress_;
     HTTPServer* server_ = nullptr;
     std::vector<HTTPServerRequestPtr> requests_;
     std::shared_ptr<pf::SocketInputStream> istream_;

@@ -22,8 +22,8 @@
 namespace {
 
 using pf::Socket;
-using pf::SocketAddress;
-using Family = pf::SocketAddress::Family;
+using pf::SocketEndpoint;
+using Family = pf::SocketEndpoint::Family;
 
 // A blocking client socket connected to a loopback port; -1 when refused.
 int sockConnect(Family family, std::uint16_t port) {
@@ -71,7 +71,7 @@ struct SockListener {
         socket = Socket::createListening(family, [this](Socket&, pf::NativeSocket fd) { accepted.push_back(fd); });
         int one = 1;
         ::setsockopt(socket->nativeHandle(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        bound = socket->setAddress(SocketAddress::loopback(family, port));
+        bound = socket->setAddress(SocketEndpoint::loopback(family, port));
         if (bound) pf::RunLoop::main().addSource(socket->createRunLoopSource(), pf::RunLoop::kCommonModes);
     }
     ~SockListener() {
@@ -125,9 +125,9 @@ TEST(ListeningSocket, PortZeroGivesOnePortForBothFamiliesAndTheSamePortAgainAfte
 
 TEST(ListeningSocket, BindsOnlyLoopbackAddressesOfItsFamily) {
     auto s = Socket::createListening(Family::IPv4, [](Socket&, pf::NativeSocket fd) { ::close(fd); });
-    EXPECT_FALSE(s->setAddress(SocketAddress::loopback(Family::IPv6, 0)));  // the wrong family
-    EXPECT_FALSE(s->setAddress(SocketAddress{Family::IPv4, "not an address", 0}));
-    EXPECT_TRUE(s->setAddress(SocketAddress::loopback(Family::IPv4, 0)));
+    EXPECT_FALSE(s->setAddress(SocketEndpoint::loopback(Family::IPv6, 0)));  // the wrong family
+    EXPECT_FALSE(s->setAddress(SocketEndpoint{Family::IPv4, "not an address", 0}));
+    EXPECT_TRUE(s->setAddress(SocketEndpoint::loopback(Family::IPv4, 0)));
     EXPECT_EQ(s->flags(), pf::kSocketAutomaticallyReenableReadCallBack |
                               pf::kSocketAutomaticallyReenableAcceptCallBack | pf::kSocketCloseOnInvalidate);
     s->setFlags(0x81);
