@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/actionbar/VLActionBarButtonCatalogue.h"
+#include "app/casting/VLStreamingManagerInstall.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
@@ -135,6 +136,7 @@ int main(int argc, char* argv[]) {
     // The action bar's catalogue sits above the delegate's library: the sort titles read it through its seam.
     VLActionBarCatalogue::install();
     installMediaPlayer(delegate);
+    VLInstallStreamingManager();
     auto connection = VLPelloranConnectionManager::sharedInstance();
     if (device) {
         connection->setGatewayAddressProvider([address = *device] { return address; });
