@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/testing/MainLoop.h"
+#include "platform/system/SystemLog.h"
 #include "support/Fixtures.h"
 #include "support/NetworkNamespaces.h"
 #include "support/Peers.h"
@@ -65,7 +67,7 @@ protected:
         writeToneWAV(library.file("Data/Music/Long Tone.wav"), 30);
         // The renderer is beside the storage device, which it reaches on its own loopback.
         connection->address = "127.0.0.1:" + std::to_string(sim->port());
-        startRenderer();
+        if (withRenderer_) startRenderer();
         pf::DiscoveryManager::setNetworkDiscoveryEnabled(true);
         ASSERT_TRUE(pair->enterPhone());
         manager->startDiscovery();
@@ -130,6 +132,7 @@ protected:
         return pf::test::runUntil([&] { return reached; }, kNetworkWait);
     }
 
+    bool withRenderer_ = true;
     pftest::TempDir library;
     std::unique_ptr<pftest::NamespacePair> pair;
     std::unique_ptr<pftest::AnnouncingSimDevice> sim;
@@ -209,6 +212,65 @@ TEST_F(StreamingDLNAEndToEndTest, ARendererKilledMidCastIsOneDisconnectionAndNoH
     EXPECT_FALSE(manager->isConnected());
     EXPECT_FALSE(manager->streamingMediaInfo());
     EXPECT_EQ(manager->playState(), VLStreamingPlayStateUnknown);
+}
+
+}  // namespace
+
+namespace {
+
+/// Renderers that answer badly (tests/fixtures/casting/hostile_renderer.py) instead of gmediarender.
+class StreamingDLNAHostileTest : public StreamingDLNAEndToEndTest {
+protected:
+    StreamingDLNAHostileTest() { withRenderer_ = false; }
+    void SetUp() override {
+        StreamingDLNAEndToEndTest::SetUp();
+        if (!pair) return;
+        hostile = std::make_unique<pftest::ChildProcess>(
+            pair->inDevice({"/usr/bin/python3", pftest::fixturePath("casting/hostile_renderer.py"),
+                            pftest::NamespacePair::kDeviceAddress}),
+            true);
+        ASSERT_GT(std::atoi(hostile->readLine().c_str()), 0);
+        // Searched for again now that the responder listens.
+        manager->stopDiscovery();
+        ASSERT_TRUE(pair->enterPhone());
+        manager->startDiscovery();
+        pair->leave();
+    }
+    void TearDown() override {
+        hostile.reset();
+        StreamingDLNAEndToEndTest::TearDown();
+    }
+    std::unique_ptr<pftest::ChildProcess> hostile;
+};
+
+TEST_F(StreamingDLNAHostileTest, BadDescriptionsAreSkippedAndSOAPFaultsFailTheCall) {
+    pf::ConnectableDevicePtr faulty;
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] {
+            for (const auto& d : manager->availableDevices())
+                if (d->friendlyName() == "Faulty Renderer") faulty = d;
+            return faulty != nullptr;
+        },
+        kNetworkWait));
+    // The others had their chance: their descriptions were fetched with the good one's.
+    pf::test::runUntilIdle();
+    std::vector<std::string> names;
+    for (const auto& d : manager->availableDevices()) names.push_back(d->friendlyName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Faulty Renderer"}));
+    EXPECT_FALSE(faulty->hasCapability(pf::kVolumeControlGet)) << "it has no rendering control";
+    EXPECT_FALSE(faulty->hasCapability(pf::kMediaControlPause)) << "its transport names no Pause";
+
+    manager->connectToDevice(faulty);
+    ASSERT_TRUE(pf::test::runUntil([&] { return manager->isConnected(); }, kNetworkWait));
+    std::vector<std::string> console;
+    pf::SystemLog::setSink([&](std::string_view line) { console.emplace_back(line); });
+    manager->streamSong(song("/static/Data/Music/Coastline.wav"), 0);
+    const bool retried = pf::test::runUntil([&] { return VLStreamingManager::castRetryCount(VLCastMediaKind::Song) == 1; },
+                                            kNetworkWait);
+    pf::SystemLog::setSink({});
+    EXPECT_TRUE(retried) << "the fault failed the cast through its fail callback";
+    EXPECT_TRUE(manager->isConnected()) << "a fault is an answer, not a lost renderer";
+    EXPECT_FALSE(manager->streamingMediaInfo());
 }
 
 }  // namespace
