@@ -235,6 +235,7 @@ public:
     }
     void disconnect() override {
         const bool was = std::exchange(connected_, false);
+        lastState_.reset();
         worker_->invoke([w = std::weak_ptr<DLNAWorker>(worker_), udn = udn_] {
             if (auto worker = w.lock()) worker->unsubscribe(udn);
         });
@@ -431,6 +432,8 @@ void DLNADevice::start(const MediaInfoPtr& media, LaunchSession::Type type, Laun
         return;
     }
     auto self = std::static_pointer_cast<DLNADevice>(shared_from_this());
+    // What the renderer said of the medium before says nothing of this one.
+    lastState_.reset();
     const std::string session = "dlna-" + std::to_string(++nextSession_);
     auto failed = [fail](const ErrorPtr& e) {
         if (fail) fail(e);
@@ -708,10 +711,7 @@ void DLNAWorker::subscribe(const std::string& udn) {
     };
     auto add = [&](GUPnPServiceProxy* proxy, DLNAService service) {
         if (!proxy) return;
-        if (!firstTime) {
-            gupnp_service_proxy_set_subscribed(proxy, TRUE);
-            return;
-        }
+        if (!firstTime) return;
         auto* data = new Notify{weak_from_this(), udn, service};
         gupnp_service_proxy_add_notify_full(
             proxy, "LastChange", G_TYPE_STRING,
@@ -729,11 +729,9 @@ void DLNAWorker::subscribe(const std::string& udn) {
 void DLNAWorker::unsubscribe(const std::string& udn) {
     auto it = renderers_.find(udn);
     if (it == renderers_.end() || !it->second.subscribed) return;
+    // The events stay subscribed to for the renderer's life: a quick unsubscribe
+    // and subscribe again loses events with some renderers. Unheard until connected again.
     it->second.subscribed = false;
-    for (auto* proxy : {it->second.transport, it->second.rendering}) {
-        if (!proxy) continue;
-        gupnp_service_proxy_set_subscribed(proxy, FALSE);
-    }
 }
 
 void DLNAWorker::lastChange(const std::string& udn, DLNAService service, const char* xml) {
