@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "app/casting/ConnectableDevice+VLStreamingDeviceType.h"
+#include "app/casting/VLStreamingManagerInstall.h"
 #include "app/core/VLVideoItem.h"
+#include "app/foundation/VLCastingServices.h"
+#include "app/playback/VLStreamingServices.h"
 #include "app/toolkit/VLToastNotificationView.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/cast/CastDeviceScanner.h"
@@ -314,6 +317,31 @@ TEST_F(StreamingManagerTest, TheDisconnectionToastGoesOnTheKeyWindow) {
             EXPECT_EQ(toast->toastTitle(), "Cast");
         }
     EXPECT_EQ(messages, (std::vector<std::string>{"You have been disconnected."}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StreamingManagerTest, InstalledTheManagerAnswersTheNarrowCastingInterfaces) {
+    VLInstallStreamingManager();
+    auto casting = VLCastingServicesProvider::current();
+    auto music = VLStreamingServicesProvider::current();
+    const bool networkDiscovery = pf::DiscoveryManager::networkDiscoveryEnabled();
+    VLUninstallStreamingManager();
+    // Tests meet only the peers they start.
+    pf::DiscoveryManager::shared()->setDelegate(manager);
+    ASSERT_TRUE(casting);
+    ASSERT_TRUE(music);
+    EXPECT_TRUE(networkDiscovery) << "the application searches the real network";
+    EXPECT_FALSE(pf::DiscoveryManager::networkDiscoveryEnabled());
+    EXPECT_FALSE(casting->isConnected());
+    EXPECT_FALSE(music->isConnected());
+    EXPECT_EQ(casting->getConnectedDeviceName(), "");
+    bool failed = false;
+    music->enqueueItems({}, [] {}, [&] { failed = true; });
+    EXPECT_TRUE(failed) << "no receiver queue yet";
+    EXPECT_FALSE(VLCastingServicesProvider::current());
 }
 
 }  // namespace
