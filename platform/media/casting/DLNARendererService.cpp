@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -105,13 +106,46 @@ struct RendererProxies {
     bool notifying = false;
 };
 
+/// What the worker's thread needs to the end, even when the worker itself
+/// went first: its main context and loop, the calls still out, and the work
+/// handed over from other threads (under a mutex, which the sanitizers see).
+struct DLNAWorkerCore {
+    GMainContext* context = g_main_context_new();
+    GMainLoop* loop = g_main_loop_new(context, FALSE);
+    GCancellable* cancellable = g_cancellable_new();
+    /// Asynchronous calls not yet answered (worker thread).
+    long outstanding = 0;
+    std::mutex mutex;
+    std::deque<std::function<void()>> queue;
+
+    ~DLNAWorkerCore() {
+        g_object_unref(cancellable);
+        g_main_loop_unref(loop);
+        g_main_context_unref(context);
+    }
+    void drain() {
+        std::deque<std::function<void()>> work;
+        {
+            std::lock_guard lock(mutex);
+            work.swap(queue);
+        }
+        for (auto& f : work) f();
+    }
+    static void run(const std::shared_ptr<DLNAWorkerCore>& core) {
+        g_main_context_push_thread_default(core->context);
+        g_main_loop_run(core->loop);
+        // Cancelled calls still answer: wait for them, and for work handed over meanwhile.
+        while (core->outstanding > 0) g_main_context_iteration(core->context, TRUE);
+        core->drain();
+        g_main_context_pop_thread_default(core->context);
+    }
+};
+
 /// A GLib main context on a thread of its own, with the renderers it found.
 class DLNAWorker : public std::enable_shared_from_this<DLNAWorker> {
 public:
-    DLNAWorker() {
-        std::unique_lock lock(mutex_);
-        thread_ = std::thread([this] { run(); });
-        started_.wait(lock, [this] { return loop_ != nullptr; });
+    DLNAWorker() : core_(std::make_shared<DLNAWorkerCore>()) {
+        thread_ = std::thread([core = core_] { DLNAWorkerCore::run(core); });
     }
     ~DLNAWorker() {
         auto teardown = [this] {
@@ -119,30 +153,46 @@ public:
             for (auto& [udn, r] : renderers_) release(r);
             renderers_.clear();
             // Calls still out answer as cancelled, and the thread waits for them.
-            g_cancellable_cancel(cancellable_);
-            g_main_loop_quit(loop_);
+            g_cancellable_cancel(core_->cancellable);
+            g_main_loop_quit(core_->loop);
         };
         if (std::this_thread::get_id() == thread_.get_id()) {
             // The last holder let go on the worker's own thread: it winds down by itself.
             teardown();
             thread_.detach();
         } else {
-            invoke(teardown);
+            std::mutex doneMutex;
+            std::condition_variable doneCondition;
+            bool done = false;
+            invoke([&] {
+                teardown();
+                std::lock_guard lock(doneMutex);
+                done = true;
+                doneCondition.notify_all();
+            });
+            {
+                std::unique_lock lock(doneMutex);
+                doneCondition.wait(lock, [&] { return done; });
+            }
             thread_.join();
         }
     }
 
     /// Runs `f` on the worker thread.
     void invoke(std::function<void()> f) {
-        auto* heap = new std::function<void()>(std::move(f));
+        {
+            std::lock_guard lock(core_->mutex);
+            core_->queue.push_back(std::move(f));
+        }
         g_main_context_invoke_full(
-            context_, G_PRIORITY_DEFAULT,
+            core_->context, G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
-                (*static_cast<std::function<void()>*>(data))();
+                static_cast<DLNAWorkerCore*>(data)->drain();
                 return G_SOURCE_REMOVE;
             },
-            heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+            core_.get(), nullptr);
     }
+    DLNAWorkerCore& core() { return *core_; }
 
     // ---- Worker thread
     void startSearching(std::weak_ptr<DiscoveryManager> manager);
@@ -153,24 +203,6 @@ public:
     void unsubscribe(const std::string& udn);
 
 private:
-    void run() {
-        GMainContext* context = g_main_context_new();
-        g_main_context_push_thread_default(context);
-        GMainLoop* loop = g_main_loop_new(context, FALSE);
-        {
-            std::lock_guard lock(mutex_);
-            context_ = context;
-            loop_ = loop;
-        }
-        started_.notify_all();
-        g_main_loop_run(loop);
-        while (outstanding_ > 0) g_main_context_iteration(context, TRUE);
-        GCancellable* cancellable = cancellable_;
-        g_object_unref(cancellable);
-        g_main_context_pop_thread_default(context);
-        g_main_loop_unref(loop);
-        g_main_context_unref(context);
-    }
     static void release(RendererProxies& r) {
         if (r.transport) g_object_unref(r.transport);
         if (r.rendering) g_object_unref(r.rendering);
@@ -183,19 +215,8 @@ private:
     void introspected(const std::string& udn);
     void lastChange(const std::string& udn, DLNAService service, const char* xml);
 
-    std::mutex mutex_;
-    std::condition_variable started_;
+    std::shared_ptr<DLNAWorkerCore> core_;
     std::thread thread_;
-    GMainContext* context_ = nullptr;
-    GMainLoop* loop_ = nullptr;
-    GCancellable* cancellable_ = g_cancellable_new();
-
-public:
-    /// Asynchronous calls not yet answered (worker thread).
-    long outstanding_ = 0;
-    GCancellable* cancellable() const { return cancellable_; }
-
-private:
     GUPnPContextManager* contextManager_ = nullptr;
     std::vector<GUPnPControlPoint*> controlPoints_;
     std::weak_ptr<DiscoveryManager> manager_;
@@ -461,7 +482,7 @@ void DLNADevice::start(const MediaInfoPtr& media, LaunchSession::Type type, Laun
 // ---- The worker's side
 
 struct ActionCall {
-    DLNAWorker* owner;
+    DLNAWorkerCore* core;
     std::vector<std::string> outputs;
     ActionDone done;
 };
@@ -543,16 +564,16 @@ void DLNAWorker::proxyAvailable(GUPnPDeviceProxy* proxy) {
         std::weak_ptr<DLNAWorker> worker;
         std::string udn;
         DLNAService service;
-        DLNAWorker* owner;
+        DLNAWorkerCore* core;
     };
     auto introspect = [&](GUPnPServiceProxy* service, DLNAService which) {
-        auto* data = new Introspection{weak_from_this(), udn, which, this};
-        ++outstanding_;
+        auto* data = new Introspection{weak_from_this(), udn, which, core_.get()};
+        ++core_->outstanding;
         gupnp_service_info_introspect_async(
-            GUPNP_SERVICE_INFO(service), cancellable_,
+            GUPNP_SERVICE_INFO(service), core_->cancellable,
             +[](GObject* source, GAsyncResult* result, gpointer user) {
                 std::unique_ptr<Introspection> data(static_cast<Introspection*>(user));
-                --data->owner->outstanding_;
+                --data->core->outstanding;
                 GError* error = nullptr;
                 GUPnPServiceIntrospection* intro =
                     gupnp_service_info_introspect_finish(GUPNP_SERVICE_INFO(source), result, &error);
@@ -651,13 +672,13 @@ void DLNAWorker::callAction(const std::string& udn, DLNAService service, const s
         g_value_unset(static_cast<GValue*>(v));
         g_free(v);
     });
-    auto* call = new ActionCall{this, std::move(outputs), std::move(done)};
-    ++outstanding_;
+    auto* call = new ActionCall{core_.get(), std::move(outputs), std::move(done)};
+    ++core_->outstanding;
     gupnp_service_proxy_call_action_async(
-        proxy, action, cancellable_,
+        proxy, action, core_->cancellable,
         +[](GObject* source, GAsyncResult* result, gpointer user) {
             std::unique_ptr<ActionCall> call(static_cast<ActionCall*>(user));
-            --call->owner->outstanding_;
+            --call->core->outstanding;
             GError* error = nullptr;
             GUPnPServiceProxyAction* answered =
                 gupnp_service_proxy_call_action_finish(GUPNP_SERVICE_PROXY(source), result, &error);
