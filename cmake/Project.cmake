@@ -61,8 +61,22 @@ function(pelloran_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# Library sources compiled as one unit; 1 compiles each on its own.
-set(PELLORAN_LIBRARY_BATCH 8 CACHE STRING "Library sources compiled as one unit")
+# Trees configured when a batch held 8 files keep that size in their cache;
+# they take the present sizes once, so that a clash the batches of a cold
+# build meet shows in every tree.
+if(NOT DEFINED CACHE{PELLORAN_BATCHES_RESIZED})
+  foreach(var PELLORAN_LIBRARY_BATCH PELLORAN_TEST_BATCH)
+    if(DEFINED CACHE{${var}} AND "$CACHE{${var}}" STREQUAL "8")
+      unset(${var} CACHE)
+    endif()
+  endforeach()
+  set(PELLORAN_BATCHES_RESIZED ON CACHE INTERNAL "")
+endif()
+
+# Library sources compiled as one unit; 1 compiles each on its own. A batch
+# of 16 costs three quarters of two of 8: the headers and the inline code
+# they bring are compiled once for twice the files.
+set(PELLORAN_LIBRARY_BATCH 16 CACHE STRING "Library sources compiled as one unit")
 
 # The settings every library of ours shares: warnings, a section per
 # function, the standard headers precompiled, and batches.
@@ -159,7 +173,10 @@ function(pelloran_library_apart)
   endforeach()
 endfunction()
 
-set(PELLORAN_TEST_BATCH 8 CACHE STRING "Test sources compiled as one unit")
+# Test sources compiled as one unit: most programs are one batch, which costs
+# two thirds of batches of 8 (GoogleTest's and the std library's templates
+# are made once).
+set(PELLORAN_TEST_BATCH 32 CACHE STRING "Test sources compiled as one unit")
 
 # Test files (relative to tests/) that compile on their own, outside the
 # batches: their helpers have the names of another file's of the same

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/content/VLDataDisplayHandler.h"
+// The playlist and slideshow deletion questions are the alert catalogue's.
+#include "app/toolkit/VLAlertConstants.h"
 
 class VLHintBarView;
 
@@ -27,8 +29,6 @@ inline constexpr char kVLHintBarSelectedFiles[] = "Selected %d files. Tap ";
 inline constexpr char kVLHintBarToDelete[] = " to delete.";
 /// An image name, not localised.
 inline constexpr char kVLHintBarSelectionImage[] = "_checkbox_checkOnly";
-inline constexpr char kVLDeletePlaylistConfirmMessage[] = "Are you sure you want to delete this playlist?";
-inline constexpr char kVLDeletSlideshowConfirmMessage[] = "Delete the slideshow?";
 inline constexpr char kVLHintBarCopySuccessKey[] = "Remaining to copy";
 inline constexpr char kVLHintBarCopyFailKey[] = "Copy";
 inline constexpr char kVLHintBarMoveSuccessKey[] = "Remaining to move";

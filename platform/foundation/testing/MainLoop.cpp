@@ -1,6 +1,10 @@
 #include "platform/foundation/testing/MainLoop.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "platform/foundation/Activity.h"
 #include "platform/foundation/ClockListener.h"
@@ -62,6 +66,38 @@ void advance(TimeInterval seconds) {
     ManualClock* manual = manualClock();
     if (!manual) programmingError("pf::test::advance needs a manual clock (pf::test::ManualClockScope)");
     manual->advance(seconds);
+}
+
+bool runUntilWoken(const std::function<bool()>& predicate, double boundSeconds) {
+    requireMainThread("runUntilWoken");
+    std::mutex mutex;
+    std::condition_variable finishedChanged;
+    bool finished = false;
+    bool expired = false;
+    // The watchdog wakes the loop once the bound has passed.
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (finishedChanged.wait_for(lock, std::chrono::duration<double>(boundSeconds), [&] { return finished; }))
+            return;
+        expired = true;
+        RunLoop::main().perform([] {});
+    });
+    for (;;) {
+        runUntilIdle();
+        if (predicate()) break;
+        {
+            std::lock_guard lock(mutex);
+            if (expired) break;
+        }
+        RunLoop::main().runMode(RunLoop::kDefaultMode, Date::distantFuture());
+    }
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    finishedChanged.notify_all();
+    watchdog.join();
+    return predicate();
 }
 
 }  // namespace pf::test

@@ -20,6 +20,12 @@ void runUntilIdle();
 /// real clock it waits in real time. Main thread only.
 bool runUntil(const std::function<bool()>& predicate, TimeInterval timeout);
 
+/// Runs the main loop until `predicate` holds, sleeping in it between turns
+/// (what another thread posts to the main thread wakes it), and returns the
+/// predicate. It leaves a manual clock alone: it waits for a real peer, and
+/// `boundSeconds` of real time only guard against a hang. Main thread only.
+bool runUntilWoken(const std::function<bool()>& predicate, double boundSeconds);
+
 /// Advances the current manual clock (a programming error under the real clock).
 void advance(TimeInterval seconds);
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-class DataManagerTest : public contenttest::ContentTest {
+class DataManagerPartitionsTest : public contenttest::ContentTest {
 protected:
     void SetUp() override {
         contenttest::ContentTest::SetUp();
@@ -29,7 +29,7 @@ protected:
     int posts_ = 0;
 };
 
-TEST_F(DataManagerTest, WithoutPartitionsNothingIsSelected) {
+TEST_F(DataManagerPartitionsTest, WithoutPartitionsNothingIsSelected) {
     auto dm = VLDataManager::sharedInstance();
     EXPECT_EQ(dm, VLDataManager::sharedInstance());
     EXPECT_EQ(dm->partitionItem(), nullptr);
@@ -37,7 +37,7 @@ TEST_F(DataManagerTest, WithoutPartitionsNothingIsSelected) {
     EXPECT_FALSE(dm->isAvailableSpaceOnDiskLessThanTenGB());
 }
 
-TEST_F(DataManagerTest, SelectingChangesOnlyToAnotherValidIndex) {
+TEST_F(DataManagerPartitionsTest, SelectingChangesOnlyToAnotherValidIndex) {
     auto dm = VLDataManager::sharedInstance();
     dm->addPartitionsFromArray(partitions_);
     dm->setMiniDLNAOperationStatusItem(VLEcoModeOperationStatusItem::initWithStatus(true, std::nullopt, false));
@@ -54,7 +54,7 @@ TEST_F(DataManagerTest, SelectingChangesOnlyToAnotherValidIndex) {
     EXPECT_TRUE(dm->isAvailableSpaceOnDiskLessThanTenGB());
 }
 
-TEST_F(DataManagerTest, AnIndexPastTheListFallsBackToTheFirstSilently) {
+TEST_F(DataManagerPartitionsTest, AnIndexPastTheListFallsBackToTheFirstSilently) {
     auto dm = VLDataManager::sharedInstance();
     dm->addPartitionsFromArray(partitions_);
     dm->addPartitionsFromArray(partitions_);
@@ -69,7 +69,7 @@ TEST_F(DataManagerTest, AnIndexPastTheListFallsBackToTheFirstSilently) {
     EXPECT_EQ(posts_, 1);
 }
 
-TEST_F(DataManagerTest, ListChangesAreObservable) {
+TEST_F(DataManagerPartitionsTest, ListChangesAreObservable) {
     auto dm = VLDataManager::sharedInstance();
     std::vector<std::size_t> seen;
     auto observation =

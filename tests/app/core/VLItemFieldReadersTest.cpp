@@ -14,7 +14,7 @@
 
 namespace {
 
-pf::Dictionary json(const std::string& text) {
+pf::Dictionary fieldJson(const std::string& text) {
     pf::Value v = pf::JSON::JSONObjectWithString(text);
     EXPECT_TRUE(v.isDictionary()) << text;
     return v.isDictionary() ? *v.dictionary() : pf::Dictionary{};
@@ -35,7 +35,7 @@ class StringReaders : public ::testing::TestWithParam<StringCase> {};
 
 TEST_P(StringReaders, FollowTheirFallBackChains) {
     const StringCase& c = GetParam();
-    EXPECT_EQ(c.reader(json(c.dictionary)), c.expected) << c.dictionary;
+    EXPECT_EQ(c.reader(fieldJson(c.dictionary)), c.expected) << c.dictionary;
 }
 
 const std::vector<StringCase> kStringCases = {
@@ -108,7 +108,7 @@ class NumberReaders : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberReaders, ReadTheirKeysAndDefaults) {
     const NumberCase& c = GetParam();
-    EXPECT_DOUBLE_EQ(c.reader(json(c.dictionary)), c.expected) << c.dictionary;
+    EXPECT_DOUBLE_EQ(c.reader(fieldJson(c.dictionary)), c.expected) << c.dictionary;
 }
 
 template <class F>
@@ -176,26 +176,26 @@ TEST(FlagReaders, ReadThePlatformsTruth) {
         {"\"YES\"", true}, {"\"no\"", false}, {"\" +007\"", true}, {"\"0\"", false}, {"[1]", false},
     };
     for (const auto& c : cases) {
-        auto d = json(std::string(R"({"selected":)") + c.value + "}");
+        auto d = fieldJson(std::string(R"({"selected":)") + c.value + "}");
         EXPECT_EQ(selectedFromDictionary(d), c.expected) << c.value;
     }
-    EXPECT_FALSE(selectedFromDictionary(json("{}")));
+    EXPECT_FALSE(selectedFromDictionary(fieldJson("{}")));
 }
 
 TEST(DateReaders, CreationDateFallsThroughZeroToCreationTimeThenEpoch) {
-    EXPECT_EQ(fileCreationDateFromDictionary(json("{}")), pf::Date::dateWithTimeIntervalSince1970(0));
-    EXPECT_EQ(fileCreationDateFromDictionary(json(R"({"fileCreationDate":0,"creationTime":100})")),
+    EXPECT_EQ(fileCreationDateFromDictionary(fieldJson("{}")), pf::Date::dateWithTimeIntervalSince1970(0));
+    EXPECT_EQ(fileCreationDateFromDictionary(fieldJson(R"({"fileCreationDate":0,"creationTime":100})")),
               pf::Date::dateWithTimeIntervalSince1970(100));
-    EXPECT_EQ(fileCreationDateFromDictionary(json(R"({"fileCreationDate":-5})")),
+    EXPECT_EQ(fileCreationDateFromDictionary(fieldJson(R"({"fileCreationDate":-5})")),
               pf::Date::dateWithTimeIntervalSince1970(0));
     // Texts are not dates.
-    EXPECT_EQ(fileCreationDateFromDictionary(json(R"({"creationTime":"100"})")),
+    EXPECT_EQ(fileCreationDateFromDictionary(fieldJson(R"({"creationTime":"100"})")),
               pf::Date::dateWithTimeIntervalSince1970(0));
     pf::Dictionary withDate{{"fileCreationDate", pf::Date(500)}};
     EXPECT_EQ(fileCreationDateFromDictionary(withDate), pf::Date(500));
-    EXPECT_EQ(lastModifiedDateFromDictionary(json(R"({"lastModifiedDate":1.5})")),
+    EXPECT_EQ(lastModifiedDateFromDictionary(fieldJson(R"({"lastModifiedDate":1.5})")),
               pf::Date::dateWithTimeIntervalSince1970(1.5));
-    EXPECT_EQ(lastModifiedDateFromDictionary(json("{}")), std::nullopt);
+    EXPECT_EQ(lastModifiedDateFromDictionary(fieldJson("{}")), std::nullopt);
 }
 
 class ZoneTest : public ::testing::Test {
@@ -206,28 +206,28 @@ protected:
 
 TEST_F(ZoneTest, HomeVideoDateIsReadInTheDevicesZone) {
     // 10:20:30 in Tokyo (UTC+9) is 01:20:30 UTC.
-    EXPECT_EQ(homeVideoDateFromDictionary(json(R"({"dateTimeTaken":"2015-06-01T10:20:30"})")),
+    EXPECT_EQ(homeVideoDateFromDictionary(fieldJson(R"({"dateTimeTaken":"2015-06-01T10:20:30"})")),
               pf::Date::dateWithTimeIntervalSince1970(1433121630));
-    EXPECT_EQ(homeVideoDateFromDictionary(json(R"({"dateTimeTaken":"2015-06-01 10:20:30"})")),
+    EXPECT_EQ(homeVideoDateFromDictionary(fieldJson(R"({"dateTimeTaken":"2015-06-01 10:20:30"})")),
               pf::Date::dateWithTimeIntervalSince1970(1433121630));
-    EXPECT_EQ(homeVideoDateFromDictionary(json(R"({"dateTimeTaken":"2015-06-01"})")), std::nullopt);
-    EXPECT_EQ(homeVideoDateFromDictionary(json(R"({"dateTimeTaken":1433121630})")), std::nullopt);
+    EXPECT_EQ(homeVideoDateFromDictionary(fieldJson(R"({"dateTimeTaken":"2015-06-01"})")), std::nullopt);
+    EXPECT_EQ(homeVideoDateFromDictionary(fieldJson(R"({"dateTimeTaken":1433121630})")), std::nullopt);
 }
 
 TEST(DurationString, PrefersTextThenWritesTheNumber) {
-    EXPECT_EQ(durationStringFromDictionary(json(R"({"duration":"4:05","length":3})")), "4:05");
-    EXPECT_EQ(durationStringFromDictionary(json(R"({"duration":245,"length":"0:03"})")), "0:03");
-    EXPECT_EQ(durationStringFromDictionary(json(R"({"duration":245})")), "245.000000");
-    EXPECT_EQ(durationStringFromDictionary(json("{}")), "0.000000");
+    EXPECT_EQ(durationStringFromDictionary(fieldJson(R"({"duration":"4:05","length":3})")), "4:05");
+    EXPECT_EQ(durationStringFromDictionary(fieldJson(R"({"duration":245,"length":"0:03"})")), "0:03");
+    EXPECT_EQ(durationStringFromDictionary(fieldJson(R"({"duration":245})")), "245.000000");
+    EXPECT_EQ(durationStringFromDictionary(fieldJson("{}")), "0.000000");
 }
 
 TEST(ArrayReaders, SongsFallBackToSongListThenList) {
-    auto songs = songsFromDictionary(json(R"({"songs":"x","song_list":[{"title":"a"},{"title":"b"}],"list":[1]})"));
+    auto songs = songsFromDictionary(fieldJson(R"({"songs":"x","song_list":[{"title":"a"},{"title":"b"}],"list":[1]})"));
     ASSERT_TRUE(songs);
     EXPECT_EQ(songs->size(), 2u);
-    EXPECT_EQ(songsFromDictionary(json(R"({"list":[1]})"))->size(), 1u);
-    EXPECT_FALSE(songsFromDictionary(json("{}")));
-    EXPECT_FALSE(albumsFromDictionary(json(R"({"albums":{}})")));
+    EXPECT_EQ(songsFromDictionary(fieldJson(R"({"list":[1]})"))->size(), 1u);
+    EXPECT_FALSE(songsFromDictionary(fieldJson("{}")));
+    EXPECT_FALSE(albumsFromDictionary(fieldJson(R"({"albums":{}})")));
 }
 
 TEST(ThumbUrlReader, GivesNothingForTheCloudFolders) {
@@ -235,9 +235,9 @@ TEST(ThumbUrlReader, GivesNothingForTheCloudFolders) {
     connection->cloudRootFoldersSupported = true;
     auto folders = apptest::FakeCloudFolders::install();
     folders->partition = "/static/Data/1";
-    EXPECT_EQ(thumbUrlFromDictionary(json(R"({"url":"/static/Data/1/Dropbox","thumbUrl":"t"})")), std::nullopt);
-    EXPECT_EQ(thumbUrlFromDictionary(json(R"({"url":"/static/Data/1/Google%20Drive","thumbUrl":"t"})")), std::nullopt);
-    EXPECT_EQ(thumbUrlFromDictionary(json(R"({"url":"/static/Data/1/Dropbox/a.jpg","thumbUrl":"t"})")), "t");
+    EXPECT_EQ(thumbUrlFromDictionary(fieldJson(R"({"url":"/static/Data/1/Dropbox","thumbUrl":"t"})")), std::nullopt);
+    EXPECT_EQ(thumbUrlFromDictionary(fieldJson(R"({"url":"/static/Data/1/Google%20Drive","thumbUrl":"t"})")), std::nullopt);
+    EXPECT_EQ(thumbUrlFromDictionary(fieldJson(R"({"url":"/static/Data/1/Dropbox/a.jpg","thumbUrl":"t"})")), "t");
     VLConnectionServicesProvider::setCurrent(nullptr);
     VLCloudFolderServicesProvider::setCurrent(nullptr);
 }

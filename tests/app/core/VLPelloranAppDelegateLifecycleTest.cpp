@@ -15,7 +15,7 @@ namespace {
 using delegatetest::DelegateTest;
 using delegatetest::PartitionListing;
 
-std::shared_ptr<pf::UserDefaults> defaults() { return pf::UserDefaults::standardUserDefaults(); }
+std::shared_ptr<pf::UserDefaults> lifecycleDefaults() { return pf::UserDefaults::standardUserDefaults(); }
 
 TEST_F(DelegateTest, ResigningActiveKeepsTheDeviceForTheLocationUploadOnlyWhenItCanServeIt) {
     const struct {
@@ -42,16 +42,16 @@ TEST_F(DelegateTest, ResigningActiveKeepsTheDeviceForTheLocationUploadOnlyWhenIt
         f.deviceBaseURL = "http://10.0.0.1/";
         f.externalLibraryAddress = c.relayAddress;
         f.selectedPartition = "Storage%20One";
-        defaults()->setBool(c.setting, userDefaultsAutoUploadBackgroundKeyForUID(std::string("UID-7")));
+        lifecycleDefaults()->setBool(c.setting, userDefaultsAutoUploadBackgroundKeyForUID(std::string("UID-7")));
         app->resignActive();
         if (c.stored) {
-            EXPECT_EQ(defaults()->stringForKey(kUserDefaultsLastConnectedDeviceAddressKey), "http://10.0.0.1/");
-            EXPECT_EQ(defaults()->stringForKey(kUserDefaultsLastConnectedDeviceUIDKey), "UID-7");
-            EXPECT_EQ(defaults()->stringForKey(kUserDefaultAutoUploadDefaultPartitionKey), "Storage One");
+            EXPECT_EQ(lifecycleDefaults()->stringForKey(kUserDefaultsLastConnectedDeviceAddressKey), "http://10.0.0.1/");
+            EXPECT_EQ(lifecycleDefaults()->stringForKey(kUserDefaultsLastConnectedDeviceUIDKey), "UID-7");
+            EXPECT_EQ(lifecycleDefaults()->stringForKey(kUserDefaultAutoUploadDefaultPartitionKey), "Storage One");
         } else {
-            EXPECT_TRUE(defaults()->objectForKey(kUserDefaultsLastConnectedDeviceAddressKey).isNone());
-            EXPECT_TRUE(defaults()->objectForKey(kUserDefaultsLastConnectedDeviceUIDKey).isNone());
-            EXPECT_TRUE(defaults()->objectForKey(kUserDefaultAutoUploadDefaultPartitionKey).isNone());
+            EXPECT_TRUE(lifecycleDefaults()->objectForKey(kUserDefaultsLastConnectedDeviceAddressKey).isNone());
+            EXPECT_TRUE(lifecycleDefaults()->objectForKey(kUserDefaultsLastConnectedDeviceUIDKey).isNone());
+            EXPECT_TRUE(lifecycleDefaults()->objectForKey(kUserDefaultAutoUploadDefaultPartitionKey).isNone());
         }
         app->becomeActive();
         pf::test::runUntilIdle();

@@ -28,7 +28,7 @@ using delegatetest::DelegateTest;
 using delegatetest::FakeContentScreen;
 using delegatetest::PartitionListing;
 
-std::shared_ptr<pf::UserDefaults> defaults() { return pf::UserDefaults::standardUserDefaults(); }
+std::shared_ptr<pf::UserDefaults> servicesDefaults() { return pf::UserDefaults::standardUserDefaults(); }
 
 void writeFile(const std::string& path, std::size_t bytes, char fill = 'x') {
     std::ofstream(path, std::ios::binary) << std::string(bytes, fill);
@@ -65,12 +65,12 @@ TEST_F(DelegateTest, OnlyFilesHandedOverInTheInboxAreReceived) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         neighbours->clear();
-        defaults()->removeObjectForKey(kVLFileFromExternalSourceReceived);
+        servicesDefaults()->removeObjectForKey(kVLFileFromExternalSourceReceived);
         EXPECT_EQ(app->openURLFromApplication(pf::URL::URLWithString(c.url), "com.other.app"), true);
         pf::test::runUntil([] { return false; }, 2.5);
         EXPECT_EQ(neighbours->count("moveToLocalContentFileFromURL " + c.url), c.received ? 1 : 0);
         EXPECT_EQ(neighbours->count("showShareTargetErrorAlert"), c.received ? 0 : 1);
-        EXPECT_EQ(defaults()->boolForKey(kVLFileFromExternalSourceReceived), c.received);
+        EXPECT_EQ(servicesDefaults()->boolForKey(kVLFileFromExternalSourceReceived), c.received);
     }
     // Nothing was moved by the refused ones.
     for (const char* kept : {"/secret.txt", "/Model.sqlite"}) EXPECT_TRUE(files->fileExistsAtPath(docs + kept));
@@ -294,13 +294,13 @@ TEST_F(DelegateTest, AlertResponsesByTagAndButton) {
         {"not responding", kVLAlertTagConnectionNotEstablished, 0, false, {"root.presentWiFiConnections"}, {}},
         {"unknown tag", 4242, 1, false, {}, {}},
     };
-    defaults()->setObject("https://support.example.test", kVLSupportLinkKey);
+    servicesDefaults()->setObject("https://support.example.test", kVLSupportLinkKey);
     launch();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         neighbours->facts.relayDeviceSelected = c.relaySelected;
         neighbours->facts.firstItemToResumeURLString = "http://d/v.mp4";
-        defaults()->setObject("stale", lastDownloadedVideoURLDefaultsKey());
+        servicesDefaults()->setObject("stale", lastDownloadedVideoURLDefaultsKey());
         delegate->setAllowsCommunicationOverDataPlan(!c.dataPlan.value_or(false));
         neighbours->clear();
         delegate->respondToAlert(c.tag, c.button);
@@ -309,7 +309,7 @@ TEST_F(DelegateTest, AlertResponsesByTagAndButton) {
             EXPECT_EQ(delegate->allowsCommunicationOverDataPlan(), *c.dataPlan);
         }
         if (c.tag == kVLAlertTagResumeDownload) {
-            EXPECT_EQ(defaults()->stringForKey(lastDownloadedVideoURLDefaultsKey()),
+            EXPECT_EQ(servicesDefaults()->stringForKey(lastDownloadedVideoURLDefaultsKey()),
                       c.button == 1 ? std::optional<std::string>("http://d/v.mp4") : std::nullopt);
         }
     }
@@ -444,7 +444,7 @@ TEST_F(DelegateTest, AnalyticsLabelsHaveTheirFieldsInOrder) {
 }
 
 TEST_F(DelegateTest, AnOptedOutUserSendsNothing) {
-    defaults()->setBool(true, kUserDefaultsEnableGoogleAnalyticsKey);
+    servicesDefaults()->setBool(true, kUserDefaultsEnableGoogleAnalyticsKey);
     launch();
     EXPECT_TRUE(pf::Analytics::optOut());
     EXPECT_TRUE(delegate->googleDataFormatTracker()->sentHits().empty());

@@ -15,7 +15,7 @@ namespace {
 
 using pf::Value;
 
-pf::Data bytes(std::string_view text) {
+pf::Data jsonBytes(std::string_view text) {
     return pf::Data(text.begin(), text.end());
 }
 
@@ -32,12 +32,12 @@ TEST(JSONHelpersTest, NoBodyIsNotAnErrorButAnUnparsableOneIs) {
     EXPECT_EQ(error->code(), pf::kPropertyListReadCorruptError);
 
     error = nullptr;
-    const pf::Data truncated = bytes(R"({"stat":"ok")");
+    const pf::Data truncated = jsonBytes(R"({"stat":"ok")");
     EXPECT_TRUE(JSONObjectWithDataProtected(&truncated, 0, &error).isNone());
     EXPECT_TRUE(error);
 
     error = nullptr;
-    const pf::Data reply = bytes(R"({"stat":"ok","data":[1,"two",null]})");
+    const pf::Data reply = jsonBytes(R"({"stat":"ok","data":[1,"two",null]})");
     Value parsed = JSONObjectWithDataProtected(&reply, pf::kJSONReadingMutableContainers, &error);
     EXPECT_EQ(error, nullptr);
     EXPECT_EQ(parsed, Value(pf::Dictionary{{"stat", "ok"}, {"data", pf::Array{1, "two", Value::null()}}}));

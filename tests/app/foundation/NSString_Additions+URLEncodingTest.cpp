@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::vector<std::string> kSamples = {
+const std::vector<std::string> kEncodingSamples = {
     "",
     "plain-text_1~",
     "a b&c=d/e.f~g",
@@ -30,9 +30,9 @@ const std::vector<std::string> kSamples = {
 TEST(URLEncodingTest, ParameterValuesKeepOnlyLettersDigitsAndDashUnderscoreTilde) {
     // Python's quote always keeps ".", which the parameter form escapes too.
     auto expected =
-        pftest::pythonMap("from urllib.parse import quote", "quote(s, safe='').replace('.', '%2E')", kSamples);
-    for (std::size_t i = 0; i < kSamples.size(); ++i)
-        EXPECT_EQ(encodedURLParameterString(kSamples[i]), expected[i]) << kSamples[i];
+        pftest::pythonMap("from urllib.parse import quote", "quote(s, safe='').replace('.', '%2E')", kEncodingSamples);
+    for (std::size_t i = 0; i < kEncodingSamples.size(); ++i)
+        EXPECT_EQ(encodedURLParameterString(kEncodingSamples[i]), expected[i]) << kEncodingSamples[i];
 
     EXPECT_EQ(encodedURLParameterString("a b&c=d/e.f~g"), "a%20b%26c%3Dd%2Fe%2Ef~g");
     EXPECT_EQ(encodedURLParameterString("\xC3\xA9"), "%C3%A9");
@@ -42,9 +42,9 @@ TEST(URLEncodingTest, ParameterValuesKeepOnlyLettersDigitsAndDashUnderscoreTilde
 }
 
 TEST(URLEncodingTest, PathsKeepSlashesAndColonsReadable) {
-    auto expected = pftest::pythonMap("from urllib.parse import quote", "quote(s, safe=\"-_.!~*'();/:@$,\")", kSamples);
-    for (std::size_t i = 0; i < kSamples.size(); ++i)
-        EXPECT_EQ(encodedURLString(kSamples[i]), expected[i]) << kSamples[i];
+    auto expected = pftest::pythonMap("from urllib.parse import quote", "quote(s, safe=\"-_.!~*'();/:@$,\")", kEncodingSamples);
+    for (std::size_t i = 0; i < kEncodingSamples.size(); ++i)
+        EXPECT_EQ(encodedURLString(kEncodingSamples[i]), expected[i]) << kEncodingSamples[i];
 
     EXPECT_EQ(encodedURLString("a b?c=d&e+f/g"), "a%20b%3Fc%3Dd%26e%2Bf/g");
     EXPECT_EQ(encodedURLString("\xC3\xA9"), "%C3%A9");
@@ -61,7 +61,7 @@ TEST(URLEncodingTest, DecodingLeavesUndecodableTextAlone) {
     EXPECT_EQ(decodedURLString("%c3%a9"), "\xC3\xA9");
     EXPECT_EQ(decodedURLString("%2Fstatic%2FData"), "/static/Data");
     // Both encoders round-trip through decoding.
-    for (const std::string& sample : kSamples) {
+    for (const std::string& sample : kEncodingSamples) {
         EXPECT_EQ(decodedURLString(encodedURLParameterString(sample)), sample);
         EXPECT_EQ(decodedURLString(encodedURLString(sample)), sample);
     }

@@ -16,7 +16,7 @@ namespace {
 using pf::UITestDriver;
 
 /// A screen that answers alerts and notes what it was told.
-class Screen : public pf::AlertViewDelegate {
+class AlertScreen : public pf::AlertViewDelegate {
 public:
     void clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>&, long index) override {
         log.push_back("clicked " + std::to_string(index));
@@ -57,7 +57,7 @@ protected:
     }
 
     std::shared_ptr<apptest::FakeAppDelegate> delegate_ = std::make_shared<apptest::FakeAppDelegate>();
-    std::shared_ptr<Screen> screen_ = std::make_shared<Screen>();
+    std::shared_ptr<AlertScreen> screen_ = std::make_shared<AlertScreen>();
     std::shared_ptr<VLAlertManager> manager_ = VLAlertManager::sharedManager();
 };
 
@@ -139,7 +139,7 @@ TEST_F(VLAlertManagerTest, DiscardingByTag) {
 }
 
 TEST_F(VLAlertManagerTest, DiscardingByDelegateKeepsOtherScreensAlerts) {
-    auto other = std::make_shared<Screen>();
+    auto other = std::make_shared<AlertScreen>();
     auto mine = alert(1, screen_);
     auto plainMine = pf::AlertView::create("Plain", "", screen_, "Cancel", {});
     auto theirs = alert(2, other);
@@ -202,7 +202,7 @@ TEST_F(VLAlertManagerTest, TheCustomViewAlertGoesWithDiscardAll) {
     EXPECT_EQ(screen_->log.front(), "will present");
     EXPECT_NE(std::find(screen_->log.begin(), screen_->log.end(), "clicked 0"), screen_->log.end());
 
-    auto another = pf::AlertView::create("Custom", "", std::make_shared<Screen>(), "Close", {});
+    auto another = pf::AlertView::create("Custom", "", std::make_shared<AlertScreen>(), "Close", {});
     delegate_->customAlert = another;
     EXPECT_FALSE(manager_->discardAlertsWithDelegate(screen_.get())) << "another screen's custom alert stays";
     EXPECT_EQ(delegate_->customAlert, another);
@@ -254,7 +254,7 @@ TEST_F(VLAlertManagerTest, TakesAnAlertThatIsNoAlertView) {
 
 TEST(VLAlertView, IsItsOwnDelegateAndForwards) {
     pf::UITestDriver::reset();
-    auto screen = std::make_shared<Screen>();
+    auto screen = std::make_shared<AlertScreen>();
     auto a = VLAlertView::create("T", "M", screen, "Cancel", {"One", "Two", "Three"});
     EXPECT_EQ(a->delegate().get(), static_cast<pf::AlertViewDelegate*>(a.get()));
     EXPECT_EQ(a->realDelegate(), screen);

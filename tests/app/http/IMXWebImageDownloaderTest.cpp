@@ -27,7 +27,7 @@ std::string noisePNG(long w, long h) {
     return std::string(png.begin(), png.end());
 }
 
-struct Result {
+struct DownloadResult {
     pf::ImagePtr image;
     std::optional<pf::Data> data;
     pf::ErrorPtr error;
@@ -35,16 +35,16 @@ struct Result {
 };
 
 // Collects one caller's final answer.
-struct Waiter {
-    std::promise<Result> promise;
-    std::shared_future<Result> future = promise.get_future().share();
+struct DownloadWaiter {
+    std::promise<DownloadResult> promise;
+    std::shared_future<DownloadResult> future = promise.get_future().share();
     std::atomic<int> calls{0};
     IMXWebImageDownloaderCompletedBlock block() {
         return [this](const pf::ImagePtr& i, const std::optional<pf::Data>& d, const pf::ErrorPtr& e, bool f) {
             if (++calls == 1) promise.set_value({i, d, e, f});
         };
     }
-    Result get() { return future.get(); }
+    DownloadResult get() { return future.get(); }
 };
 
 class IMXWebImageDownloaderTest : public ::testing::Test {
@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(IMXWebImageDownloaderTest, DownloadsAndDecodesAnImage) {
-    Waiter w;
+    DownloadWaiter w;
     auto op = downloader_->downloadImageWithURL(url("/a.png"), 0, nullptr, w.block());
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(op->request()->valueForHTTPHeaderField("Accept"), "image/webp,image/*;q=0.8");
@@ -80,7 +80,7 @@ TEST_F(IMXWebImageDownloaderTest, DownloadsAndDecodesAnImage) {
 }
 
 TEST_F(IMXWebImageDownloaderTest, TwoLoadsOfAURLShareOneTransferAndANewOneFollows) {
-    Waiter first, second;
+    DownloadWaiter first, second;
     std::atomic<int> progressCalls{0};
     auto op = downloader_->downloadImageWithURL(
         url("/slow/big.png"), 0, [&](long long, long long) { ++progressCalls; }, first.block());
@@ -94,7 +94,7 @@ TEST_F(IMXWebImageDownloaderTest, TwoLoadsOfAURLShareOneTransferAndANewOneFollow
     EXPECT_EQ(a.image, b.image);
     EXPECT_GT(progressCalls.load(), 1);
     op->waitUntilFinished();
-    Waiter third;
+    DownloadWaiter third;
     EXPECT_NE(downloader_->downloadImageWithURL(url("/slow/big.png"), 0, nullptr, third.block()), nullptr);
     EXPECT_NE(third.get().image, nullptr);
 }
@@ -114,7 +114,7 @@ TEST_F(IMXWebImageDownloaderTest, FailuresTable) {
         {tls.url("/a.png"), pf::kURLErrorDomain, pf::kURLErrorServerCertificateUntrusted},
     };
     for (const auto& c : cases) {
-        Waiter w;
+        DownloadWaiter w;
         downloader_->downloadImageWithURL(pf::URL::URLWithString(c.url), 0, nullptr, w.block());
         auto r = w.get();
         EXPECT_EQ(r.image, nullptr) << c.url;
@@ -129,7 +129,7 @@ TEST_F(IMXWebImageDownloaderTest, FailuresTable) {
 }
 
 TEST_F(IMXWebImageDownloaderTest, NoURLAnswersAtOnceUnfinished) {
-    Waiter w;
+    DownloadWaiter w;
     EXPECT_EQ(downloader_->downloadImageWithURL(nullptr, 0, nullptr, w.block()), nullptr);
     auto r = w.get();
     EXPECT_FALSE(r.finished);
@@ -149,7 +149,7 @@ TEST_F(IMXWebImageDownloaderTest, ConcurrencyIsFixedWhenTheDownloaderIsMade) {
 
 TEST_F(IMXWebImageDownloaderTest, HeaderChangesApplyToLaterRequestsOnly) {
     downloader_->setValueForHTTPHeaderField("Basic abc", "Authorization");
-    Waiter a, b;
+    DownloadWaiter a, b;
     auto first = downloader_->downloadImageWithURL(url("/a.png"), 0, nullptr, a.block());
     downloader_->setValueForHTTPHeaderField(std::nullopt, "Authorization");
     auto second = downloader_->downloadImageWithURL(url("/slow/big.png"), 0, nullptr, b.block());
@@ -161,7 +161,7 @@ TEST_F(IMXWebImageDownloaderTest, HeaderChangesApplyToLaterRequestsOnly) {
 }
 
 TEST_F(IMXWebImageDownloaderTest, CancellingOneCallerLeavesTheOtherAndTheLastStopsTheTransfer) {
-    Waiter kept, dropped;
+    DownloadWaiter kept, dropped;
     std::shared_ptr<IMXWebImageDownloadToken> keptToken, droppedToken;
     auto op = downloader_->downloadImageWithURL(url("/slow/big.png"), 0, nullptr, kept.block(), &keptToken);
     downloader_->downloadImageWithURL(url("/slow/big.png"), 0, nullptr, dropped.block(), &droppedToken);
@@ -169,7 +169,7 @@ TEST_F(IMXWebImageDownloaderTest, CancellingOneCallerLeavesTheOtherAndTheLastSto
     EXPECT_NE(kept.get().image, nullptr);
     EXPECT_EQ(dropped.calls.load(), 0);
 
-    Waiter one, two;
+    DownloadWaiter one, two;
     std::shared_ptr<IMXWebImageDownloadToken> t1, t2;
     auto op2 = downloader_->downloadImageWithURL(url("/slow/big.png"), 0, nullptr, one.block(), &t1);
     downloader_->downloadImageWithURL(url("/slow/big.png"), 0, nullptr, two.block(), &t2);
@@ -184,7 +184,7 @@ TEST_F(IMXWebImageDownloaderTest, CancellingOneCallerLeavesTheOtherAndTheLastSto
 TEST_F(IMXWebImageDownloaderTest, WithARelayDeviceACancelledTransferIsDroppedAndFreesItsSlot) {
     IMXWebImageDownloader::setRelayDeviceSelectedProvider([] { return true; });
     auto downloader = IMXWebImageDownloader::create();
-    Waiter w;
+    DownloadWaiter w;
     std::shared_ptr<IMXWebImageDownloadToken> token;
     std::promise<void> started;
     std::atomic<bool> once{false};

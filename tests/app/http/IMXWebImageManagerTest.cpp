@@ -18,7 +18,7 @@ namespace {
 using namespace pftest;
 using enginetest::runMainUntil;
 
-std::string noisePNG(long w, long h) {
+std::string managerNoisePNG(long w, long h) {
     auto bitmap = pf::Bitmap::create(w, h);
     std::mt19937 random(11);
     for (long y = 0; y < h; ++y)
@@ -60,8 +60,8 @@ class IMXWebImageManagerTest : public HomeTest {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(nginx_.root() + "/slow");
-        writeFile(nginx_.root() + "/a.png", noisePNG(40, 30));
-        writeFile(nginx_.root() + "/slow/big.png", noisePNG(100, 100));
+        writeFile(nginx_.root() + "/a.png", managerNoisePNG(40, 30));
+        writeFile(nginx_.root() + "/slow/big.png", managerNoisePNG(100, 100));
         manager_->setImageCache(IMXImageCache::createWithNamespace("manager"));
     }
     pf::URLPtr url(const std::string& path) { return pf::URL::URLWithString(nginx_.url(path)); }
@@ -131,7 +131,7 @@ TEST_F(IMXWebImageManagerTest, AFailedURLIsRememberedUnlessRetried) {
     ASSERT_TRUE(runMainUntil([&] { return !retried.list.empty(); }));
     EXPECT_EQ(retried.list[0].error->code(), 404);
     // Once the file is there, a retry succeeds and the URL is no longer refused.
-    writeFile(nginx_.root() + "/missing.png", noisePNG(8, 8));
+    writeFile(nginx_.root() + "/missing.png", managerNoisePNG(8, 8));
     Answers fixed;
     load(url("/missing.png"), fixed, IMXOptionRetryFailed);
     ASSERT_TRUE(runMainUntil([&] { return !fixed.list.empty(); }));

@@ -19,7 +19,7 @@ namespace {
 using namespace enginetest;
 using namespace pftest;
 
-std::shared_ptr<RQEHTTPRequest> request(const std::string& u) {
+std::shared_ptr<RQEHTTPRequest> proxiedRequest(const std::string& u) {
     return RQEHTTPRequest::requestWithURL(url(u));
 }
 
@@ -47,7 +47,7 @@ protected:
 TEST_F(RQEHTTPRequestProxies, AnHTTPProxyAsksForCredentialsAndTakesThem) {
     Tinyproxy proxy;
     MisbehavingServer server;
-    auto refused = request(server.url("/echo"));
+    auto refused = proxiedRequest(server.url("/echo"));
     throughProxy(*refused, proxy.port());
     refused->setShouldPresentProxyAuthenticationDialog(false);
     runToEnd(refused);
@@ -56,7 +56,7 @@ TEST_F(RQEHTTPRequestProxies, AnHTTPProxyAsksForCredentialsAndTakesThem) {
     EXPECT_EQ(refused->proxyAuthenticationScheme(), "Basic");
     EXPECT_EQ(refused->proxyAuthenticationRealm(), "Tinyproxy");
 
-    auto r = request(server.url("/echo"));
+    auto r = proxiedRequest(server.url("/echo"));
     throughProxy(*r, proxy.port());
     r->setProxyUsername("alice");
     r->setProxyPassword("secret");
@@ -68,7 +68,7 @@ TEST_F(RQEHTTPRequestProxies, AnHTTPProxyAsksForCredentialsAndTakesThem) {
     ASSERT_EQ(std::count_if(store.begin(), store.end(), [&](const auto& e) { return e->port == proxy.port(); }), 1);
 
     // The proxy's session entry answers before the next challenge.
-    auto later = request(server.url("/echo"));
+    auto later = proxiedRequest(server.url("/echo"));
     throughProxy(*later, proxy.port());
     later->setShouldPresentProxyAuthenticationDialog(false);
     runToEnd(later);
@@ -82,7 +82,7 @@ TEST_F(RQEHTTPRequestProxies, HTTPSGoesThroughATunnelOpenedWithTheProxyCredentia
     SelfSignedCertificate certificate(dir);
     ::setenv("SSL_CERT_FILE", certificate.certificatePath.c_str(), 1);
     TLSServer server(certificate);
-    auto r = request(server.url("/"));
+    auto r = proxiedRequest(server.url("/"));
     throughProxy(*r, proxy.port());
     r->setProxyUsername("alice");
     r->setProxyPassword("secret");
@@ -95,7 +95,7 @@ TEST_F(RQEHTTPRequestProxies, HTTPSGoesThroughATunnelOpenedWithTheProxyCredentia
 TEST_F(RQEHTTPRequestProxies, SOCKSCarriesPlainRequests) {
     Dante socks;
     MisbehavingServer server;
-    auto r = request(server.url("/echo"));
+    auto r = proxiedRequest(server.url("/echo"));
     throughProxy(*r, socks.port(), pf::kProxyTypeSOCKS);
     // Proxy credentials are for an HTTP proxy that reads the request, never for the server behind SOCKS.
     r->addRequestHeader("Proxy-Authorization", "Basic c2VjcmV0");
@@ -108,7 +108,7 @@ TEST_F(RQEHTTPRequestProxies, SOCKSCarriesPlainRequests) {
     EXPECT_NE(socks.log().find("127.0.0.1." + std::to_string(*port)), std::string::npos) << socks.log();
 
     // Without the proxy there, nothing goes direct instead.
-    auto nowhere = request(server.url("/echo"));
+    auto nowhere = proxiedRequest(server.url("/echo"));
     throughProxy(*nowhere, freeLoopbackPort(), pf::kProxyTypeSOCKS);
     runToEnd(nowhere);
     ASSERT_NE(nowhere->error(), nullptr);
@@ -122,7 +122,7 @@ TEST_F(RQEHTTPRequestProxies, SystemSettingsChooseTheProxyUnlessTheRequestHasOne
     pf::ProxySettings::setSystemProxySettings(pf::Dictionary{{pf::kProxySettingsHTTPEnable, 1LL},
                                                              {pf::kProxySettingsHTTPProxy, std::string("127.0.0.1")},
                                                              {pf::kProxySettingsHTTPPort, (long long)proxy.port()}});
-    auto viaSettings = request(server.url("/echo"));
+    auto viaSettings = proxiedRequest(server.url("/echo"));
     viaSettings->setProxyUsername("alice");
     viaSettings->setProxyPassword("secret");
     runToEnd(viaSettings);
@@ -133,14 +133,14 @@ TEST_F(RQEHTTPRequestProxies, SystemSettingsChooseTheProxyUnlessTheRequestHasOne
     // A request with its own proxy never reads the settings (which name a PAC script now).
     pacServer.writePAC("direct.pac", "function FindProxyForURL(u, h) { return 'DIRECT'; }");
     pf::ProxySettings::setSystemProxySettings(pacSettings(pacServer.url("/pac/direct.pac")));
-    auto own = request(server.url("/echo"));
+    auto own = proxiedRequest(server.url("/echo"));
     throughProxy(*own, proxy.port());
     own->setProxyUsername("alice");
     own->setProxyPassword("secret");
     runToEnd(own);
     ASSERT_EQ(own->error(), nullptr);
     EXPECT_TRUE(cameThroughTinyproxy(*own));
-    auto stats = request(pacServer.url("/stats"));
+    auto stats = proxiedRequest(pacServer.url("/stats"));
     stats->setIsPACFileRequest(true);  // not through the script either
     runToEnd(stats);
     EXPECT_EQ(pf::JSON::JSONObjectWithData(*stats->responseData())["pac"].integerValue(), 0);
@@ -157,7 +157,7 @@ TEST_F(RQEHTTPRequestProxies, APACScriptFromTheSettingsNamesTheProxy) {
                        "    return 'PROXY 127.0.0.1:" +
                            std::to_string(proxy.port()) + "; DIRECT';\n  return 'DIRECT';\n}\n");
     pf::ProxySettings::setSystemProxySettings(pacSettings(pacServer.url("/pac/proxy.pac")));
-    auto r = request(server.url("/echo"));
+    auto r = proxiedRequest(server.url("/echo"));
     r->setProxyUsername("alice");
     r->setProxyPassword("secret");
     runToEnd(r);
@@ -165,7 +165,7 @@ TEST_F(RQEHTTPRequestProxies, APACScriptFromTheSettingsNamesTheProxy) {
     EXPECT_TRUE(cameThroughTinyproxy(*r));
     EXPECT_EQ(r->proxyPort(), proxy.port());
     // The script said direct for this one.
-    auto direct = request(server.url("/bytes/3"));
+    auto direct = proxiedRequest(server.url("/bytes/3"));
     runToEnd(direct);
     ASSERT_EQ(direct->error(), nullptr);
     EXPECT_FALSE(direct->proxyHost());
@@ -181,7 +181,7 @@ TEST_F(RQEHTTPRequestProxies, PACDownloadsRunEvenWhenTheSharedQueueIsFullAndTheW
     std::vector<std::shared_ptr<RQEHTTPRequest>> requests;
     std::vector<std::shared_ptr<RecordingDelegate>> delegates;
     for (long i = 0; i < width + 2; ++i) {
-        auto r = request(server.url("/echo"));
+        auto r = proxiedRequest(server.url("/echo"));
         auto d = std::make_shared<RecordingDelegate>();
         r->setDelegate(d);
         requests.push_back(r);
@@ -222,7 +222,7 @@ TEST_F(RQEHTTPRequestProxies, PACFilesInLatin1RunAndBadScriptsMeanNoProxy) {
     for (const auto& c : cases) {
         pf::ProxySettings::setPACScriptLimits(c.seconds, 8 * 1024 * 1024);
         writeFile(dir.file("script.pac"), c.script);
-        auto r = request(server.url("/echo"));
+        auto r = proxiedRequest(server.url("/echo"));
         r->setPACurl(pf::URL::fileURLWithPath(dir.file("script.pac")));
         r->setProxyUsername("alice");
         r->setProxyPassword("secret");
@@ -241,7 +241,7 @@ TEST_F(RQEHTTPRequestProxies, APACFileThatNeverEndsTimesOutIntoNoProxy) {
     int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::write(writer, "function", 8), 8);
-    auto r = request(server.url("/echo"));
+    auto r = proxiedRequest(server.url("/echo"));
     r->setPACurl(pf::URL::fileURLWithPath(fifo));
     auto d = std::make_shared<RecordingDelegate>();
     r->setDelegate(d);
@@ -266,7 +266,7 @@ TEST_F(RQEHTTPRequestProxies, APACDownloadThatNeverEndsTimesOutIntoNoProxy) {
     pf::test::ManualClockScope clock;
     AuthServer pacServer;
     MisbehavingServer server;
-    auto r = request(server.url("/echo"));
+    auto r = proxiedRequest(server.url("/echo"));
     r->setPACurl(url(pacServer.url("/pac/never-ending")));
     auto d = std::make_shared<RecordingDelegate>();
     r->setDelegate(d);
@@ -295,7 +295,7 @@ TEST_F(RQEHTTPRequestProxies, ALatin1PACDownloadRuns) {
     MisbehavingServer server;
     pacServer.writePAC("latin1.pac", "// r\xe9seau\nfunction FindProxyForURL(u, h) { return 'PROXY 127.0.0.1:" +
                                          std::to_string(proxy.port()) + "'; }\n");
-    auto r = request(server.url("/echo"));
+    auto r = proxiedRequest(server.url("/echo"));
     r->setPACurl(url(pacServer.url("/pac/latin1.pac")));
     r->setProxyUsername("alice");
     r->setProxyPassword("secret");

@@ -37,7 +37,7 @@ private:
     long secure_ = 0;
 };
 
-pf::HTTPCookiePtr cookie(const std::string& name, const std::string& domain, bool hostOnly = true,
+pf::HTTPCookiePtr redirectCookie(const std::string& name, const std::string& domain, bool hostOnly = true,
                          const std::string& path = "/", bool secure = false) {
     pf::HTTPCookie::Properties p;
     p.name = name;
@@ -77,10 +77,10 @@ protected:
         RQEHTTPRequest::setSessionCookies({});
         storage_.removeAllCookies();
         const auto www = url("http://www.device.test/");
-        storage_.setCookies({cookie("h", "www.device.test"), cookie("d", "device.test", false),
-                             cookie("p", "www.device.test", true, "/start")},
+        storage_.setCookies({redirectCookie("h", "www.device.test"), redirectCookie("d", "device.test", false),
+                             redirectCookie("p", "www.device.test", true, "/start")},
                             *www);
-        storage_.setCookies({cookie("n", "127.0.0.1"), cookie("s", "127.0.0.1", true, "/", true)},
+        storage_.setCookies({redirectCookie("n", "127.0.0.1"), redirectCookie("s", "127.0.0.1", true, "/", true)},
                             *url(peer_.secure() + "/"));
     }
     void TearDown() override {
@@ -108,7 +108,7 @@ protected:
         request->setShouldUseRFC2616RedirectBehaviour(strict);
         request->setRequestMethod("POST");
         request->appendPostData(pf::Data{'x'});
-        request->setRequestCookies({cookie("hand", "www.device.test")});
+        request->setRequestCookies({redirectCookie("hand", "www.device.test")});
         runToEnd(request);
         EXPECT_EQ(request->error(), nullptr) << request->error()->description();
         Landing landing;

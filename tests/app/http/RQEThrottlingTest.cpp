@@ -14,7 +14,7 @@ namespace {
 using namespace enginetest;
 using namespace pftest;
 
-void settleMain() {
+void settleThrottlingMain() {
     for (int i = 0; i < 20; ++i) rqe::detail::runMainLoopOnce(0.002);
 }
 
@@ -151,14 +151,14 @@ TEST_F(RQEThrottling, ADownloadSleepsAndWakesOnTheClock) {
     EXPECT_GE(request->totalBytesRead(), 900u);
     auto bytesBefore = request->totalBytesRead();
     clock_.advance(0.5);
-    settleMain();
+    settleThrottlingMain();
     EXPECT_TRUE(request->isSleepingForThrottle());
     EXPECT_EQ(request->totalBytesRead(), bytesBefore);
     double waited = 0;
     while (!delegate->ended() && waited < 10) {
         clock_.advance(0.25);
         waited += 0.25;
-        settleMain();
+        settleThrottlingMain();
     }
     ASSERT_TRUE(runMainUntil([&] { return delegate->ended(); }));
     EXPECT_EQ(delegate->count(kRQERequestFinishedSelector), 1u);
@@ -182,7 +182,7 @@ TEST_F(RQEThrottling, AThrottledUploadWaitsForItsAllowanceOnTheClock) {
     request->startAsynchronous();
     // A quarter of the limit a read, until the second's allowance is spent.
     ASSERT_TRUE(runMainUntil([&] { return RQEHTTPRequest::bandwidthUsedInLastSecond() >= 1000; }));
-    settleMain();
+    settleThrottlingMain();
     // Then nothing more goes while the clock stands, not a byte a pass.
     EXPECT_EQ(RQEHTTPRequest::bandwidthUsedInLastSecond(), 1000u);
     EXPECT_FALSE(delegate->ended());
@@ -190,7 +190,7 @@ TEST_F(RQEThrottling, AThrottledUploadWaitsForItsAllowanceOnTheClock) {
     while (!delegate->ended() && waited < 10) {
         clock_.advance(0.25);
         waited += 0.25;
-        settleMain();
+        settleThrottlingMain();
     }
     ASSERT_TRUE(runMainUntil([&] { return delegate->ended(); }));
     ASSERT_EQ(request->error(), nullptr) << request->error()->description();
@@ -225,14 +225,14 @@ TEST_F(RQEThrottling, AThrottledUploadReadsItsFileInPlaceAndFailsWhenTheFileIsCu
         request->setDelegate(delegate);
         request->startAsynchronous();
         ASSERT_TRUE(runMainUntil([&] { return RQEHTTPRequest::bandwidthUsedInLastSecond() >= 1000; }));
-        settleMain();
+        settleThrottlingMain();
         ASSERT_FALSE(delegate->ended());
         if (cut) std::filesystem::resize_file(dir.file("part"), 100);
         double waited = 0;
         while (!delegate->ended() && waited < 10) {
             clock_.advance(0.25);
             waited += 0.25;
-            settleMain();
+            settleThrottlingMain();
         }
         ASSERT_TRUE(runMainUntil([&] { return delegate->ended(); })) << cut;
         if (!cut) {

@@ -34,7 +34,7 @@ public:
     std::optional<VLHostedAgent> agent;
 };
 
-std::string noisePNG(long w, long h) {
+std::string webCacheNoisePNG(long w, long h) {
     auto bitmap = pf::Bitmap::create(w, h);
     std::mt19937 random(5);
     for (long y = 0; y < h; ++y)
@@ -95,8 +95,8 @@ TEST_F(UIImageViewWebCacheTest, TheHeaderGoesOnlyToTheAgentsHttpsOrigin) {
 TEST_F(UIImageViewWebCacheTest, AReusedViewShowsOnlyTheNewImage) {
     Nginx nginx("location /slow/ { limit_rate 20k; }");
     std::filesystem::create_directories(nginx.root() + "/slow");
-    writeFile(nginx.root() + "/slow/old.png", noisePNG(100, 100));
-    writeFile(nginx.root() + "/new.png", noisePNG(12, 7));
+    writeFile(nginx.root() + "/slow/old.png", webCacheNoisePNG(100, 100));
+    writeFile(nginx.root() + "/new.png", webCacheNoisePNG(12, 7));
     IMXWebImageManager::sharedManager()->setImageCache(IMXImageCache::createWithNamespace("views"));
     auto view = pf::ImageView::create();
     auto placeholder = pf::Image::create({1, 1});
@@ -122,14 +122,14 @@ TEST_F(UIImageViewWebCacheTest, OnlyTheAgentsHttpsOriginLogsAnAuthorization) {
     setenv("SSL_CERT_FILE", certificate.certificatePath.c_str(), 1);
     const std::uint16_t agentPort = freeLoopbackPort();
     std::filesystem::create_directories(dir.file("agent/pass"));
-    writeFile(dir.file("agent/pass/thumb.png"), noisePNG(8, 8));
+    writeFile(dir.file("agent/pass/thumb.png"), webCacheNoisePNG(8, 8));
     const std::string logFormat = "  log_format auth '$request_uri [$http_authorization]';\n";
     Nginx nginx("access_log " + dir.file("other.log") + " auth;",
                 logFormat + "  server { listen 127.0.0.1:" + std::to_string(agentPort) + " ssl; ssl_certificate " +
                     certificate.certificatePath + "; ssl_certificate_key " + certificate.keyPath + "; root " +
                     dir.file("agent") + "; access_log " + dir.file("agent.log") + " auth; }");
     ASSERT_TRUE(waitForListener(agentPort));
-    writeFile(nginx.root() + "/cover.png", noisePNG(9, 9));
+    writeFile(nginx.root() + "/cover.png", webCacheNoisePNG(9, 9));
     const std::string agentOrigin = "https://127.0.0.1:" + std::to_string(agentPort);
     connection_->agent = VLHostedAgent{"a1", agentOrigin + "/pass/"};
     IMXWebImageManager::sharedManager()->setImageCache(IMXImageCache::createWithNamespace("authorization"));
@@ -165,9 +165,9 @@ TEST_F(UIImageViewWebCacheTest, OnlyTheAgentsHttpsOriginLogsAnAuthorization) {
 TEST_F(UIImageViewWebCacheTest, AnimationFramesAreAppendedAsTheyArriveAndANewListCancelsTheOld) {
     Nginx nginx("location /slow/ { limit_rate 20k; }");
     std::filesystem::create_directories(nginx.root() + "/slow");
-    writeFile(nginx.root() + "/slow/late.png", noisePNG(100, 100));
-    writeFile(nginx.root() + "/a.png", noisePNG(11, 5));
-    writeFile(nginx.root() + "/b.png", noisePNG(12, 5));
+    writeFile(nginx.root() + "/slow/late.png", webCacheNoisePNG(100, 100));
+    writeFile(nginx.root() + "/a.png", webCacheNoisePNG(11, 5));
+    writeFile(nginx.root() + "/b.png", webCacheNoisePNG(12, 5));
     IMXWebImageManager::sharedManager()->setImageCache(IMXImageCache::createWithNamespace("frames"));
     auto manager = IMXWebImageManager::sharedManager();
     auto url = [&](const std::string& path) { return pf::URL::URLWithString(nginx.url(path)); };
@@ -205,7 +205,7 @@ TEST_F(UIImageViewWebCacheTest, NoURLLeavesThePlaceholderAndCallsNothing) {
 TEST_F(UIImageViewWebCacheTest, APhotoThumbnailIsMadeOnceThenServedFromTheCache) {
     TempDir dir;
     std::string path = dir.file("photo.png");
-    writeFile(path, noisePNG(400, 300));
+    writeFile(path, webCacheNoisePNG(400, 300));
     auto view = pf::ImageView::create();
     auto placeholder = pf::Image::create({1, 1});
     setImageWithItemAtFilePath(view, path, placeholder, kIMXLocalContentPhoto);

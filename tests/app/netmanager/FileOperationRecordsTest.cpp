@@ -24,7 +24,7 @@
 
 namespace {
 
-struct Registry : VLBatchOperationRegistry {
+struct RecordsRegistry : VLBatchOperationRegistry {
     std::vector<VLBatchOperationPtr> list;
     std::vector<VLBatchOperationPtr> batchOperations() const override { return list; }
     bool hasBatchOperations() const override { return !list.empty(); }
@@ -32,7 +32,7 @@ struct Registry : VLBatchOperationRegistry {
     void removeAllBatchOperation() override { list.clear(); }
 };
 
-VLBatchOperationPtr batchOf(long type, std::vector<std::string> ids, const std::string& to = "/static/Data/To") {
+VLBatchOperationPtr recordsBatchOf(long type, std::vector<std::string> ids, const std::string& to = "/static/Data/To") {
     auto batch = VLBatchOperation::create();
     batch->setOperationType(type);
     batch->setSourceFolderURL("/static/Data/From");
@@ -108,20 +108,20 @@ protected:
 
     std::shared_ptr<itemtest::RecordingServices> services;
     std::shared_ptr<VLPelloranAppDelegate> app;
-    std::shared_ptr<Registry> registry = std::make_shared<Registry>();
+    std::shared_ptr<RecordsRegistry> registry = std::make_shared<RecordsRegistry>();
 };
 
 TEST_F(FileOperationRecordsTest, ABatchIsStoredOnceAndItsProgressIdSurvivesAReopen) {
-    auto copy = batchOf(2, {"/a.mp4", "/b.mp4"});
+    auto copy = recordsBatchOf(2, {"/a.mp4", "/b.mp4"});
     net->addDatabaseEntryForBatchOepration(copy, true);
     net->addDatabaseEntryForBatchOepration(copy, true);  // sent again: nothing new
     // Another batch that starts with the same item (a move after the copy) is a batch of its own.
-    auto move = batchOf(1, {"/a.mp4"});
+    auto move = recordsBatchOf(1, {"/a.mp4"});
     net->addDatabaseEntryForBatchOepration(move, true);
     ASSERT_EQ(operations().size(), 2u);
     EXPECT_EQ(itemRecords(), 3u);
     EXPECT_EQ(net->searchDBEntryForBatchOperation(copy), "UID-1");
-    EXPECT_EQ(net->searchDBEntryForBatchOperation(batchOf(3, {"/zzz"})), std::nullopt);
+    EXPECT_EQ(net->searchDBEntryForBatchOperation(recordsBatchOf(3, {"/zzz"})), std::nullopt);
 
     net->updateBatchOperation(copy, 4711);
     open();
@@ -182,12 +182,12 @@ TEST_F(FileOperationRecordsTest, RestoreDispatchesEachStoredKindForTheCurrentDev
                 VLAPIItem::itemWithDictionary(pf::Dictionary{{"name", "fileOperation"}, {"revisionAPI", "3"}}));
             apis->setAvailableAPIs(list);
         }
-        auto batch = batchOf(c.type, {"/r1", "/r2"});
+        auto batch = recordsBatchOf(c.type, {"/r1", "/r2"});
         net->addDatabaseEntryForBatchOepration(batch, true);
         if (c.progress) net->updateBatchOperation(batch, 99);
         // A record of another device.
         manager->startPingRequestFinishedWithResult(nettest::goodPing("2.1", 0, "UID-OTHER"));
-        net->addDatabaseEntryForBatchOepration(batchOf(2, {"/other"}), true);
+        net->addDatabaseEntryForBatchOepration(recordsBatchOf(2, {"/other"}), true);
         serviceUp(true);  // back to UID-1
         open();
 
@@ -215,9 +215,9 @@ TEST_F(FileOperationRecordsTest, RestoreDispatchesEachStoredKindForTheCurrentDev
 }
 
 TEST_F(FileOperationRecordsTest, RestoreDoesNothingWhileBatchesAreKnownAndDropsRecordsWithoutItems) {
-    auto batch = batchOf(3, {"/k"});
+    auto batch = recordsBatchOf(3, {"/k"});
     net->addDatabaseEntryForBatchOepration(batch, true);
-    registry->list = {batchOf(1, {"/known"})};
+    registry->list = {recordsBatchOf(1, {"/known"})};
     const std::size_t from = links->links.size();
     net->restoreFileOperations();
     EXPECT_EQ(endpointsStarted(from).size(), 0u);
@@ -245,7 +245,7 @@ TEST_F(FileOperationRecordsTest, AtLaunchTheKeepAlivesDeviceWorkGoesToTheAPIList
     ASSERT_TRUE(std::dynamic_pointer_cast<VLLandedConnectionDeviceWork>(VLConnectionDeviceWorkProvider::current()));
     EXPECT_EQ(std::dynamic_pointer_cast<VLAPIVersionsManager>(VLWebServiceFeatureGatesProvider::current()), apis);
     EXPECT_EQ(std::dynamic_pointer_cast<VLAPIVersionsManager>(VLAdministrationGatesProvider::current()), apis);
-    net->addDatabaseEntryForBatchOepration(batchOf(3, {"/w1", "/w2"}), true);
+    net->addDatabaseEntryForBatchOepration(recordsBatchOf(3, {"/w1", "/w2"}), true);
     registry->list.clear();
     // Every call started so far (a request object may start several), the keep-alive's pings left out.
     auto started = [&] {
@@ -310,7 +310,7 @@ TEST_F(FileOperationRecordsTest, APollAnsweredWithoutJSONLosesNoStoredBatch) {
         return std::string();
     };
     const std::size_t from = links->links.size();
-    net->startFileOpeartionOfType(batchOf(3, {"/p1", "/p2"}));
+    net->startFileOpeartionOfType(recordsBatchOf(3, {"/p1", "/p2"}));
     pf::test::advance(VLFileOperationAPI::kFirstRequestDelay + 1);
     wstest::FakeLinkState* start = linkFor("fileOperation.psp", from);
     ASSERT_TRUE(start);

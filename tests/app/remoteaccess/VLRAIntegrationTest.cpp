@@ -34,7 +34,7 @@ struct LanItem : pf::Object, VLRANetworkItem {
     std::string serial_;
 };
 
-bool pumpMainUntil(const std::function<bool()>& done) {
+bool integrationPumpMainUntil(const std::function<bool()>& done) {
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
         if (std::chrono::steady_clock::now() > bound) return false;
@@ -165,11 +165,11 @@ TEST_F(VLRAIntegrationTest, AFetchMergesThenPostsInOrderOnTheirThreadsAndReturns
     addAccount("two@example.test", "pass", false, {a, b});
     ASSERT_TRUE(login("two@example.test", "pass"));
     bridge_->refreshCurrentDeviceWithNewlyDiscovered(VLRAIntegration::Devices{device(9, "known")});
-    pumpMainUntil([] { return !pf::RunLoop::main().runReadyWork(); });
+    integrationPumpMainUntil([] { return !pf::RunLoop::main().runReadyWork(); });
     Heard heard;
     const auto before = bridge_->getDeviceListShouldFilterOut(false, {});
     ASSERT_EQ(before.size(), 1u);  // as it was before the fetch
-    ASSERT_TRUE(pumpMainUntil([&] { return heard.on(true).size() == 4; }));
+    ASSERT_TRUE(integrationPumpMainUntil([&] { return heard.on(true).size() == 4; }));
     EXPECT_EQ(heard.on(true), (std::vector<std::string>{"ZRV", "ZRV", "ZRV", "Finished"}));
     EXPECT_EQ(heard.on(false), std::vector<std::string>{"Finished"});
     EXPECT_EQ(bridge_->currentRemoteDeviceList().size(), 3u);
@@ -241,7 +241,7 @@ TEST_F(VLRAIntegrationTest, APeerThatVanishesMidWayGivesOneFailure) {
     credentials_->setDropper([](const kesptest::FakeCredentialsServer::Frame& f) { return f.code == "GDLQ"; });
     Handover<bool> list;
     bridge_->getDeviceListWithCompletion([&](std::optional<VLRAIntegration::Devices> d) { list.put(d.has_value()); });
-    ASSERT_TRUE(pumpMainUntil([&] { return !list.values().empty(); }));
+    ASSERT_TRUE(integrationPumpMainUntil([&] { return !list.values().empty(); }));
     bridge_->operationQueueRa()->waitUntilAllOperationsAreFinished();
     EXPECT_EQ(list.values(), std::vector<bool>{false});
     // Mid connect: the device server drops the relay request.

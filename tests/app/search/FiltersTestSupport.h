@@ -70,32 +70,7 @@ inline std::vector<std::string> names(const VLFiltersCategoryPtr& c) {
 /// loop between turns (what a peer's answer posts wakes it); false when it
 /// did not within `boundSeconds` of real time, a guard against hangs.
 inline bool waitOnMain(const std::function<bool()>& done, double boundSeconds = 20) {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool finished = false;
-    bool expired = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (cv.wait_for(lock, std::chrono::duration<double>(boundSeconds), [&] { return finished; })) return;
-        expired = true;
-        pf::RunLoop::main().perform([] {});
-    });
-    for (;;) {
-        pf::test::runUntilIdle();
-        if (done()) break;
-        {
-            std::lock_guard lock(mutex);
-            if (expired) break;
-        }
-        pf::RunLoop::main().runMode(pf::RunLoop::kDefaultMode, pf::Date::distantFuture());
-    }
-    {
-        std::lock_guard lock(mutex);
-        finished = true;
-    }
-    cv.notify_all();
-    watchdog.join();
-    return done();
+    return pf::test::runUntilWoken(done, boundSeconds);
 }
 
 /// A fresh UI kit (on a manual clock of its own) while it lives; then the

@@ -19,7 +19,7 @@ namespace {
 using wstest::runMainUntil;
 
 enum class Kind { Alert, Notice, Nothing };
-enum class Who { None, Caller, App };
+enum class ErrorAlertDelegate { None, Caller, App };
 
 struct ErrorCase {
     long code;
@@ -27,7 +27,7 @@ struct ErrorCase {
     Kind kind;
     long tag = 0;  // the alert's tag, or the notice's identifier type
     std::string title = {}, message = {};
-    Who delegate = Who::None;
+    ErrorAlertDelegate delegate = ErrorAlertDelegate::None;
     std::vector<std::string> parameters = {};
     std::vector<std::string> effects = {};
 };
@@ -104,8 +104,8 @@ protected:
                 EXPECT_EQ(shown[0].message, c.message);
                 EXPECT_EQ(shown[0].buttons, std::vector<std::string>{"Ok"});
                 EXPECT_TRUE(shown[0].visible);
-                const void* expected = c.delegate == Who::Caller ? caller.get()
-                                       : c.delegate == Who::App  ? application->delegate.get()
+                const void* expected = c.delegate == ErrorAlertDelegate::Caller ? caller.get()
+                                       : c.delegate == ErrorAlertDelegate::App  ? application->delegate.get()
                                                                  : nullptr;
                 EXPECT_EQ(shown[0].delegate, expected);
             }
@@ -138,7 +138,7 @@ TEST_F(DeviceErrorAlertsTest, EveryListedCodeAsTheTableSays) {
          25,
          "An error has occurred scanning the content.",
          kHealth,
-         Who::None,
+         ErrorAlertDelegate::None,
          {"Skellan"},
          {"popToRoot NO"}},
         {81, none, Kind::Alert, 81, "An error has occurred scanning the content.",
@@ -149,10 +149,10 @@ TEST_F(DeviceErrorAlertsTest, EveryListedCodeAsTheTableSays) {
         {85, none, Kind::Alert, 85, "Playlist operation failed",
          "The playlist you are trying to save has been altered by another user."},
         {95, std::string("PhotoPlaylist exists"), Kind::Alert, 1072, "Error attempting the Slideshow operation",
-         "A Slideshow with the same name already exists.", Who::Caller},
+         "A Slideshow with the same name already exists.", ErrorAlertDelegate::Caller},
         {95, std::string("Playlist exists"), Kind::Alert, 1072, "Playlist operation failed",
-         "Playlist with same name exists.", Who::Caller},
-        {95, none, Kind::Alert, 1072, "Playlist operation failed", "Playlist with same name exists.", Who::Caller},
+         "Playlist with same name exists.", ErrorAlertDelegate::Caller},
+        {95, none, Kind::Alert, 1072, "Playlist operation failed", "Playlist with same name exists.", ErrorAlertDelegate::Caller},
         {97, none, Kind::Alert, 97, "Playlist operation failed", "Operation failed on Filesystem/DB."},
         {121,
          none,
@@ -160,7 +160,7 @@ TEST_F(DeviceErrorAlertsTest, EveryListedCodeAsTheTableSays) {
          kDebug,
          "Playlist operation failed",
          "File with given url doesn't exist on %@ device.",
-         Who::None,
+         ErrorAlertDelegate::None,
          {"Skellan"}},
         {122, none, Kind::Notice, kDebug, "The operation couldn't be completed",
          "Invalid playlist URL given or playlist has been renamed/deleted."},
@@ -200,23 +200,23 @@ TEST_F(DeviceErrorAlertsTest, EveryListedCodeAsTheTableSays) {
          kDebug,
          "Rename Error",
          "%@",
-         Who::None,
+         ErrorAlertDelegate::None,
          {"Name is missing"}},
         {905, none, Kind::Notice, kDebug, "Rename Error", "Invalid source url given"},
         {906, none, Kind::Alert, 906, "Rename Error", "Operation Failed due to system error."},
         {906, std::string("Disk failure"), Kind::Alert, 906, "Rename Error", "Disk failure"},
         {907, none, Kind::Alert, 907, "Rename Error",
          "File with the same name already exist at the destination location"},
-        {1250, none, Kind::Alert, 1003, "Video", "Unable to view videos. Please try again.", Who::App},
-        {1251, none, Kind::Alert, 1003, "Photos", "Unable to view photos. Please try again.", Who::App},
-        {1252, none, Kind::Alert, 1003, "Playlist", "Unable to view playlists. Please try again.", Who::App},
+        {1250, none, Kind::Alert, 1003, "Video", "Unable to view videos. Please try again.", ErrorAlertDelegate::App},
+        {1251, none, Kind::Alert, 1003, "Photos", "Unable to view photos. Please try again.", ErrorAlertDelegate::App},
+        {1252, none, Kind::Alert, 1003, "Playlist", "Unable to view playlists. Please try again.", ErrorAlertDelegate::App},
         {1253,
          none,
          Kind::Alert,
          1003,
          "Files",
          "Unable to view files. Please try again.",
-         Who::App,
+         ErrorAlertDelegate::App,
          {},
          {"lostConnection YES"}},
         {1254, none, Kind::Alert, 1003, "Cloud Service", "An error has occured. Please try again."},
@@ -243,7 +243,7 @@ TEST_F(DeviceErrorAlertsTest, HealthCheckEmptiesTheSelectionAndOnATabletOpensThe
            25,
            "An error has occurred scanning the content.",
            kHealth,
-           Who::None,
+           ErrorAlertDelegate::None,
            {"Skellan"},
            {"onDevice NO"}});
     EXPECT_TRUE(VLDataManager::sharedInstance()->localPlaylists().empty());

@@ -23,7 +23,7 @@ using pf::UITestDriver;
 // At 10 points a character is 5.5 wide and a line 12 high (ascent 9.5, descent 2.5).
 constexpr double kChar = 5.5;
 
-class Screen : public pf::Object {
+class LinkTargetScreen : public pf::Object {
 public:
     std::vector<std::string> opened;
 };
@@ -143,10 +143,10 @@ TEST_F(VLAttributedLabelTest, SizeThatFitsUsesTheInsets) {
 }
 
 TEST_F(VLAttributedLabelTest, LinksFireOnTapsNotOnDragsAway) {
-    auto screen = std::make_shared<Screen>();
+    auto screen = std::make_shared<LinkTargetScreen>();
     auto link = VLAttributedElement::linkElementWithText(
         "terms", screen,
-        [](pf::Object& target, VLAttributedElement& e) { static_cast<Screen&>(target).opened.push_back(e.text()); });
+        [](pf::Object& target, VLAttributedElement& e) { static_cast<LinkTargetScreen&>(target).opened.push_back(e.text()); });
     auto l = VLAttributedLabel::create(Rect(0, 100, 300, 50));
     l->setFont(pf::Font::systemFontOfSize(10));
     l->setElements({VLAttributedElement::textElementWithText("Read the "), link,
@@ -171,9 +171,9 @@ TEST_F(VLAttributedLabelTest, LinksFireOnTapsNotOnDragsAway) {
 }
 
 TEST_F(VLAttributedLabelTest, AOneCharacterLinkIsHitDirectly) {
-    auto screen = std::make_shared<Screen>();
+    auto screen = std::make_shared<LinkTargetScreen>();
     auto link = VLAttributedElement::linkElementWithText(
-        "c", screen, [](pf::Object& t, VLAttributedElement&) { static_cast<Screen&>(t).opened.push_back("c"); });
+        "c", screen, [](pf::Object& t, VLAttributedElement&) { static_cast<LinkTargetScreen&>(t).opened.push_back("c"); });
     auto l = VLAttributedLabel::create(Rect(0, 0, 300, 50));
     l->setFont(pf::Font::systemFontOfSize(10));
     l->setElements({VLAttributedElement::textElementWithText("abababab"), link,
@@ -207,7 +207,7 @@ TEST_F(VLAttributedLabelTest, ImageLayersArePooledAndTheCleanLabelIsNotRebuilt) 
 }
 
 TEST_F(VLAttributedLabelTest, ACleanLabelCompositesItsKeptPixels) {
-    auto target = std::make_shared<Screen>();
+    auto target = std::make_shared<LinkTargetScreen>();
     auto l = consentLabel(target);
     const Drawn fresh = drawOverWhite(*l);
     EXPECT_GT(fresh.inked, 100) << "the text and the link's underline are drawn";
@@ -244,7 +244,7 @@ TEST_F(VLAttributedLabelTest, ACleanLabelCompositesItsKeptPixels) {
 }
 
 TEST_F(VLAttributedLabelTest, AChangeDrawsTheKeptPixelsAgain) {
-    auto target = std::make_shared<Screen>();
+    auto target = std::make_shared<LinkTargetScreen>();
     struct Case {
         const char* what;
         std::function<void(VLAttributedLabel&)> change;

@@ -16,7 +16,7 @@ namespace {
 using pf::Rect;
 using pf::UITestDriver;
 
-class Owner : public VLProgressViewDelegate {
+class ProgressOwner : public VLProgressViewDelegate {
 public:
     void talmetPlayButtonPressed(VLProgressView&) override { ++plays; }
     int plays = 0;
@@ -81,7 +81,7 @@ TEST_F(VLProgressViewTest, StatesActOnlyForTheOverlayTypeTwo) {
     tile->setDownloadFinishedState();
     EXPECT_TRUE(tile->talmetDownloadProgressView()->isHidden());
     EXPECT_FALSE(tile->talmetPlayButton()->isHidden());
-    auto owner = std::make_shared<Owner>();
+    auto owner = std::make_shared<ProgressOwner>();
     tile->setDelegate(owner);
     EXPECT_TRUE(UITestDriver::tap(tile->talmetPlayButton()));
     EXPECT_EQ(owner->plays, 1);

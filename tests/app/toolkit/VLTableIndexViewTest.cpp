@@ -21,7 +21,7 @@ std::vector<std::string> letters() {
     return t;
 }
 
-class Listener : public VLTableIndexViewDelegate {
+class IndexListener : public VLTableIndexViewDelegate {
 public:
     void indexViewDidSelectIndex(VLTableIndexView&, unsigned long index) override {
         log.push_back("select " + std::to_string(index));
@@ -65,7 +65,7 @@ protected:
 
     std::shared_ptr<pf::Window> window;
     std::shared_ptr<VLTableIndexView> strip;
-    std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+    std::shared_ptr<IndexListener> listener = std::make_shared<IndexListener>();
     std::vector<std::string> flags;
 };
 

@@ -89,7 +89,7 @@ private:
     long start_ = 0;
 };
 
-struct FakeBuilderServices : VLRequestBuilderServices {
+struct RequestBuilderServices : VLRequestBuilderServices {
     bool nas = false;
     bool isConnectedToNASDevice() const override { return nas; }
 };
@@ -108,7 +108,7 @@ protected:
     }
 
     pftest::SimDevice device;
-    std::shared_ptr<FakeBuilderServices> builder = std::make_shared<FakeBuilderServices>();
+    std::shared_ptr<RequestBuilderServices> builder = std::make_shared<RequestBuilderServices>();
 };
 
 TEST_F(DeviceRequestsTest, RequestsReachTheWireAsBuiltAndRepliesReachTheDelegate) {

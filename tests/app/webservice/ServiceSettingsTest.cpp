@@ -27,7 +27,7 @@ public:
     }
 };
 
-struct Case {
+struct SettingsCase {
     const char* name;
     std::function<void(ServiceSettingsTest&)> run;
     const char* endpoint;
@@ -38,7 +38,7 @@ struct Case {
     bool nasGated;
 };
 
-std::vector<Case> operations() {
+std::vector<SettingsCase> operations() {
     return {
         {"get DLNA",
          [](ServiceSettingsTest& t) { t.make<VLGetMiniDLNAStatusAPI>()->getMiniDLNAStatus(); },
@@ -108,7 +108,7 @@ std::vector<Case> operations() {
 }
 
 TEST_F(ServiceSettingsTest, EachOperationSendsItsRequestAndPostsOnSuccessAndOnNASOnlyConcurrentModeGoes) {
-    for (const Case& c : operations()) {
+    for (const SettingsCase& c : operations()) {
         SCOPED_TRACE(c.name);
         delegate->calls.clear();
         notes.posted.clear();
@@ -167,7 +167,7 @@ TEST_F(ServiceSettingsTest, RefusalsAndConnectionFailuresEndInOneCallbackAndOneN
         {"no reply at all", "", 0, nullptr},
     };
     for (const auto& c : cases) {
-        for (const Case& op : operations()) {
+        for (const SettingsCase& op : operations()) {
             SCOPED_TRACE(std::string(c.name) + ", " + op.name);
             delegate->calls.clear();
             delegate->errors.clear();

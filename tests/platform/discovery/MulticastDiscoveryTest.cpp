@@ -20,7 +20,7 @@ using pftest::BrowserRecorder;
 using pftest::NamespacePair;
 using pftest::ServiceRecorder;
 
-constexpr const char* kType = "_pelloran_info._tcp.";
+constexpr const char* kMulticastType = "_pelloran_info._tcp.";
 // Real network exchanges: generous bounds, which only a failure reaches.
 constexpr double kFindBound = 30;
 
@@ -59,7 +59,7 @@ protected:
                                             std::shared_ptr<pf::NetServiceBrowser>& browser) {
         browser = pf::NetServiceBrowser::create();
         browser->setDelegate(recorder);
-        browser->searchForServicesOfType(kType, "");
+        browser->searchForServicesOfType(kMulticastType, "");
         if (!pf::test::runUntil([&] { return !recorder->found.empty(); }, kFindBound)) return nullptr;
         return recorder->found[0];
     }
@@ -85,7 +85,7 @@ TEST_F(MulticastDiscoveryTest, TheBrowserFindsAndResolvesTheDeviceAnnouncedFromI
     auto service = findOne(recorder, browser);
     ASSERT_TRUE(service) << "nothing found";
     EXPECT_EQ(service->name(), "Pelloran E2E");
-    EXPECT_EQ(service->type(), kType);
+    EXPECT_EQ(service->type(), kMulticastType);
     EXPECT_EQ(service->domain(), "local.");
     EXPECT_EQ(recorder->events.front(), "willSearch");
 
@@ -134,7 +134,7 @@ TEST_F(MulticastDiscoveryTest, TwoDevicesAreEachFoundOnceAndASearchStartedAgainF
     browser->setDelegate(recorder);
     for (int search = 1; search <= 2; ++search) {
         recorder->found.clear();
-        browser->searchForServicesOfType(kType, "local.");
+        browser->searchForServicesOfType(kMulticastType, "local.");
         ASSERT_TRUE(pf::test::runUntil([&] { return recorder->found.size() >= 2; }, kFindBound)) << search;
         pf::test::runUntilIdle();
         std::vector<std::string> names;
@@ -203,7 +203,7 @@ TEST_F(MulticastDiscoveryTest, ARecordCutShortIsNeverResolvedAndTheResolveEndsAt
 TEST_F(MulticastDiscoveryTest, AResolveNobodyAnswersEndsAtItsTimeOut) {
     // The time-out is on the manual clock; the stack's own timers are not.
     pf::test::ManualClockScope clock;
-    auto service = pf::NetService::create("", kType, "Nobody Here");
+    auto service = pf::NetService::create("", kMulticastType, "Nobody Here");
     auto resolver = std::make_shared<ServiceRecorder>();
     service->setDelegate(resolver);
     service->resolveWithTimeout(10);

@@ -11,7 +11,7 @@ using pf::Data;
 using pf::Dictionary;
 using pf::NetService;
 
-Data bytes(const std::string& s) {
+Data txtBytes(const std::string& s) {
     return Data(s.begin(), s.end());
 }
 
@@ -34,16 +34,16 @@ TEST(TXTRecordTest, RecordsReadAsTheirKeysAndValues) {
     const std::vector<Case> cases = {
         {"plain",
          record({"pelloranSSID=Home", "hardwired=1"}),
-         {{"pelloranSSID", bytes("Home")}, {"hardwired", bytes("1")}}},
+         {{"pelloranSSID", txtBytes("Home")}, {"hardwired", txtBytes("1")}}},
         {"empty value", record({"pelloranSerial="}), {{"pelloranSerial", Data{}}}},
         {"key without =", record({"flag"}), {{"flag", Data{}}}},
-        {"= inside the value", record({"a=b=c"}), {{"a", bytes("b=c")}}},
-        {"empty strings skipped", record({"", "a=1", ""}), {{"a", bytes("1")}}},
-        {"empty key skipped", record({"=orphan", "a=1"}), {{"a", bytes("1")}}},
-        {"first of a key wins, without case", record({"Key=1", "key=2", "KEY=3"}), {{"Key", bytes("1")}}},
-        {"key outside printable ASCII skipped", record({"k\x01y=1", "k\xc3\xa9=2", "b=3"}), {{"b", bytes("3")}}},
+        {"= inside the value", record({"a=b=c"}), {{"a", txtBytes("b=c")}}},
+        {"empty strings skipped", record({"", "a=1", ""}), {{"a", txtBytes("1")}}},
+        {"empty key skipped", record({"=orphan", "a=1"}), {{"a", txtBytes("1")}}},
+        {"first of a key wins, without case", record({"Key=1", "key=2", "KEY=3"}), {{"Key", txtBytes("1")}}},
+        {"key outside printable ASCII skipped", record({"k\x01y=1", "k\xc3\xa9=2", "b=3"}), {{"b", txtBytes("3")}}},
         {"binary value kept exactly", record({std::string("v=\0\xff\0", 5)}), {{"v", Data{0, 0xff, 0}}}},
-        {"UTF-8 value", record({"pelloranModel=Dr\xc3\xa9"}), {{"pelloranModel", bytes("Dr\xc3\xa9")}}},
+        {"UTF-8 value", record({"pelloranModel=Dr\xc3\xa9"}), {{"pelloranModel", txtBytes("Dr\xc3\xa9")}}},
         {"the one empty string", Data{0}, {}},
         {"nothing", Data{}, {}},
         {"last string cut short: the rest is kept",
@@ -53,7 +53,7 @@ TEST(TXTRecordTest, RecordsReadAsTheirKeysAndValues) {
              d.push_back('c');
              return d;
          }(),
-         {{"a", bytes("1")}, {"b", bytes("2")}}},
+         {{"a", txtBytes("1")}, {"b", txtBytes("2")}}},
         {"a length byte alone", Data{5}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(NetService::dictionaryFromTXTRecordData(c.data), c.expected) << c.what;
@@ -90,14 +90,14 @@ TEST(TXTRecordTest, RandomBytesNeverBreakTheReader) {
 
 TEST(TXTRecordTest, DictionariesBecomeRecordsThatReadBackTheSame) {
     const Dictionary txt = {
-        {"pelloranSSID", "Home"}, {"pelloranSerial", bytes("NA7X")}, {"hardwired", ""}, {"netInterfaces", "2"}};
+        {"pelloranSSID", "Home"}, {"pelloranSerial", txtBytes("NA7X")}, {"hardwired", ""}, {"netInterfaces", "2"}};
     auto data = NetService::dataFromTXTRecordDictionary(txt);
     ASSERT_TRUE(data);
     EXPECT_EQ(*data, record({"pelloranSSID=Home", "pelloranSerial=NA7X", "hardwired=", "netInterfaces=2"}));
-    EXPECT_EQ(NetService::dictionaryFromTXTRecordData(*data), (Dictionary{{"pelloranSSID", bytes("Home")},
-                                                                          {"pelloranSerial", bytes("NA7X")},
+    EXPECT_EQ(NetService::dictionaryFromTXTRecordData(*data), (Dictionary{{"pelloranSSID", txtBytes("Home")},
+                                                                          {"pelloranSerial", txtBytes("NA7X")},
                                                                           {"hardwired", Data{}},
-                                                                          {"netInterfaces", bytes("2")}}));
+                                                                          {"netInterfaces", txtBytes("2")}}));
     EXPECT_EQ(NetService::dataFromTXTRecordDictionary({}), Data{0});
 }
 

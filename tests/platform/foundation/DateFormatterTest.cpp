@@ -11,11 +11,11 @@ using namespace pf;
 
 namespace {
 
-Date at1970(double seconds) {
+Date formatterAt1970(double seconds) {
     return Date::dateWithTimeIntervalSince1970(seconds);
 }
 
-const Date kJuly14 = at1970(1468487103);  // 2016-07-14 09:05:03 UTC, a Thursday
+const Date kJuly14 = formatterAt1970(1468487103);  // 2016-07-14 09:05:03 UTC, a Thursday
 
 DateFormatter& fixed(DateFormatter& f, const char* pattern, const char* locale, const char* zone) {
     f.setDateFormat(pattern);
@@ -46,7 +46,7 @@ TEST(DateFormatter, Rfc1123) {
 TEST(DateFormatter, FixedFormatsRoundTripInAZone) {
     DateFormatter f;
     fixed(f, "yyyy-MM-dd HH:mm:ss", "en_US_POSIX", "Europe/Paris");
-    Date taken = at1970(1433146830);  // 2015-06-01 08:20:30 UTC, 10:20:30 in Paris
+    Date taken = formatterAt1970(1433146830);  // 2015-06-01 08:20:30 UTC, 10:20:30 in Paris
     EXPECT_EQ(f.stringFromDate(taken), "2015-06-01 10:20:30");
     EXPECT_EQ(f.dateFromString("2015-06-01 10:20:30"), taken);
     EXPECT_EQ(f.dateFromString("2015-06-01"), std::nullopt);  // no time part
@@ -62,7 +62,7 @@ TEST(DateFormatter, FixedFormatsRoundTripInAZone) {
     EXPECT_EQ(z.stringFromDate(kJuly14), "2016-07-14 09:05:03 +0000");
     EXPECT_EQ(z.dateFromString("2016-07-14 11:05:03 +0200"), kJuly14);
     fixed(z, "yyyy-MM-dd'T'HH:mm:ss'Z'", "en_US_POSIX", "UTC");
-    EXPECT_EQ(z.stringFromDate(at1970(1735689599)), "2024-12-31T23:59:59Z");
+    EXPECT_EQ(z.stringFromDate(formatterAt1970(1735689599)), "2024-12-31T23:59:59Z");
 }
 
 TEST(DateFormatter, MonthNamesInTheLocale) {
@@ -83,7 +83,7 @@ TEST(DateFormatter, MonthNamesInTheLocale) {
 TEST(DateFormatter, WeekYearDiffersFromCalendarYearAtNewYear) {
     DateFormatter f;
     fixed(f, "YYYY-MM-dd", "en_US", "GMT");
-    Date lateDecember = at1970(1735560000);  // 2024-12-30
+    Date lateDecember = formatterAt1970(1735560000);  // 2024-12-30
     EXPECT_EQ(f.stringFromDate(lateDecember), "2025-12-30");
     f.setDateFormat("yyyy-MM-dd");
     EXPECT_EQ(f.stringFromDate(lateDecember), "2024-12-30");
@@ -92,7 +92,7 @@ TEST(DateFormatter, WeekYearDiffersFromCalendarYearAtNewYear) {
 TEST(DateFormatter, TwelveHourClockAndFractions) {
     DateFormatter f;
     fixed(f, "yyyy.MM.dd hh.mm.ss_SSSS", "en_US_POSIX", "GMT");
-    Date afternoon = at1970(1720962000 + 5 * 60 + 7.25);  // 2024-07-14 13:05:07.25
+    Date afternoon = formatterAt1970(1720962000 + 5 * 60 + 7.25);  // 2024-07-14 13:05:07.25
     EXPECT_EQ(f.stringFromDate(afternoon), "2024.07.14 01.05.07_2500");
     f.setDateFormat("yyyy.MM.dd HH.mm.ss");
     EXPECT_EQ(f.stringFromDate(afternoon), "2024.07.14 13.05.07");

@@ -24,7 +24,7 @@ namespace {
 std::string str(const Data& d) {
     return std::string(d.begin(), d.end());
 }
-Data bytes(const std::string& s) {
+Data digestBytes(const std::string& s) {
     return Data(s.begin(), s.end());
 }
 
@@ -82,7 +82,7 @@ TEST(Digest, MatchesHashlib) {
         // Fed in pieces: the same digest, and the object starts over.
         Digest d(a.algorithm);
         d.update(std::string_view(kMessages[2]).substr(0, 7));
-        d.update(bytes(kMessages[2].substr(7)));
+        d.update(digestBytes(kMessages[2].substr(7)));
         EXPECT_EQ(Hex::encode(d.finish()), expected[2]);
         EXPECT_EQ(Hex::encode(d.finish()), expected[0]);
     }
@@ -93,7 +93,7 @@ TEST(Digest, MatchesHashlib) {
 }
 
 TEST(Digest, OfAFile) {
-    std::string path = tempFile("digest", bytes(kMessages[4]));
+    std::string path = tempFile("digest", digestBytes(kMessages[4]));
     auto output = run("openssl dgst -md5 -r " + path);
     auto digest = Digest::ofFile(DigestAlgorithm::MD5, path);
     ASSERT_TRUE(digest);
@@ -131,8 +131,8 @@ TEST(Base64, EncodesAsPythonDoes) {
         EXPECT_EQ(Base64::encode(kMessages[i],
                                  pf::kBase64Encoding76CharacterLineLength | pf::kBase64EncodingEndLineWithLineFeed),
                   wrapped76[i]);
-        EXPECT_EQ(Base64::decode(expected[i]), bytes(kMessages[i]));
-        EXPECT_EQ(Base64::decode(wrapped[i], pf::kBase64DecodingIgnoreUnknownCharacters), bytes(kMessages[i]));
+        EXPECT_EQ(Base64::decode(expected[i]), digestBytes(kMessages[i]));
+        EXPECT_EQ(Base64::decode(wrapped[i], pf::kBase64DecodingIgnoreUnknownCharacters), digestBytes(kMessages[i]));
     }
     EXPECT_EQ(Base64::encode("abc"), "YWJj");
     EXPECT_EQ(Base64::encode("ab"), "YWI=");
@@ -144,15 +144,15 @@ TEST(Base64, RefusesInvalidInput) {
          {"YQ", "YQ=", "Y===", "====", "YQ==YQ==", "YW=j", "YWJj\r\nYWJj", "YW Jj", "YWJ!", "\xC3\xA9\xC3\xA9"})
         EXPECT_EQ(Base64::decode(bad), std::nullopt) << bad;
     EXPECT_EQ(Base64::decode(""), Data{});
-    EXPECT_EQ(Base64::decode("YW Jj\n", pf::kBase64DecodingIgnoreUnknownCharacters), bytes("abc"));
+    EXPECT_EQ(Base64::decode("YW Jj\n", pf::kBase64DecodingIgnoreUnknownCharacters), digestBytes("abc"));
     // Python agrees on what is invalid.
     auto python = pftest::pythonMap("import base64", "base64.b64decode(s, validate=True)", {"YQ", "Y===", "YW Jj"});
     for (const auto& r : python) EXPECT_EQ(r, "<error>");
 }
 
 TEST(Hex, RoundTripsAndRefusesBadDigits) {
-    EXPECT_EQ(Hex::encode(bytes("\x01\xAB"), true), "01AB");
-    EXPECT_EQ(Hex::decode("01aB"), bytes("\x01\xAB"));
+    EXPECT_EQ(Hex::encode(digestBytes("\x01\xAB"), true), "01AB");
+    EXPECT_EQ(Hex::decode("01aB"), digestBytes("\x01\xAB"));
     EXPECT_EQ(Hex::decode("0"), std::nullopt);
     EXPECT_EQ(Hex::decode("zz"), std::nullopt);
 }
@@ -162,21 +162,21 @@ TEST(AES256CBC, MatchesTheOpensslCommand) {
     const Data iv = *Hex::decode("000102030405060708090a0b0c0d0e0f");
     for (const std::string& message : {std::string(), std::string(16, 'p'), kMessages[2], kMessages[3]}) {
         SCOPED_TRACE(message.size());
-        std::string in = tempFile("aes-in", bytes(message));
+        std::string in = tempFile("aes-in", digestBytes(message));
         std::string expected =
             run("openssl enc -aes-256-cbc -K " + Hex::encode(key) + " -iv " + Hex::encode(iv) + " -in " + in);
-        auto encrypted = pf::AES256CBC::encrypt(key, iv, bytes(message));
+        auto encrypted = pf::AES256CBC::encrypt(key, iv, digestBytes(message));
         ASSERT_TRUE(encrypted);
         EXPECT_EQ(str(*encrypted), expected);
         EXPECT_EQ(encrypted->size(), (message.size() / 16 + 1) * 16);
-        EXPECT_EQ(pf::AES256CBC::decrypt(key, iv, *encrypted), bytes(message));
+        EXPECT_EQ(pf::AES256CBC::decrypt(key, iv, *encrypted), digestBytes(message));
         std::remove(in.c_str());
     }
 }
 
 TEST(AES256CBC, WrongKeyOrDamagedInputIsAnError) {
     const Data key(32, 7), iv(16, 1);
-    auto encrypted = *pf::AES256CBC::encrypt(key, iv, bytes("sixteen bytes!!!"));
+    auto encrypted = *pf::AES256CBC::encrypt(key, iv, digestBytes("sixteen bytes!!!"));
     Data otherKey(32, 8);
     EXPECT_EQ(pf::AES256CBC::decrypt(otherKey, iv, encrypted), std::nullopt);
     Data truncated(encrypted.begin(), encrypted.end() - 1);
@@ -185,8 +185,8 @@ TEST(AES256CBC, WrongKeyOrDamagedInputIsAnError) {
     damaged.back() ^= 0x5A;
     EXPECT_EQ(pf::AES256CBC::decrypt(key, iv, damaged), std::nullopt);
     EXPECT_EQ(pf::AES256CBC::decrypt(key, iv, Data{}), std::nullopt);
-    EXPECT_EQ(pf::AES256CBC::encrypt(Data(16, 0), iv, bytes("x")), std::nullopt);
-    EXPECT_EQ(pf::AES256CBC::encrypt(key, Data(8, 0), bytes("x")), std::nullopt);
+    EXPECT_EQ(pf::AES256CBC::encrypt(Data(16, 0), iv, digestBytes("x")), std::nullopt);
+    EXPECT_EQ(pf::AES256CBC::encrypt(key, Data(8, 0), digestBytes("x")), std::nullopt);
 }
 
 TEST(SecureRandom, BytesAndUniformValues) {

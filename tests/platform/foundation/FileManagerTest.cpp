@@ -23,7 +23,7 @@ using pf::FileSystemLimits;
 
 namespace {
 
-Data bytes(const std::string& s) {
+Data managerBytes(const std::string& s) {
     return Data(s.begin(), s.end());
 }
 
@@ -32,8 +32,8 @@ std::string read(const std::string& path) {
     return data ? std::string(data->begin(), data->end()) : "<missing>";
 }
 
-void write(const std::string& path, const std::string& text) {
-    ASSERT_TRUE(pf::writeToFile(bytes(text), path, false));
+void writeText(const std::string& path, const std::string& text) {
+    ASSERT_TRUE(pf::writeToFile(managerBytes(text), path, false));
 }
 
 void expectFileError(const ErrorPtr& error, long code, int errnum) {
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(FileManagerTest, AttributesOfAKnownFile) {
     std::string path = at("known.bin");
-    write(path, std::string(12345, 'x'));
+    writeText(path, std::string(12345, 'x'));
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     auto mtime = pf::Date::dateWithTimeIntervalSince1970(1500000000.25);
     ASSERT_TRUE(fm->setAttributes({{pf::kFileModificationDate, mtime}}, path));
@@ -134,7 +134,7 @@ TEST_F(FileManagerTest, ErrorsCarryThePlatformCodes) {
     EXPECT_TRUE(fm->createDirectoryAtPath(at("d"), true));
 
     // A full disk.
-    EXPECT_FALSE(pf::writeToFile(bytes("x"), "/dev/full", 0, &error));
+    EXPECT_FALSE(pf::writeToFile(managerBytes("x"), "/dev/full", 0, &error));
     expectFileError(error, pf::kFileWriteOutOfSpaceError, ENOSPC);
     EXPECT_FALSE(pf::dataWithContentsOfFile(dir(), &error));
     expectFileError(error, pf::kFileReadUnknownError, EISDIR);
@@ -147,10 +147,10 @@ TEST_F(FileManagerTest, MoveNeverOverwrites) {
         FileManager manager;
         manager.setFileSystemLimitsForTesting(c.limits);
         ASSERT_TRUE(fm->createDirectoryAtPath(at("case"), false));
-        write(at("case/a"), "A");
-        write(at("case/b"), "B");
+        writeText(at("case/a"), "A");
+        writeText(at("case/b"), "B");
         ASSERT_TRUE(fm->createDirectoryAtPath(at("case/dir/sub"), true));
-        write(at("case/dir/sub/f"), "F");
+        writeText(at("case/dir/sub/f"), "F");
         ASSERT_TRUE(fm->createDirectoryAtPath(at("case/otherdir"), false));
 
         ErrorPtr error;
@@ -185,8 +185,8 @@ TEST_F(FileManagerTest, RacingMoversToOneDestinationLoseNothing) {
         manager.setFileSystemLimitsForTesting(c.limits);
         for (int round = 0; round < 25; ++round) {
             std::string a = at("a"), b = at("b"), target = at("target");
-            write(a, std::string(4096, 'a'));
-            write(b, std::string(8192, 'b'));
+            writeText(a, std::string(4096, 'a'));
+            writeText(b, std::string(8192, 'b'));
             bool movedA = false, movedB = false;
             ErrorPtr errorA, errorB;
             std::latch start(2);
@@ -220,13 +220,13 @@ TEST_F(FileManagerTest, MovesAcrossRealFileSystems) {
         GTEST_SKIP() << "no second file system";
     std::string away = "/dev/shm/pf-move-" + std::to_string(::getpid());
     ASSERT_TRUE(fm->createDirectoryAtPath(at("tree/inner"), true));
-    write(at("tree/inner/f"), "content");
+    writeText(at("tree/inner/f"), "content");
     ASSERT_EQ(::symlink("inner/f", at("tree/link").c_str()), 0);
     ErrorPtr error;
     ASSERT_TRUE(fm->moveItemAtPath(at("tree"), away, &error)) << error->description();
     EXPECT_FALSE(fm->fileExistsAtPath(at("tree")));
     EXPECT_EQ(read(away + "/link"), "content");
-    write(at("tree"), "in the way");
+    writeText(at("tree"), "in the way");
     EXPECT_FALSE(fm->moveItemAtPath(away, at("tree"), &error));
     EXPECT_EQ(error->code(), pf::kFileWriteFileExistsError);
     EXPECT_EQ(read(at("tree")), "in the way");
@@ -238,8 +238,8 @@ TEST_F(FileManagerTest, MovesAcrossRealFileSystems) {
 
 TEST_F(FileManagerTest, CopyNeverOverwritesAndCopiesTrees) {
     ASSERT_TRUE(fm->createDirectoryAtPath(at("src/sub"), true));
-    write(at("src/sub/f"), "F");
-    write(at("src/g"), "G");
+    writeText(at("src/sub/f"), "F");
+    writeText(at("src/g"), "G");
     ASSERT_EQ(::chmod(at("src/g").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("g", at("src/link").c_str()), 0);
 
@@ -249,7 +249,7 @@ TEST_F(FileManagerTest, CopyNeverOverwritesAndCopiesTrees) {
     EXPECT_EQ((*fm->attributesOfItemAtPath(at("dst/g")))[pf::kFilePosixPermissions].integerValue(), 0600);
     EXPECT_EQ((*fm->attributesOfItemAtPath(at("dst/link")))[pf::kFileType].stringValue(), pf::kFileTypeSymbolicLink);
 
-    write(at("dst/g"), "changed");
+    writeText(at("dst/g"), "changed");
     EXPECT_FALSE(fm->contentsEqualAtPath(at("src"), at("dst")));
     EXPECT_FALSE(fm->copyItemAtPath(at("src/sub/f"), at("dst/g"), &error));
     expectFileError(error, pf::kFileWriteFileExistsError, EEXIST);
@@ -269,11 +269,11 @@ TEST_F(FileManagerTest, CopyNeverOverwritesAndCopiesTrees) {
 
 TEST_F(FileManagerTest, ListingAndEnumeration) {
     ASSERT_TRUE(fm->createDirectoryAtPath(at("t/b/deep"), true));
-    write(at("t/c"), "");
-    write(at("t/a"), "");
-    write(at("t/.hidden"), "");
-    write(at("t/b/deep/x"), "");
-    write(at("t/b/y"), "");
+    writeText(at("t/c"), "");
+    writeText(at("t/a"), "");
+    writeText(at("t/.hidden"), "");
+    writeText(at("t/b/deep/x"), "");
+    writeText(at("t/b/y"), "");
 
     EXPECT_EQ(*fm->contentsOfDirectoryAtPath(at("t")), (std::vector<std::string>{".hidden", "a", "b", "c"}));
     EXPECT_EQ(*fm->subpathsOfDirectoryAtPath(at("t")),
@@ -302,13 +302,13 @@ TEST_F(FileManagerTest, ListingAndEnumeration) {
 }
 
 TEST_F(FileManagerTest, CreateFileReplacesAndSetsAttributes) {
-    EXPECT_TRUE(fm->createFileAtPath(at("f"), bytes("one"), {}));
-    EXPECT_TRUE(fm->createFileAtPath(at("f"), bytes("two"), {{pf::kFilePosixPermissions, 0600}}));
+    EXPECT_TRUE(fm->createFileAtPath(at("f"), managerBytes("one"), {}));
+    EXPECT_TRUE(fm->createFileAtPath(at("f"), managerBytes("two"), {{pf::kFilePosixPermissions, 0600}}));
     EXPECT_EQ(read(at("f")), "two");
     EXPECT_EQ((*fm->attributesOfItemAtPath(at("f")))[pf::kFilePosixPermissions].integerValue(), 0600);
     EXPECT_TRUE(fm->createFileAtPath(at("empty"), std::nullopt));
     EXPECT_EQ(fm->contentsAtPath(at("empty")), Data{});
-    EXPECT_FALSE(fm->createFileAtPath(at("no/such/dir/f"), bytes("x")));
+    EXPECT_FALSE(fm->createFileAtPath(at("no/such/dir/f"), managerBytes("x")));
     bool isDirectory = true;
     EXPECT_TRUE(fm->fileExistsAtPath(at("f"), &isDirectory));
     EXPECT_FALSE(isDirectory);
@@ -322,7 +322,7 @@ TEST_F(FileManagerTest, BackupExclusionFlag) {
         FileManager manager;
         manager.setFileSystemLimitsForTesting({.noXattrs = !xattrs});
         ASSERT_TRUE(fm->createDirectoryAtPath(at("bk"), false));
-        write(at("bk/file"), "x");
+        writeText(at("bk/file"), "x");
         EXPECT_EQ(manager.isExcludedFromBackup(at("bk/file")), false);
         ASSERT_TRUE(manager.setExcludedFromBackup(at("bk/file"), true));
         EXPECT_EQ(manager.isExcludedFromBackup(at("bk/file")), true);
@@ -343,7 +343,7 @@ TEST_F(FileManagerTest, BackupExclusionFlag) {
     }
 
     // Through the URL's resource value, as the Parts set it.
-    write(at("viaurl"), "x");
+    writeText(at("viaurl"), "x");
     auto url = pf::URL::fileURLWithPath(at("viaurl"), false);
     ASSERT_TRUE(url->setResourceValue(true, pf::kURLIsExcludedFromBackupKey));
     EXPECT_EQ(url->resourceValueForKey(pf::kURLIsExcludedFromBackupKey), pf::Value(true));

@@ -55,7 +55,7 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-std::string run(const std::string& command) {
+std::string runPlistTool(const std::string& command) {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
@@ -119,7 +119,7 @@ TEST(PropertyList, InteroperatesWithAnIndependentImplementation) {
     std::ofstream(home.path() + "/check.py") << script;
     std::string theirsBinary = home.path() + "/theirs.bplist", theirsXML = home.path() + "/theirs.xml";
     std::string printed =
-        run("/usr/bin/python3 " + home.path() + "/check.py " + ours + " " + theirsBinary + " " + theirsXML + " 2>&1");
+        runPlistTool("/usr/bin/python3 " + home.path() + "/check.py " + ours + " " + theirsBinary + " " + theirsXML + " 2>&1");
     EXPECT_EQ(printed,
               "18446744073709551615 -5 caf\\xe9 \\U0001f600 2001-01-01T00:00:01.500000 True 010203 "
               "['big', 'negative', 'text', 'when', 'flag', 'blob']\n");

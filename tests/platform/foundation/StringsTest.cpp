@@ -9,7 +9,7 @@
 using namespace pf;
 
 namespace {
-const char* kEmoji = "\xF0\x9F\x98\x80";    // U+1F600, two UTF-16 units
+const char* kStringsEmoji = "\xF0\x9F\x98\x80";    // U+1F600, two UTF-16 units
 const char* kEAcute = "\xC3\xA9";           // U+00E9
 const char* kEDecomposed = "e\xCC\x81";     // e + U+0301
 const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -22,26 +22,26 @@ TEST(Strings, LengthCountsUtf16Units) {
     };
     const Case cases[] = {
         {"", 0},           {"abc", 3},      {kEAcute, 1},
-        {kEDecomposed, 2}, {kEmoji, 2},     {std::string("a") + kEmoji + "b", 4},
+        {kEDecomposed, 2}, {kStringsEmoji, 2},     {std::string("a") + kStringsEmoji + "b", 4},
         {"\xFF", 1},       {"\xE2\x82", 2},  // invalid bytes count one each
     };
     for (const auto& c : cases) EXPECT_EQ(utf16Length(c.text), c.units) << c.text;
 }
 
 TEST(Strings, UnitsAndSubstrings) {
-    std::string s = std::string("a") + kEmoji + "b";
+    std::string s = std::string("a") + kStringsEmoji + "b";
     EXPECT_EQ(characterAtIndex(s, 0), u'a');
     EXPECT_EQ(characterAtIndex(s, 1), 0xD83D);
     EXPECT_EQ(characterAtIndex(s, 2), 0xDE00);
     EXPECT_EQ(characterAtIndex(s, 3), u'b');
     EXPECT_EQ(characterAtIndex(s, 4), 0);
-    EXPECT_EQ(substringWithRange(s, Range(1, 2)), kEmoji);
+    EXPECT_EQ(substringWithRange(s, Range(1, 2)), kStringsEmoji);
     EXPECT_EQ(substringWithRange(s, Range(1, 1)), kReplacement);  // half a pair
     EXPECT_EQ(substringWithRange(s, Range(2, 2)), std::string(kReplacement) + "b");
     EXPECT_EQ(substringWithRange(s, Range(0, 100)), s);  // clamped
     EXPECT_EQ(substringWithRange(s, Range(9, 1)), "");
     EXPECT_EQ(substringWithRange(s, Range::notFound()), "");
-    EXPECT_EQ(substringToIndex(s, 3), std::string("a") + kEmoji);
+    EXPECT_EQ(substringToIndex(s, 3), std::string("a") + kStringsEmoji);
     EXPECT_EQ(substringFromIndex(s, 3), "b");
     EXPECT_EQ(byteOffsetOfUTF16Index(s, 3), 5u);
     EXPECT_EQ(utf16IndexOfByteOffset(s, 5), 3u);
@@ -123,8 +123,8 @@ TEST(Strings, CharacterSets) {
     EXPECT_EQ(rangeOfCharacterFromSet("ab1c2", digits), Range(2, 1));
     EXPECT_EQ(rangeOfCharacterFromSet("ab1c2", digits, BackwardsSearch), Range(4, 1));
     EXPECT_FALSE(rangeOfCharacterFromSet("ab1c2", digits, AnchoredSearch).found());
-    EXPECT_EQ(rangeOfCharacterFromSet(std::string(kEmoji) + "1", digits), Range(2, 1));
-    EXPECT_EQ(rangeOfCharacterFromSet(std::string(kEmoji) + "1", CharacterSet::symbolCharacterSet()), Range(0, 2));
+    EXPECT_EQ(rangeOfCharacterFromSet(std::string(kStringsEmoji) + "1", digits), Range(2, 1));
+    EXPECT_EQ(rangeOfCharacterFromSet(std::string(kStringsEmoji) + "1", CharacterSet::symbolCharacterSet()), Range(0, 2));
 }
 
 TEST(Strings, CaseMappingIsLocaleIndependent) {

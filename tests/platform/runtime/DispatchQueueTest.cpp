@@ -31,7 +31,7 @@ namespace {
 constexpr std::chrono::seconds kLivenessLimit{30};
 
 // A log several threads append to.
-class Log {
+class DispatchLog {
 public:
     void add(std::string entry) {
         std::lock_guard lock(mutex_);
@@ -233,7 +233,7 @@ TEST_F(DispatchQueueTest, BlockedBlocksDoNotStarveTheOthers) {
 }
 
 TEST_F(DispatchQueueTest, AfterQueuesBlocksWhenTheClockReachesThem) {
-    Log log;
+    DispatchLog log;
     auto queue = DispatchQueue::create("later");
     queue->after(2, [&] { log.add("serial 2"); });
     DispatchQueue::main().after(1, [&] { log.add("main 1"); });

@@ -23,7 +23,7 @@ namespace {
 
 // How long something due at once may take on a loaded machine before a test
 // calls it stuck. Real time, whatever clock the test installed.
-constexpr std::chrono::seconds kLivenessLimit{30};
+constexpr std::chrono::seconds kLockLivenessLimit{30};
 
 template <class L>
 long countUnder(L& lock) {
@@ -148,7 +148,7 @@ TEST(Condition, SignalWithoutTheLockIsSafe) {
     condition.lock();
     condition.unlock();
     condition.signal();
-    const bool wasWoken = woken.try_acquire_for(kLivenessLimit);
+    const bool wasWoken = woken.try_acquire_for(kLockLivenessLimit);
     EXPECT_TRUE(wasWoken);
     if (!wasWoken) condition.broadcast();  // so the thread ends and the test reports
     waiter.join();
@@ -175,7 +175,7 @@ TEST(Synchronized, DifferentObjectsDoNotBlockEachOther) {
     std::binary_semaphore otherEntered(0);
     pf::synchronized(&a, [&] {
         std::thread other([&] { pf::synchronized(&b, [&] { otherEntered.release(); }); });
-        EXPECT_TRUE(otherEntered.try_acquire_for(kLivenessLimit));
+        EXPECT_TRUE(otherEntered.try_acquire_for(kLockLivenessLimit));
         other.join();
     });
 }

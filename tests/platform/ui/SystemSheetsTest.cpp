@@ -17,12 +17,12 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-class Screen_ : public ViewController {
+class SheetScreen_ : public ViewController {
 public:
-    Screen_() { setTitle("Files"); }
+    SheetScreen_() { setTitle("Files"); }
 };
 
-class Recorder : public DocumentInteractionControllerDelegate,
+class SheetRecorder : public DocumentInteractionControllerDelegate,
                  public DocumentMenuDelegate,
                  public DocumentPickerDelegate,
                  public MailComposeViewControllerDelegate {
@@ -82,12 +82,12 @@ class SystemSheetsTest : public pftest::UITest {
 protected:
     void SetUp() override {
         pftest::UITest::SetUp();
-        screen = std::make_shared<Screen_>();
+        screen = std::make_shared<SheetScreen_>();
         UITestDriver::showRoot(screen);
         recorder->previewFrom = screen;
     }
-    std::shared_ptr<Screen_> screen;
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<SheetScreen_> screen;
+    std::shared_ptr<SheetRecorder> recorder = std::make_shared<SheetRecorder>();
 };
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 class ViewTest : public pftest::UITest {};
 
-void expectNear(Point a, Point b) {
+void expectPointNear(Point a, Point b) {
     EXPECT_NEAR(a.x, b.x, 1e-9) << toString(a) << " vs " << toString(b);
     EXPECT_NEAR(a.y, b.y, 1e-9) << toString(a) << " vs " << toString(b);
 }
@@ -137,13 +137,13 @@ TEST_F(ViewTest, ConversionAcrossNestedTransforms) {
 
     // inner (0, 0) -> outer: centre (70, 55) + 2 × (-50, -25) = (-30, 5);
     // outer local -> about its centre (100, 110): (-130, -105), turned: (105, -130); + centre (150, 150).
-    expectNear(inner->convertPointToView({0, 0}, nullptr), {255, 20});
-    expectNear(inner->convertPointFromView({255, 20}, nullptr), {0, 0});
-    expectNear(window->convertPointToView({255, 20}, inner.get()), {0, 0});
+    expectPointNear(inner->convertPointToView({0, 0}, nullptr), {255, 20});
+    expectPointNear(inner->convertPointFromView({255, 20}, nullptr), {0, 0});
+    expectPointNear(window->convertPointToView({255, 20}, inner.get()), {0, 0});
     // Between siblings of different subtrees.
     auto other = View::create(Rect(0, 300, 100, 100));
     window->addSubview(other);
-    expectNear(inner->convertPointToView({0, 0}, other.get()), {255, -280});
+    expectPointNear(inner->convertPointToView({0, 0}, other.get()), {255, -280});
     // A rectangle becomes the box around its turned corners.
     Rect r = inner->convertRectToView(inner->bounds(), nullptr);
     EXPECT_NEAR(r.width(), 100, 1e-9);
@@ -165,7 +165,7 @@ TEST_F(ViewTest, ConversionThroughASublayerPerspective) {
     stage->addSubview(card);
     Point p = card->convertPointToView({10, 10}, nullptr);
     EXPECT_GT(std::fabs(p.x - 120), 1);  // the perspective moves it
-    expectNear(card->convertPointFromView(p, nullptr), {10, 10});
+    expectPointNear(card->convertPointFromView(p, nullptr), {10, 10});
     // Hit testing follows the same mapping.
     EXPECT_EQ(window->hitTest(p, nullptr), card);
 }

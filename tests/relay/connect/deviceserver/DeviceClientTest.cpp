@@ -40,7 +40,7 @@ Bytes deviceBlock(const DeviceID& d) {
     return b;
 }
 
-Reply send(Bytes bytes) {
+Reply sendReply(Bytes bytes) {
     Reply r;
     r.bytes = std::move(bytes);
     return r;
@@ -85,7 +85,7 @@ protected:
 TEST_F(DeviceClientTest, StatusRequestsCarryTheirSequenceAndTheStatusesInOrder) {
     start([](const FakeDeviceServer::Request& r) {
         const uint16_t seq = r.sequence == 2 ? 1 : r.sequence;  // the second is answered with the first's number
-        return send(FakeDeviceServer::reply(15, seq, kesptest::tlv("STAT", {0, 2, 1})));
+        return sendReply(FakeDeviceServer::reply(15, seq, kesptest::tlv("STAT", {0, 2, 1})));
     });
     DeviceClient client;
     const std::vector<DeviceID> devices{kDevice, DeviceID(4, 5, 6), DeviceID(7, 8, 9)};
@@ -153,7 +153,7 @@ TEST_F(DeviceClientTest, DamagedAndUnexpectedRepliesTable) {
          10},
     };
     std::atomic<size_t> next{0};  // the fake's thread reads it
-    start([&](const FakeDeviceServer::Request& r) { return send(cases[next.load()].reply(r.sequence)); });
+    start([&](const FakeDeviceServer::Request& r) { return sendReply(cases[next.load()].reply(r.sequence)); });
     DeviceClient client;
     for (; next < std::size(cases); ++next) {
         HostAddress address;
@@ -168,18 +168,18 @@ TEST_F(DeviceClientTest, DirectAndRelayAddresses) {
     start([](const FakeDeviceServer::Request& r) {
         switch (r.sequence) {
             case 1:  // INTE 0, no address
-                return send(FakeDeviceServer::reply(11, 1, kesptest::tlvU8("INTE", 0)));
+                return sendReply(FakeDeviceServer::reply(11, 1, kesptest::tlvU8("INTE", 0)));
             case 2:
-                return send(FakeDeviceServer::reply(
+                return sendReply(FakeDeviceServer::reply(
                     11, 2,
                     kesptest::cat(
                         {kesptest::tlvU8("INTE", 1),
                          kesptest::tlv("ADDR", FakeDeviceServer::addressBlock(1, {192, 168, 1, 20}, 8080))})));
             case 3:  // relay without SESS
-                return send(FakeDeviceServer::reply(
+                return sendReply(FakeDeviceServer::reply(
                     13, 3, kesptest::tlv("ADDR", FakeDeviceServer::addressBlock(1, {10, 0, 0, 7}, 443))));
             default:
-                return send(FakeDeviceServer::reply(
+                return sendReply(FakeDeviceServer::reply(
                     13, r.sequence,
                     kesptest::cat({kesptest::tlvU64("SESS", 0x0102030405060708ULL),
                                    kesptest::tlv("ADDR", FakeDeviceServer::addressBlock(1, {10, 0, 0, 7}, 443))})));
@@ -214,11 +214,11 @@ TEST_F(DeviceClientTest, DirectAndRelayAddresses) {
 TEST_F(DeviceClientTest, ExtendedStatusAndItsFallback) {
     start([](const FakeDeviceServer::Request& r) {
         if (r.sequence == 1) {
-            return send(FakeDeviceServer::reply(
+            return sendReply(FakeDeviceServer::reply(
                 69, 1, kesptest::cat({kesptest::tlvU8("STAT", 2), kesptest::tlvU32("CAPA", 1)})));
         }
-        if (r.type == 68) return send(FakeDeviceServer::reply(247, r.sequence, {}));  // an older server
-        return send(FakeDeviceServer::reply(15, r.sequence, kesptest::tlv("STAT", {0})));
+        if (r.type == 68) return sendReply(FakeDeviceServer::reply(247, r.sequence, {}));  // an older server
+        return sendReply(FakeDeviceServer::reply(15, r.sequence, kesptest::tlv("STAT", {0})));
     });
     DeviceClient client;
     DeviceClient::DeviceStatus status = 9;
@@ -240,7 +240,7 @@ TEST_F(DeviceClientTest, IceOfferExchange) {
         const Bytes* offer = kesptest::findRecord(r.records, "OFFR");
         Bytes answer = offer != nullptr ? *offer : Bytes{};
         answer.push_back('!');
-        return send(FakeDeviceServer::reply(
+        return sendReply(FakeDeviceServer::reply(
             67, r.sequence, kesptest::cat({kesptest::tlvU64("SESS", 77), kesptest::tlv("OFFR", answer)})));
     });
     DeviceClient client;
@@ -255,7 +255,7 @@ TEST_F(DeviceClientTest, IceOfferExchange) {
 
 TEST_F(DeviceClientTest, ARepliesArrivingByteByByteAndStrayBytesAfterIt) {
     start([](const FakeDeviceServer::Request& r) {
-        Reply reply = send(
+        Reply reply = sendReply(
             kesptest::cat({FakeDeviceServer::reply(15, r.sequence, kesptest::tlv("STAT", {2})), Bytes{0x99, 0x98}}));
         reply.byteByByte = true;
         return reply;
@@ -278,7 +278,7 @@ TEST_F(DeviceClientTest, ASilentServerTimesOutAndTheNextRequestReconnects) {
             hand.load()->advanceLater(DeviceClient::kTimeoutMs);
             return Reply{Reply::Silence, {}, false};
         }
-        return send(FakeDeviceServer::reply(15, r.sequence, kesptest::tlv("STAT", {0})));
+        return sendReply(FakeDeviceServer::reply(15, r.sequence, kesptest::tlv("STAT", {0})));
     });
     hand = new kesptest::ClockHand(clock_);  // bound to the library's main thread, now there is one
     DeviceClient client;
@@ -310,7 +310,7 @@ TEST_F(DeviceClientTest, NothingIsDecidedJustBeforeTheTimeOut) {
         hand.load()->advanceLater(DeviceClient::kTimeoutMs - 1);
         Kesp::Application::PostEvent(opener.load(), new Kesp::Event(77));
         opener.load()->latch.wait(std::chrono::seconds(20));
-        return send(FakeDeviceServer::reply(15, r.sequence, kesptest::tlv("STAT", {1})));
+        return sendReply(FakeDeviceServer::reply(15, r.sequence, kesptest::tlv("STAT", {1})));
     });
     hand = new kesptest::ClockHand(clock_);
     opener = new Opener();
@@ -340,7 +340,7 @@ TEST_F(DeviceClientTest, NobodyListeningGivesNoConnection) {
 
 TEST_F(DeviceClientTest, ARequestFromInsideAWaitIsBusy) {
     start([](const FakeDeviceServer::Request& r) {
-        return send(FakeDeviceServer::reply(15, r.sequence, kesptest::tlv("STAT", {0})));
+        return sendReply(FakeDeviceServer::reply(15, r.sequence, kesptest::tlv("STAT", {0})));
     });
     DeviceClient client;
     struct Intruder : Kesp::Object {
@@ -367,10 +367,10 @@ TEST_F(DeviceClientTest, OversizedOrGarbageRepliesAreReportedFailures) {
         if (r.sequence == 1) {
             Bytes f = FakeDeviceServer::reply(15, 1, {});
             f[8] = 0x7F;  // announces about 2 GiB
-            return send(f);
+            return sendReply(f);
         }
         if (r.sequence == 2) {  // garbage where a frame belongs
-            return send(kesptest::cat({Bytes(8, 'z'), Bytes{0, 0, 0, 3}, Bytes(5, 'z'), Bytes{'a', 'b', 'c'}}));
+            return sendReply(kesptest::cat({Bytes(8, 'z'), Bytes{0, 0, 0, 3}, Bytes(5, 'z'), Bytes{'a', 'b', 'c'}}));
         }
         return Reply{Reply::Close, {}, false};
     });

@@ -16,7 +16,7 @@ using namespace Kesp;
 
 namespace {
 
-const uint8_t kTxid[12] = {0xA1, 0xB2, 0xC3, 0xD4, 5, 6, 7, 8, 9, 10, 11, 12};
+const uint8_t kCoturnTxid[12] = {0xA1, 0xB2, 0xC3, 0xD4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 class StunCoturnTest : public ::testing::Test {
 protected:
@@ -34,7 +34,7 @@ protected:
         request.priority = 838861311;
         request.tiebreaker = 0x1122334455667788ULL;
         request.useCandidate = useCandidate;
-        tqStunnedClientBindingWrite writer(kTxid);
+        tqStunnedClientBindingWrite writer(kCoturnTxid);
         ASSERT_TRUE(writer.setBindingRequest(request, "a-password"));
         tqDynaByteBuffer message;
         ASSERT_TRUE(writer.getStunMessage(message));
@@ -54,7 +54,7 @@ protected:
         tqStunnedMessageRead reader;
         uint8_t txid[12];
         ASSERT_TRUE(reader.analyzeMessage(reply, txid, type, *attributes));
-        EXPECT_EQ(0, std::memcmp(kTxid, txid, 12));
+        EXPECT_EQ(0, std::memcmp(kCoturnTxid, txid, 12));
     }
 
     const tqStunAttribute* find(const listOfStunAttributes& attributes, int type) {

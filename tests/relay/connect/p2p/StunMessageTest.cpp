@@ -18,7 +18,7 @@ using kesptest::Bytes;
 
 namespace {
 
-const uint8_t kTxid[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+const uint8_t kMessageTxid[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 const std::string kPassword = "peer-password-0123";
 
 tqStunnedBindingRequest request(bool controlling = true, bool useCandidate = true) {
@@ -33,14 +33,14 @@ tqStunnedBindingRequest request(bool controlling = true, bool useCandidate = tru
 }
 
 Bytes build(const tqStunnedBindingRequest& r, const std::string& password = kPassword) {
-    tqStunnedClientBindingWrite w(kTxid);
+    tqStunnedClientBindingWrite w(kMessageTxid);
     EXPECT_TRUE(w.setBindingRequest(r, password));
     tqDynaByteBuffer out;
     EXPECT_TRUE(w.getStunMessage(out));
     return Bytes(out.getPointer(), out.getPointer() + out.size());
 }
 
-uint16_t be16(const Bytes& b, size_t at) {
+uint16_t messageBe16(const Bytes& b, size_t at) {
     return static_cast<uint16_t>((b[at] << 8) | b[at + 1]);
 }
 
@@ -55,8 +55,8 @@ std::vector<Attr> walk(const Bytes& m) {
     std::vector<Attr> out;
     size_t at = 20;
     while (at + 4 <= m.size()) {
-        const uint16_t len = be16(m, at + 2);
-        out.push_back({be16(m, at), len, at});
+        const uint16_t len = messageBe16(m, at + 2);
+        out.push_back({messageBe16(m, at), len, at});
         at += 4 + ((len + 3u) & ~3u);
     }
     return out;
@@ -70,7 +70,7 @@ tqDynaByteBuffer buffer(const Bytes& b) {
 // an optional MESSAGE-INTEGRITY and FINGERPRINT computed the RFC 5389 way.
 Bytes handMade(uint16_t type, const std::vector<std::pair<uint16_t, Bytes>>& attrs, bool integrity, bool fingerprint) {
     Bytes m{static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type), 0, 0, 0x21, 0x12, 0xA4, 0x42};
-    m.insert(m.end(), kTxid, kTxid + 12);
+    m.insert(m.end(), kMessageTxid, kMessageTxid + 12);
     auto setLength = [&](size_t total) {
         m[2] = static_cast<uint8_t>((total - 20) >> 8);
         m[3] = static_cast<uint8_t>(total - 20);
@@ -131,9 +131,9 @@ TEST(StunMessageTest, RequestAttributesComeInOrderWithCountPaddingAndTheHeaderLe
     r.leftUser = "abc";
     r.rightUser = "de";  // "abc:de": 6 bytes, two padding bytes
     const Bytes m = build(r);
-    EXPECT_EQ(0x0001, be16(m, 0));
-    EXPECT_EQ(m.size() - 20, be16(m, 2));
-    EXPECT_EQ(Bytes(kTxid, kTxid + 12), Bytes(m.begin() + 8, m.begin() + 20));
+    EXPECT_EQ(0x0001, messageBe16(m, 0));
+    EXPECT_EQ(m.size() - 20, messageBe16(m, 2));
+    EXPECT_EQ(Bytes(kMessageTxid, kMessageTxid + 12), Bytes(m.begin() + 8, m.begin() + 20));
     const std::vector<Attr> attrs = walk(m);
     std::vector<uint16_t> types;
     for (const Attr& a : attrs) types.push_back(a.type);
@@ -172,7 +172,7 @@ TEST(StunMessageTest, BuiltMessagesVerifyWithPythonZlibAndHmac) {
     reply.rightUser = "r2x";
     reply.mappedAddress = HostAddress("192.0.2.7");
     reply.mappedPort = 40001;
-    tqStunnedClientBindingReplyWrite w(kTxid);
+    tqStunnedClientBindingReplyWrite w(kMessageTxid);
     ASSERT_TRUE(w.setBindingReply(reply, kPassword));
     tqDynaByteBuffer out;
     ASSERT_TRUE(w.getStunMessage(out));
@@ -224,7 +224,7 @@ TEST(StunMessageTest, ReplyRoundTripsAndOnlyTheOwnTypeIsAccepted) {
     reply.rightUser = "b";
     reply.mappedAddress = HostAddress("10.1.2.3");
     reply.mappedPort = 65535;
-    tqStunnedClientBindingReplyWrite w(kTxid);
+    tqStunnedClientBindingReplyWrite w(kMessageTxid);
     ASSERT_TRUE(w.setBindingReply(reply, kPassword));
     tqDynaByteBuffer out;
     ASSERT_TRUE(w.getStunMessage(out));
@@ -233,7 +233,7 @@ TEST(StunMessageTest, ReplyRoundTripsAndOnlyTheOwnTypeIsAccepted) {
     tqStunnedClientBindingReplyRead reader;
     uint8_t txid[12];
     ASSERT_TRUE(reader.analyzeMessage(out, txid, kPassword));
-    EXPECT_EQ(Bytes(kTxid, kTxid + 12), Bytes(txid, txid + 12));
+    EXPECT_EQ(Bytes(kMessageTxid, kMessageTxid + 12), Bytes(txid, txid + 12));
     tqStunnedBindingReply got;
     reader.getBindingReply(got);
     EXPECT_EQ("10.1.2.3", got.mappedAddress.toString());
@@ -405,7 +405,7 @@ TEST(StunMessageTest, BuildRefusals) {
         kesptest::LogCapture log;
         tqStunnedBindingRequest r = request();
         c.change(r);
-        tqStunnedClientBindingWrite w(kTxid);
+        tqStunnedClientBindingWrite w(kMessageTxid);
         EXPECT_FALSE(w.setBindingRequest(r, kPassword)) << c.name;
         EXPECT_TRUE(log.containsTagged("setBindingRequest", c.warning)) << c.name;
     }
@@ -415,7 +415,7 @@ TEST(StunMessageTest, BuildRefusals) {
     reply.rightUser = "b";
     reply.mappedAddress = HostAddress("10.0.0.1");
     reply.mappedPort = 0;
-    tqStunnedClientBindingReplyWrite w(kTxid);
+    tqStunnedClientBindingReplyWrite w(kMessageTxid);
     EXPECT_FALSE(w.setBindingReply(reply, kPassword));
     reply.mappedPort = 1;
     reply.mappedAddress = HostAddress();
@@ -429,7 +429,7 @@ TEST(StunMessageTest, BuildRefusals) {
 
 TEST(StunMessageTest, MessagesAreCappedAt1500Bytes) {
     kesptest::LogCapture log;
-    tqStunnedMessageWrite w(0x0001, kTxid);
+    tqStunnedMessageWrite w(0x0001, kMessageTxid);
     const Bytes big(1400, 'x');
     ASSERT_TRUE(w.addAttribute(0x1234, big.data(), static_cast<int>(big.size())));
     const Bytes rest(1500 - 20 - 1404 - 4, 'y');  // would end exactly at 1500: refused
@@ -441,7 +441,7 @@ TEST(StunMessageTest, MessagesAreCappedAt1500Bytes) {
     EXPECT_EQ(0, out.size());
 
     // One byte less fits; with its three padding bytes the message ends at exactly 1500.
-    tqStunnedMessageWrite fits(0x0001, kTxid);
+    tqStunnedMessageWrite fits(0x0001, kMessageTxid);
     ASSERT_TRUE(fits.addAttribute(0x1234, big.data(), static_cast<int>(big.size())));
     ASSERT_TRUE(fits.addAttribute(0x1235, rest.data(), static_cast<int>(rest.size()) - 1));
     ASSERT_TRUE(fits.getStunMessage(out));

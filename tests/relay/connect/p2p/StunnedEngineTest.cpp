@@ -34,7 +34,7 @@ tqStunnedPair loopbackCandidate(uint16_t port) {
 }
 
 // Collects what a stream delivers and reads on.
-struct Reader : IStreamReadHandler {
+struct EngineReader : IStreamReadHandler {
     IStream* stream = nullptr;
     char buffer[4096];
     std::mutex mutex;
@@ -125,7 +125,7 @@ TEST_F(StunnedEngineTest, StreamsAreHandedOutOnlyOnceConnectedEachWithItsOwnRefe
 
     // Bytes both ways over the nominated pair.
     std::unique_ptr<IStream> other(b_->getIStream());
-    Reader atB, atA;
+    EngineReader atB, atA;
     atB.stream = other.get();
     atA.stream = second.get();
     atB.arm();
@@ -150,7 +150,7 @@ TEST_F(StunnedEngineTest, AStreamOutlivesItsConnectionAndItsEndStopsTheEngineThr
     EXPECT_EQ(0u, log_.count("Engine stop request"));
 
     std::unique_ptr<IStream> other(b_->getIStream());
-    Reader atB;
+    EngineReader atB;
     atB.stream = other.get();
     atB.arm();
     // Far more than one segment's worth: every datagram must fit the engine's read.
@@ -244,7 +244,7 @@ TEST_F(StunnedEngineTest, ChecksAreAnsweredResponsesDroppedAndOtherDatagramsGoTo
     ASSERT_TRUE(waitUntil([&] { return log_.count("Data coming from wrong port") == 1; }));
     EXPECT_TRUE(waitUntil([&] { return checksOfTest() == answered + 1; }));
     std::unique_ptr<IStream> at(a_->getIStream()), other(b_->getIStream());
-    Reader atB;
+    EngineReader atB;
     atB.stream = other.get();
     atB.arm();
     EXPECT_EQ(2, at->writeData("ok", 2));

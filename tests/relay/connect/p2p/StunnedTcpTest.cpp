@@ -42,7 +42,7 @@ struct EngineObject : Object {
 };
 
 // Collects what a stream delivers; re-arms itself while `rearm`.
-struct Reader : IStreamReadHandler {
+struct TcpReader : IStreamReadHandler {
     IStream* stream = nullptr;
     std::vector<char> buffer = std::vector<char>(64 * 1024);
     std::mutex mutex;
@@ -64,9 +64,9 @@ struct Reader : IStreamReadHandler {
     }
 };
 
-struct ClockInstall {
-    explicit ClockInstall(ManualTimeSource* clock) { TimeSource::install(clock); }
-    ~ClockInstall() { TimeSource::install(nullptr); }
+struct TcpClockInstall {
+    explicit TcpClockInstall(ManualTimeSource* clock) { TimeSource::install(clock); }
+    ~TcpClockInstall() { TimeSource::install(nullptr); }
 };
 
 class StunnedTcpTest : public ::testing::Test {
@@ -146,13 +146,13 @@ protected:
     }
 
     ManualTimeSource clock_;
-    ClockInstall install_{&clock_};
+    TcpClockInstall install_{&clock_};
     Application app_{0, nullptr};
     kesptest::CapturingHandler log_;
     UdpSocket sockets_[2] = {UdpSocket(Socket::IPv4), UdpSocket(Socket::IPv4)};
     std::unique_ptr<kesptest::UdpImpairmentRelay> relay_;
     EngineObject owners_[2];
-    Reader readers_[2];
+    TcpReader readers_[2];
     std::unique_ptr<tqStunnedTcp> streams_[2];
 };
 
@@ -288,7 +288,7 @@ TEST_P(StunnedTcpCloseTest, ClosingWakesBlockedWritersAndFailsReads) {
     EXPECT_GT(written.load(), 0);
     EXPECT_LE(written.load(), tqStunnedTcp::kSendBuffer);
     EXPECT_EQ(-2, streams_[0]->writeData("x", 1));
-    Reader late;
+    TcpReader late;
     late.stream = streams_[0].get();
     late.arm();
     EXPECT_EQ((std::vector<int64_t>{-1}), late.results);

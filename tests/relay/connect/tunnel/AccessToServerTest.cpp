@@ -28,7 +28,7 @@ protected:
     kesptest::KitNetwork net_;
 };
 
-struct Reader : Kesp::IStreamReadHandler {
+struct ServerStreamReader : Kesp::IStreamReadHandler {
     int calls = 0;
     int64_t length = 0;
     void readData(void*, int64_t n) override {
@@ -71,7 +71,7 @@ TEST_F(AccessToServerTest, ConnectsAndALaterLossIsReportedOnce) {
     EXPECT_EQ(access->status(), tqAccessToServer::kUp);
     Kesp::IStream* stream = access->getStream();
     ASSERT_NE(stream, nullptr);
-    Reader reader;
+    ServerStreamReader reader;
     uint8_t buffer[64];
     stream->asyncReadData(buffer, sizeof buffer, &reader);
     hangUp.open();  // the server ends the session

@@ -109,7 +109,7 @@ private:
 /// reaches it after its owner was told that it could let it go. At its
 /// `holdAt`th completion it stays inside until its owner is closing the
 /// stream, and a little longer, so the close meets a completion under way.
-struct Reader : IStreamReadHandler {
+struct ClientStreamReader : IStreamReadHandler {
     IStream* stream = nullptr;
     uint8_t buffer[16] = {};
     std::atomic<bool> letGo{false};
@@ -163,14 +163,14 @@ TEST(RemoteAccessClientStreamTest, AReaderLetGoAfterACloseOrCancelIsNoLongerRunn
     constexpr int kRounds = 200;
     for (const auto& c : cases) {
         CompletingThread engine;
-        std::vector<std::unique_ptr<Reader>> readers;  // kept, so that a late call is counted, not a crash
+        std::vector<std::unique_ptr<ClientStreamReader>> readers;  // kept, so that a late call is counted, not a crash
         int late = 0;
         int overlapped = 0;
         for (int round = 0; round < kRounds; ++round) {
             auto* stream = new RemoteAccessClientStream(nullptr, new ThreadedInner(engine));
             stream->markClosed();  // no owner to tell
-            readers.push_back(std::make_unique<Reader>());
-            Reader& reader = *readers.back();
+            readers.push_back(std::make_unique<ClientStreamReader>());
+            ClientStreamReader& reader = *readers.back();
             reader.stream = stream;
             {
                 std::lock_guard<std::mutex> l(reader.mutex);

@@ -17,7 +17,7 @@ using tunneltest::Client;
 
 namespace {
 
-struct Collector : Kesp::IStreamReadHandler {
+struct TunnelCollector : Kesp::IStreamReadHandler {
     Bytes got;
     int64_t length = 0;
     int calls = 0;
@@ -73,7 +73,7 @@ TEST_F(SecureTunnelTest, AGoodHandshakeGivesAnAesStreamBothWays) {
     Bytes data(64);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);
     EXPECT_EQ(client_->accepted->writeData(data.data(), 64), 64);
-    Collector reader;
+    TunnelCollector reader;
     uint8_t buffer[4096];
     Bytes answer;
     while (answer.size() < 64) {
@@ -187,7 +187,7 @@ TEST(AESStream, AReadOf4096WhoseCiphertextComesAs20BytesCompletesWith32) {
     Bytes plain(32);
     for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(100 + i);
     const Bytes cipher = server.encrypt(plain);
-    Collector reader;
+    TunnelCollector reader;
     uint8_t buffer[4096];
     aes.asyncReadData(buffer, sizeof buffer, &reader);
     ASSERT_EQ(::write(fds[1], cipher.data(), 20), 20);
@@ -267,7 +267,7 @@ TEST(AESStream, ACancelThatWaitsOutAPartialBlockLeavesNoReadPending) {
     lower->inFlight = Bytes(5, 0x33);
     const Bytes key(32, 7);
     Kesp::AESStream aes(lower, key.data(), 32);
-    Collector reader;
+    TunnelCollector reader;
     uint8_t buffer[64];
     aes.asyncReadData(buffer, sizeof buffer, &reader);
     ASSERT_EQ(lower->reads, 1);

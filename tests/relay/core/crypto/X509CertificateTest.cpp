@@ -17,7 +17,7 @@ using kesptest::readFile;
 
 namespace {
 
-RSAKey loadKey(const std::string& fixture, bool isPrivate) {
+RSAKey loadCertificateKey(const std::string& fixture, bool isPrivate) {
     const Bytes der = readFile(keyFixture(fixture));
     RSAKey key;
     EXPECT_EQ(key.readFromBuffer(der.data(), static_cast<int>(der.size()), isPrivate), 0);
@@ -72,8 +72,8 @@ std::string field(const std::string& out, const std::string& name) {
 }  // namespace
 
 TEST(X509Certificate, GeneratedCertificateAsTheCommandLineSeesIt) {
-    const RSAKey subject = loadKey("user-public.der", false);
-    const RSAKey issuer = loadKey("signing.der", true);
+    const RSAKey subject = loadCertificateKey("user-public.der", false);
+    const RSAKey issuer = loadCertificateKey("signing.der", true);
     const time_t before = time(nullptr);
     const auto cert = X509Certificate::generate("TST-123456", subject, issuer);
     ASSERT_TRUE(cert);
@@ -104,13 +104,13 @@ TEST(X509Certificate, GeneratedCertificateAsTheCommandLineSeesIt) {
                                        "-signature", dir.put("sig", signature), dir.put("tbs", tbs)});
     EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
 
-    EXPECT_TRUE(cert->isDeliveredBy(loadKey("signing-public.der", false)));
-    EXPECT_FALSE(cert->isDeliveredBy(loadKey("other-public.der", false)));
+    EXPECT_TRUE(cert->isDeliveredBy(loadCertificateKey("signing-public.der", false)));
+    EXPECT_FALSE(cert->isDeliveredBy(loadCertificateKey("other-public.der", false)));
 }
 
 TEST(X509Certificate, GenerateRefusesSwappedKeys) {
-    const RSAKey pub = loadKey("user-public.der", false);
-    const RSAKey priv = loadKey("signing.der", true);
+    const RSAKey pub = loadCertificateKey("user-public.der", false);
+    const RSAKey priv = loadCertificateKey("signing.der", true);
     kesptest::LogCapture log;
     EXPECT_FALSE(X509Certificate::generate("TST-123456", priv, priv));
     EXPECT_TRUE(log.contains("publicKey is not public"));
@@ -131,7 +131,7 @@ TEST(X509Certificate, ReadsACertificateMadeByTheCommandLine) {
     X509Certificate cert;
     ASSERT_TRUE(cert.readFromBuffer(der.data(), static_cast<int>(der.size())));
     EXPECT_EQ(derOf(cert), der);
-    EXPECT_TRUE(cert.isDeliveredBy(loadKey("user-public.der", false)));
+    EXPECT_TRUE(cert.isDeliveredBy(loadCertificateKey("user-public.der", false)));
 
     std::unique_ptr<GenericID> id;
     ASSERT_EQ(cert.getID(id), 0);

@@ -23,7 +23,7 @@ using kesptest::FakeCredentialsServer;
 
 namespace {
 
-const std::string kAnn = "ann@example.test";
+const std::string kFacadeAnn = "ann@example.test";
 const std::string kPassword = "correct horse";
 const std::string kNewPassword = "battery staple";
 const char* kUserId = "KTM-0000002a-0001-0002-0003-00000000abcd";
@@ -193,7 +193,7 @@ TEST(AccountFacade, EachInstanceIsItsOwnObject) {
 }
 
 TEST_F(AccountFacadeTest, PasswordLengthBoundsAreCheckedBeforeAnyRequest) {
-    server_->addAccount(kAnn, account(true));
+    server_->addAccount(kFacadeAnn, account(true));
     struct Case {
         size_t length;
         int result;
@@ -203,23 +203,23 @@ TEST_F(AccountFacadeTest, PasswordLengthBoundsAreCheckedBeforeAnyRequest) {
     for (const Case& c : cases) {
         Facade f;
         const size_t before = server_->requests().size();
-        EXPECT_EQ(f.readCredentials(kAnn, std::string(c.length, 'p')), c.result) << c.length;
+        EXPECT_EQ(f.readCredentials(kFacadeAnn, std::string(c.length, 'p')), c.result) << c.length;
         EXPECT_EQ(server_->requests().size() - before, c.requests) << c.length;
         EXPECT_EQ(f.getState(), USERCRED_STATE_EMPTY);
     }
 }
 
 TEST_F(AccountFacadeTest, AnEmptyPasswordOnAFreshObjectNeedsAPassword) {
-    EXPECT_EQ(facade_->readCredentials(kAnn, ""), 5);
+    EXPECT_EQ(facade_->readCredentials(kFacadeAnn, ""), 5);
     EXPECT_EQ(facade_->getState(), USERCRED_STATE_EMPTY);
     EXPECT_TRUE(server_->requests().empty());
 }
 
 TEST_F(AccountFacadeTest, SignInWithThePasswordForBothKindsOfAccount) {
     for (bool secure : {false, true}) {
-        server_->addAccount(kAnn, account(secure));
+        server_->addAccount(kFacadeAnn, account(secure));
         Facade f;
-        ASSERT_EQ(f.readCredentials(kAnn, kPassword), 0) << secure;
+        ASSERT_EQ(f.readCredentials(kFacadeAnn, kPassword), 0) << secure;
         EXPECT_EQ(f.getState(), USERCRED_STATE_SIGNED_IN);
         EXPECT_EQ(f.isSecure(), secure);
         EXPECT_EQ(f.mode(), secure ? 2 : 1);
@@ -241,19 +241,19 @@ TEST_F(AccountFacadeTest, SignInWithThePasswordForBothKindsOfAccount) {
 }
 
 TEST_F(AccountFacadeTest, SignInStatusesMapOntoResultCodes) {
-    server_->addAccount(kAnn, account(true));
+    server_->addAccount(kFacadeAnn, account(true));
     const std::pair<uint32_t, int> cases[] = {{1, 1},     {5, 2},    {1000, 7},  {1055, 8},
                                               {1095, 13}, {1280, 6}, {1085, -1}, {1282, -1}};
     for (const auto& [status, result] : cases) {
         answerWithStatus("GCRQ", status);
         Facade f;
-        EXPECT_EQ(f.readCredentials(kAnn, kPassword), result) << status;
+        EXPECT_EQ(f.readCredentials(kFacadeAnn, kPassword), result) << status;
         EXPECT_EQ(f.getState(), USERCRED_STATE_EMPTY);
         EXPECT_EQ(f.verifyPassword(kPassword), 5) << "the login went with the identity";
     }
     // The password check maps the same way, without touching the facade.
     server_->setOverride({});
-    ASSERT_EQ(facade_->readCredentials(kAnn, kPassword), 0);
+    ASSERT_EQ(facade_->readCredentials(kFacadeAnn, kPassword), 0);
     for (const auto& [status, result] : cases) {
         answerWithStatus("GCRQ", status);
         EXPECT_EQ(facade_->verifyPassword(kPassword), result) << status;
@@ -264,10 +264,10 @@ TEST_F(AccountFacadeTest, SignInStatusesMapOntoResultCodes) {
 }
 
 TEST_F(AccountFacadeTest, AFailedSignInLeavesNoUsableIdentity) {
-    server_->addAccount(kAnn, account(true));
-    ASSERT_EQ(facade_->readCredentials(kAnn, kPassword), 0);
+    server_->addAccount(kFacadeAnn, account(true));
+    ASSERT_EQ(facade_->readCredentials(kFacadeAnn, kPassword), 0);
     ASSERT_NE(facade_->getCert(), nullptr);
-    EXPECT_EQ(facade_->readCredentials(kAnn, "not the password"), -1);  // the fake's access-key refusal
+    EXPECT_EQ(facade_->readCredentials(kFacadeAnn, "not the password"), -1);  // the fake's access-key refusal
     EXPECT_EQ(facade_->getState(), USERCRED_STATE_EMPTY);
     EXPECT_EQ(facade_->getCert(), nullptr);
     EXPECT_EQ(facade_->getPK(), nullptr);
@@ -290,10 +290,10 @@ TEST_F(AccountFacadeTest, AFailedSignInLeavesNoUsableIdentity) {
 
 TEST_F(AccountFacadeTest, CreateConfirmAndSignIn) {
     EXPECT_EQ(facade_->confirmAccount("123456"), 24);
-    EXPECT_EQ(facade_->confirmAccountCombined(kAnn, kPassword, "123456"), 24);
+    EXPECT_EQ(facade_->confirmAccountCombined(kFacadeAnn, kPassword, "123456"), 24);
     EXPECT_TRUE(server_->requests().empty());
 
-    ASSERT_EQ(facade_->createAccount(kAnn, kPassword, "a hint", "fr_FR", true), 0);
+    ASSERT_EQ(facade_->createAccount(kFacadeAnn, kPassword, "a hint", "fr_FR", true), 0);
     EXPECT_EQ(facade_->getState(), USERCRED_STATE_CREATED);
     EXPECT_TRUE(facade_->isSecure());
     EXPECT_EQ(facade_->getCert(), nullptr);  // not signed in yet
@@ -308,7 +308,7 @@ TEST_F(AccountFacadeTest, CreateConfirmAndSignIn) {
     EXPECT_EQ(stored[1].fields.size(), 4u);  // the code travels, it is never logged
 
     // The stored key opens with the password's key (derived in Python), not with the default one.
-    const Bytes blob = server_->account(kAnn).privateKeyBlob;
+    const Bytes blob = server_->account(kFacadeAnn).privateKeyBlob;
     const Bytes ckey = pythonKey(kPassword, Kesp::OEMConfiguration::getSaltC());
     EXPECT_FALSE(pythonDecipher(bytesOf(Kesp::OEMConfiguration::getDefaultCKey()), blob).has_value());
     const auto clear = pythonDecipher(ckey, blob);
@@ -318,22 +318,22 @@ TEST_F(AccountFacadeTest, CreateConfirmAndSignIn) {
     EXPECT_EQ(*clear, bytesOf(der));
 
     // A secure account does not sign in without its password.
-    EXPECT_EQ(facade_->readCredentials(kAnn, ""), -1);
+    EXPECT_EQ(facade_->readCredentials(kFacadeAnn, ""), -1);
     EXPECT_EQ(facade_->getState(), USERCRED_STATE_EMPTY);
-    ASSERT_EQ(facade_->readCredentials(kAnn, kPassword), 0);
+    ASSERT_EQ(facade_->readCredentials(kFacadeAnn, kPassword), 0);
     EXPECT_EQ(facade_->getState(), USERCRED_STATE_SIGNED_IN);
     EXPECT_EQ(facade_->confirmAccount("123456"), 24);
     // Creating it again: the address is taken.
     Facade other;
-    EXPECT_EQ(other.createAccount(kAnn, kPassword, "", "", false), 3);
+    EXPECT_EQ(other.createAccount(kFacadeAnn, kPassword, "", "", false), 3);
     EXPECT_EQ(other.getState(), USERCRED_STATE_EMPTY);
 }
 
 TEST_F(AccountFacadeTest, CombinedCreationAndConfirmation) {
-    ASSERT_EQ(facade_->createAccountCombined(kAnn, kPassword, "hint", "en_US", false), 0);
+    ASSERT_EQ(facade_->createAccountCombined(kFacadeAnn, kPassword, "hint", "en_US", false), 0);
     EXPECT_EQ(facade_->getState(), USERCRED_STATE_CREATED);
     EXPECT_FALSE(facade_->isSecure());
-    EXPECT_EQ(facade_->readCredentials(kAnn, kPassword), 13);  // created, not confirmed
+    EXPECT_EQ(facade_->readCredentials(kFacadeAnn, kPassword), 13);  // created, not confirmed
     ASSERT_EQ(facade_->createAccountCombined("bob@example.test", kPassword, "hint", "en_US", false), 0);
     EXPECT_EQ(facade_->confirmAccountCombined("bob@example.test", kPassword, "999999"), 4);
     EXPECT_EQ(facade_->confirmAccountCombined("bob@example.test", kPassword, "123456"), 0);
@@ -351,20 +351,20 @@ TEST_F(AccountFacadeTest, CreationStatusesMapOntoResultCodes) {
         for (const char* code : {"CRUQ", "CRCQ"}) {
             answerWithStatus(code, status);
             Facade f;
-            const int r = std::string(code) == "CRUQ" ? f.createAccount(kAnn, kPassword, "", "", true)
-                                                      : f.createAccountCombined(kAnn, kPassword, "", "", true);
+            const int r = std::string(code) == "CRUQ" ? f.createAccount(kFacadeAnn, kPassword, "", "", true)
+                                                      : f.createAccountCombined(kFacadeAnn, kPassword, "", "", true);
             EXPECT_EQ(r, result) << code << " " << status;
             EXPECT_EQ(f.getState(), USERCRED_STATE_EMPTY);
         }
     }
     server_->setOverride({});
-    ASSERT_EQ(facade_->createAccount(kAnn, kPassword, "", "", true), 0);
+    ASSERT_EQ(facade_->createAccount(kFacadeAnn, kPassword, "", "", true), 0);
     const std::pair<uint32_t, int> confirmations[] = {{1, 1}, {5, 2}, {1045, 4}, {7777, -1}};
     for (const auto& [status, result] : confirmations) {
         answerWithStatus("STCQ", status);
         EXPECT_EQ(facade_->confirmAccount("123456"), result) << status;
         answerWithStatus("SUCQ", status);
-        EXPECT_EQ(facade_->confirmAccountCombined(kAnn, kPassword, "123456"), result) << status;
+        EXPECT_EQ(facade_->confirmAccountCombined(kFacadeAnn, kPassword, "123456"), result) << status;
         EXPECT_EQ(facade_->getState(), USERCRED_STATE_CREATED);
     }
 }
@@ -390,8 +390,8 @@ TEST_F(AccountFacadeTest, CachedQueries) {
     EXPECT_EQ((std::vector<uint32_t>{v, a, b, c, d}), (std::vector<uint32_t>{7, 1, 3, 2, 4}));
     EXPECT_EQ(server_->requests().size(), asked);
 
-    server_->addAccount(kAnn, account(true));
-    ASSERT_EQ(facade_->readCredentials(kAnn, kPassword), 0);
+    server_->addAccount(kFacadeAnn, account(true));
+    ASSERT_EQ(facade_->readCredentials(kFacadeAnn, kPassword), 0);
     EXPECT_EQ(facade_->getLocale(locales, USERCRED_ACCESS_CACHED), 0);  // nothing cached: asks
     EXPECT_EQ(locales, "en_US");
     EXPECT_EQ(count("GULQ"), 1u);
@@ -417,8 +417,8 @@ TEST_F(AccountFacadeTest, DeviceListOperationsNeedASignedInFacade) {
 }
 
 TEST_F(AccountFacadeTest, ReadingAppendsAndWritingChecksTheVersion) {
-    server_->addAccount(kAnn, account(true));
-    ASSERT_EQ(facade_->readCredentials(kAnn, kPassword), 0);
+    server_->addAccount(kFacadeAnn, account(true));
+    ASSERT_EQ(facade_->readCredentials(kFacadeAnn, kPassword), 0);
     std::vector<UserCredDeviceItem> list;
     // Nothing read yet: the version is unknown, so the write is refused.
     EXPECT_EQ(facade_->setDeviceList(list), 9);
@@ -432,32 +432,32 @@ TEST_F(AccountFacadeTest, ReadingAppendsAndWritingChecksTheVersion) {
     EXPECT_EQ(facade_->mode(), 2);
 
     // Someone else writes in between: ours is stale.
-    auto a = server_->account(kAnn);
+    auto a = server_->account(kFacadeAnn);
     ++a.deviceListVersion;
-    server_->addAccount(kAnn, a);
+    server_->addAccount(kFacadeAnn, a);
     EXPECT_EQ(facade_->setDeviceList(list), 9);
     list.clear();
     ASSERT_EQ(facade_->getDeviceList(list), 0);
     list.emplace_back("KRP-device-three", "Kitchen", "Cloud Three");
     ASSERT_EQ(facade_->setDeviceList(list), 0);
     EXPECT_EQ(facade_->listVersionField(), 5u);
-    const Bytes stored = server_->account(kAnn).deviceList;
+    const Bytes stored = server_->account(kFacadeAnn).deviceList;
     const auto clear = pythonDecipher(pythonKey(kPassword, Kesp::OEMConfiguration::getSaltC()), stored);
     ASSERT_TRUE(clear.has_value());
     EXPECT_TRUE(contains(*clear, "KRP-device-three") && contains(*clear, "Kitchen"));
 }
 
 TEST_F(AccountFacadeTest, AnEmptyListReadsAsNoDevices) {
-    server_->addAccount(kAnn, account(false, kPassword, {}));
-    ASSERT_EQ(facade_->readCredentials(kAnn, kPassword), 0);
+    server_->addAccount(kFacadeAnn, account(false, kPassword, {}));
+    ASSERT_EQ(facade_->readCredentials(kFacadeAnn, kPassword), 0);
     std::vector<UserCredDeviceItem> list;
     EXPECT_EQ(facade_->getDeviceList(list), 0);
     EXPECT_TRUE(list.empty());
 }
 
 TEST_F(AccountFacadeTest, MergingOneDevice) {
-    server_->addAccount(kAnn, account(true));
-    ASSERT_EQ(facade_->readCredentials(kAnn, kPassword), 0);
+    server_->addAccount(kFacadeAnn, account(true));
+    ASSERT_EQ(facade_->readCredentials(kFacadeAnn, kPassword), 0);
     EXPECT_EQ(facade_->addDeviceToTheDeviceList({"KRP-device-one", "Living room", "Cloud One"}, false), 0);
     EXPECT_EQ(facade_->addDeviceToTheDeviceList({"KRP-device-new", "Attic", "Cloud Four"}, true), 0);
     EXPECT_EQ(count("SDLQ"), 0u);
@@ -473,8 +473,8 @@ TEST_F(AccountFacadeTest, MergingOneDevice) {
 }
 
 TEST_F(AccountFacadeTest, MergingABatchKeepsEveryRename) {
-    server_->addAccount(kAnn, account(true));
-    ASSERT_EQ(facade_->readCredentials(kAnn, kPassword), 0);
+    server_->addAccount(kFacadeAnn, account(true));
+    ASSERT_EQ(facade_->readCredentials(kFacadeAnn, kPassword), 0);
     EXPECT_EQ(facade_->addDevicesToTheDeviceList({}, false), 0);
     EXPECT_EQ(count("SDLQ"), 0u);
     ASSERT_EQ(facade_->addDevicesToTheDeviceList({{"KRP-device-new", "Attic", "Cloud Four"},
@@ -505,8 +505,8 @@ TEST_F(AccountFacadeTest, AListNoKnownKeyOpensCannotBeWritten) {
     ASSERT_TRUE(Kesp::DeviceList::saveToBinary(twoDevices(), list, &stranger));
     auto a = account(true);
     a.deviceList = bytesOf(list);
-    server_->addAccount(kAnn, a);
-    ASSERT_EQ(facade_->readCredentials(kAnn, kPassword), 0);
+    server_->addAccount(kFacadeAnn, a);
+    ASSERT_EQ(facade_->readCredentials(kFacadeAnn, kPassword), 0);
     std::vector<UserCredDeviceItem> items;
     EXPECT_EQ(facade_->getDeviceList(items), 11);
     EXPECT_EQ(facade_->mode(), 0);
@@ -516,10 +516,10 @@ TEST_F(AccountFacadeTest, AListNoKnownKeyOpensCannotBeWritten) {
 }
 
 TEST_F(AccountFacadeTest, ADefaultKeyListIsRewrittenUnderThePasswordKey) {
-    server_->addAccount(kAnn, account(false));
-    ASSERT_EQ(facade_->readCredentials(kAnn, kPassword), 0);
+    server_->addAccount(kFacadeAnn, account(false));
+    ASSERT_EQ(facade_->readCredentials(kFacadeAnn, kPassword), 0);
     ASSERT_EQ(facade_->addDeviceToTheDeviceList({"KRP-device-one", "Lounge", "Cloud One"}, false), 0);
-    const Bytes stored = server_->account(kAnn).deviceList;
+    const Bytes stored = server_->account(kFacadeAnn).deviceList;
     EXPECT_FALSE(pythonDecipher(bytesOf(Kesp::OEMConfiguration::getDefaultCKey()), stored).has_value());
     EXPECT_TRUE(pythonDecipher(pythonKey(kPassword, Kesp::OEMConfiguration::getSaltC()), stored).has_value());
     std::vector<UserCredDeviceItem> list;
@@ -531,7 +531,7 @@ namespace {
 
 // What the server keeps after a password change, checked in Python.
 void expectChangedTo(FakeCredentialsServer& server, const std::string& password, bool secure) {
-    const auto a = server.account(kAnn);
+    const auto a = server.account(kFacadeAnn);
     EXPECT_EQ(a.accessKey, pythonKey(password, Kesp::OEMConfiguration::getSaltA()));
     const Bytes key = secure ? pythonKey(password, Kesp::OEMConfiguration::getSaltC())
                              : bytesOf(Kesp::OEMConfiguration::getDefaultCKey());
@@ -546,8 +546,8 @@ void expectChangedTo(FakeCredentialsServer& server, const std::string& password,
 }  // namespace
 
 TEST_F(AccountFacadeTest, PasswordChangeOfAUserKeyAccountWritesTheListTwice) {
-    server_->addAccount(kAnn, account(true));
-    ASSERT_EQ(facade_->readCredentials(kAnn, kPassword), 0);
+    server_->addAccount(kFacadeAnn, account(true));
+    ASSERT_EQ(facade_->readCredentials(kFacadeAnn, kPassword), 0);
     ASSERT_EQ(facade_->changePasswordOfCurrentUser(kPassword, kNewPassword, "de_DE", "new hint"), 0);
     const auto writes = frames("SDLQ");
     ASSERT_EQ(writes.size(), 2u);
@@ -558,18 +558,18 @@ TEST_F(AccountFacadeTest, PasswordChangeOfAUserKeyAccountWritesTheListTwice) {
         EXPECT_FALSE(pythonDecipher(defaultKey, *kesptest::findRecord(writes[i].fields, "BLOB")).has_value());
     }
     expectChangedTo(*server_, kNewPassword, true);
-    EXPECT_EQ(server_->account(kAnn).locales, "de_DE");
-    EXPECT_EQ(server_->account(kAnn).hint, "new hint");
+    EXPECT_EQ(server_->account(kFacadeAnn).locales, "de_DE");
+    EXPECT_EQ(server_->account(kFacadeAnn).hint, "new hint");
     // The facade's own keys stay as they were.
     EXPECT_EQ(bytesOf(facade_->accessKeyField()), pythonKey(kPassword, Kesp::OEMConfiguration::getSaltA()));
     Facade again;
-    EXPECT_EQ(again.readCredentials(kAnn, kNewPassword), 0);
+    EXPECT_EQ(again.readCredentials(kFacadeAnn, kNewPassword), 0);
     EXPECT_TRUE(again.isSecure());
 }
 
 TEST_F(AccountFacadeTest, PasswordChangeOfADefaultKeyAccountWritesTheListOnce) {
-    server_->addAccount(kAnn, account(false));
-    ASSERT_EQ(facade_->changePassword(kAnn, kPassword, kNewPassword, "en_GB", ""), 0);
+    server_->addAccount(kFacadeAnn, account(false));
+    ASSERT_EQ(facade_->changePassword(kFacadeAnn, kPassword, kNewPassword, "en_GB", ""), 0);
     const auto writes = frames("SDLQ");
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(kesptest::getBE(kesptest::findRecord(writes[0].fields, "VERS")->data(), 4), 3u);
@@ -582,17 +582,17 @@ TEST_F(AccountFacadeTest, EveryInterruptedPasswordChangeIsFinishedByARerun) {
     for (const auto& cut : cuts) {
         const std::string code = cut.first;
         const int nth = cut.second;
-        server_->addAccount(kAnn, account(true));
+        server_->addAccount(kFacadeAnn, account(true));
         auto seen = std::make_shared<std::atomic<int>>(0);
         server_->setDropper(
             [code, nth, seen](const FakeCredentialsServer::Frame& q) { return q.code == code && (*seen)++ == nth; });
         Facade f;
-        EXPECT_NE(f.changePassword(kAnn, kPassword, kNewPassword, "en_US", ""), 0) << code << nth;
+        EXPECT_NE(f.changePassword(kFacadeAnn, kPassword, kNewPassword, "en_US", ""), 0) << code << nth;
         server_->setDropper({});
-        EXPECT_EQ(f.changePassword(kAnn, kPassword, kNewPassword, "en_US", ""), 0) << code << nth;
+        EXPECT_EQ(f.changePassword(kFacadeAnn, kPassword, kNewPassword, "en_US", ""), 0) << code << nth;
         expectChangedTo(*server_, kNewPassword, true);
         Facade signedIn;
-        ASSERT_EQ(signedIn.readCredentials(kAnn, kNewPassword), 0);
+        ASSERT_EQ(signedIn.readCredentials(kFacadeAnn, kNewPassword), 0);
         std::vector<UserCredDeviceItem> list;
         EXPECT_EQ(signedIn.getDeviceList(list), 0);
         EXPECT_EQ(list.size(), 2u);
@@ -605,20 +605,20 @@ TEST_F(AccountFacadeTest, EveryInterruptedPasswordChangeIsFinishedByARerun) {
 
 TEST_F(AccountFacadeTest, PasswordChangeFailures) {
     auto a = account(false);
-    server_->addAccount(kAnn, a);
+    server_->addAccount(kFacadeAnn, a);
     // A stored key that deciphers but is no key: our own failure, not a time-out.
     tqDynaByteBuffer junk("not a private key", 17), blob;
     ASSERT_TRUE(Kesp::tqUcBlockCipher(junk, blob, nullptr));
     a.privateKeyBlob = bytesOf(blob);
-    server_->addAccount(kAnn, a);
-    EXPECT_EQ(Kesp::tqUCUpdateCredentials(3000, kAnn, kPassword, kNewPassword, nullptr, ""), 0x7FFFFFFFu);
-    EXPECT_EQ(facade_->changePassword(kAnn, kPassword, kNewPassword, "", ""), -1);
+    server_->addAccount(kFacadeAnn, a);
+    EXPECT_EQ(Kesp::tqUCUpdateCredentials(3000, kFacadeAnn, kPassword, kNewPassword, nullptr, ""), 0x7FFFFFFFu);
+    EXPECT_EQ(facade_->changePassword(kFacadeAnn, kPassword, kNewPassword, "", ""), -1);
     EXPECT_EQ(count("SDLQ"), 0u);
     EXPECT_EQ(facade_->changePassword("nobody@example.test", kPassword, kNewPassword, "", ""), 7);
     // Passwords no key comes from: refused before any connection.
     const size_t before = server_->requests().size();
-    EXPECT_EQ(Kesp::tqUCUpdateCredentials(3000, kAnn, "x", kNewPassword, nullptr, ""), 0x7FFFFFFFu);
-    EXPECT_EQ(Kesp::tqUCUpdateCredentials(3000, kAnn, kPassword, std::string(65, 'n'), nullptr, ""), 0x7FFFFFFFu);
+    EXPECT_EQ(Kesp::tqUCUpdateCredentials(3000, kFacadeAnn, "x", kNewPassword, nullptr, ""), 0x7FFFFFFFu);
+    EXPECT_EQ(Kesp::tqUCUpdateCredentials(3000, kFacadeAnn, kPassword, std::string(65, 'n'), nullptr, ""), 0x7FFFFFFFu);
     EXPECT_EQ(server_->requests().size(), before);
 }
 
@@ -631,8 +631,8 @@ protected:
         ASSERT_TRUE(ip("link set en0 address 02:00:00:00:00:a1"));
         ASSERT_TRUE(ip("link add en1 type veth peer name pen1"));
         ASSERT_TRUE(ip("link set en1 address 02:00:00:00:00:b2"));
-        server_->addAccount(kAnn, account(false));
-        ASSERT_EQ(facade_->readCredentials(kAnn, kPassword), 0);
+        server_->addAccount(kFacadeAnn, account(false));
+        ASSERT_EQ(facade_->readCredentials(kFacadeAnn, kPassword), 0);
     }
     static bool ip(const std::string& args) { return std::system(("ip " + args + " >/dev/null 2>&1").c_str()) == 0; }
 };
@@ -654,27 +654,27 @@ TEST_F(BlobTest, RoundTripAndVersionCheck) {
     };
     const Bytes all = bytesOf(blob);
     EXPECT_EQ(Bytes(all.begin(), all.begin() + 16), md5(kesptest::bytesOf("en0")));
-    Bytes material = kesptest::bytesOf(kAnn);
+    Bytes material = kesptest::bytesOf(kFacadeAnn);
     for (uint8_t b : {0x02, 0x00, 0x00, 0x00, 0x00, 0xa1}) material.push_back(b);
     const auto record = pythonDecipher(md5(material), Bytes(all.begin() + 16, all.end()));
     ASSERT_TRUE(record.has_value());
     EXPECT_TRUE(contains(*record, "CPKE") && contains(*record, "CERT") && contains(*record, "VERS"));
 
     Facade restored;
-    ASSERT_EQ(restored.setUserCrendentialsData(blob, kAnn), 0);
+    ASSERT_EQ(restored.setUserCrendentialsData(blob, kFacadeAnn), 0);
     EXPECT_EQ(restored.getState(), USERCRED_STATE_LOCAL);
     EXPECT_EQ(restored.credVersionField(), 4u);
-    ASSERT_EQ(restored.readCredentials(kAnn, ""), 0);
+    ASSERT_EQ(restored.readCredentials(kFacadeAnn, ""), 0);
     EXPECT_EQ(restored.getState(), USERCRED_STATE_SIGNED_IN);
     EXPECT_NE(restored.getCert(), nullptr);
 
     // The server moved on: the stored identity is out of date.
-    auto a = server_->account(kAnn);
+    auto a = server_->account(kFacadeAnn);
     a.version = 9;
-    server_->addAccount(kAnn, a);
+    server_->addAccount(kFacadeAnn, a);
     Facade stale;
-    ASSERT_EQ(stale.setUserCrendentialsData(blob, kAnn), 0);
-    EXPECT_EQ(stale.readCredentials(kAnn, ""), 9);
+    ASSERT_EQ(stale.setUserCrendentialsData(blob, kFacadeAnn), 0);
+    EXPECT_EQ(stale.readCredentials(kFacadeAnn, ""), 9);
     EXPECT_EQ(stale.getState(), USERCRED_STATE_LOCAL);
 }
 
@@ -684,25 +684,25 @@ TEST_F(BlobTest, ABlobOpensOnlyForItsLoginAndHandset) {
     Facade f;
     EXPECT_EQ(f.setUserCrendentialsData(blob, "eve@example.test"), 11);
     EXPECT_EQ(f.getState(), USERCRED_STATE_EMPTY);
-    EXPECT_EQ(f.setUserCrendentialsData(tqDynaByteBuffer(blob.getPointer(), 15), kAnn), 11);
-    EXPECT_EQ(f.setUserCrendentialsData(tqDynaByteBuffer(), kAnn), 11);
+    EXPECT_EQ(f.setUserCrendentialsData(tqDynaByteBuffer(blob.getPointer(), 15), kFacadeAnn), 11);
+    EXPECT_EQ(f.setUserCrendentialsData(tqDynaByteBuffer(), kFacadeAnn), 11);
     // Another hardware address on the same interface name.
     ASSERT_TRUE(ip("link set en0 address 02:00:00:00:00:c3"));
-    EXPECT_EQ(f.setUserCrendentialsData(blob, kAnn), 11);
+    EXPECT_EQ(f.setUserCrendentialsData(blob, kFacadeAnn), 11);
     // No interface of that name any more.
     ASSERT_TRUE(ip("link set en0 down") && ip("link set en0 name en7"));
-    EXPECT_EQ(f.setUserCrendentialsData(blob, kAnn), 5);
+    EXPECT_EQ(f.setUserCrendentialsData(blob, kFacadeAnn), 5);
     ASSERT_TRUE(ip("link set en7 name en0") && ip("link set en0 address 02:00:00:00:00:a1"));
-    EXPECT_EQ(f.setUserCrendentialsData(blob, kAnn), 0);
+    EXPECT_EQ(f.setUserCrendentialsData(blob, kFacadeAnn), 0);
 }
 
 TEST_F(BlobTest, TheExternalIdentifierForm) {
     tqDynaByteBuffer blob;
     ASSERT_EQ(facade_->getUserCrendentialsDataWithExtUID("app-install-1", blob), 0);
     Facade f;
-    EXPECT_EQ(f.setUserCrendentialsDataWithExtUID(blob, kAnn, "app-install-2"), 11);
-    ASSERT_EQ(f.setUserCrendentialsDataWithExtUID(blob, kAnn, "app-install-1"), 0);
+    EXPECT_EQ(f.setUserCrendentialsDataWithExtUID(blob, kFacadeAnn, "app-install-2"), 11);
+    ASSERT_EQ(f.setUserCrendentialsDataWithExtUID(blob, kFacadeAnn, "app-install-1"), 0);
     EXPECT_EQ(f.getState(), USERCRED_STATE_EMPTY);
-    EXPECT_EQ(f.readCredentials(kAnn, ""), 0);
+    EXPECT_EQ(f.readCredentials(kFacadeAnn, ""), 0);
     EXPECT_EQ(f.getState(), USERCRED_STATE_SIGNED_IN);
 }

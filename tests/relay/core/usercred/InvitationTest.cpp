@@ -52,11 +52,11 @@ std::map<std::string, Bytes> pythonItems(const Bytes& blob) {
     return items;
 }
 
-tqDynaByteBuffer bufferOf(const Bytes& b) {
+tqDynaByteBuffer invitationBufferOf(const Bytes& b) {
     return tqDynaByteBuffer(b.data(), static_cast<int>(b.size()));
 }
 
-Bytes bytesOfBuffer(const tqByteBuffer& b) {
+Bytes invitationBytesOf(const tqByteBuffer& b) {
     return b.getPointer() ? Bytes(b.getPointer(), b.getPointer() + b.size()) : Bytes{};
 }
 
@@ -71,12 +71,12 @@ TEST(Invitation, DecodesItemsAndDeciphersTheInvite) {
     ASSERT_EQ(items.size(), 7u);
 
     Invitation invitation;
-    ASSERT_TRUE(loadInvitationFromBuffer(bufferOf(items["good"]), invitation));
+    ASSERT_TRUE(loadInvitationFromBuffer(invitationBufferOf(items["good"]), invitation));
     EXPECT_EQ(invitation.getInviteID(), 7u);
     EXPECT_EQ(invitation.getInviterName(), "inviter@example.com");
     EXPECT_EQ(invitation.getDeviceFriendlyName(), "Living room drive");
-    EXPECT_EQ(bytesOfBuffer(invitation.getInviterBlob()), Bytes({1, 2, 3}));
-    EXPECT_EQ(bytesOfBuffer(invitation.getInvite()), blob);
+    EXPECT_EQ(invitationBytesOf(invitation.getInviterBlob()), Bytes({1, 2, 3}));
+    EXPECT_EQ(invitationBytesOf(invitation.getInvite()), blob);
 
     std::string text = "unchanged";
     ASSERT_TRUE(tqUcDecryptInvite(invitation.getInvite(), text, loadKey("user.der", true)));
@@ -92,7 +92,7 @@ TEST(Invitation, DecodesItemsAndDeciphersTheInvite) {
 
     const Invitation copy = invitation;
     EXPECT_EQ(copy.getInviteID(), 7u);
-    EXPECT_EQ(bytesOfBuffer(copy.getInvite()), blob);
+    EXPECT_EQ(invitationBytesOf(copy.getInvite()), blob);
 }
 
 TEST(Invitation, RefusesItemsOfAnyOtherShape) {
@@ -100,7 +100,7 @@ TEST(Invitation, RefusesItemsOfAnyOtherShape) {
     for (const char* name : {"sixth", "twoInvs", "shortId", "missing", "twice", "padded"}) {
         Invitation invitation;
         invitation.setInviteID(99);
-        EXPECT_FALSE(loadInvitationFromBuffer(bufferOf(items[name]), invitation)) << name;
+        EXPECT_FALSE(loadInvitationFromBuffer(invitationBufferOf(items[name]), invitation)) << name;
         EXPECT_EQ(invitation.getInviteID(), 99u) << name;
     }
     Invitation invitation;
@@ -109,14 +109,14 @@ TEST(Invitation, RefusesItemsOfAnyOtherShape) {
 
 TEST(Invitation, ListKeepsTheGoodItemsInOrder) {
     auto items = pythonItems(Bytes(256, 0xCD));
-    std::vector<tqDynaByteBuffer> list = {bufferOf(items["good"]), bufferOf(items["sixth"]), bufferOf(items["good"])};
+    std::vector<tqDynaByteBuffer> list = {invitationBufferOf(items["good"]), invitationBufferOf(items["sixth"]), invitationBufferOf(items["good"])};
     std::vector<Invitation> invitations;
     EXPECT_FALSE(loadInvitationListFromByfferList(list, invitations));
     ASSERT_EQ(invitations.size(), 2u);
     EXPECT_EQ(invitations[0].getInviteID(), 7u);
     EXPECT_EQ(invitations[1].getDeviceFriendlyName(), "Living room drive");
 
-    std::vector<tqDynaByteBuffer> good = {bufferOf(items["good"])};
+    std::vector<tqDynaByteBuffer> good = {invitationBufferOf(items["good"])};
     std::vector<Invitation> one;
     EXPECT_TRUE(loadInvitationListFromByfferList(good, one));
     EXPECT_EQ(one.size(), 1u);

@@ -29,17 +29,17 @@ using kesptest::FakeNas;
 
 namespace {
 
-const std::string kAnn = "ann@example.test";
+const std::string kFlowAnn = "ann@example.test";
 const std::string kBob = "bob@example.test";
-const std::string kPassword = "correct horse";
-const char* kUserId = "KTM-0000002a-0001-0002-0003-00000000abcd";
+const std::string kFlowPassword = "correct horse";
+const char* kFlowUserId = "KTM-0000002a-0001-0002-0003-00000000abcd";
 const std::string kDevice = "KRP-00000000000000000000000000000abc-0000000000000001";
 
-Bytes bytesOf(const Kesp::tqByteBuffer& b) {
+Bytes flowBytesOf(const Kesp::tqByteBuffer& b) {
     return Bytes(b.getPointer(), b.getPointer() + b.size());
 }
 
-tqDynaByteBuffer bufferOf(const Bytes& b) {
+tqDynaByteBuffer flowBufferOf(const Bytes& b) {
     return tqDynaByteBuffer(b.data(), static_cast<int>(b.size()));
 }
 
@@ -103,7 +103,7 @@ protected:
         settings["#credentialsPort"] = std::to_string(server_->port());
         kesptest::installOemConfiguration(dir_, settings);
         ASSERT_TRUE(Kesp::OEMConfiguration::load()) << Kesp::OEMConfiguration::lastError();
-        server_->addAccount(kAnn, account());
+        server_->addAccount(kFlowAnn, account());
         FakeCredentialsServer::Account bob;
         bob.certificate =
             kesptest::makeCertificate(kesptest::keyFixture("other.pem"), "KTM-00000063-0001-0002-0003-00000000b0b0",
@@ -114,7 +114,7 @@ protected:
         broken.certificate = kesptest::bytesOf("not a certificate");
         server_->addAccount("mallory@example.test", broken);
         facade_ = std::make_unique<UserCredentialsDataImpl>();
-        ASSERT_EQ(facade_->readCredentials(kAnn, kPassword), 0);
+        ASSERT_EQ(facade_->readCredentials(kFlowAnn, kFlowPassword), 0);
     }
     void TearDown() override {
         facade_.reset();
@@ -122,17 +122,17 @@ protected:
     }
     FakeCredentialsServer::Account account() {
         tqDynaByteBuffer akey, ckey;
-        EXPECT_TRUE(Kesp::tqUCGenerateAKey(kPassword.c_str(), akey));
-        EXPECT_TRUE(Kesp::tqUCGenerateCKey(kPassword.c_str(), ckey));
+        EXPECT_TRUE(Kesp::tqUCGenerateAKey(kFlowPassword.c_str(), akey));
+        EXPECT_TRUE(Kesp::tqUCGenerateCKey(kFlowPassword.c_str(), ckey));
         FakeCredentialsServer::Account a;
-        a.accessKey = bytesOf(akey);
+        a.accessKey = flowBytesOf(akey);
         a.certificate =
-            kesptest::makeCertificate(kesptest::keyFixture("user.pem"), kUserId, kesptest::keyFixture("issuer.pem"));
+            kesptest::makeCertificate(kesptest::keyFixture("user.pem"), kFlowUserId, kesptest::keyFixture("issuer.pem"));
         tqDynaByteBuffer blob, list;
-        EXPECT_TRUE(Kesp::tqUcBlockCipher(bufferOf(kesptest::readFile(kesptest::keyFixture("user.der"))), blob, &ckey));
+        EXPECT_TRUE(Kesp::tqUcBlockCipher(flowBufferOf(kesptest::readFile(kesptest::keyFixture("user.der"))), blob, &ckey));
         EXPECT_TRUE(Kesp::DeviceList::saveToBinary({}, list, &ckey));
-        a.privateKeyBlob = bytesOf(blob);
-        a.deviceList = bytesOf(list);
+        a.privateKeyBlob = flowBytesOf(blob);
+        a.deviceList = flowBytesOf(list);
         a.confirmed = true;
         return a;
     }
@@ -183,9 +183,9 @@ TEST_F(InviteListTest, InvitationsThatCannotBeDecipheredAreDropped) {
 
 TEST_F(InviteListTest, TheDeviceTextMustBeLongerThanSevenBytes) {
     kesptest::LogCapture log;
-    listInvites({invitation(1, encryptInvite("KRP-1-2"), kBob, "Seven", signInviter("KRP-1-2", kAnn)),
-                 invitation(2, encryptInvite("KRP-x-yz"), kBob, "Unparsable", signInviter("KRP-x-yz", kAnn)),
-                 invitation(3, encryptInvite("KRP-a-bc"), kBob, "Eight", signInviter("KRP-a-bc", kAnn))});
+    listInvites({invitation(1, encryptInvite("KRP-1-2"), kBob, "Seven", signInviter("KRP-1-2", kFlowAnn)),
+                 invitation(2, encryptInvite("KRP-x-yz"), kBob, "Unparsable", signInviter("KRP-x-yz", kFlowAnn)),
+                 invitation(3, encryptInvite("KRP-a-bc"), kBob, "Eight", signInviter("KRP-a-bc", kFlowAnn))});
     const auto kept = invites(0);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0]->inviteId, 3u);
@@ -197,11 +197,11 @@ TEST_F(InviteListTest, TheDeviceTextMustBeLongerThanSevenBytes) {
 TEST_F(InviteListTest, TheInviterCheckDecidesWhatIsKept) {
     const Bytes blob = encryptInvite(kDevice);
     listInvites({
-        invitation(11, blob, kBob, "Signed", signInviter(kDevice, kAnn)),
+        invitation(11, blob, kBob, "Signed", signInviter(kDevice, kFlowAnn)),
         invitation(12, blob, kBob, "Same bytes", blob),
         invitation(13, blob, kBob, "Bad signature", signInviter(kDevice, "someone@else.test")),
-        invitation(14, blob, "mallory@example.test", "Broken certificate", signInviter(kDevice, kAnn)),
-        invitation(15, blob, "nobody@example.test", "Unknown inviter", signInviter(kDevice, kAnn)),
+        invitation(14, blob, "mallory@example.test", "Broken certificate", signInviter(kDevice, kFlowAnn)),
+        invitation(15, blob, "nobody@example.test", "Unknown inviter", signInviter(kDevice, kFlowAnn)),
     });
     const auto kept = invites(0);
     ASSERT_EQ(kept.size(), 3u);
@@ -247,7 +247,7 @@ TEST_F(InviteListTest, DeletingOnTheServer) {
 
 TEST_F(InviteListTest, OnlyAVerifiedInviterCanBeAcceptedOnTheDevice) {
     const Bytes blob = encryptInvite(kDevice);
-    listInvites({invitation(21, blob, kBob, "Signed", signInviter(kDevice, kAnn)),
+    listInvites({invitation(21, blob, kBob, "Signed", signInviter(kDevice, kFlowAnn)),
                  invitation(22, blob, kBob, "Same bytes", blob)});
     auto kept = invites(0);
     ASSERT_EQ(kept.size(), 2u);
@@ -259,14 +259,14 @@ TEST_F(InviteListTest, OnlyAVerifiedInviterCanBeAcceptedOnTheDevice) {
     EXPECT_TRUE(nas.events("CONNECTED").empty());
     // Verified: the whole flow, with the signed-in user's identifier.
     ASSERT_EQ(facade_->processInviteOnNAS(true, *kept[0], "127.0.0.1", nas.service(), info, "ann", "Ann"), 0);
-    EXPECT_EQ(kept[0]->userIdText, kUserId);
+    EXPECT_EQ(kept[0]->userIdText, kFlowUserId);
     EXPECT_EQ(info.name, "Living room NAS");
     EXPECT_EQ(nas.waitFor("VERIFY")->json, "true");
     bool sawRemote = false;
     for (const auto& e : nas.events("REQ")) {
         if (e.json.find("setRemoteInfos") == std::string::npos) continue;
         sawRemote = true;
-        EXPECT_NE(e.json.find(std::string("[9, 21, \"") + kUserId + "\", \"" + kAnn + "\"]"), std::string::npos)
+        EXPECT_NE(e.json.find(std::string("[9, 21, \"") + kFlowUserId + "\", \"" + kFlowAnn + "\"]"), std::string::npos)
             << e.json;
     }
     EXPECT_TRUE(sawRemote);
@@ -276,7 +276,7 @@ TEST_F(InviteListTest, OnlyAVerifiedInviterCanBeAcceptedOnTheDevice) {
 
 namespace {
 
-uint16_t closedPort() {
+uint16_t flowClosedPort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -295,18 +295,18 @@ protected:
         kesptest::installOemConfiguration(dir_, kesptest::testOemSettings());
         ASSERT_TRUE(Kesp::OEMConfiguration::load()) << Kesp::OEMConfiguration::lastError();
         const Bytes der =
-            kesptest::makeCertificate(kesptest::keyFixture("user.pem"), kUserId, kesptest::keyFixture("issuer.pem"));
+            kesptest::makeCertificate(kesptest::keyFixture("user.pem"), kFlowUserId, kesptest::keyFixture("issuer.pem"));
         ASSERT_TRUE(cert_.readFromBuffer(der.data(), static_cast<int>(der.size())));
-        ASSERT_TRUE(key_.fromByteBuffer(bufferOf(kesptest::readFile(kesptest::keyFixture("user.der"))), true));
+        ASSERT_TRUE(key_.fromByteBuffer(flowBufferOf(kesptest::readFile(kesptest::keyFixture("user.der"))), true));
         invite_.inviteId = 31;
         invite_.inviteDevice = kDevice;
-        invite_.userIdText = kUserId;
+        invite_.userIdText = kFlowUserId;
         invite_.inviterCheck = 0;
     }
     // Runs the flow against a device with these method actions.
     int run(FakeNas& nas, bool accept) {
         return facade_.processGenericInviteOnNAS(cert_, key_, false, accept, invite_, "127.0.0.1", nas.service(), info_,
-                                                 kAnn, "ann", "Ann");
+                                                 kFlowAnn, "ann", "Ann");
     }
     static std::string scenario(const std::string& methods) {
         return R"({"instances": {"com.bremt.system.infos.v2": 7, "com.bremt.nas_config.invites.v1": 9}, "methods": {)" +
@@ -434,9 +434,9 @@ TEST_F(NasInviteFlowTest, AnUnreachableDeviceIs1) {
     FakeNas nas;
     ASSERT_TRUE(nas.ok());
     EXPECT_EQ(facade_.processGenericInviteOnNAS(cert_, key_, false, true, invite_, "127.0.0.1",
-                                                std::to_string(closedPort()), info_, kAnn, "ann", "Ann"),
+                                                std::to_string(flowClosedPort()), info_, kFlowAnn, "ann", "Ann"),
               1);
-    EXPECT_EQ(facade_.getNasInfos("127.0.0.1", std::to_string(closedPort()), info_), 1);
+    EXPECT_EQ(facade_.getNasInfos("127.0.0.1", std::to_string(flowClosedPort()), info_), 1);
 }
 
 TEST_F(NasInviteFlowTest, ASilentDeviceNeverHangsTheCaller) {

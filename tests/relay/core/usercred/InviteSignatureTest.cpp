@@ -12,7 +12,7 @@ using kesptest::keyFixture;
 
 namespace {
 
-RSAKey loadKey(const std::string& fixture, bool isPrivate) {
+RSAKey loadSignatureKey(const std::string& fixture, bool isPrivate) {
     const Bytes der = kesptest::readFile(keyFixture(fixture));
     RSAKey key;
     EXPECT_EQ(key.readFromBuffer(der.data(), static_cast<int>(der.size()), isPrivate), 0);
@@ -26,7 +26,7 @@ TEST(InviteSignature, VerifiesWithOpensslOverBThenA) {
     const std::string token = "token-0123456789";
     const std::string userAndDevice = "someone@example.comDEVICE-UID-42";
     tqDynaByteBuffer signature;
-    ASSERT_TRUE(tqUCCreateInviteSignature(token.c_str(), userAndDevice.c_str(), loadKey("user.der", true), signature));
+    ASSERT_TRUE(tqUCCreateInviteSignature(token.c_str(), userAndDevice.c_str(), loadSignatureKey("user.der", true), signature));
     ASSERT_EQ(signature.size(), 256);
 
     kesptest::TempDir dir;
@@ -43,13 +43,13 @@ TEST(InviteSignature, VerifiesWithOpensslOverBThenA) {
     const Bytes theirs =
         kesptest::checkedOutput({"openssl", "dgst", "-sha256", "-sign", keyFixture("user.pem"), "-binary", message});
     tqDynaByteBuffer theirSignature(theirs.data(), static_cast<int>(theirs.size()));
-    EXPECT_TRUE(tqUCVerifyInviteSignature(token.c_str(), userAndDevice.c_str(), loadKey("user-public.der", false),
+    EXPECT_TRUE(tqUCVerifyInviteSignature(token.c_str(), userAndDevice.c_str(), loadSignatureKey("user-public.der", false),
                                           theirSignature));
 }
 
 TEST(InviteSignature, RejectsWhatItDidNotSign) {
-    const RSAKey priv = loadKey("user.der", true);
-    const RSAKey pub = loadKey("user-public.der", false);
+    const RSAKey priv = loadSignatureKey("user.der", true);
+    const RSAKey pub = loadSignatureKey("user-public.der", false);
     tqDynaByteBuffer signature;
     ASSERT_TRUE(tqUCCreateInviteSignature("token", "user", priv, signature));
     EXPECT_TRUE(tqUCVerifyInviteSignature("token", "user", pub, signature));
@@ -57,7 +57,7 @@ TEST(InviteSignature, RejectsWhatItDidNotSign) {
     kesptest::LogCapture log;
     EXPECT_FALSE(tqUCVerifyInviteSignature("user", "token", pub, signature));  // swapped texts
     EXPECT_TRUE(log.containsTagged("InviteSignature", "Cannot verify invite signature"));
-    EXPECT_FALSE(tqUCVerifyInviteSignature("token", "user", loadKey("other-public.der", false), signature));
+    EXPECT_FALSE(tqUCVerifyInviteSignature("token", "user", loadSignatureKey("other-public.der", false), signature));
     tqDynaByteBuffer empty;
     EXPECT_FALSE(tqUCVerifyInviteSignature("token", "user", pub, empty));
     tqDynaByteBuffer noMemory(empty);

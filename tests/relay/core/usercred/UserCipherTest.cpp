@@ -13,7 +13,7 @@ using kesptest::hexOf;
 
 namespace {
 
-Bytes bytesOfBuffer(const tqByteBuffer& b) {
+Bytes cipherBytesOf(const tqByteBuffer& b) {
     return Bytes(b.getPointer(), b.getPointer() + b.size());
 }
 
@@ -39,12 +39,12 @@ TEST_F(UserCipher, KeysArePbkdf2OfThePasswordWithTheConfiguredSalts) {
     ASSERT_TRUE(tqUCGenerateAKey("correct horse", akey));
     ASSERT_TRUE(tqUCGenerateCKey("correct horse", ckey));
     EXPECT_EQ(akey.size(), 16);
-    EXPECT_EQ(hexOf(bytesOfBuffer(akey)), pythonPbkdf2("correct horse", kesptest::kTestSaltA));
-    EXPECT_EQ(hexOf(bytesOfBuffer(ckey)), pythonPbkdf2("correct horse", kesptest::kTestSaltC));
-    EXPECT_NE(bytesOfBuffer(akey), bytesOfBuffer(ckey));
+    EXPECT_EQ(hexOf(cipherBytesOf(akey)), pythonPbkdf2("correct horse", kesptest::kTestSaltA));
+    EXPECT_EQ(hexOf(cipherBytesOf(ckey)), pythonPbkdf2("correct horse", kesptest::kTestSaltC));
+    EXPECT_NE(cipherBytesOf(akey), cipherBytesOf(ckey));
     tqDynaByteBuffer again;
     ASSERT_TRUE(tqUCGenerateAKey("correct horse", again));
-    EXPECT_EQ(bytesOfBuffer(again), bytesOfBuffer(akey));
+    EXPECT_EQ(cipherBytesOf(again), cipherBytesOf(akey));
 }
 
 TEST_F(UserCipher, PasswordLengthBounds) {
@@ -72,19 +72,19 @@ TEST_F(UserCipher, BlockIsAes256CbcUnderTheKeysDerivation) {
         ASSERT_TRUE(tqUcBlockCipher(in, block, &key));
         EXPECT_EQ(block.size(), static_cast<int>((plain.size() / 16 + 1) * 16));
         const Bytes expected = kesptest::opensslAes(kesptest::pythonKeyAndIV(userKey), plain, false);
-        EXPECT_EQ(hexOf(bytesOfBuffer(block)), hexOf(expected));
+        EXPECT_EQ(hexOf(cipherBytesOf(block)), hexOf(expected));
         ASSERT_TRUE(tqUcBlockDecipher(block, back, &key));
-        EXPECT_EQ(bytesOfBuffer(back), plain);
+        EXPECT_EQ(cipherBytesOf(back), plain);
     }
 
     // With no key the configured default key applies, and deciphering with no key inverts it.
     const Bytes plain = bytesOf("under the default key");
     tqDynaByteBuffer in(plain.data(), static_cast<int>(plain.size())), block, back;
     ASSERT_TRUE(tqUcBlockCipher(in, block, nullptr));
-    EXPECT_EQ(bytesOfBuffer(block),
+    EXPECT_EQ(cipherBytesOf(block),
               kesptest::opensslAes(kesptest::pythonKeyAndIV(fromHex(kesptest::kTestDefaultKeyHex)), plain, false));
     ASSERT_TRUE(tqUcBlockDecipher(block, back, nullptr));
-    EXPECT_EQ(bytesOfBuffer(back), plain);
+    EXPECT_EQ(cipherBytesOf(back), plain);
     EXPECT_FALSE(tqUcBlockDecipher(block, back, &key));  // another key fails the padding check
 }
 
@@ -117,7 +117,7 @@ TEST_F(UserCipher, InPlace) {
     ASSERT_TRUE(tqUcBlockCipher(buffer, buffer, nullptr));
     EXPECT_EQ(buffer.size(), 32);
     ASSERT_TRUE(tqUcBlockDecipher(buffer, buffer, nullptr));
-    EXPECT_EQ(bytesOfBuffer(buffer), plain);
+    EXPECT_EQ(cipherBytesOf(buffer), plain);
 }
 
 // Without a usable configuration there is no default key: a clean failure.
