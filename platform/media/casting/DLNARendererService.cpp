@@ -533,6 +533,14 @@ void DLNAWorker::contextAvailable(GUPnPContext* context) {
     controlPoints_.push_back(cp);
 }
 
+/// The service names a control URL (the text GUPnP returns is the caller's to free).
+bool hasControlURL(GUPnPServiceProxy* service) {
+    char* url = gupnp_service_info_get_control_url(GUPNP_SERVICE_INFO(service));
+    const bool has = url && *url;
+    g_free(url);
+    return has;
+}
+
 std::string udnOf(GUPnPDeviceProxy* proxy) {
     const char* udn = gupnp_device_info_get_udn(GUPNP_DEVICE_INFO(proxy));
     return udn ? udn : "";
@@ -544,12 +552,12 @@ void DLNAWorker::proxyAvailable(GUPnPDeviceProxy* proxy) {
     auto* info = GUPNP_DEVICE_INFO(proxy);
     auto* transport = GUPNP_SERVICE_PROXY(gupnp_device_info_get_service(info, kAVTransportType));
     // A renderer without a transport it can be driven through is no renderer.
-    if (!transport || !gupnp_service_info_get_control_url(GUPNP_SERVICE_INFO(transport))) {
+    if (!transport || !hasControlURL(transport)) {
         if (transport) g_object_unref(transport);
         return;
     }
     auto* rendering = GUPNP_SERVICE_PROXY(gupnp_device_info_get_service(info, kRenderingControlType));
-    if (rendering && !gupnp_service_info_get_control_url(GUPNP_SERVICE_INFO(rendering))) {
+    if (rendering && !hasControlURL(rendering)) {
         g_object_unref(rendering);
         rendering = nullptr;
     }
