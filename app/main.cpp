@@ -20,6 +20,7 @@
 
 #include "app/actionbar/VLActionBarButtonCatalogue.h"
 #include "app/casting/VLStreamingManagerInstall.h"
+#include "app/cloudsync/VLCloudSyncInstall.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
@@ -137,6 +138,8 @@ int main(int argc, char* argv[]) {
     VLActionBarCatalogue::install();
     installMediaPlayer(delegate);
     VLInstallStreamingManager();
+    // The cloud sync behind the connection's and the network manager's cloud seams.
+    VLInstallCloudSync();
     auto connection = VLPelloranConnectionManager::sharedInstance();
     if (device) {
         connection->setGatewayAddressProvider([address = *device] { return address; });

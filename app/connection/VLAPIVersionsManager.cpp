@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "app/connection/VLConnectionNeighbours.h"
 #include "app/connection/VLPelloranConnectionManager.h"
@@ -44,6 +47,19 @@ bool allDigits(std::string_view s) {
 std::string_view withoutLeadingZeros(std::string_view s) {
     while (s.size() > 1 && s.front() == '0') s.remove_prefix(1);
     return s;
+}
+
+/// The parts of "12", "2.10" or "1.0.3"; none unless every part is digits.
+std::optional<std::vector<std::string_view>> dottedNumberParts(std::string_view s) {
+    std::vector<std::string_view> parts;
+    while (true) {
+        const std::size_t dot = s.find('.');
+        const std::string_view part = s.substr(0, dot);
+        if (!allDigits(part)) return std::nullopt;
+        parts.push_back(part);
+        if (dot == std::string_view::npos) return parts;
+        s.remove_prefix(dot + 1);
+    }
 }
 
 /// A revision asked for by one of the sort rules or gates.
@@ -186,9 +202,16 @@ bool VLAPIVersionsManager::isSupportedAPI(std::string_view call) const {
 }
 
 bool VLAPIVersionsManager::revisionSatisfies(std::string_view revision, std::string_view minimum) {
-    if (allDigits(revision) && allDigits(minimum)) {
-        const std::string_view r = withoutLeadingZeros(revision), m = withoutLeadingZeros(minimum);
-        return r.size() != m.size() ? r.size() > m.size() : r >= m;
+    const std::optional<std::vector<std::string_view>> r = dottedNumberParts(revision), m = dottedNumberParts(minimum);
+    if (r && m) {
+        // Part by part as whole numbers; a missing part counts as 0 ("2" = "2.0").
+        for (std::size_t i = 0; i < std::max(r->size(), m->size()); ++i) {
+            const std::string_view a = withoutLeadingZeros(i < r->size() ? (*r)[i] : "0");
+            const std::string_view b = withoutLeadingZeros(i < m->size() ? (*m)[i] : "0");
+            if (a.size() != b.size()) return a.size() > b.size();
+            if (a != b) return a > b;
+        }
+        return true;
     }
     return minimum <= revision;
 }

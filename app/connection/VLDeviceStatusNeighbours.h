@@ -52,15 +52,30 @@ public:
     virtual void getAgents() {}
 };
 
-/// The device cloud-sync manager as the connection manager starts it.
+/// The device cloud-sync manager as the services below it reach it: the
+/// connection manager starts and clears it, the application delegate stops
+/// its poll, the items and the cloud-folder helpers read its records.
 class VLCloudServiceConnection {
 public:
     virtual ~VLCloudServiceConnection() = default;
     virtual bool isDropboxLoggedIn() const { return false; }
     virtual bool isGoogleDriveLoggedIn() const { return false; }
     virtual void startGetCloudSyncStatusTimer() {}
+    virtual void stopGetCloudSyncStatusTimer() {}
     virtual void getCloudRootFolders() {}
     virtual void getCloudStatus() {}
+    /// The reset for a new device: the poll stops and the records are emptied.
+    virtual void clearForNewPelloranCommunication() {}
+    /// The device reports sync activity for the type (0 and 2 Dropbox, 1 Google Drive, 3 either).
+    virtual bool duringSyncForCloudType(long cloudType) const {
+        (void)cloudType;
+        return false;
+    }
+    /// The device folder that holds the type's synced files, as last reported; none when not known.
+    virtual std::optional<std::string> cloudRootFolderUrlForType(long cloudType) const {
+        (void)cloudType;
+        return std::nullopt;
+    }
 };
 
 /// One request object of the cloud-sync client: it runs one call and hands

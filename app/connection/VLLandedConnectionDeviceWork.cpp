@@ -1,6 +1,7 @@
 #include "app/connection/VLLandedConnectionDeviceWork.h"
 
 #include "app/connection/VLAPIVersionsManager.h"
+#include "app/connection/VLDeviceStatusNeighbours.h"
 #include "app/connection/VLFirmwareUpgradeManager.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/foundation/VLNotificationCentreServices.h"
@@ -53,6 +54,10 @@ void VLLandedConnectionDeviceWork::startScannerStatusTimer() {
 
 void VLLandedConnectionDeviceWork::stopScannerStatusTimer() {
     landedConnection()->stopScannerStatusTimer();
+}
+
+void VLLandedConnectionDeviceWork::clearCloudForNewPelloranCommunication() {
+    VLNeighbour<VLCloudServiceConnection>()->clearForNewPelloranCommunication();
 }
 
 void VLLandedConnectionDeviceWork::cancelStatusRequests() {

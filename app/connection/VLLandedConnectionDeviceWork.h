@@ -47,6 +47,8 @@ public:
     void clearAllFiltersForAllTypes() override;
     // The notification centre's notices and set-up tasks.
     void setupTasks() override;
+    // The cloud-sync manager's reset for a new device.
+    void clearCloudForNewPelloranCommunication() override;
     void addLowBatteryNotification(long percentage) override;
     void removeLowBatteryNotification() override;
     void removeDatabaseIndexingNotification() override;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/Coding.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/Observable.h"
 #include "platform/foundation/Value.h"
 
 // Archive keys.
@@ -27,7 +27,7 @@ inline constexpr char kVLNetworkItemShouldAutomaticallyConnectKey[] =
 inline constexpr char kVLNetworkItemShouldSecureConnectionKey[] =
     "com.halvorn.pelloran.vlnetworkitem.shouldSecureConnectionKey";
 
-class VLNetworkItem : public pf::Object, public pf::Coding {
+class VLNetworkItem : public pf::Observable, public pf::Coding {
 public:
     VLNetworkItem();
     /// From the device's JSON dictionary of one network; null markers count as absent.

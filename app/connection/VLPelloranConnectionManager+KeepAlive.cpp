@@ -80,7 +80,7 @@ void VLPelloranConnectionManager::clearStatusAfterFailure() {
     pelloranUptime_ = 0;
     setValue(kVLPelloranClients, pelloranClients_, std::optional<std::string>());
     pelloranClientIPs_ = pf::Value();
-    pelloranWifiStatus_ = 0;
+    setValue(kVLPelloranWifiStatus, pelloranWifiStatus_, 0UL, Notify::whenChanged);
     setPelloranSSID(std::nullopt);
     clearForNewSSID();
     setUID(std::nullopt);
@@ -104,7 +104,9 @@ void VLPelloranConnectionManager::applyStatusFields(const pf::Dictionary& result
     pelloranUptime_ = result[kVLPingAPIUptimeKey].doubleValue();
     setValue(kVLPelloranClients, pelloranClients_, textOf(result[kVLPingAPIClientCountKey]));
     pelloranClientIPs_ = result[kVLPingAPIClientIPsKey];
-    pelloranWifiStatus_ = static_cast<unsigned long>(result[kVLPingAPIEncryptionKey].integerValue());
+    // Observed (the settings screen rebuilds on it): announced when it changes.
+    setValue(kVLPelloranWifiStatus, pelloranWifiStatus_,
+             static_cast<unsigned long>(result[kVLPingAPIEncryptionKey].integerValue()), Notify::whenChanged);
 }
 
 void VLPelloranConnectionManager::subscribeToConnectedNetworkOnce() {

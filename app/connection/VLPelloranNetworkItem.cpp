@@ -143,8 +143,9 @@ void VLPelloranNetworkItem::encodeWithCoder(pf::Dictionary& c) const {
 }
 
 std::optional<pf::Data> VLPelloranNetworkItem::archive() const {
-    auto copy = std::make_shared<VLPelloranNetworkItem>(*this);
-    return pf::KeyedArchiver::archivedDataWithRootObject(pf::Value(pf::ObjectPtr(copy)));
+    // The archiver reads the descriptor during the call and keeps nothing of it.
+    const pf::ObjectPtr self(pf::ObjectPtr(), const_cast<VLPelloranNetworkItem*>(this));
+    return pf::KeyedArchiver::archivedDataWithRootObject(pf::Value(self));
 }
 
 std::shared_ptr<VLPelloranNetworkItem> VLPelloranNetworkItem::unarchive(const pf::Data& data) {
@@ -193,7 +194,7 @@ std::shared_ptr<VLPelloranNetworkItem> VLPelloranNetworkItem::loadFromUserDefaul
         // Saved on the main queue under the key of the network it was loaded
         // for, so a probe that ends after a network change overwrites nothing else.
         pf::DispatchQueue::main().async([item, stored, fullKey, status] {
-            item->reachabilityStatus = status;
+            item->setReachabilityStatus(status);
             auto center = pf::NotificationCenter::defaultCenter();
             if (status != stored) {
                 item->saveUnderFullKey(fullKey);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/connection/VLNetworkItem.h"
+#include "extensions/shared/VLEZRVAccessProtocol.h"
 #include "platform/foundation/Value.h"
 
 class VLBaseItem;
@@ -76,7 +77,12 @@ struct VLRemoteDeviceSummary {
     std::string serialNumber;
 };
 
-class VLPelloranNetworkItem : public VLNetworkItem, public std::enable_shared_from_this<VLPelloranNetworkItem> {
+/// The observable key of `reachabilityStatus`.
+inline constexpr char kVLPelloranNetworkItemReachabilityStatusProperty[] = "reachabilityStatus";
+
+class VLPelloranNetworkItem : public VLNetworkItem,
+                              public VLEZRVAccessProtocol,
+                              public std::enable_shared_from_this<VLPelloranNetworkItem> {
 public:
     static constexpr unsigned long kNumberOfSlots = 5;
     /// An archive above this size is not read (the app-group store is written by other processes).
@@ -102,8 +108,10 @@ public:
     std::optional<std::string> dataRate;
     VLSharedFlag isSupportedAPIVersion = false;
     VLSharedFlag isPingAutoUploadFinishedSupported = false;
-    /// 1 reachable, 0 not (the service-status probe's answer).
+    /// 1 reachable, 0 not (the service-status probe's answer). Written
+    /// through `setReachabilityStatus`, which tells its observers.
     long long reachabilityStatus = 0;
+    void setReachabilityStatus(long long status);
     long long lastAccessedMainScreenType = 0;
     long long navigationStackIndex = 0;
     long long renameInProgressScreen = -1;
@@ -181,6 +189,29 @@ public:
     static std::optional<std::string> signingKeyPath();
     /// Where the API requests go: the address when set, else the relay address.
     std::optional<std::string> requestAddress() const;
+
+    // The device-access face of a descriptor found on the local network
+    // (VLPelloranNetworkItem+ZRVAccessProtocol.cpp).
+    /// The Bonjour service name.
+    std::optional<std::string> zrvDeviceName() const override { return name; }
+    /// `ipAddress` as it is when it starts with "http://" or "https://", else
+    /// "http://" + `ipAddress`; none without an address.
+    std::optional<std::string> zrvDeviceAddress() const override;
+    std::optional<std::string> zrvDeviceSerial() const override { return serial; }
+    /// The device's own Wi-Fi network name.
+    std::optional<std::string> zrvDeviceSSID() const override { return ssid; }
+    /// 3 for a wireless drive, 4 for a wired device.
+    unsigned long zrvDeviceNetworkType() const override;
+    std::shared_ptr<VLEZRVAuthenticationInfo> zrvAuthenticationInfo() const override { return nullptr; }
+    /// Stores the serial as the preferred device in the app-group settings,
+    /// then the descriptor in the remembered-device slots.
+    void saveItemToUserDefaults() override;
+    /// Follows `reachabilityStatus`: 1 when it is 1, else 0.
+    unsigned long zrvDeviceReachability() const override { return reachabilityStatus == 1 ? 1 : 0; }
+    void setZrvDeviceReachability(unsigned long reachability) override;
+    pf::Observable& zrvObservable() override { return *this; }
+    pf::Value valueForKey(const std::string& key) const override;
+    std::vector<std::string> keyPathsForValuesAffectingValueForKey(const std::string& key) const override;
 
     std::string classNameForArchiver() const override { return "VLPelloranNetworkItem"; }
     void encodeWithCoder(pf::Dictionary& coder) const override;

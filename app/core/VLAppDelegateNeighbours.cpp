@@ -5,6 +5,7 @@
 #include "app/connection/VLAPIVersionsManager.h"
 #include "app/connection/VLBonjourManager.h"
 #include "app/connection/VLConnectionNeighbours.h"
+#include "app/connection/VLDeviceStatusNeighbours.h"
 #include "app/connection/VLLandedConnectionDeviceWork.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/connection/VLRemoteAccessServices.h"
@@ -159,6 +160,9 @@ public:
     bool isDocumentSortAvailable() const override { return connection()->isDocumentSortAvailable(); }
     void wakeUpPingAsync(bool async) override { net()->wakeUpPingAsync(async); }
     void stopScannerStatusTimer() override { VLNeighbour<VLConnectionDeviceWork>()->stopScannerStatusTimer(); }
+    void stopGetCloudSyncStatusTimer() override {
+        VLNeighbour<VLCloudServiceConnection>()->stopGetCloudSyncStatusTimer();
+    }
     void stopWifiListen() override { connection()->stopWifiListen(); }
     bool isRelayDeviceSelected() const override {
         return bool(VLNeighbour<VLConnectionRemoteAccess>()->selectedDevice());

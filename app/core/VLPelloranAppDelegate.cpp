@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "app/connection/VLConnectionNeighbours.h"
+#include "app/connection/VLDeviceStatusNeighbours.h"
 #include "app/content/VLContentItemServices.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBaseItem.h"
@@ -83,6 +85,9 @@ public:
     void mapThumbnailUrlForLocalCopy(const std::optional<std::string>& thumbUrl, const VLBaseItem& item) override {
         if (std::optional<std::string> path = item.pathToDownloadedItem())
             VLLocalContentManager::sharedInstance()->mapThumbnailUrl(thumbUrl, path);
+    }
+    bool duringSyncForCloudType(long cloudType) const override {
+        return VLNeighbour<VLCloudServiceConnection>()->duringSyncForCloudType(cloudType);
     }
 };
 

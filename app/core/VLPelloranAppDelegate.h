@@ -375,6 +375,10 @@ public:
     const std::shared_ptr<VLCountdownActivityOverlayView>& activityIndicatorView() const {
         return activityIndicatorView_;
     }
+    /// The settings menu's problem report gives the delegate its overlay when it has none.
+    void setActivityIndicatorView(std::shared_ptr<VLCountdownActivityOverlayView> view) {
+        activityIndicatorView_ = std::move(view);
+    }
 
     // ---- Analytics
     void configureAnalytics();

@@ -178,7 +178,7 @@ void VLNetManager::getCloudSyncFoldersForCloudType(long cloudType) {
 void VLNetManager::setCloudSyncFolders(const pf::Array& folders, long cloudType) {
     startCloud(Family::cloudSetSyncFolder,
                gates()->isSetDropboxSyncFolderSupported() || gates()->isSetCloudSyncFolderSupported(),
-               "VLCloudSetSyncFolderAPI", "setCloudSyncFolders:cloudType:", {folders, cloudType},
+               "VLCloudSetSyncFoldersAPI", "setCloudSyncFolders:cloudType:", {folders, cloudType},
                kVLSetDropboxSyncFolderFinishedNotification);
 }
 
@@ -199,6 +199,10 @@ void VLNetManager::getSyncStatus() {
                gates()->isGetDropboxSyncStatusSupported() || gates()->isGetCloudSyncStatusSupported() ||
                    gates()->isGetCloudsSyncStatusSupported(),
                "VLCloudSyncStatusAPI", "getSyncStatus", {}, kVLGetDropboxSyncStatusFinishedNotification);
+}
+
+void VLNetManager::cancelCloudGetSyncFoldersAPIRequest() {
+    cancelCloud(Family::cloudGetSyncFolders);
 }
 
 void VLNetManager::getCloudRootFolders() {

@@ -339,6 +339,8 @@ public:
     void stopSyncForCloudType(long cloudType);
     void getSyncStatus();
     void getCloudRootFolders();
+    /// Drops the running folder request (a folder or a sync-folder listing) without a result.
+    void cancelCloudGetSyncFoldersAPIRequest();
     /// The live cloud request of a cloud family (tests).
     std::shared_ptr<VLCloudRequest> cloudRequest(Family family) const;
 

@@ -9,10 +9,14 @@
 #include "app/connection/VLDeviceStatusNeighbours.h"
 #include "app/core/VLObjectModel.h"
 #include "app/foundation/VLNotificationCentreServices.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLPelloranAppDelegate.h"
 #include "app/notifications/VLDummyActivityItem.h"
+#include "app/notifications/VLFerrowynNotificationsManager.h"
 #include "app/notifications/VLNotificationModel.h"
 #include "app/notifications/VLNotificationUtils.h"
 #include "app/notifications/VLNotificationsManager.h"
+#include "app/toolkit/UIAlertController_AlertViews.h"
 #include "app/toolkit/VLAlertCatalogueServices.h"
 #include "app/toolkit/VLNotificationsButton.h"
 #include "app/webservice/VLFileOperationServices.h"
@@ -138,6 +142,18 @@ public:
     }
 };
 
+/// The confirmation of the NAS file-manager offer hands its "Go" to the offer.
+class NotifFerrowynOffer final : public VLFileBrowserOffer {
+public:
+    void handleFerrowynConfirmationAction(const std::shared_ptr<pf::ViewController>& presenter) override {
+        VLFerrowynNotificationsManager::sharedInstance()->handleFerrowynConfirmationAction(presenter);
+    }
+    std::shared_ptr<pf::ViewController> currentViewController() const override {
+        auto delegate = VLAppDelegateProvider::current();
+        return delegate ? delegate->currentViewController() : nullptr;
+    }
+};
+
 }  // namespace
 
 void VLInstallNotificationCentre() {
@@ -148,6 +164,7 @@ void VLInstallNotificationCentre() {
     VLDeviceStatusNoticesProvider::setCurrent(seams);
     VLNotificationsStateSourceProvider::setCurrent(seams);
     VLNotificationCentreServicesProvider::setCurrent(seams);
+    VLFileBrowserOfferProvider::setCurrent(std::make_shared<NotifFerrowynOffer>());
 }
 
 void VLUninstallNotificationCentre() {
@@ -156,5 +173,6 @@ void VLUninstallNotificationCentre() {
     VLDeviceStatusNoticesProvider::setCurrent(nullptr);
     VLNotificationsStateSourceProvider::setCurrent(nullptr);
     VLNotificationCentreServicesProvider::setCurrent(nullptr);
+    VLFileBrowserOfferProvider::setCurrent(nullptr);
     VLRemoveObjectModelEntityAdder(VLAddNotificationModelEntities);
 }

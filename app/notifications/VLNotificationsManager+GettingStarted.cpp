@@ -6,6 +6,7 @@
 #include <array>
 
 #include "app/foundation/NSString_Additions+SettingsKeys.h"
+#include "app/notifications/VLGenericNotification.h"
 #include "app/notifications/VLNotificationUtils.h"
 #include "app/notifications/VLNotificationsManager.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"

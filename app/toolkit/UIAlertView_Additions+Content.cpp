@@ -179,8 +179,9 @@ void showAccessToAssetsLibraryDeniedAlertViewWithShowOnlyOnce(bool onlyOnce) {
 
 void showCantSendEmailError() {
     // The mail screen is made and let go as before; the user is now told why nothing opens.
+    // Without a mail account no composer is made at all, so there is nothing to let go.
     auto mail = pf::MailComposeViewController::create();
-    mail->setExtendedLayoutIncludesOpaqueBars(true);
+    if (mail) mail->setExtendedLayoutIncludesOpaqueBars(true);
     mail.reset();
     showAlertWithTitle(L(kVLCantSendEmailTitle), L(kVLCantSendEmailMessage), nullptr, kVLAlertTagCantSendEmail);
 }

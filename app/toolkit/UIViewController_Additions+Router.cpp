@@ -2,12 +2,17 @@
 
 #include <vector>
 
+#include "app/cloudsync/VLCloudStorageViewController.h"
 #include "app/content/VLContentTypeTables.h"
 #include "app/core/VLMomentsNavigationController.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLInterfaceTexts.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/settings/VLLinkToFerrowynWebViewViewController.h"
+#include "app/settings/VLLocalHelpTableViewControlleriPhone.h"
+#include "app/settings/VLSettingsMenuTableViewControllerViewController.h"
+#include "app/settings/VLSettingsTableViewControlleriPhone.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "app/toolkit/VLBaseScreenRouting.h"
@@ -325,11 +330,11 @@ bool presentWebViewForUrl(const VLRouterController& receiver, const std::optiona
 bool presentWebViewForFerrowyn(const VLRouterController& receiver, const std::optional<std::string>& url,
                                const std::string& title, bool addDismissButton, bool dismissOtherModals,
                                bool animated, long tag) {
-    auto page = VLRoutedScreen::fromStoryboard<VLLinkToFerrowynWebViewViewController>("VLFerrowynView",
-                                                                                      "VLFerrowynViewSB");
+    auto page = VLLinkToFerrowynWebViewViewController::instantiateFromStoryboard();
+    if (!page) return false;
     page->setTitle(title);
-    page->url = url.value_or("");
-    page->isModal = true;
+    page->setUrl(url);
+    page->setIsModal(true);
     page->setDisplayEnvironment(isTablet());
     return presentInNavigationHierarchyModally(receiver, page, animated, nullptr, dismissOtherModals, tag,
                                                addDismissButton);
@@ -378,7 +383,8 @@ bool displayEcoModeStatus(const VLRouterController& receiver, const pf::ObjectPt
         routerLogLine("Eco Mode not supported by API - not displaying vc");
         return false;
     }
-    auto screen = VLRoutedScreen::initWithStyle<VLSettingsTableViewControlleriPhone>(0);
+    auto screen =
+        VLTableViewControlleriPhone::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Plain);
     screen->setDisplayEnvironment(isTablet());
     screen->setType(8);
     screen->setHidesBottomBarWhenPushed(true);
@@ -446,7 +452,8 @@ bool displayDeviceSelection(const VLRouterController& receiver, const pf::Object
 bool displaySettings(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displaySettings:");
     if (alreadyOnScreen(receiver, kVLScreenTagSettings, "Settings VC is already on screen")) return true;
-    auto screen = VLRoutedScreen::initWithStyle<VLSettingsMenuTableViewControllerViewController>(0);
+    auto screen = VLTableViewControlleriPhone::initWithStyle<VLSettingsMenuTableViewControllerViewController>(
+        pf::TableViewStyle::Plain);
     screen->setTitle(VLLocalizedString(kSettingsTitle));
     screen->setDisplayEnvironment(isTablet());
     return routerPresent(receiver, screen, kVLScreenTagSettings);
@@ -466,7 +473,8 @@ bool displayHelp(const VLRouterController& receiver, const pf::ObjectPtr&) {
         screen->view()->addSubview(web);
         return routerPresent(presenter, screen, kVLScreenTagHelp, true, true, pf::ModalPresentationStyle::FullScreen);
     }
-    auto screen = VLRoutedScreen::initWithStyle<VLLocalHelpTableViewControlleriPhone>(1);
+    auto screen =
+        VLTableViewControlleriPhone::initWithStyle<VLLocalHelpTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
     screen->setTitle(VLLocalizedString(kHelpTitle));
     screen->setDisplayEnvironment(isTablet());
     return routerPresent(presenter, screen, kVLScreenTagHelp, true);
@@ -482,7 +490,7 @@ bool showCloudScreenForCloudType(const VLRouterController& receiver, long cloudT
         return false;
     }
     if (s->isRevisionOfAPI(kCloudServiceAPI, "2")) {
-        auto screen = VLRoutedScreen::initWithStyle<VLCloudStorageViewController>(0);
+        auto screen = VLCloudStorageViewController::initWithStyle(pf::TableViewStyle::Plain);
         screen->setTitle(VLLocalizedString(s->cloudNameFromType(cloudType)));
         screen->showCloudScreenForCloudType(cloudType);
         return routerPresent(receiver, screen, kVLScreenTagCloud);
@@ -556,7 +564,8 @@ bool displayAutoUploadSettingsScreen(const VLRouterController& receiver) {
         routerLogLine("Auto-upload not supported - not displaying vc");
         return false;
     }
-    auto screen = VLRoutedScreen::initWithStyle<VLSettingsTableViewControlleriPhone>(1);
+    auto screen =
+        VLTableViewControlleriPhone::initWithStyle<VLSettingsTableViewControlleriPhone>(pf::TableViewStyle::Grouped);
     screen->setDisplayEnvironment(isTablet());
     screen->setType(13);
     screen->setHidesBottomBarWhenPushed(true);

@@ -51,12 +51,6 @@ public:
     }
 };
 
-class VLSettingsTableViewControlleriPhone : public VLRoutedScreen {
-public:
-    /// 8 power, 13 automatic upload.
-    long type = 0;
-    void setType(long t) { type = t; }
-};
 class VLConnectToViewControlleriPhone : public VLRoutedScreen {};
 class VLSecureWirelessNetworkController : public VLRoutedScreen {};
 class VLStreamingDeviceListTableViewController : public VLRoutedScreen {
@@ -66,23 +60,11 @@ public:
 };
 class VLFavoritesRootViewsTableViewController : public VLRoutedScreen {};
 class VLZRVConnectionsTableViewController : public VLRoutedScreen {};
-class VLSettingsMenuTableViewControllerViewController : public VLRoutedScreen {};
-class VLLocalHelpTableViewControlleriPhone : public VLRoutedScreen {};
 class VLWebStaticContentViewControlleriPhone : public VLRoutedScreen {
 public:
     std::string titleString;
     std::string urlString;
     bool isModal = false;
-};
-class VLLinkToFerrowynWebViewViewController : public VLRoutedScreen {
-public:
-    std::string url;
-    bool isModal = false;
-};
-class VLCloudStorageViewController : public VLRoutedScreen {
-public:
-    std::optional<long> shownCloudType;
-    void showCloudScreenForCloudType(long cloudType) { shownCloudType = cloudType; }
 };
 class VLSettingsUpdateFWForCloudServicesViewController : public VLRoutedScreen {};
 class VLGettingStartedViewController : public VLRoutedScreen {
@@ -91,6 +73,8 @@ public:
     bool isDuringGettingStartedFlow() const { return duringGettingStartedFlow; }
 };
 class VLRemoteAccessLoginViewController : public VLRoutedScreen {};
+/// The accounts list the settings menu opens.
+class VLRemoteAccessTableViewController : public VLRoutedScreen {};
 class VLScannerStatusTableViewController : public VLRoutedScreen {};
 class VLStreamingServiceController : public VLRoutedScreen {};
 class VLGSConnectDeviceToDriveViewController : public VLRoutedScreen {};

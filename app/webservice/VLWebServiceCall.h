@@ -51,6 +51,9 @@ struct VLWebServiceCall {
     bool firmwareDownloadQueue = false;
     /// The address of another device to send to ("192.168.0.1"); the current device's when none.
     std::optional<std::string> address;
+    /// A whole URL, sent as it stands instead of the endpoint, address and
+    /// parameters (a page the device itself handed out).
+    std::optional<std::string> absoluteURL;
     /// Runs the request on the calling thread, which blocks until the reply was handled.
     bool synchronous = false;
     /// The family's request log message, with one "%@" for the URL; empty: the family logs its own.

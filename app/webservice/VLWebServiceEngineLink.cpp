@@ -175,7 +175,9 @@ void VLWebServiceEngineLink::start(const VLWebServiceCall& call) {
     state_->call = call;
     const std::vector<std::string> parameters = call.wireParameters();
     pf::URLPtr url;
-    if (call.address) {
+    if (call.absoluteURL) {
+        url = pf::URL::URLWithString(*call.absoluteURL);
+    } else if (call.address) {
         url = URLForAPIMethodQueryParametersIPAddress(
             call.endpoint, call.postForm ? VLQueryParameters() : VLQueryParameters(parameters), *call.address);
     } else {

@@ -255,6 +255,16 @@ bool FileManager::removeItemAtURL(const URL& url, ErrorPtr* error) const {
     return requireFileURL(url, error, Op::Remove) && removeItemAtPath(url.path(), error);
 }
 
+bool FileManager::replaceItemAtPath(const std::string& path, const std::string& newItemPath, ErrorPtr* error) const {
+    struct stat st;
+    if (newItemPath.empty() || ::lstat(newItemPath.c_str(), &st) != 0)
+        return FileError::fail(error, Op::Move, newItemPath.empty() ? ENOENT : errno, newItemPath, path);
+    if (path.empty()) return FileError::fail(error, Op::Move, ENOENT, newItemPath, path);
+    if (::rename(newItemPath.c_str(), path.c_str()) != 0) return FileError::fail(error, Op::Move, errno, newItemPath, path);
+    carryBackupFlag(newItemPath, path, false);
+    return true;
+}
+
 bool FileManager::moveItemAtURL(const URL& url, const URL& toURL, ErrorPtr* error) const {
     return requireFileURL(url, error, Op::Move) && requireFileURL(toURL, error, Op::Move) &&
            moveItemAtPath(url.path(), toURL.path(), error);

@@ -102,6 +102,11 @@ public:
     /// Copies a file, link or folder; fails with 516 when the destination
     /// exists, and leaves no partial copy behind.
     bool copyItemAtPath(const std::string& path, const std::string& toPath, ErrorPtr* error = nullptr) const;
+    /// Puts the item at `newItemPath` in the place of `path` in one step (a
+    /// rename within one file system): a reader sees the old item or the new
+    /// one, never neither. A missing original is no error; the new item's
+    /// path is gone afterwards. On failure both stay as they were.
+    bool replaceItemAtPath(const std::string& path, const std::string& newItemPath, ErrorPtr* error = nullptr) const;
     bool removeItemAtURL(const URL& url, ErrorPtr* error = nullptr) const;
     bool moveItemAtURL(const URL& url, const URL& toURL, ErrorPtr* error = nullptr) const;
     bool copyItemAtURL(const URL& url, const URL& toURL, ErrorPtr* error = nullptr) const;

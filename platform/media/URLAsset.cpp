@@ -59,12 +59,18 @@ void URLAsset::load() {
     const bool opened = context != nullptr;
     MediaTime duration = MediaTime::indefiniteTime();
     int rotation = 0;
+    bool hasVideo = false;
     if (context) {
         if (context->duration != AV_NOPTS_VALUE && context->duration > 0) {
             // Microseconds on a 600-per-second scale, the platform's usual one for movies.
             duration = MediaTime::make(av_rescale(context->duration, 600, AV_TIME_BASE), 600);
         }
         int video = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        for (unsigned i = 0; i < context->nb_streams; ++i) {
+            const AVStream* stream = context->streams[i];
+            if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                hasVideo = true;
+        }
         if (video >= 0) {
             AVStream* stream = context->streams[video];
             if (precise_ && stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
@@ -85,6 +91,7 @@ void URLAsset::load() {
     loaded_ = true;
     duration_ = duration;
     rotation_ = rotation;
+    hasVideo_ = hasVideo;
     error_ = opened ? nullptr : (error ? error : Error::create(kMediaErrorDomain, kMediaErrorUnknown));
 }
 
@@ -98,6 +105,12 @@ int URLAsset::preferredRotation() {
     load();
     std::lock_guard lock(mutex_);
     return rotation_;
+}
+
+bool URLAsset::hasVideoTrack() {
+    load();
+    std::lock_guard lock(mutex_);
+    return hasVideo_;
 }
 
 void URLAsset::loadValuesAsynchronouslyForKeys(const std::vector<std::string>& keys, std::function<void()> handler) {

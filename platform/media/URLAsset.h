@@ -105,6 +105,9 @@ public:
     MediaTime duration();
     /// The rotation the video track asks for, in degrees clockwise (0, 90, 180, 270).
     int preferredRotation();
+    /// Whether the asset has a video track (`tracksWithMediaType:` video is not
+    /// empty); an audio file's embedded cover picture is not one.
+    bool hasVideoTrack();
 
     /// Loads the keys ("duration" is the one known) in the background and
     /// calls `handler` on a global queue once each is loaded, failed or
@@ -132,6 +135,7 @@ private:
     bool cancelled_ = false;
     MediaTime duration_ = MediaTime::indefiniteTime();
     int rotation_ = 0;
+    bool hasVideo_ = false;
     ErrorPtr error_;
     std::shared_ptr<Load> running_;
 };

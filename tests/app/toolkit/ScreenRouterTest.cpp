@@ -13,11 +13,17 @@
 #include <fstream>
 #include <mutex>
 
+#include "app/cloudsync/VLCloudServiceConnectionManager.h"
+#include "app/cloudsync/VLCloudStorageViewController.h"
 #include "app/content/VLContentTypeTables.h"
 #include "app/core/VLMomentsNavigationController.h"
 #include "app/foundation/VLAlertManager.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/settings/VLLinkToFerrowynWebViewViewController.h"
+#include "app/settings/VLLocalHelpTableViewControlleriPhone.h"
+#include "app/settings/VLSettingsMenuTableViewControllerViewController.h"
+#include "app/settings/VLSettingsTableViewControlleriPhone.h"
 #include "app/toolkit/VLAlertCatalogueServices.h"
 #include "app/toolkit/VLBaseScreenRouting.h"
 #include "app/toolkit/VLRoutedScreens.h"
@@ -97,6 +103,9 @@ protected:
         VLAlertConnectionFactsProvider::setCurrent(nullptr);
         VLAlertManager::sharedManager()->discardAllAlerts();
         UITestDriver::reset();
+        // The cloud screen's status request and sign-in set-up.
+        VLCloudServiceConnectionManager::resetSharedInstance();
+        pf::GoogleSignIn::sharedInstance().resetForTesting();
     }
     void show() {
         root = VLBackgroundPlaybackViewController::create();
@@ -136,6 +145,8 @@ struct Entry {
     std::function<bool(const std::shared_ptr<ViewController>&)> isScreen;
     const char* alreadyMessage;  // null: the entry logs none of its own
     bool closeButton = true;
+    // The screen's own right button, which takes the router's place once its view loads.
+    const char* ownRightButton = nullptr;
 };
 
 std::vector<Entry> entries() {
@@ -144,7 +155,8 @@ std::vector<Entry> entries() {
         {"eco mode", [](C r) { return displayEcoModeStatus(r); }, 2,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLSettingsTableViewControlleriPhone>(s);
-             return v && v->style == 0 && v->type == 8 && v->hidesBottomBarWhenPushed();
+             return v && v->tableView()->style() == pf::TableViewStyle::Plain && v->type() == 8 &&
+                    v->hidesBottomBarWhenPushed();
          },
          "Eco Mode VC is already on screen"},
         {"wi-fi list", [](C r) { return displayWifiConnections(r); }, 3,
@@ -173,7 +185,8 @@ std::vector<Entry> entries() {
         {"cloud", [](C r) { return showCloudScreenForCloudType(r, 1); }, 8,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLCloudStorageViewController>(s);
-             return v && v->shownCloudType == 1L && v->title() == "Google Drive";
+             return v && v->showCloudService() && v->cloudContentType() == 1L &&
+                    v->pf::ViewController::title() == "Google Drive";
          },
          "Cloud VC is already on screen"},
         {"getting started", [](C r) { return presentGettingStartedScreen(r); }, 9, is<VLGettingStartedViewController>,
@@ -185,9 +198,9 @@ std::vector<Entry> entries() {
         {"ferrowyn", [](C r) { return presentFerrowyn(r, std::string("https://127.0.0.1/f")); }, 15,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLLinkToFerrowynWebViewViewController>(s);
-             return v && v->url == "https://127.0.0.1/f" && v->isModal && v->storyboardIdentifier == "VLFerrowynViewSB";
+             return v && v->url() == "https://127.0.0.1/f" && v->isModal() && v->baseHost() == "https://127.0.0.1";
          },
-         nullptr},
+         nullptr, true, "Done"},
         {"welcome", [](C r) { return displayWelcomeScreen(r); }, 16, is<VLGettingStartedViewController>,
          "Welcome VC is already on screen"},
         {"streaming service", [](C r) { return displayStreamingServiceScreen(r); }, 17,
@@ -197,7 +210,7 @@ std::vector<Entry> entries() {
         {"auto-upload settings", [](C r) { return displayAutoUploadSettingsScreen(r); }, 19,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLSettingsTableViewControlleriPhone>(s);
-             return v && v->style == 1 && v->type == 13;
+             return v && v->tableView()->style() == pf::TableViewStyle::Grouped && v->type() == 13;
          },
          "Auto-upload VC is already on screen"},
         {"auto-upload picker", [](C r) { return displayAutoUploadFilePicker(r); }, 20, is<VLAutoUploadFilePicker>,
@@ -238,7 +251,10 @@ TEST_F(ScreenRouterTest, EachEntryCalledTwicePresentsItsScreenOnce) {
         auto container = root->presentedViewController();
         EXPECT_EQ(container->modalTransitionStyle(), pf::ModalTransitionStyle::CrossDissolve);
         auto close = screen->navigationItem()->rightBarButtonItem();
-        if (e.closeButton) {
+        if (e.ownRightButton) {
+            ASSERT_TRUE(close);
+            EXPECT_EQ(close->title(), e.ownRightButton);
+        } else if (e.closeButton) {
             ASSERT_TRUE(close);
             EXPECT_EQ(close->title(), "Close");
             EXPECT_EQ(close->tag(), e.tag);

@@ -178,6 +178,26 @@ TEST_F(FileManagerTest, MoveNeverOverwrites) {
     }
 }
 
+TEST_F(FileManagerTest, ReplaceSwapsInTheNewItemOrLeavesBoth) {
+    write(at("old"), "previous");
+    write(at("new"), "next");
+    ErrorPtr error;
+    ASSERT_TRUE(fm->replaceItemAtPath(at("old"), at("new"), &error));
+    EXPECT_EQ(read(at("old")), "next");
+    EXPECT_FALSE(fm->fileExistsAtPath(at("new")));
+    // A missing original is simply taken.
+    write(at("new"), "first");
+    ASSERT_TRUE(fm->replaceItemAtPath(at("fresh"), at("new"), &error));
+    EXPECT_EQ(read(at("fresh")), "first");
+    // Without a new item, or into a missing folder, nothing changes.
+    EXPECT_FALSE(fm->replaceItemAtPath(at("old"), at("absent"), &error));
+    EXPECT_EQ(error->code(), pf::kFileNoSuchFileError);
+    write(at("new"), "stray");
+    EXPECT_FALSE(fm->replaceItemAtPath(at("nowhere/old"), at("new"), &error));
+    EXPECT_EQ(read(at("old")), "next");
+    EXPECT_EQ(read(at("new")), "stray");
+}
+
 TEST_F(FileManagerTest, RacingMoversToOneDestinationLoseNothing) {
     for (const auto& c : kLimits) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,67 @@
+#include "extensions/shared/NSUserDefaults+ZRVFilePersistence.h"
+
+#include <algorithm>
+
+#include "app/foundation/NSUserDefaults+AppGroup.h"
+#include "extensions/shared/VLEConstants.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace {
+
+// A list that is not an array of strings reads as empty; its other entries are skipped.
+std::vector<std::string> zrvListPaths(const pf::Value& value) {
+    std::vector<std::string> paths;
+    if (const pf::Array* array = value.array()) {
+        for (const pf::Value& entry : *array) {
+            if (const std::string* path = entry.string()) paths.push_back(*path);
+        }
+    }
+    return paths;
+}
+
+pf::Array zrvListValue(const std::vector<std::string>& paths) {
+    pf::Array array;
+    array.reserve(paths.size());
+    for (const std::string& path : paths) array.emplace_back(path);
+    return array;
+}
+
+std::optional<std::vector<std::string>> zrvPersistedList(const char* key) {
+    const pf::Value value = sharedContainer()->objectForKey(key);
+    if (value.isNone()) return std::nullopt;
+    return zrvListPaths(value);
+}
+
+void zrvSaveList(const char* key, const std::vector<std::string>& list) {
+    sharedContainer()->transaction([&](pf::Dictionary& values) { values.set(key, zrvListValue(list)); });
+}
+
+void zrvAddToList(const char* key, const std::string& path) {
+    sharedContainer()->transaction([&](pf::Dictionary& values) {
+        std::vector<std::string> paths = zrvListPaths(values[key]);
+        paths.push_back(path);
+        values.set(key, zrvListValue(paths));
+    });
+}
+
+void zrvRemoveFromList(const char* key, const std::string& path) {
+    sharedContainer()->transaction([&](pf::Dictionary& values) {
+        if (!values.contains(key)) return;
+        std::vector<std::string> paths = zrvListPaths(values[key]);
+        paths.erase(std::remove(paths.begin(), paths.end(), path), paths.end());
+        values.set(key, zrvListValue(paths));
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<pf::UserDefaults> sharedContainer() { return sharedUserDefaults(); }
+
+std::optional<std::vector<std::string>> persistedTempFilesList() { return zrvPersistedList(kVLETempFilesListKey); }
+std::optional<std::vector<std::string>> persistedZRVFilesList() { return zrvPersistedList(kVLEZRVFilesListKey); }
+void savePersistedTempFilesList(const std::vector<std::string>& list) { zrvSaveList(kVLETempFilesListKey, list); }
+void savePersistedZRVFilesList(const std::vector<std::string>& list) { zrvSaveList(kVLEZRVFilesListKey, list); }
+void addPersistedTempFilePath(const std::string& path) { zrvAddToList(kVLETempFilesListKey, path); }
+void addPersistedZRVFilePath(const std::string& path) { zrvAddToList(kVLEZRVFilesListKey, path); }
+void removePersistedTempFilePath(const std::string& path) { zrvRemoveFromList(kVLETempFilesListKey, path); }
+void removePersistedZRVFilePath(const std::string& path) { zrvRemoveFromList(kVLEZRVFilesListKey, path); }

@@ -1,0 +1,32 @@
+#pragma once
+
+// The two lists of files the extensions leave in the shared storage, kept in
+// the app group's settings so that whichever extension runs the cleaning
+// pass finds them: the upload bodies under TEMP and the device files under
+// DEVICES. Each change reads, edits and writes a list under the settings'
+// cross-process lock, so the extensions writing at once lose no entry.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pf {
+class UserDefaults;
+}
+
+/// A new settings object of the app group's suite.
+std::shared_ptr<pf::UserDefaults> sharedContainer();
+
+/// The stored paths in the order added, or none when the list was never stored.
+std::optional<std::vector<std::string>> persistedTempFilesList();
+std::optional<std::vector<std::string>> persistedZRVFilesList();
+/// Stores the list whole and writes it out.
+void savePersistedTempFilesList(const std::vector<std::string>& list);
+void savePersistedZRVFilesList(const std::vector<std::string>& list);
+/// Appends the path, also when it is already there.
+void addPersistedTempFilePath(const std::string& path);
+void addPersistedZRVFilePath(const std::string& path);
+/// Drops every entry equal to the path; a list never stored stays absent.
+void removePersistedTempFilePath(const std::string& path);
+void removePersistedZRVFilePath(const std::string& path);
