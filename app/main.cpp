@@ -28,6 +28,7 @@
 #include "app/playback/VLMediaPlayerInstall.h"
 #include "app/search/VLFiltersServices.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
+#include "app/transfers/VLTransfersInstall.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
@@ -128,6 +129,7 @@ int main(int argc, char* argv[]) {
     VLPelloranAppDelegate::initialize();
     // Its entities join the object model, and the manager the seams, before the launch makes either.
     VLInstallNotificationCentre();
+    VLInstallTransfers();
     auto delegate = std::make_shared<VLPelloranAppDelegate>();
     delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
     delegate->installServices();

@@ -6,6 +6,7 @@
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/foundation/VLNotificationCentreServices.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/netmanager/VLTransferHooks.h"
 #include "app/webservice/VLWebServiceServices.h"
 
 namespace {
@@ -155,4 +156,30 @@ void VLLandedConnectionDeviceWork::removeLowBatteryNotification() {
 
 void VLLandedConnectionDeviceWork::removeDatabaseIndexingNotification() {
     VLNotificationCentre()->removeDatabaseIndexingNotification();
+}
+
+void VLLandedConnectionDeviceWork::restoreDownload() {
+    if (auto hooks = VLTransferHooksProvider::current()) hooks->restoreDownload();
+}
+
+bool VLLandedConnectionDeviceWork::hasStoredDownloads() const {
+    auto hooks = VLTransferHooksProvider::current();
+    return hooks && hooks->hasStoredDownloads();
+}
+
+std::optional<std::string> VLLandedConnectionDeviceWork::firstItemToResumeURLString() const {
+    auto hooks = VLTransferHooksProvider::current();
+    return hooks ? hooks->firstItemToResumeURLString() : std::nullopt;
+}
+
+void VLLandedConnectionDeviceWork::setStateForAllDownloads(long state) {
+    if (auto hooks = VLTransferHooksProvider::current()) hooks->setStateForAllDownloads(state);
+}
+
+void VLLandedConnectionDeviceWork::cancelAllItemsAndSuspend(bool suspend) {
+    if (auto hooks = VLTransferHooksProvider::current()) hooks->cancelAllItemsAndSuspend(suspend);
+}
+
+void VLLandedConnectionDeviceWork::cancelAllImageItemsAndSuspend(bool suspend) {
+    if (auto hooks = VLTransferHooksProvider::current()) hooks->cancelAllImageItemsAndSuspend(suspend);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/core/VLMediaPlayerHooks.h"
+#include "app/netmanager/VLTransferHooks.h"
 #include "platform/ui/Geometry.h"
 #include "platform/foundation/Value.h"
 
@@ -321,18 +322,39 @@ public:
     virtual void validateAvailabilityOfIPAddress() { note("validateAvailabilityOfIPAddress"); }
     /// Cellular refused: service flag 0, no agent, relay disconnected, no wake-up ping.
     virtual void dropConnectionForDataPlan() { note("dropConnectionForDataPlan"); }
-    virtual void setStateForAllDownloads(long state) { note("setStateForAllDownloads " + std::to_string(state)); }
-    virtual void restoreDownload() { note("restoreDownload"); }
-    virtual std::optional<std::string> firstItemToResumeURLString() const { return facts.firstItemToResumeURLString; }
-    virtual void removeAllItemsForCurrentTalmetDevice() { note("removeAllItemsForCurrentTalmetDevice"); }
-    virtual void resetItemQueue() { note("resetItemQueue"); }
+    virtual void setStateForAllDownloads(long state) {
+        note("setStateForAllDownloads " + std::to_string(state));
+        if (auto h = VLTransferHooksProvider::current()) h->setStateForAllDownloads(state);
+    }
+    virtual void restoreDownload() {
+        note("restoreDownload");
+        if (auto h = VLTransferHooksProvider::current()) h->restoreDownload();
+    }
+    virtual std::optional<std::string> firstItemToResumeURLString() const {
+        if (auto h = VLTransferHooksProvider::current()) return h->firstItemToResumeURLString();
+        return facts.firstItemToResumeURLString;
+    }
+    virtual void removeAllItemsForCurrentTalmetDevice() {
+        note("removeAllItemsForCurrentTalmetDevice");
+        if (auto h = VLTransferHooksProvider::current()) h->removeAllItemsForCurrentTalmetDevice();
+    }
+    virtual void resetItemQueue() {
+        note("resetItemQueue");
+        if (auto h = VLTransferHooksProvider::current()) h->resetItemQueue();
+    }
     virtual unsigned long long freeDiskSpace() const { return facts.freeDiskSpace; }
     virtual void showDiskIsFullAlert() { note("showDiskIsFullAlert"); }
-    virtual void downloadItemWithURL(const std::string& url) { note("downloadItemWithURL " + url); }
+    virtual void downloadItemWithURL(const std::string& url) {
+        note("downloadItemWithURL " + url);
+        if (auto h = VLTransferHooksProvider::current()) h->downloadItemWithURL(url);
+    }
 
     // ---- Mail and problem reports
     virtual void getLogs() { note("getLogs"); }
-    virtual void cancelAllDownloadsInSharedQueue() { note("cancelAllDownloadsInSharedQueue"); }
+    virtual void cancelAllDownloadsInSharedQueue() {
+        note("cancelAllDownloadsInSharedQueue");
+        if (auto h = VLTransferHooksProvider::current()) h->cancelAllDownloadsInSharedQueue();
+    }
     virtual void postponeRateApp() { note("postponeRateApp"); }
     virtual void shouldRemindUserToRate() { note("shouldRemindUserToRate"); }
     virtual void showCantSendEmailError() { note("showCantSendEmailError"); }

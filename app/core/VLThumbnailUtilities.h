@@ -12,16 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/VLCellConstants.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Image.h"
 
 class VLBaseItem;
-
-// Folder image names.
-inline constexpr char kVLListViewDefaultFolder[] = "default-folder";
-inline constexpr char kVLListViewDefaultFolderSquare[] = "default-folder-sq";
-inline constexpr char kVLListViewSharedFolder[] = "shared-folder";
-inline constexpr char kVLListViewSharedFolderSquare[] = "shared-folder-sq";
 
 /// The family codes' "other": what a genre matching no keyword gets.
 inline constexpr unsigned long kVLMusicGenreOther = 12;

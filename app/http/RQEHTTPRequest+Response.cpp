@@ -418,7 +418,22 @@ void RQEHTTPRequest::handleStreamComplete() {
         }
 
         bool redirectingResumable = needsRedirect_ && shouldRedirect_ && allowResumeForFileDownloads_;
-        if (temporaryFileDownloadPath_) {
+        // A file body cut short of its length (the connection dropped) is a
+        // failed transfer, not a file: what came stays in the temporary file,
+        // so a resumable download goes on from there.
+        bool truncated = false;
+        if (downloadDestinationPath_ && !needsRedirect_ && authenticationNeeded_ == 0 && requestMethod() != "HEAD" &&
+            !isResponseCompressed() && responseStatusCode_ != 204 && responseStatusCode_ != 304) {
+            if (auto text = responseHeader("Content-Length"))
+                if (auto length = decimalLength(*text); length && totalBytesRead_.load() < *length) truncated = true;
+        }
+        if (truncated) {
+            if (fileDownloadOutputStream_) fileDownloadOutputStream_->close();
+            fileDownloadOutputStream_.reset();
+            fileError = pf::Error::create(
+                RQEHTTPRequestErrorDomain, RQEErrorCodeConnectionFailure,
+                pf::Dictionary{{pf::kLocalizedDescriptionKey, std::string("The connection closed before the whole body came")}});
+        } else if (temporaryFileDownloadPath_) {
             if (fileDownloadOutputStream_) fileDownloadOutputStream_->close();
             fileDownloadOutputStream_.reset();
             if (inflatedFileDownloadOutputStream_) inflatedFileDownloadOutputStream_->close();
@@ -456,6 +471,9 @@ void RQEHTTPRequest::handleStreamComplete() {
                     pf::ErrorPtr e;
                     if (!removeFileAtPath(destination, &e)) {
                         fileError = e;
+                    } else if (!files->fileExistsAtPath(*temporaryFileDownloadPath_)) {
+                        // No byte came, so no temporary file was made: an empty body is an empty file.
+                        if (!files->createFileAtPath(destination, pf::Data{})) fileError = writeError(destination, nullptr);
                     } else if (!files->moveItemAtPath(*temporaryFileDownloadPath_, destination, &e)) {
                         fileError = moveError(*temporaryFileDownloadPath_, destination, e);
                     }

@@ -5,6 +5,7 @@
 // manager), the group cancels, and the state the transfer parts keep here.
 // Main thread only, except creation, which is locked.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,9 @@ class VLWakeUpPingUtility;
 class VLCloudRequest;
 class VLNetworkItem;
 class VLPelloranNetworkItem;
+class VLBaseItem;
+class VLDownloadRecord;
+class VLNetManagerImageDownloadDelegate;
 
 /// Posted after a view count, sent or failed: the recently viewed lists reload.
 inline constexpr char kVLMarkAsRecentlyPlayedNotification[] = "com.halvorn.pelloran.kVLMarkAsRecentlyPlayedNotification";
@@ -394,6 +398,104 @@ public:
     /// Taken only by the download part off the main thread.
     std::mutex lock;
 
+    // ---- Item downloads, their stored records, the image queue (app/transfers;
+    // callable from the screens' floor only). Main thread unless a call says otherwise.
+    using ItemPtr = std::shared_ptr<VLBaseItem>;
+    using RecordPtr = std::shared_ptr<VLDownloadRecord>;
+    void downloadItem(const ItemPtr& item);
+    /// The path is not used: the download resumes from its own temporary file.
+    void downloadItem(const ItemPtr& item, const std::optional<std::string>& resumePath);
+    void downloadItem(const ItemPtr& item, bool lastElement);
+    void downloadItemWithDictionaryRepresentation(const pf::Dictionary& item);
+    void downloadItem(const ItemPtr& item, std::optional<pf::Dictionary> dictionary,
+                      const std::optional<std::string>& resumePath, bool lastElement);
+    /// The device's log archive, into local content, then the mail composer
+    /// with it (through the transfers' hooks; nothing before they are installed).
+    void downloadFileFromURL(const std::string& url) override;
+    void downloadLogArchiveFromURL(const std::string& url);
+    /// Cancels every item download (or makes the queue) and sets the widths: 4, or 1 over remote access.
+    void resetItemQueue();
+    void cancelAllDownloadsInSharedQueue();
+    /// The bytes of the unfinished file of the temporary path; the size when there is none.
+    unsigned long long calculateDownloadProgressForItemWithURL(const std::string& tempPath, unsigned long long size,
+                                                               unsigned long contentType);
+    void downloadRequestStarted(const std::shared_ptr<RQEHTTPRequest>& request);
+    void downloadRequestDidFinish(const std::shared_ptr<RQEHTTPRequest>& request);
+    void downloadRequestDidFail(const std::shared_ptr<RQEHTTPRequest>& request);
+    void firmwareLogDownloadRequestDidFinish(const std::shared_ptr<RQEHTTPRequest>& request);
+    void firmwareLogDownloadRequestDidFail(const std::shared_ptr<RQEHTTPRequest>& request);
+
+    // Stored records (any thread: the main context on the main thread, else the threaded one).
+    void addToDatabaseItem(const ItemPtr& item, bool isLastElement);
+    /// An item or an item dictionary; anything else is ignored.
+    void removeFromDatabaseItem(const pf::Value& item);
+    void removeFromDatabaseIgnoreDeviceItem(const pf::Value& item);
+    void removeAllDownloadsFromDBIgnoreDevice(bool ignoreDevice);
+    std::vector<RecordPtr> fetchAllDatabaseDownloads();
+    std::optional<std::vector<RecordPtr>> fetchAllWANVideDownloads();
+    std::optional<std::vector<RecordPtr>> fetchAllLANAndNonVideoDownloads();
+    std::vector<RecordPtr> fetchAllDatabaseDownloadsIgnoreDevice();
+    RecordPtr getDownloadingItemWithURL(const std::string& url);
+    bool isDownloadingItemWithURL(const std::string& url);
+    bool isAnyDownloadingItem();
+    RecordPtr getDownloadingItemFromAllDevicesForTemporaryItemWithURL(const std::string& tempPath);
+    std::optional<std::string> firstItemToResumeURLString();
+    /// Starts the next batch of stored downloads: 5 at most, the next 5 s later.
+    void restoreDownload();
+    void lockIfNeeded();
+    void unlockIfNeeded();
+    bool waitingForScheduledDownloadBatch = false;
+    bool downloadBatchRestoreInProgress = false;
+
+    // Hosted-service video records (status 0 to download, 1 paused, 2 postponed).
+    RecordPtr getVorrelVideoDownloadingItemWithURL(const std::string& url);
+    RecordPtr getDownloadingItemForTemporaryItemWithURL(const std::string& tempPath);
+    bool isVorrelVideoDownloadingItemWithURL(const std::string& url);
+    bool isAnyVorrelVideoDownloadingItem();
+    void setStateForItemWithURL(long state, const std::string& url);
+    void setStateForTemporaryItemWithURL(long state, const std::string& tempPath);
+    /// Every record of the agent whose status is not 1.
+    void setStateForAllDownloads(long state);
+    void removeAllItemsForCurrentTalmetDevice();
+    RecordPtr checkIfItemIsBeingDownloaded(const ItemPtr& item, bool itemIsNeededInLocalContent);
+    bool isItemInDownloadQueue(const std::string& url);
+    bool isAnyItemInDownloadQueue();
+
+    // Cancel, pause and progress. Items are `VLBaseItem`s or activity rows.
+    void cancelItem(const pf::ObjectPtr& item, bool suspend, bool refreshController = true);
+    void cancelAllItemsAndSuspend(bool suspend);
+    void updateProgressDelegateWithItems(const std::vector<pf::ObjectPtr>& items);
+    void updateProgressDelegateWithItem(const pf::ObjectPtr& item);
+    void removeDownloadProgressDelegateItem(const pf::ObjectPtr& item);
+    void removeDownloadProgressDelegatesForItems(const std::vector<pf::ObjectPtr>& items);
+    void removeDownloadProgressDelegateForUrl(const std::string& url);
+    /// The running and stored downloads: activity rows (convert) or item dictionaries.
+    pf::Array retrieveDownloadRequestsConvertInDummyItems(bool convert, bool setAsProgressDelegates);
+    long retrieveNumberOfDownloadRequests();
+    std::optional<unsigned long long> sizeOfDownloadedTempFileForItemURL(const std::string& path);
+    /// State 0 none, 1 waiting, 2 paused or postponed, 3 downloading, 4 downloaded; answered on the main queue.
+    using DownloadingStateCompletion = std::function<void(long state, double progress)>;
+    void retrieveDownloadingState(const ItemPtr& item, bool localContent, DownloadingStateCompletion completion);
+
+    // Image downloads on the pictures queue (tags 1050 for the photo library, 1051 others).
+    void downloadImageItem(const ItemPtr& item, const std::string& downloadPath, bool isDownloadingForCameraRoll);
+    void downloadImageItem(const ItemPtr& item, const std::string& downloadPath, long priority,
+                           bool isDownloadingForCameraRoll);
+    void switchToDownloadingImageItem(const ItemPtr& item);
+    void increasePriorityOfImageItem(const ItemPtr& item);
+    void downloadImagesWithInfos(const pf::Array& infos);
+    void cancelImageItem(const ItemPtr& item, bool suspend);
+    void cancelAllImageExcludingSaveToCameraRollItemsAndSuspend(bool suspend);
+    void cancelAllImageItemsAndSuspend(bool suspend);
+    std::vector<ItemPtr> imageItemsInQueue() const;
+    void updateImageProgressDelegateWithItem(const ItemPtr& item);
+    void pictureItemDownloadFinished(const std::shared_ptr<RQEHTTPRequest>& request);
+    void pictureItemDownloadFailed(const std::shared_ptr<RQEHTTPRequest>& request);
+    /// Hears every outcome of a queued image (the cache manager).
+    std::weak_ptr<VLNetManagerImageDownloadDelegate> imageDwnloadDelegate;
+    /// The receiver of the transfer requests' messages (made on first use).
+    std::shared_ptr<RQEHTTPRequestDelegate> transferRequestDelegate();
+
     /// Makes the network-manager seams the request classes read answer from this instance.
     void installServices();
 
@@ -618,6 +720,7 @@ public:
     ~VLNetManager() override;
 
 private:
+    std::shared_ptr<RQEHTTPRequestDelegate> transferRequestDelegate_;
     std::optional<std::string> currentURLForSharing_;
     unsigned long currentContentForSharing_ = 0;
     /// How a listing failure treats the error it is given.

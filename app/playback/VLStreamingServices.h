@@ -23,6 +23,26 @@ public:
     /// Appends the songs to the receiver's queue, or starts a new queue with them.
     virtual void enqueueItems(const std::vector<std::shared_ptr<VLBaseItem>>& items, std::function<void()> success,
                               std::function<void()> failure) = 0;
+
+    // What the video and photo handlers ask. A manager without a queue or
+    // without these answers leaves them as they are here.
+    /// The receiver keeps a queue of items.
+    virtual bool hasQueueCapabilities() const { return false; }
+    /// Starts a new queue with the items, at `index`.
+    virtual void playItems(const std::vector<std::shared_ptr<VLBaseItem>>& items, long index,
+                           std::function<void()> success, std::function<void()> failure) {
+        (void)items;
+        (void)index;
+        (void)success;
+        if (failure) failure();
+    }
+    /// Casts one video; the remote screen follows it.
+    virtual void streamVideo(const std::shared_ptr<VLBaseItem>& video) { (void)video; }
+    /// Casts one photo.
+    virtual void streamPhoto(const std::shared_ptr<VLBaseItem>& photo) { (void)photo; }
+    virtual void disconnectFromDevice() {}
+    /// The toast telling the user the receiver was let go.
+    virtual void displayDisconnectedToastNotification() {}
 };
 
 using VLStreamingServicesProvider = VLServiceProvider<VLStreamingServices>;

@@ -1,5 +1,6 @@
 #include "app/settings/VLSettingsMenuTableViewControllerViewController.h"
 
+#include "app/cloudsync/VLCloudStorageViewController.h"
 #include "app/connection/VLAPIVersionsManager.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLAppDelegateProvider.h"
@@ -224,8 +225,7 @@ void VLSettingsMenuTableViewControllerViewController::handleRowSelectionAtIndexP
             }
             [[fallthrough]];
         case kVLSettingsTypeDropbox: {
-            auto cloud = VLRoutedScreen::initWithStyle<VLCloudStorageViewController>(
-                static_cast<long>(pf::TableViewStyle::Plain));
+            auto cloud = VLCloudStorageViewController::initWithStyle(pf::TableViewStyle::Plain);
             cloud->setHidesBottomBarWhenPushed(true);
             pushScreen(cloud);
             break;

@@ -19,3 +19,6 @@ inline constexpr char kVLRequestUserInfoKeyContentType[] = "contentType";
 
 /// The time-out of a download through a hosted remote-access agent, in seconds.
 inline constexpr double kVLNetManagerVorrelTimeout = 3600;
+
+/// Image requests: the image is to be saved into the photo library (a number).
+inline constexpr char kVLNetManImageInfoSaveToCameraKey[] = "com.halvorn.netman.kVLNetManImageInfoSaveToCameraKey";

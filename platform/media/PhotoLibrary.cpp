@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/media/AssetsLibrary.h"
 
 namespace pf {
 
@@ -67,6 +68,19 @@ void PhotoLibrary::reset() {
     state().status = PhotoAuthorizationStatus::Authorized;
     state().answer = PhotoAuthorizationStatus::Authorized;
     state().requests = 0;
+}
+
+void PhotoLibrary::performChangesCreatingAlbumWithTitle(const std::string& title,
+                                                       std::function<void(bool, const ErrorPtr&)> completion) {
+    AssetsLibrary::deliverForPhotoLibrary([title, completion = std::move(completion)] {
+        const bool made = AssetsLibrary::makeAlbum(title) != nullptr;
+        if (!completion) return;
+        if (made)
+            completion(true, nullptr);
+        else
+            completion(false, Error::create("PHPhotosErrorDomain", -1, Dictionary{{"NSLocalizedDescription",
+                                                                                   std::string("The album was not made.")}}));
+    });
 }
 
 }  // namespace pf

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
 
 namespace pf {
@@ -126,6 +127,12 @@ public:
     static void unregisterChangeObserver(const PhotoLibraryChangeObserver* observer);
     /// Tells the observers that the saved-photos album changed (the assets library calls it).
     static void savedPhotosChanged();
+
+    /// `performChanges:` with one album-creation request for the title: the
+    /// album is made on the library's delivery thread, where the handler (may
+    /// be empty) then hears whether it was made.
+    static void performChangesCreatingAlbumWithTitle(const std::string& title,
+                                                     std::function<void(bool success, const ErrorPtr& error)> completion);
 
     // ---- Test controls of the collections
     /// Whether the user-library album exists, and its title (none: no title).

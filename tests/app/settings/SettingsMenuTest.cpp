@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/cloudsync/VLCloudStorageViewController.h"
 #include "app/connection/support/DeviceStatusTestSupport.h"
 #include "app/foundation/VLAlertManager.h"
 #include "app/foundation/VLFileLog.h"
@@ -205,7 +206,7 @@ TEST_F(SettingsMenuTest, TapsOpenTheSettingsScreenOfTheTypeTheAccountsListAndThe
     screen->viewWillAppear(false);
     auto cloud = std::dynamic_pointer_cast<VLCloudStorageViewController>(tap(screen, 11));
     ASSERT_TRUE(cloud);
-    EXPECT_EQ(cloud->style, 0);
+    EXPECT_EQ(cloud->tableView()->style(), pf::TableViewStyle::Plain);
     EXPECT_TRUE(cloud->hidesBottomBarWhenPushed());
     navigation->popToRootViewControllerAnimated(false);
 

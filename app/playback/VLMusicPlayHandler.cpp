@@ -1,0 +1,195 @@
+#include "app/playback/VLMusicPlayHandler.h"
+
+#include "app/content/VLDataManager.h"
+#include "app/content/VLItemTitles.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLMusicPlaylistItem.h"
+#include "app/core/VLMusicSongItem.h"
+#include "app/core/VLPelloranAppDelegate.h"
+#include "app/foundation/VLConstants.h"
+#include "app/playback/VLPlayPatterns.h"
+#include "app/playback/VLStreamingServices.h"
+#include "app/toolkit/UIAlertView_Additions.h"
+#include "app/toolkit/VLAlertConstants.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+bool musicOnTablet() { return pf::Device::currentDevice()->isPad(); }
+
+std::shared_ptr<VLStreamingServices> musicCasting() { return VLStreamingServicesProvider::current(); }
+
+}  // namespace
+
+std::shared_ptr<VLPelloranAppDelegate> VLMusicPlayHandler::engine() const { return VLAppDelegateProvider::current(); }
+
+void VLMusicPlayHandler::setup() {
+    if (musicOnTablet()) return;
+    // The phone's now-playing screen is a later screen's; until it lands a
+    // plain screen stands where it is presented.
+    if (!nowPlaying_) nowPlaying_ = std::make_shared<pf::ViewController>();
+    auto cast = musicCasting();
+    if (cast && cast->hasQueueCapabilities()) {
+        auto board = pf::Storyboard::storyboardWithName(kVLChromecastStreamingStoryboard);
+        castPlaying_ = board ? board->instantiateInitialViewController() : nullptr;
+        nowPlaying_.reset();
+    } else {
+        castPlaying_.reset();
+    }
+}
+
+bool VLMusicPlayHandler::playMusicSongItems(const Items& songs, bool playLocally) {
+    if (songs.empty()) return false;
+    auto cast = musicCasting();
+    if (cast && cast->isConnected()) {
+        if (!playLocally) {
+            bool anyLocal = false;
+            for (const auto& s : songs) anyLocal = anyLocal || (s && s->isLocalContentItem());
+            if (anyLocal) {
+                temporaryMusicSongItems_ = songs;
+                showStreamOnlyRemoteFilesPlayLocallyAlertViewWithDelegate(shared_from_this());
+                return true;
+            }
+            if (cast->hasQueueCapabilities()) {
+                std::weak_ptr<VLMusicPlayHandler> weak = weak_from_this();
+                const long index = engine() ? engine()->currentItemIndex : 0;
+                cast->playItems(songs, index, [weak] {
+                    if (auto self = weak.lock()) self->showNowPlayingAnimated(true);
+                }, [] {});
+                return true;
+            }
+        } else {
+            cast->disconnectFromDevice();
+            cast->displayDisconnectedToastNotification();
+        }
+    }
+    auto player = engine();
+    if (!player) return false;
+    const long index = player->currentItemIndex;
+    if (!player->playingFirstTappedSong) player->playingFirstTappedSong = songs.size() == 1;
+    pf::Array list;
+    for (const auto& s : songs)
+        if (s) list.emplace_back(s->convertToDictionary());
+    player->playMusicPlaylist(list);
+    auto d = delegate_.lock();
+    if (d && d->shouldShowNowPlaying() && index >= 0 && static_cast<std::size_t>(index) < songs.size()) {
+        const auto& song = songs[static_cast<std::size_t>(index)];
+        if (song && isSupportedAudioURL(song->itemUrl().value_or("")))
+            showNowPlayingAnimated(!itemIsIncompatible(song.get()));
+    }
+    return true;
+}
+
+bool VLMusicPlayHandler::playMusicPlaylists(const Items& playlists) {
+    Items kept;
+    for (const auto& p : playlists) {
+        auto list = std::dynamic_pointer_cast<VLMusicPlaylistItem>(p);
+        if (list && list->songsCount() > 0) kept.push_back(list);
+    }
+    auto player = engine();
+    if (kept.empty() || !player) return false;
+    std::weak_ptr<VLMusicPlayHandler> weak = weak_from_this();
+    player->playMusicPlaylistItems(kept, [weak](bool success) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!success) {
+            self->hideNowPlayingAnimated(false);
+            return;
+        }
+        auto d = self->delegate_.lock();
+        if (d && d->shouldShowNowPlaying()) self->showNowPlayingAnimated(true);
+    });
+    return true;
+}
+
+namespace {
+
+template <class Call>
+bool playMusicGroups(VLMusicPlayHandler& handler, const std::shared_ptr<VLMusicPlayHandlerDelegate>& d,
+                     const VLMusicPlayHandler::Items& groups, Call call) {
+    auto player = VLAppDelegateProvider::current();
+    if (groups.empty() || !player) return false;
+    call(*player, groups);
+    if (d && d->shouldShowNowPlaying()) handler.showNowPlayingAnimated(true);
+    return true;
+}
+
+}  // namespace
+
+bool VLMusicPlayHandler::playMusicArtists(const Items& artists) {
+    return playMusicGroups(*this, delegate_.lock(), artists,
+                           [](VLPelloranAppDelegate& p, const Items& g) { p.playMusicArtistItems(g); });
+}
+
+bool VLMusicPlayHandler::playMusicAlbums(const Items& albums) {
+    return playMusicGroups(*this, delegate_.lock(), albums,
+                           [](VLPelloranAppDelegate& p, const Items& g) { p.playAlbumItems(g); });
+}
+
+bool VLMusicPlayHandler::playMusicGenre(const Items& genres) {
+    return playMusicGroups(*this, delegate_.lock(), genres,
+                           [](VLPelloranAppDelegate& p, const Items& g) { p.playGenreItems(g); });
+}
+
+void VLMusicPlayHandler::showNowPlayingAnimated(bool animated) {
+    auto d = delegate_.lock();
+    if (musicOnTablet()) {
+        auto player = engine();
+        if (player && player->mainViewControllerScreen() && d && d->shouldShowNowPlaying()) {
+            clearInfoIfStreaming();
+            pf::NotificationCenter::defaultCenter()->postNotificationName(kVLShowNowPlayingViewNotification);
+        }
+        return;
+    }
+    setup();
+    if (nowPlaying_ && nowPlaying_->presentingViewController()) return;
+    auto screen = castPlaying_ ? castPlaying_ : nowPlaying_;
+    clearInfoIfStreaming();
+    auto presenter = d ? d->defaultPresentationController() : nullptr;
+    if (presenter && screen) presenter->presentViewController(screen, animated);
+}
+
+void VLMusicPlayHandler::clearInfoIfStreaming() {
+    if (castPlaying_)
+        if (auto player = engine()) player->clearForCastIfNeeded();
+}
+
+void VLMusicPlayHandler::hideNowPlayingAnimated(bool animated) {
+    if (!animated) {
+        removeNowPlaying();
+        return;
+    }
+    std::weak_ptr<VLMusicPlayHandler> weak = weak_from_this();
+    auto view = nowPlaying_ ? nowPlaying_->view() : nullptr;
+    pf::View::animateWithDuration(
+        0.25, [view] { if (view) view->setAlpha(0); },
+        [weak](bool) {
+            if (auto self = weak.lock()) self->removeNowPlaying();
+        });
+}
+
+void VLMusicPlayHandler::removeNowPlaying() {
+    if (!nowPlaying_) return;
+    if (auto v = nowPlaying_->view()) v->removeFromSuperview();
+    nowPlaying_.reset();
+}
+
+void VLMusicPlayHandler::doneButtonWasPressed() {
+    if (!nowPlaying_) return;
+    if (auto presenter = nowPlaying_->presentingViewController()) presenter->dismissViewControllerAnimated(false);
+    removeNowPlaying();
+}
+
+void VLMusicPlayHandler::clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>& alertView, long buttonIndex) {
+    if (!alertView || alertView->tag() != kVLAlertTagStreamOnlyRemoteFilesPlayLocally) return;
+    // Kept songs are used once: a later alert plays what is selected then.
+    auto kept = std::move(temporaryMusicSongItems_);
+    temporaryMusicSongItems_.reset();
+    if (buttonIndex != 0) return;
+    playMusicSongItems(kept ? *kept : VLDataManager::sharedInstance()->localPlaylists(), true);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// The file patterns that decide what the phone's players try, and the names
+// of the screens the play handlers load.
+
+#include <string_view>
+
+#include "app/foundation/VLConstants.h"
+#include "app/foundation/VLInterfaceTexts.h"
+
+inline constexpr char kVLSupportedAudioPattern[] = "^.+\\.((aac)|(aiff)|(mp3)|(wav)|(caf)|(m4a)|(m4p))$";
+inline constexpr char kVLSupportedVideoPattern[] = "^.+((\\.|(=)))((mov)|(mp4)|(mpv)|(3gp)|(m4v))$";
+
+inline constexpr char kVLChromecastStreamingStoryboard[] = "ChromecastStreamingStoryboard";
+/// The download-and-play threshold without a hosted agent (30 MiB).
+inline constexpr unsigned long long kVLDownloadAndPlayThreshold = 31457280ULL;
+
+/// The failed movie over remote access: "Ok", "Download".
+inline constexpr long kVLAlertTagUnsupportedMediaDownload = 1021;
+
+/// "SELF MATCHES" of the pattern against the lower-cased URL.
+bool isSupportedAudioURL(std::string_view url);
+bool isSupportedVideoURL(std::string_view url);

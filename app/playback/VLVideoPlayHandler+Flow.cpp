@@ -1,0 +1,204 @@
+// What happens while the movie prepares, plays and ends.
+
+#include "app/connection/VLConnectionNeighbours.h"
+#include "app/content/VLDataManager.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLCacheManager.h"
+#include "app/core/VLPelloranAppDelegate.h"
+#include "app/core/VLVideoItem.h"
+#include "app/foundation/VLFileLog.h"
+#include "app/netmanager/ProxyManager.h"
+#include "app/netmanager/VLNetManager.h"
+#include "app/playback/VLPlayPatterns.h"
+#include "app/playback/VLRatingServices.h"
+#include "app/playback/VLVideoPlayHandler.h"
+#include "app/toolkit/UIAlertView_Additions.h"
+#include "app/toolkit/VLAlertConstants.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/media/MoviePlayerViewController.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+std::shared_ptr<ProxyManager> existingMovieProxy() {
+    return std::dynamic_pointer_cast<ProxyManager>(VLNetManager::sharedInstance()->getProxyManagerOrCreate(false));
+}
+
+constexpr double kVLMinimumSavedVideoPosition = 5;
+
+}  // namespace
+
+void VLVideoPlayHandler::showActivityIndicator() { activityShown = true; }
+
+void VLVideoPlayHandler::hideActivityIndicator() { activityShown = false; }
+
+void VLVideoPlayHandler::activityOverlayClosed() {
+    userCanceledVideoPlaying = true;
+    hideActivityIndicator();
+}
+
+void VLVideoPlayHandler::observeMoviePlayer() {
+    if (!movieplayerVC) return;
+    auto center = pf::NotificationCenter::defaultCenter();
+    auto self = shared_from_this();
+    const auto& player = movieplayerVC->moviePlayer();
+    center->addObserver(self, &VLVideoPlayHandler::moviePlayerPlaybackStateDidChangeNotification,
+                        pf::MPMoviePlayerPlaybackStateDidChangeNotification, player);
+    center->addObserver(self, &VLVideoPlayHandler::movieDurationAvailableNotification,
+                        pf::MPMovieDurationAvailableNotification, player);
+    center->addObserver(self, &VLVideoPlayHandler::moviePreparedToPlay,
+                        pf::MPMediaPlaybackIsPreparedToPlayDidChangeNotification, player);
+    center->addObserver(self, &VLVideoPlayHandler::movieplayerDismissed,
+                        pf::MPMoviePlayerPlaybackDidFinishNotification, player);
+}
+
+void VLVideoPlayHandler::stopObservingMoviePlayer() {
+    auto center = pf::NotificationCenter::defaultCenter();
+    for (const char* name : {pf::MPMoviePlayerPlaybackStateDidChangeNotification, pf::MPMovieDurationAvailableNotification,
+                             pf::MPMediaPlaybackIsPreparedToPlayDidChangeNotification,
+                             pf::MPMoviePlayerPlaybackDidFinishNotification})
+        center->removeObserver(this, name);
+}
+
+void VLVideoPlayHandler::moviePreparedToPlay(const pf::Notification&) {
+    if (auto proxy = existingMovieProxy(); proxy && proxy->isRestartPending()) {
+        VLFileLog(VLLogLevelDebug, VLLogContextShowC, "D&P ignore moviePreparedToPlay");
+        return;
+    }
+    if (auto app = VLAppDelegateProvider::current()) app->setIsVideoMediaAssetPlaying(true);
+    VLNetManager::sharedInstance()->cancelWakeUpPing();
+    VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Media Player - prepared to play");
+    if (!movieplayerVC) return;
+    const auto player = movieplayerVC->moviePlayer();
+    pf::NotificationCenter::defaultCenter()->removeObserver(this, pf::MPMediaPlaybackIsPreparedToPlayDidChangeNotification);
+    player->setShouldAutoplay(true);
+    auto d = videoPlayHandlerDelegate();
+    if (auto presenter = d ? d->defaultPresentationController() : nullptr)
+        presenter->presentViewController(movieplayerVC, true);
+    player->play();
+    if (currentVideoItem) {
+        const double resume = VLCacheManager::sharedInstance()->checkForProgressForVideoItem(currentVideoItem.get());
+        if (resume > 0) player->setCurrentPlaybackTime(resume);
+    }
+}
+
+void VLVideoPlayHandler::moviePlayerPlaybackStateDidChangeNotification(const pf::Notification&) {}
+
+void VLVideoPlayHandler::movieDurationAvailableNotification(const pf::Notification&) {}
+
+void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
+    auto net = VLNetManager::sharedInstance();
+    net->cancelWakeUpPing();
+    auto center = pf::NotificationCenter::defaultCenter();
+    center->removeObserver(this, pf::MPMovieDurationAvailableNotification);
+    center->removeObserver(this, pf::MPMoviePlayerPlaybackStateDidChangeNotification);
+    auto proxy = existingMovieProxy();
+    if (proxy && proxy->isIgnorePlayerDismissed()) {
+        VLFileLog(VLLogLevelDebug, VLLogContextShowC, "ignore movieplayerDismissed\n");
+        return;
+    }
+    stopObservingMoviePlayer();
+
+    const auto player = movieplayerVC ? movieplayerVC->moviePlayer() : nullptr;
+    const double position = currentVideoItem && player ? player->currentPlaybackTime() : 0;
+    const bool countView = false;  // the played mark comes with the keep-alive
+    if (player) player->stop();
+    movieplayerVC.reset();
+    currentMovieContentURL.reset();
+    if (proxy) proxy->stopDownloadAndPlayURL(nullptr, true);
+    if (tcpServer) tcpServer->stop();
+    auto d = videoPlayHandlerDelegate();
+    const bool localScreen = d && d->isLocalContent();
+    if (localScreen)
+        isWaitingToPlayNextVideo = false;
+    else
+        isWaitingToPlayNextVideo = playlistPlay;
+    if (auto app = VLAppDelegateProvider::current()) {
+        app->enableSystemIdleTimer();
+        app->setIsVideoMediaAssetPlaying(false);
+    }
+    auto rating = VLRatingServicesProvider::current();
+    const long reason = n.userInfo()[pf::MPMoviePlayerPlaybackDidFinishReasonUserInfoKey].integerValue();
+    auto cache = VLCacheManager::sharedInstance();
+    switch (reason) {
+        case static_cast<long>(pf::MovieFinishReason::PlaybackEnded):
+            VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Media Player - playback ended");
+            if (currentVideoItem && position > kVLMinimumSavedVideoPosition)
+                cache->removeProgressForVideoItem(currentVideoItem.get());
+            if (playlistPlay) {
+                if (rating) rating->userDidSignificantEvent(2, false);
+            } else {
+                isWaitingToPlayNextVideo = false;
+                resumeMusicR();
+                if (selectedPlaylistItems.empty()) currentVideoItem.reset();
+                if (rating) rating->userDidSignificantEvent(2, true);
+            }
+            break;
+        case static_cast<long>(pf::MovieFinishReason::UserExited):
+            isWaitingToPlayNextVideo = false;
+            if (rating) rating->userDidSignificantEvent(2, true);
+            if (currentVideoItem) {
+                if (position > kVLMinimumSavedVideoPosition)
+                    cache->saveProgress(position, currentVideoItem.get());
+                else
+                    cache->removeProgressForVideoItem(currentVideoItem.get());
+            }
+            VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Media Player - user exit");
+            playlistPlay = false;
+            currentVideoItem.reset();
+            resumeMusicR();
+            dataManager->flushPlaylistLocal();
+            selectedPlaylistItems.clear();
+            if (d) d->returnToDefaultDisplay();
+            break;
+        case static_cast<long>(pf::MovieFinishReason::PlaybackError): {
+            VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Media Player - playback error: %@",
+                      n.userInfo()["error"].description());
+            auto failed = currentVideoItem;
+            if (failed) {
+                dataManager->removeLocalPlaylistItem(failed);
+                std::erase(selectedPlaylistItems, std::static_pointer_cast<VLBaseItem>(failed));
+            }
+            if (playlistPlay && !selectedPlaylistItems.empty()) {
+                if (playlistCurrent > 0) --playlistCurrent;
+                break;
+            }
+            isWaitingToPlayNextVideo = false;
+            if (localScreen) {
+                if (failed && failed->url() && d) d->showDocumentViewerWithURL(pf::URL::fileURLWithPath(*failed->url()));
+                currentVideoItem.reset();
+            } else if (failed && failed->isCompletelyDownloaded()) {
+                const auto copy = failed->pathToDownloadedItem();
+                currentVideoItem.reset();
+                if (!copy) return;
+                if (d) d->showDocumentViewerWithURL(pf::URL::fileURLWithPath(*copy));
+            } else {
+                if (VLNeighbour<VLConnectionRemoteAccess>()->isCommunicatingWithRemoteNAS())
+                    showUnsupportedMediaAlertViewWithDelegate(shared_from_this(), kVLAlertTagUnsupportedMediaDownload);
+                else
+                    showUnsupportedVideoFormatAlertViewWithDelegate(outsidePlayerAnswers());
+                if (rating) rating->resetSignificantEventCount();
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    (void)countView;
+    if (!isWaitingToPlayNextVideo) hideActivityIndicator();
+}
+
+void VLVideoPlayHandler::didConnectToDifferentPelloran(const pf::Notification&) {
+    // Nothing pings for this handler's movie once the device changed.
+    VLNetManager::sharedInstance()->cancelWakeUpPing();
+}
+
+void VLVideoPlayHandler::returnToDefault() {
+    currentMovieContentURL.reset();
+    currentVideoItem.reset();
+    playlistCurrent = 0;
+    playlistPlay = false;
+    isWaitingToPlayNextVideo = false;
+    isAllowedToPing = false;
+}

@@ -1,0 +1,83 @@
+#include "app/transfers/VLTransfersInstall.h"
+
+#include "app/content/VLFetchKeys.h"
+#include "app/core/VLBaseItem.h"
+#include "app/core/VLObjectModel.h"
+#include "app/core/VLPhotoFeedServices.h"
+#include "app/netmanager/VLNetManager.h"
+#include "app/netmanager/VLTransferHooks.h"
+#include "app/transfers/VLDownloadItem.h"
+#include "platform/foundation/OperationQueue.h"
+
+namespace {
+
+std::shared_ptr<VLNetManager> transfersNet() {
+    return VLNetManager::sharedInstance();
+}
+
+class NetManagerTransferHooks final : public VLTransferHooks {
+public:
+    void restoreDownload() override { transfersNet()->restoreDownload(); }
+    bool hasStoredDownloads() const override { return !transfersNet()->fetchAllDatabaseDownloads().empty(); }
+    std::optional<std::string> firstItemToResumeURLString() const override {
+        return transfersNet()->firstItemToResumeURLString();
+    }
+    void setStateForAllDownloads(long state) override { transfersNet()->setStateForAllDownloads(state); }
+    void cancelAllItemsAndSuspend(bool suspend) override { transfersNet()->cancelAllItemsAndSuspend(suspend); }
+    void cancelAllImageItemsAndSuspend(bool suspend) override {
+        transfersNet()->cancelAllImageItemsAndSuspend(suspend);
+    }
+    void removeAllItemsForCurrentTalmetDevice() override { transfersNet()->removeAllItemsForCurrentTalmetDevice(); }
+    void resetItemQueue() override { transfersNet()->resetItemQueue(); }
+    void downloadItemWithURL(const std::string& url) override {
+        if (auto item = getFromDBItemWithURL(url)) transfersNet()->downloadItem(item);
+    }
+    void cancelAllDownloadsInSharedQueue() override { transfersNet()->cancelAllDownloadsInSharedQueue(); }
+    void downloadFileFromURL(const std::string& url) override { transfersNet()->downloadLogArchiveFromURL(url); }
+};
+
+/// The photo feed's picture queue is the network manager's; the rest of the feed's services stay as they were.
+class NetManagerPhotoFeed final : public VLPhotoFeedServices {
+public:
+    void downloadImageItem(const std::shared_ptr<VLBaseItem>& item, const std::string& downloadPath,
+                           bool forCameraRoll) override {
+        transfersNet()->downloadImageItem(item, downloadPath, forCameraRoll);
+    }
+    void updateImageProgressDelegateWithItem(const std::shared_ptr<VLBaseItem>& item) override {
+        transfersNet()->updateImageProgressDelegateWithItem(item);
+    }
+    void switchToDownloadingImageItem(const std::shared_ptr<VLBaseItem>& item) override {
+        transfersNet()->switchToDownloadingImageItem(item);
+    }
+    std::vector<std::shared_ptr<VLBaseItem>> imageItemsInQueue() const override {
+        return transfersNet()->imageItemsInQueue();
+    }
+    void cancelImageItem(const std::shared_ptr<VLBaseItem>& item, bool suspend) override {
+        transfersNet()->cancelImageItem(item, suspend);
+    }
+    long picturesQueueOperationCount() const override {
+        auto queue = transfersNet()->picturesQueue;
+        return queue ? static_cast<long>(queue->operationCount()) : 0;
+    }
+    void cancelAllImageExcludingSaveToCameraRollItemsAndSuspend(bool suspend) override {
+        transfersNet()->cancelAllImageExcludingSaveToCameraRollItemsAndSuspend(suspend);
+    }
+    void setImageDwnloadDelegate(std::weak_ptr<VLNetManagerImageDownloadDelegate> delegate) override {
+        transfersNet()->imageDwnloadDelegate = std::move(delegate);
+    }
+};
+
+}  // namespace
+
+void VLInstallTransfers() {
+    VLAddObjectModelEntityAdder(VLAddTransferModelEntities);
+    VLTransferHooksProvider::setCurrent(std::make_shared<NetManagerTransferHooks>());
+    if (!VLPhotoFeedServicesProvider::current()) VLPhotoFeedServicesProvider::setCurrent(std::make_shared<NetManagerPhotoFeed>());
+}
+
+void VLUninstallTransfers() {
+    if (std::dynamic_pointer_cast<NetManagerPhotoFeed>(VLPhotoFeedServicesProvider::current()))
+        VLPhotoFeedServicesProvider::setCurrent(nullptr);
+    VLTransferHooksProvider::setCurrent(nullptr);
+    VLRemoveObjectModelEntityAdder(VLAddTransferModelEntities);
+}

@@ -1,0 +1,169 @@
+// A download killed with the process (SIGKILL) goes on from its temporary
+// file when the next process restores it: the device sees a Range from the
+// temporary file's size and the local file equals the device's byte for
+// byte. Killed before any byte, it starts from 0.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/transfers/TransfersTestSupport.h"
+
+namespace {
+
+using namespace transferstest;
+
+/// The driver program, its output read line by line; killed or waited for.
+class Driver {
+public:
+    Driver(const std::string& home, const std::vector<std::string>& args) {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::setenv("PELLORAN_HOME", home.c_str(), 1);
+            std::vector<char*> argv;
+            static std::string program = PELLORAN_TRANSFER_DRIVER;
+            argv.push_back(program.data());
+            std::vector<std::string> copies = args;
+            for (auto& a : copies) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        output_ = ::fdopen(out[0], "r");
+    }
+    ~Driver() {
+        if (pid_ > 0 && !waited_) kill();
+        if (output_) std::fclose(output_);
+    }
+    /// The next line ("" once the driver's output ended).
+    std::string line() {
+        if (!output_) return {};
+        char* text = nullptr;
+        std::size_t size = 0;
+        const ssize_t n = ::getline(&text, &size, output_);
+        std::string out = n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string();
+        std::free(text);
+        if (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+    /// Reads until a line starts with the prefix; its rest, or none when the output ended first.
+    std::optional<std::string> until(const std::string& prefix) {
+        for (std::string l = line(); !l.empty() || !std::feof(output_); l = line()) {
+            if (l.rfind(prefix, 0) == 0) return l.substr(prefix.size());
+            if (l.empty() && std::feof(output_)) break;
+        }
+        return std::nullopt;
+    }
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        waited_ = true;
+    }
+    int wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        waited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    bool started() const { return pid_ > 0 && output_; }
+
+private:
+    pid_t pid_ = -1;
+    std::FILE* output_ = nullptr;
+    bool waited_ = false;
+};
+
+class DownloadResumeTest : public pftest::HomeTest {
+protected:
+    void SetUp() override {
+        device = std::make_unique<pftest::SimDevice>(pftest::SimDevice::Options{files.folder.path()});
+        ASSERT_TRUE(device->running());
+    }
+    std::vector<pftest::SimDeviceRequest> requestsOf(const std::string& name) {
+        std::vector<pftest::SimDeviceRequest> out;
+        for (auto& r : device->requests())
+            if (r.path == DeviceFiles::url(name)) out.push_back(r);
+        return out;
+    }
+    DeviceFiles files;
+    pftest::TempDir driverHome;
+    std::unique_ptr<pftest::SimDevice> device;
+};
+
+TEST_F(DownloadResumeTest, KilledAtHalfItGoesOnFromTheTemporaryFileAndTheFileIsWhole) {
+    constexpr long kSize = 200L * 1024 * 1024, kHalf = 100L * 1024 * 1024;
+    const std::string bytes = pftest::patternBytes(kSize);
+    files.add("big.mp4", bytes);
+    const std::string source = sha256Hex(bytes);
+    device->impairFile("big.mp4", pftest::SimDevice::FileImpairment::stalling(kHalf));
+
+    std::string temporary;
+    {
+        Driver first(driverHome.path(), {device->address(), "download", DeviceFiles::url("big.mp4"), std::to_string(kSize)});
+        ASSERT_TRUE(first.started());
+        temporary = first.until("temporary ").value_or("");
+        ASSERT_FALSE(temporary.empty());
+        ASSERT_EQ(device->waitStalled(1, 60000), 1);
+        // It reports the half the device stopped at (the bytes are in the file by then).
+        for (;;) {
+            const auto reported = first.until("progress ");
+            ASSERT_TRUE(reported);
+            if (*reported == "0.500000") break;
+        }
+        first.kill();
+    }
+    ASSERT_TRUE(std::filesystem::exists(temporary));
+    const auto partial = std::filesystem::file_size(temporary);
+    EXPECT_EQ(partial, static_cast<std::uintmax_t>(kHalf));
+    device->reset();
+
+    Driver second(driverHome.path(), {device->address(), "restore"});
+    const std::string destination = second.until("destination ").value_or("");
+    ASSERT_FALSE(destination.empty());
+    ASSERT_TRUE(second.until("finished"));
+    EXPECT_EQ(second.wait(), 0);
+    const auto asked = requestsOf("big.mp4");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].header("Range").value_or(""), "bytes=" + std::to_string(partial) + "-");
+    EXPECT_EQ(std::filesystem::file_size(destination), static_cast<std::uintmax_t>(kSize));
+    EXPECT_EQ(sha256Hex(fileBytes(destination)), source);
+}
+
+TEST_F(DownloadResumeTest, KilledBeforeAnyByteItStartsFromZero) {
+    const std::string bytes = pftest::patternBytes(3 * 1024 * 1024 + 1);
+    files.add("early.mp4", bytes);
+    // The device takes the request and answers nothing.
+    device->holdUnanswered("early.mp4");
+    {
+        Driver first(driverHome.path(), {device->address(), "download", DeviceFiles::url("early.mp4"),
+                                         std::to_string(bytes.size())});
+        ASSERT_TRUE(first.until("destination "));
+        ASSERT_EQ(device->waitForRequests(1, 60000).size(), 1u);
+        first.kill();
+    }
+    device->clearRequests();
+    device->reset();
+    Driver second(driverHome.path(), {device->address(), "restore"});
+    const std::string destination = second.until("destination ").value_or("");
+    ASSERT_TRUE(second.until("finished"));
+    EXPECT_EQ(second.wait(), 0);
+    const auto asked = requestsOf("early.mp4");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].header("Range")) << "nothing on the phone: from the first byte";
+    EXPECT_EQ(sha256Hex(fileBytes(destination)), sha256Hex(bytes));
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Runs the download path in a process of its own, so a test can kill it
+// (SIGKILL) in the middle of a download and start it again: the stores live
+// under PELLORAN_HOME, the device is the one at the given address.
+//
+//   pelloran_transfer_driver HOST:PORT download URL SIZE   asks for the item's download
+//   pelloran_transfer_driver HOST:PORT restore             restores the stored downloads
+//
+// It prints "temporary PATH" and "destination PATH" once the request is
+// queued, "progress F" (the fraction of the file on the phone) each time
+// another hundredth came, then "finished" (exit 0) or "failed" (exit 1).
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/connection/VLPelloranConnectionManager.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLPelloranAppDelegate.h"
+#include "app/core/VLVideoItem.h"
+#include "app/http/RQEHTTPRequest.h"
+#include "app/http/RQEProgressDelegate.h"
+#include "app/netmanager/VLNetManager.h"
+#include "app/transfers/VLNetManager+DownloadPrivate.h"
+#include "app/transfers/VLTransfersInstall.h"
+#include "app/webservice/VLFileOperationServices.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace {
+
+int driverExit = 1;
+
+void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+/// The device's service answers and its UID is known: the driver does not ping.
+class DriverEnvironment final : public VLTransferEnvironment {
+public:
+    bool serviceOK() const override { return true; }
+    std::optional<std::string> currentDeviceUID() const override { return std::string("UID-1"); }
+    bool isCommunicatingWithRemoteNAS() const override { return false; }
+    bool isConnectedToNASDevice() const override { return false; }
+    std::optional<std::string> selectedAgentID() const override { return std::nullopt; }
+};
+
+/// The end of the download, as its activity tells it.
+class DriverActivities final : public VLActivityNotifications {
+public:
+    void addActivityNotification(long, long status, const pf::Dictionary&) override {
+        driverExit = status == 6 ? 0 : 1;
+        say(status == 6 ? "finished" : "failed");
+        pf::RunLoop::main().stop();
+    }
+};
+
+/// Follows one request's progress: a line each time another hundredth came (and at the end).
+std::shared_ptr<RQEProgressDelegate> progressFollower() {
+    auto follower = std::make_shared<RQEProgressDelegate>();
+    auto told = std::make_shared<double>(-1);
+    follower->setHandler(kRQESetProgressSelector, [told](const std::shared_ptr<RQEHTTPRequest>&, const pf::Value& value) {
+        const double progress = value.doubleValue();
+        if (progress - *told < 0.01 && progress < 1.0 && *told >= 0) return;
+        if (progress == *told) return;
+        *told = progress;
+        char line[64];
+        std::snprintf(line, sizeof line, "progress %.6f", progress);
+        say(line);
+    });
+    return follower;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s HOST:PORT download URL SIZE | restore\n", argv[0]);
+        return 2;
+    }
+    const std::string address = argv[1], mode = argv[2];
+    VLInstallTransfers();
+    VLTransferEnvironmentProvider::setCurrent(std::make_shared<DriverEnvironment>());
+    VLActivityNotificationsProvider::setCurrent(std::make_shared<DriverActivities>());
+    auto connection = VLPelloranConnectionManager::sharedInstance();
+    connection->installServices();
+    connection->updateIP(address);
+    auto delegate = std::make_shared<VLPelloranAppDelegate>();
+    VLAppDelegateProvider::setCurrent(delegate);
+    auto net = VLNetManager::sharedInstance();
+
+    pf::RunLoop::main().perform([&] {
+        if (mode == "download" && argc >= 5) {
+            auto item = VLVideoItem::itemWithDictionary(
+                pf::Dictionary{{"url", std::string(argv[3])}, {"title", std::string(argv[3])},
+                               {"size", std::strtoull(argv[4], nullptr, 10)}},
+                delegate->managedObjectContext());
+            (void)delegate->managedObjectContext()->save();
+            net->downloadItem(item);
+        } else {
+            net->restoreDownload();
+        }
+        const auto requests = vltransfer::itemRequests(*net);
+        if (requests.empty()) {
+            say("nothing to download");
+            pf::RunLoop::main().stop();
+            return;
+        }
+        for (const auto& request : requests) {
+            request->setSecondDownloadProgressDelegate(progressFollower());
+            say("temporary " + request->temporaryFileDownloadPath().value_or(""));
+            say("destination " + request->downloadDestinationPath().value_or(""));
+        }
+    });
+    pf::RunLoop::main().run();
+    return driverExit;
+}
