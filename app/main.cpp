@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/actionbar/VLActionBarButtonCatalogue.h"
+#include "app/casting/VLStreamingManagerInstall.h"
 #include "app/cloudsync/VLCloudSyncInstall.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
@@ -140,6 +141,7 @@ int main(int argc, char* argv[]) {
     VLActionBarCatalogue::install();
     installMediaPlayer(delegate);
     installStreamingProxyServices();
+    VLInstallStreamingManager();
     // The cloud sync behind the connection's and the network manager's cloud seams.
     VLInstallCloudSync();
     auto connection = VLPelloranConnectionManager::sharedInstance();

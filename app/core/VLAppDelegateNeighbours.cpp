@@ -16,6 +16,7 @@
 #include "app/core/VLLocalContentManager.h"
 #include "app/foundation/NSURL_Additions.h"
 #include "app/foundation/VLAlertManager.h"
+#include "app/foundation/VLCastingServices.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/foundation/VLNotificationCentreServices.h"
@@ -82,6 +83,19 @@ public:
     void createNotificationsManager() override {
         note("createNotificationsManager");
         VLNotificationCentre()->createNotificationsManager();
+    }
+    // Casting, once its manager is installed.
+    void startStreamingDiscovery() override {
+        note("startStreamingDiscovery");
+        if (auto casting = VLCastingServicesProvider::current()) casting->startDiscovery();
+    }
+    void stopStreamingDiscovery() override {
+        note("stopStreamingDiscovery");
+        if (auto casting = VLCastingServicesProvider::current()) casting->stopDiscovery();
+    }
+    bool isCastConnected() const override {
+        auto casting = VLCastingServicesProvider::current();
+        return casting ? casting->isConnected() : VLAppDelegateNeighbours::isCastConnected();
     }
     void removeFerrowynNotification() override {
         note("removeFerrowynNotification");

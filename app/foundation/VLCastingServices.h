@@ -25,6 +25,9 @@ public:
     virtual bool isStreamingMediaVideoContent() const { return false; }
     virtual std::string getConnectedDeviceName() const { return {}; }
     virtual bool shoudDisplayStreamingButton() const { return false; }
+    /// Looking for receivers, while the application is active.
+    virtual void startDiscovery() {}
+    virtual void stopDiscovery() {}
 };
 
 using VLCastingServicesProvider = VLServiceProvider<VLCastingServices>;

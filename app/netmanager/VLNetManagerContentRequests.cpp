@@ -7,6 +7,7 @@
 #include "app/core/VLMusicArtistItem.h"
 #include "app/core/VLMusicGenreItem.h"
 #include "app/core/VLMusicPlaylistItem.h"
+#include "app/foundation/VLCastingServices.h"
 #include "app/netmanager/VLNetManager.h"
 
 namespace {
@@ -85,6 +86,11 @@ std::optional<std::string> noneWhenEmpty(const std::string& text) {
 
 VLNetManagerContentRequests::VLNetManagerContentRequests(const std::shared_ptr<VLNetManager>& manager)
     : manager_(manager) {}
+
+bool VLNetManagerContentRequests::isStreamingConnected() const {
+    auto casting = VLCastingServicesProvider::current();
+    return casting && casting->isConnected();
+}
 
 bool VLNetManagerContentRequests::isRecentlyViewedItemsSupported() const {
     return VLAPIVersionsManager::sharedInstance()->isRecentlyViewedItemsSupported();

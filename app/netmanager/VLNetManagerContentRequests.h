@@ -15,6 +15,8 @@ public:
     explicit VLNetManagerContentRequests(const std::shared_ptr<VLNetManager>& manager);
 
     bool isRecentlyViewedItemsSupported() const override;
+    /// Read from the casting service installed.
+    bool isStreamingConnected() const override;
 
     void searchFor(const std::string& text, unsigned long type, const std::string& folder, pf::Range range,
                    long ordered, long criteria, const UserInfo& userInfo) override;

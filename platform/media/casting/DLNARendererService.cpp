@@ -1,0 +1,828 @@
+#include "platform/media/casting/DLNARendererService.h"
+
+#include <libgupnp-av/gupnp-av.h>
+#include <libgupnp/gupnp.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
+
+namespace pf {
+
+namespace {
+
+constexpr char kRendererType[] = "urn:schemas-upnp-org:device:MediaRenderer:1";
+constexpr char kAVTransportType[] = "urn:schemas-upnp-org:service:AVTransport:1";
+constexpr char kRenderingControlType[] = "urn:schemas-upnp-org:service:RenderingControl:1";
+constexpr char kDLNAErrorDomain[] = "pf.casting.dlna";
+
+enum class DLNAService { Transport, Rendering };
+
+using ActionArguments = std::vector<std::pair<std::string, std::string>>;
+using ActionResult = std::map<std::string, std::string>;
+using ActionDone = std::function<void(const ErrorPtr&, const ActionResult&)>;
+
+ErrorPtr errorOf(const GError* error, bool* connectionLost) {
+    if (connectionLost)
+        *connectionLost = error && error->domain == G_IO_ERROR && error->code != G_IO_ERROR_CANCELLED;
+    return Error::withDescription(kDLNAErrorDomain, error ? error->code : -1,
+                                  error && error->message ? error->message : "The renderer did not answer.");
+}
+
+std::string hmsOf(double seconds) {
+    const long total = seconds > 0 ? std::lround(seconds) : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, (total / 60) % 60, total % 60);
+    return text;
+}
+
+/// "H:MM:SS[.fff]" in seconds; 0 for "NOT_IMPLEMENTED" and other text.
+double secondsOf(const std::string& text) {
+    double h = 0, m = 0, s = 0;
+    if (std::sscanf(text.c_str(), "%lf:%lf:%lf", &h, &m, &s) != 3) return 0;
+    return h * 3600 + m * 60 + s;
+}
+
+MediaControlPlayState playStateOf(const std::string& transportState) {
+    if (transportState == "PLAYING") return MediaControlPlayState::Playing;
+    if (transportState == "PAUSED_PLAYBACK" || transportState == "PAUSED_RECORDING") return MediaControlPlayState::Paused;
+    if (transportState == "TRANSITIONING") return MediaControlPlayState::Buffering;
+    if (transportState == "STOPPED" || transportState == "NO_MEDIA_PRESENT") return MediaControlPlayState::Idle;
+    return MediaControlPlayState::Unknown;
+}
+
+/// The DIDL-Lite description of a medium: its title, class and one resource.
+std::string didlOf(const MediaInfo& media) {
+    GUPnPDIDLLiteWriter* writer = gupnp_didl_lite_writer_new(nullptr);
+    GUPnPDIDLLiteItem* item = gupnp_didl_lite_writer_add_item(writer);
+    auto* object = GUPNP_DIDL_LITE_OBJECT(item);
+    gupnp_didl_lite_object_set_id(object, "0");
+    gupnp_didl_lite_object_set_parent_id(object, "-1");
+    gupnp_didl_lite_object_set_restricted(object, TRUE);
+    gupnp_didl_lite_object_set_title(object, media.title().value_or("").c_str());
+    const std::string& mime = media.mimeType();
+    const char* upnpClass = mime.starts_with("image")   ? "object.item.imageItem.photo"
+                            : mime.starts_with("audio") ? "object.item.audioItem.musicTrack"
+                                                        : "object.item.videoItem";
+    gupnp_didl_lite_object_set_upnp_class(object, upnpClass);
+    if (media.mediaDescription()) gupnp_didl_lite_object_set_description(object, media.mediaDescription()->c_str());
+    GUPnPDIDLLiteResource* resource = gupnp_didl_lite_object_add_resource(object);
+    gupnp_didl_lite_resource_set_uri(resource, media.url() ? media.url()->absoluteString().c_str() : "");
+    GUPnPProtocolInfo* info = gupnp_protocol_info_new();
+    gupnp_protocol_info_set_protocol(info, "http-get");
+    gupnp_protocol_info_set_network(info, "*");
+    gupnp_protocol_info_set_mime_type(info, mime.empty() ? "*" : mime.c_str());
+    gupnp_didl_lite_resource_set_protocol_info(resource, info);
+    g_object_unref(info);
+    g_object_unref(resource);
+    char* text = gupnp_didl_lite_writer_get_string(writer);
+    std::string out = text ? text : "";
+    g_free(text);
+    g_object_unref(item);
+    g_object_unref(writer);
+    return out;
+}
+
+class DLNAWorker;
+class DLNADevice;
+
+/// What the worker holds of one renderer (worker thread only).
+struct RendererProxies {
+    GUPnPDeviceProxy* device = nullptr;
+    GUPnPServiceProxy* transport = nullptr;
+    GUPnPServiceProxy* rendering = nullptr;
+    std::weak_ptr<DLNADevice> owner;
+    bool subscribed = false;
+    bool notifying = false;
+};
+
+/// What the worker's thread needs to the end, even when the worker itself
+/// went first: its main context and loop, the calls still out, and the work
+/// handed over from other threads (under a mutex, which the sanitizers see).
+struct DLNAWorkerCore {
+    GMainContext* context = g_main_context_new();
+    GMainLoop* loop = g_main_loop_new(context, FALSE);
+    GCancellable* cancellable = g_cancellable_new();
+    /// Asynchronous calls not yet answered (worker thread).
+    long outstanding = 0;
+    std::mutex mutex;
+    std::deque<std::function<void()>> queue;
+
+    ~DLNAWorkerCore() {
+        g_object_unref(cancellable);
+        g_main_loop_unref(loop);
+        g_main_context_unref(context);
+    }
+    void drain() {
+        std::deque<std::function<void()>> work;
+        {
+            std::lock_guard lock(mutex);
+            work.swap(queue);
+        }
+        for (auto& f : work) f();
+    }
+    static void run(const std::shared_ptr<DLNAWorkerCore>& core) {
+        g_main_context_push_thread_default(core->context);
+        g_main_loop_run(core->loop);
+        // Cancelled calls still answer: wait for them, and for work handed over meanwhile.
+        while (core->outstanding > 0) g_main_context_iteration(core->context, TRUE);
+        core->drain();
+        g_main_context_pop_thread_default(core->context);
+    }
+};
+
+/// A GLib main context on a thread of its own, with the renderers it found.
+class DLNAWorker : public std::enable_shared_from_this<DLNAWorker> {
+public:
+    DLNAWorker() : core_(std::make_shared<DLNAWorkerCore>()) {
+        thread_ = std::thread([core = core_] { DLNAWorkerCore::run(core); });
+    }
+    ~DLNAWorker() {
+        auto teardown = [this] {
+            stopSearching();
+            for (auto& [udn, r] : renderers_) release(r);
+            renderers_.clear();
+            // Calls still out answer as cancelled, and the thread waits for them.
+            g_cancellable_cancel(core_->cancellable);
+            g_main_loop_quit(core_->loop);
+        };
+        if (std::this_thread::get_id() == thread_.get_id()) {
+            // The last holder let go on the worker's own thread: it winds down by itself.
+            teardown();
+            thread_.detach();
+        } else {
+            std::mutex doneMutex;
+            std::condition_variable doneCondition;
+            bool done = false;
+            invoke([&] {
+                teardown();
+                std::lock_guard lock(doneMutex);
+                done = true;
+                doneCondition.notify_all();
+            });
+            {
+                std::unique_lock lock(doneMutex);
+                doneCondition.wait(lock, [&] { return done; });
+            }
+            thread_.join();
+        }
+    }
+
+    /// Runs `f` on the worker thread.
+    void invoke(std::function<void()> f) {
+        {
+            std::lock_guard lock(core_->mutex);
+            core_->queue.push_back(std::move(f));
+        }
+        g_main_context_invoke_full(
+            core_->context, G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                static_cast<DLNAWorkerCore*>(data)->drain();
+                return G_SOURCE_REMOVE;
+            },
+            core_.get(), nullptr);
+    }
+    DLNAWorkerCore& core() { return *core_; }
+
+    // ---- Worker thread
+    void startSearching(std::weak_ptr<DiscoveryManager> manager);
+    void stopSearching();
+    void callAction(const std::string& udn, DLNAService service, const std::string& name,
+                    const ActionArguments& arguments, std::vector<std::string> outputs, ActionDone done);
+    void subscribe(const std::string& udn);
+    void unsubscribe(const std::string& udn);
+
+private:
+    static void release(RendererProxies& r) {
+        if (r.transport) g_object_unref(r.transport);
+        if (r.rendering) g_object_unref(r.rendering);
+        if (r.device) g_object_unref(r.device);
+        r = {};
+    }
+    void contextAvailable(GUPnPContext* context);
+    void proxyAvailable(GUPnPDeviceProxy* proxy);
+    void proxyUnavailable(GUPnPDeviceProxy* proxy);
+    void introspected(const std::string& udn);
+    void lastChange(const std::string& udn, DLNAService service, const char* xml);
+
+    std::shared_ptr<DLNAWorkerCore> core_;
+    std::thread thread_;
+    GUPnPContextManager* contextManager_ = nullptr;
+    std::vector<GUPnPControlPoint*> controlPoints_;
+    std::weak_ptr<DiscoveryManager> manager_;
+    std::map<std::string, RendererProxies> renderers_;
+    /// Capabilities found so far of renderers being introspected.
+    std::map<std::string, std::pair<int, std::set<std::string>>> introspecting_;
+    GUPnPLastChangeParser* parser_ = nullptr;
+};
+
+// ---- A renderer as a casting-library device (main thread)
+
+class DLNAMediaControl;
+
+class DLNADevice final : public ConnectableDevice, public MediaPlayer, public VolumeControl {
+public:
+    DLNADevice(std::shared_ptr<DLNAWorker> worker, std::string udn, std::string friendlyName, std::string model,
+               std::set<std::string> capabilities)
+        : worker_(std::move(worker)),
+          udn_(std::move(udn)),
+          friendlyName_(std::move(friendlyName)),
+          model_(std::move(model)),
+          capabilities_(std::move(capabilities)) {}
+
+    std::string deviceID() const override { return udn_; }
+    std::string friendlyName() const override { return friendlyName_; }
+    std::string modelName() const override { return model_; }
+    std::string connectedServiceNames() const override { return kDLNAService; }
+    std::set<std::string> capabilities() const override { return capabilities_; }
+
+    // A renderer needs no connection of its own: it is ready once its events are subscribed to.
+    void connect() override {
+        connected_ = true;
+        worker_->invoke([w = std::weak_ptr<DLNAWorker>(worker_), udn = udn_] {
+            if (auto worker = w.lock()) worker->subscribe(udn);
+        });
+        notifyReady();
+    }
+    void disconnect() override {
+        const bool was = std::exchange(connected_, false);
+        lastState_.reset();
+        worker_->invoke([w = std::weak_ptr<DLNAWorker>(worker_), udn = udn_] {
+            if (auto worker = w.lock()) worker->unsubscribe(udn);
+        });
+        if (was) notifyDisconnected(nullptr);
+    }
+    bool isConnected() const override { return connected_; }
+    MediaPlayerPtr mediaPlayer() override { return std::static_pointer_cast<DLNADevice>(shared_from_this()); }
+    VolumeControlPtr volumeControl() override {
+        if (!hasCapability(kVolumeControlGet)) return nullptr;
+        return std::static_pointer_cast<DLNADevice>(shared_from_this());
+    }
+
+    void displayImage(const MediaInfoPtr& media, LaunchBlock ok, FailureBlock fail) override {
+        start(media, LaunchSession::Type::Image, std::move(ok), std::move(fail));
+    }
+    void playMedia(const MediaInfoPtr& media, bool, LaunchBlock ok, FailureBlock fail) override {
+        start(media, LaunchSession::Type::Media, std::move(ok), std::move(fail));
+    }
+    void closeMedia(const LaunchSessionPtr&, SuccessBlock ok, FailureBlock fail) override {
+        action(DLNAService::Transport, "Stop", {{"InstanceID", "0"}}, {},
+               [ok = std::move(ok), fail = std::move(fail)](const ErrorPtr& e, const ActionResult&) {
+                   if (e) {
+                       if (fail) fail(e);
+                   } else if (ok) {
+                       ok();
+                   }
+               });
+    }
+
+    void setVolume(double volume, SuccessBlock ok, FailureBlock fail) override {
+        const long level = std::lround(std::clamp(volume, 0.0, 1.0) * 100);
+        action(DLNAService::Rendering, "SetVolume",
+               {{"InstanceID", "0"}, {"Channel", "Master"}, {"DesiredVolume", std::to_string(level)}}, {},
+               [ok = std::move(ok), fail = std::move(fail)](const ErrorPtr& e, const ActionResult&) {
+                   if (e) {
+                       if (fail) fail(e);
+                   } else if (ok) {
+                       ok();
+                   }
+               });
+    }
+    void getVolume(std::function<void(double)> ok, FailureBlock fail) override {
+        action(DLNAService::Rendering, "GetVolume", {{"InstanceID", "0"}, {"Channel", "Master"}}, {"CurrentVolume"},
+               [ok = std::move(ok), fail = std::move(fail)](const ErrorPtr& e, const ActionResult& r) {
+                   if (e) {
+                       if (fail) fail(e);
+                   } else if (ok) {
+                       ok(std::atof(r.at("CurrentVolume").c_str()) / 100.0);
+                   }
+               });
+    }
+    ServiceSubscriptionPtr subscribeVolume(std::function<void(double)> ok, FailureBlock) override {
+        const long id = ++nextSubscriber_;
+        volumeSubscribers_.emplace_back(id, std::move(ok));
+        std::weak_ptr<ConnectableDevice> weak = shared_from_this();
+        return std::make_shared<ServiceSubscription>([weak, id] {
+            if (auto d = std::static_pointer_cast<DLNADevice>(weak.lock()))
+                std::erase_if(d->volumeSubscribers_, [id](const auto& s) { return s.first == id; });
+        });
+    }
+
+    /// An action on the renderer; the answer runs on the main thread. A lost
+    /// connection also ends the device's.
+    void action(DLNAService service, const std::string& name, ActionArguments arguments,
+                std::vector<std::string> outputs, ActionDone done) {
+        std::weak_ptr<ConnectableDevice> weak = shared_from_this();
+        auto onMain = [weak, done = std::move(done)](const ErrorPtr& error, const ActionResult& result, bool lost) {
+            RunLoop::main().perform([weak, done, error, result, lost] {
+                auto self = std::static_pointer_cast<DLNADevice>(weak.lock());
+                if (done) done(error, result);
+                if (self && lost) self->connectionLost(error);
+            });
+        };
+        worker_->invoke([w = std::weak_ptr<DLNAWorker>(worker_), udn = udn_, service, name,
+                         arguments = std::move(arguments), outputs = std::move(outputs), onMain]() mutable {
+            auto worker = w.lock();
+            if (!worker) return;
+            worker->callAction(udn, service, name, arguments, std::move(outputs),
+                               [onMain](const ErrorPtr& e, const ActionResult& r) {
+                                   bool lost = false;
+                                   if (e) lost = e->code() == -2;
+                                   onMain(e, r, lost);
+                               });
+        });
+    }
+
+    // ---- From the worker, on the main thread
+    void transportStateChanged(MediaControlPlayState state) {
+        lastState_ = state;
+        auto subscribers = playStateSubscribers_;
+        for (const auto& [id, f] : subscribers)
+            if (f) f(state);
+    }
+    void volumeChanged(double volume) {
+        auto subscribers = volumeSubscribers_;
+        for (const auto& [id, f] : subscribers)
+            if (f) f(volume);
+    }
+    void connectionLost(const ErrorPtr& error) {
+        if (!std::exchange(connected_, false)) return;
+        notifyDisconnected(error ? error : Error::withDescription(kDLNAErrorDomain, -2, "The renderer went away."));
+    }
+
+    std::vector<std::pair<long, std::function<void(MediaControlPlayState)>>> playStateSubscribers_;
+    long nextSubscriber_ = 0;
+    /// The last state the renderer's events told, which a new subscriber hears first (as GENA's initial event).
+    std::optional<MediaControlPlayState> lastState_;
+
+private:
+    void start(const MediaInfoPtr& media, LaunchSession::Type type, LaunchBlock ok, FailureBlock fail);
+
+    std::shared_ptr<DLNAWorker> worker_;
+    std::string udn_, friendlyName_, model_;
+    std::set<std::string> capabilities_;
+    bool connected_ = false;
+    long nextSession_ = 0;
+    std::vector<std::pair<long, std::function<void(double)>>> volumeSubscribers_;
+};
+
+class DLNAMediaControl final : public MediaControl {
+public:
+    explicit DLNAMediaControl(std::shared_ptr<DLNADevice> device) : device_(std::move(device)) {}
+
+    void play(SuccessBlock ok, FailureBlock fail) override {
+        simple("Play", {{"InstanceID", "0"}, {"Speed", "1"}}, std::move(ok), std::move(fail));
+    }
+    void pause(SuccessBlock ok, FailureBlock fail) override {
+        simple("Pause", {{"InstanceID", "0"}}, std::move(ok), std::move(fail));
+    }
+    void stop(SuccessBlock ok, FailureBlock fail) override {
+        simple("Stop", {{"InstanceID", "0"}}, std::move(ok), std::move(fail));
+    }
+    void seek(double seconds, SuccessBlock ok, FailureBlock fail) override {
+        simple("Seek", {{"InstanceID", "0"}, {"Unit", "REL_TIME"}, {"Target", hmsOf(seconds)}}, std::move(ok),
+               std::move(fail));
+    }
+    void fastForward(SuccessBlock, FailureBlock fail) override { unsupported(std::move(fail)); }
+    void rewind(SuccessBlock, FailureBlock fail) override { unsupported(std::move(fail)); }
+    void getPosition(std::function<void(double)> ok, FailureBlock fail) override {
+        positionInfo("RelTime", std::move(ok), std::move(fail));
+    }
+    void getDuration(std::function<void(double)> ok, FailureBlock fail) override {
+        positionInfo("TrackDuration", std::move(ok), std::move(fail));
+    }
+    bool offersPlayStateSubscription() const override { return true; }
+    ServiceSubscriptionPtr subscribePlayState(std::function<void(MediaControlPlayState)> ok, FailureBlock) override {
+        auto& d = *device_;
+        const long id = ++d.nextSubscriber_;
+        d.playStateSubscribers_.emplace_back(id, ok);
+        std::weak_ptr<DLNADevice> weak = device_;
+        if (d.lastState_)
+            RunLoop::main().perform([weak, id, state = *d.lastState_] {
+                auto device = weak.lock();
+                if (!device) return;
+                for (const auto& [sid, f] : device->playStateSubscribers_)
+                    if (sid == id && f) f(state);
+            });
+        return std::make_shared<ServiceSubscription>([weak, id] {
+            if (auto d = weak.lock()) std::erase_if(d->playStateSubscribers_, [id](const auto& s) { return s.first == id; });
+        });
+    }
+
+private:
+    void simple(const char* name, ActionArguments arguments, SuccessBlock ok, FailureBlock fail) {
+        device_->action(DLNAService::Transport, name, std::move(arguments), {},
+                        [ok = std::move(ok), fail = std::move(fail)](const ErrorPtr& e, const ActionResult&) {
+                            if (e) {
+                                if (fail) fail(e);
+                            } else if (ok) {
+                                ok();
+                            }
+                        });
+    }
+    void positionInfo(const std::string& field, std::function<void(double)> ok, FailureBlock fail) {
+        device_->action(DLNAService::Transport, "GetPositionInfo", {{"InstanceID", "0"}}, {"RelTime", "TrackDuration"},
+                        [field, ok = std::move(ok), fail = std::move(fail)](const ErrorPtr& e, const ActionResult& r) {
+                            if (e) {
+                                if (fail) fail(e);
+                            } else if (ok) {
+                                ok(secondsOf(r.count(field) ? r.at(field) : std::string()));
+                            }
+                        });
+    }
+    static void unsupported(FailureBlock fail) {
+        if (fail) fail(Error::withDescription(kDLNAErrorDomain, -3, "A renderer does not fast-forward or rewind."));
+    }
+
+    std::shared_ptr<DLNADevice> device_;
+};
+
+void DLNADevice::start(const MediaInfoPtr& media, LaunchSession::Type type, LaunchBlock ok, FailureBlock fail) {
+    if (!media || !media->url()) {
+        if (fail) fail(Error::withDescription(kDLNAErrorDomain, -4, "Nothing to play."));
+        return;
+    }
+    auto self = std::static_pointer_cast<DLNADevice>(shared_from_this());
+    // What the renderer said of the medium before says nothing of this one.
+    lastState_.reset();
+    const std::string session = "dlna-" + std::to_string(++nextSession_);
+    auto failed = [fail](const ErrorPtr& e) {
+        if (fail) fail(e);
+    };
+    action(DLNAService::Transport, "SetAVTransportURI",
+           {{"InstanceID", "0"}, {"CurrentURI", media->url()->absoluteString()}, {"CurrentURIMetaData", didlOf(*media)}},
+           {}, [self, session, type, ok = std::move(ok), failed](const ErrorPtr& e, const ActionResult&) {
+               if (e) {
+                   failed(e);
+                   return;
+               }
+               self->action(DLNAService::Transport, "Play", {{"InstanceID", "0"}, {"Speed", "1"}}, {},
+                            [self, session, type, ok, failed](const ErrorPtr& e2, const ActionResult&) {
+                                if (e2) {
+                                    failed(e2);
+                                    return;
+                                }
+                                if (ok)
+                                    ok(std::make_shared<LaunchSession>(session, type),
+                                       std::make_shared<DLNAMediaControl>(self));
+                            });
+           });
+}
+
+// ---- The worker's side
+
+struct ActionCall {
+    DLNAWorkerCore* core;
+    std::vector<std::string> outputs;
+    ActionDone done;
+};
+
+void DLNAWorker::startSearching(std::weak_ptr<DiscoveryManager> manager) {
+    manager_ = std::move(manager);
+    if (!parser_) parser_ = gupnp_last_change_parser_new();
+    if (contextManager_) return;
+    contextManager_ = gupnp_context_manager_create_full(GSSDP_UDA_VERSION_1_0, G_SOCKET_FAMILY_IPV4, 0);
+    g_signal_connect(contextManager_, "context-available",
+                     G_CALLBACK(+[](GUPnPContextManager*, GUPnPContext* context, gpointer self) {
+                         static_cast<DLNAWorker*>(self)->contextAvailable(context);
+                     }),
+                     this);
+}
+
+void DLNAWorker::stopSearching() {
+    for (auto* cp : controlPoints_) {
+        g_signal_handlers_disconnect_by_data(cp, this);
+        gssdp_resource_browser_set_active(GSSDP_RESOURCE_BROWSER(cp), FALSE);
+        g_object_unref(cp);
+    }
+    controlPoints_.clear();
+    if (contextManager_) {
+        g_signal_handlers_disconnect_by_data(contextManager_, this);
+        g_object_unref(contextManager_);
+        contextManager_ = nullptr;
+    }
+    if (parser_) {
+        g_object_unref(parser_);
+        parser_ = nullptr;
+    }
+}
+
+void DLNAWorker::contextAvailable(GUPnPContext* context) {
+    GUPnPControlPoint* cp = gupnp_control_point_new(context, kRendererType);
+    g_signal_connect(cp, "device-proxy-available", G_CALLBACK(+[](GUPnPControlPoint*, GUPnPDeviceProxy* p, gpointer self) {
+                         static_cast<DLNAWorker*>(self)->proxyAvailable(p);
+                     }),
+                     this);
+    g_signal_connect(cp, "device-proxy-unavailable",
+                     G_CALLBACK(+[](GUPnPControlPoint*, GUPnPDeviceProxy* p, gpointer self) {
+                         static_cast<DLNAWorker*>(self)->proxyUnavailable(p);
+                     }),
+                     this);
+    gssdp_resource_browser_set_active(GSSDP_RESOURCE_BROWSER(cp), TRUE);
+    gupnp_context_manager_manage_control_point(contextManager_, cp);
+    controlPoints_.push_back(cp);
+}
+
+/// The service names a control URL (the text GUPnP returns is the caller's to free).
+bool hasControlURL(GUPnPServiceProxy* service) {
+    char* url = gupnp_service_info_get_control_url(GUPNP_SERVICE_INFO(service));
+    const bool has = url && *url;
+    g_free(url);
+    return has;
+}
+
+std::string udnOf(GUPnPDeviceProxy* proxy) {
+    const char* udn = gupnp_device_info_get_udn(GUPNP_DEVICE_INFO(proxy));
+    return udn ? udn : "";
+}
+
+void DLNAWorker::proxyAvailable(GUPnPDeviceProxy* proxy) {
+    const std::string udn = udnOf(proxy);
+    if (udn.empty() || renderers_.count(udn) || introspecting_.count(udn)) return;
+    auto* info = GUPNP_DEVICE_INFO(proxy);
+    auto* transport = GUPNP_SERVICE_PROXY(gupnp_device_info_get_service(info, kAVTransportType));
+    // A renderer without a transport it can be driven through is no renderer.
+    if (!transport || !hasControlURL(transport)) {
+        if (transport) g_object_unref(transport);
+        return;
+    }
+    auto* rendering = GUPNP_SERVICE_PROXY(gupnp_device_info_get_service(info, kRenderingControlType));
+    if (rendering && !hasControlURL(rendering)) {
+        g_object_unref(rendering);
+        rendering = nullptr;
+    }
+    RendererProxies r;
+    r.device = GUPNP_DEVICE_PROXY(g_object_ref(proxy));
+    r.transport = transport;
+    r.rendering = rendering;
+    renderers_[udn] = r;
+    introspecting_[udn] = {rendering ? 2 : 1, {}};
+
+    struct Introspection {
+        std::weak_ptr<DLNAWorker> worker;
+        std::string udn;
+        DLNAService service;
+        DLNAWorkerCore* core;
+    };
+    auto introspect = [&](GUPnPServiceProxy* service, DLNAService which) {
+        auto* data = new Introspection{weak_from_this(), udn, which, core_.get()};
+        ++core_->outstanding;
+        gupnp_service_info_introspect_async(
+            GUPNP_SERVICE_INFO(service), core_->cancellable,
+            +[](GObject* source, GAsyncResult* result, gpointer user) {
+                std::unique_ptr<Introspection> data(static_cast<Introspection*>(user));
+                --data->core->outstanding;
+                GError* error = nullptr;
+                GUPnPServiceIntrospection* intro =
+                    gupnp_service_info_introspect_finish(GUPNP_SERVICE_INFO(source), result, &error);
+                if (error) g_error_free(error);
+                auto worker = data->worker.lock();
+                if (!worker) {
+                    if (intro) g_object_unref(intro);
+                    return;
+                }
+                auto it = worker->introspecting_.find(data->udn);
+                if (it == worker->introspecting_.end()) {
+                    if (intro) g_object_unref(intro);
+                    return;
+                }
+                auto has = [intro](const char* action) {
+                    return intro && gupnp_service_introspection_get_action(intro, action) != nullptr;
+                };
+                auto& caps = it->second.second;
+                if (data->service == DLNAService::Transport) {
+                    if (has("SetAVTransportURI") && has("Play"))
+                        caps.insert({kMediaPlayerPlayVideo, kMediaPlayerPlayAudio, kMediaPlayerDisplayImage,
+                                     kMediaControlPlay, kMediaControlPlayState, kMediaControlPlayStateSubscribe});
+                    if (has("Stop")) caps.insert({kMediaPlayerClose, kMediaControlStop});
+                    if (has("Pause")) caps.insert(kMediaControlPause);
+                    if (has("Seek")) caps.insert(kMediaControlSeek);
+                    if (has("GetPositionInfo")) caps.insert({kMediaControlPosition, kMediaControlDuration});
+                } else {
+                    // Reading the volume is needed to know it; setting alone is no volume control.
+                    if (has("GetVolume")) caps.insert({kVolumeControlGet, kVolumeControlSubscribe});
+                    if (has("GetVolume") && has("SetVolume")) caps.insert(kVolumeControlSet);
+                }
+                if (intro) g_object_unref(intro);
+                if (--it->second.first == 0) worker->introspected(data->udn);
+            },
+            data);
+    };
+    introspect(transport, DLNAService::Transport);
+    if (rendering) introspect(rendering, DLNAService::Rendering);
+}
+
+void DLNAWorker::introspected(const std::string& udn) {
+    auto caps = std::move(introspecting_[udn].second);
+    introspecting_.erase(udn);
+    auto it = renderers_.find(udn);
+    if (it == renderers_.end()) return;
+    auto* info = GUPNP_DEVICE_INFO(it->second.device);
+    char* friendly = gupnp_device_info_get_friendly_name(info);
+    char* model = gupnp_device_info_get_model_name(info);
+    auto device = std::make_shared<DLNADevice>(shared_from_this(), udn, friendly ? friendly : udn,
+                                               model ? model : "", std::move(caps));
+    g_free(friendly);
+    g_free(model);
+    it->second.owner = device;
+    RunLoop::main().perform([manager = manager_, device] {
+        if (auto m = manager.lock(); m && m->isDiscovering()) m->deviceFound(device);
+    });
+}
+
+void DLNAWorker::proxyUnavailable(GUPnPDeviceProxy* proxy) {
+    const std::string udn = udnOf(proxy);
+    auto it = renderers_.find(udn);
+    if (it == renderers_.end()) return;
+    auto owner = it->second.owner.lock();
+    release(it->second);
+    renderers_.erase(it);
+    introspecting_.erase(udn);
+    if (!owner) return;
+    RunLoop::main().perform([manager = manager_, owner] {
+        if (auto m = manager.lock()) m->deviceLost(owner);
+        std::static_pointer_cast<DLNADevice>(owner)->connectionLost(nullptr);
+    });
+}
+
+void DLNAWorker::callAction(const std::string& udn, DLNAService service, const std::string& name,
+                            const ActionArguments& arguments, std::vector<std::string> outputs, ActionDone done) {
+    auto it = renderers_.find(udn);
+    GUPnPServiceProxy* proxy = it == renderers_.end()                ? nullptr
+                               : service == DLNAService::Transport ? it->second.transport
+                                                                   : it->second.rendering;
+    if (!proxy) {
+        done(Error::withDescription(kDLNAErrorDomain, -2, "The renderer went away."), {});
+        return;
+    }
+    GList* names = nullptr;
+    GList* values = nullptr;
+    for (const auto& [key, value] : arguments) {
+        names = g_list_append(names, g_strdup(key.c_str()));
+        auto* v = g_new0(GValue, 1);
+        g_value_init(v, G_TYPE_STRING);
+        g_value_set_string(v, value.c_str());
+        values = g_list_append(values, v);
+    }
+    GUPnPServiceProxyAction* action = gupnp_service_proxy_action_new_from_list(name.c_str(), names, values);
+    g_list_free_full(names, g_free);
+    g_list_free_full(values, [](gpointer v) {
+        g_value_unset(static_cast<GValue*>(v));
+        g_free(v);
+    });
+    auto* call = new ActionCall{core_.get(), std::move(outputs), std::move(done)};
+    ++core_->outstanding;
+    gupnp_service_proxy_call_action_async(
+        proxy, action, core_->cancellable,
+        +[](GObject* source, GAsyncResult* result, gpointer user) {
+            std::unique_ptr<ActionCall> call(static_cast<ActionCall*>(user));
+            --call->core->outstanding;
+            GError* error = nullptr;
+            GUPnPServiceProxyAction* answered =
+                gupnp_service_proxy_call_action_finish(GUPNP_SERVICE_PROXY(source), result, &error);
+            ActionResult out;
+            if (!error && answered && !call->outputs.empty()) {
+                GList* names = nullptr;
+                GList* types = nullptr;
+                for (const auto& n : call->outputs) {
+                    names = g_list_append(names, const_cast<char*>(n.c_str()));
+                    types = g_list_append(types, GSIZE_TO_POINTER(G_TYPE_STRING));
+                }
+                GList* values = nullptr;
+                if (gupnp_service_proxy_action_get_result_list(answered, names, types, &values, &error)) {
+                    std::size_t i = 0;
+                    for (GList* v = values; v; v = v->next, ++i) {
+                        const char* text = g_value_get_string(static_cast<GValue*>(v->data));
+                        out[call->outputs[i]] = text ? text : "";
+                    }
+                }
+                g_list_free_full(values, [](gpointer v) {
+                    g_value_unset(static_cast<GValue*>(v));
+                    g_free(v);
+                });
+                g_list_free(names);
+                g_list_free(types);
+            }
+            if (error) {
+                bool lost = false;
+                ErrorPtr e = errorOf(error, &lost);
+                if (lost) e = Error::withDescription(kDLNAErrorDomain, -2, error->message ? error->message : "");
+                g_error_free(error);
+                call->done(e, {});
+            } else {
+                call->done(nullptr, out);
+            }
+        },
+        call);
+    gupnp_service_proxy_action_unref(action);
+}
+
+void DLNAWorker::subscribe(const std::string& udn) {
+    auto it = renderers_.find(udn);
+    if (it == renderers_.end() || it->second.subscribed) return;
+    it->second.subscribed = true;
+    const bool firstTime = !it->second.notifying;
+    it->second.notifying = true;
+    struct Notify {
+        std::weak_ptr<DLNAWorker> worker;
+        std::string udn;
+        DLNAService service;
+    };
+    auto add = [&](GUPnPServiceProxy* proxy, DLNAService service) {
+        if (!proxy) return;
+        if (!firstTime) return;
+        auto* data = new Notify{weak_from_this(), udn, service};
+        gupnp_service_proxy_add_notify_full(
+            proxy, "LastChange", G_TYPE_STRING,
+            +[](GUPnPServiceProxy*, const char*, GValue* value, gpointer user) {
+                auto* n = static_cast<Notify*>(user);
+                if (auto worker = n->worker.lock()) worker->lastChange(n->udn, n->service, g_value_get_string(value));
+            },
+            data, [](gpointer user) { delete static_cast<Notify*>(user); });
+        gupnp_service_proxy_set_subscribed(proxy, TRUE);
+    };
+    add(it->second.transport, DLNAService::Transport);
+    add(it->second.rendering, DLNAService::Rendering);
+}
+
+void DLNAWorker::unsubscribe(const std::string& udn) {
+    auto it = renderers_.find(udn);
+    if (it == renderers_.end() || !it->second.subscribed) return;
+    // The events stay subscribed to for the renderer's life: a quick unsubscribe
+    // and subscribe again loses events with some renderers. Unheard until connected again.
+    it->second.subscribed = false;
+}
+
+void DLNAWorker::lastChange(const std::string& udn, DLNAService service, const char* xml) {
+    if (!xml || !parser_) return;
+    auto it = renderers_.find(udn);
+    if (it == renderers_.end() || !it->second.subscribed) return;
+    std::weak_ptr<DLNADevice> owner = it->second.owner;
+    GError* error = nullptr;
+    if (service == DLNAService::Transport) {
+        char* state = nullptr;
+        if (gupnp_last_change_parser_parse_last_change(parser_, 0, xml, &error, "TransportState", G_TYPE_STRING, &state,
+                                                       nullptr) &&
+            state) {
+            const auto playState = playStateOf(state);
+            RunLoop::main().perform([owner, playState] {
+                if (auto d = owner.lock()) d->transportStateChanged(playState);
+            });
+        }
+        g_free(state);
+    } else {
+        guint volume = 0;
+        char* text = nullptr;
+        if (gupnp_last_change_parser_parse_last_change(parser_, 0, xml, &error, "Volume", G_TYPE_STRING, &text,
+                                                       nullptr) &&
+            text) {
+            volume = static_cast<guint>(std::atoi(text));
+            RunLoop::main().perform([owner, volume] {
+                if (auto d = owner.lock()) d->volumeChanged(volume / 100.0);
+            });
+        }
+        g_free(text);
+    }
+    if (error) g_error_free(error);
+}
+
+// ---- The discovery source
+
+class DLNASource final : public DeviceDiscoverySource {
+public:
+    void startDiscovery(const std::set<std::string>&, const std::shared_ptr<DiscoveryManager>& manager) override {
+        worker_ = std::make_shared<DLNAWorker>();
+        worker_->invoke([w = std::weak_ptr<DLNAWorker>(worker_), m = std::weak_ptr<DiscoveryManager>(manager)] {
+            if (auto worker = w.lock()) worker->startSearching(m);
+        });
+    }
+    void stopDiscovery() override {
+        if (!worker_) return;
+        worker_->invoke([w = std::weak_ptr<DLNAWorker>(worker_)] {
+            if (auto worker = w.lock()) worker->stopSearching();
+        });
+        // Devices found keep the worker for as long as they are held.
+        worker_.reset();
+    }
+
+private:
+    std::shared_ptr<DLNAWorker> worker_;
+};
+
+}  // namespace
+
+std::shared_ptr<DeviceDiscoverySource> DLNARendererService::create() {
+    return std::make_shared<DLNASource>();
+}
+
+}  // namespace pf

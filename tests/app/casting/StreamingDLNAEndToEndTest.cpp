@@ -1,0 +1,276 @@
+// The streaming manager against a real DLNA renderer (gmediarender, with
+// GStreamer's fake sinks) in the device namespace of a namespace pair, beside
+// the simulated storage device; the phone side searches from the phone
+// namespace. The renderer's state is read independently by a few lines of
+// Python (tests/fixtures/casting/renderer_check.py), not by the app's client.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/casting/ConnectableDevice+VLStreamingDeviceType.h"
+#include "app/core/VLPhotoItem.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/testing/MainLoop.h"
+#include "platform/system/SystemLog.h"
+#include "support/Fixtures.h"
+#include "support/NetworkNamespaces.h"
+#include "support/Peers.h"
+#include "tests/app/casting/StreamingTestSupport.h"
+
+namespace {
+
+using streamingtest::StreamingTest;
+
+constexpr char kRendererName[] = "Test Renderer";
+constexpr double kNetworkWait = 20;
+
+/// A WAV of `seconds` of a square tone, 8 kHz mono 8-bit: long enough to be caught playing.
+void writeToneWAV(const std::string& path, int seconds) {
+    const std::uint32_t rate = 8000, frames = rate * static_cast<std::uint32_t>(seconds);
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + frames);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate);
+    u16(1);
+    u16(8);
+    out.write("data", 4);
+    u32(frames);
+    for (std::uint32_t i = 0; i < frames; ++i) out.put(static_cast<char>((i / 10) % 2 ? 200 : 56));
+}
+
+class StreamingDLNAEndToEndTest : public StreamingTest {
+protected:
+    void SetUp() override {
+        StreamingTest::SetUp();
+        // The renderer answers over real sockets: time is the real clock's.
+        pf::Clock::setCurrent(nullptr);
+        std::string why;
+        pair = pftest::NamespacePair::make(&why);
+        if (!pair) GTEST_SKIP() << "the renderer needs a namespace pair: " << why;
+        sim = std::make_unique<pftest::AnnouncingSimDevice>(*pair, "Casting Sim",
+                                                            std::vector<std::string>{"--library", library.path()});
+        ASSERT_TRUE(sim->running());
+        writeToneWAV(library.file("Data/Music/Long Tone.wav"), 30);
+        // The renderer is beside the storage device, which it reaches on its own loopback.
+        connection->address = "127.0.0.1:" + std::to_string(sim->port());
+        if (withRenderer_) startRenderer();
+        pf::DiscoveryManager::setNetworkDiscoveryEnabled(true);
+        ASSERT_TRUE(pair->enterPhone());
+        manager->startDiscovery();
+        pair->leave();
+    }
+    void TearDown() override {
+        if (manager) manager->stopDiscovery();
+        manager.reset();
+        pf::DiscoveryManager::shared()->reset();
+        pf::DiscoveryManager::setNetworkDiscoveryEnabled(false);
+        renderer.reset();
+        sim.reset();
+        pair.reset();
+        StreamingTest::TearDown();
+        pf::Clock::setCurrent(nullptr);
+    }
+
+    void startRenderer() {
+        renderer = std::make_unique<pftest::ChildProcess>(
+            pair->inDevice({"gmediarender", "-f", kRendererName, "-I", pair->deviceInterface(), "-u",
+                            "5a1e7c2e-0d4b-4c8e-9a57-2f6d8c1b0e41", "--gstout-audiopipe", "fakesink sync=true",
+                            "--gstout-videosink", "fakesink", "--gstout-buffer-duration", "0", "--logfile", "stderr"}),
+            false, library.file("renderer.log"));
+    }
+
+    pf::ConnectableDevicePtr findRenderer() {
+        pf::ConnectableDevicePtr found;
+        pf::test::runUntil(
+            [&] {
+                for (const auto& d : manager->availableDevices())
+                    if (d->friendlyName() == kRendererName) found = d;
+                return found != nullptr;
+            },
+            kNetworkWait);
+        return found;
+    }
+
+    void connectRenderer() {
+        auto device = findRenderer();
+        ASSERT_TRUE(device) << "the renderer was not found";
+        manager->connectToDevice(device);
+        ASSERT_TRUE(pf::test::runUntil([&] { return manager->isConnected(); }, kNetworkWait));
+    }
+
+    /// The Python look at the renderer and the storage device's record.
+    pf::Value check() {
+        pftest::ChildProcess checker(pair->inDevice({"/usr/bin/python3", pftest::fixturePath("casting/renderer_check.py"),
+                                                     kRendererName, "--device", "http://" + connection->address}),
+                                     true);
+        const std::string line = checker.readLine();
+        pf::Value value = pf::JSON::JSONObjectWithString(line);
+        EXPECT_TRUE(value.isDictionary()) << line;
+        return value;
+    }
+
+    /// Waits for the cast media's control to report `state`.
+    bool waitForPlayState(pf::MediaControlPlayState wanted) {
+        if (!manager->mediaControl()) return false;
+        bool reached = false;
+        auto subscription =
+            manager->mediaControl()->subscribePlayState([&](pf::MediaControlPlayState s) { reached |= s == wanted; }, {});
+        return pf::test::runUntil([&] { return reached; }, kNetworkWait);
+    }
+
+    bool withRenderer_ = true;
+    pftest::TempDir library;
+    std::unique_ptr<pftest::NamespacePair> pair;
+    std::unique_ptr<pftest::AnnouncingSimDevice> sim;
+    std::unique_ptr<pftest::ChildProcess> renderer;
+};
+
+TEST_F(StreamingDLNAEndToEndTest, TheRendererIsFoundUnderItsNameAsAnOtherDeviceThatPlaysAllMedia) {
+    auto device = findRenderer();
+    ASSERT_TRUE(device) << "the renderer was not found";
+    EXPECT_EQ(streamingDeviceType(*device), VLStreamingDeviceTypeOther);
+    EXPECT_EQ(device->connectedServiceNames(), "DLNA");
+    EXPECT_TRUE(device->hasCapabilities({pf::kMediaPlayerPlayAudio, pf::kMediaPlayerPlayVideo,
+                                         pf::kMediaPlayerDisplayImage}));
+    EXPECT_TRUE(device->hasCapability(pf::kVolumeControlGet));
+    EXPECT_GE(listNotifications, 1);
+
+    manager->connectToDevice(device);
+    EXPECT_FALSE(manager->isConnected()) << "not before it reports ready";
+    ASSERT_TRUE(pf::test::runUntil([&] { return connectionNotifications == 1; }, kNetworkWait));
+    EXPECT_EQ(manager->getConnectedDeviceName(), kRendererName);
+}
+
+TEST_F(StreamingDLNAEndToEndTest, ASongOfTheDeviceIsFetchedAndPlayedByTheRendererItself) {
+    connectRenderer();
+    manager->streamSong(song("/static/Data/Music/Long%20Tone.wav", "Artist", "Album"), 0);
+    ASSERT_TRUE(pf::test::runUntil([&] { return !playStates.empty(); }, kNetworkWait)) << "the cast never started";
+    ASSERT_TRUE(manager->streamingMediaInfo());
+    ASSERT_TRUE(waitForPlayState(pf::MediaControlPlayState::Playing));
+
+    auto seen = check();
+    EXPECT_EQ(seen["state"].stringValue(), "PLAYING") << seen["error"].stringValue();
+    EXPECT_EQ(seen["currentURI"].stringValue(), "http://" + connection->address + "/static/Data/Music/Long%20Tone.wav");
+    bool fetchedByRenderer = false;
+    const pf::Array* requests = seen["requests"].array();
+    ASSERT_TRUE(requests) << seen["error"].stringValue();
+    for (const auto& r : *requests) {
+        if (r[0].stringValue() != "/static/Data/Music/Long Tone.wav") continue;
+        // The renderer's own HTTP client fetched it, not the phone.
+        fetchedByRenderer = r[1].stringValue().find("GStreamer") != std::string::npos;
+    }
+    EXPECT_TRUE(fetchedByRenderer) << pf::JSON::stringWithJSONObject(seen["requests"]).value_or("");
+}
+
+TEST_F(StreamingDLNAEndToEndTest, APhotoGoesWithItsTitleInTheDIDLLiteDescription) {
+    connectRenderer();
+    auto photo = VLPhotoItem::photoItem(main());
+    photo->setUrl("/static/Data/Photos/Beach.png");
+    photo->setTitle("Beach at Noon");
+    photo->setExtensionName("png");
+    manager->streamPhoto(photo);
+    ASSERT_TRUE(pf::test::runUntil([&] { return !playStates.empty(); }, kNetworkWait));
+    // The renderer's own record of the SetAVTransportURI it was sent.
+    std::string uri, metadata;
+    std::ifstream log(library.file("renderer.log"));
+    for (std::string line; std::getline(log, line);) {
+        if (auto at = line.find("AVTransportURI: "); at != std::string::npos) uri = line.substr(at + 16);
+        if (auto at = line.find("AVTransportURIMetaData: "); at != std::string::npos) metadata = line.substr(at + 24);
+    }
+    EXPECT_EQ(uri, "http://" + connection->address + "/static/Data/Photos/Beach.png");
+    EXPECT_NE(metadata.find("<dc:title>Beach at Noon</dc:title>"), std::string::npos) << metadata;
+    EXPECT_NE(metadata.find("object.item.imageItem"), std::string::npos) << metadata;
+    EXPECT_NE(metadata.find("image/png"), std::string::npos) << metadata;
+}
+
+TEST_F(StreamingDLNAEndToEndTest, ARendererKilledMidCastIsOneDisconnectionAndNoHang) {
+    connectRenderer();
+    manager->streamSong(song("/static/Data/Music/Long%20Tone.wav"), 0);
+    ASSERT_TRUE(pf::test::runUntil([&] { return !playStates.empty(); }, kNetworkWait));
+    connectionNotifications = 0;
+    renderer.reset();  // killed
+
+    // The next cast finds it gone.
+    manager->streamSong(song("/static/Data/Music/Coastline.wav"), 0);
+    ASSERT_TRUE(pf::test::runUntil([&] { return connectionNotifications > 0; }, kNetworkWait));
+    pf::test::runUntilIdle();
+    EXPECT_EQ(connectionNotifications, 1);
+    EXPECT_FALSE(manager->isConnected());
+    EXPECT_FALSE(manager->streamingMediaInfo());
+    EXPECT_EQ(manager->playState(), VLStreamingPlayStateUnknown);
+}
+
+}  // namespace
+
+namespace {
+
+/// Renderers that answer badly (tests/fixtures/casting/hostile_renderer.py) instead of gmediarender.
+class StreamingDLNAHostileTest : public StreamingDLNAEndToEndTest {
+protected:
+    StreamingDLNAHostileTest() { withRenderer_ = false; }
+    void SetUp() override {
+        StreamingDLNAEndToEndTest::SetUp();
+        if (!pair) return;
+        hostile = std::make_unique<pftest::ChildProcess>(
+            pair->inDevice({"/usr/bin/python3", pftest::fixturePath("casting/hostile_renderer.py"),
+                            pftest::NamespacePair::kDeviceAddress}),
+            true);
+        ASSERT_GT(std::atoi(hostile->readLine().c_str()), 0);
+        // Searched for again now that the responder listens.
+        manager->stopDiscovery();
+        ASSERT_TRUE(pair->enterPhone());
+        manager->startDiscovery();
+        pair->leave();
+    }
+    void TearDown() override {
+        hostile.reset();
+        StreamingDLNAEndToEndTest::TearDown();
+    }
+    std::unique_ptr<pftest::ChildProcess> hostile;
+};
+
+TEST_F(StreamingDLNAHostileTest, BadDescriptionsAreSkippedAndSOAPFaultsFailTheCall) {
+    pf::ConnectableDevicePtr faulty;
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] {
+            for (const auto& d : manager->availableDevices())
+                if (d->friendlyName() == "Faulty Renderer") faulty = d;
+            return faulty != nullptr;
+        },
+        kNetworkWait));
+    // The others had their chance: their descriptions were fetched with the good one's.
+    pf::test::runUntilIdle();
+    std::vector<std::string> names;
+    for (const auto& d : manager->availableDevices()) names.push_back(d->friendlyName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Faulty Renderer"}));
+    EXPECT_FALSE(faulty->hasCapability(pf::kVolumeControlGet)) << "it has no rendering control";
+    EXPECT_FALSE(faulty->hasCapability(pf::kMediaControlPause)) << "its transport names no Pause";
+
+    manager->connectToDevice(faulty);
+    ASSERT_TRUE(pf::test::runUntil([&] { return manager->isConnected(); }, kNetworkWait));
+    std::vector<std::string> console;
+    pf::SystemLog::setSink([&](std::string_view line) { console.emplace_back(line); });
+    manager->streamSong(song("/static/Data/Music/Coastline.wav"), 0);
+    const bool retried = pf::test::runUntil([&] { return VLStreamingManager::castRetryCount(VLCastMediaKind::Song) == 1; },
+                                            kNetworkWait);
+    pf::SystemLog::setSink({});
+    EXPECT_TRUE(retried) << "the fault failed the cast through its fail callback";
+    EXPECT_TRUE(manager->isConnected()) << "a fault is an answer, not a lost renderer";
+    EXPECT_FALSE(manager->streamingMediaInfo());
+}
+
+}  // namespace
