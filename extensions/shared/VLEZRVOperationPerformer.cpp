@@ -233,3 +233,49 @@ void VLEZRVOperationPerformer::serviceStatusRequestWithIP(const std::string& add
     }
     made->resume();
 }
+
+void VLEZRVOperationPerformer::performHEADRequestForItem(const std::string& path,
+                                                         const Authentication& authentication,
+                                                         HeadersCompletion completion) {
+    auto shared = std::make_shared<HeadersCompletion>(std::move(completion));
+    const pf::URLPtr url = vle::extensionQuillonAbsoluteURLForRelativePath(path);
+    if (!url) {
+        vlePerformerOnMain([shared, path] {
+            if (*shared) (*shared)(path, std::nullopt, pf::Error::create(pf::kURLErrorDomain, pf::kURLErrorBadURL));
+        });
+        return;
+    }
+    auto request = pf::URLRequest::requestWithURL(url);
+    request->setHTTPMethod("HEAD");
+    authorize(*request, authentication);
+    struct Heard {
+        std::mutex mutex;
+        std::optional<pf::Dictionary> fields;
+    };
+    auto heard = std::make_shared<Heard>();
+    auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
+    auto task = session->dataTaskWithRequest(
+        request, [shared, path, session, heard](const pf::Data&, const pf::HTTPURLResponsePtr& response,
+                                                const pf::ErrorPtr& error) {
+            session->finishTasksAndInvalidate();
+            std::optional<pf::Dictionary> fields;
+            {
+                std::lock_guard lock(heard->mutex);
+                fields = heard->fields;
+            }
+            // The stop right after the headers is the probe's own, not a failure.
+            pf::ErrorPtr failure = fields ? nullptr : error;
+            if (!fields && !error && response) fields = response->allHeaderFields();
+            vlePerformerOnMain([shared, path, fields = std::move(fields), failure] {
+                if (*shared) (*shared)(path, failure ? std::nullopt : fields, failure);
+            });
+        });
+    // The headers are all the probe wants: a server that sends a body anyway
+    // is cut off right after them.
+    task->setResponseHandler([heard](const pf::HTTPURLResponsePtr& response) {
+        std::lock_guard lock(heard->mutex);
+        heard->fields = response->allHeaderFields();
+        return pf::URLSessionResponseDisposition::Cancel;
+    });
+    task->resume();
+}

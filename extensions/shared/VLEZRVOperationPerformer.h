@@ -1,7 +1,7 @@
 #pragma once
 
 // The extensions' requests to a device's media server: folder listings, new
-// folders and the service status. Each request has a session of its own that
+// folders, the service status and header probes. Each request has a session of its own that
 // ends with it. Completions run on the main queue, except the status's,
 // which runs on its session's queue.
 
@@ -34,6 +34,9 @@ public:
     using ReplyCompletion =
         std::function<void(const std::string& path, const pf::Value& reply, const pf::ErrorPtr& error)>;
     using StatusCompletion = std::function<void(const pf::Value& reply)>;
+    using HeadersCompletion = std::function<void(const std::string& path,
+                                                 const std::optional<pf::Dictionary>& headerFields,
+                                                 const pf::ErrorPtr& error)>;
 
     static std::shared_ptr<VLEZRVOperationPerformer> create();
 
@@ -61,6 +64,10 @@ public:
     void serviceStatusRequestWithIP(const std::string& address, const Authentication& authentication,
                                     StatusCompletion completion);
 
+    /// The response header fields of the device file at the path; its body
+    /// is never read. The completion gets the path as given.
+    void performHEADRequestForItem(const std::string& path, const Authentication& authentication,
+                                   HeadersCompletion completion);
     /// "Basic " and the Base64 of "user:password" in UTF-8.
     static std::string authorizationStringForUser(const std::string& user, const std::string& password);
     /// A new session of the default configuration.

@@ -16,8 +16,14 @@ public:
     void didReceiveResponse(URLConnection&, const HTTPURLResponsePtr& response) override {
         response_ = response;
         data_.clear();
+        if (!task_) return;
+        if (!task_->receiveResponse(response)) {
+            stopped_ = true;
+            task_->cancel();
+        }
     }
     void didReceiveData(URLConnection&, const Data& data) override {
+        if (stopped_) return;
         data_.insert(data_.end(), data.begin(), data.end());
     }
     void didFinishLoading(URLConnection&) override {
@@ -31,11 +37,33 @@ private:
     std::shared_ptr<URLSessionDataTask> task_;
     HTTPURLResponsePtr response_;
     Data data_;
+    bool stopped_ = false;
 };
 
 URLSessionDataTask::URLSessionDataTask(std::shared_ptr<URLSession> session, URLRequestPtr request,
                                        Completion completion)
     : session_(std::move(session)), request_(std::move(request)), completion_(std::move(completion)) {}
+
+void URLSessionDataTask::setResponseHandler(ResponseHandler handler) {
+    std::lock_guard lock(mutex_);
+    if (state_ == State::Suspended) responseHandler_ = std::move(handler);
+}
+
+HTTPURLResponsePtr URLSessionDataTask::response() const {
+    std::lock_guard lock(mutex_);
+    return response_;
+}
+
+bool URLSessionDataTask::receiveResponse(const HTTPURLResponsePtr& response) {
+    ResponseHandler handler;
+    {
+        std::lock_guard lock(mutex_);
+        response_ = response;
+        if (state_ != State::Running) return true;
+        handler = responseHandler_;
+    }
+    return !handler || handler(response) != URLSessionResponseDisposition::Cancel;
+}
 
 URLSessionDataTask::State URLSessionDataTask::state() const {
     std::lock_guard lock(mutex_);
@@ -114,6 +142,7 @@ void URLSessionDataTask::complete(const Data& data, const HTTPURLResponsePtr& re
         if (state_ == State::Canceling && (!error || error->code() != kURLErrorCancelled)) return;
         state_ = State::Completed;
         completion = std::move(completion_);
+        responseHandler_ = nullptr;
         connection_.reset();
     }
     if (!completion) return;
