@@ -206,6 +206,33 @@ URLSessionUploadTaskPtr URLSession::uploadTaskWithRequest(URLRequestPtr request,
     return channel_->newUpload(std::move(request), fromFile);
 }
 
+URLSessionDownloadTaskPtr URLSession::downloadTaskWithRequest(URLRequestPtr request, DownloadCompletion completion) {
+    if (!request || !isAttached()) return nullptr;
+    auto task = channel_->newDownload(std::move(request));
+    std::lock_guard lock(task->mutex_);
+    task->completion_ = [completion = std::move(completion)](const URLPtr& location, const Data&,
+                                                              const HTTPURLResponsePtr& response,
+                                                              const ErrorPtr& error) {
+        if (completion) completion(location, response, error);
+    };
+    task->sessionHold_ = shared_from_this();
+    return task;
+}
+
+URLSessionUploadTaskPtr URLSession::uploadTaskWithRequest(URLRequestPtr request, const std::string& fromFile,
+                                                          UploadCompletion completion) {
+    if (!request || !isAttached()) return nullptr;
+    auto task = channel_->newUpload(std::move(request), fromFile);
+    std::lock_guard lock(task->mutex_);
+    task->completion_ = [completion = std::move(completion)](const URLPtr&, const Data& body,
+                                                              const HTTPURLResponsePtr& response,
+                                                              const ErrorPtr& error) {
+        if (completion) completion(body, response, error);
+    };
+    task->sessionHold_ = shared_from_this();
+    return task;
+}
+
 void URLSession::getTasksWithCompletionHandler(TasksHandler handler) {
     std::vector<URLSessionTaskPtr> live;
     if (channel_ && isAttached()) live = channel_->liveTasks();
@@ -253,7 +280,15 @@ void URLSession::setBackgroundSessionsFailForTesting(bool fail) {
 }
 
 std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(const URLSessionConfiguration& configuration) {
-    return std::shared_ptr<URLSession>(new URLSession(configuration));
+    auto session = std::shared_ptr<URLSession>(new URLSession(configuration));
+    // Transfers with completions report nowhere else; data tasks keep completing on the session's queue.
+    if (!configuration.identifier) {
+        auto queue = OperationQueue::create();
+        queue->setMaxConcurrentOperationCount(1);
+        session->channel_ = detail::TransferChannel::local(configuration);
+        session->channel_->attach(session, {}, std::move(queue));
+    }
+    return session;
 }
 
 std::shared_ptr<URLSession> URLSession::sharedSession() {

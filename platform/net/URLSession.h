@@ -129,6 +129,18 @@ public:
     URLSessionDownloadTaskPtr downloadTaskWithResumeData(const Data& resumeData);
     /// Sends the file's bytes as the request's body.
     URLSessionUploadTaskPtr uploadTaskWithRequest(URLRequestPtr request, const std::string& fromFile);
+    using DownloadCompletion =
+        std::function<void(const URLPtr& location, const HTTPURLResponsePtr& response, const ErrorPtr& error)>;
+    using UploadCompletion =
+        std::function<void(const Data& body, const HTTPURLResponsePtr& response, const ErrorPtr& error)>;
+    /// The same with a completion in place of the delegate's response, data,
+    /// finish and completion events (progress still goes to the delegate),
+    /// on the delegate queue. A download's file exists only during the call.
+    /// The task keeps its session until its completion has run. These work
+    /// on a session without a delegate too.
+    URLSessionDownloadTaskPtr downloadTaskWithRequest(URLRequestPtr request, DownloadCompletion completion);
+    URLSessionUploadTaskPtr uploadTaskWithRequest(URLRequestPtr request, const std::string& fromFile,
+                                                  UploadCompletion completion);
     /// The tasks not yet completed, on a platform queue.
     void getTasksWithCompletionHandler(TasksHandler handler);
     /// Nothing is buffered here; the handler runs on a platform queue.

@@ -427,9 +427,10 @@ void URLSessionTask::onResponse(unsigned long generation, const HTTPURLResponseP
             std::lock_guard lock(mutex_);
             sent = sent_;
         }
-        channel->post([self, sent, response](URLSession& s, URLSessionDelegate& d) {
+        const bool quiet = hasCompletion();
+        channel->post([self, sent, response, quiet](URLSession& s, URLSessionDelegate& d) {
             d.didSendBodyData(s, *self, sent, sent, sent);
-            d.didReceiveResponse(s, *self, response);
+            if (!quiet) d.didReceiveResponse(s, *self, response);
         });
     }
 }
@@ -520,6 +521,7 @@ void URLSessionTask::onData(unsigned long generation, const Data& data) {
             expected = expected_;
         } else {
             received_ += static_cast<std::int64_t>(data.size());
+            if (completion_) uploadResponseBody_.insert(uploadResponseBody_.end(), data.begin(), data.end());
         }
         if (writeFailed) ++generation_;
     }
@@ -537,7 +539,8 @@ void URLSessionTask::onData(unsigned long generation, const Data& data) {
         channel->postProgress(shared_from_this(), static_cast<std::int64_t>(data.size()), total, expected);
     } else {
         auto self = shared_from_this();
-        channel->post([self, data](URLSession& s, URLSessionDelegate& d) { d.didReceiveData(s, *self, data); });
+        if (!hasCompletion())
+            channel->post([self, data](URLSession& s, URLSessionDelegate& d) { d.didReceiveData(s, *self, data); });
     }
 }
 
