@@ -385,7 +385,11 @@ void URLSessionTask::onResponse(unsigned long generation, const HTTPURLResponseP
             }
         } else if (!challenge) {
             response_ = response;
-            sent_ = static_cast<std::int64_t>(request_->HTTPBody().size());
+            // The body went out from the file: the original request carries none.
+            struct stat sentFile {};
+            sent_ = !uploadFile_.empty() && ::stat(uploadFile_.c_str(), &sentFile) == 0
+                        ? static_cast<std::int64_t>(sentFile.st_size)
+                        : static_cast<std::int64_t>(request_->HTTPBody().size());
         }
     }
     if (challenge) {
