@@ -296,14 +296,13 @@ void URLSessionTask::startLoad(unsigned long generation) {
         }
     }
     if (kind_ == Kind::Upload) {
-        auto body = FileManager::defaultManager()->contentsAtPath(uploadFile_);
-        if (!body) {
+        // Sent from the file as the connection takes it, never read whole.
+        if (::access(uploadFile_.c_str(), R_OK) != 0) {
             releaseSlot(generation);
             complete(transferError(kURLErrorFileDoesNotExist, "the file to upload cannot be read", request->URL()),
                      std::nullopt);
             return;
         }
-        request->setHTTPBody(std::move(*body));
     } else if (!openFile(append)) {
         releaseSlot(generation);
         complete(transferError(kURLErrorCannotCreateFile, "the download file cannot be made", request->URL()),
@@ -311,6 +310,7 @@ void URLSessionTask::startLoad(unsigned long generation) {
         return;
     }
     auto connection = URLConnection::create(request, std::make_shared<Loader>(weak_from_this(), generation), false);
+    if (kind_ == Kind::Upload) connection->setHTTPBodyFile(uploadFile_);
     std::weak_ptr<DispatchQueue> queue = work_;
     connection->scheduleWithTarget([queue](std::function<void()> task) {
         if (auto q = queue.lock()) q->async(std::move(task));
