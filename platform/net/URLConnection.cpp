@@ -1,5 +1,7 @@
 #include "platform/net/URLConnection.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <deque>
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/InputStream.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
@@ -274,12 +277,24 @@ void URLConnection::openStream() {
             HTTPMessage::createRequest(current_->HTTPMethod(), current_->URL(), kHTTPVersion1_1);
         if (message) {
             for (const auto& [name, value] : current_->allHTTPHeaderFields()) message->setHeaderFieldValue(name, value);
-            if (!current_->HTTPBody().empty()) {
-                message->setBody(current_->HTTPBody());
-                if (!current_->valueForHTTPHeaderField("Content-Length"))
-                    message->setHeaderFieldValue("Content-Length", std::to_string(current_->HTTPBody().size()));
+            if (!bodyFile_.empty()) {
+                struct stat file {};
+                InputStreamPtr body = ::stat(bodyFile_.c_str(), &file) == 0 && S_ISREG(file.st_mode)
+                                          ? InputStream::inputStreamWithFileAtPath(bodyFile_)
+                                          : nullptr;
+                if (body) {
+                    if (!current_->valueForHTTPHeaderField("Content-Length"))
+                        message->setHeaderFieldValue("Content-Length", std::to_string(file.st_size));
+                    stream = HTTPReadStream::createForStreamedHTTPRequest(message, body);
+                }
+            } else {
+                if (!current_->HTTPBody().empty()) {
+                    message->setBody(current_->HTTPBody());
+                    if (!current_->valueForHTTPHeaderField("Content-Length"))
+                        message->setHeaderFieldValue("Content-Length", std::to_string(current_->HTTPBody().size()));
+                }
+                stream = HTTPReadStream::createForHTTPRequest(message);
             }
-            stream = HTTPReadStream::createForHTTPRequest(message);
         }
         generation = ++generation_;
         headSeen_ = false;
@@ -434,6 +449,7 @@ void URLConnection::onHead() {
             if (status == 303 || ((status == 301 || status == 302) && request->HTTPMethod() == "POST")) {
                 if (request->HTTPMethod() != "HEAD") request->setHTTPMethod("GET");
                 request->setHTTPBody({});
+                bodyFile_.clear();
                 request->setValueForHTTPHeaderField(std::nullopt, "Content-Length");
                 request->setValueForHTTPHeaderField(std::nullopt, "Content-Type");
             }
@@ -546,6 +562,11 @@ void URLConnection::fail(ErrorPtr error) {
         stream->close();
     }
     if (delegate) delegate->didFailWithError(*this, error);
+}
+
+void URLConnection::setHTTPBodyFile(std::string path) {
+    std::lock_guard lock(mutex_);
+    bodyFile_ = std::move(path);
 }
 
 void URLConnection::cancel() {

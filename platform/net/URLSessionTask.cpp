@@ -296,14 +296,13 @@ void URLSessionTask::startLoad(unsigned long generation) {
         }
     }
     if (kind_ == Kind::Upload) {
-        auto body = FileManager::defaultManager()->contentsAtPath(uploadFile_);
-        if (!body) {
+        // Sent from the file as the connection takes it, never read whole.
+        if (::access(uploadFile_.c_str(), R_OK) != 0) {
             releaseSlot(generation);
             complete(transferError(kURLErrorFileDoesNotExist, "the file to upload cannot be read", request->URL()),
                      std::nullopt);
             return;
         }
-        request->setHTTPBody(std::move(*body));
     } else if (!openFile(append)) {
         releaseSlot(generation);
         complete(transferError(kURLErrorCannotCreateFile, "the download file cannot be made", request->URL()),
@@ -311,6 +310,7 @@ void URLSessionTask::startLoad(unsigned long generation) {
         return;
     }
     auto connection = URLConnection::create(request, std::make_shared<Loader>(weak_from_this(), generation), false);
+    if (kind_ == Kind::Upload) connection->setHTTPBodyFile(uploadFile_);
     std::weak_ptr<DispatchQueue> queue = work_;
     connection->scheduleWithTarget([queue](std::function<void()> task) {
         if (auto q = queue.lock()) q->async(std::move(task));
@@ -385,7 +385,11 @@ void URLSessionTask::onResponse(unsigned long generation, const HTTPURLResponseP
             }
         } else if (!challenge) {
             response_ = response;
-            sent_ = static_cast<std::int64_t>(request_->HTTPBody().size());
+            // The body went out from the file: the original request carries none.
+            struct stat sentFile {};
+            sent_ = !uploadFile_.empty() && ::stat(uploadFile_.c_str(), &sentFile) == 0
+                        ? static_cast<std::int64_t>(sentFile.st_size)
+                        : static_cast<std::int64_t>(request_->HTTPBody().size());
         }
     }
     if (challenge) {
@@ -427,9 +431,10 @@ void URLSessionTask::onResponse(unsigned long generation, const HTTPURLResponseP
             std::lock_guard lock(mutex_);
             sent = sent_;
         }
-        channel->post([self, sent, response](URLSession& s, URLSessionDelegate& d) {
+        const bool quiet = hasCompletion();
+        channel->post([self, sent, response, quiet](URLSession& s, URLSessionDelegate& d) {
             d.didSendBodyData(s, *self, sent, sent, sent);
-            d.didReceiveResponse(s, *self, response);
+            if (!quiet) d.didReceiveResponse(s, *self, response);
         });
     }
 }
@@ -520,6 +525,7 @@ void URLSessionTask::onData(unsigned long generation, const Data& data) {
             expected = expected_;
         } else {
             received_ += static_cast<std::int64_t>(data.size());
+            if (completion_) uploadResponseBody_.insert(uploadResponseBody_.end(), data.begin(), data.end());
         }
         if (writeFailed) ++generation_;
     }
@@ -537,7 +543,8 @@ void URLSessionTask::onData(unsigned long generation, const Data& data) {
         channel->postProgress(shared_from_this(), static_cast<std::int64_t>(data.size()), total, expected);
     } else {
         auto self = shared_from_this();
-        channel->post([self, data](URLSession& s, URLSessionDelegate& d) { d.didReceiveData(s, *self, data); });
+        if (!hasCompletion())
+            channel->post([self, data](URLSession& s, URLSessionDelegate& d) { d.didReceiveData(s, *self, data); });
     }
 }
 
