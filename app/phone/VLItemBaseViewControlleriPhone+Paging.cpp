@@ -1,0 +1,275 @@
+// The item list's paging: fetch set-up, first and further pages, page
+// arrival, reload with the edge spinners and the refresh paths.
+
+#include <algorithm>
+
+#include "app/content/VLContentTypeTables.h"
+#include "app/content/VLDataManager.h"
+#include "app/foundation/VLAlertManager.h"
+#include "app/phone/VLItemBaseViewControlleriPhone.h"
+#include "app/toolkit/UIAlertView_Additions.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/RefreshControl.h"
+
+namespace {
+
+constexpr long kPageSizePrefetchOn = 210;
+constexpr long kPageSizePrefetchOff = 18;
+constexpr long kIndexThreshold = 60;
+constexpr long kFetchErrorAlertTag = 1015;
+constexpr long kPagingSpinnerHeight = 30;
+
+}  // namespace
+
+void VLItemBaseViewControlleriPhone::setupFetchContentHandlerForFetch() {
+    auto& handler = *fetchContentHandler_;
+    handler.setOrderMode(displayProxy_->contentOrderMode());
+    handler.setOrderCriteria(displayProxy_->contentOrderCriteria());
+    handler.setContentType(displayProxy_->contentType());
+    handler.setFileringContentType(displayProxy_->filteringContentType());
+    handler.setSearchKey(searchText_);
+    handler.setFetchLetter(lastSelectedIndexCharacter_);
+    handler.setPageSize(static_cast<unsigned long>(pageSize()));
+    handler.setReferenceItem(referenceItem_);
+    handler.setPrefetchEnabled(prefetchHandler_->isPrefetchEnabled());
+}
+
+VLContentFetchCompletionBlock VLItemBaseViewControlleriPhone::completionBlock() {
+    // Weak: a popped screen must go away and stop reacting to its late pages.
+    std::weak_ptr<VLItemBaseViewControlleriPhone> weak = self();
+    return [weak](const pf::Value& pageItems, const pf::Value& allItems, const pf::Value& sections,
+                  unsigned long total, const pf::ErrorPtr& error) {
+        if (auto screen = weak.lock()) screen->pageArrived(pageItems, allItems, sections, total, error);
+    };
+}
+
+void VLItemBaseViewControlleriPhone::pageArrived(const pf::Value& pageItems, const pf::Value& allItems,
+                                                 const pf::Value& sections, unsigned long total,
+                                                 const pf::ErrorPtr& error) {
+    (void)pageItems;
+    if (!isVisible_) return;
+    if (error) {
+        showSpinner();
+        if (activityOverlay_ && activityOverlay_->tag() == 0) {
+            showAlertForError(error);
+            activityOverlay_->setTag(1);
+        }
+        return;
+    }
+    setupAtSuccessfulFetch();
+    if (activityOverlay_) activityOverlay_->setTag(0);
+    dataHelper_.setDataSource(allItems);
+    dataHelper_.setSections(sections);
+    dataHelper_.setAllCount(static_cast<long>(total));
+    if (tableView_) tableView_->setContentInset(pf::EdgeInsets{});
+    dataHelper_.setIsSectionEnabled(isTableIndexEnabled() ||
+                                    isAggregateItemsAvailableForContentAndSearch(displayProxy_->contentType(),
+                                                                                 isDuringSearch()));
+    handleDataAfterSucessfulFetch();
+}
+
+void VLItemBaseViewControlleriPhone::setupAtSuccessfulFetch() {
+    if (headerRefreshView_) headerRefreshView_->setHidden(!previousPageAvailable());
+    if (footerRefreshView_) footerRefreshView_->setHidden(!nextPageAvailable());
+    hideSpinner();
+    shouldSkipScrollBasedActions = true;
+    dataHelper_.setDataSource(pf::Value());
+    dataHelper_.setSections(pf::Value());
+    dataHelper_.setAllCount(0);
+    dataHelper_.setIsSectionEnabled(isTableIndexEnabled());
+    attemptToAutoNavigate();
+}
+
+void VLItemBaseViewControlleriPhone::handleDataAfterSucessfulFetch() {
+    if (!fileOperationProxy_->isMoveOrCopyFileOperation() && actionBarProxy_ && actionBarProxy_->actionBarState() == 0) {
+        VLDataManager::sharedInstance()->flushPlaylistLocal();
+        markDataAsSelected(false);
+    }
+    shouldSkipScrollBasedActions = true;
+    reloadData();
+    shouldSkipScrollBasedActions = false;
+    if (actionBarProxy_) actionBarProxy_->updateActionBarState();
+    prefetchHandler_->determinePrefetchStateAfterPageObtained();
+}
+
+void VLItemBaseViewControlleriPhone::fetchFirstPage() {
+    isTheFirstPageFetch = true;
+    showSpinner();
+    cancelRequests();
+    resetScrollStateFlags();
+    prefetchHandler_->resetStatePrefetchFlags();
+    dataHelper_.returnToDefaults();
+    updateTitle();
+    const long orderMode = orderModeForSortingType(displayProxy_->sortingType());
+    displayProxy_->setContentOrderMode(orderMode);
+    prefetchHandler_->setFirstPageInPrefetch(true);
+    if (actionBarProxy_) actionBarProxy_->updateActionBarState();
+    isVisible_ = true;
+    displayProxy_->setContentOrderMode(orderMode);
+    setupFetchContentHandlerForFetch();
+    fetchContentHandler_->fetchFirstPageWithCompletionBlock(completionBlock());
+}
+
+bool VLItemBaseViewControlleriPhone::getNextPage() {
+    setupFetchContentHandlerForFetch();
+    return fetchContentHandler_->getNextPageWithCompletionBlock(completionBlock());
+}
+
+bool VLItemBaseViewControlleriPhone::getPreviousPage() {
+    // Earlier pages exist only for a listing entered at a letter of the index.
+    if (!isTableIndexEnabled()) return false;
+    setupFetchContentHandlerForFetch();
+    return fetchContentHandler_->getPreviousPageWithCompletionBlock(completionBlock());
+}
+
+bool VLItemBaseViewControlleriPhone::prefetchPreviousPage() {
+    if (dataHelper_.totalNumberOfDataSourceItems() == dataHelper_.allCount()) return false;
+    if (!isTableIndexEnabledTakingPageSizeIntoAccount(true)) return false;
+    setupFetchContentHandlerForFetch();
+    return fetchContentHandler_->prefetchPreviousPage();
+}
+
+bool VLItemBaseViewControlleriPhone::nextPageAvailable() {
+    return fetchContentHandler_->isNextPageAvailable();
+}
+
+bool VLItemBaseViewControlleriPhone::previousPageAvailable() {
+    return fetchContentHandler_->isPreviousPageAvailable();
+}
+
+void VLItemBaseViewControlleriPhone::reloadData() {
+    dataHelper_.setNrOfItemsPerGroupUsedInIndexCache(rowCellCount());
+    dataHelper_.recalculateIndexes();
+    if (indexView_) indexView_->setHidden(!isTableIndexEnabled());
+    if (tableView_) {
+        auto edge = [&](std::shared_ptr<VLActivityView>& spinner, bool wanted) {
+            if (wanted) {
+                if (!spinner)
+                    spinner = VLActivityView::create(
+                        pf::Rect(0, 0, tableView_->frame().size.width, kPagingSpinnerHeight), pf::Color::whiteColor(),
+                        pf::ActivityIndicatorViewStyle::Gray);
+                tableView_->addSubview(spinner);
+            } else if (spinner) {
+                spinner->removeFromSuperview();
+                spinner.reset();
+            }
+        };
+        edge(footerRefreshView_, nextPageAvailable());
+        edge(headerRefreshView_, previousPageAvailable());
+    }
+    layoutPullView();
+    if (tableView_) tableView_->reloadData();
+    setStatusCount();
+    updateTitle();
+    if (prefetchHandler_->firstPageInPrefetch() && actionBarProxy_) actionBarProxy_->updateActionBarState();
+    if (shouldRefreshView) {
+        refreshView();
+        shouldRefreshView = false;
+    }
+}
+
+void VLItemBaseViewControlleriPhone::layoutPullView() {
+    if (!tableView_) return;
+    const double width = tableView_->contentSize().width;
+    if (footerRefreshView_) {
+        const double y = std::max(tableView_->contentSize().height, tableView_->bounds().size.height);
+        footerRefreshView_->setFrame(pf::Rect(0, y, width, kPagingSpinnerHeight));
+    }
+    if (headerRefreshView_) headerRefreshView_->setFrame(pf::Rect(0, -kPagingSpinnerHeight, width, kPagingSpinnerHeight));
+}
+
+void VLItemBaseViewControlleriPhone::cancelRequests() {
+    // A fetch that was cut off is redone when the screen is next shown.
+    datasourceShouldRefresh_ = fetchContentHandler_->fetchingContent();
+    fetchContentHandler_->cancelCurrentRequest();
+}
+
+void VLItemBaseViewControlleriPhone::flushCache() {
+    VLDataManager::sharedInstance()->flushPlaylistLocal();
+}
+
+void VLItemBaseViewControlleriPhone::prepareScreenForDataChange() {
+    cancelRequests();
+    if (!fileOperationProxy_->isMoveOrCopyFileOperation()) {
+        flushCache();
+        if (actionBarProxy_) actionBarProxy_->returnToDefault();
+    }
+    resetScrollStateFlags();
+    prefetchHandler_->resetStatePrefetchFlags();
+    referenceVisibleItem = nullptr;
+    lastSelectedIndexCharacter_.reset();
+    if (tableView_ && tableView_->numberOfSections() > 0 && tableView_->numberOfRowsInSection(0) > 0)
+        tableView_->scrollToRowAtIndexPath(pf::IndexPath{0, 0}, pf::TableViewScrollPosition::Bottom, false);
+    dataHelper_.returnToDefaults();
+}
+
+void VLItemBaseViewControlleriPhone::refreshView() {
+    VLAlertManager::sharedManager()->discardAlertWithTag(kFetchErrorAlertTag);
+    fetchContentHandler_->cancelCurrentRequest();
+    updateIndexing();
+    prepareScreenForDataChange();
+    showSpinner();
+    if (isVisible_) {
+        fetchFirstPage();
+    } else {
+        datasourceShouldRefresh_ = true;
+    }
+}
+
+void VLItemBaseViewControlleriPhone::handleRefreshAtViewAppear() {
+    if (!datasourceShouldRefresh_) return;
+    datasourceShouldRefresh_ = false;
+    showSpinner();
+    if (!fileOperationProxy_->isMoveOrCopyFileOperation()) flushCache();
+    refreshUIControlsState();
+    resetScrollStateFlags();
+    prefetchHandler_->resetStatePrefetchFlags();
+    shouldSkipScrollBasedActions = true;
+    fetchFirstPage();
+}
+
+void VLItemBaseViewControlleriPhone::pullToRefresh(const pf::ObjectPtr& sender) {
+    if (auto control = std::dynamic_pointer_cast<pf::RefreshControl>(sender)) control->endRefreshing();
+    lastSelectedIndexCharacter_.reset();
+}
+
+void VLItemBaseViewControlleriPhone::resetScrollStateFlags() {
+    scrollDirection_ = 0;
+    shouldSkipScrollBasedActions = false;
+    lastScrollOffset = pf::Point();
+}
+
+bool VLItemBaseViewControlleriPhone::isTableIndexEnabled() {
+    return dataHelper_.allCount() > kIndexThreshold;
+}
+
+bool VLItemBaseViewControlleriPhone::isTableIndexEnabledTakingPageSizeIntoAccount(bool takePageSizeIntoAccount) {
+    if (!takePageSizeIntoAccount) return isTableIndexEnabled();
+    return dataHelper_.allCount() > pageSize();
+}
+
+long VLItemBaseViewControlleriPhone::pageSize() {
+    return prefetchHandler_->isPrefetchEnabled() ? kPageSizePrefetchOn : kPageSizePrefetchOff;
+}
+
+long VLItemBaseViewControlleriPhone::numberOfFetchedItems() {
+    return dataHelper_.totalNumberOfDataSourceItems();
+}
+
+bool VLItemBaseViewControlleriPhone::allItemsFetched() {
+    return dataHelper_.totalNumberOfDataSourceItems() >= dataHelper_.allCount();
+}
+
+bool VLItemBaseViewControlleriPhone::reachedTopOfView() {
+    return tableView_ && tableView_->contentOffset().y <= 0;
+}
+
+bool VLItemBaseViewControlleriPhone::reachedBottomOfView() {
+    if (!tableView_) return false;
+    return tableView_->contentOffset().y + tableView_->bounds().size.height >= tableView_->contentSize().height;
+}
+
+double VLItemBaseViewControlleriPhone::positionInPage() {
+    if (!tableView_ || tableView_->contentSize().height <= 0) return 0;
+    return tableView_->contentOffset().y / tableView_->contentSize().height;
+}
