@@ -372,8 +372,8 @@ unsigned long VLItemBaseViewControlleriPhone::supportedInterfaceOrientations() c
 // ---- Observers
 
 void VLItemBaseViewControlleriPhone::observeManagers(bool add) {
-    auto me = self();
     if (add) {
+        auto me = self();
         observedConnection_ = VLPelloranConnectionManager::sharedInstance();
         kvoProxyAddObserver(observedConnection_, me, kVLServiceOK, 0, nullptr);
         kvoProxyAddObserver(observedConnection_, me, kVLIsScanning, 3, nullptr);
