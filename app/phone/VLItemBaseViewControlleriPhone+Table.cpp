@@ -5,6 +5,7 @@
 
 #include "app/actionbar/VLActionBarController.h"
 #include "app/content/VLContentTypeTables.h"
+#include "app/content/VLDataManager.h"
 #include "app/core/VLBaseItem.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
@@ -14,6 +15,7 @@
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/UIViewController_Additions.h"
 #include "platform/foundation/Format.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -86,7 +88,140 @@ void VLItemBaseViewControlleriPhone::setStatusCount() {
 }
 
 void VLItemBaseViewControlleriPhone::refreshUIControlsState() {
-    if (actionBarProxy_) actionBarProxy_->setDisableFileActions(disableFileActions);
+    updateLayoutSpecificLook();
+    updateTitle();
+    if (!actionBarProxy_) return;
+    actionBarProxy_->setDisableFileActions(disableFileActions);
+    actionBarProxy_->refreshActionItems();
+    actionBarProxy_->updateActionBarState();
+}
+
+void VLItemBaseViewControlleriPhone::flushSelectionsAndReturnToDefault() {
+    VLDataManager::sharedInstance()->flushPlaylistLocal();
+    if (!isVisible_) return;
+    if (isEditing()) {
+        // Dropped, not handed on.
+        changesPerformedWhileEditingData_ = false;
+        setEditing(false, false);
+    }
+    if (actionBarProxy_) actionBarProxy_->layoutForState(0);
+    markDataAsSelected(false);
+    markAllCellsSelected(false);
+}
+
+void VLItemBaseViewControlleriPhone::setShouldReloadView() {
+    shouldRefreshView = displayProxy_->contentType() == 8;
+}
+
+// ---- Editing
+
+void VLItemBaseViewControlleriPhone::setEditing(bool editing, bool animated) {
+    (void)animated;
+    if (editing) {
+        dataHelper_.setEditableDataSource(dataHelper_.dataSource().array() ? dataHelper_.dataSource()
+                                                                           : pf::Value(pf::Array{}));
+    } else if (changesPerformedWhileEditingData_) {
+        showSpinner();
+        changesPerformedWhileEditingData_ = false;
+        handleDataEditingWithChanges();
+    }
+    dataHelper_.setIsEditing(editing);
+    if (tableView_) {
+        tableView_->setEditing(editing);
+        tableView_->reloadData();
+    }
+    if ((!tableView_ || !tableView_->isEditing()) && actionBarProxy_) actionBarProxy_->hideHintBarAndReturnToDefaultState();
+    if (activityOverlay_ && activityOverlay_->superview() && isViewLoaded()) view()->bringSubviewToFront(activityOverlay_);
+}
+
+bool VLItemBaseViewControlleriPhone::isEditing() const {
+    return dataHelper_.isEditing();
+}
+
+std::size_t VLItemBaseViewControlleriPhone::editableCount() const {
+    const pf::Array* list = dataHelper_.editableDataSource().array();
+    return list ? list->size() : 0;
+}
+
+std::optional<bool> VLItemBaseViewControlleriPhone::canMoveRowAtIndexPath(const std::shared_ptr<pf::TableView>& table,
+                                                                         const pf::IndexPath& indexPath) {
+    (void)table;
+    (void)indexPath;
+    return dataHelper_.isEditing() && editableCount() > 1;
+}
+
+void VLItemBaseViewControlleriPhone::moveRowAtIndexPath(const std::shared_ptr<pf::TableView>& table,
+                                                        const pf::IndexPath& from, const pf::IndexPath& to) {
+    (void)table;
+    pf::Array list = dataHelper_.editableDataSource().array() ? *dataHelper_.editableDataSource().array() : pf::Array{};
+    if (from.row < 0 || to.row < 0 || static_cast<std::size_t>(from.row) >= list.size() ||
+        static_cast<std::size_t>(to.row) >= list.size())
+        return;
+    pf::Value moved = list[static_cast<std::size_t>(from.row)];
+    list.erase(list.begin() + from.row);
+    list.insert(list.begin() + to.row, std::move(moved));
+    dataHelper_.setEditableDataSource(pf::Value(std::move(list)));
+    changesPerformedWhileEditingData_ = true;
+}
+
+std::optional<pf::TableViewCellEditingStyle> VLItemBaseViewControlleriPhone::editingStyleForRowAtIndexPath(
+    const std::shared_ptr<pf::TableView>& table, const pf::IndexPath& indexPath) {
+    (void)table;
+    (void)indexPath;
+    return dataHelper_.isEditing() && editableCount() > 0 ? pf::TableViewCellEditingStyle::Delete
+                                                          : pf::TableViewCellEditingStyle::None;
+}
+
+void VLItemBaseViewControlleriPhone::commitEditingStyle(const std::shared_ptr<pf::TableView>& table,
+                                                        pf::TableViewCellEditingStyle style,
+                                                        const pf::IndexPath& indexPath) {
+    (void)table;
+    if (style != pf::TableViewCellEditingStyle::Delete) return;
+    pf::Array list = dataHelper_.editableDataSource().array() ? *dataHelper_.editableDataSource().array() : pf::Array{};
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= list.size()) return;
+    list.erase(list.begin() + indexPath.row);
+    dataHelper_.setEditableDataSource(pf::Value(std::move(list)));
+    changesPerformedWhileEditingData_ = true;
+    if (tableView_) tableView_->reloadData();
+}
+
+std::optional<std::string> VLItemBaseViewControlleriPhone::titleForDeleteConfirmationButtonForRowAtIndexPath(
+    const std::shared_ptr<pf::TableView>& table, const pf::IndexPath& indexPath) {
+    (void)table;
+    (void)indexPath;
+    return VLLocalizedString(kVLActionBarConfirmRemoveMessage);
+}
+
+// ---- Heights and selection
+
+std::optional<double> VLItemBaseViewControlleriPhone::heightForRowAtIndexPath(const std::shared_ptr<pf::TableView>& table,
+                                                                             const pf::IndexPath& indexPath) {
+    (void)table;
+    (void)indexPath;
+    if (dataHelper_.totalNumberOfDataSourceItems() == 0) return 60.0;
+    const long style = displayProxy_->listStyle();
+    if (style == kListStyleRows) return 60.0;
+    if (style == kListStyleThumbnails)
+        return isModal() && pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad ? 204.0
+                                                                                                           : 148.0;
+    return 0.0;
+}
+
+std::optional<double> VLItemBaseViewControlleriPhone::heightForHeaderInSection(const std::shared_ptr<pf::TableView>& table,
+                                                                              long section) {
+    (void)table;
+    (void)section;
+    return dataHelper_.isSectionEnabled() ? 25.0 : 0.0;
+}
+
+void VLItemBaseViewControlleriPhone::didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>& table,
+                                                             const pf::IndexPath& indexPath) {
+    table->deselectRowAtIndexPath(indexPath, true);
+    // Thumbnail rows: the tiles report their own taps.
+    if (displayProxy_->listStyle() == kListStyleThumbnails) return;
+    auto row = std::dynamic_pointer_cast<VLListStyleTableViewCell>(table->cellForRowAtIndexPath(indexPath));
+    if (!row) return;
+    if (auto item = row->representedItem()) handleItemSelection(item, indexPath, row);
 }
 
 void VLItemBaseViewControlleriPhone::markDataAsSelected(bool selected) {
@@ -110,13 +245,29 @@ void VLItemBaseViewControlleriPhone::setShouldAddFiltersHeader(bool on) {
 }
 
 void VLItemBaseViewControlleriPhone::didPressClearFilters() {
-    if (filtersHintBar_) VLFiltersUtilities::clearAllFiltersForType(filtersHintBar_->currentFilterType);
-    setShouldAddFiltersHeader(false);
+    if (filterProxy_) filterProxy_->clearAllFilters();
     if (tableView_ && tableView_->tableHeaderView()) tableView_->setTableHeaderView(nullptr);
+    setShouldAddFiltersHeader(false);
+    dataPurgeRequired_ = true;
+    datasourceShouldRefresh_ = true;
     refreshView();
 }
 
-void VLItemBaseViewControlleriPhone::didPressOpenFilters() {}
+void VLItemBaseViewControlleriPhone::didPressOpenFilters() {
+    VLItemListNeighbours::current()->displayMetadataFilters(filtersHintBar_ ? filtersHintBar_->currentFilterType : 0);
+}
+
+bool VLItemBaseViewControlleriPhone::isMetadataFilterApplied() {
+    return shouldAddFiltersHeader_;
+}
+
+void VLItemBaseViewControlleriPhone::indexViewWillShow() {
+    if (filtersHintBar_) filtersHintBar_->moveCloseButtonToOffset(0);
+}
+
+void VLItemBaseViewControlleriPhone::indexViewWillHide() {
+    if (filtersHintBar_) filtersHintBar_->moveCloseButtonToOffset(0);
+}
 
 void VLItemBaseViewControlleriPhone::handleItemSelection(const std::shared_ptr<VLBaseItem>& item,
                                                          const std::optional<pf::IndexPath>& path,

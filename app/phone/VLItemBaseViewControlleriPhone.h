@@ -173,6 +173,33 @@ public:
     bool shouldAddFiltersHeader() const { return shouldAddFiltersHeader_; }
     void didPressClearFilters() override;
     void didPressOpenFilters() override;
+    bool isMetadataFilterApplied() override;
+    void indexViewWillShow() override;
+    void indexViewWillHide() override;
+    void flushSelectionsAndReturnToDefault() override;
+    void setShouldReloadView();
+    void setEditing(bool editing, bool animated) override;
+    bool isEditing() const override;
+    /// Subclasses that allow editing save the result here.
+    virtual void handleDataEditingWithChanges() {}
+    std::optional<bool> canMoveRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                              const pf::IndexPath& indexPath) override;
+    bool respondsToMoveRowAtIndexPath() const override { return true; }
+    void moveRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView, const pf::IndexPath& from,
+                            const pf::IndexPath& to) override;
+    std::optional<pf::TableViewCellEditingStyle> editingStyleForRowAtIndexPath(
+        const std::shared_ptr<pf::TableView>& tableView, const pf::IndexPath& indexPath) override;
+    bool respondsToCommitEditingStyle() const override { return true; }
+    void commitEditingStyle(const std::shared_ptr<pf::TableView>& tableView, pf::TableViewCellEditingStyle style,
+                            const pf::IndexPath& indexPath) override;
+    std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(
+        const std::shared_ptr<pf::TableView>& tableView, const pf::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                                  const pf::IndexPath& indexPath) override;
+    std::optional<double> heightForHeaderInSection(const std::shared_ptr<pf::TableView>& tableView,
+                                                   long section) override;
+    void didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                 const pf::IndexPath& indexPath) override;
     virtual void handleItemSelection(const std::shared_ptr<VLBaseItem>& item, const std::optional<pf::IndexPath>& path,
                                      const std::shared_ptr<pf::View>& view);
     long numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>& tableView) override;
@@ -240,6 +267,7 @@ private:
     void pageArrived(const pf::Value& pageItems, const pf::Value& allItems, const pf::Value& sections,
                      unsigned long total, const pf::ErrorPtr& error);
     void applyNavigationBarRule();
+    std::size_t editableCount() const;
     void clearHelperDelegates();
 
     std::shared_ptr<VLActionBarProxy> actionBarProxy_;

@@ -31,6 +31,8 @@ public:
     virtual std::shared_ptr<VLActionBarProxy> browseActionBarProxy() const { return nullptr; }
     virtual void setBrowseSearchContentType(unsigned long contentType) { (void)contentType; }
     virtual void presentBrowseMenu(bool animated) { (void)animated; }
+    /// The browse screen's metadata filters for a filter type.
+    virtual void displayMetadataFilters(long filterType) { (void)filterType; }
     /// A dispatcher whose delegate is the screen (held weakly by it).
     virtual std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<void>& delegate);
     /// An existing download-and-play proxy that saw recent activity.
