@@ -2,6 +2,7 @@
 // arrival, reload with the edge spinners and the refresh paths.
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/content/VLContentTypeTables.h"
 #include "app/content/VLDataManager.h"
@@ -9,6 +10,7 @@
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "platform/ui/Color.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/RefreshControl.h"
 
 namespace {
@@ -257,19 +259,59 @@ long VLItemBaseViewControlleriPhone::numberOfFetchedItems() {
 }
 
 bool VLItemBaseViewControlleriPhone::allItemsFetched() {
-    return dataHelper_.totalNumberOfDataSourceItems() >= dataHelper_.allCount();
+    return dataHelper_.allCount() == dataHelper_.totalNumberOfDataSourceItems();
 }
 
 bool VLItemBaseViewControlleriPhone::reachedTopOfView() {
-    return tableView_ && tableView_->contentOffset().y <= 0;
+    return tableView_ && tableView_->contentOffset().y < 5 && tableView_->contentInset().top == 0;
 }
 
 bool VLItemBaseViewControlleriPhone::reachedBottomOfView() {
     if (!tableView_) return false;
-    return tableView_->contentOffset().y + tableView_->bounds().size.height >= tableView_->contentSize().height;
+    return tableView_->contentOffset().y >= tableView_->contentSize().height - tableView_->frame().size.height - 5;
 }
 
 double VLItemBaseViewControlleriPhone::positionInPage() {
     if (!tableView_ || tableView_->contentSize().height <= 0) return 0;
     return tableView_->contentOffset().y / tableView_->contentSize().height;
+}
+
+// ---- Scroll tracking
+
+void VLItemBaseViewControlleriPhone::scrollViewDidScroll(const std::shared_ptr<pf::ScrollView>& scrollView) {
+    (void)scrollView;
+    // Only the scan end's refresh waits for the scrolling to stop; the
+    // one-shot refreshes after file operations and renames still run.
+    pf::RunLoop::main().cancelPreviousPerformRequests(this, kScanEndRefreshSelector, pf::Value());
+    if (!tableView_) return;
+    if (indexView_ && !indexView_->isHidden()) indexView_->show(!indexView_->isVisible());
+    setStatusCount();
+    if (!shouldSkipScrollBasedActions) {
+        const pf::Array* shown = dataHelper_.dataSource().array();
+        if (shown && firstRowIndex_ >= 0 && static_cast<std::size_t>(firstRowIndex_) < shown->size())
+            referenceVisibleItem = (*shown)[static_cast<std::size_t>(firstRowIndex_)].object();
+    }
+    const double y = tableView_->contentOffset().y;
+    const long direction = y > lastScrollOffset.y ? 4 : (y < lastScrollOffset.y ? 3 : 0);
+    const float moved = std::fabs(static_cast<float>(y) - static_cast<float>(lastScrollOffset.y));
+    // A small turn inside the content is a wobble, not a reversal; beyond the edges (bounces) it counts.
+    if (y >= 0 && y <= tableView_->contentSize().height && direction != scrollDirection_ && scrollDirection_ != 0 &&
+        moved <= 10.0f)
+        return;
+    if (shouldSkipScrollBasedActions) return;
+    lastScrollOffset = tableView_->contentOffset();
+    scrollDirection_ = direction;
+    prefetchHandler_->determinePrefetchRequirementForScrollState();
+}
+
+void VLItemBaseViewControlleriPhone::scrollViewDidEndDragging(const std::shared_ptr<pf::ScrollView>& scrollView,
+                                                              bool willDecelerate) {
+    (void)scrollView;
+    if (!willDecelerate) shouldSkipScrollBasedActions = false;
+    if (actionBarProxy_) actionBarProxy_->hideHintBarAnimated(true);
+}
+
+void VLItemBaseViewControlleriPhone::scrollViewDidEndDecelerating(const std::shared_ptr<pf::ScrollView>& scrollView) {
+    (void)scrollView;
+    shouldSkipScrollBasedActions = false;
 }

@@ -586,7 +586,7 @@ void VLItemBaseViewControlleriPhone::observeValueForKeyPath(const std::string& k
             if (type == kDeviceFoldersContent)
                 if (auto navigation = navigationController()) navigation->popToRootViewControllerAnimated(false);
             std::weak_ptr<VLItemBaseViewControlleriPhone> weak = self();
-            pf::RunLoop::main().after(kScanEndRefreshDelay, this, "refreshView", pf::Value(), [weak] {
+            pf::RunLoop::main().after(kScanEndRefreshDelay, this, kScanEndRefreshSelector, pf::Value(), [weak] {
                 if (auto screen = weak.lock()) screen->refreshView();
             });
         }

@@ -53,6 +53,8 @@ public:
     static constexpr double kFiltersHeaderHeight = 40;
     static constexpr double kRefreshSpinnerHeight = 30;
     static constexpr double kScanEndRefreshDelay = 2;
+    /// The selector the scan end's refresh is posted under (scrolling cancels it).
+    static constexpr char kScanEndRefreshSelector[] = "refreshView";
 
     template <class T = VLItemBaseViewControlleriPhone>
     static std::shared_ptr<T> create() {
@@ -233,6 +235,10 @@ public:
                                          const std::shared_ptr<VLBaseItem>& item) override {
         (void)view, (void)item;
     }
+
+    void scrollViewDidScroll(const std::shared_ptr<pf::ScrollView>& scrollView) override;
+    void scrollViewDidEndDragging(const std::shared_ptr<pf::ScrollView>& scrollView, bool willDecelerate) override;
+    void scrollViewDidEndDecelerating(const std::shared_ptr<pf::ScrollView>& scrollView) override;
 
     // VLPrefetchHandlerDelegate
     bool getNextPage() override;
