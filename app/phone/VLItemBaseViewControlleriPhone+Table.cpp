@@ -6,6 +6,8 @@
 #include "app/actionbar/VLActionBarController.h"
 #include "app/content/VLContentTypeTables.h"
 #include "app/content/VLDataManager.h"
+#include "app/content/VLItemTitles.h"
+#include "app/actionbar/VLHintBarDisplayHandler.h"
 #include "app/core/VLBaseItem.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
@@ -269,12 +271,45 @@ void VLItemBaseViewControlleriPhone::indexViewWillHide() {
     if (filtersHintBar_) filtersHintBar_->moveCloseButtonToOffset(0);
 }
 
-void VLItemBaseViewControlleriPhone::handleItemSelection(const std::shared_ptr<VLBaseItem>& item,
+bool VLItemBaseViewControlleriPhone::handleItemSelection(const std::shared_ptr<VLBaseItem>& item,
                                                          const std::optional<pf::IndexPath>& path,
                                                          const std::shared_ptr<pf::View>& view) {
-    (void)item;
-    (void)path;
-    (void)view;
+    if (!item) return true;
+    const long state = actionBarProxy_ ? actionBarProxy_->actionBarState() : 0;
+    // A tap while a delete is being set up, or on an item being operated on, is absorbed.
+    if (state == 2 && fileOperationProxy_->fileOperationType() == VLFileOperationProxyDelete) return true;
+    if (item->currentExecutingFileOperation() != 0) return true;
+    if (state == 0) {
+        if (isAggregateItem(item.get())) {
+            handleAggregateItemSelection(item);
+            return true;
+        }
+        if (item->isExportingToThirdPartyApp()) return true;
+        if (actionBarProxy_) actionBarProxy_->hideHintBarAnimated(true);
+        if (VLItemListNeighbours::current()->isDownloadingItemWithURL(item->itemUrl())) {
+            showOptionsForDownloadingItem(item, path, view);
+            return true;
+        }
+        return playItem(item, view);
+    }
+    if (state == 1) {
+        auto hints = actionBarProxy_ ? actionBarProxy_->hintBarWriter() : nullptr;
+        if (itemSelectionNotPermitted(item.get())) {
+            if (hints) hints->showCannotSelectFolderMessageInHintBar();
+            return true;
+        }
+        item->setSelected(!item->selected());
+        auto data = VLDataManager::sharedInstance();
+        if (item->selected()) {
+            data->addLocalPlaylistItem(item);
+        } else {
+            data->removeLocalPlaylistItem(item);
+        }
+        if (hints) hints->showSelectedItemsNumberInHintBar(static_cast<long>(data->localPlaylists().size()), true);
+        actionBarProxy_->layoutForState(1);
+        return true;
+    }
+    return false;
 }
 
 void VLItemBaseViewControlleriPhone::didPerformSwipe(const pf::ObjectPtr& sender) {

@@ -202,8 +202,20 @@ public:
                                                    long section) override;
     void didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
                                  const pf::IndexPath& indexPath) override;
-    virtual void handleItemSelection(const std::shared_ptr<VLBaseItem>& item, const std::optional<pf::IndexPath>& path,
+    /// Whether the selection was dealt with.
+    virtual bool handleItemSelection(const std::shared_ptr<VLBaseItem>& item, const std::optional<pf::IndexPath>& path,
                                      const std::shared_ptr<pf::View>& view);
+    /// The item actions' and the playing part's hooks; nothing yet.
+    virtual void handleAggregateItemSelection(const std::shared_ptr<VLBaseItem>& item) { (void)item; }
+    virtual void showOptionsForDownloadingItem(const std::shared_ptr<VLBaseItem>& item,
+                                               const std::optional<pf::IndexPath>& path,
+                                               const std::shared_ptr<pf::View>& view) {
+        (void)item, (void)path, (void)view;
+    }
+    virtual bool playItem(const std::shared_ptr<VLBaseItem>& item, const std::shared_ptr<pf::View>& view) {
+        (void)item, (void)view;
+        return false;
+    }
     long numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>& tableView) override;
     long numberOfRowsInSection(const std::shared_ptr<pf::TableView>& tableView, long section) override;
     std::shared_ptr<pf::TableViewCell> cellForRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,

@@ -35,6 +35,11 @@ public:
     virtual void displayMetadataFilters(long filterType) { (void)filterType; }
     /// A dispatcher whose delegate is the screen (held weakly by it).
     virtual std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<void>& delegate);
+    /// The transfers download the item at that URL.
+    virtual bool isDownloadingItemWithURL(const std::optional<std::string>& url) const {
+        (void)url;
+        return false;
+    }
     /// An existing download-and-play proxy that saw recent activity.
     virtual bool downloadAndPlayProxyRecentlyActive() const { return false; }
     /// The `currentFolder` of a live folder-contents request; none without one.

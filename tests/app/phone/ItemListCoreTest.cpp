@@ -82,9 +82,10 @@ class SelectingList : public VLItemBaseViewControlleriPhone {
 public:
     std::vector<std::shared_ptr<VLBaseItem>> selected;
     int refreshes = 0;
-    void handleItemSelection(const std::shared_ptr<VLBaseItem>& item, const std::optional<pf::IndexPath>&,
+    bool handleItemSelection(const std::shared_ptr<VLBaseItem>& item, const std::optional<pf::IndexPath>&,
                              const std::shared_ptr<pf::View>&) override {
         selected.push_back(item);
+        return true;
     }
     void refreshView() override {
         ++refreshes;

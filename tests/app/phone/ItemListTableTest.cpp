@@ -10,6 +10,9 @@
 
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/content/VLContentHandler.h"
+#include "app/content/VLDataManager.h"
+#include "app/core/VLFolderItem.h"
+#include "app/core/VLMediaCategoryItem.h"
 #include "app/core/VLVideoItem.h"
 #include "app/foundation/VLAlertManager.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
@@ -22,9 +25,27 @@ namespace {
 class EditedList : public VLItemBaseViewControlleriPhone {
 public:
     std::vector<pf::Array> handedOn;
+    std::vector<std::string> actions;
+    void handleAggregateItemSelection(const std::shared_ptr<VLBaseItem>&) override { actions.push_back("aggregate"); }
+    void showOptionsForDownloadingItem(const std::shared_ptr<VLBaseItem>&, const std::optional<pf::IndexPath>&,
+                                       const std::shared_ptr<pf::View>&) override {
+        actions.push_back("options");
+    }
+    bool playItem(const std::shared_ptr<VLBaseItem>&, const std::shared_ptr<pf::View>&) override {
+        actions.push_back("play");
+        return true;
+    }
     void handleDataEditingWithChanges() override {
         const pf::Array* list = dataHelper().editableDataSource().array();
         handedOn.push_back(list ? *list : pf::Array{});
+    }
+};
+
+class DownloadingNeighbours : public VLItemListNeighbours {
+public:
+    std::string downloading;
+    bool isDownloadingItemWithURL(const std::optional<std::string>& url) const override {
+        return url && *url == downloading;
     }
 };
 
@@ -173,6 +194,56 @@ TEST_F(ItemListTableTest, TheFiltersHeaderFlagReachesTheHandlerAndClearingRefetc
     EXPECT_FALSE(screen->tableView()->tableHeaderView());
     EXPECT_TRUE(screen->dataPurgeRequired());
     EXPECT_TRUE(screen->datasourceShouldRefresh()) << "hidden: refetched when shown";
+}
+
+TEST_F(ItemListTableTest, ATapActsByTheBarState) {
+    auto neighbours = std::make_shared<DownloadingNeighbours>();
+    neighbours->downloading = "/v/busy";
+    VLItemListNeighboursProvider::setCurrent(neighbours);
+    auto screen = list(2);
+    auto bar = screen->sharedOrOwnActionBarProxy();
+    auto video = VLVideoItem::itemWithDictionary(itemtest::json(R"({"title":"V","url":"/v/free"})"), main());
+    auto busy = VLVideoItem::itemWithDictionary(itemtest::json(R"({"title":"B","url":"/v/busy"})"), main());
+    auto aggregate = VLMediaCategoryItem::itemWithDictionary(itemtest::json(R"({"title":"Genres"})"), main());
+    aggregate->setItemContentType(45);
+    ASSERT_EQ(aggregate->contentType(), 45u);
+
+    // State 0: play, options for a downloading item, aggregates to their handler.
+    EXPECT_TRUE(screen->handleItemSelection(nullptr, std::nullopt, nullptr)) << "no item: dealt with";
+    EXPECT_TRUE(screen->handleItemSelection(video, std::nullopt, nullptr));
+    EXPECT_TRUE(screen->handleItemSelection(busy, std::nullopt, nullptr));
+    EXPECT_TRUE(screen->handleItemSelection(aggregate, std::nullopt, nullptr));
+    EXPECT_EQ(screen->actions, (std::vector<std::string>{"play", "options", "aggregate"}));
+    video->setCurrentExecutingFileOperation(3);
+    EXPECT_TRUE(screen->handleItemSelection(video, std::nullopt, nullptr)) << "operated on: absorbed";
+    EXPECT_EQ(screen->actions.size(), 3u);
+    video->setCurrentExecutingFileOperation(0);
+
+    // State 1: toggles the item in the selection list; a folder that may not be picked is refused.
+    auto data = VLDataManager::sharedInstance();
+    data->flushPlaylistLocal();
+    bar->layoutForState(1);
+    EXPECT_TRUE(screen->handleItemSelection(video, std::nullopt, nullptr));
+    EXPECT_TRUE(video->selected());
+    EXPECT_EQ(data->localPlaylists().size(), 1u);
+    EXPECT_TRUE(screen->handleItemSelection(video, std::nullopt, nullptr));
+    EXPECT_FALSE(video->selected());
+    EXPECT_TRUE(data->localPlaylists().empty());
+    auto upOneLevel = VLFolderItem::itemWithDictionary(itemtest::json(R"({"title":".."})"), main());
+    upOneLevel->setMoveCopyOperationNavigationFolder(true);
+    EXPECT_TRUE(screen->handleItemSelection(upOneLevel, std::nullopt, nullptr));
+    EXPECT_FALSE(upOneLevel->selected()) << "refused";
+    EXPECT_TRUE(data->localPlaylists().empty());
+
+    // State 2: a delete being set up absorbs every tap; a move or copy answers NO.
+    bar->layoutForState(2);
+    screen->fileOperationProxy()->setFileOperationType(VLFileOperationProxyDelete);
+    EXPECT_TRUE(screen->handleItemSelection(video, std::nullopt, nullptr));
+    screen->fileOperationProxy()->setFileOperationType(VLFileOperationProxyMove);
+    EXPECT_FALSE(screen->handleItemSelection(video, std::nullopt, nullptr));
+    EXPECT_EQ(screen->actions.size(), 3u);
+    screen->fileOperationProxy()->setFileOperationType(VLFileOperationProxyNone);
+    bar->layoutForState(0);
 }
 
 }  // namespace
