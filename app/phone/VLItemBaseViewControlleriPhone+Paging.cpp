@@ -4,11 +4,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/connection/VLPelloranConnectionManager.h"
+#include "app/connection/VLPelloranNetworkItem.h"
 #include "app/content/VLContentTypeTables.h"
+#include "app/content/VLFetchKeys.h"
+#include "app/core/VLBaseItem.h"
+#include "app/core/VLBaseItemConstants.h"
 #include "app/content/VLDataManager.h"
 #include "app/foundation/VLAlertManager.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
+#include "app/netmanager/VLNetManager.h"
 #include "app/toolkit/UIAlertView_Additions.h"
+#include "app/toolkit/UIViewController_Additions.h"
 #include "platform/ui/Color.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/RefreshControl.h"
@@ -96,6 +103,8 @@ void VLItemBaseViewControlleriPhone::handleDataAfterSucessfulFetch() {
 
 void VLItemBaseViewControlleriPhone::fetchFirstPage() {
     isTheFirstPageFetch = true;
+    if (dataHelper_.totalNumberOfDataSourceItems() == 0 && !fileOperationProxy_->isMoveOrCopyFileOperation())
+        clearPersistentDataIfNecessary();
     showSpinner();
     cancelRequests();
     resetScrollStateFlags();
@@ -109,7 +118,63 @@ void VLItemBaseViewControlleriPhone::fetchFirstPage() {
     isVisible_ = true;
     displayProxy_->setContentOrderMode(orderMode);
     setupFetchContentHandlerForFetch();
+    if (avoidFtechItemsIfRenameInProgress()) return;
     fetchContentHandler_->fetchFirstPageWithCompletionBlock(completionBlock());
+}
+
+bool VLItemBaseViewControlleriPhone::avoidFtechItemsIfRenameInProgress() {
+    auto device = VLPelloranConnectionManager::sharedInstance()->storedCurrentDevice();
+    if (!device || device->renameInProgressScreen < 0 ||
+        device->renameInProgressScreen != device->retreiveLastAccsessedMainScreenType())
+        return false;
+    if (!device->renameInProgressItem || !referenceItem_) return false;
+    const auto url = referenceItem_->url();
+    if (!url || url->empty()) return false;
+    const pf::Value* renamed = device->renameInProgressItem->find(kVLBaseItemUrl);
+    if (!renamed || !renamed->string() || *renamed->string() != *url) return false;
+    // The listing being renamed is not refetched; the spinner of the skipped fetch must not stay up.
+    hideSpinner();
+    return true;
+}
+
+void VLItemBaseViewControlleriPhone::clearPersistentDataShowingActivity(bool showing) {
+    if (showing && isVisible_) showSpinner();
+    prepareScreenForDataChange();
+    if (tableView_) tableView_->reloadData();
+    fetchContentHandler_->removePersistentItemsSpecificForContentHandler();
+    dataPurgeRequired_ = false;
+}
+
+void VLItemBaseViewControlleriPhone::clearPersistentDataIfNecessary() {
+    const unsigned long type = displayProxy_->contentType();
+    auto clearOwn = [&] {
+        setupFetchContentHandlerForFetch();
+        clearPersistentDataShowingActivity(false);
+    };
+    switch (type) {
+    case 7: case 8: case 12: case 13:
+        clearOwn();
+        return;
+    case 14: case 15: case 34: case 42:
+        if (isModal() && !forcePersistenceClearWhenModal) return;
+        clearOwn();
+        return;
+    default:
+        break;
+    }
+    if (dataPurgeRequired_) {
+        clearOwn();
+        return;
+    }
+    // The platform's modal-in-pop-over flag is never set here, so only modal counts.
+    if (contentTypeAppropriateForRemovingPersistentData(type) &&
+        isFirstAndOnlyItemInNavigation(std::static_pointer_cast<pf::ViewController>(self())) && !isModal() &&
+        maximumOverallPersistentFetchCountReached()) {
+        fetchContentHandler_->cancelCurrentRequest();
+        storeOverallPersistentFetchCount(0);
+        deleteAllContentHandlerItems();
+        dataPurgeRequired_ = false;
+    }
 }
 
 bool VLItemBaseViewControlleriPhone::getNextPage() {
@@ -233,6 +298,38 @@ void VLItemBaseViewControlleriPhone::handleRefreshAtViewAppear() {
 void VLItemBaseViewControlleriPhone::pullToRefresh(const pf::ObjectPtr& sender) {
     if (auto control = std::dynamic_pointer_cast<pf::RefreshControl>(sender)) control->endRefreshing();
     lastSelectedIndexCharacter_.reset();
+    if (!actionBarProxy_ || actionBarProxy_->actionBarState() != 0) return;
+    if (tableView_ && filtersHintBar_ && tableView_->tableHeaderView() &&
+        tableView_->tableHeaderView() == filtersHintBar_->view()) {
+        refreshView();
+        return;
+    }
+    VLNetManager::sharedInstance()->wakeUpPing();
+    if (dataHelper_.totalNumberOfDataSourceItems() == 0 && !fileOperationProxy_->isMoveOrCopyFileOperation()) {
+        clearPersistentDataShowingActivity(true);
+        refreshView();
+        return;
+    }
+    dataPurgeRequired_ = false;
+    VLAlertManager::sharedManager()->discardAlertWithTag(kFetchErrorAlertTag);
+    fetchContentHandler_->cancelCurrentRequest();
+    cancelRequests();
+    resetScrollStateFlags();
+    prefetchHandler_->resetStatePrefetchFlags();
+    updateTitle();
+    const long orderMode = orderModeForSortingType(displayProxy_->sortingType());
+    displayProxy_->setContentOrderMode(orderMode);
+    prefetchHandler_->setFirstPageInPrefetch(true);
+    actionBarProxy_->updateActionBarState();
+    isVisible_ = true;
+    displayProxy_->setContentOrderMode(orderMode);
+    setupFetchContentHandlerForFetch();
+    if (avoidFtechItemsIfRenameInProgress()) return;
+    if (displayProxy_->contentType() == 12) clearPersistentDataShowingActivity(true);
+    wasPullToRefreshPerformed = true;
+    isTheFirstPageFetch = true;
+    // The list keeps its items until the page arrives.
+    fetchContentHandler_->fetchFirstPageWithCompletionBlock(completionBlock());
 }
 
 void VLItemBaseViewControlleriPhone::resetScrollStateFlags() {

@@ -229,6 +229,10 @@ public:
     void setupAtSuccessfulFetch();
     virtual void handleDataAfterSucessfulFetch();
     void flushCache();
+    /// The rename guard: a listing whose folder is being renamed is not refetched.
+    bool avoidFtechItemsIfRenameInProgress();
+    void clearPersistentDataShowingActivity(bool showing);
+    void clearPersistentDataIfNecessary();
     virtual void handleRefreshAtViewAppear();
     virtual void cancelRequests();
     void prepareScreenForDataChange() override;
