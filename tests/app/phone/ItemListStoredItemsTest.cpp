@@ -17,6 +17,7 @@
 #include "app/foundation/VLAlertManager.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemListNeighbours.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
 #include "tests/app/core/ItemTestSupport.h"
@@ -137,6 +138,52 @@ TEST_F(ItemListStoredItemsTest, TheRenameGuardSkipsTheFetchAndHidesItsSpinner) {
 
     device->renameInProgressScreen = -1;
     EXPECT_FALSE(screen->avoidFtechItemsIfRenameInProgress());
+}
+
+TEST_F(ItemListStoredItemsTest, PullToRefreshVariants) {
+    auto refreshControl = std::make_shared<pf::RefreshControl>();
+    // Selection mode: the control only ends refreshing.
+    auto selecting = list(7);
+    selecting->viewWillAppear(false);
+    selecting->sharedOrOwnActionBarProxy()->layoutForState(1);
+    int before = pages->fetches;
+    selecting->pullToRefresh(refreshControl);
+    EXPECT_EQ(pages->fetches, before);
+    selecting->sharedOrOwnActionBarProxy()->layoutForState(0);
+
+    // An empty list drops its stored items and refreshes.
+    auto empty = list(7);
+    empty->viewWillAppear(false);
+    before = pages->fetches;
+    int clears = pages->ownClears;
+    empty->pullToRefresh(refreshControl);
+    EXPECT_GT(pages->ownClears, clears);
+    EXPECT_GT(pages->fetches, before);
+    EXPECT_FALSE(empty->wasPullToRefreshPerformed);
+
+    // A list with items keeps them until the page arrives.
+    auto filled = list(7);
+    filled->viewWillAppear(false);
+    pf::Array items{pf::Value(VLFolderItem::itemWithDictionary(itemtest::json(R"({"title":"A"})"), main()))};
+    filled->dataHelper().setDataSource(pf::Value(items));
+    before = pages->fetches;
+    clears = pages->ownClears;
+    filled->pullToRefresh(refreshControl);
+    EXPECT_EQ(pages->fetches, before + 1);
+    EXPECT_EQ(pages->ownClears, clears);
+    EXPECT_TRUE(filled->wasPullToRefreshPerformed);
+    EXPECT_EQ(filled->dataHelper().dataSource(), pf::Value(items));
+
+    // Under the filters header: a plain refresh.
+    auto filtered = list(1);
+    filtered->viewWillAppear(false);
+    filtered->dataHelper().setDataSource(pf::Value(items));
+    filtered->tableView()->setTableHeaderView(filtered->filtersHintBar()->view());
+    before = pages->fetches;
+    filtered->pullToRefresh(refreshControl);
+    EXPECT_EQ(pages->fetches, before + 1);
+    EXPECT_FALSE(filtered->wasPullToRefreshPerformed);
+    EXPECT_EQ(filtered->dataHelper().totalNumberOfDataSourceItems(), 0) << "a refresh empties the list first";
 }
 
 }  // namespace
