@@ -75,6 +75,7 @@ void VLItemBaseViewControlleriPhone::pageArrived(const pf::Value& pageItems, con
                                     isAggregateItemsAvailableForContentAndSearch(displayProxy_->contentType(),
                                                                                  isDuringSearch()));
     handleDataAfterSucessfulFetch();
+    if (!lastSelectedIndexCharacter_) scrollToTopIfNeeded();
 }
 
 void VLItemBaseViewControlleriPhone::setupAtSuccessfulFetch() {
@@ -96,9 +97,11 @@ void VLItemBaseViewControlleriPhone::handleDataAfterSucessfulFetch() {
     }
     shouldSkipScrollBasedActions = true;
     reloadData();
+    resolveScrollFocusingAfterPageFetch();
     shouldSkipScrollBasedActions = false;
     if (actionBarProxy_) actionBarProxy_->updateActionBarState();
     prefetchHandler_->determinePrefetchStateAfterPageObtained();
+    updateIndexing();
 }
 
 void VLItemBaseViewControlleriPhone::fetchFirstPage() {
@@ -265,8 +268,7 @@ void VLItemBaseViewControlleriPhone::prepareScreenForDataChange() {
     prefetchHandler_->resetStatePrefetchFlags();
     referenceVisibleItem = nullptr;
     lastSelectedIndexCharacter_.reset();
-    if (tableView_ && tableView_->numberOfSections() > 0 && tableView_->numberOfRowsInSection(0) > 0)
-        tableView_->scrollToRowAtIndexPath(pf::IndexPath{0, 0}, pf::TableViewScrollPosition::Bottom, false);
+    tableViewScrollIfPossibleAtRow(0, 0, pf::TableViewScrollPosition::Bottom, false);
     dataHelper_.returnToDefaults();
 }
 

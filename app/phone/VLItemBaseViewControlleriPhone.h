@@ -252,6 +252,17 @@ public:
         (void)view, (void)item;
     }
 
+    /// Scrolls only to a row the table has.
+    void tableViewScrollIfPossibleAtRow(long row, long section, pf::TableViewScrollPosition position, bool animated);
+    /// After every page: back to the item the user was looking at, or to the chosen letter.
+    virtual void resolveScrollFocusingAfterPageFetch();
+    virtual void scrollToTopIfNeeded();
+    void indexViewDidSelectIndex(VLTableIndexView& indexView, unsigned long index) override;
+    /// Refetches the listing from `letter` (none: from the start).
+    virtual void didSelectLetter(const std::optional<std::string>& letter);
+    /// A new search key (empty or none ends the search).
+    virtual void performSearchWithKey(const std::optional<std::string>& key);
+
     void scrollViewDidScroll(const std::shared_ptr<pf::ScrollView>& scrollView) override;
     void scrollViewDidEndDragging(const std::shared_ptr<pf::ScrollView>& scrollView, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(const std::shared_ptr<pf::ScrollView>& scrollView) override;
