@@ -226,10 +226,6 @@ void VLItemBaseViewControlleriPhone::didSelectRowAtIndexPath(const std::shared_p
     if (auto item = row->representedItem()) handleItemSelection(item, indexPath, row);
 }
 
-void VLItemBaseViewControlleriPhone::markDataAsSelected(bool selected) {
-    (void)selected;
-}
-
 void VLItemBaseViewControlleriPhone::showSpinner() {
     if (activityOverlay_ && isViewLoaded()) activityOverlay_->showActivityOverlayInView(view(), std::string());
 }
@@ -310,10 +306,6 @@ bool VLItemBaseViewControlleriPhone::handleItemSelection(const std::shared_ptr<V
         return true;
     }
     return false;
-}
-
-void VLItemBaseViewControlleriPhone::didPerformSwipe(const pf::ObjectPtr& sender) {
-    (void)sender;
 }
 
 long VLItemBaseViewControlleriPhone::numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>& table) {

@@ -171,7 +171,7 @@ void VLItemBaseViewControlleriPhone::viewDidLoad() {
     resetScrollStateFlags();
     prefetchHandler_->resetStatePrefetchFlags();
     updateLayoutSpecificLook();
-    setPreferredContentSize(pf::Size(kPopoverWidth, kPopoverHeight));
+    setPreferredContentSize(pf::Size{kPopoverWidth, kPopoverHeight});
     root->setAutoresizesSubviews(true);
     datasourceShouldRefresh_ = true;
 
@@ -218,7 +218,7 @@ void VLItemBaseViewControlleriPhone::viewDidLoad() {
     const unsigned long contentType = displayProxy_->contentType();
     if (contentType >= kVideosContent && contentType <= kDocumentsContent) {
         filtersHintBar_ = VLFiltersUtilities::filtersHintBarViewControllerWithSize(
-            pf::Size(tableView_->frame().size.width, kFiltersHeaderHeight));
+            pf::Size{tableView_->frame().size.width, kFiltersHeaderHeight});
         filtersHintBar_->delegate = me;
         filtersHintBar_->currentFilterType = VLFiltersUtilities::filterTypeForContent(static_cast<long>(contentType));
         addChildViewController(filtersHintBar_);
@@ -228,7 +228,7 @@ void VLItemBaseViewControlleriPhone::viewDidLoad() {
 
     indexView_ = VLTableIndexView::create(arrayWithLettersOfTheAlphabetReversed(displayProxy_->contentOrderMode() == 2),
                                           kIndexFontSize);
-    indexView_->setFlagViewSize(pf::Size(kIndexFlagSize, kIndexFlagSize));
+    indexView_->setFlagViewSize(pf::Size{kIndexFlagSize, kIndexFlagSize});
     indexView_->setAutoresizesSubviews(true);
     indexView_->setAutoresizingMask(pf::kAutoresizingFlexibleLeftMargin | pf::kAutoresizingFlexibleHeight);
     indexView_->setFrame(pf::Rect(bounds.size.width - kIndexStripWidth, topInset_, kIndexStripWidth,

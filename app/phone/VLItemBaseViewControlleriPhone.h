@@ -243,14 +243,32 @@ public:
     virtual void resetScrollStateFlags();
     virtual bool isTableIndexEnabled();
     virtual void didPerformSwipe(const pf::ObjectPtr& sender);
-    // VLCellItemDelegate (the item actions)
-    void cellItemViewItemTapped(const std::shared_ptr<pf::View>& view, const std::shared_ptr<VLBaseItem>& item) override {
-        (void)view, (void)item;
-    }
+    // ---- Item actions: rows' and tiles' callbacks, selection mode, marking
+    void cellItemViewItemTapped(const std::shared_ptr<pf::View>& view, const std::shared_ptr<VLBaseItem>& item) override;
     void cellItemViewItemTappedForDelete(const std::shared_ptr<pf::View>& view,
-                                         const std::shared_ptr<VLBaseItem>& item) override {
-        (void)view, (void)item;
-    }
+                                         const std::shared_ptr<VLBaseItem>& item) override;
+    bool cellItemViewRemoteItemLongPressed(const std::shared_ptr<pf::View>& view,
+                                           const std::shared_ptr<VLBaseItem>& item) override;
+    /// A list row's long press: the same rule as a tile's.
+    bool longPressInViewRemoteItemPressed(const std::shared_ptr<pf::View>& view,
+                                          const std::shared_ptr<VLBaseItem>& item);
+    virtual void enterScreenInSelectionModeWithView(const std::shared_ptr<pf::View>& view,
+                                                    std::shared_ptr<VLBaseItem> item);
+    void markAllCellsSelected(bool selected) override;
+    void markItemsFromArray(const pf::Array& entries, bool selected);
+    long validSelectedItemsCount() const override;
+    virtual void dropSelectionsAndCurrentActions();
+    void prepareScreenForFileOperation(long type) override;
+    pf::Array dataItems() const override;
+    pf::Array selectedDataItems() const override;
+    bool deviceConnectionOK() const override;
+    bool deviceScanningComplete() const override;
+    std::optional<bool> inMusicPlaylistDetails() const override;
+    bool canProceedWithSelectedAction() const override;
+    bool itemsAvailable() const override;
+    void dropEditingMode() override;
+    void reloadDisplayData() override;
+    void updateIndexing() override;
 
     /// Scrolls only to a row the table has.
     void tableViewScrollIfPossibleAtRow(long row, long section, pf::TableViewScrollPosition position, bool animated);
@@ -302,6 +320,8 @@ private:
     void applyNavigationBarRule();
     std::size_t editableCount() const;
     void clearHelperDelegates();
+    void handleLongPressOnItem(const std::shared_ptr<pf::View>& view, const std::shared_ptr<VLBaseItem>& item);
+    void showSelectionCountInHintBar();
 
     std::shared_ptr<VLActionBarProxy> actionBarProxy_;
     bool ownsActionBarProxy_ = false;

@@ -58,7 +58,7 @@ protected:
         pf::UITestDriver::reset();
         itemtest::ItemStoreTest::TearDown();
     }
-    void scrollTo(double y) { table->setContentOffset(pf::Point(0, y)); }
+    void scrollTo(double y) { table->setContentOffset(pf::Point{0, y}); }
 
     std::shared_ptr<CountingRefreshList> screen;
     std::shared_ptr<pf::TableView> table;
