@@ -199,3 +199,20 @@ void VLItemBaseViewControlleriPhone::performSearchWithKey(const std::optional<st
     fetchFirstPage();
     becomeFirstResponder();
 }
+
+void VLItemBaseViewControlleriPhone::refreshDataSourceWithNextPage(bool next, std::function<void()> completion) {
+    setupFetchContentHandlerForFetch();
+    std::weak_ptr<VLItemBaseViewControlleriPhone> weak = self();
+    auto block = [weak, completion = std::move(completion)](const pf::Value& page, const pf::Value& all,
+                                                            const pf::Value& sections, unsigned long total,
+                                                            const pf::ErrorPtr& error) {
+        auto screen = weak.lock();
+        if (screen) screen->completionBlock()(page, all, sections, total, error);
+        if (completion) completion();
+    };
+    if (next) {
+        if (fetchContentHandler_->isNextPageAvailable()) fetchContentHandler_->getNextPageWithCompletionBlock(block);
+    } else if (fetchContentHandler_->isPreviousPageAvailable()) {
+        fetchContentHandler_->getPreviousPageWithCompletionBlock(block);
+    }
+}

@@ -22,6 +22,7 @@
 #include "app/phone/VLListStyleTableViewCell.h"
 #include "app/phone/VLThumbnailCell.h"
 #include "app/toolkit/UIAlertView_Additions.h"
+#include "platform/ui/NavigationController.h"
 
 namespace {
 
@@ -134,6 +135,17 @@ void VLItemBaseViewControlleriPhone::enterScreenInSelectionModeWithView(const st
     }
     showSelectionCountInHintBar();
     refreshUIControlsState();
+}
+
+void VLItemBaseViewControlleriPhone::backButtonClicked(const pf::ObjectPtr& sender) {
+    VLViewControlleriPhone::backButtonClicked(sender);
+    dismissViewControllerAnimated(true);
+}
+
+bool VLItemBaseViewControlleriPhone::isInPartitionSelectionScreen() const {
+    auto navigation = navigationController();
+    return navigation && navigation->viewControllers().size() == 2 &&
+           VLDataManager::sharedInstance()->partitions().size() > 1;
 }
 
 // ---- Marking

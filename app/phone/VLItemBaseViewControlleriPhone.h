@@ -6,6 +6,7 @@
 // Made with `create`, which builds its helpers in their order and registers
 // its observations once; they end with the screen. Main thread only.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -254,6 +255,9 @@ public:
                                           const std::shared_ptr<VLBaseItem>& item);
     virtual void enterScreenInSelectionModeWithView(const std::shared_ptr<pf::View>& view,
                                                     std::shared_ptr<VLBaseItem> item);
+    void backButtonClicked(const pf::ObjectPtr& sender) override;
+    /// The folder browser's choice of partition: two screens deep with more than one partition.
+    bool isInPartitionSelectionScreen() const;
     void markAllCellsSelected(bool selected) override;
     void markItemsFromArray(const pf::Array& entries, bool selected);
     long validSelectedItemsCount() const override;
@@ -278,6 +282,8 @@ public:
     void indexViewDidSelectIndex(VLTableIndexView& indexView, unsigned long index) override;
     /// Refetches the listing from `letter` (none: from the start).
     virtual void didSelectLetter(const std::optional<std::string>& letter);
+    /// The photo viewer's next (YES) or previous batch; `completion` runs after the page, never without one.
+    void refreshDataSourceWithNextPage(bool next, std::function<void()> completion);
     /// A new search key (empty or none ends the search).
     virtual void performSearchWithKey(const std::optional<std::string>& key);
 

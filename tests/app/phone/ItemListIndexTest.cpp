@@ -277,4 +277,21 @@ TEST_F(ItemListIndexTest, ASearchKeyRefetchesOnlyWhenItChanges) {
     }
 }
 
+TEST_F(ItemListIndexTest, ThePhotoViewersNextBatchComesThroughTheScreenThenTheCaller) {
+    open();
+    hand({"A", "B"}, true);
+    int called = 0;
+    const std::size_t asked = pages->asked.size();
+    screen->refreshDataSourceWithNextPage(false, [&] { ++called; });
+    EXPECT_EQ(pages->asked.size(), asked) << "no earlier page: nothing asked";
+    screen->refreshDataSourceWithNextPage(true, [&] { ++called; });
+    ASSERT_EQ(pages->asked.size(), asked + 1);
+    EXPECT_EQ(pages->asked.back().direction, 0);
+    hand({"A", "B", "C"}, false);
+    EXPECT_EQ(called, 1);
+    EXPECT_EQ(screen->dataHelper().totalNumberOfDataSourceItems(), 30) << "the screen took the page first";
+    screen->refreshDataSourceWithNextPage(true, [&] { ++called; });
+    EXPECT_EQ(called, 1) << "no later page: the caller is not called";
+}
+
 }  // namespace
