@@ -11,6 +11,7 @@
 #include "app/core/VLBaseItem.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
+#include "app/toolkit/VLGenericHeader.h"
 #include "app/phone/VLListStyleTableViewCell.h"
 #include "app/phone/VLThumbnailCell.h"
 #include "app/search/VLFiltersUtilities.h"
@@ -207,6 +208,23 @@ std::optional<double> VLItemBaseViewControlleriPhone::heightForRowAtIndexPath(co
         return isModal() && pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad ? 204.0
                                                                                                            : 148.0;
     return 0.0;
+}
+
+std::shared_ptr<pf::View> VLItemBaseViewControlleriPhone::viewForHeaderInSection(
+    const std::shared_ptr<pf::TableView>& table, long section) {
+    (void)table;
+    if (!dataHelper_.isSectionEnabled()) return nullptr;
+    // The header is a styled cell, which the table's header pool never holds: a new one each time.
+    auto header = VLGenericHeader::initWithStyle(pf::TableViewCellStyle::Default, kVLGenericHeaderIdentifier);
+    header->setupStyle();
+    std::string text;
+    const pf::Array* keys = dataHelper_.sectionKeys();
+    if (keys && section >= 0 && static_cast<std::size_t>(section) < keys->size())
+        text = (*keys)[static_cast<std::size_t>(section)].stringValue();
+    if (text.empty() && isTableIndexEnabled()) text = lastSelectedIndexCharacter_.value_or("");
+    header->textLabel()->setText(text);
+    if (header->detailTextLabel()) header->detailTextLabel()->setText("");
+    return header;
 }
 
 std::optional<double> VLItemBaseViewControlleriPhone::heightForHeaderInSection(const std::shared_ptr<pf::TableView>& table,

@@ -199,6 +199,8 @@ public:
         const std::shared_ptr<pf::TableView>& tableView, const pf::IndexPath& indexPath) override;
     std::optional<double> heightForRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
                                                   const pf::IndexPath& indexPath) override;
+    std::shared_ptr<pf::View> viewForHeaderInSection(const std::shared_ptr<pf::TableView>& tableView,
+                                                     long section) override;
     std::optional<double> heightForHeaderInSection(const std::shared_ptr<pf::TableView>& tableView,
                                                    long section) override;
     void didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,

@@ -23,6 +23,8 @@
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemListNeighbours.h"
 #include "app/toolkit/UITableView_Additions.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/UITestDriver.h"
 #include "tests/app/core/ItemTestSupport.h"
 
@@ -275,6 +277,23 @@ TEST_F(ItemListIndexTest, ASearchKeyRefetchesOnlyWhenItChanges) {
             EXPECT_EQ(screen->dataHelper().totalNumberOfDataSourceItems(), 0) << "emptied for the new key";
         }
     }
+}
+
+TEST_F(ItemListIndexTest, SectionHeadersShowTheirKeysAndNothingWithoutSections) {
+    open();
+    hand({"A", "C"});
+    ASSERT_TRUE(screen->dataHelper().isSectionEnabled());
+    auto textOf = [&](long section) {
+        auto header = std::dynamic_pointer_cast<pf::TableViewCell>(screen->viewForHeaderInSection(screen->tableView(), section));
+        return header && header->textLabel() ? header->textLabel()->text() : std::string("(none)");
+    };
+    EXPECT_EQ(textOf(0), "A");
+    EXPECT_EQ(textOf(1), "C");
+    EXPECT_EQ(textOf(2), "") << "beyond the keys";
+    EXPECT_EQ(screen->heightForHeaderInSection(screen->tableView(), 0), 25.0);
+    screen->dataHelper().setIsSectionEnabled(false);
+    EXPECT_FALSE(screen->viewForHeaderInSection(screen->tableView(), 0));
+    EXPECT_EQ(screen->heightForHeaderInSection(screen->tableView(), 0), 0.0);
 }
 
 TEST_F(ItemListIndexTest, ThePhotoViewersNextBatchComesThroughTheScreenThenTheCaller) {
