@@ -1,10 +1,10 @@
 #pragma once
 
-// An alert whose dialog shows any content view above a row of buttons and
-// reports the tapped button's index to its delegate. It covers the screen
-// with a dimmed background. Its sheet-style mode (the members in
-// VLContentAlertView+VLSheetStyleButtonAllignment.cpp) stacks full-width
-// buttons one above the other instead, the first at the bottom.
+// An alert whose dialog shows any content view above its buttons and reports
+// the tapped button's index to its delegate. It covers the screen with a
+// dimmed background. It is laid out and shown in sheet style (the members in
+// VLContentAlertView+VLSheetStyleButtonAllignment.cpp): full-width buttons
+// stacked one above the other, the first at the bottom.
 
 #include <memory>
 #include <string>
@@ -50,14 +50,12 @@ public:
     /// The dialog's buttons, by index.
     const std::vector<std::shared_ptr<pf::Button>>& buttons() const { return buttons_; }
 
-    /// Shows it with the buttons side by side.
-    void show();
     /// Fades it out and takes it off screen.
     void close();
     /// Reports the button's tag as the index to the delegate.
     void dialogButtonTouchUpInside(const std::shared_ptr<pf::Button>& button);
 
-    // The sheet-style mode.
+    // The sheet style.
     /// The height of a sheet row (50 with button titles, else 0) and of a separator (1, else 0).
     static double sheetButtonHeight();
     static double sheetSeparatorHeight();
