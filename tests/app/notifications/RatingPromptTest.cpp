@@ -224,6 +224,20 @@ TEST_F(RatingPromptTest, AnEventPromptNeedsTheNetworkAndThePath) {
     EXPECT_TRUE(shownAlert());
 }
 
+TEST_F(RatingPromptTest, ALaunchThatMayPromptNeedsTheNetworkButNoPath) {
+    setEligible();
+    neighbours->network.reset();
+    reachability->flags = std::nullopt;
+    Ratewell::appLaunched(true);
+    pf::test::runUntilIdle();
+    EXPECT_FALSE(shownAlert()) << "no network";
+    reachability->flags = pf::kNetworkReachabilityFlagsReachable;
+    Ratewell::appLaunched(true);
+    pf::test::runUntilIdle();
+    EXPECT_TRUE(shownAlert());
+    EXPECT_EQ(defaults()->integerForKey(useCountDefaultsKey("7")), 2);
+}
+
 TEST_F(RatingPromptTest, AUserInitiatedRatingIgnoresTheCountersButNeedsTheNetworkPath) {
     defaults()->setBool(true, declinedToRateDefaultsKey("7"));
     defaults()->setBool(true, ratedCurrentVersionDefaultsKey("7"));
