@@ -407,10 +407,13 @@ public:
         const long id = ++d.nextSubscriber_;
         d.playStateSubscribers_.emplace_back(id, ok);
         std::weak_ptr<DLNADevice> weak = device_;
+        // The state as it is when the replay runs: an event that overtook it
+        // must not be followed by an older state.
         if (d.lastState_)
-            RunLoop::main().perform([weak, id, state = *d.lastState_] {
+            RunLoop::main().perform([weak, id] {
                 auto device = weak.lock();
-                if (!device) return;
+                if (!device || !device->lastState_) return;
+                const auto state = *device->lastState_;
                 for (const auto& [sid, f] : device->playStateSubscribers_)
                     if (sid == id && f) f(state);
             });
