@@ -279,6 +279,27 @@ TEST_F(StreamingDLNAEndToEndTest, PauseResumeSeekVolumeAndStopReachTheRendererAn
             << text;
 }
 
+TEST_F(StreamingDLNAEndToEndTest, ASongThatPlaysToItsEndIsFinished) {
+    writeToneWAV(library.file("Data/Music/Short Tone.wav"), 2);
+    connectRenderer();
+    manager->streamSong(song("/static/Data/Music/Short%20Tone.wav"), 0);
+    std::vector<long> codes;
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] {
+            codes.clear();
+            for (const auto& n : playStates)
+                if (n.userInfo().contains(kVLStreamingDevicePlayState))
+                    codes.push_back(n.userInfo()[kVLStreamingDevicePlayState].integerValue());
+            return !codes.empty() && codes.back() == VLStreamingPlayStateFinished;
+        },
+        kNetworkWait))
+        << "the renderer stopped by itself and that is the song's end";
+    EXPECT_NE(std::find(codes.begin(), codes.end(), VLStreamingPlayStatePlaying), codes.end()) << "it played first";
+    EXPECT_FALSE(manager->streamingMediaInfo());
+    EXPECT_FALSE(manager->isPlayingMedia());
+    EXPECT_EQ(check()["state"].stringValue(), "STOPPED");
+}
+
 TEST_F(StreamingDLNAEndToEndTest, APhotoGoesWithItsTitleInTheDIDLLiteDescription) {
     connectRenderer();
     auto photo = VLPhotoItem::photoItem(main());
