@@ -307,7 +307,14 @@ TEST_F(StreamingDLNAEndToEndTest, APhotoGoesWithItsTitleInTheDIDLLiteDescription
     photo->setTitle("Beach at Noon");
     photo->setExtensionName("png");
     manager->streamPhoto(photo);
-    ASSERT_TRUE(pf::test::runUntil([&] { return !playStates.empty(); }, kNetworkWait));
+    // A state the renderer reported after taking the photo: by then it has logged the request.
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] {
+            for (const auto& n : playStates)
+                if (n.userInfo().contains(kVLStreamingDevicePlayState)) return true;
+            return false;
+        },
+        kNetworkWait));
     // The renderer's own record of the SetAVTransportURI it was sent.
     std::string uri, metadata;
     std::ifstream log(library.file("renderer.log"));
