@@ -307,21 +307,20 @@ TEST_F(StreamingDLNAEndToEndTest, APhotoGoesWithItsTitleInTheDIDLLiteDescription
     photo->setTitle("Beach at Noon");
     photo->setExtensionName("png");
     manager->streamPhoto(photo);
-    // A state the renderer reported after taking the photo: by then it has logged the request.
-    ASSERT_TRUE(pf::test::runUntil(
-        [&] {
-            for (const auto& n : playStates)
-                if (n.userInfo().contains(kVLStreamingDevicePlayState)) return true;
-            return false;
-        },
-        kNetworkWait));
-    // The renderer's own record of the SetAVTransportURI it was sent.
+    ASSERT_TRUE(pf::test::runUntil([&] { return !playStates.empty(); }, kNetworkWait));
+    // The renderer's own record of the SetAVTransportURI it was sent. It writes
+    // its log at its own pace, which may be after it has answered.
     std::string uri, metadata;
-    std::ifstream log(library.file("renderer.log"));
-    for (std::string line; std::getline(log, line);) {
-        if (auto at = line.find("AVTransportURI: "); at != std::string::npos) uri = line.substr(at + 16);
-        if (auto at = line.find("AVTransportURIMetaData: "); at != std::string::npos) metadata = line.substr(at + 24);
-    }
+    auto readRendererLog = [&] {
+        std::ifstream log(library.file("renderer.log"));
+        for (std::string line; std::getline(log, line);) {
+            if (auto at = line.find("AVTransportURI: "); at != std::string::npos) uri = line.substr(at + 16);
+            if (auto at = line.find("AVTransportURIMetaData: "); at != std::string::npos)
+                metadata = line.substr(at + 24);
+        }
+        return !uri.empty() && !metadata.empty();
+    };
+    EXPECT_TRUE(pf::test::runUntil(readRendererLog, kNetworkWait)) << "the renderer never logged the request";
     EXPECT_EQ(uri, "http://" + connection->address + "/static/Data/Photos/Beach.png");
     EXPECT_NE(metadata.find("<dc:title>Beach at Noon</dc:title>"), std::string::npos) << metadata;
     EXPECT_NE(metadata.find("object.item.imageItem"), std::string::npos) << metadata;
