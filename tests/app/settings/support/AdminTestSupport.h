@@ -119,6 +119,15 @@ protected:
         pf::SystemLog::setSink(nullptr);
     }
 
+    /// The device's Wi-Fi secured, as its ping says.
+    void secureDrive() {
+        pf::Dictionary ping = nettest::goodPing(revisionOf(settingstest::Kind::marrowind));
+        ping.set(kVLPingAPIEncryptionKey, 2);
+        manager->startPingRequestFinishedWithResult(ping);
+        net->cancelPing();
+        net->cancelWakeUpPing();
+        device.clearRequests();
+    }
     /// The settings screen of the type over a root screen, in a navigation controller.
     template <class T = VLSettingsTableViewControlleriPhone>
     std::shared_ptr<T> pushed(long type) {
