@@ -448,3 +448,48 @@ TEST_F(SettingsActionsTest, ARebuildIsRefusedWhileScanningAndOtherwiseConfirmedA
 }
 
 }  // namespace
+
+namespace {
+
+using admintest::queuedAlerts;
+
+class SettingsActionsBadRepliesTest : public admintest::AdminTest {};
+
+TEST_F(SettingsActionsBadRepliesTest, EveryBadAnswerToARestartEndsWithTheActivityWindowGone) {
+    const struct {
+        const char* name;
+        std::function<void(pftest::SimDevice&)> impair;
+        bool stays;  // a refusal with a code: told and kept; anything else: the device may be going down
+    } cases[] = {
+        {"refusal", [](pftest::SimDevice& d) { d.refuse("reboot.psp", 81); }, true},
+        {"non-JSON", [](pftest::SimDevice& d) { d.answerNonJSON("reboot.psp"); }, false},
+        {"empty", [](pftest::SimDevice& d) { d.answerRaw("reboot.psp", ""); }, false},
+        {"closed", [](pftest::SimDevice& d) { d.closeConnection("reboot.psp", -1); }, false},
+        {"silent", [](pftest::SimDevice& d) { d.holdUnanswered("reboot.psp", -1); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        use(settingstest::Kind::marrowind);
+        admintest::dropAlerts();
+        c.impair(device);
+        auto screen = pushed(1);
+        ASSERT_TRUE(tapRow(screen, kVLSettingsRowRestart));
+        ASSERT_TRUE(answer("Restart"));
+        ASSERT_TRUE(until([&] { return requestsTo("reboot.psp") >= 1; }));
+        // A silent device is given up at the request's time-out, on the manual clock.
+        ASSERT_TRUE(pf::test::runUntil([&] { return !screen->activityWindow(); }, 300));
+        pf::UITestDriver::runUntilIdle();
+        if (c.stays) {
+            EXPECT_EQ(navigation->topViewController(), screen);
+            EXPECT_EQ(manager->serviceOK(), 1);
+            EXPECT_EQ(queuedAlerts().size(), 1u);
+        } else {
+            EXPECT_EQ(navigation->topViewController(), root);
+            EXPECT_EQ(manager->serviceOK(), 0);
+        }
+        device.reset();
+        net->cancelWakeUpPing();
+    }
+}
+
+}  // namespace

@@ -374,3 +374,45 @@ TEST_F(SettingsDialogsTest, NoPasswordIsLoggedStoredOrSentToAnalytics) {
 }
 
 }  // namespace
+
+namespace {
+
+class SettingsDialogsBadRepliesTest : public admintest::AdminTest {};
+
+TEST_F(SettingsDialogsBadRepliesTest, EveryBadAnswerToATurnOffLeavesTheStageUsable) {
+    const struct {
+        const char* name;
+        std::function<void(pftest::SimDevice&)> impair;
+        std::size_t alerts;
+    } cases[] = {
+        {"refusal", [](pftest::SimDevice& d) { d.refuse("disablePelloranEncryption.psp", 81); }, 1},
+        {"non-JSON", [](pftest::SimDevice& d) { d.answerNonJSON("disablePelloranEncryption.psp"); }, 0},
+        {"closed", [](pftest::SimDevice& d) { d.closeConnection("disablePelloranEncryption.psp", -1); }, 0},
+        {"silent", [](pftest::SimDevice& d) { d.holdUnanswered("disablePelloranEncryption.psp", -1); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        use(settingstest::Kind::marrowind);
+        secureDrive();
+        admintest::dropAlerts();
+        c.impair(device);
+        auto settings = pushed(1);
+        ASSERT_TRUE(tapRow(settings, kVLSettingsRowWifiPassword));
+        pf::UITestDriver::advance(0.5);
+        auto stage = std::dynamic_pointer_cast<VLSettingsDialogTableViewControlleriPhone>(navigation->topViewController());
+        ASSERT_TRUE(stage);
+        stage->textField()->setText(kDialogsOtherSecret);
+        stage->rightBarButtonClicked();
+        ASSERT_TRUE(stage->activityWindow());
+        ASSERT_TRUE(until([&] { return requestsTo("disablePelloranEncryption.psp") >= 1; }));
+        ASSERT_TRUE(pf::test::runUntil([&] { return !stage->activityWindow(); }, 300));
+        pf::UITestDriver::runUntilIdle();
+        EXPECT_EQ(navigation->topViewController(), stage);
+        EXPECT_EQ(manager->serviceOK(), 1);
+        EXPECT_EQ(stage->failedCount(), 0);
+        EXPECT_EQ(admintest::queuedAlerts().size(), c.alerts);
+        device.reset();
+    }
+}
+
+}  // namespace
