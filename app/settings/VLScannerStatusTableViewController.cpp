@@ -86,7 +86,9 @@ VLScannerStatusTableViewController::~VLScannerStatusTableViewController() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
 }
 
-std::string VLScannerStatusTableViewController::title() const { return VLLocalizedString("Building Media Library"); }
+std::string VLScannerStatusTableViewController::title() const {
+    return VLLocalizedString("Building Media Library");
+}
 
 void VLScannerStatusTableViewController::viewDidLoad() {
     VLTableViewControlleriPhone::viewDidLoad();
@@ -120,7 +122,9 @@ unsigned long VLScannerStatusTableViewController::supportedInterfaceOrientations
     return VLSettingsOnTablet() ? pf::kInterfaceOrientationMaskLandscape : pf::kInterfaceOrientationMaskPortrait;
 }
 
-bool VLScannerStatusTableViewController::shouldAutorotate() const { return VLSettingsOnTablet(); }
+bool VLScannerStatusTableViewController::shouldAutorotate() const {
+    return VLSettingsOnTablet();
+}
 
 void VLScannerStatusTableViewController::adjustDisplaySizeForOrientation(long) {
     if (!VLSettingsOnTablet()) return;
@@ -138,7 +142,8 @@ long VLScannerStatusTableViewController::numberOfRowsInSection(const std::shared
 
 std::shared_ptr<pf::TableViewCell> VLScannerStatusTableViewController::cellForRowAtIndexPath(
     const std::shared_ptr<pf::TableView>& tableView, const pf::IndexPath&) {
-    auto cell = std::dynamic_pointer_cast<VLScanningTableViewCell>(tableView->dequeueReusableCellWithIdentifier(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<VLScanningTableViewCell>(
+        tableView->dequeueReusableCellWithIdentifier(kCellIdentifier));
     if (!cell) cell = std::make_shared<VLScanningTableViewCell>(pf::TableViewCellStyle::Default, kCellIdentifier);
     cell->updateProgress();
     return cell;
@@ -149,7 +154,9 @@ std::optional<double> VLScannerStatusTableViewController::heightForRowAtIndexPat
     return VLScanningTableViewCell::kRowHeight;
 }
 
-void VLScannerStatusTableViewController::scannerStatusFinished(const pf::Notification&) { updateProgressSectionCell(); }
+void VLScannerStatusTableViewController::scannerStatusFinished(const pf::Notification&) {
+    updateProgressSectionCell();
+}
 
 void VLScannerStatusTableViewController::updateProgressSectionCell() {
     if (!isViewLoaded()) return;
@@ -164,7 +171,7 @@ void VLScannerStatusTableViewController::languageChanged(const pf::Notification&
 }
 
 void VLScannerStatusTableViewController::observeValueForKeyPath(const std::string& keyPath, pf::Observable*,
-                                                                 const pf::Dictionary& change, void*) {
+                                                                const pf::Dictionary& change, void*) {
     if (keyPath != kVLIsScanning) return;
     // A repeated value is no end of the scan.
     if (change[pf::kKeyValueChangeNewKey].integerValue() == change[pf::kKeyValueChangeOldKey].integerValue()) return;

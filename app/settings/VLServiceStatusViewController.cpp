@@ -12,7 +12,9 @@ VLServiceStatusViewController::~VLServiceStatusViewController() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
 }
 
-std::string VLServiceStatusViewController::title() const { return VLLocalizedString("Connectivity"); }
+std::string VLServiceStatusViewController::title() const {
+    return VLLocalizedString("Connectivity");
+}
 
 std::pair<std::string, std::string> VLServiceStatusViewController::textsForRow(long row) {
     const auto manager = VLPelloranConnectionManager::sharedInstance();
@@ -27,8 +29,9 @@ std::pair<std::string, std::string> VLServiceStatusViewController::textsForRow(l
             return {VLLocalizedString("Device Uptime"), displayFileDuration(manager->pelloranUptime(), 0)};
         case 4: {
             const unsigned long status = manager->pelloranWifiStatus();
-            return {VLLocalizedString("Wireless Security"),
-                    status == 2 ? VLLocalizedString("WPA enabled") : status == 1 ? VLLocalizedString("Disabled") : ""};
+            return {VLLocalizedString("Wireless Security"), status == 2   ? VLLocalizedString("WPA enabled")
+                                                            : status == 1 ? VLLocalizedString("Disabled")
+                                                                          : ""};
         }
         default:
             return {};
@@ -40,8 +43,8 @@ void VLServiceStatusViewController::viewDidLoad() {
     auto self = std::static_pointer_cast<VLServiceStatusViewController>(shared_from_this());
     if (startedForiPhone_) {
         std::weak_ptr<VLServiceStatusViewController> weak = self;
-        navigationItem()->setLeftBarButtonItem(pf::BarButtonItem::withTitle(
-            VLLocalizedString("Done"), pf::BarButtonItemStyle::Done, [weak] {
+        navigationItem()->setLeftBarButtonItem(
+            pf::BarButtonItem::withTitle(VLLocalizedString("Done"), pf::BarButtonItemStyle::Done, [weak] {
                 if (auto screen = weak.lock()) screen->cancelBarButtonItemClicked();
             }));
         setTitle(title());
@@ -56,7 +59,9 @@ unsigned long VLServiceStatusViewController::supportedInterfaceOrientations() co
     return pf::kInterfaceOrientationMaskAll;
 }
 
-long VLServiceStatusViewController::numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>&) { return 1; }
+long VLServiceStatusViewController::numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>&) {
+    return 1;
+}
 
 long VLServiceStatusViewController::numberOfRowsInSection(const std::shared_ptr<pf::TableView>&, long) {
     return kRowCount;

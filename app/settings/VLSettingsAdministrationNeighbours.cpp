@@ -22,15 +22,21 @@ void VLSettingsAdministrationNeighbours::deleteAllFirmwareItemsFromLocalContent(
     VLFirmwareUpgradeManager::sharedInstance()->deleteAllFirmwareItemsFromLocalContent();
 }
 
-void VLSettingsAdministrationNeighbours::cancelAllAutoUploads() { VLNetManager::sharedInstance()->cancelAllAutoUploads(); }
+void VLSettingsAdministrationNeighbours::cancelAllAutoUploads() {
+    VLNetManager::sharedInstance()->cancelAllAutoUploads();
+}
 
 void VLSettingsAdministrationNeighbours::removeAllAutouploadFiles() {
     VLCacheManager::sharedInstance()->removeAllAutouploadFiles();
 }
 
-void VLSettingsAdministrationNeighbours::clearAllCaches() { VLCacheManager::sharedInstance()->clearAllCaches(); }
+void VLSettingsAdministrationNeighbours::clearAllCaches() {
+    VLCacheManager::sharedInstance()->clearAllCaches();
+}
 
-void VLSettingsAdministrationNeighbours::clearAllIndexes() { VLCacheManager::sharedInstance()->clearAllIndexes(); }
+void VLSettingsAdministrationNeighbours::clearAllIndexes() {
+    VLCacheManager::sharedInstance()->clearAllIndexes();
+}
 
 void VLSettingsAdministrationNeighbours::deleteDownloadedMovieFilesExceptForURL(const std::optional<std::string>& url) {
     auto proxy = std::dynamic_pointer_cast<ProxyManager>(VLNetManager::sharedInstance()->getProxyManagerOrCreate(true));

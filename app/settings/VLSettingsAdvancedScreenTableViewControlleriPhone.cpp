@@ -31,7 +31,9 @@ std::string advancedScreenDeviceSSID() {
     return device && device->ssid ? *device->ssid : std::string();
 }
 
-std::string advancedScreenPhoneName() { return pf::Device::currentDevice()->name(); }
+std::string advancedScreenPhoneName() {
+    return pf::Device::currentDevice()->name();
+}
 
 /// The phone's Wi-Fi address with its last number replaced by 1: where the router probably is.
 std::string advancedScreenProbableGateway() {
@@ -56,7 +58,8 @@ VLAdvancedStatusScreenStatusTypeCell::VLAdvancedStatusScreenStatusTypeCell(pf::T
 void VLAdvancedStatusScreenStatusTypeCell::layoutSubviews() {
     pf::TableViewCell::layoutSubviews();
     const pf::Rect b = contentView()->bounds();
-    statusTypeLabel_->setFrame(pf::Rect{kAdvancedScreenInset, 0, b.size.width - 2 * kAdvancedScreenInset, b.size.height});
+    statusTypeLabel_->setFrame(
+        pf::Rect{kAdvancedScreenInset, 0, b.size.width - 2 * kAdvancedScreenInset, b.size.height});
 }
 
 VLAdvancedStatusScreenStatusInfoCell::VLAdvancedStatusScreenStatusInfoCell(pf::TableViewCellStyle style,
@@ -67,8 +70,9 @@ VLAdvancedStatusScreenStatusInfoCell::VLAdvancedStatusScreenStatusInfoCell(pf::T
     infoValue_->setTextAlignment(pf::TextAlignment::Right);
     spinner_ = pf::ActivityIndicatorView::create(pf::ActivityIndicatorViewStyle::Gray);
     spinner_->startAnimating();
-    for (const auto& part : {std::static_pointer_cast<pf::View>(infoType_), std::static_pointer_cast<pf::View>(infoValue_),
-                             std::static_pointer_cast<pf::View>(spinner_)})
+    for (const auto& part :
+         {std::static_pointer_cast<pf::View>(infoType_), std::static_pointer_cast<pf::View>(infoValue_),
+          std::static_pointer_cast<pf::View>(spinner_)})
         contentView()->addSubview(part);
 }
 
@@ -95,9 +99,13 @@ VLSettingsAdvancedScreenTableViewControlleriPhone::~VLSettingsAdvancedScreenTabl
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
 }
 
-std::string VLSettingsAdvancedScreenTableViewControlleriPhone::title() const { return VLLocalizedString("Advanced"); }
+std::string VLSettingsAdvancedScreenTableViewControlleriPhone::title() const {
+    return VLLocalizedString("Advanced");
+}
 
-std::string VLSettingsAdvancedScreenTableViewControlleriPhone::trackedScreenName() const { return "Advanced"; }
+std::string VLSettingsAdvancedScreenTableViewControlleriPhone::trackedScreenName() const {
+    return "Advanced";
+}
 
 std::string VLSettingsAdvancedScreenTableViewControlleriPhone::getSectionNameForType(long section) {
     if (section == 0) return VLLocalizedString("Performance");
@@ -105,7 +113,8 @@ std::string VLSettingsAdvancedScreenTableViewControlleriPhone::getSectionNameFor
     return {};
 }
 
-VLSettingsTableViewControlleriPhone::DataSource VLSettingsAdvancedScreenTableViewControlleriPhone::getDataSourceDictionary() {
+VLSettingsTableViewControlleriPhone::DataSource
+VLSettingsAdvancedScreenTableViewControlleriPhone::getDataSourceDictionary() {
     auto manager = VLPelloranConnectionManager::sharedInstance();
     const auto device = manager->currentDeviceItem();
     const bool remoteNAS = VLRemoteAccessConnectionManager::sharedInstance()->isCommunicatingWithRemoteNAS();
@@ -144,7 +153,8 @@ VLSettingsTableViewControlleriPhone::DataSource VLSettingsAdvancedScreenTableVie
     return {{"0", performance}, {"1", status}};
 }
 
-std::string VLSettingsAdvancedScreenTableViewControlleriPhone::getRateForClient(const VLPelloranNetworkItem& client) const {
+std::string VLSettingsAdvancedScreenTableViewControlleriPhone::getRateForClient(
+    const VLPelloranNetworkItem& client) const {
     if (helper_ && helper_->advancedScreenStatusItem())
         for (const auto& rate : helper_->advancedScreenStatusItem()->dataRates)
             if (rate && rate->ipAddress == client.ipAddress) return rate->dataRate.value_or(kNoRate);
@@ -164,9 +174,9 @@ std::string VLSettingsAdvancedScreenTableViewControlleriPhone::connectionLine() 
     if (manager->isConnectedThroughRouter()) {
         const auto network = manager->connectedNetwork();
         const std::string via = advancedScreenBlank(network) ? advancedScreenProbableGateway() : *network;
-        return localizedStringWithFormat("%@ connected to %@ via %@", {pf::Value(advancedScreenPhoneName()),
-                                                                        pf::Value(advancedScreenDeviceSSID()),
-                                                                        pf::Value(via)});
+        return localizedStringWithFormat(
+            "%@ connected to %@ via %@",
+            {pf::Value(advancedScreenPhoneName()), pf::Value(advancedScreenDeviceSSID()), pf::Value(via)});
     }
     return localizedStringWithFormat("%@ connected to %@ directly",
                                      {pf::Value(advancedScreenPhoneName()), pf::Value(advancedScreenDeviceSSID())});
@@ -204,7 +214,8 @@ std::pair<std::string, std::string> VLSettingsAdvancedScreenTableViewControlleri
             return {VLLocalizedString("Data Rates"), ""};
         case kRowRate:
             if (index < item->connectedClients.size() && item->connectedClients[index])
-                return {value(item->connectedClients[index]->ipAddress), getRateForClient(*item->connectedClients[index])};
+                return {value(item->connectedClients[index]->ipAddress),
+                        getRateForClient(*item->connectedClients[index])};
             return {};
         case kRowTotal:
             return {VLLocalizedString("Total"), totalRate()};
@@ -253,8 +264,9 @@ std::shared_ptr<pf::TableViewCell> VLSettingsAdvancedScreenTableViewControlleriP
     if (indexPath.section == 0) {
         auto cell = std::dynamic_pointer_cast<VLLabelWithDetailSwitchTableViewCell>(
             tableView->dequeueReusableCellWithIdentifier(kAdvancedScreenSwitchIdentifier));
-        if (!cell) cell = VLLabelWithDetailSwitchTableViewCell::create(pf::TableViewCellStyle::Subtitle,
-                                                                     kAdvancedScreenSwitchIdentifier);
+        if (!cell)
+            cell = VLLabelWithDetailSwitchTableViewCell::create(pf::TableViewCellStyle::Subtitle,
+                                                                kAdvancedScreenSwitchIdentifier);
         cell->setTag(rowType);
         cell->setDelegate(std::static_pointer_cast<VLLabelWithDetailSwitchTableViewCellProtocol>(
             std::static_pointer_cast<VLSettingsTableViewControlleriPhone>(shared_from_this())));
@@ -265,9 +277,9 @@ std::shared_ptr<pf::TableViewCell> VLSettingsAdvancedScreenTableViewControlleriP
             const bool remote = VLRemoteAccessConnectionManager::sharedInstance()->isCommunicatingWithRemoteNAS();
             cell->serviceTextLabel()->setText(
                 VLLocalizedString(remote ? "Stream and Download (Beta)" : "Stream and Download"));
-            cell->serviceDetailTextLabel()->setText(VLLocalizedString(
-                manager->isConnectedToNASDevice() ? "Remote video playback using Stream and Download"
-                                                  : "Improves battery life when streaming video"));
+            cell->serviceDetailTextLabel()->setText(
+                VLLocalizedString(manager->isConnectedToNASDevice() ? "Remote video playback using Stream and Download"
+                                                                    : "Improves battery life when streaming video"));
             cell->onOffSwitch()->setOn(defaults->boolForKey(kVLExtendPelloranBatteryLifeKey));
         } else {
             cell->serviceTextLabel()->setText(VLLocalizedString("Prefetch"));
@@ -289,15 +301,17 @@ std::shared_ptr<pf::TableViewCell> VLSettingsAdvancedScreenTableViewControlleriP
     auto reused = tableView->dequeueReusableCellWithIdentifier(kAdvancedScreenNormalIdentifier);
     if (heading) {
         auto cell = std::dynamic_pointer_cast<VLAdvancedStatusScreenStatusTypeCell>(reused);
-        if (!cell) cell = std::make_shared<VLAdvancedStatusScreenStatusTypeCell>(pf::TableViewCellStyle::Default,
-                                                                                kAdvancedScreenNormalIdentifier);
+        if (!cell)
+            cell = std::make_shared<VLAdvancedStatusScreenStatusTypeCell>(pf::TableViewCellStyle::Default,
+                                                                          kAdvancedScreenNormalIdentifier);
         cell->setTag(rowType);
         cell->statusTypeLabel()->setText(left);
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<VLAdvancedStatusScreenStatusInfoCell>(reused);
-    if (!cell) cell = std::make_shared<VLAdvancedStatusScreenStatusInfoCell>(pf::TableViewCellStyle::Default,
-                                                                            kAdvancedScreenNormalIdentifier);
+    if (!cell)
+        cell = std::make_shared<VLAdvancedStatusScreenStatusInfoCell>(pf::TableViewCellStyle::Default,
+                                                                      kAdvancedScreenNormalIdentifier);
     cell->setTag(rowType);
     cell->infoType()->setText(left);
     cell->setValue(value);

@@ -13,6 +13,7 @@
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/notifications/VLNotificationConstants.h"
 #include "app/notifications/VLNotificationsManager.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/UIColor_Additions.h"
@@ -32,13 +33,14 @@ constexpr char kSettingsDialogPingSelector[] = "ping";
 constexpr long kSettingsDialogRenameAction = 3;
 constexpr long kSettingsDialogPasswordAction = 4;
 constexpr long kSettingsDialogTurnOffAction = 6;
-constexpr long kSettingsDialogSecureNetworkNotification = 28;
 constexpr double kSettingsDialogHeaderWidth = 320;
 constexpr double kSettingsDialogHeaderExtra = 40;
 constexpr double kSettingsDialogTableHeaderHeight = 17;
 constexpr char kSettingsDialogPasswordHint[] = "Eight characters minimum, A-Z and 0-9 only.";
 
-bool settingsDialogIsPasswordStage(long type) { return type >= 4 && type <= 8; }
+bool settingsDialogIsPasswordStage(long type) {
+    return type >= 4 && type <= 8;
+}
 
 bool settingsDialogIsBlank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
@@ -75,8 +77,8 @@ std::string settingsDialogDeviceSSID() {
 
 }  // namespace
 
-std::shared_ptr<VLSettingsDialogTableViewControlleriPhone> VLSettingsDialogTableViewControlleriPhone::initWithDialogType(
-    long type) {
+std::shared_ptr<VLSettingsDialogTableViewControlleriPhone>
+VLSettingsDialogTableViewControlleriPhone::initWithDialogType(long type) {
     auto stage = initWithStyle<VLSettingsDialogTableViewControlleriPhone>(pf::TableViewStyle::Plain);
     stage->dialogType_ = type;
     return stage;
@@ -113,13 +115,16 @@ std::string VLSettingsDialogTableViewControlleriPhone::title() const {
     return name.empty() ? name : VLLocalizedString(name);
 }
 
-std::string VLSettingsDialogTableViewControlleriPhone::backButtonTitle() const { return VLLocalizedString("Cancel"); }
+std::string VLSettingsDialogTableViewControlleriPhone::backButtonTitle() const {
+    return VLLocalizedString("Cancel");
+}
 
 std::string VLSettingsDialogTableViewControlleriPhone::headerText() const {
     switch (dialogType_) {
         case kDialogRename:
             return localizedStringWithFormat(
-                "Enter New %@ Name", {pf::Value(VLPelloranConnectionManager::sharedInstance()->connectedZRVModelName())});
+                "Enter New %@ Name",
+                {pf::Value(VLPelloranConnectionManager::sharedInstance()->connectedZRVModelName())});
         case kDialogNewPassword:
             return VLLocalizedString("Enter your new password");
         case kDialogNewPasswordAgain:
@@ -170,7 +175,8 @@ void VLSettingsDialogTableViewControlleriPhone::viewDidLoad() {
     table->setScrollEnabled(false);
     view()->setBackgroundColor(tableScreenBackgroundColor());
     table->setBackgroundColor(tableScreenBackgroundColor());
-    auto clear = std::make_shared<pf::View>(pf::Rect{0, 0, view()->bounds().size.width, kSettingsDialogTableHeaderHeight});
+    auto clear =
+        std::make_shared<pf::View>(pf::Rect{0, 0, view()->bounds().size.width, kSettingsDialogTableHeaderHeight});
     clear->setBackgroundColor(pf::Color::clearColor());
     table->setTableHeaderView(clear);
 
@@ -183,13 +189,14 @@ void VLSettingsDialogTableViewControlleriPhone::viewDidLoad() {
     textField_->setSecureTextEntry(settingsDialogIsPasswordStage(dialogType_));
     const bool next = dialogType_ == kDialogNewPassword || dialogType_ == kDialogTurnOn;
     textField_->setReturnKeyType(next ? pf::ReturnKeyType::Next : pf::ReturnKeyType::Done);
-    if (dialogType_ == kDialogRename) textField_->setText(currentSSID_.empty() ? VLLocalizedString("not set") : currentSSID_);
+    if (dialogType_ == kDialogRename)
+        textField_->setText(currentSSID_.empty() ? VLLocalizedString("not set") : currentSSID_);
 
     std::weak_ptr<VLSettingsDialogTableViewControlleriPhone> weak = self;
-    rightButton_ = pf::BarButtonItem::withTitle(VLLocalizedString(next ? "Next" : "Done"), pf::BarButtonItemStyle::Done,
-                                                [weak] {
-                                                    if (auto stage = weak.lock()) stage->rightBarButtonClicked();
-                                                });
+    rightButton_ =
+        pf::BarButtonItem::withTitle(VLLocalizedString(next ? "Next" : "Done"), pf::BarButtonItemStyle::Done, [weak] {
+            if (auto stage = weak.lock()) stage->rightBarButtonClicked();
+        });
     navigationItem()->setRightBarButtonItem(rightButton_);
     handleConfirmationButtonEnabling();
 
@@ -251,9 +258,9 @@ std::shared_ptr<pf::View> VLSettingsDialogTableViewControlleriPhone::viewForHead
 std::optional<double> VLSettingsDialogTableViewControlleriPhone::heightForHeaderInSection(
     const std::shared_ptr<pf::TableView>&, long) {
     const auto font = pf::Font::systemFontOfSize(pf::Font::systemFontSize());
-    const pf::Rect measured = pf::boundingRectWithSize(headerText() + headerDetailText(),
-                                                       pf::Size{kSettingsDialogHeaderWidth, 0},
-                                                       pf::kStringDrawingUsesLineFragmentOrigin, *font);
+    const pf::Rect measured =
+        pf::boundingRectWithSize(headerText() + headerDetailText(), pf::Size{kSettingsDialogHeaderWidth, 0},
+                                 pf::kStringDrawingUsesLineFragmentOrigin, *font);
     return std::floor(measured.size.height) + kSettingsDialogHeaderExtra;
 }
 
@@ -389,7 +396,7 @@ void VLSettingsDialogTableViewControlleriPhone::confirmReEntry(const std::string
     textField_->resignFirstResponder();
     if (dialogType_ == kDialogTurnOnAgain)
         if (auto notifications = VLNotificationsManager::sharedInstance())
-            notifications->removeNotificationWithIdentifier(kSettingsDialogSecureNetworkNotification);
+            notifications->removeNotificationWithIdentifier(kVLNotificationIdentifierTypeSecureWirelessNetwork);
     showReconnectInstructionAlertViewSSID(settingsDialogDeviceSSID(), nullptr, 0);
 }
 
@@ -452,7 +459,8 @@ void VLSettingsDialogTableViewControlleriPhone::netManagerActionFinishedNotifica
         return;
     }
 
-    if (action == kSettingsDialogTurnOffAction) showReconnectInstructionAlertViewSSID(settingsDialogDeviceSSID(), nullptr, 0);
+    if (action == kSettingsDialogTurnOffAction)
+        showReconnectInstructionAlertViewSSID(settingsDialogDeviceSSID(), nullptr, 0);
     auto navigation = navigationController();
     closeFlow();
     VLPelloranConnectionManager::sharedInstance()->setServiceOK(0);
@@ -478,7 +486,9 @@ void VLSettingsDialogTableViewControlleriPhone::observeValueForKeyPath(const std
     if (keyPath == kVLServiceOK && change[pf::kKeyValueChangeNewKey].integerValue() == 0) onDismiss();
 }
 
-void VLSettingsDialogTableViewControlleriPhone::applicationWillResignActive(const pf::Notification&) { onDismiss(); }
+void VLSettingsDialogTableViewControlleriPhone::applicationWillResignActive(const pf::Notification&) {
+    onDismiss();
+}
 
 void VLSettingsDialogTableViewControlleriPhone::onDismiss() {
     auto navigation = navigationController();

@@ -144,8 +144,9 @@ void VLSettingsTableViewControlleriPhone::handleTapOnRowType(long rowType) {
                 showConfirmationForActionType(kConfirmationRebuildDatabase);
             break;
         case kVLSettingsRowAdvanced:
-            pushScreenFromRow(VLTableViewControlleriPhone::initWithStyle<VLSettingsAdvancedScreenTableViewControlleriPhone>(
-                pf::TableViewStyle::Plain));
+            pushScreenFromRow(
+                VLTableViewControlleriPhone::initWithStyle<VLSettingsAdvancedScreenTableViewControlleriPhone>(
+                    pf::TableViewStyle::Plain));
             break;
         case kVLSettingsRowAttributions:
             pushScreenFromRow(VLSettingsAcknowledgementsViewController::initWithNibName(), false);
@@ -202,11 +203,11 @@ std::string VLSettingsTableViewControlleriPhone::redButtonTitleForConfirmationTy
 
 void VLSettingsTableViewControlleriPhone::showConfirmationForActionType(long type) {
     confirmationActionSheet_.reset();
-    auto sheet = pf::ActionSheet::create(
-        titleForConfirmationType(type),
-        std::static_pointer_cast<pf::ActionSheetDelegate>(
-            std::static_pointer_cast<VLSettingsTableViewControlleriPhone>(shared_from_this())),
-        VLLocalizedString("Cancel"), redButtonTitleForConfirmationType(type));
+    auto sheet =
+        pf::ActionSheet::create(titleForConfirmationType(type),
+                                std::static_pointer_cast<pf::ActionSheetDelegate>(
+                                    std::static_pointer_cast<VLSettingsTableViewControlleriPhone>(shared_from_this())),
+                                VLLocalizedString("Cancel"), redButtonTitleForConfirmationType(type));
     confirmationActionSheet_ = sheet;
     if (VLSettingsOnTablet()) {
         sheet->setCancelButtonIndex(1);
@@ -429,8 +430,7 @@ void VLSettingsTableViewControlleriPhone::econoModeStatusFinishedNotification(co
     if (isViewLoaded()) reloadTableView();
 }
 
-void VLSettingsTableViewControlleriPhone::setEconoModeStatusFinishedNotification(
-    const pf::Notification& notification) {
+void VLSettingsTableViewControlleriPhone::setEconoModeStatusFinishedNotification(const pf::Notification& notification) {
     pf::NotificationCenter::defaultCenter()->removeObserver(this, kVLSetEconoModeStatusFinishedNotification);
     hideActivityIndicator();
     bool failed = false;
@@ -442,8 +442,7 @@ void VLSettingsTableViewControlleriPhone::setEconoModeStatusFinishedNotification
     askForEconoModeStatus();
 }
 
-void VLSettingsTableViewControlleriPhone::setMiniDLNAStatusFinishedNotification(
-    const pf::Notification& notification) {
+void VLSettingsTableViewControlleriPhone::setMiniDLNAStatusFinishedNotification(const pf::Notification& notification) {
     pf::NotificationCenter::defaultCenter()->removeObserver(this, kVLSetMiniDLNAStatusFinishedNotification);
     bool failed = false;
     if (auto error = settingsActionsFailure(notification, failed); failed) {

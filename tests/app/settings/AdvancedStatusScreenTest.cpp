@@ -104,10 +104,10 @@ TEST_F(AdvancedStatusScreenTest, RatesConnectionLineAndTexts) {
     EXPECT_EQ(screen->getRateForClient(*clients[1]), "0.0 B/s");
     EXPECT_EQ(screen->totalRate(), "9.9 KB/s");
     EXPECT_EQ(screenWith(status(2, false))->totalRate(), "0.0 B/s");
-    EXPECT_EQ(screen->textsForRow(Advanced::kRowRate, 2), (std::pair<std::string, std::string>{"192.168.0.13",
-                                                                                                "3.0 KB/s"}));
-    EXPECT_EQ(screen->textsForRow(Advanced::kRowClient, 1), (std::pair<std::string, std::string>{"Client 2",
-                                                                                                  "192.168.0.12"}));
+    EXPECT_EQ(screen->textsForRow(Advanced::kRowRate, 2),
+              (std::pair<std::string, std::string>{"192.168.0.13", "3.0 KB/s"}));
+    EXPECT_EQ(screen->textsForRow(Advanced::kRowClient, 1),
+              (std::pair<std::string, std::string>{"Client 2", "192.168.0.12"}));
     const std::string phone = pf::Device::currentDevice()->name();
     EXPECT_EQ(screen->connectionLine(), phone + " connected to Attic Drive directly");
     reach(false);

@@ -7,9 +7,9 @@
 
 #include "app/content/VLDataManager.h"
 #include "app/foundation/NSString_Additions+SettingsKeys.h"
+#include "app/settings/VLSettingsAdvancedScreenTableViewControlleriPhone.h"
 #include "app/settings/VLSettingsDialogTableViewControlleriPhone.h"
 #include "app/settings/support/AdminTestSupport.h"
-#include "app/settings/VLSettingsAdvancedScreenTableViewControlleriPhone.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/UserDefaults.h"
@@ -46,10 +46,11 @@ protected:
                         pf::IndexPath::indexPathForRow(static_cast<long>(r), std::stol(section)));
                     if (!cell) return nullptr;
                     std::shared_ptr<pf::Switch> found;
-                    std::function<void(const std::shared_ptr<pf::View>&)> look = [&](const std::shared_ptr<pf::View>& v) {
-                        if (auto s = std::dynamic_pointer_cast<pf::Switch>(v); s && s->tag() == rowType) found = s;
-                        for (const auto& sub : v->subviews()) look(sub);
-                    };
+                    std::function<void(const std::shared_ptr<pf::View>&)> look =
+                        [&](const std::shared_ptr<pf::View>& v) {
+                            if (auto s = std::dynamic_pointer_cast<pf::Switch>(v); s && s->tag() == rowType) found = s;
+                            for (const auto& sub : v->subviews()) look(sub);
+                        };
                     look(cell);
                     return found;
                 }
@@ -69,8 +70,8 @@ TEST_F(SettingsActionsTest, ConfirmationTextsAndTheTabletCancelButton) {
         std::string title, red;
     } cases[] = {
         {0,
-         "This will restart your " + model + ". While restarting, you may lose your wireless connection with " +
-             model + ". To reconnect, choose your " + model + " from the list of wireless networks.",
+         "This will restart your " + model + ". While restarting, you may lose your wireless connection with " + model +
+             ". To reconnect, choose your " + model + " from the list of wireless networks.",
          "Restart"},
         {1, "This will shut down your " + model + ".", "Shut Down"},
         {2,
@@ -259,8 +260,7 @@ TEST_F(SettingsActionsTest, AScreenActsOnlyOnTheDeviceActionsItSentAndRereadsThe
     auto screen = pushed(1);
     // Another screen's restart result.
     pf::NotificationCenter::defaultCenter()->postNotificationName(
-        kVLNetManagerActionFinishedNotification, nullptr,
-        pf::Dictionary{{"action", 2L}, {kVLRequestSuccessKey, true}});
+        kVLNetManagerActionFinishedNotification, nullptr, pf::Dictionary{{"action", 2L}, {kVLRequestSuccessKey, true}});
     pf::UITestDriver::runUntilIdle();
     EXPECT_EQ(navigation->topViewController(), screen);
     EXPECT_EQ(manager->serviceOK(), 1);
@@ -364,8 +364,10 @@ TEST_F(SettingsActionsTest, AutomaticUploadSwitchesStoreTheirKeysAndSpringBackWi
     const pf::Value name = pf::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleDisplayName");
     const std::string app = name.isString() ? name.stringValue() : std::string();
     ASSERT_EQ(queuedAlerts().size(), 1u);
-    EXPECT_EQ(queuedAlerts().front().message, app + " needs access to your location. Go to Settings > Privacy > "
-                                                    "Location Services > Enable " + app);
+    EXPECT_EQ(queuedAlerts().front().message, app +
+                                                  " needs access to your location. Go to Settings > Privacy > "
+                                                  "Location Services > Enable " +
+                                                  app);
     admintest::dropAlerts();
     // With location access the monitoring starts and YES is stored.
     pf::LocationManager::setLocationServicesEnabled(true);
@@ -390,9 +392,8 @@ TEST_F(SettingsActionsTest, AutomaticUploadSwitchesStoreTheirKeysAndSpringBackWi
     screen->switchMoved(upload);
     EXPECT_EQ(screen->tableView()->numberOfSections(), 1);
     EXPECT_FALSE(defaults->boolForKey(backgroundKey));
-    EXPECT_EQ(administration->taken(),
-              (std::vector<std::string>{"cancelAllAutoUploads", "removeAllAutouploadFiles",
-                                        "stopSignificantLocationChangeUpdates"}));
+    EXPECT_EQ(administration->taken(), (std::vector<std::string>{"cancelAllAutoUploads", "removeAllAutouploadFiles",
+                                                                 "stopSignificantLocationChangeUpdates"}));
 }
 
 TEST_F(SettingsActionsTest, ClearingTheCacheRunsItsStepsInOrderOnlyAfterOk) {
@@ -417,11 +418,11 @@ TEST_F(SettingsActionsTest, ClearingTheCacheRunsItsStepsInOrderOnlyAfterOk) {
 
 TEST_F(SettingsActionsTest, ARebuildIsRefusedWhileScanningAndOtherwiseConfirmedAndSent) {
     adminDrive();
-    device.familyControl("settings", pf::Dictionary{{"scannerSteps", pf::Array{pf::Value(pf::Dictionary{
-                                                                            {"count", 4},
-                                                                            {"UIStage", 2},
-                                                                            {"progress", 40},
-                                                                            {"UIStageDesc", "Indexing"}})}}});
+    device.familyControl(
+        "settings",
+        pf::Dictionary{
+            {"scannerSteps", pf::Array{pf::Value(pf::Dictionary{
+                                 {"count", 4}, {"UIStage", 2}, {"progress", 40}, {"UIStageDesc", "Indexing"}})}}});
     manager->getScannerStatus();
     ASSERT_TRUE(until([&] { return manager->isScanning(); }));
     manager->cancelStatusRequests();

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/connection/VLVorrelConnectionManager.h"
 #include "app/foundation/VLConstants.h"
 #include "app/settings/VLLabelAndTextFieldCell.h"
 #include "app/settings/VLSettingsDialogTableViewControlleriPhone.h"
 #include "app/settings/support/AdminTestSupport.h"
 #include "app/toolkit/VLAlertConstants.h"
-#include "app/connection/VLVorrelConnectionManager.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/UserDefaults.h"
@@ -310,9 +310,9 @@ TEST_F(SettingsDialogsTest, TheBaseUrlRowTakesOnlyAnHttpsAddressWithAHost) {
     const struct {
         std::string text;
         bool taken;
-    } cases[] = {{"https://dev.example.test/api/", true}, {"http://dev.example.test/", false},
-                 {"https:///nohost", false},          {"javascript:alert(1)", false},
-                 {"file:///etc/passwd", false},       {"not a url", false}};
+    } cases[] = {
+        {"https://dev.example.test/api/", true}, {"http://dev.example.test/", false}, {"https:///nohost", false},
+        {"javascript:alert(1)", false},          {"file:///etc/passwd", false},       {"not a url", false}};
     std::string stored;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -369,7 +369,8 @@ TEST_F(SettingsDialogsTest, NoPasswordIsLoggedStoredOrSentToAnalytics) {
         for (const auto& place : places) EXPECT_EQ(place.find(secret), std::string::npos) << place;
     // They did reach the device.
     bool sent = false;
-    for (const auto& r : device.requests()) sent = sent || (r.param("oldPassword") && r.param("oldPassword")->value == kDialogsSecret);
+    for (const auto& r : device.requests())
+        sent = sent || (r.param("oldPassword") && r.param("oldPassword")->value == kDialogsSecret);
     EXPECT_TRUE(sent);
 }
 
@@ -399,7 +400,8 @@ TEST_F(SettingsDialogsBadRepliesTest, EveryBadAnswerToATurnOffLeavesTheStageUsab
         auto settings = pushed(1);
         ASSERT_TRUE(tapRow(settings, kVLSettingsRowWifiPassword));
         pf::UITestDriver::advance(0.5);
-        auto stage = std::dynamic_pointer_cast<VLSettingsDialogTableViewControlleriPhone>(navigation->topViewController());
+        auto stage =
+            std::dynamic_pointer_cast<VLSettingsDialogTableViewControlleriPhone>(navigation->topViewController());
         ASSERT_TRUE(stage);
         stage->textField()->setText(kDialogsOtherSecret);
         stage->rightBarButtonClicked();
@@ -413,6 +415,35 @@ TEST_F(SettingsDialogsBadRepliesTest, EveryBadAnswerToATurnOffLeavesTheStageUsab
         EXPECT_EQ(admintest::queuedAlerts().size(), c.alerts);
         device.reset();
     }
+}
+
+}  // namespace
+
+namespace {
+
+class SettingsDialogsFlowTest : public admintest::AdminTest {};
+
+TEST_F(SettingsDialogsFlowTest, ALostServiceClosesAPresentedFlowButNotAPushedOne) {
+    use(settingstest::Kind::marrowind);
+    secureDrive();
+    auto settings = pushed(1);
+    ASSERT_TRUE(tapRow(settings, kVLSettingsRowWifiPassword));
+    pf::UITestDriver::advance(0.5);
+    auto pushedStage = navigation->topViewController();
+    manager->setServiceOK(0);
+    pf::UITestDriver::advance(1);
+    EXPECT_EQ(navigation->topViewController(), pushedStage);
+
+    secureDrive();
+    auto stage = VLSettingsDialogTableViewControlleriPhone::initWithDialogType(
+        VLSettingsDialogTableViewControlleriPhone::kDialogTurnOff);
+    auto container = pf::NavigationController::create(stage);
+    root->presentViewController(container, false);
+    pf::UITestDriver::advance(1);
+    ASSERT_EQ(root->presentedViewController(), container);
+    manager->setServiceOK(0);
+    pf::UITestDriver::advance(1);
+    EXPECT_FALSE(root->presentedViewController());
 }
 
 }  // namespace

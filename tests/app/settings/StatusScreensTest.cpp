@@ -34,8 +34,9 @@ protected:
 
 TEST_F(FirmwareForCloudTest, TheTextsAndTheButtonFollowTheUploadedFirmware) {
     use(Kind::marrowind, {}, "Attic Drive");
-    const std::string shortText = "In order to continue using Cloud Services and synchronize your content, please "
-                                  "update your storage device firmware.";
+    const std::string shortText =
+        "In order to continue using Cloud Services and synchronize your content, please "
+        "update your storage device firmware.";
     pf::UserDefaults::standardUserDefaults()->setBool(false, kVLIsFWBinaryUploadedKey);
     auto plain = loaded();
     EXPECT_EQ(plain->title(), "Cloud Storage");
@@ -49,8 +50,9 @@ TEST_F(FirmwareForCloudTest, TheTextsAndTheButtonFollowTheUploadedFirmware) {
     EXPECT_EQ(ready->restartButtonHeightConstraint()->constant(),
               VLSettingsUpdateFWForCloudServicesViewController::kButtonHeight);
     EXPECT_EQ(ready->descriptionLabel()->text(),
-              shortText + " The update for Attic Drive is ready to install. During installation, the device will be "
-                          "restarted and you will be disconnected.");
+              shortText +
+                  " The update for Attic Drive is ready to install. During installation, the device will be "
+                  "restarted and you will be disconnected.");
 }
 
 TEST_F(FirmwareForCloudTest, InstallRestartsTheDeviceAndOpensTheWifiList) {
@@ -78,7 +80,8 @@ TEST_F(FirmwareForCloudTest, InstallRestartsTheDeviceAndOpensTheWifiList) {
 class ScannerStatusScreenTest : public admintest::AdminTest {
 protected:
     static pf::Value step(long stage, double progress, const std::string& text) {
-        return pf::Value(pf::Dictionary{{"count", 4}, {"UIStage", stage}, {"progress", progress}, {"UIStageDesc", text}});
+        return pf::Value(
+            pf::Dictionary{{"count", 4}, {"UIStage", stage}, {"progress", progress}, {"UIStageDesc", text}});
     }
     std::shared_ptr<VLScanningTableViewCell> row(const std::shared_ptr<VLScannerStatusTableViewController>& screen) {
         return std::dynamic_pointer_cast<VLScanningTableViewCell>(
@@ -117,8 +120,10 @@ TEST_F(ScannerStatusScreenTest, TheRowFollowsTheScannerStagesAndTheScreenClosesW
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
         if (i > 0) pf::test::advance(10);
-        ASSERT_TRUE(until([&] { return requestsTo("scannerStatus.psp") == i + 1 && row(screen) &&
-                                       row(screen)->percentageLabel()->text() == expected[i].percent; }));
+        ASSERT_TRUE(until([&] {
+            return requestsTo("scannerStatus.psp") == i + 1 && row(screen) &&
+                   row(screen)->percentageLabel()->text() == expected[i].percent;
+        }));
         auto cell = row(screen);
         EXPECT_TRUE(manager->isScanning());
         EXPECT_EQ(icons(*cell), expected[i].icons);
@@ -183,7 +188,8 @@ TEST_F(ServiceStatusScreenTest, TheFivePingFactsAndTheUptimeAsADuration) {
     // Each ping result reloads the rows.
     const auto figures = [](double uptime) {
         return pf::Value(pf::Dictionary{
-            {"info", pf::Dictionary{{"version", "2.1"}, {"revision", "2.1.7"}, {"picVersion", "14"}, {"UID", "SIM-0001"}}},
+            {"info",
+             pf::Dictionary{{"version", "2.1"}, {"revision", "2.1.7"}, {"picVersion", "14"}, {"UID", "SIM-0001"}}},
             {"status", pf::Dictionary{{"clients", 3},
                                       {"clients_ip", pf::Array{pf::Value("127.0.0.1")}},
                                       {"uptime", uptime},

@@ -17,6 +17,7 @@
 #include "app/foundation/VLAlertView.h"
 #include "app/settings/VLSettingsAdministrationNeighbours.h"
 #include "app/settings/VLSettingsTableViewControlleriPhone.h"
+#include "app/settings/support/SettingsTestSupport.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/system/CrashReporter.h"
@@ -24,7 +25,6 @@
 #include "platform/system/SystemLog.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/internal/AlertBase.h"
-#include "app/settings/support/SettingsTestSupport.h"
 
 namespace admintest {
 
@@ -145,8 +145,7 @@ protected:
             for (std::size_t r = 0; r < rows.size(); ++r)
                 if (rows[r] == rowType) {
                     const bool tapped = pf::UITestDriver::selectRow(
-                        screen->tableView(),
-                        pf::IndexPath::indexPathForRow(static_cast<long>(r), std::stol(section)));
+                        screen->tableView(), pf::IndexPath::indexPathForRow(static_cast<long>(r), std::stol(section)));
                     pf::UITestDriver::runUntilIdle();
                     return tapped;
                 }
