@@ -109,6 +109,7 @@ public:
                                                      long section) override;
     std::optional<double> heightForFooterInSection(const std::shared_ptr<pf::TableView>& tableView,
                                                    long section) override;
+    using VLSettingsTableViewControlleriPhone::switchMoved;
     void switchMoved(const std::shared_ptr<pf::Switch>& sender, VLLabelWithDetailSwitchTableViewCell& cell) override;
 
 private:

@@ -164,6 +164,8 @@ public:
     static std::string redButtonTitleForConfirmationType(long type);
     void activateActionForConfirmationType(long type);
     const std::shared_ptr<pf::ActionSheet>& confirmationActionSheet() const { return confirmationActionSheet_; }
+    using pf::ActionSheetDelegate::clickedButtonAtIndex;
+    using pf::AlertViewDelegate::didDismissWithButtonIndex;
     void didDismissWithButtonIndex(const std::shared_ptr<pf::ActionSheet>& sheet, long buttonIndex) override;
     void clearCacheTapped();
     void clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>& alert, long buttonIndex) override;

@@ -151,9 +151,12 @@ TEST_F(SettingsActionsTest, OnlyTheRedButtonActsAndLeavingTheAppDismissesTheShee
     ASSERT_TRUE(until([&] { return !activityWindowShown(screen); }));
 
     // On a tablet a restart only pauses the player; a shut-down pauses it too.
+    // The device holds its answers, so that the screen stays for the second sheet.
     administration->calls.clear();
     pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
     manager->setServiceOK(1);
+    device.holdUnanswered("reboot.psp");
+    device.holdUnanswered("shutdown.psp");
     screen = pushed(1);
     screen->showConfirmationForActionType(0);
     pf::UITestDriver::runUntilIdle();
@@ -163,6 +166,7 @@ TEST_F(SettingsActionsTest, OnlyTheRedButtonActsAndLeavingTheAppDismissesTheShee
     ASSERT_TRUE(answer("Shut Down"));
     pf::UITestDriver::runUntilIdle();
     EXPECT_EQ(administration->taken(), (std::vector<std::string>{"pause", "pause"}));
+    device.reset();
 }
 
 TEST_F(SettingsActionsTest, ARestartShutDownOrResetGoesToTheRootMarksTheServiceDownAndPingsFiveSecondsLater) {
