@@ -185,9 +185,12 @@ TEST_F(SettingsActionsTest, ARestartShutDownOrResetGoesToTheRootMarksTheServiceD
         SCOPED_TRACE(c.endpoint);
         // The previous wake-up ping may have brought a new call list: start again.
         adminDrive();
+        // The answer comes after the sheet has gone, so the 5 s count from a known moment of the manual clock.
+        device.delay(c.endpoint, 1.0);
         auto screen = pushed(1);
         ASSERT_TRUE(tapRow(screen, c.row));
         ASSERT_TRUE(answer(c.button));
+        ASSERT_EQ(manager->serviceOK(), 1);
         ASSERT_TRUE(until([&] { return manager->serviceOK() == 0; }));
         pf::UITestDriver::runUntilIdle();
         EXPECT_EQ(navigation->topViewController(), root);

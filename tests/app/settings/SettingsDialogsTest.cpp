@@ -220,9 +220,12 @@ TEST_F(SettingsDialogsTest, TheRightPasswordTurnsSecurityOffAndTheDeviceIsPinged
     drive();
     secureDrive();
     device.familyControl("settings", pf::Dictionary{{"password", kDialogsSecret}});
+    // The answer comes after the entry is done, so the 5 s count from a known moment of the manual clock.
+    device.delay("disablePelloranEncryption.psp", 1.0);
     auto stage = open(kVLSettingsRowWifiPassword);
     ASSERT_TRUE(stage);
     enter(stage, kDialogsSecret);
+    ASSERT_EQ(manager->serviceOK(), 1);
     ASSERT_TRUE(answered(stage));
     pf::UITestDriver::runUntilIdle();
     EXPECT_EQ(manager->serviceOK(), 0);
