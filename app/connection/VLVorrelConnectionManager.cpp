@@ -104,6 +104,12 @@ void VLVorrelConnectionManager::readBaseURL() {
     vorrelDomainDefault_ = url ? url->host() : std::nullopt;
 }
 
+void VLVorrelConnectionManager::setVorrelDefaultURL(const std::optional<std::string>& url) {
+    vorrelDefaultURL_ = url;
+    const pf::URLPtr parsed = url ? pf::URL::URLWithString(*url) : nullptr;
+    vorrelDomainDefault_ = parsed ? parsed->host() : std::nullopt;
+}
+
 // MARK: - The agent list
 
 void VLVorrelConnectionManager::getVorrelAgentsForUsername(const std::optional<std::string>& username,

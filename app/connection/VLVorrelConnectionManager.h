@@ -68,6 +68,8 @@ public:
     const std::vector<VLRemoteAccessDevicePtr>& agents() const { return agents_; }
     bool hasAgentList() const { return hasAgentList_; }
     const std::optional<std::string>& vorrelDefaultURL() const { return vorrelDefaultURL_; }
+    /// The base URL of the hosted service, and the domain taken from it.
+    void setVorrelDefaultURL(const std::optional<std::string>& url);
     bool autoSelectDefaultAgent() const { return autoSelectDefaultAgent_; }
     long state() const { return state_; }
     const std::vector<VLRemoteAccessDevicePtr>& filteredAgents() const { return filteredAgents_; }

@@ -219,7 +219,7 @@ void VLSettingsMenuTableViewControllerViewController::handleRowSelectionAtIndexP
             break;
         case kVLSettingsTypeCloudStorage:
             if (shouldDisplayUpdateFWScreenForCloud()) {
-                pushScreen(VLRoutedScreen::initWithNibName<VLSettingsUpdateFWForCloudServicesViewController>(
+                pushScreen(VLSettingsUpdateFWForCloudServicesViewController::initWithNibName(
                     kSettingsMenuFirmwareRequiredNib));
                 break;
             }

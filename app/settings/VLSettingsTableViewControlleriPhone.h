@@ -16,7 +16,9 @@
 #include "app/settings/VLLabelWithDetailSwitchTableViewCell.h"
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/foundation/Notification.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Switch.h"
 
 class VLPelloranConnectionManager;
@@ -54,7 +56,9 @@ enum VLSettingsRowType : long {
 
 class VLSettingsTableViewControlleriPhone : public VLTableViewControlleriPhone,
                                             public pf::KeyValueObserver,
-                                            public VLLabelWithDetailSwitchTableViewCellProtocol {
+                                            public VLLabelWithDetailSwitchTableViewCellProtocol,
+                                            public pf::ActionSheetDelegate,
+                                            public pf::AlertViewDelegate {
 public:
     /// Section number as a decimal string → the section's row types in order.
     using DataSource = std::map<std::string, std::vector<long>>;
@@ -67,6 +71,16 @@ public:
     static constexpr double kEcoModeStatusTimeout = 35;
     static constexpr char kDefaultCellIdentifier[] = "CellSettingsValue2";
     static constexpr char kOtherCellIdentifier[] = "CellSettingsNormal";
+    /// The device is asked again this long after a restart, shut-down or reset.
+    static constexpr double kWakeUpPingDelay = 5;
+
+    /// What a confirmation sheet asks before (its tag).
+    enum ConfirmationType : long {
+        kConfirmationRestart = 0,
+        kConfirmationShutDown = 1,
+        kConfirmationFactoryReset = 2,
+        kConfirmationRebuildDatabase = 3,
+    };
 
     using VLTableViewControlleriPhone::VLTableViewControlleriPhone;
     ~VLSettingsTableViewControlleriPhone() override;
@@ -141,6 +155,20 @@ public:
     virtual void hideActionSheets();
     virtual void netManagerActionFinishedNotification(const pf::Notification& notification);
     void econoModeStatusFinishedNotification(const pf::Notification& notification);
+    void setEconoModeStatusFinishedNotification(const pf::Notification& notification);
+    void setMiniDLNAStatusFinishedNotification(const pf::Notification& notification);
+    void setSambaStatusFinishedNotification(const pf::Notification& notification);
+
+    void showConfirmationForActionType(long type);
+    static std::string titleForConfirmationType(long type);
+    static std::string redButtonTitleForConfirmationType(long type);
+    void activateActionForConfirmationType(long type);
+    const std::shared_ptr<pf::ActionSheet>& confirmationActionSheet() const { return confirmationActionSheet_; }
+    using pf::ActionSheetDelegate::clickedButtonAtIndex;
+    using pf::AlertViewDelegate::didDismissWithButtonIndex;
+    void didDismissWithButtonIndex(const std::shared_ptr<pf::ActionSheet>& sheet, long buttonIndex) override;
+    void clearCacheTapped();
+    void clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>& alert, long buttonIndex) override;
     /// Pushes a screen opened from a row: the right bar button item, animated.
     void pushScreenFromRow(const std::shared_ptr<pf::ViewController>& screen, bool withDisplayEnvironment = true);
 
@@ -150,6 +178,8 @@ protected:
                                                               long rowType);
     virtual std::optional<double> heightForRowType(long rowType);
     void askForEconoModeStatus();
+    /// Pops to the navigation root, or is dismissed by its presenter without one.
+    void leaveScreen();
 
 private:
     void wireSwitch(const std::shared_ptr<pf::Switch>& control);
@@ -166,4 +196,7 @@ private:
     bool observingKeyPaths_ = false;
     bool awaitingEcoModeStatus_ = false;
     std::vector<std::weak_ptr<pf::Switch>> wiredSwitches_;
+    std::shared_ptr<pf::ActionSheet> confirmationActionSheet_;
+    /// The device actions (restart, shut-down, reset) this screen asked for and not yet heard back.
+    std::vector<long> sentDeviceActions_;
 };

@@ -496,7 +496,7 @@ bool showCloudScreenForCloudType(const VLRouterController& receiver, long cloudT
         return routerPresent(receiver, screen, kVLScreenTagCloud);
     }
     return routerPresent(receiver,
-                   VLRoutedScreen::initWithNibName<VLSettingsUpdateFWForCloudServicesViewController>(
+                   VLSettingsUpdateFWForCloudServicesViewController::initWithNibName(
                        "VLSettingsUpdateFWForCloudServicesViewController"),
                    kVLScreenTagCloud);
 }
@@ -523,7 +523,7 @@ bool presentScannerStatusScreen(const VLRouterController& receiver, const pf::Ob
     logEntry("presentScannerStatusScreen:");
     if (alreadyOnScreen(receiver, kVLScreenTagScannerStatus, "Scanner status VC is already on screen")) return true;
     if (!serviceUp() || !routerServices()->isScannerStatusSupported()) return false;
-    return routerPresent(receiver, VLRoutedScreen::initWithNibName<VLScannerStatusTableViewController>(""),
+    return routerPresent(receiver, VLScannerStatusTableViewController::initWithNibName(""),
                    kVLScreenTagScannerStatus, true);
 }
 

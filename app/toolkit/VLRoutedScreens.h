@@ -10,6 +10,8 @@
 #include <string>
 
 #include "app/phone/VLViewControlleriPhone.h"
+#include "app/settings/VLScannerStatusTableViewController.h"
+#include "app/settings/VLSettingsUpdateFWForCloudServicesViewController.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "platform/foundation/Object.h"
 
@@ -66,7 +68,6 @@ public:
     std::string urlString;
     bool isModal = false;
 };
-class VLSettingsUpdateFWForCloudServicesViewController : public VLRoutedScreen {};
 class VLGettingStartedViewController : public VLRoutedScreen {
 public:
     bool duringGettingStartedFlow = false;
@@ -75,7 +76,6 @@ public:
 class VLRemoteAccessLoginViewController : public VLRoutedScreen {};
 /// The accounts list the settings menu opens.
 class VLRemoteAccessTableViewController : public VLRoutedScreen {};
-class VLScannerStatusTableViewController : public VLRoutedScreen {};
 class VLStreamingServiceController : public VLRoutedScreen {};
 class VLGSConnectDeviceToDriveViewController : public VLRoutedScreen {};
 class VLAutoUploadFilePicker : public VLRoutedScreen {};

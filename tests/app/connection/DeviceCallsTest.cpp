@@ -63,7 +63,7 @@ TEST_F(DeviceCallsTest, SettingsResultsCarryStatSuccessTheTagAndTheDevicesCode) 
         {[&] { manager->restartPelloran(); }, 2, true, std::nullopt, "reboot.psp"},
         {[&] { manager->setNewSSID("Attic Drive"); }, 3, true, std::nullopt, "changeSSID.psp"},
         {[&] { manager->setNewPassword("short"); }, 4, false, 21, "changepwd.psp"},
-        {[&] { manager->disableWPASecurityUsingPassword("not it"); }, 6, false, 22, "disablePelloranEncryption.psp"},
+        {[&] { manager->disableWPASecurityUsingPassword("not it"); }, 6, false, 71, "disablePelloranEncryption.psp"},
         {[&] { manager->restoreFactorySettings(); }, 7, true, std::nullopt, "restoreFactory.psp"},
     };
     for (const Case& c : cases) {

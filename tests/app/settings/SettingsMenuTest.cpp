@@ -196,7 +196,7 @@ TEST_F(SettingsMenuTest, TapsOpenTheSettingsScreenOfTheTypeTheAccountsListAndThe
     EXPECT_TRUE(VLSettingsMenuTableViewControllerViewController::shouldDisplayUpdateFWScreenForCloud());
     auto firmware = std::dynamic_pointer_cast<VLSettingsUpdateFWForCloudServicesViewController>(tap(screen, 11));
     ASSERT_TRUE(firmware);
-    EXPECT_EQ(firmware->resourceName, "VLSettingsUpdateFWForCloudServicesViewController");
+    EXPECT_EQ(firmware->nibName(), "VLSettingsUpdateFWForCloudServicesViewController");
     navigation->popToRootViewControllerAnimated(false);
 
     // Revision "10.0" is later than "2": the cloud screen.

@@ -274,9 +274,15 @@ TEST_F(SettingsScreenTest, WhileTheServiceIsDownOnlyLanguageClearCacheAndAttribu
     // With the service up every tap goes on.
     secured(true);
     auto s = screen<GateRecordingScreen>(1);
-    show(s);
-    for (long section = 0; section < s->tableView()->numberOfSections(); ++section)
+    auto navigation = show(s);
+    for (long section = 0; section < s->tableView()->numberOfSections(); ++section) {
         pf::UITestDriver::selectRow(s->tableView(), pf::IndexPath::indexPathForRow(0, section));
+        pf::UITestDriver::runUntilIdle();
+        // Each row opens a sheet or a screen: back to the list for the next.
+        s->hideActionSheets();
+        navigation->popToRootViewControllerAnimated(false);
+        pf::UITestDriver::runUntilIdle();
+    }
     EXPECT_EQ(s->passed, (std::vector<long>{5, 2, 1, 3, 6, 8, 32}));
 }
 

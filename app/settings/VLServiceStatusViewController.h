@@ -1,0 +1,42 @@
+#pragma once
+
+// The five facts of the device's last ping (API and firmware versions,
+// connected clients, uptime, wireless security), refreshed after every
+// ping. Shown as a pop-over, or on a phone with its own Done button.
+
+#include <memory>
+#include <string>
+
+#include "app/phone/VLTableViewControlleriPhone.h"
+#include "platform/foundation/Notification.h"
+
+class VLServiceStatusViewController : public VLTableViewControlleriPhone {
+public:
+    static constexpr long kRowCount = 5;
+    static constexpr double kRowHeight = 44;
+
+    using VLTableViewControlleriPhone::VLTableViewControlleriPhone;
+    ~VLServiceStatusViewController() override;
+
+    bool startedForiPhone() const { return startedForiPhone_; }
+    void setStartedForiPhone(bool on) { startedForiPhone_ = on; }
+    /// The title and the detail of a row.
+    static std::pair<std::string, std::string> textsForRow(long row);
+
+    std::string title() const override;
+    std::string trackedScreenName() const override { return "Connectivity"; }
+    void viewDidLoad() override;
+    unsigned long supportedInterfaceOrientations() const override;
+    long numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>& tableView) override;
+    long numberOfRowsInSection(const std::shared_ptr<pf::TableView>& tableView, long section) override;
+    std::shared_ptr<pf::TableViewCell> cellForRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                                             const pf::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                 const pf::IndexPath& indexPath) override;
+
+    void pong(const pf::Notification& notification);
+    void cancelBarButtonItemClicked();
+
+private:
+    bool startedForiPhone_ = false;
+};
