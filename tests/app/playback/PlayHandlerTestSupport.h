@@ -84,12 +84,16 @@ public:
     std::weak_ptr<FakeRelayProxy> self;
 };
 
-/// Movies for the device: a plain one and a protected one.
+/// Movies for the device: a plain one, a protected one and a broken one.
 struct MovieFiles {
+    static constexpr double kMovieSeconds = 12;
     MovieFiles() {
         const std::string folder = playbacktest::SongLibrary::shared().folder.path();
-        pftest::makeMovie(pftest::musicFile(folder, "movie.mp4"), 2);
+        const std::string movie = pftest::musicFile(folder, "movie.mp4");
+        pftest::makeMovie(movie, kMovieSeconds);
         pftest::makeEncryptedSong(pftest::musicFile(folder, "locked.mp4"), 1);
+        // A movie cut short: the player fails on it.
+        pftest::writeFile(pftest::musicFile(folder, "cut.mp4"), pftest::readFile(movie).substr(0, 6000));
     }
     static void ensure() { static MovieFiles files; }
 };

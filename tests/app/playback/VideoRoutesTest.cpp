@@ -109,10 +109,12 @@ TEST_F(VideoRoutesTest, RouteTable) {
         EXPECT_TRUE(videos()->movieplayerVC->moviePlayer()->shouldAutoplay());
         EXPECT_EQ(videos()->movieplayerVC->moviePlayer()->controlStyle(), pf::MovieControlStyle::Fullscreen);
         EXPECT_TRUE(videos()->movieplayerVC->moviePlayer()->allowsAirPlay());
-        // prepareToPlay follows one second later.
-        EXPECT_EQ(videos()->movieplayerVC->moviePlayer()->prepareRequests(), 0);
+        // prepareToPlay follows one second later (the player then opens
+        // the movie: a name that does not resolve here ends it at once).
+        const auto player = videos()->movieplayerVC->moviePlayer();
+        EXPECT_EQ(player->prepareRequests(), 0);
         advance(1);
-        EXPECT_EQ(videos()->movieplayerVC->moviePlayer()->prepareRequests(), 1);
+        EXPECT_EQ(player->prepareRequests(), 1);
     }
 }
 
