@@ -1,11 +1,14 @@
 // What happens while the movie prepares, plays and ends.
 
+#include <algorithm>
+
 #include "app/connection/VLConnectionNeighbours.h"
 #include "app/content/VLDataManager.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLCacheManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLVideoItem.h"
+#include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/netmanager/ProxyManager.h"
 #include "app/netmanager/VLNetManager.h"
@@ -16,6 +19,7 @@
 #include "app/toolkit/VLAlertConstants.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/ui/ViewController.h"
 
@@ -26,6 +30,13 @@ std::shared_ptr<ProxyManager> existingMovieProxy() {
 }
 
 constexpr double kVLMinimumSavedVideoPosition = 5;
+/// Only movies longer than this are kept alive; also the smallest end window.
+constexpr double kVLKeepAliveFloor = 180;
+constexpr double kVLKeepAliveShare = 0.05;
+constexpr char kVLCheckRemainingTimeSelector[] = "checkPlaybackRemainingTime";
+
+/// A movie counts as played past 10 s, or past half of a movie of 10 s or less.
+double playedMarkForDuration(double duration) { return duration <= 10 ? duration / 2 : 10; }
 
 }  // namespace
 
@@ -83,14 +94,75 @@ void VLVideoPlayHandler::moviePreparedToPlay(const pf::Notification&) {
     }
 }
 
-void VLVideoPlayHandler::moviePlayerPlaybackStateDidChangeNotification(const pf::Notification&) {}
+void VLVideoPlayHandler::moviePlayerPlaybackStateDidChangeNotification(const pf::Notification&) {
+    const auto player = movieplayerVC ? movieplayerVC->moviePlayer() : nullptr;
+    if (!player) return;
+    switch (player->playbackState()) {
+        case pf::MoviePlaybackState::Paused: {
+            VLNetManager::sharedInstance()->cancelWakeUpPing();
+            cancelPlaybackRemainingTimeCheck();
+            pf::NotificationCenter::defaultCenter()->removeObserver(this, kVLNetManWakeUpResultNotification);
+            const double position = player->currentPlaybackTime();
+            if (currentVideoItem && position > kVLMinimumSavedVideoPosition)
+                VLCacheManager::sharedInstance()->saveProgress(position, currentVideoItem.get());
+            break;
+        }
+        case pf::MoviePlaybackState::Playing:
+            isAllowedToPing = true;
+            schedulePlaybackRemainingTimeCheck();
+            break;
+        default:
+            break;
+    }
+}
 
-void VLVideoPlayHandler::movieDurationAvailableNotification(const pf::Notification&) {}
+void VLVideoPlayHandler::movieDurationAvailableNotification(const pf::Notification&) {
+    isAllowedToPing = true;
+    schedulePlaybackRemainingTimeCheck();
+}
+
+void VLVideoPlayHandler::cancelPlaybackRemainingTimeCheck() {
+    pf::RunLoop::main().cancelPreviousPerformRequests(this, kVLCheckRemainingTimeSelector, pf::Value());
+}
+
+void VLVideoPlayHandler::schedulePlaybackRemainingTimeCheck() {
+    cancelPlaybackRemainingTimeCheck();
+    std::weak_ptr<VLVideoPlayHandler> weak = weak_from_this();
+    pf::RunLoop::main().after(kVLPollingTimeout, this, kVLCheckRemainingTimeSelector, pf::Value(), [weak] {
+        if (auto self = weak.lock()) self->checkPlaybackRemainingTime();
+    });
+}
+
+void VLVideoPlayHandler::checkPlaybackRemainingTime() {
+    cancelPlaybackRemainingTimeCheck();
+    const auto player = movieplayerVC ? movieplayerVC->moviePlayer() : nullptr;
+    if (!player) return;
+    const double duration = player->duration();
+    if (duration <= kVLKeepAliveFloor) return;
+    const double remaining = duration - player->currentPlaybackTime();
+    const double window = std::max(kVLKeepAliveShare * duration, kVLKeepAliveFloor);
+    if (remaining < window && isAllowedToPing) {
+        pf::NotificationCenter::defaultCenter()->addObserver(
+            shared_from_this(), &VLVideoPlayHandler::netManWakeUpResultNotification, kVLNetManWakeUpResultNotification,
+            nullptr);
+        VLNetManager::sharedInstance()->wakeUpPing();
+        isAllowedToPing = false;
+    } else if (remaining > window) {
+        isAllowedToPing = true;
+        schedulePlaybackRemainingTimeCheck();
+    }
+}
+
+void VLVideoPlayHandler::netManWakeUpResultNotification(const pf::Notification&) {
+    VLNetManager::sharedInstance()->performAfterDelay("wakeUpPing", kVLWakeUpTimeout);
+}
 
 void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
     auto net = VLNetManager::sharedInstance();
     net->cancelWakeUpPing();
+    cancelPlaybackRemainingTimeCheck();
     auto center = pf::NotificationCenter::defaultCenter();
+    center->removeObserver(this, kVLNetManWakeUpResultNotification);
     center->removeObserver(this, pf::MPMovieDurationAvailableNotification);
     center->removeObserver(this, pf::MPMoviePlayerPlaybackStateDidChangeNotification);
     auto proxy = existingMovieProxy();
@@ -102,7 +174,11 @@ void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
 
     const auto player = movieplayerVC ? movieplayerVC->moviePlayer() : nullptr;
     const double position = currentVideoItem && player ? player->currentPlaybackTime() : 0;
-    const bool countView = false;  // the played mark comes with the keep-alive
+    const double duration = player ? player->duration() : 0;
+    const bool played = position > playedMarkForDuration(duration);
+    // A file of the phone has no view count on the device.
+    const bool countView = played && currentVideoItem && currentVideoItem->url() &&
+                           !pf::FileManager::defaultManager()->fileExistsAtPath(*currentVideoItem->url());
     if (player) player->stop();
     movieplayerVC.reset();
     currentMovieContentURL.reset();
@@ -126,6 +202,7 @@ void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
             VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Media Player - playback ended");
             if (currentVideoItem && position > kVLMinimumSavedVideoPosition)
                 cache->removeProgressForVideoItem(currentVideoItem.get());
+            if (countView) net->incViewCountOfItem(pf::Value(currentVideoItem));
             if (playlistPlay) {
                 if (rating) rating->userDidSignificantEvent(2, false);
             } else {
@@ -143,6 +220,7 @@ void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
                     cache->saveProgress(position, currentVideoItem.get());
                 else
                     cache->removeProgressForVideoItem(currentVideoItem.get());
+                if (countView) net->incViewCountOfItem(pf::Value(currentVideoItem));
             }
             VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Media Player - user exit");
             playlistPlay = false;
@@ -185,7 +263,6 @@ void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
         default:
             break;
     }
-    (void)countView;
     if (!isWaitingToPlayNextVideo) hideActivityIndicator();
 }
 

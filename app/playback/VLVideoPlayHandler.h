@@ -81,6 +81,9 @@ public:
     void moviePlayerPlaybackStateDidChangeNotification(const pf::Notification& n);
     void movieDurationAvailableNotification(const pf::Notification& n);
     void movieplayerDismissed(const pf::Notification& n);
+    /// Keep-alive near the end of long movies.
+    void checkPlaybackRemainingTime();
+    void netManWakeUpResultNotification(const pf::Notification& n);
     void didConnectToDifferentPelloran(const pf::Notification& n);
     /// Back to the idle state.
     void returnToDefault();
@@ -116,6 +119,8 @@ private:
     void stopObservingMoviePlayer();
     void resumeMusicR();
     void resumeMusicR2();
+    void schedulePlaybackRemainingTimeCheck();
+    void cancelPlaybackRemainingTimeCheck();
     void downloadCurrentVideo();
     void backToDefault();
     /// Answers the outside-player alert (its own alert kind) for the handler.

@@ -6,6 +6,8 @@
 #include "app/playback/PlayHandlerTestSupport.h"
 
 #include "app/core/VLCacheManager.h"
+#include "app/foundation/VLConstants.h"
+#include "app/netmanager/VLNetManager.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace {
@@ -95,6 +97,78 @@ TEST_F(VideoFlowTest, AMovieThePlayerCannotReadEndsInTheOutsidePlayersAlert) {
     EXPECT_EQ(videos()->movieplayerVC, nullptr);
     EXPECT_EQ(screen->presenter->presentedViewController(), nullptr);
     EXPECT_EQ(alertsTagged(kVLAlertTagUnsupportedVideoFormat), 1);
+}
+
+TEST_F(VideoFlowTest, LongMoviesGetAWakeUpPingNearTheEndAndPauseStopsIt) {
+    manager->setWifiUP(true);
+    auto* net = VLNetManager::sharedInstance().get();
+    struct Case {
+        const char* file;
+        long pings;
+    };
+    // A 180 s movie is never kept alive; a 181 s one is, once less than 180 s are left.
+    for (const Case& c : {Case{"long180.mp4", 0}, Case{"long181.mp4", 1}}) {
+        SCOPED_TRACE(c.file);
+        device->reset();
+        auto player = startMovie(video(c.file));
+        ASSERT_NE(player, nullptr);
+        ASSERT_GE(player->duration(), 179.9);
+        // The first check comes 10 s after playing: 171 s left of the longer movie is inside the window.
+        advance(9.5);
+        EXPECT_EQ(fileRequests("serviceStatus.psp"), 0);
+        advance(1);
+        EXPECT_EQ(fileRequests("serviceStatus.psp"), c.pings);
+        // One ping only: the checks stop once it went.
+        advance(10);
+        EXPECT_EQ(fileRequests("serviceStatus.psp"), c.pings);
+        advance(10);
+        EXPECT_EQ(fileRequests("serviceStatus.psp"), c.pings);
+        if (c.pings) {
+            // Each wake-up result asks for the next ping 20 s later, until the movie pauses.
+            const std::size_t before = net->pendingDelayedCalls("wakeUpPing");
+            pf::NotificationCenter::defaultCenter()->postNotificationName(kVLNetManWakeUpResultNotification, nullptr);
+            EXPECT_EQ(net->pendingDelayedCalls("wakeUpPing"), before + 1);
+            advance(20.5);
+            EXPECT_TRUE(wstest::runMainUntil([&] { return fileRequests("serviceStatus.psp") >= 2; }));
+            EXPECT_EQ(fileRequests("serviceStatus.psp"), 2);
+        }
+        player->pause();
+        pf::test::runUntilIdle();
+        // Paused above 5 s: the position is kept.
+        EXPECT_NEAR(VLCacheManager::sharedInstance()->checkForProgressForVideoItem(video(c.file).get()),
+                    player->currentPlaybackTime(), 1e-6);
+        const std::size_t pending = net->pendingDelayedCalls("wakeUpPing");
+        pf::NotificationCenter::defaultCenter()->postNotificationName(kVLNetManWakeUpResultNotification, nullptr);
+        EXPECT_EQ(net->pendingDelayedCalls("wakeUpPing"), pending);
+        const long sent = fileRequests("serviceStatus.psp");
+        advance(30);
+        EXPECT_EQ(fileRequests("serviceStatus.psp"), sent);
+        userExits(player);
+        screen->presenter->dismissViewControllerAnimated(false);
+        screen->calls.clear();
+    }
+}
+
+TEST_F(VideoFlowTest, APlayedMovieCountsAViewOnTheDevice) {
+    struct Case {
+        double exitAt;
+        long views;
+    };
+    // The 12 s movie counts as played after 10 s.
+    for (const Case& c : {Case{9.5, 0}, Case{10.5, 1}}) {
+        SCOPED_TRACE(c.exitAt);
+        device->reset();
+        auto player = startMovie(video("movie.mp4"));
+        ASSERT_NE(player, nullptr);
+        advance(c.exitAt);
+        userExits(player);
+        pf::test::runUntilIdle();
+        EXPECT_TRUE(wstest::runMainUntil([&] {
+            return fileRequests("views.psp") + fileRequests("addToRecentList.psp") >= c.views;
+        }));
+        EXPECT_EQ(fileRequests("views.psp") + fileRequests("addToRecentList.psp"), c.views);
+        screen->presenter->dismissViewControllerAnimated(false);
+    }
 }
 
 }  // namespace
