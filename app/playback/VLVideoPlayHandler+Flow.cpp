@@ -186,10 +186,14 @@ void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
     if (tcpServer) tcpServer->stop();
     auto d = videoPlayHandlerDelegate();
     const bool localScreen = d && d->isLocalContent();
-    if (localScreen)
+    if (localScreen) {
         isWaitingToPlayNextVideo = false;
-    else
+    } else {
+        // On device content the next step waits for the device to answer a wake-up.
         isWaitingToPlayNextVideo = playlistPlay;
+        center->addObserver(shared_from_this(), &VLVideoPlayHandler::wokeUp, kVLNetManWakeUpResultNotification, nullptr);
+        net->wakeUpPing();
+    }
     if (auto app = VLAppDelegateProvider::current()) {
         app->enableSystemIdleTimer();
         app->setIsVideoMediaAssetPlaying(false);
@@ -204,6 +208,7 @@ void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
                 cache->removeProgressForVideoItem(currentVideoItem.get());
             if (countView) net->incViewCountOfItem(pf::Value(currentVideoItem));
             if (playlistPlay) {
+                if (localScreen) playNextPlaylistItem();
                 if (rating) rating->userDidSignificantEvent(2, false);
             } else {
                 isWaitingToPlayNextVideo = false;
@@ -239,7 +244,14 @@ void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
                 std::erase(selectedPlaylistItems, std::static_pointer_cast<VLBaseItem>(failed));
             }
             if (playlistPlay && !selectedPlaylistItems.empty()) {
+                // Stepped back, so the video that moved into the failed one's place is not missed.
                 if (playlistCurrent > 0) --playlistCurrent;
+                if (localScreen) {
+                    std::weak_ptr<VLVideoPlayHandler> weak = weak_from_this();
+                    pf::RunLoop::main().after(2, this, "playNextPlaylistItem", pf::Value(), [weak] {
+                        if (auto self = weak.lock()) self->playNextPlaylistItem();
+                    });
+                }
                 break;
             }
             isWaitingToPlayNextVideo = false;
@@ -264,6 +276,33 @@ void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
             break;
     }
     if (!isWaitingToPlayNextVideo) hideActivityIndicator();
+}
+
+void VLVideoPlayHandler::wokeUp(const pf::Notification& n) {
+    pf::NotificationCenter::defaultCenter()->removeObserver(this, kVLNetManWakeUpResultNotification);
+    const pf::Value& result = n.userInfo()[kVLNetManWakeUpResultKey];
+    if (!result.isString() || result.stringValue() != kVLNetManWakeUpOK) {
+        if (currentVideoItem) showWakeUpFailedAlertViewDelegate(nullptr);
+    } else if (isWaitingToPlayNextVideo) {
+        playNextPlaylistItem();
+        isWaitingToPlayNextVideo = false;
+    } else if (!currentVideoItem) {
+        hideActivityIndicator();
+    }
+    VLNetManager::sharedInstance()->performAfterDelay("wakeUpPing", 5);
+}
+
+bool VLVideoPlayHandler::playNextPlaylistItem() {
+    VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Media player - playing next playlist item");
+    if (playlistCurrent >= selectedPlaylistItems.size()) playlistCurrent = 0;
+    if (selectedPlaylistItems.empty()) {
+        hideActivityIndicator();
+        showUnsupportedVideoFormatAlertViewWithDelegate(outsidePlayerAnswers());
+        return false;
+    }
+    auto item = std::dynamic_pointer_cast<VLVideoItem>(selectedPlaylistItems[playlistCurrent]);
+    ++playlistCurrent;
+    return item ? presentVideoItem(item) : false;
 }
 
 void VLVideoPlayHandler::didConnectToDifferentPelloran(const pf::Notification&) {

@@ -84,6 +84,10 @@ public:
     /// Keep-alive near the end of long movies.
     void checkPlaybackRemainingTime();
     void netManWakeUpResultNotification(const pf::Notification& n);
+    /// The wake-up answer after a movie ended on device content.
+    void wokeUp(const pf::Notification& n);
+    /// Plays the next playlist video, from the first again after the last.
+    bool playNextPlaylistItem();
     void didConnectToDifferentPelloran(const pf::Notification& n);
     /// Back to the idle state.
     void returnToDefault();

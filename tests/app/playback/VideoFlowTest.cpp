@@ -171,4 +171,76 @@ TEST_F(VideoFlowTest, APlayedMovieCountsAViewOnTheDevice) {
     }
 }
 
+TEST_F(VideoFlowTest, DeviceContentPlaylistSkipsAFailedVideoAndWrapsAroundAfterEachWakeUp) {
+    manager->setWifiUP(true);
+    auto first = video("movie.mp4");
+    auto broken = video("cut.mp4");
+    auto last = video("long180.mp4");
+    select({first, broken, last});
+    ASSERT_TRUE(videos()->startPlaylistPlayback());
+    auto nowPlaying = [this](const std::string& file) {
+        return wstest::runMainUntil([&] {
+            pf::test::runUntilIdle();
+            const std::string url = playerURL();
+            return url.size() >= file.size() && url.compare(url.size() - file.size(), file.size(), file) == 0;
+        });
+    };
+    // The device's wake-up answer (the connection manager posts it only in
+    // some connection states, so the test gives it).
+    auto wokeUp = [this] {
+        pf::test::runUntilIdle();
+        pf::NotificationCenter::defaultCenter()->postNotificationName(
+            kVLNetManWakeUpResultNotification, nullptr, pf::Dictionary{{kVLNetManWakeUpResultKey, kVLNetManWakeUpOK}});
+    };
+    auto prepared = [this] {
+        advance(1);
+        auto vc = videos()->movieplayerVC;
+        return vc ? vc->moviePlayer() : nullptr;
+    };
+    ASSERT_TRUE(nowPlaying("movie.mp4"));
+    auto player = prepared();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->isPreparedToPlay());
+    // Its end: the next video starts once the device answered the wake-up.
+    advance(12.5);
+    EXPECT_EQ(videos()->movieplayerVC, nullptr);
+    EXPECT_TRUE(videos()->isWaitingToPlayNextVideo);
+    wokeUp();
+    ASSERT_TRUE(nowPlaying("cut.mp4"));
+    // The broken one fails and leaves the playlist and the selection; the one after it is not missed.
+    player = prepared();
+    EXPECT_EQ(videos()->movieplayerVC, nullptr);
+    wokeUp();
+    ASSERT_TRUE(nowPlaying("long180.mp4"));
+    EXPECT_EQ(videos()->selectedPlaylistItems.size(), 2u);
+    EXPECT_EQ(selectionCount(), 2u);
+    player = prepared();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->isPreparedToPlay());
+    screen->presenter->dismissViewControllerAnimated(false);
+    player->setCurrentPlaybackTime(178);
+    advance(3);
+    wokeUp();
+    // After the last one the list starts over.
+    ASSERT_TRUE(nowPlaying("movie.mp4"));
+    EXPECT_EQ(videos()->currentVideoItem, first);
+    EXPECT_TRUE(videos()->playlistPlay);
+}
+
+TEST_F(VideoFlowTest, AFailedWakeUpAfterTheEndAlertsWhileAVideoIsCurrent) {
+    videos()->currentVideoItem = video("movie.mp4");
+    auto center = pf::NotificationCenter::defaultCenter();
+    center->addObserver(videos(), &VLVideoPlayHandler::wokeUp, kVLNetManWakeUpResultNotification, nullptr);
+    center->postNotificationName(kVLNetManWakeUpResultNotification, nullptr,
+                                 pf::Dictionary{{kVLNetManWakeUpResultKey, kVLNetManWakeUpFailed}});
+    EXPECT_EQ(alertsTagged(kVLAlertTagWakeUpFailed), 1);
+    // Answered once: the observation ends, and the next ping comes 5 s later.
+    center->postNotificationName(kVLNetManWakeUpResultNotification, nullptr,
+                                 pf::Dictionary{{kVLNetManWakeUpResultKey, kVLNetManWakeUpFailed}});
+    EXPECT_EQ(alertsTagged(kVLAlertTagWakeUpFailed), 1);
+    EXPECT_EQ(VLNetManager::sharedInstance()->pendingDelayedCalls("wakeUpPing"), 1u);
+    VLNetManager::sharedInstance()->cancelWakeUpPing();
+    videos()->currentVideoItem.reset();
+}
+
 }  // namespace
