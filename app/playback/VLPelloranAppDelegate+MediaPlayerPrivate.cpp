@@ -467,18 +467,20 @@ void VLPelloranAppDelegate::createIfNoObserver() {
     const std::weak_ptr<pf::Player> player = mediaPlayer_;
     timeObserver_ = mediaPlayer_->addPeriodicTimeObserverForInterval(
         pf::MediaTime::make(300, 600), nullptr, [weak, player](pf::MediaTime time) {
-            // The asset's duration may be read from the media: off the main thread.
-            pf::DispatchQueue::global().async([weak, player, time] {
+            // The player's item is the main thread's to read and replace; the
+            // asset's duration may be read from the media: off the main thread.
+            pf::URLAssetPtr asset;
+            if (auto p = player.lock())
+                if (auto item = p->currentItem()) asset = item->asset();
+            pf::DispatchQueue::global().async([weak, asset, time] {
                 double seconds = time.seconds();
                 if (std::isnan(seconds)) seconds = 0;
                 double duration = 0;
-                bool hasAsset = false;
-                if (auto p = player.lock())
-                    if (auto item = p->currentItem(); item && item->asset()) {
-                        hasAsset = true;
-                        duration = item->asset()->duration().seconds();
-                        if (!std::isfinite(duration)) duration = 0;
-                    }
+                const bool hasAsset = asset != nullptr;
+                if (asset) {
+                    duration = asset->duration().seconds();
+                    if (!std::isfinite(duration)) duration = 0;
+                }
                 pf::DispatchQueue::main().async([weak, seconds, duration, hasAsset] {
                     if (auto self = weak.lock()) self->timeObserverTicked(seconds, duration, hasAsset);
                 });

@@ -29,7 +29,9 @@ namespace {
 using streamingtest::StreamingTest;
 
 constexpr char kRendererName[] = "Test Renderer";
-constexpr double kNetworkWait = 20;
+// Only a guard against a hang: the renderer fetches and decodes on its own
+// pace, which a loaded machine running sanitized builds slows a lot.
+constexpr double kNetworkWait = 90;
 
 /// A WAV of `seconds` of a square tone, 8 kHz mono 8-bit: long enough to be caught playing.
 void writeToneWAV(const std::string& path, int seconds) {

@@ -17,6 +17,21 @@
 
 namespace {
 
+// Under ThreadSanitizer every byte the driver handles costs many times more,
+// and a stalled half that takes longer to reach than the request's time-out
+// fails the download before it can be killed: the file is smaller there.
+#if defined(__SANITIZE_THREAD__)
+constexpr long kResumeSize = 16L * 1024 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr long kResumeSize = 16L * 1024 * 1024;
+#else
+constexpr long kResumeSize = 200L * 1024 * 1024;
+#endif
+#else
+constexpr long kResumeSize = 200L * 1024 * 1024;
+#endif
+
 using namespace transferstest;
 
 /// The driver program, its output read line by line; killed or waited for.
@@ -104,7 +119,7 @@ protected:
 };
 
 TEST_F(DownloadResumeTest, KilledAtHalfItGoesOnFromTheTemporaryFileAndTheFileIsWhole) {
-    constexpr long kSize = 200L * 1024 * 1024, kHalf = 100L * 1024 * 1024;
+    constexpr long kSize = kResumeSize, kHalf = kResumeSize / 2;
     const std::string bytes = pftest::patternBytes(kSize);
     files.add("big.mp4", bytes);
     const std::string source = sha256Hex(bytes);

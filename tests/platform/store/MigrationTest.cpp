@@ -170,11 +170,15 @@ TEST_F(MigrationTest, ALayoutWithForeignNamesIsRefused) {
     fillVersion1();
     // Someone edits the stored layout to smuggle SQL into a column name.
     sqlite3* db = nullptr;
-    sqlite3_open(storePath().c_str(), &db);
-    sqlite3_exec(db,
-                 "UPDATE pf_metadata SET value = replace(value, '\"name\":\"title\"', "
-                 "'\"name\":\"x\\\" FROM Item; DROP TABLE Folder; --\"') WHERE key = 'schema'",
-                 nullptr, nullptr, nullptr);
+    ASSERT_EQ(sqlite3_open(storePath().c_str(), &db), SQLITE_OK);
+    // The store's own connection may still be letting go of the file.
+    sqlite3_busy_timeout(db, 30000);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE pf_metadata SET value = replace(value, '\"name\":\"title\"', "
+                           "'\"name\":\"x\\\" FROM Item; DROP TABLE Folder; --\"') WHERE key = 'schema'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
     sqlite3_close(db);
     Stack s(version2());
     ASSERT_TRUE(s.error);
