@@ -17,6 +17,10 @@ inline constexpr unsigned long long kVLDownloadAndPlayThreshold = 31457280ULL;
 
 /// The failed movie over remote access: "Ok", "Download".
 inline constexpr long kVLAlertTagUnsupportedMediaDownload = 1021;
+/// What the download-and-play proxy posts about the movie it serves.
+inline constexpr char kVLDownloadAndPlayMovieDownloadFinishNotification[] =
+    "VLDownloadAndPlayMovieDownloadFinishNotification";
+inline constexpr char kVLDownloadAndPlayMovieClosedNotification[] = "VLDownloadAndPlayMovieClosedNotification";
 
 /// "SELF MATCHES" of the pattern against the lower-cased URL.
 bool isSupportedAudioURL(std::string_view url);

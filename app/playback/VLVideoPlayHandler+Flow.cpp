@@ -10,6 +10,8 @@
 #include "app/core/VLVideoItem.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
+#include "app/foundation/VLInterfaceTexts.h"
+#include "app/foundation/VLLanguageSettings.h"
 #include "app/netmanager/ProxyManager.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/playback/VLPlayPatterns.h"
@@ -34,19 +36,53 @@ constexpr double kVLMinimumSavedVideoPosition = 5;
 constexpr double kVLKeepAliveFloor = 180;
 constexpr double kVLKeepAliveShare = 0.05;
 constexpr char kVLCheckRemainingTimeSelector[] = "checkPlaybackRemainingTime";
+/// After this the overlay's caption says the movie cannot be streamed.
+constexpr double kVLMovieOverlayCountdown = 60;
 
 /// A movie counts as played past 10 s, or past half of a movie of 10 s or less.
 double playedMarkForDuration(double duration) { return duration <= 10 ? duration / 2 : 10; }
 
 }  // namespace
 
-void VLVideoPlayHandler::showActivityIndicator() { activityShown = true; }
+void VLVideoPlayHandler::showActivityIndicator() {
+    if (!topSpinnerView) {
+        topSpinnerView = VLCountdownActivityOverlayView::create(pf::Rect{});
+        topSpinnerView->activityOverlayLabel()->setText(VLLocalizedString(kVLErrorWhileVideoStreaming));
+        topSpinnerView->setStyle(2);
+        topSpinnerView->setIsDisplayedForMoviePlayer(true);
+        topSpinnerView->setCountdownInterval(kVLMovieOverlayCountdown);
+        topSpinnerView->setActivityDelegate(std::static_pointer_cast<VLCountdownActivityOverlayViewDelegate>(shared_from_this()));
+    }
+    auto d = videoPlayHandlerDelegate();
+    std::shared_ptr<pf::ViewController> host = d ? d->defaultPresentationController() : nullptr;
+    if (host && host->navigationController()) host = host->navigationController();
+    if (!host) return;
+    topSpinnerView->setUseCountDown(true);
+    topSpinnerView->showActivityOverlayInView(host->view(), "");
+    // The close is offered at once: the countdown only changes the caption.
+    topSpinnerView->closeButton()->setHidden(false);
+    topSpinnerView->activityOverlayLabel()->setHidden(false);
+    topSpinnerView->activityOverlayLabel()->setText(VLLocalizedString(kVLVideoBufferingState));
+}
 
-void VLVideoPlayHandler::hideActivityIndicator() { activityShown = false; }
+void VLVideoPlayHandler::hideActivityIndicator() {
+    if (topSpinnerView) releaseActivityIndicator();
+}
 
-void VLVideoPlayHandler::activityOverlayClosed() {
+void VLVideoPlayHandler::releaseActivityIndicator() {
+    if (!topSpinnerView) return;
+    topSpinnerView->hideActivityOverlay();
+    topSpinnerView->removeFromSuperview();
+    topSpinnerView.reset();
+}
+
+void VLVideoPlayHandler::countdownActivityOverlayWillClose(VLCountdownActivityOverlayView&) {
     userCanceledVideoPlaying = true;
-    hideActivityIndicator();
+    dismissMoviePlayer();
+    returnToDefault();
+    resumeMusicR();
+    // Its spinner would otherwise go on telling the screens that a video is starting.
+    releaseActivityIndicator();
 }
 
 void VLVideoPlayHandler::observeMoviePlayer() {
@@ -158,6 +194,7 @@ void VLVideoPlayHandler::netManWakeUpResultNotification(const pf::Notification&)
 }
 
 void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
+    if (topSpinnerView) topSpinnerView->startCountdownTimer();
     auto net = VLNetManager::sharedInstance();
     net->cancelWakeUpPing();
     cancelPlaybackRemainingTimeCheck();
@@ -305,9 +342,62 @@ bool VLVideoPlayHandler::playNextPlaylistItem() {
     return item ? presentVideoItem(item) : false;
 }
 
+void VLVideoPlayHandler::downloadAndPlayMovieClosedNotification(const pf::Notification& n) {
+    // The proxy names the movie by the URL it was given; a relative URL and its absolute form are one movie.
+    auto closed = std::dynamic_pointer_cast<pf::URL>(n.object());
+    if (!currentMovieContentURL || !closed || closed->absoluteString() != currentMovieContentURL->absoluteString())
+        return;
+    pf::NotificationCenter::defaultCenter()->removeObserver(this, kVLDownloadAndPlayMovieClosedNotification);
+    dismissMoviePlayer();
+}
+
+void VLVideoPlayHandler::downloadAndPlayDownloadFinishNotification(const pf::Notification& n) {
+    // The finished file comes as its file URL.
+    auto file = std::dynamic_pointer_cast<pf::URL>(n.object());
+    if (!file || !file->isFileURL()) return;
+    VLFileLog(VLLogLevelInfo, VLLogContextShowC, "Playing downloaded path:");
+    VLFileLog(VLLogLevelInfo, VLLogContextShowC, "%@", file->path());
+    if (movieplayerVC) movieplayerVC->moviePlayer()->setContentURL(pf::URL::fileURLWithPath(file->path()));
+}
+
+void VLVideoPlayHandler::dismissMoviePlayer() {
+    VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Closing media player");
+    if (auto app = VLAppDelegateProvider::current()) app->enableSystemIdleTimer();
+    cancelPlaybackRemainingTimeCheck();
+    stopObservingMoviePlayer();
+    if (movieplayerVC) movieplayerVC->moviePlayer()->stop();
+    currentMovieContentURL.reset();
+    currentVideoItem.reset();
+    if (auto proxy = existingMovieProxy()) proxy->stopDownloadAndPlayURL(nullptr, true);
+    if (tcpServer) tcpServer->stop();
+    auto player = movieplayerVC;
+    if (player && player->presentingViewController()) {
+        std::weak_ptr<VLVideoPlayHandler> weak = weak_from_this();
+        player->dismissViewControllerAnimated(false, [weak, player] {
+            // A movie started meanwhile keeps its own player.
+            if (auto self = weak.lock(); self && self->movieplayerVC == player) self->discardMoviePlayer();
+        });
+    } else {
+        discardMoviePlayer();
+    }
+}
+
+void VLVideoPlayHandler::discardMoviePlayer() { movieplayerVC.reset(); }
+
 void VLVideoPlayHandler::didConnectToDifferentPelloran(const pf::Notification&) {
     // Nothing pings for this handler's movie once the device changed.
     VLNetManager::sharedInstance()->cancelWakeUpPing();
+    if (topSpinnerView) topSpinnerView->removeFromSuperview();
+    topSpinnerView.reset();
+    dismissMoviePlayer();
+    dataManager->flushPlaylistLocal();
+    selectedPlaylistItems.clear();
+    returnToDefault();
+}
+
+bool VLVideoPlayHandler::isDuringVideoPlayingFlow() const {
+    if (currentVideoItem || playlistPlay) return true;
+    return topSpinnerView && topSpinnerView->activityIndicatorView()->isAnimating();
 }
 
 void VLVideoPlayHandler::returnToDefault() {

@@ -145,7 +145,7 @@ protected:
     bool untilStarted() {
         return wstest::runMainUntil([this] {
             pf::test::runUntilIdle();
-            return videos()->movieplayerVC != nullptr || !videos()->activityShown;
+            return videos()->movieplayerVC != nullptr || !videos()->topSpinnerView;
         });
     }
     /// The movie player's content URL ("" when none).

@@ -195,10 +195,10 @@ TEST_F(VideoRoutesTest, CastQueueAndRemoteScreen) {
 
 TEST_F(VideoRoutesTest, ProtectedContentGoesToTheSystem) {
     EXPECT_TRUE(videos()->presentVideoItem(video("locked.mp4")));
-    EXPECT_TRUE(videos()->activityShown);
+    EXPECT_NE(videos()->topSpinnerView, nullptr);
     untilChecked();
     EXPECT_EQ(videos()->movieplayerVC, nullptr);
-    EXPECT_FALSE(videos()->activityShown);
+    EXPECT_EQ(videos()->topSpinnerView, nullptr);
     EXPECT_TRUE(queued(kVLAlertTagMobileSafariDRM));
     EXPECT_EQ(videos()->currentVideoItem, nullptr);
 
@@ -215,7 +215,8 @@ TEST_F(VideoRoutesTest, ProtectedContentGoesToTheSystem) {
 
 TEST_F(VideoRoutesTest, OverlayClosedDuringTheCheckMakesNoPlayer) {
     EXPECT_TRUE(videos()->presentVideoItem(video("movie.mp4")));
-    videos()->activityOverlayClosed();
+    ASSERT_NE(videos()->topSpinnerView, nullptr);
+    videos()->topSpinnerView->closeButton()->sendActionsForControlEvents(pf::kControlEventTouchUpInside);
     untilChecked();
     EXPECT_EQ(videos()->movieplayerVC, nullptr);
 }

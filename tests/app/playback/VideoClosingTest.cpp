@@ -1,0 +1,176 @@
+// How a movie is closed other than by its own end: the overlay with its close
+// button and its countdown, the phone joining another device, the
+// download-and-play proxy closing the movie or handing over the finished
+// file, and the handler going away with its alerts up.
+
+#include "app/playback/PlayHandlerTestSupport.h"
+
+#include "app/foundation/VLConstants.h"
+#include "app/foundation/VLInterfaceTexts.h"
+#include "app/playback/VLPlayPatterns.h"
+#include "app/toolkit/VLAlertConstants.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+
+namespace {
+
+using playhandlertest::PlayHandlerTest;
+
+class VideoClosingTest : public PlayHandlerTest {
+protected:
+    void SetUp() override {
+        PlayHandlerTest::SetUp();
+        manager->setIsAPMode(true);
+    }
+    /// Starts the movie and lets the player prepare it (1 s after the start).
+    std::shared_ptr<pf::MoviePlayerController> playUntilPrepared(const std::shared_ptr<VLVideoItem>& v) {
+        EXPECT_TRUE(videos()->presentVideoItem(v));
+        EXPECT_TRUE(untilStarted());
+        if (!videos()->movieplayerVC) return nullptr;
+        auto player = videos()->movieplayerVC->moviePlayer();
+        advance(1);
+        EXPECT_TRUE(player->isPreparedToPlay());
+        return player;
+    }
+    void tapClose() const {
+        videos()->topSpinnerView->closeButton()->sendActionsForControlEvents(pf::kControlEventTouchUpInside);
+    }
+    static void post(const std::string& name, const pf::ObjectPtr& object = nullptr) {
+        pf::NotificationCenter::defaultCenter()->postNotificationName(name, object);
+    }
+};
+
+TEST_F(VideoClosingTest, TheOverlayCoversTheScreenWithItsCloseAndTurnsToTheErrorAfterAMinute) {
+    auto player = playUntilPrepared(video("long180.mp4"));
+    ASSERT_NE(player, nullptr);
+    auto overlay = videos()->topSpinnerView;
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->superview(), screen->presenter->view());
+    EXPECT_FALSE(overlay->isHidden());
+    EXPECT_FALSE(overlay->closeButton()->isHidden());
+    EXPECT_EQ(overlay->activityOverlayLabel()->text(), kVLVideoBufferingState);
+    EXPECT_TRUE(videos()->isDuringVideoPlayingFlow());
+
+    // The countdown runs from the overlay's showing, one second before the player was prepared.
+    advance(58.5);
+    EXPECT_EQ(overlay->activityOverlayLabel()->text(), kVLVideoBufferingState);
+    advance(1);
+    EXPECT_EQ(overlay->activityOverlayLabel()->text(), kVLErrorWhileVideoStreaming);
+    EXPECT_FALSE(overlay->closeButton()->isHidden());
+
+    // The user's exit takes it away: the screens may change their display again.
+    pf::NotificationCenter::defaultCenter()->postNotificationName(
+        pf::MPMoviePlayerPlaybackDidFinishNotification, player,
+        pf::Dictionary{{pf::MPMoviePlayerPlaybackDidFinishReasonUserInfoKey,
+                        static_cast<long>(pf::MovieFinishReason::UserExited)}});
+    EXPECT_EQ(videos()->topSpinnerView, nullptr);
+    EXPECT_EQ(overlay->superview(), nullptr);
+    EXPECT_FALSE(videos()->isDuringVideoPlayingFlow());
+    screen->presenter->dismissViewControllerAnimated(false);
+}
+
+TEST_F(VideoClosingTest, ClosingTheOverlayStopsAndDismissesThePlayerAndEndsThePlaylist) {
+    auto first = video("movie.mp4");
+    select({first, video("long180.mp4")});
+    ASSERT_TRUE(videos()->startPlaylistPlayback());
+    ASSERT_TRUE(untilStarted());
+    ASSERT_NE(videos()->movieplayerVC, nullptr);
+    auto player = videos()->movieplayerVC->moviePlayer();
+    advance(1);
+    ASSERT_EQ(screen->presenter->presentedViewController(), videos()->movieplayerVC);
+    auto overlay = videos()->topSpinnerView;
+    ASSERT_NE(overlay, nullptr);
+
+    tapClose();
+    EXPECT_TRUE(videos()->userCanceledVideoPlaying);
+    EXPECT_EQ(screen->presenter->presentedViewController(), nullptr);
+    EXPECT_EQ(videos()->movieplayerVC, nullptr);
+    EXPECT_EQ(player->playbackState(), pf::MoviePlaybackState::Stopped);
+    EXPECT_EQ(videos()->currentVideoItem, nullptr);
+    EXPECT_EQ(videos()->currentMovieContentURL, nullptr);
+    EXPECT_FALSE(videos()->playlistPlay);
+    EXPECT_EQ(videos()->playlistCurrent, 0u);
+    EXPECT_EQ(overlay->superview(), nullptr);
+    EXPECT_FALSE(videos()->isDuringVideoPlayingFlow());
+    EXPECT_GE(proxy->count("stop"), 1);
+
+    // Past the first movie's end nothing follows: no next video, no alert, no screen change.
+    advance(15);
+    EXPECT_EQ(videos()->movieplayerVC, nullptr);
+    EXPECT_EQ(videos()->topSpinnerView, nullptr);
+    EXPECT_EQ(alertsTagged(kVLAlertTagUnsupportedVideoFormat), 0);
+    EXPECT_TRUE(screen->calls.empty());
+}
+
+TEST_F(VideoClosingTest, AnotherDeviceEndsThePlaylistAndEmptiesTheSelection) {
+    select({video("movie.mp4"), video("long180.mp4")});
+    ASSERT_TRUE(videos()->startPlaylistPlayback());
+    ASSERT_TRUE(untilStarted());
+    advance(1);
+    ASSERT_NE(videos()->movieplayerVC, nullptr);
+    auto player = videos()->movieplayerVC->moviePlayer();
+    ASSERT_EQ(screen->presenter->presentedViewController(), videos()->movieplayerVC);
+
+    post(kConnectedToADifferentPelloranNotification);
+    EXPECT_EQ(videos()->movieplayerVC, nullptr);
+    EXPECT_EQ(screen->presenter->presentedViewController(), nullptr);
+    EXPECT_EQ(player->playbackState(), pf::MoviePlaybackState::Stopped);
+    EXPECT_EQ(videos()->topSpinnerView, nullptr);
+    EXPECT_TRUE(videos()->selectedPlaylistItems.empty());
+    EXPECT_EQ(selectionCount(), 0u);
+    EXPECT_FALSE(videos()->playlistPlay);
+    EXPECT_FALSE(videos()->isDuringVideoPlayingFlow());
+    advance(15);
+    EXPECT_EQ(videos()->movieplayerVC, nullptr);
+}
+
+TEST_F(VideoClosingTest, TheDownloadAndPlayProxyHandsOverTheFileOrClosesItsOwnMovie) {
+    // Big enough for download-and-play on the device's access point.
+    pf::UserDefaults::standardUserDefaults()->setBool(true, kVLExtendPelloranBatteryLifeKey);
+    ASSERT_TRUE(videos()->presentVideoItem(video("movie.mp4", 31457281)));
+    ASSERT_TRUE(untilStarted());
+    ASSERT_EQ(proxy->count("setPlayer alerts"), 1);
+    ASSERT_NE(videos()->movieplayerVC, nullptr);
+    auto player = videos()->movieplayerVC->moviePlayer();
+    const auto served = videos()->currentMovieContentURL;
+    ASSERT_NE(served, nullptr);
+
+    // Without the finished file nothing changes; with it, the player plays that file.
+    post(kVLDownloadAndPlayMovieDownloadFinishNotification);
+    EXPECT_EQ(player->contentURL(), nullptr);
+    const std::string local = pftest::musicFile(playbacktest::SongLibrary::shared().folder.path(), "movie.mp4");
+    post(kVLDownloadAndPlayMovieDownloadFinishNotification, pf::URL::fileURLWithPath(local));
+    ASSERT_NE(player->contentURL(), nullptr);
+    EXPECT_EQ(player->contentURL()->path(), local);
+
+    // A close for another movie is not this one's.
+    post(kVLDownloadAndPlayMovieClosedNotification, pf::URL::URLWithString("http://127.0.0.1:1/other.mp4"));
+    EXPECT_NE(videos()->movieplayerVC, nullptr);
+    const int stops = proxy->count("stop");
+    post(kVLDownloadAndPlayMovieClosedNotification, pf::URL::URLWithString(served->absoluteString()));
+    EXPECT_EQ(videos()->movieplayerVC, nullptr);
+    EXPECT_EQ(videos()->currentVideoItem, nullptr);
+    EXPECT_EQ(proxy->count("stop"), stops + 1);
+    // Observed once: a second close finds nothing to do.
+    post(kVLDownloadAndPlayMovieClosedNotification, pf::URL::URLWithString(served->absoluteString()));
+    EXPECT_EQ(proxy->count("stop"), stops + 1);
+}
+
+TEST_F(VideoClosingTest, TheHandlerTakesItsAlertsAndOverlayWithItWhenItGoes) {
+    ASSERT_TRUE(videos()->presentVideoItem(video("cut.mp4")));
+    ASSERT_TRUE(untilStarted());
+    advance(1);
+    ASSERT_EQ(alertsTagged(kVLAlertTagUnsupportedVideoFormat), 1);
+    EXPECT_EQ(videos()->topSpinnerView, nullptr);
+    videos()->showActivityIndicator();
+    auto overlay = videos()->topSpinnerView;
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(overlay->superview(), screen->presenter->view());
+
+    dispatcher.reset();
+    EXPECT_EQ(alertsTagged(kVLAlertTagUnsupportedVideoFormat), 0);
+    EXPECT_EQ(overlay->superview(), nullptr);
+}
+
+}  // namespace
