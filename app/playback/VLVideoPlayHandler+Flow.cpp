@@ -4,14 +4,17 @@
 
 #include "app/connection/VLConnectionNeighbours.h"
 #include "app/content/VLDataManager.h"
+#include "app/content/VLDataManagerServices.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLCacheManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLVideoItem.h"
+#include "app/foundation/VLCastingServices.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLInterfaceTexts.h"
 #include "app/foundation/VLLanguageSettings.h"
+#include "app/foundation/VLNotificationCentreServices.h"
 #include "app/netmanager/ProxyManager.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/playback/VLPlayPatterns.h"
@@ -38,6 +41,8 @@ constexpr double kVLKeepAliveShare = 0.05;
 constexpr char kVLCheckRemainingTimeSelector[] = "checkPlaybackRemainingTime";
 /// After this the overlay's caption says the movie cannot be streamed.
 constexpr double kVLMovieOverlayCountdown = 60;
+/// The getting-started card that asks the user to play a video.
+constexpr long kVLPlayAVideoNotificationIdentifier = 9;
 
 /// A movie counts as played past 10 s, or past half of a movie of 10 s or less.
 double playedMarkForDuration(double duration) { return duration <= 10 ? duration / 2 : 10; }
@@ -312,7 +317,24 @@ void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
         default:
             break;
     }
-    if (!isWaitingToPlayNextVideo) hideActivityIndicator();
+    if (!isWaitingToPlayNextVideo) {
+        if (!localScreen) {
+            // The device is left alone while a movie streams from it.
+            VLNeighbour<VLDeviceDiscovery>()->startListening();
+            if (auto casting = VLCastingServicesProvider::current()) casting->startDiscovery();
+        }
+        hideActivityIndicator();
+        if (auto uploads = VLDataManagerServicesProvider::current()) uploads->resumeAllAutoUploadTasks();
+    }
+    auto notices = VLNotificationCentre();
+    if (!notices->checkIfNotificationIsCompleted(kVLPlayAVideoNotificationIdentifier))
+        notices->markNotificationAsCompleted(kVLPlayAVideoNotificationIdentifier, true);
+    auto app = VLAppDelegateProvider::current();
+    if (app && app->resetSkippedByMoviePlayer()) {
+        app->setResetSkippedByMoviePlayer(false);
+        const pf::ObjectPtr screen = app->isTablet() ? app->mainViewController() : app->browseTableViewController();
+        showReestablishingConnectionAlertWithDelegate(std::dynamic_pointer_cast<pf::AlertViewDelegate>(screen));
+    }
 }
 
 void VLVideoPlayHandler::wokeUp(const pf::Notification& n) {

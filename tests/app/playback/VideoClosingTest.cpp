@@ -1,11 +1,17 @@
 // How a movie is closed other than by its own end: the overlay with its close
 // button and its countdown, the phone joining another device, the
 // download-and-play proxy closing the movie or handing over the finished
-// file, and the handler going away with its alerts up.
+// file, and the handler going away with its alerts up. Also what every
+// dismissal ends with: discovery and uploads again, the getting-started card,
+// the connection reset the movie put off.
 
 #include "app/playback/PlayHandlerTestSupport.h"
 
+#include "app/connection/VLConnectionNeighbours.h"
+#include "app/content/VLDataManagerServices.h"
+#include "app/foundation/VLCastingServices.h"
 #include "app/foundation/VLConstants.h"
+#include "app/foundation/VLNotificationCentreServices.h"
 #include "app/foundation/VLInterfaceTexts.h"
 #include "app/playback/VLPlayPatterns.h"
 #include "app/toolkit/VLAlertConstants.h"
@@ -17,11 +23,42 @@ namespace {
 
 using playhandlertest::PlayHandlerTest;
 
+/// What the dismissal asks of discovery, casting, uploads and the in-app notices.
+class ClosingNeighbours : public VLDeviceDiscovery,
+                          public VLCastingServices,
+                          public VLDataManagerServices,
+                          public VLNotificationCentreServices {
+public:
+    std::vector<std::string> calls;
+    bool playCardDone = false;
+    void startListening() override { calls.push_back("listen"); }
+    bool isConnected() const override { return false; }
+    void startDiscovery() override { calls.push_back("castDiscovery"); }
+    void resumeAllAutoUploadTasks() override { calls.push_back("uploads"); }
+    bool checkIfNotificationIsCompleted(long identifierType) const override {
+        return identifierType == 9 && playCardDone;
+    }
+    void markNotificationAsCompleted(long identifierType, bool completed) override {
+        calls.push_back("card " + std::to_string(identifierType) + (completed ? " done" : " open"));
+    }
+};
+
 class VideoClosingTest : public PlayHandlerTest {
 protected:
     void SetUp() override {
         PlayHandlerTest::SetUp();
         manager->setIsAPMode(true);
+        VLDeviceDiscoveryProvider::setCurrent(neighbours);
+        VLCastingServicesProvider::setCurrent(neighbours);
+        VLDataManagerServicesProvider::setCurrent(neighbours);
+        VLNotificationCentreServicesProvider::setCurrent(neighbours);
+    }
+    void TearDown() override {
+        VLNotificationCentreServicesProvider::setCurrent(nullptr);
+        VLDataManagerServicesProvider::setCurrent(nullptr);
+        VLCastingServicesProvider::setCurrent(nullptr);
+        VLDeviceDiscoveryProvider::setCurrent(nullptr);
+        PlayHandlerTest::TearDown();
     }
     /// Starts the movie and lets the player prepare it (1 s after the start).
     std::shared_ptr<pf::MoviePlayerController> playUntilPrepared(const std::shared_ptr<VLVideoItem>& v) {
@@ -39,6 +76,14 @@ protected:
     static void post(const std::string& name, const pf::ObjectPtr& object = nullptr) {
         pf::NotificationCenter::defaultCenter()->postNotificationName(name, object);
     }
+    static void userExits(const std::shared_ptr<pf::MoviePlayerController>& player) {
+        pf::NotificationCenter::defaultCenter()->postNotificationName(
+            pf::MPMoviePlayerPlaybackDidFinishNotification, player,
+            pf::Dictionary{{pf::MPMoviePlayerPlaybackDidFinishReasonUserInfoKey,
+                            static_cast<long>(pf::MovieFinishReason::UserExited)}});
+    }
+
+    std::shared_ptr<ClosingNeighbours> neighbours = std::make_shared<ClosingNeighbours>();
 };
 
 TEST_F(VideoClosingTest, TheOverlayCoversTheScreenWithItsCloseAndTurnsToTheErrorAfterAMinute) {
@@ -60,10 +105,7 @@ TEST_F(VideoClosingTest, TheOverlayCoversTheScreenWithItsCloseAndTurnsToTheError
     EXPECT_FALSE(overlay->closeButton()->isHidden());
 
     // The user's exit takes it away: the screens may change their display again.
-    pf::NotificationCenter::defaultCenter()->postNotificationName(
-        pf::MPMoviePlayerPlaybackDidFinishNotification, player,
-        pf::Dictionary{{pf::MPMoviePlayerPlaybackDidFinishReasonUserInfoKey,
-                        static_cast<long>(pf::MovieFinishReason::UserExited)}});
+    userExits(player);
     EXPECT_EQ(videos()->topSpinnerView, nullptr);
     EXPECT_EQ(overlay->superview(), nullptr);
     EXPECT_FALSE(videos()->isDuringVideoPlayingFlow());
@@ -171,6 +213,56 @@ TEST_F(VideoClosingTest, TheHandlerTakesItsAlertsAndOverlayWithItWhenItGoes) {
     dispatcher.reset();
     EXPECT_EQ(alertsTagged(kVLAlertTagUnsupportedVideoFormat), 0);
     EXPECT_EQ(overlay->superview(), nullptr);
+}
+
+TEST_F(VideoClosingTest, EveryDismissalResumesDiscoveryAndUploadsAndCompletesThePlayCard) {
+    struct Case {
+        const char* name;
+        bool local, cardDone, resetSkipped;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        // Discovery was left alone only while the movie streamed from the device.
+        {"device content", false, false, false, {"listen", "castDiscovery", "uploads", "card 9 done"}},
+        {"a local screen", true, false, false, {"uploads", "card 9 done"}},
+        {"the card already done", false, true, false, {"listen", "castDiscovery", "uploads"}},
+        {"a connection reset put off", false, true, true, {"listen", "castDiscovery", "uploads"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VLAlertManager::sharedManager()->discardAllAlerts();
+        screen->local = c.local;
+        neighbours->playCardDone = c.cardDone;
+        auto v = video("movie.mp4");
+        if (c.local) {
+            // On a local screen the video is a file of the phone.
+            const std::string folder = playbacktest::SongLibrary::shared().folder.path();
+            v = VLVideoItem::itemWithDictionary(pf::Dictionary{
+                {"url", pftest::musicFile(folder, "movie.mp4")}, {"title", "movie.mp4"}, {"size", 1000ULL}});
+        }
+        auto player = playUntilPrepared(v);
+        ASSERT_NE(player, nullptr);
+        neighbours->calls.clear();
+        delegate->setResetSkippedByMoviePlayer(c.resetSkipped);
+        userExits(player);
+        EXPECT_EQ(neighbours->calls, c.calls);
+        EXPECT_EQ(alertsTagged(kVLAlertTagReestablishingConnection), c.resetSkipped ? 1 : 0);
+        EXPECT_FALSE(delegate->resetSkippedByMoviePlayer());
+        screen->presenter->dismissViewControllerAnimated(false);
+        screen->calls.clear();
+    }
+}
+
+TEST_F(VideoClosingTest, APlaylistWaitingForTheWakeUpResumesNothingYet) {
+    // Nothing resumes when the playlist waits for the device's wake-up answer either.
+    select({video("cut.mp4"), video("movie.mp4")});
+    ASSERT_TRUE(videos()->startPlaylistPlayback());
+    ASSERT_TRUE(untilStarted());
+    neighbours->calls.clear();
+    advance(1);
+    EXPECT_TRUE(videos()->isWaitingToPlayNextVideo);
+    EXPECT_EQ(neighbours->calls, (std::vector<std::string>{"card 9 done"}));
+    EXPECT_NE(videos()->topSpinnerView, nullptr);
 }
 
 }  // namespace

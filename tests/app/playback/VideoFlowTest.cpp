@@ -187,7 +187,7 @@ TEST_F(VideoFlowTest, DeviceContentPlaylistSkipsAFailedVideoAndWrapsAroundAfterE
     };
     // The device's wake-up answer (the connection manager posts it only in
     // some connection states, so the test gives it).
-    auto wokeUp = [this] {
+    auto wokeUp = [] {
         pf::test::runUntilIdle();
         pf::NotificationCenter::defaultCenter()->postNotificationName(
             kVLNetManWakeUpResultNotification, nullptr, pf::Dictionary{{kVLNetManWakeUpResultKey, kVLNetManWakeUpOK}});
