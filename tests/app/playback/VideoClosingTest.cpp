@@ -7,6 +7,8 @@
 
 #include "app/playback/PlayHandlerTestSupport.h"
 
+#include <algorithm>
+
 #include "app/connection/VLConnectionNeighbours.h"
 #include "app/content/VLDataManagerServices.h"
 #include "app/foundation/VLCastingServices.h"
@@ -261,7 +263,11 @@ TEST_F(VideoClosingTest, APlaylistWaitingForTheWakeUpResumesNothingYet) {
     neighbours->calls.clear();
     advance(1);
     EXPECT_TRUE(videos()->isWaitingToPlayNextVideo);
-    EXPECT_EQ(neighbours->calls, (std::vector<std::string>{"card 9 done"}));
+    // (The wake-up ping's own answer may restart listening; casting and uploads wait for the next video.)
+    auto& calls = neighbours->calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "castDiscovery"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "uploads"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "card 9 done"), 1);
     EXPECT_NE(videos()->topSpinnerView, nullptr);
 }
 
