@@ -41,6 +41,9 @@ public:
         connected = false;
     }
     void displayDisconnectedToastNotification() override { videoCalls.push_back("toast"); }
+    void streamPhoto(const std::shared_ptr<VLBaseItem>& photo) override {
+        videoCalls.push_back("streamPhoto " + photo->url().value_or(""));
+    }
 };
 
 /// The screen that owns the dispatcher.
@@ -55,14 +58,22 @@ public:
     unsigned long contentType() override { return 0; }
     unsigned long filteringContentType() override { return 0; }
     std::shared_ptr<pf::ViewController> defaultPresentationController() override { return presenter; }
-    std::optional<pf::Dictionary> infoForPhotoItem(const std::shared_ptr<VLBaseItem>&, unsigned long) override {
-        return std::nullopt;
+    /// The photos the screen shows, and the paging asked of it (its completion kept).
+    std::vector<std::shared_ptr<VLBaseItem>> displayed;
+    std::vector<bool> pagesAsked;
+    std::function<void()> pageArrived;
+    std::optional<pf::Dictionary> infoForPhotoItem(const std::shared_ptr<VLBaseItem>& photo,
+                                                   unsigned long index) override {
+        return pf::Dictionary{{"title", photo->title().value_or("")}, {"index", static_cast<long>(index)}};
     }
-    std::vector<std::shared_ptr<VLBaseItem>> retrieveDisplayedPictureItems() override { return {}; }
+    std::vector<std::shared_ptr<VLBaseItem>> retrieveDisplayedPictureItems() override { return displayed; }
     void showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url) override {
         calls.push_back("documentViewer " + url->path());
     }
-    void refreshDataSourceWithNextPage(bool, std::function<void()>) override {}
+    void refreshDataSourceWithNextPage(bool next, std::function<void()> completion) override {
+        pagesAsked.push_back(next);
+        pageArrived = std::move(completion);
+    }
     std::vector<std::shared_ptr<VLBaseItem>> data() override { return {}; }
     bool shouldShowNowPlaying() override { return showNowPlaying; }
     void presentTalmetVideoDownloadController(const std::shared_ptr<VLVideoItem>&) override {
