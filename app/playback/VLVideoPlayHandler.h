@@ -105,8 +105,10 @@ public:
 
     // ---- Alerts (VLVideoPlayHandler+Alerts.cpp)
     void clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>& alertView, long buttonIndex) override;
-    /// The outside-player alert's answer (tag 1020).
-    void answerOutsidePlayerAlert(long buttonIndex);
+    /// The outside-player alert's answer (tag 1020), by the tapped button.
+    void answerOutsidePlayerAlert(const std::string& buttonTitle, long buttonIndex);
+    /// Hands the current video to an installed outside player; YES when it opened.
+    bool openPlayer(const std::string& title, const std::string& scheme, const std::string& storeLink);
 
     // ---- Fields
     bool playlistPlay = false;
