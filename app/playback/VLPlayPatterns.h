@@ -17,6 +17,9 @@ inline constexpr unsigned long long kVLDownloadAndPlayThreshold = 31457280ULL;
 
 /// The failed movie over remote access: "Ok", "Download".
 inline constexpr long kVLAlertTagUnsupportedMediaDownload = 1021;
+/// The now-playing button of the navigation bars.
+inline constexpr long kVLNowPlayingBarButtonTheme = 11;
+inline constexpr char kVLNowPlayingBarButtonImage[] = "ico_playing";
 /// Off once the user asked not to be told again that an outside player is missing.
 inline constexpr char kUserDefaultsShowPlayerNotInstalledAlertKey[] =
     "com.halvorn.pelloran.kUserDefaultsShowPlayerNotInstalledAlertKey";

@@ -7,6 +7,7 @@
 #include "app/foundation/VLAlertManager.h"
 #include "app/foundation/VLConstants.h"
 #include "app/toolkit/VLAlertConstants.h"
+#include "app/toolkit/VLBarButtonItemiPhone.h"
 #include "app/toolkit/VLToastNotificationView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
@@ -61,6 +62,22 @@ TEST_F(MusicHandlerTest, NowPlayingOnThePhone) {
     auto odd = VLMusicSongItem::itemWithDictionary(pf::Dictionary{{"url", "/m/tune.ogg"}, {"title", "t"}});
     EXPECT_TRUE(music()->playMusicSongItems({odd}));
     EXPECT_EQ(screen->presenter->presentedViewController(), nullptr);
+}
+
+TEST_F(MusicHandlerTest, TheNowPlayingBarButtonIsABareThirtyPointButtonThatDoesNothing) {
+    auto item = std::dynamic_pointer_cast<VLBarButtonItemiPhone>(music()->nowPlayingBarButtonItem());
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->customButton(), nullptr);
+    EXPECT_EQ(item->customButton()->frame(), pf::Rect(0, 7, 30, 30));
+    delegate->currentItemIndex = 0;
+    EXPECT_TRUE(music()->playMusicSongItems({song("s00.wav")}));
+    auto shown = music()->nowPlayingControllerForiPhone();
+    ASSERT_NE(shown, nullptr);
+    // Its tap is left to the screens: nothing changes.
+    item->customButton()->sendActionsForControlEvents(pf::kControlEventTouchUpInside);
+    EXPECT_EQ(screen->presenter->presentedViewController(), shown);
+    EXPECT_EQ(enginePlaylistLength(), 1);
+    music()->doneButtonWasPressed();
 }
 
 TEST_F(MusicHandlerTest, NowPlayingOnTheTabletIsANotification) {
