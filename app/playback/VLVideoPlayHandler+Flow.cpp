@@ -23,9 +23,11 @@
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MoviePlayerViewController.h"
+#include "platform/media/Player.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
@@ -133,6 +135,12 @@ void VLVideoPlayHandler::moviePreparedToPlay(const pf::Notification&) {
         const double resume = VLCacheManager::sharedInstance()->checkForProgressForVideoItem(currentVideoItem.get());
         if (resume > 0) player->setCurrentPlaybackTime(resume);
     }
+    auto app = VLAppDelegateProvider::current();
+    if (app && app->mediaPlayer()) app->mediaPlayer()->pause();
+    if (app)
+        app->sendEvent("Video", "Video Player",
+                       pf::format("%@ video file played with native player",
+                                  currentVideoItem ? currentVideoItem->extensionName().value_or("") : ""));
 }
 
 void VLVideoPlayHandler::moviePlayerPlaybackStateDidChangeNotification(const pf::Notification&) {
