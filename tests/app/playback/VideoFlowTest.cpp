@@ -227,6 +227,46 @@ TEST_F(VideoFlowTest, DeviceContentPlaylistSkipsAFailedVideoAndWrapsAroundAfterE
     EXPECT_TRUE(videos()->playlistPlay);
 }
 
+TEST_F(VideoFlowTest, ALocalPlaylistSkipsAFailedFileTwoSecondsLaterAndPlaysOnAtOnceAfterAnEnd) {
+    screen->local = true;
+    const std::string folder = playbacktest::SongLibrary::shared().folder.path();
+    auto file = [&](const std::string& name) {
+        return VLVideoItem::itemWithDictionary(
+            pf::Dictionary{{"url", pftest::musicFile(folder, name)}, {"title", name}, {"size", 1000ULL}});
+    };
+    auto broken = file("cut.mp4");
+    auto movie = file("movie.mp4");
+    select({broken, movie});
+    ASSERT_TRUE(videos()->startPlaylistPlayback());
+    ASSERT_TRUE(untilStarted());
+    EXPECT_EQ(playerURL(), pf::URL::fileURLWithPath(pftest::musicFile(folder, "cut.mp4"))->absoluteString());
+    advance(1);
+    // The failed file leaves the list; no wake-up is waited for on the phone's own files.
+    EXPECT_EQ(videos()->movieplayerVC, nullptr);
+    ASSERT_EQ(videos()->selectedPlaylistItems.size(), 1u);
+    EXPECT_EQ(videos()->playlistCurrent, 0u);
+    EXPECT_FALSE(videos()->isWaitingToPlayNextVideo);
+    advance(1.9);
+    EXPECT_EQ(videos()->movieplayerVC, nullptr);
+    advance(0.2);
+    ASSERT_TRUE(untilStarted());
+    EXPECT_EQ(videos()->currentVideoItem, movie);
+    ASSERT_NE(videos()->movieplayerVC, nullptr);
+    auto first = videos()->movieplayerVC;
+    advance(1);
+    ASSERT_TRUE(first->moviePlayer()->isPreparedToPlay());
+
+    // Its end starts the list over at once: the same file in a new player.
+    screen->presenter->dismissViewControllerAnimated(false);
+    advance(playhandlertest::MovieFiles::kMovieSeconds + 0.5);
+    ASSERT_TRUE(untilStarted());
+    ASSERT_NE(videos()->movieplayerVC, nullptr);
+    EXPECT_NE(videos()->movieplayerVC, first);
+    EXPECT_EQ(videos()->currentVideoItem, movie);
+    EXPECT_TRUE(videos()->playlistPlay);
+    EXPECT_EQ(alertsTagged(kVLAlertTagUnsupportedVideoFormat), 0);
+}
+
 TEST_F(VideoFlowTest, AFailedWakeUpAfterTheEndAlertsWhileAVideoIsCurrent) {
     videos()->currentVideoItem = video("movie.mp4");
     auto center = pf::NotificationCenter::defaultCenter();
