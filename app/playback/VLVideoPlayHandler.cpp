@@ -8,6 +8,7 @@
 #include "app/core/VLVideoItem.h"
 #include "app/foundation/NSURL_Additions.h"
 #include "app/foundation/VLAlertManager.h"
+#include "app/foundation/VLCastingServices.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLUtils.h"
@@ -247,6 +248,9 @@ void VLVideoPlayHandler::chooseRoute(const pf::URLPtr& url) {
             playVideoUsingMiniProxyAtURL(url);
             return;
         }
+        // The proxy has the device to itself while it fills the movie's file.
+        VLNeighbour<VLDeviceDiscovery>()->stopListening();
+        if (auto casting = VLCastingServicesProvider::current()) casting->stopDiscovery();
         VLFileLog(VLLogLevelInfo, VLLogContextShowC, "Start playing movie using download and play. URL - %@",
                   url->absoluteString());
         net->cancelPing();

@@ -34,8 +34,10 @@ public:
     std::vector<std::string> calls;
     bool playCardDone = false;
     void startListening() override { calls.push_back("listen"); }
+    void stopListening() override { calls.push_back("stopListening"); }
     bool isConnected() const override { return false; }
     void startDiscovery() override { calls.push_back("castDiscovery"); }
+    void stopDiscovery() override { calls.push_back("stopCastDiscovery"); }
     void resumeAllAutoUploadTasks() override { calls.push_back("uploads"); }
     bool checkIfNotificationIsCompleted(long identifierType) const override {
         return identifierType == 9 && playCardDone;
@@ -175,6 +177,9 @@ TEST_F(VideoClosingTest, TheDownloadAndPlayProxyHandsOverTheFileOrClosesItsOwnMo
     ASSERT_TRUE(videos()->presentVideoItem(video("movie.mp4", 31457281)));
     ASSERT_TRUE(untilStarted());
     ASSERT_EQ(proxy->count("setPlayer alerts"), 1);
+    // Discovery is left off while the proxy fetches the movie.
+    EXPECT_EQ(std::count(neighbours->calls.begin(), neighbours->calls.end(), "stopListening"), 1);
+    EXPECT_EQ(std::count(neighbours->calls.begin(), neighbours->calls.end(), "stopCastDiscovery"), 1);
     ASSERT_NE(videos()->movieplayerVC, nullptr);
     auto player = videos()->movieplayerVC->moviePlayer();
     const auto served = videos()->currentMovieContentURL;
