@@ -178,6 +178,7 @@ public:
     /// The devices to offer: discovered, remembered and reachable, the relay's local ones.
     virtual std::vector<std::shared_ptr<VLPelloranNetworkItem>> filteredZRVDevices() { return {}; }
     virtual void startListening() {}
+    virtual void stopListening() {}
     virtual void updateTheArrayOfStoredNetworkItems() {}
 };
 

@@ -11,9 +11,11 @@
 #include "app/playback/VLStreamingServices.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/VLAlertConstants.h"
+#include "app/toolkit/VLBarButtonItemiPhone.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -192,4 +194,12 @@ void VLMusicPlayHandler::clickedButtonAtIndex(const std::shared_ptr<pf::AlertVie
     temporaryMusicSongItems_.reset();
     if (buttonIndex != 0) return;
     playMusicSongItems(kept ? *kept : VLDataManager::sharedInstance()->localPlaylists(), true);
+}
+
+std::shared_ptr<pf::BarButtonItem> VLMusicPlayHandler::nowPlayingBarButtonItem() {
+    std::weak_ptr<VLMusicPlayHandler> weak = weak_from_this();
+    return VLBarButtonItemiPhone::createWithNoBackgroundWithNavigationTheme(
+        kVLNowPlayingBarButtonTheme, pf::Image::imageNamed(kVLNowPlayingBarButtonImage), pf::Rect(0, 7, 30, 30), [weak] {
+            if (auto self = weak.lock()) self->nowPlayingButtonClicked();
+        });
 }

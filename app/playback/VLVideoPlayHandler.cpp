@@ -7,6 +7,8 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLVideoItem.h"
 #include "app/foundation/NSURL_Additions.h"
+#include "app/foundation/VLAlertManager.h"
+#include "app/foundation/VLCastingServices.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLUtils.h"
@@ -47,7 +49,14 @@ std::shared_ptr<VLVideoPlayHandler> VLVideoPlayHandler::create() {
     return handler;
 }
 
-VLVideoPlayHandler::~VLVideoPlayHandler() { pf::NotificationCenter::defaultCenter()->removeObserver(this); }
+VLVideoPlayHandler::~VLVideoPlayHandler() {
+    // No alert may answer a handler that is gone.
+    auto alerts = VLAlertManager::sharedManager();
+    alerts->discardAlertsWithDelegate(this);
+    if (outsidePlayerAnswers_) alerts->discardAlertsWithDelegate(outsidePlayerAnswers_.get());
+    pf::NotificationCenter::defaultCenter()->removeObserver(this);
+    if (topSpinnerView) topSpinnerView->removeFromSuperview();
+}
 
 void VLVideoPlayHandler::setup() {
     dataManager = VLDataManager::sharedInstance();
@@ -239,6 +248,9 @@ void VLVideoPlayHandler::chooseRoute(const pf::URLPtr& url) {
             playVideoUsingMiniProxyAtURL(url);
             return;
         }
+        // The proxy has the device to itself while it fills the movie's file.
+        VLNeighbour<VLDeviceDiscovery>()->stopListening();
+        if (auto casting = VLCastingServicesProvider::current()) casting->stopDiscovery();
         VLFileLog(VLLogLevelInfo, VLLogContextShowC, "Start playing movie using download and play. URL - %@",
                   url->absoluteString());
         net->cancelPing();
@@ -251,9 +263,10 @@ void VLVideoPlayHandler::chooseRoute(const pf::URLPtr& url) {
             proxy->addDownloadAndPlayURL(url, true, agent.has_value(), true, false);
         }
         auto center = pf::NotificationCenter::defaultCenter();
-        center->addObserver(shared_from_this(), [](const pf::Notification&) {},
-                            "VLDownloadAndPlayMovieDownloadFinishNotification");
-        center->addObserver(shared_from_this(), [](const pf::Notification&) {}, "VLDownloadAndPlayMovieClosedNotification");
+        center->addObserver(shared_from_this(), &VLVideoPlayHandler::downloadAndPlayDownloadFinishNotification,
+                            kVLDownloadAndPlayMovieDownloadFinishNotification);
+        center->addObserver(shared_from_this(), &VLVideoPlayHandler::downloadAndPlayMovieClosedNotification,
+                            kVLDownloadAndPlayMovieClosedNotification);
         return;
     }
     if (relayDevice && battery && !localScreen) {

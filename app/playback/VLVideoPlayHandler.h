@@ -13,6 +13,7 @@
 
 #include "app/foundation/VLServiceProvider.h"
 #include "app/playback/VLPlayDisplatcherDelegate.h"
+#include "app/toolkit/VLCountdownActivityOverlayView.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/AlertView.h"
 
@@ -51,7 +52,9 @@ public:
 };
 using VLVorrelDownloadLookupProvider = VLServiceProvider<VLVorrelDownloadLookup>;
 
-class VLVideoPlayHandler : public pf::AlertViewDelegate, public std::enable_shared_from_this<VLVideoPlayHandler> {
+class VLVideoPlayHandler : public pf::AlertViewDelegate,
+                           public VLCountdownActivityOverlayViewDelegate,
+                           public std::enable_shared_from_this<VLVideoPlayHandler> {
 public:
     using Videos = std::vector<std::shared_ptr<VLBaseItem>>;
     /// Made by create(): it observes the device change from the start.
@@ -73,22 +76,39 @@ public:
     void showNowPlaying();
 
     // ---- Flow (VLVideoPlayHandler+Flow.cpp)
+    /// The overlay with its close button over the screen while the movie prepares.
     void showActivityIndicator();
     void hideActivityIndicator();
-    /// The overlay's close before playback started.
-    void activityOverlayClosed();
+    void releaseActivityIndicator();
+    /// The user closed the overlay: back to idle, whatever was under way.
+    void countdownActivityOverlayWillClose(VLCountdownActivityOverlayView& overlay) override;
     void moviePreparedToPlay(const pf::Notification& n);
     void moviePlayerPlaybackStateDidChangeNotification(const pf::Notification& n);
     void movieDurationAvailableNotification(const pf::Notification& n);
     void movieplayerDismissed(const pf::Notification& n);
+    /// Keep-alive near the end of long movies.
+    void checkPlaybackRemainingTime();
+    void netManWakeUpResultNotification(const pf::Notification& n);
+    /// The wake-up answer after a movie ended on device content.
+    void wokeUp(const pf::Notification& n);
+    /// Plays the next playlist video, from the first again after the last.
+    bool playNextPlaylistItem();
+    void downloadAndPlayMovieClosedNotification(const pf::Notification& n);
+    void downloadAndPlayDownloadFinishNotification(const pf::Notification& n);
+    void dismissMoviePlayer();
+    void discardMoviePlayer();
     void didConnectToDifferentPelloran(const pf::Notification& n);
+    /// Asked by the screens before they change their display.
+    bool isDuringVideoPlayingFlow() const;
     /// Back to the idle state.
     void returnToDefault();
 
     // ---- Alerts (VLVideoPlayHandler+Alerts.cpp)
     void clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>& alertView, long buttonIndex) override;
-    /// The outside-player alert's answer (tag 1020).
-    void answerOutsidePlayerAlert(long buttonIndex);
+    /// The outside-player alert's answer (tag 1020), by the tapped button.
+    void answerOutsidePlayerAlert(const std::string& buttonTitle, long buttonIndex);
+    /// Hands the current video to an installed outside player; YES when it opened.
+    bool openPlayer(const std::string& title, const std::string& scheme, const std::string& storeLink);
 
     // ---- Fields
     bool playlistPlay = false;
@@ -103,8 +123,7 @@ public:
     Videos selectedPlaylistItems;
     std::shared_ptr<VLDataManager> dataManager;
     std::shared_ptr<VLRelayStreamingProxy> tcpServer;
-    /// The activity overlay is up (the countdown overlay's place).
-    bool activityShown = false;
+    std::shared_ptr<VLCountdownActivityOverlayView> topSpinnerView;
 
 private:
     VLVideoPlayHandler() = default;
@@ -116,6 +135,8 @@ private:
     void stopObservingMoviePlayer();
     void resumeMusicR();
     void resumeMusicR2();
+    void schedulePlaybackRemainingTimeCheck();
+    void cancelPlaybackRemainingTimeCheck();
     void downloadCurrentVideo();
     void backToDefault();
     /// Answers the outside-player alert (its own alert kind) for the handler.

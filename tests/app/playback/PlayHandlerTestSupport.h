@@ -41,6 +41,9 @@ public:
         connected = false;
     }
     void displayDisconnectedToastNotification() override { videoCalls.push_back("toast"); }
+    void streamPhoto(const std::shared_ptr<VLBaseItem>& photo) override {
+        videoCalls.push_back("streamPhoto " + photo->url().value_or(""));
+    }
 };
 
 /// The screen that owns the dispatcher.
@@ -55,14 +58,22 @@ public:
     unsigned long contentType() override { return 0; }
     unsigned long filteringContentType() override { return 0; }
     std::shared_ptr<pf::ViewController> defaultPresentationController() override { return presenter; }
-    std::optional<pf::Dictionary> infoForPhotoItem(const std::shared_ptr<VLBaseItem>&, unsigned long) override {
-        return std::nullopt;
+    /// The photos the screen shows, and the paging asked of it (its completion kept).
+    std::vector<std::shared_ptr<VLBaseItem>> displayed;
+    std::vector<bool> pagesAsked;
+    std::function<void()> pageArrived;
+    std::optional<pf::Dictionary> infoForPhotoItem(const std::shared_ptr<VLBaseItem>& photo,
+                                                   unsigned long index) override {
+        return pf::Dictionary{{"title", photo->title().value_or("")}, {"index", static_cast<long>(index)}};
     }
-    std::vector<std::shared_ptr<VLBaseItem>> retrieveDisplayedPictureItems() override { return {}; }
+    std::vector<std::shared_ptr<VLBaseItem>> retrieveDisplayedPictureItems() override { return displayed; }
     void showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url) override {
         calls.push_back("documentViewer " + url->path());
     }
-    void refreshDataSourceWithNextPage(bool, std::function<void()>) override {}
+    void refreshDataSourceWithNextPage(bool next, std::function<void()> completion) override {
+        pagesAsked.push_back(next);
+        pageArrived = std::move(completion);
+    }
     std::vector<std::shared_ptr<VLBaseItem>> data() override { return {}; }
     bool shouldShowNowPlaying() override { return showNowPlaying; }
     void presentTalmetVideoDownloadController(const std::shared_ptr<VLVideoItem>&) override {
@@ -84,12 +95,24 @@ public:
     std::weak_ptr<FakeRelayProxy> self;
 };
 
-/// Movies for the device: a plain one and a protected one.
+/// Movies for the device: a plain one, a protected one and a broken one.
 struct MovieFiles {
+    static constexpr double kMovieSeconds = 12;
     MovieFiles() {
         const std::string folder = playbacktest::SongLibrary::shared().folder.path();
-        pftest::makeMovie(pftest::musicFile(folder, "movie.mp4"), 2);
+        const std::string movie = pftest::musicFile(folder, "movie.mp4");
+        pftest::makeMovie(movie, kMovieSeconds);
         pftest::makeEncryptedSong(pftest::musicFile(folder, "locked.mp4"), 1);
+        // A movie cut short: the player fails on it.
+        pftest::writeFile(pftest::musicFile(folder, "cut.mp4"), pftest::readFile(movie).substr(0, 6000));
+        // Long movies for the keep-alive, kept small: one tiny frame a second.
+        for (int seconds : {180, 181}) {
+            const std::string length = std::to_string(seconds);
+            pftest::runFFmpeg({"-f", "lavfi", "-i", "testsrc=duration=" + length + ":size=32x24:rate=1", "-f", "lavfi",
+                               "-i", "sine=frequency=440:sample_rate=8000:duration=" + length, "-pix_fmt", "yuv420p",
+                               "-c:v", "mpeg4", "-c:a", "aac", "-b:a", "16k", "-shortest", "-movflags", "+faststart",
+                               pftest::musicFile(folder, "long" + length + ".mp4")});
+        }
     }
     static void ensure() { static MovieFiles files; }
 };
@@ -133,7 +156,7 @@ protected:
     bool untilStarted() {
         return wstest::runMainUntil([this] {
             pf::test::runUntilIdle();
-            return videos()->movieplayerVC != nullptr || !videos()->activityShown;
+            return videos()->movieplayerVC != nullptr || !videos()->topSpinnerView;
         });
     }
     /// The movie player's content URL ("" when none).

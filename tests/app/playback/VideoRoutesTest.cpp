@@ -109,10 +109,12 @@ TEST_F(VideoRoutesTest, RouteTable) {
         EXPECT_TRUE(videos()->movieplayerVC->moviePlayer()->shouldAutoplay());
         EXPECT_EQ(videos()->movieplayerVC->moviePlayer()->controlStyle(), pf::MovieControlStyle::Fullscreen);
         EXPECT_TRUE(videos()->movieplayerVC->moviePlayer()->allowsAirPlay());
-        // prepareToPlay follows one second later.
-        EXPECT_EQ(videos()->movieplayerVC->moviePlayer()->prepareRequests(), 0);
+        // prepareToPlay follows one second later (the player then opens
+        // the movie: a name that does not resolve here ends it at once).
+        const auto player = videos()->movieplayerVC->moviePlayer();
+        EXPECT_EQ(player->prepareRequests(), 0);
         advance(1);
-        EXPECT_EQ(videos()->movieplayerVC->moviePlayer()->prepareRequests(), 1);
+        EXPECT_EQ(player->prepareRequests(), 1);
     }
 }
 
@@ -193,10 +195,10 @@ TEST_F(VideoRoutesTest, CastQueueAndRemoteScreen) {
 
 TEST_F(VideoRoutesTest, ProtectedContentGoesToTheSystem) {
     EXPECT_TRUE(videos()->presentVideoItem(video("locked.mp4")));
-    EXPECT_TRUE(videos()->activityShown);
+    EXPECT_NE(videos()->topSpinnerView, nullptr);
     untilChecked();
     EXPECT_EQ(videos()->movieplayerVC, nullptr);
-    EXPECT_FALSE(videos()->activityShown);
+    EXPECT_EQ(videos()->topSpinnerView, nullptr);
     EXPECT_TRUE(queued(kVLAlertTagMobileSafariDRM));
     EXPECT_EQ(videos()->currentVideoItem, nullptr);
 
@@ -213,7 +215,8 @@ TEST_F(VideoRoutesTest, ProtectedContentGoesToTheSystem) {
 
 TEST_F(VideoRoutesTest, OverlayClosedDuringTheCheckMakesNoPlayer) {
     EXPECT_TRUE(videos()->presentVideoItem(video("movie.mp4")));
-    videos()->activityOverlayClosed();
+    ASSERT_NE(videos()->topSpinnerView, nullptr);
+    videos()->topSpinnerView->closeButton()->sendActionsForControlEvents(pf::kControlEventTouchUpInside);
     untilChecked();
     EXPECT_EQ(videos()->movieplayerVC, nullptr);
 }
