@@ -136,7 +136,9 @@ std::optional<std::string> screenTitleForContent(unsigned long contentType, unsi
                                                  bool firstInNavigation, const std::shared_ptr<VLBaseItem>& item,
                                                  const std::optional<std::string>& searchText) {
     if (contentType == VLContentSearch || !isNilOrEmpty(searchText)) {
-        std::optional<std::string> inner = screenTitleForContent(filter, filter, firstInNavigation, item, "");
+        // A search filtered by "search results" names no inner list (and must not ask itself again).
+        std::optional<std::string> inner;
+        if (filter != VLContentSearch) inner = screenTitleForContent(filter, filter, firstInNavigation, item, "");
         return pf::format("%@ - %@ - %@", L("Search"), inner.value_or(""), searchText.value_or(""));
     }
     if (contentType == VLContentFolder) return deviceFolderTitle(firstInNavigation, item, filter);

@@ -246,6 +246,8 @@ TEST_F(ContentTablesTest, ScreenTitles) {
     EXPECT_EQ(screenTitleForContent(1, 1, false, nullptr, "cat"), "Search - Videos - cat");
     EXPECT_EQ(screenTitleForContent(13, 3, false, nullptr, std::nullopt), "Search - Photos - ");
     EXPECT_EQ(screenTitleForContent(1, 1, false, nullptr, "  "), "Videos");
+    // Results filtered as results name no inner list (rather than asking forever).
+    EXPECT_EQ(screenTitleForContent(13, 13, false, nullptr, "cat"), "Search -  - cat");
 
     main()->performBlockAndWait([&] {
         auto folder = VLFolderItem::folderItem(main());
