@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/core/VLMediaPlayerHooks.h"
+#include "app/foundation/VLServiceProvider.h"
 #include "app/netmanager/VLTransferHooks.h"
 #include "platform/ui/Geometry.h"
 #include "platform/foundation/Value.h"
@@ -114,6 +115,16 @@ class VLMoviePlayerScreen {
 public:
     virtual ~VLMoviePlayerScreen() = default;
 };
+
+/// Makes the root screens, which stand on the floor above the delegate:
+/// installed at launch; without it (or when it makes none) the delegate
+/// gets a bare screen.
+class VLRootScreenFactory {
+public:
+    virtual ~VLRootScreenFactory() = default;
+    virtual std::shared_ptr<pf::ViewController> makeRootScreen(bool tablet) = 0;
+};
+using VLRootScreenFactoryProvider = VLServiceProvider<VLRootScreenFactory>;
 
 class VLAppDelegateNeighbours {
 public:

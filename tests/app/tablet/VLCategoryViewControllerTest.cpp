@@ -130,6 +130,27 @@ TEST_F(VLCategoryViewControllerTest, APoppedScreenIsReleasedAndHearsNothingAfter
     pf::NotificationCenter::defaultCenter()->postNotificationName(kConnectedToADifferentPelloranNotification);
 }
 
+TEST_F(VLCategoryViewControllerTest, AScreenReleasedWithARequestUnderWayIsDestroyed) {
+    std::weak_ptr<VLCategoryViewController> weak;
+    std::weak_ptr<VLContentHandler> handler;
+    {
+        auto screen = VLCategoryViewController::create();
+        screen->displayProxy()->setContentType(1);
+        screen->setFetchContentHandler(makeContentHandlerForContentType(1));
+        screen->loadViewIfNeeded();
+        ASSERT_TRUE(screen->fetchFirstPage());
+        ASSERT_EQ(network->calls.size(), 1u);
+        ASSERT_TRUE(screen->fetchContentHandler()->completionBlock()) << "the handler keeps the screen's handler";
+        weak = screen;
+        handler = screen->fetchContentHandler();
+    }
+    EXPECT_TRUE(weak.expired()) << "the completion handler keeps its screen alive";
+    EXPECT_TRUE(handler.expired());
+    // The answer that comes after reaches nothing.
+    network->answer(pf::Value(contenttest::deviceItems(0, 5)), 5);
+    EXPECT_TRUE(pump([] { return true; }));
+}
+
 TEST_F(VLCategoryViewControllerTest, AMemoryWarningDropsTheViewOfAScreenThatIsNotShown) {
     auto screen = showCategory(1);
     screen->didReceiveMemoryWarning();

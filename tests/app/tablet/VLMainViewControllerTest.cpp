@@ -9,6 +9,7 @@
 
 #include "app/content/VLDisplayProxy.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/tablet/VLTabletInstall.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/toolkit/VLNoGradientNavigationBar.h"
 #include "platform/media/MoviePlayerViewController.h"
@@ -239,6 +240,23 @@ TEST_F(VLMainViewControllerTest, TheRootTurnsInLandscapeOnlyAndShowsNowPlayingAg
     root->willRotateToInterfaceOrientation(pf::InterfaceOrientation::LandscapeLeft, 0.3);
     root->didRotateFromInterfaceOrientation(pf::InterfaceOrientation::LandscapeRight);
     EXPECT_EQ(counting->count("showNowPlaying"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TabletRootScreenFactoryTest, TheDelegateGetsTheTabletRootScreenOnceInstalled) {
+    VLAppDelegateNeighbours neighbours;
+    EXPECT_FALSE(std::dynamic_pointer_cast<VLMainViewController>(neighbours.makeRootScreen(true)));
+    installTabletRootScreen();
+    auto tablet = neighbours.makeRootScreen(true);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLMainViewController>(tablet));
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLRootScreen>(tablet));
+    auto phone = neighbours.makeRootScreen(false);
+    ASSERT_TRUE(phone);
+    EXPECT_FALSE(std::dynamic_pointer_cast<VLMainViewController>(phone));
+    VLRootScreenFactoryProvider::setCurrent(nullptr);
 }
 
 }  // namespace
