@@ -27,7 +27,7 @@
 
 namespace {
 
-/// The presentations are the menus' issue: until then each says so.
+/// The presentations come with the root screen's menus: until then each says so.
 void mainLogUnbuiltPresentation(const char* name) {
     VLFileLog(VLLogLevelInfo, 1, "Presentation not available yet: %@", std::string(name));
 }
@@ -79,7 +79,7 @@ void VLMainViewController::viewDidLoad() {
     actionBarView_ = actionBarProxy_->actionBarController()->actionBarWithFrame(
         {0, dy(), view()->frame().size.width, kActionBarHeight});
     view()->addSubview(actionBarView_);
-    // The connection, device and application events come with the events' issue.
+    // The connection, device and application events come with their handlers, later.
     loadOnDeviceCategoryAndAutoNavigate(false);
 }
 

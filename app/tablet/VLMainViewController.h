@@ -102,11 +102,11 @@ public:
     pf::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override;
     void willRotateToInterfaceOrientation(pf::InterfaceOrientation orientation, double duration) override;
     void didRotateFromInterfaceOrientation(pf::InterfaceOrientation from) override;
-    /// Whether the now-playing pop-over is up (the presentations' issue fills it).
+    /// Whether the now-playing pop-over is up (set by the presentations).
     bool isNowPlayingVisible() const { return nowPlayingVisible_; }
     void setNowPlayingVisible(bool visible) { nowPlayingVisible_ = visible; }
 
-    // ---- Presentations: the menus' issue fills these in
+    // ---- Presentations: filled in with the root screen's menus
     void presentBrowseMenu(const pf::ObjectPtr& sender) override;
     void presentNotifications(const pf::ObjectPtr& sender) override;
     void presentSearch(const pf::ObjectPtr& sender) override;

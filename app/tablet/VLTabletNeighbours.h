@@ -42,7 +42,7 @@ public:
     /// until the kinds land, a base category screen of the type's content.
     virtual std::shared_ptr<pf::ViewController> makeCategoryScreen(long activeControllerType);
 
-    // Presentations of the root screen (the menus' issue).
+    // Presentations of the root screen (its menus, not built yet).
     virtual void dismissAllPopovers(bool animated);
     virtual void showNowPlaying();
     virtual bool dismissMomentsModals();
