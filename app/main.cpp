@@ -29,6 +29,7 @@
 #include "app/playback/VLMediaPlayerInstall.h"
 #include "app/transfers/streamingproxy/VLStreamingProxyServices.h"
 #include "app/search/VLFiltersServices.h"
+#include "app/tablet/VLTabletInstall.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/transfers/VLTransfersInstall.h"
 #include "platform/foundation/Home.h"
@@ -138,6 +139,7 @@ int main(int argc, char* argv[]) {
     delegate->installServices();
     // The screens' floor behind the seams the services declare.
     installBaseScreenRouting();
+    installTabletRootScreen();
     VLInstallFiltersServices();
     // The action bar's catalogue sits above the delegate's library: the sort titles read it through its seam.
     VLActionBarCatalogue::install();

@@ -248,6 +248,9 @@ public:
 
 std::shared_ptr<pf::ViewController> VLAppDelegateNeighbours::makeRootScreen(bool tablet) {
     note(tablet ? "makeRootScreen tablet" : "makeRootScreen phone");
+    if (auto factory = VLRootScreenFactoryProvider::current()) {
+        if (auto screen = factory->makeRootScreen(tablet)) return screen;
+    }
     return std::make_shared<VLBareRootScreen>();
 }
 

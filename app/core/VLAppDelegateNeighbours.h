@@ -21,6 +21,7 @@
 
 #include "app/core/VLMediaPlayerHooks.h"
 #include "app/foundation/VLRatingPromptServices.h"
+#include "app/foundation/VLServiceProvider.h"
 #include "app/netmanager/VLTransferHooks.h"
 #include "platform/ui/Geometry.h"
 #include "platform/foundation/Value.h"
@@ -115,6 +116,16 @@ class VLMoviePlayerScreen {
 public:
     virtual ~VLMoviePlayerScreen() = default;
 };
+
+/// Makes the root screens, which stand on the floor above the delegate:
+/// installed at launch; without it (or when it makes none) the delegate
+/// gets a bare screen.
+class VLRootScreenFactory {
+public:
+    virtual ~VLRootScreenFactory() = default;
+    virtual std::shared_ptr<pf::ViewController> makeRootScreen(bool tablet) = 0;
+};
+using VLRootScreenFactoryProvider = VLServiceProvider<VLRootScreenFactory>;
 
 class VLAppDelegateNeighbours {
 public:

@@ -13,6 +13,8 @@ set(cases
   "services|app/toolkit/VLBadgeButton.h|missing"
   "services|app/toolkit/UIViewController_Additions+Router.h|missing"
   "services|app/phone/VLNavigationViewControlleriPhone.h|missing"
+  "services|app/tablet/VLMainViewController.h|missing"
+  "app|app/tablet/VLMainViewController.h|compiles"
   "services|extensions/shared/VLEZRVAccessProtocol.h|compiles"
   "services|extensions/shared/VLEFileOperationUtils.h|missing"
   "ext|app/toolkit/UIDevice_Additions.h|compiles"

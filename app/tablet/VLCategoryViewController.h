@@ -1,0 +1,361 @@
+#pragma once
+
+// The base of the tablet's category screens: one listing of items of the
+// device or of the tablet's local content, in a table of item rows (list
+// style) or lines of seven tiles (thumbnail style), paged both ways through
+// a content handler, with the A-to-Z strip, the "x - y of N" count, refresh
+// strips and pull to refresh. The screen owns its helpers (data helper,
+// display proxy, performer, file-operation proxy, content handler, prefetch
+// handler) and is their weak delegate. Main thread only.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/actionbar/VLActionBarProxy.h"
+#include "app/content/VLContentHandler.h"
+#include "app/content/VLDataHelper.h"
+#include "app/content/VLFileOperationProxy.h"
+#include "app/content/VLPrefetchHandler.h"
+#include "app/phone/VLCellItemDelegate.h"
+#include "app/toolkit/VLBackgroundPlaybackViewController.h"
+#include "app/toolkit/VLTableIndexView.h"
+#include "platform/foundation/KeyValueObserver.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/TableView.h"
+
+namespace pf {
+class Notification;
+class RefreshControl;
+}  // namespace pf
+class VLActivityIOverlayView;
+class VLActivityView;
+class VLBaseItem;
+class VLDisplayProxy;
+class VLOperationPerformer;
+class VLMainViewController;
+
+/// A deeper screen tells the one above it about data that changed under it.
+class VLScreenHandlingForwardingDelegate {
+public:
+    virtual ~VLScreenHandlingForwardingDelegate() = default;
+    virtual void handleDataRefreshWhenPossible() {}
+    virtual void handleDataReloadWhenPossible() {}
+};
+
+class VLCategoryViewController : public VLBackgroundPlaybackViewController,
+                                 public VLPrefetchHandlerDelegate,
+                                 public VLActionBarProxyDelegate,
+                                 public VLScreenHandlingForwardingDelegate,
+                                 public pf::TableViewDataSource,
+                                 public pf::TableViewDelegate,
+                                 public VLTableIndexViewDelegate,
+                                 public VLCellItemDelegate,
+                                 public VLFileOperationProxyDelegate,
+                                 public pf::KeyValueObserver {
+public:
+    // Layout.
+    static constexpr long kThumbnailsPerRow = 7;
+    static constexpr double kListRowHeight = 50;
+    static constexpr double kThumbnailRowHeightPortrait = 153;
+    static constexpr double kThumbnailRowHeightLandscape = 204;
+    static constexpr double kSectionHeaderHeight = 35;
+    static constexpr double kRefreshStripHeight = 30;
+    static constexpr double kIndexStripWidth = 30;
+    static constexpr long kIndexThreshold = 60;
+    static constexpr double kEdgeTolerance = 5;
+    static constexpr double kIgnoredFlip = 10;
+    static constexpr long kPrefetchPageSize = 210;
+    static constexpr long kPageSize = 28;
+    /// How long a first page waits for a rename of the screen's folder to report.
+    static constexpr double kRenameWaitSeconds = 30;
+    static constexpr long kScrollNone = 0;
+    static constexpr long kScrollUp = 3;
+    static constexpr long kScrollDown = 4;
+
+    /// `initWithNibName:bundle:`: the screen with its helpers (the name given is ignored).
+    template <class T = VLCategoryViewController>
+    static std::shared_ptr<T> create() {
+        auto screen = std::make_shared<T>();
+        screen->setupAfterCreation();
+        return screen;
+    }
+    VLCategoryViewController();
+    ~VLCategoryViewController() override;
+
+    // ---- Helpers and fields
+    std::shared_ptr<VLActionBarProxy> sharedActionBarProxy() const { return actionBarProxy_; }
+    std::shared_ptr<VLActionBarProxyInterface> actionBarProxy() const override { return actionBarProxy_; }
+    std::shared_ptr<VLDisplayProxy> displayProxy() const override { return displayProxy_; }
+    std::shared_ptr<VLFileOperationProxy> fileOperationProxy() const override { return fileOperationProxy_; }
+    std::shared_ptr<VLOperationPerformer> operationPerformer() const override { return operationPerformer_; }
+    VLDataHelper& dataHelper() { return dataHelper_; }
+    const VLDataHelper& dataHelper() const { return dataHelper_; }
+    VLPrefetchHandler& prefetchHandler() { return *prefetchHandler_; }
+    const std::shared_ptr<VLContentHandler>& fetchContentHandler() const { return fetchContentHandler_; }
+    void setFetchContentHandler(std::shared_ptr<VLContentHandler> handler);
+    std::shared_ptr<VLBaseItem> referenceItem() const override { return referenceItem_; }
+    void setReferenceItem(std::shared_ptr<VLBaseItem> item) { referenceItem_ = std::move(item); }
+    bool isLocalContent() const override { return isLocalContent_; }
+    void setIsLocalContent(bool local) { isLocalContent_ = local; }
+    bool disableNextPageFecth() const { return disableNextPageFecth_; }
+    bool disablePreviousPageFetch() const { return disablePreviousPageFetch_; }
+    bool shouldAutoNavigate() const { return shouldAutoNavigate_; }
+    void setShouldAutoNavigate(bool value) { shouldAutoNavigate_ = value; }
+    bool isTheFirstPageFetch() const { return isTheFirstPageFetch_; }
+    const std::optional<std::string>& lastSelectedIndexCharacter() const { return lastSelectedIndexCharacter_; }
+    std::shared_ptr<pf::TableView> tableView() const { return tableView_; }
+    std::shared_ptr<VLTableIndexView> indexView() const { return indexView_; }
+    std::shared_ptr<VLActivityIOverlayView> activityOverlay() const { return activityOverlay_; }
+    std::shared_ptr<VLActivityView> footerRefreshView() const { return footerRefreshView_; }
+    std::shared_ptr<VLActivityView> headerRefreshView() const { return headerRefreshView_; }
+    std::shared_ptr<pf::RefreshControl> refreshControl() const { return refreshControl_; }
+    bool isVisible() const { return isVisible_; }
+    virtual void setIsVisible(bool visible) { isVisible_ = visible; }
+    long firstRowIndex() const { return firstRowIndex_; }
+    long scrollDirection() override { return scrollDirection_; }
+    pf::Point lastScrollOffset() const { return lastScrollOffset_; }
+    const pf::ObjectPtr& referenceVisibleItem() const { return referenceVisibleItem_; }
+    const std::optional<std::string>& searchKeyword() const { return searchKeyword_; }
+    void setSearchKeyword(std::optional<std::string> keyword) { searchKeyword_ = std::move(keyword); }
+    std::shared_ptr<VLMainViewController> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<VLMainViewController>& root) { delegate_ = root; }
+    std::shared_ptr<VLScreenHandlingForwardingDelegate> forwardingDelegate() const { return forwardingDelegate_.lock(); }
+    void setForwardingDelegate(const std::shared_ptr<VLScreenHandlingForwardingDelegate>& d) { forwardingDelegate_ = d; }
+    bool backFromAdvancedSearch() const { return backFromAdvancedSearch_; }
+    void setBackFromAdvancedSearch(bool value) { backFromAdvancedSearch_ = value; }
+    bool shouldAddFiltersHeader() const { return shouldAddFiltersHeader_; }
+    void setShouldAddFiltersHeader(bool value);
+    bool shouldRefreshView() const { return shouldRefreshView_; }
+    bool datasourceShouldRefresh() const { return datasourceShouldRefresh_; }
+    bool dataSHouldReload() const { return dataSHouldReload_; }
+    bool dataPurgeRequired() const { return dataPurgeRequired_; }
+    void setDataPurgeRequired(bool value) { dataPurgeRequired_ = value; }
+    bool shouldSkipScrollBasedActions() const { return shouldSkipScrollBasedActions_; }
+    bool shouldLetterJump() const { return shouldLetterJump_; }
+    /// The screen's own action bar (none while it shares the root screen's).
+    bool hasOwnActionBar() const { return ownActionBar_; }
+    /// The fetch that waits for a rename of the screen's folder to report.
+    bool isWaitingForRename() const { return waitingForRename_; }
+
+    // ---- Life cycle
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void didReceiveMemoryWarning() override;
+    void viewDidUnload() override;
+    /// `dismissViewControllerAnimated:completion:`, then visible again.
+    void dismissPresentedScreen(bool animated);
+    virtual void addInitialObservers();
+    virtual void removeInitialObservers();
+    virtual void removeUIElements();
+    virtual bool searchContent() { return false; }
+    /// The "contentSize" observation.
+    void observeValueForKeyPath(const std::string& keyPath, pf::Observable* object, const pf::Dictionary& change,
+                                void* context) override;
+
+    // ---- Paging (prefetch handler's delegate)
+    long pageSize() override;
+    virtual bool fetchFirstPage();
+    bool getNextPage() override;
+    bool getPreviousPage() override;
+    bool prefetchPreviousPage() override;
+    bool nextPageAvailable() override;
+    bool previousPageAvailable() override;
+    bool allItemsFetched() override;
+    long numberOfFetchedItems() override;
+    bool reachedTopOfView() override;
+    bool reachedBottomOfView() override;
+    double positionInPage() override;
+    bool isTableIndexEnabledTakingPageSizeIntoAccount(bool takePageSizeIntoAccount) override;
+    /// The photo viewer's batches: the completion runs only when a page is asked for.
+    void refreshDataSourceWithNextPage(bool next, std::function<void()> completion);
+
+    virtual void setupFetchContentHandlerForFetch();
+    /// A new handler for the content handler; it holds the screen weakly.
+    virtual VLContentFetchCompletionBlock completionBlock();
+    virtual void handleDataAfterSucessfulFetch();
+    void cancelRequests();
+    void flushCache();
+    void prepareScreenForDataChange() override;
+    void clearPersistentDataShowingActivity(bool show);
+    void clearPersistentDataIfNecessary();
+    void prepareForPersistentDelete();
+    void refreshView() override;
+    virtual void handleRefreshAtViewAppear();
+    void handleDataRefreshWhenPossible() override;
+    void handleDataReloadWhenPossible() override;
+    void setShouldReloadView();
+    void reloadDisplayData() override;
+    void refreshUIControlsState();
+    bool shouldRefreshScreenAtStyleDefaultsLoad() const;
+    void attemptToAutoNavigate();
+    bool avoidFtechItemsIfRenameInProgress() const;
+    void pullToRefresh();
+    void returnToPreviousScreen() override;
+    /// Opens an item of the listing (the selection Parts fill this in).
+    virtual void handleItemSelection(const std::shared_ptr<VLBaseItem>& item, const std::optional<pf::IndexPath>& path,
+                                     const std::shared_ptr<pf::View>& view);
+
+    // ---- Table
+    void reloadData() override;
+    long rowCellCount() const;
+    void updateLayoutSpecificLook() override;
+    void layoutFooterView();
+    void layoutHeaderView();
+    void setStatusCount();
+    void updateTitle() override;
+    /// 0 while the screen shares the root screen's bar, else its own bar's height.
+    double dy() const;
+    void scrollToTopIfNeeded();
+    void tableViewScrollIfPossibleAtRow(long row, long section, pf::TableViewScrollPosition position, bool animated);
+    bool isTableIndexEnabled();
+    void updateIndexing() override;
+    void didSelectLetter(const std::optional<std::string>& letter);
+    void jumpToLetterForData(const pf::Value& sections);
+    void resolveScrollFocusingAfterPageFetch();
+    void resetScrollStateFlags();
+    void setEditing(bool editing, bool animated) override;
+    bool isEditing() const override;
+    void dropEditingMode() override;
+    virtual void handleDataEditingWithChanges() {}
+    void showSpinner() override;
+    void hideSpinner();
+
+    long numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>& tableView) override;
+    long numberOfRowsInSection(const std::shared_ptr<pf::TableView>& tableView, long section) override;
+    std::shared_ptr<pf::TableViewCell> cellForRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                                             const pf::IndexPath& indexPath) override;
+    std::shared_ptr<pf::View> viewForHeaderInSection(const std::shared_ptr<pf::TableView>& tableView,
+                                                     long section) override;
+    std::optional<double> heightForHeaderInSection(const std::shared_ptr<pf::TableView>& tableView,
+                                                   long section) override;
+    std::optional<double> heightForFooterInSection(const std::shared_ptr<pf::TableView>& tableView,
+                                                   long section) override;
+    std::optional<double> heightForRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                                  const pf::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                 const pf::IndexPath& indexPath) override;
+    std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(
+        const std::shared_ptr<pf::TableView>& tableView, const pf::IndexPath& indexPath) override;
+    std::optional<bool> canMoveRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                              const pf::IndexPath& indexPath) override;
+    bool respondsToMoveRowAtIndexPath() const override { return true; }
+    void moveRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView, const pf::IndexPath& from,
+                            const pf::IndexPath& to) override;
+    bool respondsToCommitEditingStyle() const override { return true; }
+    void commitEditingStyle(const std::shared_ptr<pf::TableView>& tableView, pf::TableViewCellEditingStyle style,
+                            const pf::IndexPath& indexPath) override;
+    std::optional<pf::TableViewCellEditingStyle> editingStyleForRowAtIndexPath(
+        const std::shared_ptr<pf::TableView>& tableView, const pf::IndexPath& indexPath) override;
+    void scrollViewDidScroll(const std::shared_ptr<pf::ScrollView>& scrollView) override;
+    void scrollViewDidEndDragging(const std::shared_ptr<pf::ScrollView>& scrollView, bool willDecelerate) override;
+    void scrollViewDidEndDecelerating(const std::shared_ptr<pf::ScrollView>& scrollView) override;
+
+    // Index strip.
+    void indexViewDidSelectIndex(VLTableIndexView& indexView, unsigned long index) override;
+    void indexViewWillShow() override {}
+    void indexViewWillHide() override {}
+    bool isMetadataFilterApplied() override { return shouldAddFiltersHeader_; }
+
+    // Rotation: landscape only.
+    bool shouldAutorotateToInterfaceOrientation(pf::InterfaceOrientation orientation) const override;
+    void willRotateToInterfaceOrientation(pf::InterfaceOrientation orientation, double duration) override;
+
+    // ---- Display handler answers
+    bool firstInNavigation() const override;
+    bool isDuringSearch() const override;
+    bool isModal() const override;
+    bool itemsAvailable() const override { return dataHelper_.totalNumberOfDataSourceItems() > 0; }
+    std::shared_ptr<VLPresentationProxy> presentationProxy() const override;
+
+    // Playlist operations: the outcome answers come with the selection screens.
+    void presentViewController(const std::shared_ptr<pf::ViewController>& controller, bool animated,
+                               std::function<void()> completion) override {
+        pf::ViewController::presentViewController(controller, animated, std::move(completion));
+    }
+    VLPlaylistOperationCompletionBlock playlistOperationCompletionBlock() override;
+
+    // Cells.
+    void cellItemViewItemTapped(const std::shared_ptr<pf::View>& view, const std::shared_ptr<VLBaseItem>& item) override;
+    void cellItemViewItemTappedForDelete(const std::shared_ptr<pf::View>& view,
+                                         const std::shared_ptr<VLBaseItem>& item) override {
+        (void)view, (void)item;
+    }
+
+    // Observed events (their Parts fill them in).
+    virtual void documentAvailable(const pf::Notification& notification);
+    virtual void didConnectToDifferentPelloran(const pf::Notification& notification);
+    virtual void fileOperationsFinished(const pf::Notification& notification);
+    virtual void fileOperationsStarted(const pf::Notification& notification);
+    virtual void prefetchModeChanged(const pf::Notification& notification);
+    virtual void otherEvent(const pf::Notification& notification);
+    /// The rename the first page waits for reported.
+    void renameFinished(const pf::Notification& notification);
+
+    /// The interface file's outlets.
+    void setOutlets(std::shared_ptr<pf::TableView> table, std::shared_ptr<VLTableIndexView> index,
+                    std::shared_ptr<VLActivityIOverlayView> overlay);
+
+protected:
+    /// The creation steps after the object is owned (helpers, delegates, action bar).
+    virtual void setupAfterCreation();
+    std::shared_ptr<VLCategoryViewController> strongSelf() const { return self<VLCategoryViewController>(); }
+    void setupAtSuccessfulFetch();
+    void handleCompletion(const pf::Value& allItems, const pf::Value& sections, long total,
+                          const pf::ErrorPtr& error);
+    void stopWaitingForRename();
+
+private:
+    void buildViewFromNib();
+    double rowHeight() const;
+    pf::ObjectPtr firstItemOfSection(const std::string& key) const;
+    bool isSectionKey(const std::optional<std::string>& letter) const;
+    void scrollToLastRow();
+
+    std::shared_ptr<VLActionBarProxy> actionBarProxy_;
+    std::shared_ptr<VLDisplayProxy> displayProxy_;
+    std::shared_ptr<VLOperationPerformer> operationPerformer_;
+    std::shared_ptr<VLFileOperationProxy> fileOperationProxy_;
+    VLDataHelper dataHelper_;
+    std::shared_ptr<VLPrefetchHandler> prefetchHandler_;
+    std::shared_ptr<VLContentHandler> fetchContentHandler_;
+    std::shared_ptr<VLBaseItem> referenceItem_;
+    bool isLocalContent_ = false;
+    bool disableNextPageFecth_ = false;
+    bool disablePreviousPageFetch_ = true;
+    bool shouldAutoNavigate_ = false;
+    bool isTheFirstPageFetch_ = false;
+    bool wasPullToRefreshPerformed_ = false;
+    std::optional<std::string> lastSelectedIndexCharacter_;
+    std::shared_ptr<pf::TableView> tableView_;
+    std::shared_ptr<VLTableIndexView> indexView_;
+    std::shared_ptr<VLActivityIOverlayView> activityOverlay_;
+    std::shared_ptr<VLActivityView> footerRefreshView_;
+    std::shared_ptr<VLActivityView> headerRefreshView_;
+    std::shared_ptr<pf::RefreshControl> refreshControl_;
+    std::shared_ptr<pf::View> actionBarView_;
+    bool isVisible_ = false;
+    long firstRowIndex_ = 0;
+    long scrollDirection_ = kScrollNone;
+    pf::Point lastScrollOffset_{};
+    pf::ObjectPtr referenceVisibleItem_;
+    std::optional<std::string> searchKeyword_;
+    std::weak_ptr<VLMainViewController> delegate_;
+    std::weak_ptr<VLScreenHandlingForwardingDelegate> forwardingDelegate_;
+    bool backFromAdvancedSearch_ = false;
+    bool shouldAddFiltersHeader_ = false;
+    bool shouldRefreshView_ = false;
+    bool datasourceShouldRefresh_ = true;
+    bool dataSHouldReload_ = false;
+    bool dataPurgeRequired_ = false;
+    bool changesPerformedWhileEditingData_ = false;
+    bool shouldSkipScrollBasedActions_ = false;
+    bool shouldLetterJump_ = false;
+    bool ownActionBar_ = false;
+    bool observersAdded_ = false;
+    bool waitingForRename_ = false;
+};

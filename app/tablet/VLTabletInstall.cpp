@@ -1,0 +1,18 @@
+#include "app/tablet/VLTabletInstall.h"
+
+#include "app/core/VLAppDelegateNeighbours.h"
+#include "app/tablet/VLMainViewController.h"
+
+namespace {
+
+class TabletRootScreenFactory final : public VLRootScreenFactory {
+public:
+    std::shared_ptr<pf::ViewController> makeRootScreen(bool tablet) override {
+        if (!tablet) return nullptr;
+        return VLMainViewController::create();
+    }
+};
+
+}  // namespace
+
+void installTabletRootScreen() { VLRootScreenFactoryProvider::setCurrent(std::make_shared<TabletRootScreenFactory>()); }

@@ -1,0 +1,104 @@
+#include "app/tablet/VLTabletNeighbours.h"
+
+#include "app/content/VLContentTypeTables.h"
+#include "app/content/VLDisplayProxy.h"
+#include "app/content/VLDocumentsContentHandler.h"
+#include "app/content/VLFolderContentHandler.h"
+#include "app/content/VLLocalContentHandler.h"
+#include "app/content/VLMusicContentHandler.h"
+#include "app/content/VLPhotosContentHandler.h"
+#include "app/content/VLRecentsContentHandler.h"
+#include "app/content/VLSearchContentHandler.h"
+#include "app/content/VLVideoContentHandler.h"
+#include "app/tablet/VLCategoryViewController.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+/// The content type a root-screen type lists.
+unsigned long contentTypeOfRootType(long type) {
+    switch (type) {
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 3;
+    case 4: return 4;
+    case 5: return 7;
+    case 6: return 8;
+    case 8: return 12;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<VLContentHandler> makeContentHandlerForContentType(unsigned long type) {
+    switch (type) {
+    case 1: case 33: case 34: case 35: case 36: return VLVideoContentHandler::create();
+    case 4: case 37: return VLDocumentsContentHandler::create();
+    case 7: return VLFolderContentHandler::create();
+    case 8: return VLLocalContentHandler::create();
+    case 12: return VLRecentsContentHandler::create();
+    case 13: return VLSearchContentHandler::create();
+    default: break;
+    }
+    if (isMusicContent(type)) return VLMusicContentHandler::create();
+    if (isPhotoContent(type)) return VLPhotosContentHandler::create();
+    return VLContentHandler::create();
+}
+
+std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeCategoryScreen(long activeControllerType) {
+    note("makeCategoryScreen " + std::to_string(activeControllerType));
+    const unsigned long type = contentTypeOfRootType(activeControllerType);
+    if (type == 0) return pf::ViewController::create();
+    auto screen = VLCategoryViewController::create();
+    screen->displayProxy()->setContentType(type);
+    screen->setFetchContentHandler(makeContentHandlerForContentType(type));
+    return screen;
+}
+
+void VLTabletNeighbours::dismissAllPopovers(bool animated) {
+    note(std::string("dismissAllPopovers ") + (animated ? "YES" : "NO"));
+}
+
+void VLTabletNeighbours::showNowPlaying() { note("showNowPlaying"); }
+
+bool VLTabletNeighbours::dismissMomentsModals() {
+    note("dismissMomentsModals");
+    return facts.momentsModalUp;
+}
+
+void VLTabletNeighbours::presentMomentsScreen(const std::shared_ptr<pf::ViewController>& presenter) {
+    (void)presenter;
+    note("presentMomentsScreen");
+}
+
+void VLTabletNeighbours::dismissMomentsScreen(bool animated) {
+    note(std::string("dismissMomentsScreen ") + (animated ? "YES" : "NO"));
+}
+
+void VLTabletNeighbours::loadGettingStartedController() { note("loadGettingStartedController"); }
+
+bool VLTabletNeighbours::holdsGettingStartedScreen() {
+    note("holdsGettingStartedScreen");
+    return facts.holdsGettingStartedScreen;
+}
+
+bool VLTabletNeighbours::isVideoRemoteScreen(const std::shared_ptr<pf::ViewController>& screen) {
+    (void)screen;
+    return false;
+}
+
+bool VLTabletNeighbours::isFilterAppliedForContentType(unsigned long contentType) {
+    note("isFilterAppliedForContentType " + std::to_string(contentType));
+    return facts.filterApplied;
+}
+
+void VLTabletNeighbours::reportScreenView(unsigned long contentType, long activeControllerType) {
+    note("reportScreenView " + std::to_string(contentType) + " " + std::to_string(activeControllerType));
+}
+
+std::shared_ptr<VLTabletNeighbours> tabletNeighbours() {
+    if (auto installed = VLTabletNeighboursProvider::current()) return installed;
+    static const auto fallback = std::make_shared<VLTabletNeighbours>();
+    return fallback;
+}

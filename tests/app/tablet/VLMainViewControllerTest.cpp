@@ -1,0 +1,262 @@
+// The tablet root screen: the action bar and the category container, the
+// start on local content, the loaders' switch and already-showing paths, the
+// video loader's service gate, search pushes, the presentation rules of
+// hideModalsAndMenues over a table of presented screens, and rotation.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/content/VLDisplayProxy.h"
+#include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/tablet/VLTabletInstall.h"
+#include "app/toolkit/UIViewController_Additions+Router.h"
+#include "app/toolkit/VLNoGradientNavigationBar.h"
+#include "platform/media/MoviePlayerViewController.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/foundation/URL.h"
+#include "platform/ui/PreviewController.h"
+#include "tests/app/tablet/TabletTestSupport.h"
+
+namespace {
+
+using tablettest::TabletTest;
+
+class FakePhotoViewer : public pf::ViewController, public VLPhotoViewerScreen {};
+
+/// Counts its refreshes.
+class CountingCategory : public VLCategoryViewController {
+public:
+    void refreshView() override {
+        ++refreshes;
+        VLCategoryViewController::refreshView();
+    }
+    int refreshes = 0;
+};
+
+/// Makes counting category screens for the loaders.
+class CountingNeighbours : public tablettest::RecordingTabletNeighbours {
+public:
+    std::shared_ptr<pf::ViewController> makeCategoryScreen(long type) override {
+        note("makeCategoryScreen " + std::to_string(type));
+        auto screen = VLCategoryViewController::create<CountingCategory>();
+        const std::map<long, unsigned long> contentTypes = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 7}, {6, 8}, {8, 12}};
+        if (auto found = contentTypes.find(type); found != contentTypes.end()) {
+            screen->displayProxy()->setContentType(found->second);
+        }
+        made.push_back(screen);
+        return screen;
+    }
+    std::vector<std::shared_ptr<CountingCategory>> made;
+};
+
+class VLMainViewControllerTest : public TabletTest {
+protected:
+    void SetUp() override {
+        TabletTest::SetUp();
+        counting = std::make_shared<CountingNeighbours>();
+        VLTabletNeighboursProvider::setCurrent(counting);
+    }
+    std::shared_ptr<VLMainViewController> showRoot() {
+        auto root = VLMainViewController::create();
+        windows.push_back(pf::UITestDriver::showRoot(VLNavigationViewControlleriPhone::initWithRootViewController(root)));
+        pf::UITestDriver::runUntilIdle();
+        return root;
+    }
+    std::shared_ptr<CountingNeighbours> counting;
+};
+
+TEST_F(VLMainViewControllerTest, TheShellStartsOnLocalContentUnderTheActionBar) {
+    auto root = showRoot();
+    EXPECT_DOUBLE_EQ(root->dy(), 20);
+    auto container = root->navigationControllerForScreens();
+    ASSERT_TRUE(container);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLNoGradientNavigationBar>(container->navigationBar()));
+    const pf::Rect frame = container->view()->frame();
+    const pf::Rect bounds = root->view()->bounds();
+    EXPECT_DOUBLE_EQ(frame.origin.y, 70);
+    EXPECT_DOUBLE_EQ(frame.size.height, bounds.size.height - 70);
+    EXPECT_DOUBLE_EQ(frame.size.width, bounds.size.width);
+    ASSERT_TRUE(root->actionBarProxy());
+    EXPECT_EQ(root->activeControllerType(), VLMainViewController::kActiveLocalContent);
+    ASSERT_EQ(container->viewControllers().size(), 1u);
+    auto local = std::dynamic_pointer_cast<VLCategoryViewController>(container->viewControllers().front());
+    ASSERT_TRUE(local);
+    EXPECT_TRUE(local->isLocalContent());
+    EXPECT_EQ(local->delegate(), root);
+    EXPECT_EQ(local->sharedActionBarProxy(), root->actionBarProxy()) << "category screens share the root's bar";
+    EXPECT_TRUE(counting->called("loadGettingStartedController"));
+}
+
+TEST_F(VLMainViewControllerTest, EachLoaderSwitchesOrPopsAndRefreshesTheScreenShown) {
+    struct Case {
+        const char* name;
+        std::function<void(VLMainViewController&)> load;
+        long type;
+        unsigned long searchType;  // after the screen appeared and set its own
+        bool refreshes;  // when already shown
+    };
+    const Case cases[] = {
+        {"music", [](VLMainViewController& r) { r.loadMusicCategoryAndAutoNavigate(false); }, 2, 2, true},
+        {"photos", [](VLMainViewController& r) { r.loadPhotosCategoryAndAutoNavigate(false); }, 3, 3, true},
+        {"documents", [](VLMainViewController& r) { r.loadDocumentsCategoryAndAutoNavigate(false); }, 4, 4, true},
+        {"device folders", [](VLMainViewController& r) { r.loadOnHalvornWirelessCategoryAndAutoNavigate(false); }, 5,
+         7, true},
+        {"recently viewed", [](VLMainViewController& r) { r.loadRecentlyViewedCategory(); }, 8, 12, true},
+        {"local content", [](VLMainViewController& r) { r.loadOnDeviceCategoryAndAutoNavigate(false); }, 6, 8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = showRoot();
+        auto container = root->navigationControllerForScreens();
+        if (c.type == VLMainViewController::kActiveLocalContent) root->loadMusicCategoryAndAutoNavigate(false);
+        const std::size_t madeBefore = counting->made.size();
+        c.load(*root);
+        EXPECT_EQ(root->activeControllerType(), c.type);
+        EXPECT_EQ(root->lastActiveControllerBeforeSearchType(), c.type);
+        EXPECT_EQ(root->searchContentType(), c.searchType);
+        ASSERT_EQ(counting->made.size(), madeBefore + 1);
+        auto shown = counting->made.back();
+        EXPECT_EQ(container->viewControllers().size(), 1u);
+        EXPECT_EQ(container->viewControllers().front(), shown);
+        pf::UITestDriver::runUntilIdle();
+        // Again, with a deeper screen on top: pop, and refresh or not, but no new screen.
+        container->pushViewController(pf::ViewController::create(), false);
+        pf::UITestDriver::runUntilIdle();
+        const int refreshes = shown->refreshes;
+        c.load(*root);
+        pf::UITestDriver::runUntilIdle();
+        EXPECT_EQ(counting->made.size(), madeBefore + 1);
+        EXPECT_EQ(container->viewControllers().size(), 1u);
+        EXPECT_EQ(shown->refreshes, refreshes + (c.refreshes ? 1 : 0));
+        windows.clear();
+    }
+}
+
+TEST_F(VLMainViewControllerTest, TheVideoLoaderDoesNothingWhileTheServiceIsNotOK) {
+    auto root = showRoot();
+    auto connection = VLPelloranConnectionManager::sharedInstance();
+    for (long serviceOK : {0L, 2L}) {
+        connection->setServiceOK(serviceOK);
+        counting->calls.clear();
+        root->loadVideoCategoryForPlayAVideoLesson(true, true);
+        EXPECT_EQ(root->activeControllerType(), VLMainViewController::kActiveLocalContent);
+        EXPECT_TRUE(counting->calls.empty()) << "not even the menus are hidden";
+    }
+    connection->setServiceOK(1);
+    root->loadVideoCategoryAndAutoNavigate(true);
+    EXPECT_EQ(root->activeControllerType(), VLMainViewController::kActiveVideos);
+    ASSERT_FALSE(counting->made.empty());
+    EXPECT_TRUE(counting->made.back()->shouldAutoNavigate());
+    EXPECT_TRUE(counting->called("dismissMomentsScreen NO"));
+}
+
+TEST_F(VLMainViewControllerTest, ASearchPushesResultsAndRemembersTheScreenBefore) {
+    auto root = showRoot();
+    root->loadMusicCategoryAndAutoNavigate(false);
+    auto container = root->navigationControllerForScreens();
+    root->performSearchForKey("holiday");
+    pf::UITestDriver::advance(1);
+    EXPECT_EQ(root->activeControllerType(), VLMainViewController::kActiveFavorites);
+    EXPECT_EQ(root->lastActiveControllerBeforeSearchType(), VLMainViewController::kActiveMusic);
+    ASSERT_EQ(container->viewControllers().size(), 2u);
+    auto results = std::dynamic_pointer_cast<VLCategoryViewController>(container->topViewController());
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->searchKeyword(), "holiday");
+    EXPECT_FALSE(root->searchKeyword());
+    // A second search from the results replaces them.
+    root->performSearchForKey("summer");
+    pf::UITestDriver::advance(1);
+    EXPECT_EQ(container->viewControllers().size(), 2u);
+}
+
+TEST_F(VLMainViewControllerTest, HideModalsAndMenuesClosesWhatTheRulesAllow) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<pf::ViewController>()> make;
+        long tag;
+        long activeType;  // 0: leave
+        bool unforced;    // closed by hideModalsAndMenues:NO
+    };
+    auto plainScreen = [] { return pf::ViewController::create(); };
+    const Case cases[] = {
+        {"plain modal", plainScreen, 0, 0, true},
+        {"movie player", [] { return std::make_shared<pf::MoviePlayerViewController>(); }, 0, 0, false},
+        {"photo viewer", [] { return std::make_shared<FakePhotoViewer>(); }, 0, 0, false},
+        {"document preview", [] { return std::make_shared<pf::PreviewController>(pf::URL::fileURLWithPath("/tmp/a.pdf"), "a.pdf"); }, 0, 0, false},
+        {"getting started (tag 9)", plainScreen, kVLScreenTagGettingStarted, 0, false},
+        {"filters (tag 25)", plainScreen, kVLScreenTagMetadataFilters, 0, false},
+        {"router screen",
+         [] { return VLNavigationViewControlleriPhone::initWithRootViewController(pf::ViewController::create()); }, 0,
+         0, false},
+        {"over moments (type 10)", plainScreen, 0, VLMainViewController::kActiveMoments, false},
+    };
+    for (bool force : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (force ? " forced" : " unforced"));
+            auto root = showRoot();
+            if (c.activeType) root->setActiveControllerType(c.activeType);
+            auto presented = c.make();
+            if (c.tag) presented->view()->setTag(c.tag);
+            root->presentViewController(presented, false);
+            pf::UITestDriver::advance(1);
+            ASSERT_EQ(root->presentedViewController(), presented);
+            EXPECT_EQ(root->shouldDismissPresentingViewController(), c.unforced);
+            root->hideModalsAndMenues(force);
+            pf::UITestDriver::advance(1);
+            const bool closed = root->presentedViewController() == nullptr;
+            EXPECT_EQ(closed, force || c.unforced);
+            windows.clear();
+            pf::UITestDriver::runUntilIdle();
+        }
+    }
+    // With nothing presented there is nothing to close.
+    auto root = showRoot();
+    EXPECT_FALSE(root->shouldDismissPresentingViewController());
+    // A moments modal of its own stops the closing.
+    counting->facts.momentsModalUp = true;
+    root->presentViewController(pf::ViewController::create(), false);
+    pf::UITestDriver::advance(1);
+    root->hideModalsAndMenues(true);
+    pf::UITestDriver::advance(1);
+    EXPECT_TRUE(root->presentedViewController());
+}
+
+TEST_F(VLMainViewControllerTest, TheRootTurnsInLandscapeOnlyAndShowsNowPlayingAgainAfterATurn) {
+    auto root = showRoot();
+    EXPECT_EQ(root->supportedInterfaceOrientations(), 24u);
+    EXPECT_FALSE(root->shouldAutorotateToInterfaceOrientation(pf::InterfaceOrientation::Portrait));
+    EXPECT_FALSE(root->shouldAutorotateToInterfaceOrientation(pf::InterfaceOrientation::PortraitUpsideDown));
+    EXPECT_TRUE(root->shouldAutorotateToInterfaceOrientation(pf::InterfaceOrientation::LandscapeLeft));
+    root->setNowPlayingVisible(true);
+    root->willRotateToInterfaceOrientation(pf::InterfaceOrientation::LandscapeRight, 0.3);
+    EXPECT_FALSE(root->isNowPlayingVisible());
+    EXPECT_TRUE(counting->called("dismissAllPopovers NO"));
+    root->didRotateFromInterfaceOrientation(pf::InterfaceOrientation::LandscapeLeft);
+    EXPECT_TRUE(root->isNowPlayingVisible());
+    EXPECT_EQ(counting->count("showNowPlaying"), 1);
+    // Without now playing up, a turn shows nothing.
+    root->setNowPlayingVisible(false);
+    root->willRotateToInterfaceOrientation(pf::InterfaceOrientation::LandscapeLeft, 0.3);
+    root->didRotateFromInterfaceOrientation(pf::InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(counting->count("showNowPlaying"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TabletRootScreenFactoryTest, TheDelegateGetsTheTabletRootScreenOnceInstalled) {
+    VLAppDelegateNeighbours neighbours;
+    EXPECT_FALSE(std::dynamic_pointer_cast<VLMainViewController>(neighbours.makeRootScreen(true)));
+    installTabletRootScreen();
+    auto tablet = neighbours.makeRootScreen(true);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLMainViewController>(tablet));
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLRootScreen>(tablet));
+    auto phone = neighbours.makeRootScreen(false);
+    ASSERT_TRUE(phone);
+    EXPECT_FALSE(std::dynamic_pointer_cast<VLMainViewController>(phone));
+    VLRootScreenFactoryProvider::setCurrent(nullptr);
+}
+
+}  // namespace
