@@ -44,7 +44,8 @@ bool VLMultipartFieldIsWritable(const VLMultipartField& field) {
 }
 
 std::optional<std::string> VLMultipartPreamble(const std::vector<VLMultipartField>& fields,
-                                               std::string_view boundary, std::string_view fileName) {
+                                               std::string_view boundary, std::string_view fileName,
+                                               bool fileNameEscaped) {
     std::string text = "--" + std::string(boundary) + kVLMultipartCRLF;
     for (const VLMultipartField& field : fields) {
         if (!VLMultipartFieldIsWritable(field)) return std::nullopt;
@@ -52,7 +53,8 @@ std::optional<std::string> VLMultipartPreamble(const std::vector<VLMultipartFiel
         text += field.value;
         text += std::string(kVLMultipartCRLF) + "--" + std::string(boundary) + kVLMultipartCRLF;
     }
-    text += "Content-Disposition: form-data; name=\"file\"; filename=\"" + VLMultipartHeaderFileName(fileName) +
+    text += "Content-Disposition: form-data; name=\"file\"; filename=\"" +
+            (fileNameEscaped ? std::string(fileName) : VLMultipartHeaderFileName(fileName)) +
             "\"" + kVLMultipartCRLF;
     text += std::string("Content-Type: application/octet-stream") + kVLMultipartCRLF + kVLMultipartCRLF;
     return text;

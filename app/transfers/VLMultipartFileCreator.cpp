@@ -44,7 +44,7 @@ void VLMultipartFileCreator::main() {
     if (out) {
         out->open();
         const std::optional<std::string> preamble =
-            VLMultipartPreamble(headers_, boundary, pf::stringByAddingLegacyPercentEscapes(fileName_));
+            VLMultipartPreamble(headers_, boundary, pf::stringByAddingLegacyPercentEscapes(fileName_), true);
         pf::ErrorPtr error;
         written = preamble && out->streamStatus() != pf::StreamStatus::Error &&
                   VLMultipartAppend(*out, *preamble, &error) &&

@@ -11,6 +11,7 @@
 #include "extensions/shared/VLEConstants.h"
 #include "extensions/shared/VLEFolderItem.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UUID.h"
 
 namespace {
 
@@ -90,6 +91,9 @@ TEST_F(OperationsPerformerTest, ListingsUnderstandBothShapesAndSortFoldersFirst)
         const PerformerListing result = list(nullptr);
         ASSERT_TRUE(result.items);
         EXPECT_EQ(performerTitles(*result.items), expected);
+        auto png = std::dynamic_pointer_cast<VLEFileItem>((*result.items)[3]);
+        ASSERT_TRUE(png);
+        EXPECT_TRUE(png->UTIType.has_value());
         EXPECT_EQ(result.path, "/static/Data");
         EXPECT_TRUE(result.onMain);
         auto sent = device->requests();
@@ -97,8 +101,6 @@ TEST_F(OperationsPerformerTest, ListingsUnderstandBothShapesAndSortFoldersFirst)
         EXPECT_EQ(sent[0].endpoint, "folderViewAllFiles.psp");
         EXPECT_EQ(sent[0].rawParams(), std::vector<std::string>{"url=%2Fstatic%2FData"});
     }
-    auto png = std::dynamic_pointer_cast<VLEFileItem>((*list(nullptr).items).back());
-    ASSERT_TRUE(png);
 }
 
 TEST_F(OperationsPerformerTest, FolderListingsNameTheFolderAndItsId) {
