@@ -6,7 +6,9 @@
 #include "app/core/VLPhotoFeedServices.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/netmanager/VLTransferHooks.h"
+#include "app/notifications/VLNotificationsManagerNeighbours.h"
 #include "app/transfers/VLDownloadItem.h"
+#include "app/transfers/VLNetManager+Import.h"
 #include "platform/foundation/OperationQueue.h"
 
 namespace {
@@ -67,15 +69,30 @@ public:
     }
 };
 
+/// The imports as the activity list counts and shows them.
+class NetManagerNotificationTransfers final : public VLNotificationTransfers {
+public:
+    long retrieveNumberOfImportRequests() const override {
+        return VLNetManagerImport::sharedInstance()->retrieveNumberOfImportRequests();
+    }
+    pf::Array retrieveImportRequestsAndConvertInDummyItems(bool convert) override {
+        return VLNetManagerImport::sharedInstance()->retrieveImportRequestsAndConvertInDummyItems(convert);
+    }
+};
+
 }  // namespace
 
 void VLInstallTransfers() {
     VLAddObjectModelEntityAdder(VLAddTransferModelEntities);
     VLTransferHooksProvider::setCurrent(std::make_shared<NetManagerTransferHooks>());
     if (!VLPhotoFeedServicesProvider::current()) VLPhotoFeedServicesProvider::setCurrent(std::make_shared<NetManagerPhotoFeed>());
+    if (!VLNotificationTransfersProvider::current())
+        VLNotificationTransfersProvider::setCurrent(std::make_shared<NetManagerNotificationTransfers>());
 }
 
 void VLUninstallTransfers() {
+    if (std::dynamic_pointer_cast<NetManagerNotificationTransfers>(VLNotificationTransfersProvider::current()))
+        VLNotificationTransfersProvider::setCurrent(nullptr);
     if (std::dynamic_pointer_cast<NetManagerPhotoFeed>(VLPhotoFeedServicesProvider::current()))
         VLPhotoFeedServicesProvider::setCurrent(nullptr);
     VLTransferHooksProvider::setCurrent(nullptr);

@@ -198,13 +198,15 @@ void VLUploadOperation::start() {
 }
 
 void VLUploadOperation::cancel() {
+    // Cancelled first: the task's completion may run before this returns, and
+    // the delegate tells a cancel from a failure by the flag.
+    pf::Operation::cancel();
     pf::URLSessionUploadTaskPtr task;
     {
         std::lock_guard lock(mutex_);
         task = uploadTask_;
     }
     if (task) task->cancel();
-    pf::Operation::cancel();
 }
 
 void VLUploadOperation::updateSourceInfo() {
