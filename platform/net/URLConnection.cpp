@@ -9,10 +9,12 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StringSearch.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
 #include "platform/net/NetworkErrors.h"
 #include "platform/net/URLCache.h"
+#include "platform/net/detail/BodyFile.h"
 
 namespace pf {
 
@@ -273,13 +275,20 @@ void URLConnection::openStream() {
         auto message =
             HTTPMessage::createRequest(current_->HTTPMethod(), current_->URL(), kHTTPVersion1_1);
         if (message) {
-            for (const auto& [name, value] : current_->allHTTPHeaderFields()) message->setHeaderFieldValue(name, value);
-            if (!current_->HTTPBody().empty()) {
-                message->setBody(current_->HTTPBody());
-                if (!current_->valueForHTTPHeaderField("Content-Length"))
-                    message->setHeaderFieldValue("Content-Length", std::to_string(current_->HTTPBody().size()));
+            const std::optional<std::string> bodyFile = current_->valueForHTTPHeaderField(detail::kBodyFileHeaderField);
+            for (const auto& [name, value] : current_->allHTTPHeaderFields())
+                if (!isEqualIgnoringCase(name, detail::kBodyFileHeaderField)) message->setHeaderFieldValue(name, value);
+            if (bodyFile) {
+                // Each load opens the file afresh, so a new attempt sends it whole again.
+                stream = HTTPReadStream::createForStreamedHTTPRequest(message, InputStream::inputStreamWithFileAtPath(*bodyFile));
+            } else {
+                if (!current_->HTTPBody().empty()) {
+                    message->setBody(current_->HTTPBody());
+                    if (!current_->valueForHTTPHeaderField("Content-Length"))
+                        message->setHeaderFieldValue("Content-Length", std::to_string(current_->HTTPBody().size()));
+                }
+                stream = HTTPReadStream::createForHTTPRequest(message);
             }
-            stream = HTTPReadStream::createForHTTPRequest(message);
         }
         generation = ++generation_;
         headSeen_ = false;

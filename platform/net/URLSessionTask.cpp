@@ -14,6 +14,7 @@
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLErrors.h"
+#include "platform/net/detail/BodyFile.h"
 #include "platform/net/detail/TransferChannel.h"
 
 namespace pf {
@@ -296,14 +297,18 @@ void URLSessionTask::startLoad(unsigned long generation) {
         }
     }
     if (kind_ == Kind::Upload) {
-        auto body = FileManager::defaultManager()->contentsAtPath(uploadFile_);
-        if (!body) {
+        // Streamed from the file by the connection, never read whole.
+        struct stat info {};
+        if (::stat(uploadFile_.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(uploadFile_.c_str(), R_OK) != 0) {
             releaseSlot(generation);
             complete(transferError(kURLErrorFileDoesNotExist, "the file to upload cannot be read", request->URL()),
                      std::nullopt);
             return;
         }
-        request->setHTTPBody(std::move(*body));
+        request->setHTTPBody({});
+        request->setValueForHTTPHeaderField(uploadFile_, detail::kBodyFileHeaderField);
+        if (!request->valueForHTTPHeaderField("Content-Length"))
+            request->setValueForHTTPHeaderField(std::to_string(static_cast<long long>(info.st_size)), "Content-Length");
     } else if (!openFile(append)) {
         releaseSlot(generation);
         complete(transferError(kURLErrorCannotCreateFile, "the download file cannot be made", request->URL()),
@@ -385,7 +390,10 @@ void URLSessionTask::onResponse(unsigned long generation, const HTTPURLResponseP
             }
         } else if (!challenge) {
             response_ = response;
-            sent_ = static_cast<std::int64_t>(request_->HTTPBody().size());
+            struct stat info {};
+            sent_ = kind_ == Kind::Upload && ::stat(uploadFile_.c_str(), &info) == 0
+                        ? static_cast<std::int64_t>(info.st_size)
+                        : static_cast<std::int64_t>(request_->HTTPBody().size());
         }
     }
     if (challenge) {

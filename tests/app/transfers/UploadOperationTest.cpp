@@ -47,6 +47,7 @@ TEST_F(UploadOperationTest, BodyOnTheWireIsTheLayoutByteForByte) {
     EXPECT_EQ(r.header("Content-Type"), "multipart/form-data; charset=utf-8; boundary=" + boundary);
     EXPECT_EQ(r.header("Accept-Encoding"), "gzip");
     EXPECT_FALSE(r.header("Authorization").has_value());
+    EXPECT_FALSE(r.header("X-Pf-Body-File").has_value());  // the body's file stays on the phone
     const std::string d = "--" + boundary;
     const std::string expected =
         d + "\r\n" +
