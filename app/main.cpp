@@ -24,6 +24,7 @@
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
+#include "app/notifications/Ratewell.h"
 #include "app/notifications/VLNotificationsManager.h"
 #include "app/playback/VLMediaPlayerInstall.h"
 #include "app/transfers/streamingproxy/VLStreamingProxyServices.h"
@@ -131,6 +132,7 @@ int main(int argc, char* argv[]) {
     // Its entities join the object model, and the manager the seams, before the launch makes either.
     VLInstallNotificationCentre();
     VLInstallTransfers();
+    VLInstallRatingPrompt();
     auto delegate = std::make_shared<VLPelloranAppDelegate>();
     delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
     delegate->installServices();

@@ -102,7 +102,7 @@ void VLStreamingManager::prepareCast(bool resetPosition, double position) {
     if (resetPosition) {
         lastRealUpdateDate_.reset();
         lastEstimatedUpdateDate_.reset();
-        position_ = position;
+        setLGDeviceStreamPosition(position);
     }
 }
 
@@ -123,7 +123,7 @@ void VLStreamingManager::castFailed(VLCastMediaKind kind, std::function<void()> 
     if (count > kVLStreamingMaxCastRetries - 1) {
         count = 0;
         if (kind == VLCastMediaKind::Song) {
-            playState_ = VLStreamingPlayStateFinished;
+            setLGDevicePlayState(VLStreamingPlayStateFinished);
             pf::NotificationCenter::defaultCenter()->postNotificationName(
                 kVLStreamingDevicePlayStateChanged, nullptr,
                 pf::Dictionary{{kVLStreamingDevicePlayState, static_cast<long>(VLStreamingPlayStateFinished)}});

@@ -183,7 +183,7 @@ void VLStreamingManager::connectableDeviceReady(const pf::ConnectableDevicePtr& 
             [weak](double value) {
                 auto self = weak.lock();
                 if (!self) return;
-                self->volume_ = value;
+                self->setLGDeviceVolumeValue(value);
                 pf::Dictionary info{{kVLStreamingDeviceVolume, value}, {kVLStreamingDeviceIsMuted, value == 0}};
                 pf::NotificationCenter::defaultCenter()->postNotificationName(
                     kVLStreamingDeviceVolumeChangedNotification, nullptr, info);
@@ -206,10 +206,10 @@ void VLStreamingManager::deviceDisconnected(const pf::ConnectableDevicePtr& devi
     launchSession_.reset();
     setMediaControl(nullptr);
     volumeSubscriber_.reset();
-    volume_ = 0;
-    position_ = 0;
-    duration_ = 0;
-    playState_ = VLStreamingPlayStateUnknown;
+    setLGDeviceVolumeValue(0);
+    setLGDeviceStreamPosition(0);
+    setLGDeviceDuration(0);
+    setLGDevicePlayState(VLStreamingPlayStateUnknown);
     streamingMediaInfo_.reset();
     postStreamingNotification(kVLStreamingDeviceConnectionChangedNotification);
     neighbours_->enableSystemIdleTimer();
@@ -218,25 +218,19 @@ void VLStreamingManager::deviceDisconnected(const pf::ConnectableDevicePtr& devi
 void VLStreamingManager::didDisconnect() {
     launchSession_.reset();
     setMediaControl(nullptr);
-    volume_ = 0;
-    position_ = 0;
-    duration_ = 0;
-    playState_ = VLStreamingPlayStateUnknown;
+    setLGDeviceVolumeValue(0);
+    setLGDeviceStreamPosition(0);
+    setLGDeviceDuration(0);
+    setLGDevicePlayState(VLStreamingPlayStateUnknown);
     streamingMediaInfo_.reset();
     externalZRVIP_.reset();
     neighbours_->enableSystemIdleTimer();
 }
 
-void VLStreamingManager::setMediaControl(pf::MediaControlPtr control) {
-    playStateSubscriber_.reset();
-    mediaInfoSubscriber_.reset();
-    mediaControl_ = std::move(control);
-}
-
 void VLStreamingManager::clearMediaStreamDescription() {
-    mediaStreamTitle_.reset();
-    mediaStreamSubtitle_.reset();
-    mediaStreamThumbnailURL_.reset();
+    setMediaStreamTitle(std::nullopt);
+    setMediaStreamSubtitle(std::nullopt);
+    setMediaStreamThumbnailURL(nullptr);
     streamingMediaInfo_.reset();
 }
 

@@ -6,9 +6,14 @@
 // address on the storage device and fetches the media itself. Google Cast
 // receivers go through the Chromecast controller it owns; every other
 // receiver through the casting library. Discovery and connection are in
-// VLStreamingManager.cpp, casting in VLStreamingManager+Casting.cpp.
+// VLStreamingManager.cpp, casting in VLStreamingManager+Casting.cpp, control
+// and position tracking in VLStreamingManager+Control.cpp and the receiver
+// queue in VLStreamingManager+Queue.cpp.
 // Main thread only; `sharedInstance` is safe from any thread.
 
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +22,8 @@
 #include "app/casting/ChromecastDeviceController.h"
 #include "app/casting/VLStreamingMediaInfo.h"
 #include "app/casting/VLStreamingManagerNeighbours.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Observable.h"
 #include "platform/foundation/Value.h"
 #include "platform/media/casting/ConnectableDevice.h"
 #include "platform/media/casting/DiscoveryManager.h"
@@ -48,8 +55,20 @@ inline constexpr long kVLStreamingMaxCastRetries = 5;
 inline constexpr double kVLStreamingCastRetryInterval = 1.0;
 /// The name of a placeholder device that is never offered.
 inline constexpr char kVLStreamingHiddenDeviceName[] = "Nearby Device";
+/// A receiver other than a Google Cast one is asked for its position at most this often.
+inline constexpr double kVLStreamingPositionRefreshInterval = 5.0;
+/// Fast-forward and rewind on a Google Cast receiver move by this part of the duration.
+inline constexpr double kVLStreamingSkipFraction = 0.02;
+/// `currentItemIdx` without a Google Cast receiver.
+inline constexpr std::int64_t kVLStreamingNoQueueIndex = std::numeric_limits<std::int64_t>::max();
+/// The keys of a queue item's information.
+inline constexpr char kVLQueueItemInfoTitle[] = "title";
+inline constexpr char kVLQueueItemInfoSubtitle[] = "subtitle";
+inline constexpr char kVLQueueItemInfoType[] = "type";
+inline constexpr char kVLQueueItemInfoThumbnail[] = "thumbnail";
 
-class VLStreamingManager : public ChromecastControllerDelegate,
+class VLStreamingManager : public pf::Observable,
+                           public ChromecastControllerDelegate,
                            public pf::DiscoveryManagerDelegate,
                            public pf::ConnectableDeviceDelegate,
                            public std::enable_shared_from_this<VLStreamingManager> {
@@ -81,6 +100,70 @@ public:
     static long castRetryCount(VLCastMediaKind kind);
     static void resetCastRetryCounts();
 
+    // ---- Control and position (VLStreamingManager+Control.cpp)
+    using SeekSuccess = std::function<void()>;
+    using SeekFailure = std::function<void(const pf::ErrorPtr&)>;
+    using ValueSuccess = std::function<void(double)>;
+    using ValueFailure = std::function<void(const pf::ErrorPtr&)>;
+    bool hasVolumeControllingCapabilities() const;
+    bool hasSeekControllingCapabilities() const;
+    bool hasFastForwardCapabilities() const;
+    bool hasRewindCapabilities() const;
+    bool hasGetPlayStateCapabilities() const;
+    bool hasGetPositionCapabilities() const;
+    bool hasGetDurationCapabilities() const;
+    double deviceVolumeValue() const;
+    void setDeviceVolumeValue(double value);
+    /// YES pauses, NO resumes.
+    void pauseCastMedia(bool pause);
+    void stopCastMedia();
+    /// `fraction` of the duration, 0 to 1.
+    void seekToPosition(double fraction);
+    void seekToPosition(double fraction, SeekSuccess success, SeekFailure failure);
+    void fastForward();
+    void rewind();
+    /// Seconds; on a TV an estimate, refreshed from it at most every 5 s.
+    double streamPosition();
+    double streamDuration();
+    long playState() const;
+    void syncStreamPositionWithSuccess(ValueSuccess success, ValueFailure failure);
+    void syncStreamDurationWithSuccess(ValueSuccess success, ValueFailure failure);
+    void syncStreamInfo();
+    VLStreamingMediaInfoPtr getStreamingMediaInfo() const;
+    bool isPlayingMedia() const;
+    bool isStreamingContent() const;
+    // The derived observable properties.
+    double mediaStreamDuration() const;
+    double mediaStreamPosition() const;
+
+    // ---- The receiver queue (VLStreamingManager+Queue.cpp)
+    using Completion = std::function<void(bool success)>;
+    using QueueSuccess = std::function<void()>;
+    using QueueFailure = std::function<void(const pf::ErrorPtr&)>;
+    using Items = std::vector<std::shared_ptr<VLBaseItem>>;
+    bool hasQueueCapabilities() const;
+    bool hasQueueInfoCapabilities() const;
+    void playItems(const Items& items, unsigned long long currentIndex, QueueSuccess success, QueueFailure failure);
+    void enqueueItems(const Items& items, QueueSuccess success, QueueFailure failure);
+    void playNextQueueItemWithCompletion(Completion completion);
+    void playPreviousQueueItemWithCompletion(Completion completion);
+    void playQueueItemAtIndex(std::int64_t index, Completion completion);
+    void queueMoveItemFromIndex(std::int64_t fromIndex, std::int64_t toIndex, Completion completion);
+    void queueRemoveItemAtIndex(std::int64_t index, Completion completion);
+    void queueRemoveItemsWithSuccess(QueueSuccess success, QueueFailure failure);
+    void setRepeatMode(unsigned long long mode, Completion completion);
+    unsigned long long repeatMode() const;
+    std::int64_t currentItemIdx() const;
+    unsigned long long queueItemsCount() const;
+    /// "title", "subtitle", "type" and "thumbnail", each only with a value; nullopt without the item.
+    std::optional<pf::Dictionary> queueItemInfoForIndex(std::int64_t index) const;
+    /// The Cast description of a song or a video; null for any other item.
+    pf::CastMediaInformationPtr castMediaInformationForItem(const std::shared_ptr<VLBaseItem>& item) const;
+
+    // ---- Observing
+    pf::Value valueForKey(const std::string& key) const override;
+    std::vector<std::string> keyPathsForValuesAffectingValueForKey(const std::string& key) const override;
+
     // ---- State
     const ChromecastDeviceControllerPtr& chromecastDeviceController() const { return chromecast_; }
     const pf::ConnectableDevicePtr& LGDevice() const { return lgDevice_; }
@@ -89,7 +172,7 @@ public:
     double LGDeviceVolumeValue() const { return volume_; }
     double LGDeviceStreamPosition() const { return position_; }
     double LGDeviceDuration() const { return duration_; }
-    long playState() const { return playState_; }
+    long LGDevicePlayState() const { return playState_; }
     const VLStreamingMediaInfoPtr& streamingMediaInfo() const { return streamingMediaInfo_; }
     const std::optional<std::string>& mediaStreamTitle() const { return mediaStreamTitle_; }
     const std::optional<std::string>& mediaStreamSubtitle() const { return mediaStreamSubtitle_; }
@@ -103,7 +186,7 @@ public:
 
     // ---- The Chromecast controller's delegate
     void didDisconnect() override;
-    void didReceiveMediaStateChange() override {}
+    void didReceiveMediaStateChange() override;
 
     // ---- The discovery manager's delegate
     void discoveryManagerDidFindDevice(const pf::ConnectableDevicePtr& device) override;
@@ -124,6 +207,22 @@ private:
     void deviceDisconnected(const pf::ConnectableDevicePtr& device);
     void setMediaControl(pf::MediaControlPtr control);
     void clearMediaStreamDescription();
+    // Setters that tell observers (only of a change).
+    void setLGDeviceVolumeValue(double value);
+    void setLGDeviceStreamPosition(double value);
+    void setLGDeviceDuration(double value);
+    void setLGDevicePlayState(long value);
+    void setMediaStreamTitle(std::optional<std::string> value);
+    void setMediaStreamSubtitle(std::optional<std::string> value);
+    void setMediaStreamMimeType(std::optional<std::string> value);
+    void setMediaStreamThumbnailURL(std::shared_ptr<pf::URL> value);
+    void mediaInfoReported(const pf::Dictionary& info);
+    void playStateReported(long state);
+    void postPlayState(long state, const pf::ObjectPtr& object);
+    void forgetUpdateDates();
+    bool hasCapability(const char* name) const;
+    void startQueue(const Items& items, unsigned long long currentIndex, QueueSuccess success, QueueFailure failure);
+    std::vector<pf::CastMediaInformationPtr> castMediaInformationsForItems(const Items& items) const;
 
     // Casting to a device of the casting library.
     void prepareCast(bool resetPosition, double position);

@@ -136,6 +136,8 @@ std::optional<std::string> screenTitleForContent(unsigned long contentType, unsi
                                                  bool firstInNavigation, const std::shared_ptr<VLBaseItem>& item,
                                                  const std::optional<std::string>& searchText) {
     if (contentType == VLContentSearch || !isNilOrEmpty(searchText)) {
+        // Filtered by search itself there is no inner kind to name; its inner title would come back here for ever.
+        if (filter == VLContentSearch) return pf::format("%@ - %@", L("Search"), searchText.value_or(""));
         std::optional<std::string> inner = screenTitleForContent(filter, filter, firstInNavigation, item, "");
         return pf::format("%@ - %@ - %@", L("Search"), inner.value_or(""), searchText.value_or(""));
     }
@@ -152,6 +154,7 @@ std::optional<std::string> screenTitleForContent(unsigned long contentType, unsi
             case 4:
                 return L("Recent documents");
             default: {
+                if (filter == VLContentRecents) return L("Recents");  // the same: no inner kind
                 std::optional<std::string> inner =
                     screenTitleForContent(filter, filter, firstInNavigation, item, searchText);
                 return pf::format("%@ - %@", L("Recents"), inner.value_or(""));

@@ -97,6 +97,14 @@ public:
         auto casting = VLCastingServicesProvider::current();
         return casting ? casting->isConnected() : VLAppDelegateNeighbours::isCastConnected();
     }
+    bool isStreamingContent() const override {
+        auto casting = VLCastingServicesProvider::current();
+        return casting ? casting->isStreamingContent() : VLAppDelegateNeighbours::isStreamingContent();
+    }
+    void pauseCastMedia(bool pause) override {
+        VLAppDelegateNeighbours::pauseCastMedia(pause);
+        if (auto casting = VLCastingServicesProvider::current()) casting->pauseCastMedia(pause);
+    }
     void removeFerrowynNotification() override {
         note("removeFerrowynNotification");
         VLNotificationCentre()->removeFerrowynNotification();

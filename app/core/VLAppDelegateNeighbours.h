@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/core/VLMediaPlayerHooks.h"
+#include "app/foundation/VLRatingPromptServices.h"
 #include "app/netmanager/VLTransferHooks.h"
 #include "platform/ui/Geometry.h"
 #include "platform/foundation/Value.h"
@@ -186,8 +187,15 @@ public:
     virtual void removeVideoProgressForOutdatedItems() { note("removeVideoProgressForOutdatedItems"); }
     /// Cancels a pending delayed `startWifiListen` and schedules it again.
     virtual void scheduleStartWifiListen(double delay) { note("scheduleStartWifiListen " + fmt(delay)); }
-    virtual void rateAppLaunched() { note("rateAppLaunched"); }
-    virtual void resetSignificantEventCount() { note("resetSignificantEventCount"); }
+    /// Counts the launch and never prompts.
+    virtual void rateAppLaunched() {
+        note("rateAppLaunched");
+        if (auto r = VLRatingPromptServicesProvider::current()) r->appLaunched(false);
+    }
+    virtual void resetSignificantEventCount() {
+        note("resetSignificantEventCount");
+        if (auto r = VLRatingPromptServicesProvider::current()) r->resetSignificantEventCount();
+    }
     virtual void clearAllCaches() { note("clearAllCaches"); }
     virtual void clearAllIndexes() { note("clearAllIndexes"); }
     /// Creates the movie proxy, starts its player thread and deletes its temporary files.
@@ -355,8 +363,14 @@ public:
         note("cancelAllDownloadsInSharedQueue");
         if (auto h = VLTransferHooksProvider::current()) h->cancelAllDownloadsInSharedQueue();
     }
-    virtual void postponeRateApp() { note("postponeRateApp"); }
-    virtual void shouldRemindUserToRate() { note("shouldRemindUserToRate"); }
+    virtual void postponeRateApp() {
+        note("postponeRateApp");
+        if (auto r = VLRatingPromptServicesProvider::current()) r->postponeRateApp();
+    }
+    virtual void shouldRemindUserToRate() {
+        note("shouldRemindUserToRate");
+        if (auto r = VLRatingPromptServicesProvider::current()) r->shouldRemindUserToRate();
+    }
     virtual void showCantSendEmailError() { note("showCantSendEmailError"); }
 
     // ---- Analytics descriptions

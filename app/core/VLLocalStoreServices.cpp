@@ -5,3 +5,18 @@ std::shared_ptr<VLLocalStoreServices> localStoreServices() {
     auto installed = VLLocalStoreServicesProvider::current();
     return installed ? installed : nothingKnown;
 }
+
+std::vector<VLDownloadRecordInfo> VLLocalStoreServices::fetchAllDatabaseDownloadsIgnoreDevice() const {
+    auto listings = VLDownloadListingsProvider::current();
+    return listings ? listings->fetchAllDatabaseDownloadsIgnoreDevice() : std::vector<VLDownloadRecordInfo>();
+}
+
+std::vector<std::optional<std::string>> VLLocalStoreServices::downloadQueueRequestURLs() const {
+    auto listings = VLDownloadListingsProvider::current();
+    return listings ? listings->downloadQueueRequestURLs() : std::vector<std::optional<std::string>>();
+}
+
+bool VLLocalStoreServices::hasHostedDownloadForTemporaryItemWithURL(const std::string& url, bool allDevices) const {
+    auto listings = VLDownloadListingsProvider::current();
+    return listings && listings->hasHostedDownloadForTemporaryItemWithURL(url, allDevices);
+}

@@ -44,18 +44,28 @@ public:
     virtual void clearImageLoaderDiskCache() {}
     virtual void cancelAllImageItemsAndSuspend(bool /*suspend*/) {}
 
-    // Network manager's downloads.
-    virtual std::vector<VLDownloadRecordInfo> fetchAllDatabaseDownloadsIgnoreDevice() const { return {}; }
+    // Network manager's downloads: by default those of the installed download listings.
+    virtual std::vector<VLDownloadRecordInfo> fetchAllDatabaseDownloadsIgnoreDevice() const;
     /// The URLs of the request-engine requests in the download queue, in queue order.
-    virtual std::vector<std::optional<std::string>> downloadQueueRequestURLs() const { return {}; }
+    virtual std::vector<std::optional<std::string>> downloadQueueRequestURLs() const;
     /// Whether a hosted video download record exists for the temporary path,
     /// under the selected agent or, with `allDevices`, under any agent.
-    virtual bool hasHostedDownloadForTemporaryItemWithURL(const std::string& /*url*/, bool /*allDevices*/) const {
-        return false;
-    }
+    virtual bool hasHostedDownloadForTemporaryItemWithURL(const std::string& url, bool allDevices) const;
 };
 
 using VLLocalStoreServicesProvider = VLServiceProvider<VLLocalStoreServices>;
+
+/// The network manager's download records and queue, which the transfers
+/// install; with none installed nothing is downloading.
+class VLDownloadListings {
+public:
+    virtual ~VLDownloadListings() = default;
+    virtual std::vector<VLDownloadRecordInfo> fetchAllDatabaseDownloadsIgnoreDevice() const = 0;
+    virtual std::vector<std::optional<std::string>> downloadQueueRequestURLs() const = 0;
+    virtual bool hasHostedDownloadForTemporaryItemWithURL(const std::string& url, bool allDevices) const = 0;
+};
+
+using VLDownloadListingsProvider = VLServiceProvider<VLDownloadListings>;
 
 /// The installed services, or ones that know nothing.
 std::shared_ptr<VLLocalStoreServices> localStoreServices();

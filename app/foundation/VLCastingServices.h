@@ -25,6 +25,10 @@ public:
     virtual bool isStreamingMediaVideoContent() const { return false; }
     virtual std::string getConnectedDeviceName() const { return {}; }
     virtual bool shoudDisplayStreamingButton() const { return false; }
+    /// A Google Cast receiver is connected and has media.
+    virtual bool isStreamingContent() const { return false; }
+    /// YES pauses the cast media, NO resumes it.
+    virtual void pauseCastMedia(bool pause) { (void)pause; }
     /// Looking for receivers, while the application is active.
     virtual void startDiscovery() {}
     virtual void stopDiscovery() {}

@@ -7,6 +7,7 @@
 #include "app/core/VLAppDelegateNeighbours.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/notifications/Ratewell.h"
 
 namespace {
 
@@ -34,6 +35,10 @@ long VLNotificationsManagerNeighbours::serviceOK() const {
 
 bool VLNotificationsManagerNeighbours::wifiUP() const {
     return notifConnection()->wifiUP();
+}
+
+bool VLNotificationsManagerNeighbours::ratingConditionsHaveBeenMet() const {
+    return Ratewell::sharedInstance()->ratingConditionsHaveBeenMet();
 }
 
 bool VLNotificationsManagerNeighbours::isConnectedToNASDevice() const {

@@ -49,8 +49,8 @@ public:
     virtual bool isLoggedIn(long cloudType) const;
     /// The getting-started screens report that their flow is running.
     virtual bool isDuringGettingStartedFlow() const;
-    /// The rating prompt's conditions (the prompt is not built yet: NO).
-    virtual bool ratingConditionsHaveBeenMet() const { return false; }
+    /// The rating prompt's conditions.
+    virtual bool ratingConditionsHaveBeenMet() const;
 
     // The network manager's device file operations (main thread only).
     virtual long retrieveNumberOfFileOperationRequests() const;

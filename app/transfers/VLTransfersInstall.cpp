@@ -2,12 +2,15 @@
 
 #include "app/content/VLFetchKeys.h"
 #include "app/core/VLBaseItem.h"
+#include "app/core/VLLocalStoreServices.h"
 #include "app/core/VLObjectModel.h"
 #include "app/core/VLPhotoFeedServices.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/netmanager/VLTransferHooks.h"
+#include "app/http/RQEHTTPRequest.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
 #include "app/transfers/VLDownloadItem.h"
+#include "app/transfers/VLNetManager+DownloadPrivate.h"
 #include "app/transfers/VLNetManager+Import.h"
 #include "platform/foundation/OperationQueue.h"
 
@@ -80,11 +83,38 @@ public:
     }
 };
 
+/// The local content listings' view of the download records and the item queue.
+class NetManagerDownloadListings final : public VLDownloadListings {
+public:
+    std::vector<VLDownloadRecordInfo> fetchAllDatabaseDownloadsIgnoreDevice() const override {
+        std::vector<VLDownloadRecordInfo> out;
+        for (const auto& record : transfersNet()->fetchAllDatabaseDownloadsIgnoreDevice())
+            if (record)
+                out.push_back({record->tempItemURL(), record->isHostedVideoRecord(), record->downloadingItemDictionary()});
+        return out;
+    }
+    std::vector<std::optional<std::string>> downloadQueueRequestURLs() const override {
+        std::vector<std::optional<std::string>> out;
+        for (const auto& request : vltransfer::itemRequests(*transfersNet())) {
+            const pf::URLPtr url = request->url();
+            out.push_back(url ? std::optional<std::string>(url->absoluteString()) : std::nullopt);
+        }
+        return out;
+    }
+    bool hasHostedDownloadForTemporaryItemWithURL(const std::string& url, bool allDevices) const override {
+        auto net = transfersNet();
+        const VLNetManager::RecordPtr record = allDevices ? net->getDownloadingItemFromAllDevicesForTemporaryItemWithURL(url)
+                                                          : net->getDownloadingItemForTemporaryItemWithURL(url);
+        return record && record->isHostedVideoRecord();
+    }
+};
+
 }  // namespace
 
 void VLInstallTransfers() {
     VLAddObjectModelEntityAdder(VLAddTransferModelEntities);
     VLTransferHooksProvider::setCurrent(std::make_shared<NetManagerTransferHooks>());
+    VLDownloadListingsProvider::setCurrent(std::make_shared<NetManagerDownloadListings>());
     if (!VLPhotoFeedServicesProvider::current()) VLPhotoFeedServicesProvider::setCurrent(std::make_shared<NetManagerPhotoFeed>());
     if (!VLNotificationTransfersProvider::current())
         VLNotificationTransfersProvider::setCurrent(std::make_shared<NetManagerNotificationTransfers>());
@@ -95,6 +125,7 @@ void VLUninstallTransfers() {
         VLNotificationTransfersProvider::setCurrent(nullptr);
     if (std::dynamic_pointer_cast<NetManagerPhotoFeed>(VLPhotoFeedServicesProvider::current()))
         VLPhotoFeedServicesProvider::setCurrent(nullptr);
+    VLDownloadListingsProvider::setCurrent(nullptr);
     VLTransferHooksProvider::setCurrent(nullptr);
     VLRemoveObjectModelEntityAdder(VLAddTransferModelEntities);
 }

@@ -24,17 +24,28 @@ bool vlePerformerSaysOK(const pf::Value& reply) {
     return stat.isString() && pf::isEqualIgnoringCase(*stat.string(), "OK");
 }
 
-std::vector<pf::Dictionary> vlePerformerSortedEntries(const pf::Value& list) {
-    std::vector<pf::Dictionary> entries;
+/// The list's dictionaries by "name" ignoring case, stable; they stay in the list (no copies).
+std::vector<const pf::Dictionary*> vlePerformerSortedEntries(const pf::Value& list) {
+    struct Named {
+        std::string name;
+        const pf::Dictionary* entry;
+    };
+    std::vector<Named> named;
     if (const pf::Array* array = list.array()) {
+        named.reserve(array->size());
         for (const pf::Value& entry : *array) {
-            if (const pf::Dictionary* dictionary = entry.dictionary()) entries.push_back(*dictionary);
+            if (const pf::Dictionary* dictionary = entry.dictionary()) {
+                const pf::Value* name = dictionary->find("name");
+                named.push_back({name ? name->stringValue() : std::string(), dictionary});
+            }
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const pf::Dictionary& a, const pf::Dictionary& b) {
-        return pf::caseInsensitiveCompare(pf::Value(a)["name"].stringValue(), pf::Value(b)["name"].stringValue()) ==
-               pf::ComparisonResult::OrderedAscending;
+    std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+        return pf::caseInsensitiveCompare(a.name, b.name) == pf::ComparisonResult::OrderedAscending;
     });
+    std::vector<const pf::Dictionary*> entries;
+    entries.reserve(named.size());
+    for (const Named& n : named) entries.push_back(n.entry);
     return entries;
 }
 
@@ -80,10 +91,12 @@ VLEZRVOperationPerformer::Items VLEZRVOperationPerformer::itemsFromListingData(c
         files = items;
     }
     Items result;
-    for (const pf::Dictionary& folder : vlePerformerSortedEntries(folders))
-        result.push_back(VLEFolderItem::create(folder));
-    for (const pf::Dictionary& entry : vlePerformerSortedEntries(files)) {
-        auto file = VLEFileItem::create(entry);
+    const auto sortedFolders = vlePerformerSortedEntries(folders);
+    const auto sortedFiles = vlePerformerSortedEntries(files);
+    result.reserve(sortedFolders.size() + sortedFiles.size());
+    for (const pf::Dictionary* folder : sortedFolders) result.push_back(VLEFolderItem::create(*folder));
+    for (const pf::Dictionary* entry : sortedFiles) {
+        auto file = VLEFileItem::create(*entry);
         file->UTIType = utilities.UTIForFileName(file->title);
         result.push_back(file);
     }
@@ -232,4 +245,50 @@ void VLEZRVOperationPerformer::serviceStatusRequestWithIP(const std::string& add
         currentPingTask_ = made;
     }
     made->resume();
+}
+
+void VLEZRVOperationPerformer::performHEADRequestForItem(const std::string& path,
+                                                         const Authentication& authentication,
+                                                         HeadersCompletion completion) {
+    auto shared = std::make_shared<HeadersCompletion>(std::move(completion));
+    const pf::URLPtr url = vle::extensionQuillonAbsoluteURLForRelativePath(path);
+    if (!url) {
+        vlePerformerOnMain([shared, path] {
+            if (*shared) (*shared)(path, std::nullopt, pf::Error::create(pf::kURLErrorDomain, pf::kURLErrorBadURL));
+        });
+        return;
+    }
+    auto request = pf::URLRequest::requestWithURL(url);
+    request->setHTTPMethod("HEAD");
+    authorize(*request, authentication);
+    struct Heard {
+        std::mutex mutex;
+        std::optional<pf::Dictionary> fields;
+    };
+    auto heard = std::make_shared<Heard>();
+    auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
+    auto task = session->dataTaskWithRequest(
+        request, [shared, path, session, heard](const pf::Data&, const pf::HTTPURLResponsePtr& response,
+                                                const pf::ErrorPtr& error) {
+            session->finishTasksAndInvalidate();
+            std::optional<pf::Dictionary> fields;
+            {
+                std::lock_guard lock(heard->mutex);
+                fields = heard->fields;
+            }
+            // The stop right after the headers is the probe's own, not a failure.
+            pf::ErrorPtr failure = fields ? nullptr : error;
+            if (!fields && !error && response) fields = response->allHeaderFields();
+            vlePerformerOnMain([shared, path, fields = std::move(fields), failure] {
+                if (*shared) (*shared)(path, failure ? std::nullopt : fields, failure);
+            });
+        });
+    // The headers are all the probe wants: a server that sends a body anyway
+    // is cut off right after them.
+    task->setResponseHandler([heard](const pf::HTTPURLResponsePtr& response) {
+        std::lock_guard lock(heard->mutex);
+        heard->fields = response->allHeaderFields();
+        return pf::URLSessionResponseDisposition::Cancel;
+    });
+    task->resume();
 }

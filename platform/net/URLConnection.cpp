@@ -1,5 +1,7 @@
 #include "platform/net/URLConnection.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <deque>
 #include <memory>
@@ -8,13 +10,12 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/InputStream.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/StringSearch.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
 #include "platform/net/NetworkErrors.h"
 #include "platform/net/URLCache.h"
-#include "platform/net/detail/BodyFile.h"
 
 namespace pf {
 
@@ -275,12 +276,17 @@ void URLConnection::openStream() {
         auto message =
             HTTPMessage::createRequest(current_->HTTPMethod(), current_->URL(), kHTTPVersion1_1);
         if (message) {
-            const std::optional<std::string> bodyFile = current_->valueForHTTPHeaderField(detail::kBodyFileHeaderField);
-            for (const auto& [name, value] : current_->allHTTPHeaderFields())
-                if (!isEqualIgnoringCase(name, detail::kBodyFileHeaderField)) message->setHeaderFieldValue(name, value);
-            if (bodyFile) {
-                // Each load opens the file afresh, so a new attempt sends it whole again.
-                stream = HTTPReadStream::createForStreamedHTTPRequest(message, InputStream::inputStreamWithFileAtPath(*bodyFile));
+            for (const auto& [name, value] : current_->allHTTPHeaderFields()) message->setHeaderFieldValue(name, value);
+            if (!bodyFile_.empty()) {
+                struct stat file {};
+                InputStreamPtr body = ::stat(bodyFile_.c_str(), &file) == 0 && S_ISREG(file.st_mode)
+                                          ? InputStream::inputStreamWithFileAtPath(bodyFile_)
+                                          : nullptr;
+                if (body) {
+                    if (!current_->valueForHTTPHeaderField("Content-Length"))
+                        message->setHeaderFieldValue("Content-Length", std::to_string(file.st_size));
+                    stream = HTTPReadStream::createForStreamedHTTPRequest(message, body);
+                }
             } else {
                 if (!current_->HTTPBody().empty()) {
                     message->setBody(current_->HTTPBody());
@@ -443,6 +449,7 @@ void URLConnection::onHead() {
             if (status == 303 || ((status == 301 || status == 302) && request->HTTPMethod() == "POST")) {
                 if (request->HTTPMethod() != "HEAD") request->setHTTPMethod("GET");
                 request->setHTTPBody({});
+                bodyFile_.clear();
                 request->setValueForHTTPHeaderField(std::nullopt, "Content-Length");
                 request->setValueForHTTPHeaderField(std::nullopt, "Content-Type");
             }
@@ -555,6 +562,11 @@ void URLConnection::fail(ErrorPtr error) {
         stream->close();
     }
     if (delegate) delegate->didFailWithError(*this, error);
+}
+
+void URLConnection::setHTTPBodyFile(std::string path) {
+    std::lock_guard lock(mutex_);
+    bodyFile_ = std::move(path);
 }
 
 void URLConnection::cancel() {

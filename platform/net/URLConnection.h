@@ -55,6 +55,11 @@ public:
     /// every load ends its connection. A kept connection the server closed
     /// meanwhile costs a GET or HEAD a second try on a new one.
     void setReusesConnections(bool reuses);
+    /// Sends the file as the request's body, read in pieces as the
+    /// connection takes them (never held whole), in place of the request's
+    /// own body. Set before start; a redirect that turns the load into a GET
+    /// drops it.
+    void setHTTPBodyFile(std::string path);
     void cancel();
 
     std::shared_ptr<const URLRequest> originalRequest() const { return original_; }
@@ -100,6 +105,7 @@ private:
     HTTPURLResponsePtr response_;
     Data body_;  // kept only for the URL cache
     bool keepBody_ = false;
+    std::string bodyFile_;  // empty: the request's own body
 };
 
 using URLConnectionPtr = std::shared_ptr<URLConnection>;

@@ -16,8 +16,14 @@ public:
     void didReceiveResponse(URLConnection&, const HTTPURLResponsePtr& response) override {
         response_ = response;
         data_.clear();
+        if (!task_) return;
+        if (!task_->receiveResponse(response)) {
+            stopped_ = true;
+            task_->cancel();
+        }
     }
     void didReceiveData(URLConnection&, const Data& data) override {
+        if (stopped_) return;
         data_.insert(data_.end(), data.begin(), data.end());
     }
     void didFinishLoading(URLConnection&) override {
@@ -31,11 +37,33 @@ private:
     std::shared_ptr<URLSessionDataTask> task_;
     HTTPURLResponsePtr response_;
     Data data_;
+    bool stopped_ = false;
 };
 
 URLSessionDataTask::URLSessionDataTask(std::shared_ptr<URLSession> session, URLRequestPtr request,
                                        Completion completion)
     : session_(std::move(session)), request_(std::move(request)), completion_(std::move(completion)) {}
+
+void URLSessionDataTask::setResponseHandler(ResponseHandler handler) {
+    std::lock_guard lock(mutex_);
+    if (state_ == State::Suspended) responseHandler_ = std::move(handler);
+}
+
+HTTPURLResponsePtr URLSessionDataTask::response() const {
+    std::lock_guard lock(mutex_);
+    return response_;
+}
+
+bool URLSessionDataTask::receiveResponse(const HTTPURLResponsePtr& response) {
+    ResponseHandler handler;
+    {
+        std::lock_guard lock(mutex_);
+        response_ = response;
+        if (state_ != State::Running) return true;
+        handler = responseHandler_;
+    }
+    return !handler || handler(response) != URLSessionResponseDisposition::Cancel;
+}
 
 URLSessionDataTask::State URLSessionDataTask::state() const {
     std::lock_guard lock(mutex_);
@@ -114,6 +142,7 @@ void URLSessionDataTask::complete(const Data& data, const HTTPURLResponsePtr& re
         if (state_ == State::Canceling && (!error || error->code() != kURLErrorCancelled)) return;
         state_ = State::Completed;
         completion = std::move(completion_);
+        responseHandler_ = nullptr;
         connection_.reset();
     }
     if (!completion) return;
@@ -177,6 +206,33 @@ URLSessionUploadTaskPtr URLSession::uploadTaskWithRequest(URLRequestPtr request,
     return channel_->newUpload(std::move(request), fromFile);
 }
 
+URLSessionDownloadTaskPtr URLSession::downloadTaskWithRequest(URLRequestPtr request, DownloadCompletion completion) {
+    if (!request || !isAttached()) return nullptr;
+    auto task = channel_->newDownload(std::move(request));
+    std::lock_guard lock(task->mutex_);
+    task->completion_ = [completion = std::move(completion)](const URLPtr& location, const Data&,
+                                                              const HTTPURLResponsePtr& response,
+                                                              const ErrorPtr& error) {
+        if (completion) completion(location, response, error);
+    };
+    task->sessionHold_ = shared_from_this();
+    return task;
+}
+
+URLSessionUploadTaskPtr URLSession::uploadTaskWithRequest(URLRequestPtr request, const std::string& fromFile,
+                                                          UploadCompletion completion) {
+    if (!request || !isAttached()) return nullptr;
+    auto task = channel_->newUpload(std::move(request), fromFile);
+    std::lock_guard lock(task->mutex_);
+    task->completion_ = [completion = std::move(completion)](const URLPtr&, const Data& body,
+                                                              const HTTPURLResponsePtr& response,
+                                                              const ErrorPtr& error) {
+        if (completion) completion(body, response, error);
+    };
+    task->sessionHold_ = shared_from_this();
+    return task;
+}
+
 void URLSession::getTasksWithCompletionHandler(TasksHandler handler) {
     std::vector<URLSessionTaskPtr> live;
     if (channel_ && isAttached()) live = channel_->liveTasks();
@@ -224,7 +280,15 @@ void URLSession::setBackgroundSessionsFailForTesting(bool fail) {
 }
 
 std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(const URLSessionConfiguration& configuration) {
-    return std::shared_ptr<URLSession>(new URLSession(configuration));
+    auto session = std::shared_ptr<URLSession>(new URLSession(configuration));
+    // Transfers with completions report nowhere else; data tasks keep completing on the session's queue.
+    if (!configuration.identifier) {
+        auto queue = OperationQueue::create();
+        queue->setMaxConcurrentOperationCount(1);
+        session->channel_ = detail::TransferChannel::local(configuration);
+        session->channel_->attach(session, {}, std::move(queue));
+    }
+    return session;
 }
 
 std::shared_ptr<URLSession> URLSession::sharedSession() {

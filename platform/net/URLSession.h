@@ -50,6 +50,9 @@ struct URLSessionConfiguration {
     bool allowsCellularAccess = true;
 };
 
+/// What a data task does once its response's headers are in.
+enum class URLSessionResponseDisposition : int { Cancel = 0, Allow = 1 };
+
 /// One load of a session: suspended until resume; its completion runs once,
 /// with -999 after cancel, on the session's delegate queue when it was made
 /// with one, else on its own background queue. The task holds its session
@@ -58,7 +61,16 @@ struct URLSessionConfiguration {
 class URLSessionDataTask : public Object, public std::enable_shared_from_this<URLSessionDataTask> {
 public:
     using Completion = std::function<void(const Data&, const HTTPURLResponsePtr&, const ErrorPtr&)>;
+    /// Asked on the session's queue as soon as the response's headers are in,
+    /// before any of its body. Cancel ends the load there: nothing more is
+    /// read, the connection is closed and the completion gets -999.
+    using ResponseHandler = std::function<URLSessionResponseDisposition(const HTTPURLResponsePtr&)>;
     enum class State { Running = 0, Suspended = 1, Canceling = 2, Completed = 3 };
+
+    /// Before resume.
+    void setResponseHandler(ResponseHandler handler);
+    /// The response once its headers are in (also after a cancel at the headers).
+    HTTPURLResponsePtr response() const;
 
     void resume();
     void cancel();
@@ -70,6 +82,8 @@ private:
     class Loader;
     URLSessionDataTask(std::shared_ptr<URLSession> session, URLRequestPtr request, Completion completion);
     void complete(const Data& data, const HTTPURLResponsePtr& response, const ErrorPtr& error);
+    /// Keeps the response and asks the handler; false when the load is to end.
+    bool receiveResponse(const HTTPURLResponsePtr& response);
     /// The session's resource time-out passed while the load runs.
     void expire();
 
@@ -77,6 +91,8 @@ private:
     std::shared_ptr<URLSession> session_;
     URLRequestPtr request_;
     Completion completion_;
+    ResponseHandler responseHandler_;
+    HTTPURLResponsePtr response_;
     State state_ = State::Suspended;
     std::shared_ptr<URLConnection> connection_;
 };
@@ -113,6 +129,18 @@ public:
     URLSessionDownloadTaskPtr downloadTaskWithResumeData(const Data& resumeData);
     /// Sends the file's bytes as the request's body.
     URLSessionUploadTaskPtr uploadTaskWithRequest(URLRequestPtr request, const std::string& fromFile);
+    using DownloadCompletion =
+        std::function<void(const URLPtr& location, const HTTPURLResponsePtr& response, const ErrorPtr& error)>;
+    using UploadCompletion =
+        std::function<void(const Data& body, const HTTPURLResponsePtr& response, const ErrorPtr& error)>;
+    /// The same with a completion in place of the delegate's response, data,
+    /// finish and completion events (progress still goes to the delegate),
+    /// on the delegate queue. A download's file exists only during the call.
+    /// The task keeps its session until its completion has run. These work
+    /// on a session without a delegate too.
+    URLSessionDownloadTaskPtr downloadTaskWithRequest(URLRequestPtr request, DownloadCompletion completion);
+    URLSessionUploadTaskPtr uploadTaskWithRequest(URLRequestPtr request, const std::string& fromFile,
+                                                  UploadCompletion completion);
     /// The tasks not yet completed, on a platform queue.
     void getTasksWithCompletionHandler(TasksHandler handler);
     /// Nothing is buffered here; the handler runs on a platform queue.

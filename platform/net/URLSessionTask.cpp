@@ -14,7 +14,6 @@
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLErrors.h"
-#include "platform/net/detail/BodyFile.h"
 #include "platform/net/detail/TransferChannel.h"
 
 namespace pf {
@@ -297,7 +296,7 @@ void URLSessionTask::startLoad(unsigned long generation) {
         }
     }
     if (kind_ == Kind::Upload) {
-        // Streamed from the file by the connection, never read whole.
+        // Sent from the file as the connection takes it, never read whole.
         struct stat info {};
         if (::stat(uploadFile_.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(uploadFile_.c_str(), R_OK) != 0) {
             releaseSlot(generation);
@@ -305,10 +304,6 @@ void URLSessionTask::startLoad(unsigned long generation) {
                      std::nullopt);
             return;
         }
-        request->setHTTPBody({});
-        request->setValueForHTTPHeaderField(uploadFile_, detail::kBodyFileHeaderField);
-        if (!request->valueForHTTPHeaderField("Content-Length"))
-            request->setValueForHTTPHeaderField(std::to_string(static_cast<long long>(info.st_size)), "Content-Length");
     } else if (!openFile(append)) {
         releaseSlot(generation);
         complete(transferError(kURLErrorCannotCreateFile, "the download file cannot be made", request->URL()),
@@ -316,6 +311,7 @@ void URLSessionTask::startLoad(unsigned long generation) {
         return;
     }
     auto connection = URLConnection::create(request, std::make_shared<Loader>(weak_from_this(), generation), false);
+    if (kind_ == Kind::Upload) connection->setHTTPBodyFile(uploadFile_);
     std::weak_ptr<DispatchQueue> queue = work_;
     connection->scheduleWithTarget([queue](std::function<void()> task) {
         if (auto q = queue.lock()) q->async(std::move(task));
@@ -390,9 +386,10 @@ void URLSessionTask::onResponse(unsigned long generation, const HTTPURLResponseP
             }
         } else if (!challenge) {
             response_ = response;
-            struct stat info {};
-            sent_ = kind_ == Kind::Upload && ::stat(uploadFile_.c_str(), &info) == 0
-                        ? static_cast<std::int64_t>(info.st_size)
+            // The body went out from the file: the original request carries none.
+            struct stat sentFile {};
+            sent_ = !uploadFile_.empty() && ::stat(uploadFile_.c_str(), &sentFile) == 0
+                        ? static_cast<std::int64_t>(sentFile.st_size)
                         : static_cast<std::int64_t>(request_->HTTPBody().size());
         }
     }
@@ -435,9 +432,10 @@ void URLSessionTask::onResponse(unsigned long generation, const HTTPURLResponseP
             std::lock_guard lock(mutex_);
             sent = sent_;
         }
-        channel->post([self, sent, response](URLSession& s, URLSessionDelegate& d) {
+        const bool quiet = hasCompletion();
+        channel->post([self, sent, response, quiet](URLSession& s, URLSessionDelegate& d) {
             d.didSendBodyData(s, *self, sent, sent, sent);
-            d.didReceiveResponse(s, *self, response);
+            if (!quiet) d.didReceiveResponse(s, *self, response);
         });
     }
 }
@@ -528,6 +526,7 @@ void URLSessionTask::onData(unsigned long generation, const Data& data) {
             expected = expected_;
         } else {
             received_ += static_cast<std::int64_t>(data.size());
+            if (completion_) uploadResponseBody_.insert(uploadResponseBody_.end(), data.begin(), data.end());
         }
         if (writeFailed) ++generation_;
     }
@@ -545,7 +544,8 @@ void URLSessionTask::onData(unsigned long generation, const Data& data) {
         channel->postProgress(shared_from_this(), static_cast<std::int64_t>(data.size()), total, expected);
     } else {
         auto self = shared_from_this();
-        channel->post([self, data](URLSession& s, URLSessionDelegate& d) { d.didReceiveData(s, *self, data); });
+        if (!hasCompletion())
+            channel->post([self, data](URLSession& s, URLSessionDelegate& d) { d.didReceiveData(s, *self, data); });
     }
 }
 

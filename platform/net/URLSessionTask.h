@@ -15,6 +15,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/net/URLResponse.h"
 
@@ -22,6 +23,7 @@ namespace pf {
 
 class DispatchQueue;
 class URLConnection;
+class URLSession;
 
 namespace detail {
 class TransferChannel;
@@ -32,6 +34,12 @@ class URLSessionTask : public Object, public std::enable_shared_from_this<URLSes
 public:
     enum class State { Running = 0, Suspended = 1, Canceling = 2, Completed = 3 };
     enum class Kind { Download, Upload };
+    /// What a task made with a completion gets in place of the delegate's
+    /// response, data, finish and completion events (progress still goes to
+    /// the delegate): a download's file (valid only during the call) or an
+    /// upload's response body.
+    using Completion = std::function<void(const URLPtr& location, const Data& body, const HTTPURLResponsePtr& response,
+                                          const ErrorPtr& error)>;
 
     ~URLSessionTask() override;
 
@@ -54,6 +62,7 @@ public:
 
 protected:
     friend class detail::TransferChannel;
+    friend class URLSession;
     URLSessionTask(Kind kind, unsigned long identifier, URLRequestPtr request,
                    std::shared_ptr<detail::TransferChannel> channel);
 
@@ -71,6 +80,10 @@ protected:
     void answerChallenge(unsigned long generation, int disposition, const std::optional<std::string>& user,
                          const std::optional<std::string>& password, const HTTPURLResponsePtr& response);
     void complete(ErrorPtr error, std::optional<std::string> file);
+    bool hasCompletion() const {
+        std::lock_guard lock(mutex_);
+        return static_cast<bool>(completion_);
+    }
     bool openFile(bool append);
     void closeFile();
     void persist();
@@ -101,7 +114,9 @@ protected:
     std::optional<std::pair<std::string, std::string>> authorization_;
     long authFailures_ = 0;
     std::string uploadFile_;
-    Data uploadResponseBody_;
+    Data uploadResponseBody_;  // kept only for a completion
+    Completion completion_;
+    std::shared_ptr<URLSession> sessionHold_;  // a task with a completion keeps its session until it has run
     int fd_ = -1;
     bool done_ = false;
     bool doneRecorded_ = false;  // its record on disk says done too

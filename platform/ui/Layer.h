@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,18 @@ public:
     void setShadowOffset(Size s) { shadowOffset_ = s; }
     double shadowRadius() const { return shadowRadius_; }
     void setShadowRadius(double r) { shadowRadius_ = r; }
+    /// The shape the shadow follows in place of the layer's contents: a rounded rectangle.
+    struct ShadowPath {
+        Rect rect;
+        double cornerRadius = 0;
+    };
+    const std::optional<ShadowPath>& shadowPath() const { return shadowPath_; }
+    void setShadowPath(std::optional<ShadowPath> path) { shadowPath_ = std::move(path); }
+    /// Drawn once into a bitmap of `rasterizationScale` pixels per point and reused.
+    bool shouldRasterize() const { return shouldRasterize_; }
+    void setShouldRasterize(bool r) { shouldRasterize_ = r; }
+    double rasterizationScale() const { return rasterizationScale_; }
+    void setRasterizationScale(double s) { rasterizationScale_ = s; }
     const ImagePtr& contents() const { return contents_; }
     void setContents(ImagePtr image) { contents_ = std::move(image); }
     const std::string& contentsGravity() const { return contentsGravity_; }
@@ -162,6 +175,9 @@ private:
     double shadowOpacity_ = 0;
     Size shadowOffset_{0, -3};
     double shadowRadius_ = 3;
+    std::optional<ShadowPath> shadowPath_;
+    bool shouldRasterize_ = false;
+    double rasterizationScale_ = 1;
     ImagePtr contents_;
     std::string contentsGravity_ = kGravityResize;
     double contentsScale_ = 1;

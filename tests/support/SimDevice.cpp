@@ -317,6 +317,12 @@ void SimDevice::setRefusing(bool on) {
     control("POST", "/refusing", on ? "{\"on\": true}" : "{\"on\": false}");
 }
 
+void SimDevice::requireBasicAuth(const std::optional<std::pair<std::string, std::string>>& credentials) {
+    pf::Dictionary settings;
+    if (credentials) settings = {{"user", credentials->first}, {"password", credentials->second}};
+    control("POST", "/auth", pf::JSON::stringWithJSONObject(pf::Value(settings)).value_or("{}"));
+}
+
 void SimDevice::reset() {
     control("POST", "/reset");
 }

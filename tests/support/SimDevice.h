@@ -154,7 +154,10 @@ public:
     void setSilent(bool on);
     /// Every new connection reset before it is read (control requests excepted) while on.
     void setRefusing(bool on);
-    /// Record, rules, silent and refusing modes back to the start.
+    /// Every device request needs Basic authorization of exactly these (401
+    /// otherwise) until requireBasicAuth(nullopt) or a reset.
+    void requireBasicAuth(const std::optional<std::pair<std::string, std::string>>& credentials);
+    /// Record, rules, silent, refusing and auth modes back to the start.
     void reset();
     /// {"folder": ..., "metadata": ...} of the library the device serves.
     pf::Value library();

@@ -37,10 +37,10 @@ public:
     }
     void rewind(SuccessBlock ok, FailureBlock fail) override { simple("rewind", std::move(ok), std::move(fail)); }
     void getPosition(std::function<void(double)> ok, FailureBlock fail) override {
-        value("getPosition", std::move(ok), std::move(fail));
+        value("getPosition", &SimulatedConnectableDevice::reportedPosition_, std::move(ok), std::move(fail));
     }
     void getDuration(std::function<void(double)> ok, FailureBlock fail) override {
-        value("getDuration", std::move(ok), std::move(fail));
+        value("getDuration", &SimulatedConnectableDevice::reportedDuration_, std::move(ok), std::move(fail));
     }
     bool offersPlayStateSubscription() const override {
         return device_->hasCapability(kMediaControlPlayStateSubscribe);
@@ -57,8 +57,20 @@ public:
         });
     }
 
-    /// The values the getters answer with.
-    double reportedValue = 0;
+    bool offersMediaInfoSubscription() const override {
+        return device_->hasCapability(kMediaControlMetadataSubscribe);
+    }
+    ServiceSubscriptionPtr subscribeMediaInfo(std::function<void(const Dictionary&)> ok, FailureBlock) override {
+        auto& device = *device_;
+        const long id = ++device.nextSubscriber_;
+        device.mediaInfoSubscribers_.emplace_back(id, std::move(ok));
+        device.model_.logCall(device.label("subscribeMediaInfo"));
+        std::weak_ptr<SimulatedConnectableDevice> weak = device_;
+        return std::make_shared<ServiceSubscription>([weak, id] {
+            if (auto d = weak.lock())
+                std::erase_if(d->mediaInfoSubscribers_, [id](const auto& s) { return s.first == id; });
+        });
+    }
 
 private:
     void simple(const std::string& call, SuccessBlock ok, FailureBlock fail) {
@@ -72,14 +84,16 @@ private:
             }
         });
     }
-    void value(const std::string& call, std::function<void(double)> ok, FailureBlock fail) {
+    void value(const std::string& call, double SimulatedConnectableDevice::*reported, std::function<void(double)> ok,
+               FailureBlock fail) {
         const auto label = device_->label(call + " " + session_);
         device_->model_.logCall(label);
         std::weak_ptr<SimulatedMediaControl> weak = shared_from_this();
-        device_->model_.await(label, [weak, ok = std::move(ok), fail = std::move(fail)](bool success) {
+        device_->model_.await(label, [weak, reported, ok = std::move(ok), fail = std::move(fail)](bool success) {
             auto self = weak.lock();
             if (success && self) {
-                if (ok) ok(self->reportedValue);
+                // What the device says when it answers, not when it was asked.
+                if (ok) ok((*self->device_).*reported);
             } else if (fail) {
                 fail(modelRefusal());
             }
@@ -229,6 +243,12 @@ void SimulatedConnectableDevice::reportPlayState(MediaControlPlayState state) {
     auto subscribers = playStateSubscribers_;
     for (const auto& [id, f] : subscribers)
         if (f) f(state);
+}
+
+void SimulatedConnectableDevice::reportMediaInfo(const Dictionary& info) {
+    auto subscribers = mediaInfoSubscribers_;
+    for (const auto& [id, f] : subscribers)
+        if (f) f(info);
 }
 
 std::size_t SimulatedConnectableDevice::volumeSubscriberCount() const {

@@ -60,6 +60,12 @@ public:
     void reportPlayState(MediaControlPlayState state);
     std::size_t volumeSubscriberCount() const;
     std::size_t playStateSubscriberCount() const;
+    /// Reports a description of the medium to the subscribers of its media controls.
+    void reportMediaInfo(const Dictionary& info);
+    std::size_t mediaInfoSubscriberCount() const { return mediaInfoSubscribers_.size(); }
+    /// What its media controls answer when asked for the position or the duration.
+    void setReportedPosition(double seconds) { reportedPosition_ = seconds; }
+    void setReportedDuration(double seconds) { reportedDuration_ = seconds; }
 
 private:
     friend class CastingDeviceModel;
@@ -77,6 +83,9 @@ private:
     std::vector<MediaInfoPtr> media_;
     std::vector<std::pair<long, std::function<void(double)>>> volumeSubscribers_;
     std::vector<std::pair<long, std::function<void(MediaControlPlayState)>>> playStateSubscribers_;
+    std::vector<std::pair<long, std::function<void(const Dictionary&)>>> mediaInfoSubscribers_;
+    double reportedPosition_ = 0;
+    double reportedDuration_ = 0;
     long nextSubscriber_ = 0;
 };
 using SimulatedConnectableDevicePtr = std::shared_ptr<SimulatedConnectableDevice>;

@@ -14,6 +14,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
 #include "platform/media/casting/MediaInfo.h"
 
 namespace pf {
@@ -33,6 +34,7 @@ inline constexpr char kMediaControlPlayState[] = "MediaControl.PlayState";
 inline constexpr char kMediaControlPlayStateSubscribe[] = "MediaControl.PlayState.Subscribe";
 inline constexpr char kMediaControlPosition[] = "MediaControl.Position";
 inline constexpr char kMediaControlDuration[] = "MediaControl.Duration";
+inline constexpr char kMediaControlMetadataSubscribe[] = "MediaControl.MetaData.Subscribe";
 inline constexpr char kVolumeControlSet[] = "VolumeControl.Set";
 inline constexpr char kVolumeControlGet[] = "VolumeControl.Get";
 inline constexpr char kVolumeControlSubscribe[] = "VolumeControl.Subscribe";
@@ -91,6 +93,14 @@ public:
     virtual void getDuration(std::function<void(double)> ok, FailureBlock fail) = 0;
     virtual bool offersPlayStateSubscription() const = 0;
     virtual bool offersMediaInfoSubscription() const { return false; }
+    /// Every description of the medium it reports ("title", "subtitle",
+    /// "iconURL", each optional) until the subscription ends; null when it
+    /// offers none.
+    virtual ServiceSubscriptionPtr subscribeMediaInfo(std::function<void(const Dictionary&)> ok, FailureBlock fail) {
+        (void)ok;
+        (void)fail;
+        return nullptr;
+    }
     /// Every report of a play state until the subscription ends.
     virtual ServiceSubscriptionPtr subscribePlayState(std::function<void(MediaControlPlayState)> ok,
                                                       FailureBlock fail) = 0;

@@ -276,6 +276,7 @@ public:
         start(media, LaunchSession::Type::Media, std::move(ok), std::move(fail));
     }
     void closeMedia(const LaunchSessionPtr&, SuccessBlock ok, FailureBlock fail) override {
+        stopAsked_ = true;
         action(DLNAService::Transport, "Stop", {{"InstanceID", "0"}}, {},
                [ok = std::move(ok), fail = std::move(fail)](const ErrorPtr& e, const ActionResult&) {
                    if (e) {
@@ -345,6 +346,10 @@ public:
 
     // ---- From the worker, on the main thread
     void transportStateChanged(MediaControlPlayState state) {
+        // A medium that played and stopped without being asked to has come to its end.
+        if (state == MediaControlPlayState::Playing && !showsImage_) playedMedium_ = true;
+        if (state == MediaControlPlayState::Idle && std::exchange(playedMedium_, false) && !stopAsked_)
+            state = MediaControlPlayState::Finished;
         lastState_ = state;
         auto subscribers = playStateSubscribers_;
         for (const auto& [id, f] : subscribers)
@@ -364,6 +369,11 @@ public:
     long nextSubscriber_ = 0;
     /// The last state the renderer's events told, which a new subscriber hears first (as GENA's initial event).
     std::optional<MediaControlPlayState> lastState_;
+    /// A Stop went out since the medium was started.
+    bool stopAsked_ = false;
+    /// The started medium has been reported playing; an image never ends.
+    bool playedMedium_ = false;
+    bool showsImage_ = false;
 
 private:
     void start(const MediaInfoPtr& media, LaunchSession::Type type, LaunchBlock ok, FailureBlock fail);
@@ -387,6 +397,7 @@ public:
         simple("Pause", {{"InstanceID", "0"}}, std::move(ok), std::move(fail));
     }
     void stop(SuccessBlock ok, FailureBlock fail) override {
+        device_->stopAsked_ = true;
         simple("Stop", {{"InstanceID", "0"}}, std::move(ok), std::move(fail));
     }
     void seek(double seconds, SuccessBlock ok, FailureBlock fail) override {
@@ -407,10 +418,13 @@ public:
         const long id = ++d.nextSubscriber_;
         d.playStateSubscribers_.emplace_back(id, ok);
         std::weak_ptr<DLNADevice> weak = device_;
+        // The state as it is when the replay runs: an event that overtook it
+        // must not be followed by an older state.
         if (d.lastState_)
-            RunLoop::main().perform([weak, id, state = *d.lastState_] {
+            RunLoop::main().perform([weak, id] {
                 auto device = weak.lock();
-                if (!device) return;
+                if (!device || !device->lastState_) return;
+                const auto state = *device->lastState_;
                 for (const auto& [sid, f] : device->playStateSubscribers_)
                     if (sid == id && f) f(state);
             });
@@ -455,6 +469,9 @@ void DLNADevice::start(const MediaInfoPtr& media, LaunchSession::Type type, Laun
     auto self = std::static_pointer_cast<DLNADevice>(shared_from_this());
     // What the renderer said of the medium before says nothing of this one.
     lastState_.reset();
+    stopAsked_ = false;
+    playedMedium_ = false;
+    showsImage_ = type == LaunchSession::Type::Image;
     const std::string session = "dlna-" + std::to_string(++nextSession_);
     auto failed = [fail](const ErrorPtr& e) {
         if (fail) fail(e);

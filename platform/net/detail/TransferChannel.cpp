@@ -520,17 +520,33 @@ void TransferChannel::queueCompletionLocked(const std::shared_ptr<URLSessionTask
     item.run = [self, task](URLSession& s, URLSessionDelegate& d) {
         bool hasFile;
         ErrorPtr error;
+        URLSessionTask::Completion completion;
+        std::shared_ptr<URLSession> hold;
+        HTTPURLResponsePtr response;
+        Data body;
         {
             std::lock_guard lock(task->mutex_);
             hasFile = task->hasFile_;
             error = task->error_;
+            completion = std::move(task->completion_);
+            hold = std::move(task->sessionHold_);
+            response = task->response_;
+            body = std::move(task->uploadResponseBody_);
         }
         const std::string file = task->finishedPath();
-        if (task->kind() == URLSessionTask::Kind::Download && hasFile) {
-            d.didFinishDownloadingToURL(s, static_cast<URLSessionDownloadTask&>(*task), URL::fileURLWithPath(file));
-            FileManager::defaultManager()->removeItemAtPath(file);
+        const bool download = task->kind() == URLSessionTask::Kind::Download;
+        if (completion) {
+            completion(download && hasFile ? URL::fileURLWithPath(file) : nullptr, body, error ? nullptr : response,
+                       error);
+            if (download && hasFile) FileManager::defaultManager()->removeItemAtPath(file);
+        } else {
+            if (download && hasFile) {
+                d.didFinishDownloadingToURL(s, static_cast<URLSessionDownloadTask&>(*task),
+                                            URL::fileURLWithPath(file));
+                FileManager::defaultManager()->removeItemAtPath(file);
+            }
+            d.didCompleteWithError(s, *task, error);
         }
-        d.didCompleteWithError(s, *task, error);
         self->removeRecord(task->taskIdentifier());
         std::lock_guard lock(self->mutex_);
         std::erase(self->tasks_, task);

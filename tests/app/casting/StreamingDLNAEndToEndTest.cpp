@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -178,6 +181,125 @@ TEST_F(StreamingDLNAEndToEndTest, ASongOfTheDeviceIsFetchedAndPlayedByTheRendere
     EXPECT_TRUE(fetchedByRenderer) << pf::JSON::stringWithJSONObject(seen["requests"]).value_or("");
 }
 
+/// Seconds of the renderer's "H:MM:SS" (fractions ignored); -1 for anything else.
+double rendererSecondsOf(const std::string& hms) {
+    int h = 0, m = 0, sec = 0;
+    if (std::sscanf(hms.c_str(), "%d:%d:%d", &h, &m, &sec) != 3) return -1;
+    return h * 3600.0 + m * 60.0 + sec;
+}
+
+TEST_F(StreamingDLNAEndToEndTest, PauseResumeSeekVolumeAndStopReachTheRendererAndItsEventsComeBack) {
+    connectRenderer();
+    // The play states announced, without the buffering between them and without repeats.
+    auto announced = [&] {
+        std::vector<long> out;
+        for (const auto& n : playStates) {
+            if (!n.userInfo().contains(kVLStreamingDevicePlayState)) continue;
+            const long code = n.userInfo()[kVLStreamingDevicePlayState].integerValue();
+            if (code != VLStreamingPlayStateBuffering && (out.empty() || out.back() != code)) out.push_back(code);
+        }
+        return out;
+    };
+    auto lastAnnounced = [&] {
+        auto codes = announced();
+        return codes.empty() ? -1L : codes.back();
+    };
+    manager->streamSong(song("/static/Data/Music/Long%20Tone.wav"), 0);
+    auto codesText = [&] {
+        std::string text;
+        for (const auto& n : playStates)
+            text += n.userInfo().contains(kVLStreamingDevicePlayState)
+                        ? std::to_string(n.userInfo()[kVLStreamingDevicePlayState].integerValue()) + " "
+                        : "cast ";
+        return text;
+    };
+    ASSERT_TRUE(pf::test::runUntil([&] { return lastAnnounced() == VLStreamingPlayStatePlaying; }, kNetworkWait))
+        << "the renderer's PLAYING never came back: " << codesText() << "; the renderer: "
+        << pf::JSON::stringWithJSONObject(check()).value_or("");
+
+    manager->pauseCastMedia(true);
+    ASSERT_TRUE(pf::test::runUntil([&] { return lastAnnounced() == VLStreamingPlayStatePaused; }, kNetworkWait));
+    auto seen = check();
+    EXPECT_EQ(seen["state"].stringValue(), "PAUSED_PLAYBACK") << seen["error"].stringValue();
+
+    manager->pauseCastMedia(false);
+    ASSERT_TRUE(pf::test::runUntil([&] { return lastAnnounced() == VLStreamingPlayStatePlaying; }, kNetworkWait));
+    EXPECT_EQ(check()["state"].stringValue(), "PLAYING");
+
+    double duration = -1;
+    manager->syncStreamDurationWithSuccess([&](double d) { duration = d; }, nullptr);
+    ASSERT_TRUE(pf::test::runUntil([&] { return duration >= 0; }, kNetworkWait));
+    EXPECT_NEAR(duration, 30, 1);
+    EXPECT_DOUBLE_EQ(manager->LGDeviceDuration(), duration);
+
+    bool sought = false;
+    pf::ErrorPtr seekError;
+    manager->seekToPosition(0.5, [&] { sought = true; }, [&](const pf::ErrorPtr& e) { seekError = e; });
+    ASSERT_TRUE(pf::test::runUntil([&] { return sought || seekError; }, kNetworkWait));
+    ASSERT_TRUE(sought) << (seekError ? seekError->localizedDescription() : "");
+    EXPECT_DOUBLE_EQ(manager->LGDeviceStreamPosition(), duration * 0.5);
+    seen = check();
+    const double position = rendererSecondsOf(seen["position"].stringValue());
+    EXPECT_GE(position, 14) << seen["position"].stringValue();
+    EXPECT_LE(position, 20) << "it went on playing from the middle";
+
+    ASSERT_TRUE(manager->hasVolumeControllingCapabilities());
+    volumes.clear();
+    manager->setDeviceVolumeValue(0.4);
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] {
+            for (const auto& n : volumes)
+                if (std::abs(n.userInfo()[kVLStreamingDeviceVolume].doubleValue() - 0.4) < 1e-9) return true;
+            return false;
+        },
+        kNetworkWait))
+        << "the renderer's own event tells the new volume";
+    EXPECT_DOUBLE_EQ(manager->deviceVolumeValue(), 0.4);
+    EXPECT_EQ(check()["volume"].stringValue(), "40");
+
+    manager->stopCastMedia();
+    ASSERT_TRUE(pf::test::runUntil([&] { return lastAnnounced() == VLStreamingPlayStateIdle; }, kNetworkWait));
+    EXPECT_EQ(check()["state"].stringValue(), "STOPPED");
+    EXPECT_FALSE(manager->streamingMediaInfo());
+    // The renderer's own events, in order: before the cast its STOPPED may come first, and
+    // its pipeline may pause for a moment while it seeks.
+    auto codes = announced();
+    std::string text;
+    for (long c : codes) text += std::to_string(c) + " ";
+    auto firstPlaying = std::find(codes.begin(), codes.end(), VLStreamingPlayStatePlaying);
+    ASSERT_NE(firstPlaying, codes.end()) << text;
+    const std::vector<long> fromCast(firstPlaying, codes.end());
+    ASSERT_GE(fromCast.size(), 4u) << text;
+    EXPECT_EQ(std::vector<long>(fromCast.begin(), fromCast.begin() + 3),
+              (std::vector<long>{VLStreamingPlayStatePlaying, VLStreamingPlayStatePaused, VLStreamingPlayStatePlaying}))
+        << text;
+    EXPECT_EQ(fromCast.back(), VLStreamingPlayStateIdle) << text;
+    for (long c : fromCast)
+        EXPECT_TRUE(c == VLStreamingPlayStatePlaying || c == VLStreamingPlayStatePaused || c == VLStreamingPlayStateIdle)
+            << text;
+}
+
+TEST_F(StreamingDLNAEndToEndTest, ASongThatPlaysToItsEndIsFinished) {
+    writeToneWAV(library.file("Data/Music/Short Tone.wav"), 2);
+    connectRenderer();
+    manager->streamSong(song("/static/Data/Music/Short%20Tone.wav"), 0);
+    std::vector<long> codes;
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] {
+            codes.clear();
+            for (const auto& n : playStates)
+                if (n.userInfo().contains(kVLStreamingDevicePlayState))
+                    codes.push_back(n.userInfo()[kVLStreamingDevicePlayState].integerValue());
+            return !codes.empty() && codes.back() == VLStreamingPlayStateFinished;
+        },
+        kNetworkWait))
+        << "the renderer stopped by itself and that is the song's end";
+    EXPECT_NE(std::find(codes.begin(), codes.end(), VLStreamingPlayStatePlaying), codes.end()) << "it played first";
+    EXPECT_FALSE(manager->streamingMediaInfo());
+    EXPECT_FALSE(manager->isPlayingMedia());
+    EXPECT_EQ(check()["state"].stringValue(), "STOPPED");
+}
+
 TEST_F(StreamingDLNAEndToEndTest, APhotoGoesWithItsTitleInTheDIDLLiteDescription) {
     connectRenderer();
     auto photo = VLPhotoItem::photoItem(main());
@@ -186,13 +308,19 @@ TEST_F(StreamingDLNAEndToEndTest, APhotoGoesWithItsTitleInTheDIDLLiteDescription
     photo->setExtensionName("png");
     manager->streamPhoto(photo);
     ASSERT_TRUE(pf::test::runUntil([&] { return !playStates.empty(); }, kNetworkWait));
-    // The renderer's own record of the SetAVTransportURI it was sent.
+    // The renderer's own record of the SetAVTransportURI it was sent. It writes
+    // its log at its own pace, which may be after it has answered.
     std::string uri, metadata;
-    std::ifstream log(library.file("renderer.log"));
-    for (std::string line; std::getline(log, line);) {
-        if (auto at = line.find("AVTransportURI: "); at != std::string::npos) uri = line.substr(at + 16);
-        if (auto at = line.find("AVTransportURIMetaData: "); at != std::string::npos) metadata = line.substr(at + 24);
-    }
+    auto readRendererLog = [&] {
+        std::ifstream log(library.file("renderer.log"));
+        for (std::string line; std::getline(log, line);) {
+            if (auto at = line.find("AVTransportURI: "); at != std::string::npos) uri = line.substr(at + 16);
+            if (auto at = line.find("AVTransportURIMetaData: "); at != std::string::npos)
+                metadata = line.substr(at + 24);
+        }
+        return !uri.empty() && !metadata.empty();
+    };
+    EXPECT_TRUE(pf::test::runUntil(readRendererLog, kNetworkWait)) << "the renderer never logged the request";
     EXPECT_EQ(uri, "http://" + connection->address + "/static/Data/Photos/Beach.png");
     EXPECT_NE(metadata.find("<dc:title>Beach at Noon</dc:title>"), std::string::npos) << metadata;
     EXPECT_NE(metadata.find("object.item.imageItem"), std::string::npos) << metadata;

@@ -338,9 +338,14 @@ TEST_F(StreamingManagerTest, InstalledTheManagerAnswersTheNarrowCastingInterface
     EXPECT_FALSE(casting->isConnected());
     EXPECT_FALSE(music->isConnected());
     EXPECT_EQ(casting->getConnectedDeviceName(), "");
-    bool failed = false;
-    music->enqueueItems({}, [] {}, [&] { failed = true; });
-    EXPECT_TRUE(failed) << "no receiver queue yet";
+    EXPECT_FALSE(casting->hasQueueCapabilities());
+    EXPECT_FALSE(casting->isStreamingContent());
+    EXPECT_FALSE(music->hasQueueCapabilities());
+    int failed = 0, succeeded = 0;
+    music->enqueueItems({}, [&] { ++succeeded; }, [&] { ++failed; });
+    music->playItems({}, 0, [&] { ++succeeded; }, [&] { ++failed; });
+    EXPECT_EQ(failed, 2) << "no Cast receiver, no queue";
+    EXPECT_EQ(succeeded, 0);
     EXPECT_FALSE(VLCastingServicesProvider::current());
 }
 

@@ -285,6 +285,22 @@ TEST_F(ContentTablesTest, ScreenTitles) {
     EXPECT_EQ(screenTitleForContent(12, 2, false, nullptr, std::nullopt), "Recent music");
     EXPECT_EQ(screenTitleForContent(12, 14, false, nullptr, std::nullopt), "Recents - Music Playlists");
     EXPECT_EQ(screenTitleForContent(0, 11, false, nullptr, std::nullopt), "Media Library");
+
+    // A search or recents list filtered by its own kind names no inner list (and comes back at all).
+    struct SelfFiltered {
+        unsigned long type, filter;
+        std::optional<std::string> search, title;
+    };
+    for (const SelfFiltered& c : {SelfFiltered{13, 13, "cat", "Search - cat"},
+                                  SelfFiltered{13, 13, std::nullopt, "Search - "},
+                                  SelfFiltered{1, 13, "cat", "Search - cat"},
+                                  SelfFiltered{12, 12, std::nullopt, "Recents"},
+                                  SelfFiltered{12, 12, "cat", "Search - Recents - cat"},
+                                  SelfFiltered{13, 12, "cat", "Search - Recents - cat"},
+                                  SelfFiltered{12, 13, std::nullopt, "Recents - Search - "}}) {
+        EXPECT_EQ(screenTitleForContent(c.type, c.filter, false, nullptr, c.search), c.title)
+            << c.type << "/" << c.filter;
+    }
     EXPECT_EQ(screenTitleForContent(0, 99, false, nullptr, std::nullopt), std::nullopt);
     EXPECT_EQ(titleForFilteringType(2), "Music");
     EXPECT_EQ(titleForFilteringType(5), "");

@@ -6,6 +6,7 @@
 
 #include "app/transfers/TransfersTestSupport.h"
 
+#include "app/core/VLLocalStoreServices.h"
 #include "app/foundation/VLConstants.h"
 #include "app/notifications/VLNotificationConstants.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -185,6 +186,61 @@ TEST_F(DownloadQueueTest, WithAHostedAgentDownloadsWaitAnHourAndVideosGetHostedR
     net->itemQueue->cancelAllOperations();
     device->setSilent(false);
     itemQueueDrained();
+}
+
+TEST_F(DownloadQueueTest, ARunningDownloadIsListedWithItsRecordedSizeAndAFileLeftOverIsNot) {
+    const std::string bytes = pftest::patternBytes(300000);
+    files.add("listed.mp4", bytes);
+    device->impairFile("listed.mp4", pftest::SimDevice::FileImpairment::stalling(100000));
+    net->downloadItem(video("listed.mp4", bytes.size()));
+    ASSERT_EQ(device->waitStalled(1), 1);
+    ASSERT_TRUE(wstest::runMainUntil([] {
+        std::error_code error;
+        return std::filesystem::file_size(temporaryOf("listed.mp4"), error) == 100000;
+    }));
+    pftest::writeFile(temporaryOf("left.mp4"), "no download owns this");
+
+    const auto items =
+        VLLocalContentManager::sharedInstance()->getLocalTemporaryContentInFolder(VLLocalContentManager::tempMoviePath());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->itemUrl(), temporaryOf("listed.mp4"));
+    EXPECT_TRUE(items[0]->downloading());
+    EXPECT_EQ(items[0]->size(), bytes.size()) << "the size of the record's item, not of the partial file";
+    EXPECT_FALSE(items[0]->downloadStartedOnWAN());
+    EXPECT_FALSE(items[0]->downloadStartedOnAnotherDevice());
+
+    device->releaseStalled();
+    net->itemQueue->cancelAllOperations();
+    itemQueueDrained();
+}
+
+TEST_F(DownloadQueueTest, AHostedVideoStartedUnderAnotherAgentIsListedAsStartedElsewhere) {
+    env->agent = "agent-1";
+    remote->agent = conntest::remoteDevice("serial-1", "agent-1");
+    device->setSilent(true);
+    net->downloadItem(video("elsewhere.mp4", 5000));
+    ASSERT_EQ(hostedRecords(), 1);
+    net->itemQueue->cancelAllOperations();
+    device->setSilent(false);
+    itemQueueDrained();
+    pftest::writeFile(temporaryOf("elsewhere.mp4"), "part");
+    auto listed = [] {
+        return VLLocalContentManager::sharedInstance()->getLocalTemporaryContentInFolder(
+            VLLocalContentManager::tempMoviePath());
+    };
+    // No request runs for it, so it is not listed; the record still tells where it was started.
+    EXPECT_TRUE(listed().empty());
+    auto services = localStoreServices();
+    EXPECT_TRUE(services->hasHostedDownloadForTemporaryItemWithURL(temporaryOf("elsewhere.mp4"), false));
+    env->agent = "agent-2";
+    remote->agent = conntest::remoteDevice("serial-2", "agent-2");
+    EXPECT_FALSE(services->hasHostedDownloadForTemporaryItemWithURL(temporaryOf("elsewhere.mp4"), false));
+    EXPECT_TRUE(services->hasHostedDownloadForTemporaryItemWithURL(temporaryOf("elsewhere.mp4"), true));
+    const auto records = services->fetchAllDatabaseDownloadsIgnoreDevice();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].isHostedVideoDownload);
+    EXPECT_EQ(records[0].tempItemURL, temporaryOf("elsewhere.mp4"));
+    ASSERT_TRUE(records[0].downloadingItem);
 }
 
 TEST_F(DownloadQueueTest, ResettingTheQueueCancelsEveryDownloadAndSetsTheWidths) {

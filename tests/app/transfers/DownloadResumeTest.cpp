@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -37,7 +38,8 @@ using namespace transferstest;
 /// The driver program, its output read line by line; killed or waited for.
 class Driver {
 public:
-    Driver(const std::string& home, const std::vector<std::string>& args) {
+    /// `wrapper` runs before the program (a command that ends by running its arguments).
+    Driver(const std::string& home, const std::vector<std::string>& args, const std::vector<std::string>& wrapper = {}) {
         int out[2];
         if (::pipe(out) != 0) return;
         pid_ = ::fork();
@@ -46,13 +48,13 @@ public:
             ::close(out[0]);
             ::close(out[1]);
             ::setenv("PELLORAN_HOME", home.c_str(), 1);
+            std::vector<std::string> words = wrapper;
+            words.push_back(PELLORAN_TRANSFER_DRIVER);
+            words.insert(words.end(), args.begin(), args.end());
             std::vector<char*> argv;
-            static std::string program = PELLORAN_TRANSFER_DRIVER;
-            argv.push_back(program.data());
-            std::vector<std::string> copies = args;
-            for (auto& a : copies) argv.push_back(a.data());
+            for (auto& w : words) argv.push_back(w.data());
             argv.push_back(nullptr);
-            ::execv(program.c_str(), argv.data());
+            ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
         ::close(out[1]);
@@ -81,6 +83,14 @@ public:
         }
         return std::nullopt;
     }
+    /// "finished" or "failed", whichever the driver says first; "" when its output ended first.
+    std::string outcome() {
+        for (;;) {
+            const std::string l = line();
+            if (l == "finished" || l == "failed") return l;
+            if (l.empty() && std::feof(output_)) return {};
+        }
+    }
     void kill() {
         ::kill(pid_, SIGKILL);
         int status = 0;
@@ -100,6 +110,20 @@ private:
     std::FILE* output_ = nullptr;
     bool waited_ = false;
 };
+
+/// Runs its arguments with a tmpfs of `bytes` over `folder`, in a mount namespace of their own.
+std::vector<std::string> onSmallDisk(const std::string& folder, long bytes) {
+    return {"unshare", "-rm", "sh", "-c",
+            "mkdir -p \"$0\" && mount -t tmpfs -o size=" + std::to_string(bytes) + " none \"$0\" && exec \"$@\"",
+            folder};
+}
+
+/// Whether this machine lets a process mount a tmpfs in a namespace of its own.
+bool canMountSmallDisks() {
+    pftest::TempDir probe;
+    return std::system(("unshare -rm sh -c 'mount -t tmpfs -o size=65536 none \"" + probe.path() +
+                        "\"' >/dev/null 2>&1").c_str()) == 0;
+}
 
 class DownloadResumeTest : public pftest::HomeTest {
 protected:
@@ -178,6 +202,33 @@ TEST_F(DownloadResumeTest, KilledBeforeAnyByteItStartsFromZero) {
     const auto asked = requestsOf("early.mp4");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_FALSE(asked[0].header("Range")) << "nothing on the phone: from the first byte";
+    EXPECT_EQ(sha256Hex(fileBytes(destination)), sha256Hex(bytes));
+}
+
+TEST_F(DownloadResumeTest, ADiskThatFillsFailsTheDownloadAndKeepsItsRecord) {
+    if (!canMountSmallDisks()) GTEST_SKIP() << "this machine lets no test mount a small disk";
+    const std::string movies = Driver(driverHome.path(), {device->address(), "where"}).until("movies ").value_or("");
+    ASSERT_FALSE(movies.empty());
+    const std::string bytes = pftest::patternBytes(8 * 1024 * 1024);
+    files.add("full.mp4", bytes);
+    {
+        Driver first(driverHome.path(), {device->address(), "download", DeviceFiles::url("full.mp4"),
+                                         std::to_string(bytes.size())},
+                     onSmallDisk(movies, 2 * 1024 * 1024));
+        ASSERT_TRUE(first.started());
+        EXPECT_EQ(first.outcome(), "failed") << "a file larger than the disk is not a finished download";
+        EXPECT_EQ(first.wait(), 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(movies) / "full.mp4"));
+    device->clearRequests();
+
+    // With room again, the kept record finishes the download.
+    Driver second(driverHome.path(), {device->address(), "restore"});
+    const std::string destination = second.until("destination ").value_or("");
+    ASSERT_FALSE(destination.empty()) << "the record was kept";
+    EXPECT_EQ(second.outcome(), "finished");
+    EXPECT_EQ(second.wait(), 0);
+    EXPECT_EQ(requestsOf("full.mp4").size(), 1u);
     EXPECT_EQ(sha256Hex(fileBytes(destination)), sha256Hex(bytes));
 }
 

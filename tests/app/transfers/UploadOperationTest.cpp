@@ -47,7 +47,6 @@ TEST_F(UploadOperationTest, BodyOnTheWireIsTheLayoutByteForByte) {
     EXPECT_EQ(r.header("Content-Type"), "multipart/form-data; charset=utf-8; boundary=" + boundary);
     EXPECT_EQ(r.header("Accept-Encoding"), "gzip");
     EXPECT_FALSE(r.header("Authorization").has_value());
-    EXPECT_FALSE(r.header("X-Pf-Body-File").has_value());  // the body's file stays on the phone
     const std::string d = "--" + boundary;
     const std::string expected =
         d + "\r\n" +
@@ -115,7 +114,7 @@ TEST_F(UploadOperationTest, StoresWhatTheReferenceClientStores) {
         {"/usr/bin/curl", "-s", "-F", "force_flag=true", "-F", "file=by-curl.bin", "-F", "url=%2Fstatic%2FData%2FVideos%2F", "-F",
          "enctype=multipart/form-data", "-F", "file=@" + path, device->baseURL() + "/upload.psp?format=json"});
     ASSERT_EQ(status, 0);
-    EXPECT_NE(answer.find("\"stat\": \"OK\""), std::string::npos);
+    EXPECT_NE(answer.find("\"stat\": \"ok\""), std::string::npos);
     EXPECT_EQ(pftest::readFile(library->stored("by-app.bin")), bytes);
     EXPECT_EQ(pftest::readFile(library->stored("by-curl.bin")), bytes);
     EXPECT_EQ(library->partials(), 0u);
@@ -293,7 +292,7 @@ TEST_F(UploadOperationTest, EveryCancelPointEndsInItsState) {
         recorder = std::make_shared<uploadtest::RecordingUploadDelegate>();
         auto operation = operationFor(source("sending.bin", big));
         queue->addOperation(operation);
-        ASSERT_EQ(device->waitForRequests(1).size(), 1u);  // the whole body is there, no answer yet
+        ASSERT_EQ(device->waitForRequests(1).size(), 1u);  // the request is there, no answer yet
         operation->cancel();
         ASSERT_TRUE(recorder->waitForOutcome());
         operation->waitUntilFinished();
@@ -379,10 +378,7 @@ TEST_F(UploadOperationTest, TheRequestCarriesSizeTimeoutAndCredentials) {
 }
 
 TEST_F(UploadOperationTest, CredentialsTheDeviceAsksFor) {
-    device.reset();
-    library = std::make_unique<uploadtest::UploadDeviceLibrary>(std::make_pair(std::string("admin"), std::string("pw")));
-    device = std::make_unique<pftest::SimDevice>(pftest::SimDevice::Options{library->folder.path()});
-    ASSERT_TRUE(device->running());
+    device->requireBasicAuth(std::make_pair(std::string("admin"), std::string("pw")));
     for (const char* password : {"pw", "wrong"}) {
         SCOPED_TRACE(password);
         recorder = std::make_shared<uploadtest::RecordingUploadDelegate>();

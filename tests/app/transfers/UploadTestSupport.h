@@ -71,27 +71,21 @@ private:
     std::condition_variable changed_;
 };
 
-/// The device's library: a Data/Videos folder, and optionally credentials its uploads require.
+/// The device's library: a Data/Videos folder.
 struct UploadDeviceLibrary {
     pftest::TempDir folder;
-    explicit UploadDeviceLibrary(std::optional<std::pair<std::string, std::string>> credentials = std::nullopt) {
+    UploadDeviceLibrary() {
         pftest::writeSongLibrary(folder.path(), {});
         std::filesystem::create_directories(folder.path() + "/Data/Videos");
-        if (!credentials) return;
-        const std::string path = folder.path() + "/library.json";
-        const std::string text = pftest::readFile(path);
-        pf::Value meta = pf::JSON::JSONObjectWithData(pf::Data(text.begin(), text.end()), pf::kJSONReadingMutableContainers);
-        pf::Dictionary all = *meta.dictionary();
-        all.set("device", pf::Dictionary{{"user", credentials->first}, {"password", credentials->second}});
-        pftest::writeFile(path, pf::JSON::stringWithJSONObject(pf::Value(all)).value_or("{}"));
     }
     std::string stored(const std::string& name) const { return folder.path() + "/Data/Videos/" + name; }
     bool holds(const std::string& name) const { return std::filesystem::exists(stored(name)); }
-    /// Partial uploads the device keeps aside until their body is complete.
+    /// Partial uploads the device keeps aside (hidden beside their place) until their body is complete.
     std::size_t partials() const {
-        const std::string spool = folder.path() + "/.uploading";
-        if (!std::filesystem::exists(spool)) return 0;
-        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(spool), {}));
+        std::size_t n = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path() + "/Data"))
+            n += entry.path().filename().string().rfind(".upload-", 0) == 0;
+        return n;
     }
 };
 

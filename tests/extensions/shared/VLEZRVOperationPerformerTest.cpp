@@ -1,8 +1,10 @@
-// The extensions' listing, new-folder and status requests, against the simulated device.
+// The extensions' listing, new-folder, status and header-probe requests, against the simulated device.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,8 +16,10 @@
 #include "extensions/shared/VLEFileItem.h"
 #include "extensions/shared/VLEFolderItem.h"
 #include "extensions/shared/VLEZRVOperationPerformer.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/URLErrors.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "support/Peers.h"
 #include "support/SimDevice.h"
@@ -27,6 +31,14 @@ struct PerformerListing {
     bool onMain = false;
     std::string path;
     std::optional<VLEZRVOperationPerformer::Items> items;
+    pf::ErrorPtr error;
+};
+
+struct PerformerHeaders {
+    bool done = false;
+    bool onMain = false;
+    std::string path;
+    std::optional<pf::Dictionary> fields;
     pf::ErrorPtr error;
 };
 
@@ -95,6 +107,21 @@ protected:
                 out = {true, p, reply, error};
             });
         EXPECT_TRUE(pf::test::runUntil([&out] { return out.done; }, 30));
+        return out;
+    }
+    PerformerHeaders probe(const std::string& path,
+                           const VLEZRVOperationPerformer::Authentication& authentication = nullptr) {
+        PerformerHeaders out;
+        int calls = 0;
+        performer_->performHEADRequestForItem(
+            path, authentication,
+            [&out, &calls](const std::string& p, const std::optional<pf::Dictionary>& fields,
+                           const pf::ErrorPtr& error) {
+                ++calls;
+                out = {true, pf::RunLoop::isMainThread(), p, fields, error};
+            });
+        EXPECT_TRUE(pf::test::runUntil([&out] { return out.done; }, 30));
+        EXPECT_EQ(calls, 1);
         return out;
     }
     static std::shared_ptr<VLEBaseItem> folder(const std::string& url, std::optional<std::string> id) {
@@ -232,6 +259,33 @@ TEST_F(PerformerRequestsTest, CredentialsGoAsBasicOnlyWithBothParts) {
     EXPECT_FALSE(requests[1].header("Authorization"));
 }
 
+TEST_F(PerformerRequestsTest, ADeviceThatAsksForCredentialsTakesTheBasicHeader) {
+    device_.requireBasicAuth(std::make_pair(std::string("anna"), std::string("p:ss wörd")));
+    auto right = std::make_shared<VLEZRVAuthenticationInfo>();
+    right->setUser("anna");
+    right->setPassword("p:ss wörd");
+    auto wrong = std::make_shared<VLEZRVAuthenticationInfo>();
+    wrong->setUser("anna");
+    wrong->setPassword("p:ss word");
+
+    const PerformerListing listed = list(nullptr, right);
+    EXPECT_EQ(listed.error, nullptr);
+    EXPECT_TRUE(listed.items);
+    std::ofstream(device_.library()["folder"].stringValue() + "/Data/five.txt") << "12345";
+    const PerformerHeaders heard = probe("/static/Data/five.txt", right);
+    ASSERT_TRUE(heard.fields);
+    EXPECT_EQ(pf::Value(*heard.fields)["Content-Length"].stringValue(), "5");
+    for (const auto& refused : {list(nullptr, wrong), list(nullptr)}) {
+        EXPECT_FALSE(refused.items);
+        ASSERT_NE(refused.error, nullptr);
+        EXPECT_EQ(refused.error->domain(), VLEListingErrorDomain);
+    }
+    const auto requests = device_.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].header("Authorization"), "Basic YW5uYTpwOnNzIHfDtnJk");
+    EXPECT_EQ(requests[1].header("Authorization"), "Basic YW5uYTpwOnNzIHfDtnJk");
+}
+
 TEST_F(PerformerRequestsTest, ANewFolderIsPostedAsAJSONListInAForm) {
     const PerformerReply made = createFolder("/static/Data/New%20Folder");
     EXPECT_EQ(made.error, nullptr);
@@ -327,6 +381,56 @@ TEST_F(PerformerRequestsTest, ASecondStatusRequestEndsTheFirstWithAnEmptyReply) 
     const pf::Value& none = refusedReplies[0];
     ASSERT_TRUE(none.dictionary());
     EXPECT_TRUE(none.dictionary()->empty());
+}
+
+TEST_F(PerformerRequestsTest, TheHeaderProbeOfAHugeFileGivesItsLengthWithoutItsBody) {
+    const std::string folder = device_.library()["folder"].stringValue() + "/Data/Big Files";
+    std::filesystem::create_directories(folder);
+    const std::uintmax_t size = 1ull << 30;
+    {
+        std::ofstream(folder + "/huge file.bin");
+    }
+    std::filesystem::resize_file(folder + "/huge file.bin", size);  // sparse: costs no disk
+    // A probe that read a body would wait on the stall until its time-out.
+    device_.impairFile("huge file.bin", pftest::SimDevice::FileImpairment::stalling(32 * 1024));
+    auto credentials = std::make_shared<VLEZRVAuthenticationInfo>();
+    credentials->setUser("anna");
+    credentials->setPassword("p:ss");
+
+    const PerformerHeaders heard = probe("/static/Data/Big%20Files/huge file.bin", credentials);
+    EXPECT_TRUE(heard.onMain);
+    EXPECT_EQ(heard.path, "/static/Data/Big%20Files/huge file.bin");
+    EXPECT_EQ(heard.error, nullptr);
+    ASSERT_TRUE(heard.fields);
+    EXPECT_EQ(pf::Value(*heard.fields)["Content-Length"].stringValue(), std::to_string(size));
+    const auto requests = device_.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "HEAD");
+    EXPECT_EQ(requests[0].target, "/static/Data/Big%20Files/huge%20file.bin");
+    EXPECT_EQ(requests[0].header("Authorization"), "Basic " + pf::Base64::encode("anna:p:ss"));
+}
+
+TEST_F(PerformerRequestsTest, TheHeaderProbeFailsOnlyWhenNoResponseCame) {
+    // A missing file still answers with headers: the caller compares them.
+    const PerformerHeaders missing = probe("/static/Data/none.bin");
+    EXPECT_EQ(missing.error, nullptr);
+    ASSERT_TRUE(missing.fields);
+    EXPECT_FALSE(pf::Value(*missing.fields)["Content-Length"].stringValue().empty());
+
+    device_.setRefusing(true);
+    const PerformerHeaders refused = probe("/static/Data/none.bin");
+    EXPECT_TRUE(refused.onMain);
+    EXPECT_EQ(refused.path, "/static/Data/none.bin");
+    EXPECT_FALSE(refused.fields);
+    ASSERT_NE(refused.error, nullptr);
+    EXPECT_EQ(refused.error->domain(), pf::kURLErrorDomain);
+    EXPECT_NE(refused.error->code(), pf::kURLErrorCancelled);
+
+    VLEDeviceManager::sharedManager()->setCurrentDevice(nullptr);
+    const PerformerHeaders nowhere = probe("/static/Data/none.bin");
+    EXPECT_FALSE(nowhere.fields);
+    ASSERT_NE(nowhere.error, nullptr);
+    EXPECT_EQ(nowhere.error->code(), pf::kURLErrorBadURL);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 //
 //   pelloran_transfer_driver HOST:PORT download URL SIZE   asks for the item's download
 //   pelloran_transfer_driver HOST:PORT restore             restores the stored downloads
+//   pelloran_transfer_driver HOST:PORT where               prints "movies PATH" (where videos go)
 //
 // It prints "temporary PATH" and "destination PATH" once the request is
 // queued, "progress F" (the fraction of the file on the phone) each time
@@ -16,6 +17,7 @@
 
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLLocalContentManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLVideoItem.h"
 #include "app/http/RQEHTTPRequest.h"
@@ -76,10 +78,14 @@ std::shared_ptr<RQEProgressDelegate> progressFollower() {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s HOST:PORT download URL SIZE | restore\n", argv[0]);
+        std::fprintf(stderr, "usage: %s HOST:PORT download URL SIZE | restore | where\n", argv[0]);
         return 2;
     }
     const std::string address = argv[1], mode = argv[2];
+    if (mode == "where") {
+        say("movies " + VLLocalContentManager::moviePath());
+        return 0;
+    }
     VLInstallTransfers();
     VLTransferEnvironmentProvider::setCurrent(std::make_shared<DriverEnvironment>());
     VLActivityNotificationsProvider::setCurrent(std::make_shared<DriverActivities>());

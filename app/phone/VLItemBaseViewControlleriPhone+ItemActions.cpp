@@ -1,0 +1,325 @@
+// What the item list does with the items it shows, short of playing them:
+// taps, delete taps and long presses from rows and tiles, selection mode and
+// marking, the right swipe back, the favourites limit and the answers its
+// action bar asks for.
+
+#include <unordered_set>
+
+#include "app/actionbar/VLActionBarController.h"
+#include "app/actionbar/VLActionBarProxy.h"
+#include "app/actionbar/VLHintBarDisplayHandler.h"
+#include "app/connection/VLPelloranConnectionManager.h"
+#include "app/content/VLDataManager.h"
+#include "app/content/VLItemTitles.h"
+#include "app/core/VLFolderItem.h"
+#include "app/core/VLMediaCategoryItem.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLPelloranAppDelegate.h"
+#include "app/foundation/NSArray_Additions.h"
+#include "app/foundation/VLConstants.h"
+#include "app/netmanager/VLNetManager.h"
+#include "app/phone/VLItemBaseViewControlleriPhone.h"
+#include "app/phone/VLListStyleTableViewCell.h"
+#include "app/phone/VLThumbnailCell.h"
+#include "app/toolkit/UIAlertView_Additions.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+/// A file-operation entry's running operation (0: none).
+constexpr char kVLFileOperationsItemCurrentExecutingFileOperationKey[] = "currentExecutingFileOperation";
+
+bool itemActionsIsMusicPlaylistDetails(unsigned long type) {
+    return type == 15 || type == 42;
+}
+
+}  // namespace
+
+// ---- Taps and long presses
+
+void VLItemBaseViewControlleriPhone::cellItemViewItemTapped(const std::shared_ptr<pf::View>& view,
+                                                            const std::shared_ptr<VLBaseItem>& item) {
+    handleItemSelection(item, std::nullopt, view);
+}
+
+void VLItemBaseViewControlleriPhone::cellItemViewItemTappedForDelete(const std::shared_ptr<pf::View>& view,
+                                                                     const std::shared_ptr<VLBaseItem>& item) {
+    (void)view;
+    if (!isEditing() || !item) return;
+    const pf::Array* editable = dataHelper_.editableDataSource().array();
+    if (!editable) return;
+    pf::Array kept;
+    bool removed = false;
+    for (const auto& entry : *editable) {
+        if (!removed && entry.object() == item) {
+            removed = true;
+            continue;
+        }
+        kept.push_back(entry);
+    }
+    if (!removed) return;
+    dataHelper_.setEditableDataSource(pf::Value(std::move(kept)));
+    changesPerformedWhileEditingData_ = true;
+}
+
+bool VLItemBaseViewControlleriPhone::cellItemViewRemoteItemLongPressed(const std::shared_ptr<pf::View>& view,
+                                                                       const std::shared_ptr<VLBaseItem>& item) {
+    handleLongPressOnItem(view, item);
+    return true;
+}
+
+bool VLItemBaseViewControlleriPhone::longPressInViewRemoteItemPressed(const std::shared_ptr<pf::View>& view,
+                                                                      const std::shared_ptr<VLBaseItem>& item) {
+    handleLongPressOnItem(view, item);
+    return true;
+}
+
+void VLItemBaseViewControlleriPhone::handleLongPressOnItem(const std::shared_ptr<pf::View>& view,
+                                                           const std::shared_ptr<VLBaseItem>& item) {
+    if (inSlideshowMusicSelection() || !item || !actionBarProxy_) return;
+    const long state = actionBarProxy_->actionBarState();
+    const auto& controller = actionBarProxy_->actionBarController();
+    if (controller && controller->editButtonIsDisplayedInActionBar() && state != 1) {
+        enterScreenInSelectionModeWithView(view, item);
+    } else if (state == 1) {
+        markItemsFromArray(pf::Array{pf::Value(item)}, !item->selected());
+        showSelectionCountInHintBar();
+        refreshUIControlsState();
+    }
+}
+
+void VLItemBaseViewControlleriPhone::showSelectionCountInHintBar() {
+    if (!actionBarProxy_ || !actionBarProxy_->hintBarWriter()) return;
+    actionBarProxy_->hintBarWriter()->showSelectedItemsNumberInHintBar(
+        static_cast<long>(VLDataManager::sharedInstance()->localPlaylistsCount()), true);
+}
+
+void VLItemBaseViewControlleriPhone::enterScreenInSelectionModeWithView(const std::shared_ptr<pf::View>& view,
+                                                                        std::shared_ptr<VLBaseItem> item) {
+    (void)view;
+    if (!item) return;
+    // The selection list must hold the main context's object, whatever context the row was drawn from.
+    if (item->objectID() && item->objectID()->isTemporaryID()) {
+        if (auto context = item->managedObjectContext()) context->save();
+    }
+    if (auto delegate = VLAppDelegateProvider::current()) {
+        if (auto main = delegate->managedObjectContext(); main && item->objectID()) {
+            std::shared_ptr<VLBaseItem> again;
+            main->performBlockAndWait([&] {
+                again = std::dynamic_pointer_cast<VLBaseItem>(main->existingObjectWithID(item->objectID()));
+            });
+            if (again) item = again;
+        }
+    }
+    if (!actionBarProxy_) return;
+    if (itemSelectionNotPermitted(item.get())) {
+        if (const auto& hint = actionBarProxy_->hintBarWriter()) {
+            if (std::dynamic_pointer_cast<VLFolderItem>(item) || std::dynamic_pointer_cast<VLMediaCategoryItem>(item)) {
+                hint->showCannotSelectFolderMessageInHintBar();
+            } else {
+                hint->showCannotSelectFileMessageInHintBar();
+            }
+        }
+        return;
+    }
+    if (auto owner = actionBarProxy_->proxyDelegate()) {
+        if (auto performer = owner->operationPerformer()) performer->prepareScreenForActionSelectionState(nullptr);
+    }
+    actionBarProxy_->bringToFront();
+    actionBarProxy_->layoutForState(1);
+    item->setSelected(!item->selected());
+    if (item->selected()) {
+        VLDataManager::sharedInstance()->addLocalPlaylistItem(item);
+    } else {
+        VLDataManager::sharedInstance()->removeLocalPlaylistItem(item);
+    }
+    showSelectionCountInHintBar();
+    refreshUIControlsState();
+}
+
+void VLItemBaseViewControlleriPhone::backButtonClicked(const pf::ObjectPtr& sender) {
+    VLViewControlleriPhone::backButtonClicked(sender);
+    dismissViewControllerAnimated(true);
+}
+
+bool VLItemBaseViewControlleriPhone::isInPartitionSelectionScreen() const {
+    auto navigation = navigationController();
+    return navigation && navigation->viewControllers().size() == 2 &&
+           VLDataManager::sharedInstance()->partitions().size() > 1;
+}
+
+// ---- Marking
+
+void VLItemBaseViewControlleriPhone::markAllCellsSelected(bool selected) {
+    if (!tableView_) return;
+    for (const auto& cell : tableView_->visibleCells()) {
+        if (auto row = std::dynamic_pointer_cast<VLListStyleTableViewCell>(cell)) {
+            const auto& item = row->representedItem();
+            row->showMark(selected && !(item && itemSelectionNotPermitted(item.get())));
+        } else if (auto tiles = std::dynamic_pointer_cast<VLThumbnailCell>(cell)) {
+            tiles->showMark(selected);
+        }
+    }
+}
+
+void VLItemBaseViewControlleriPhone::markDataAsSelected(bool selected) {
+    const pf::Value& source = dataHelper_.currentDataSource();
+    if (const pf::Array* list = source.array()) {
+        markItemsFromArray(*list, selected);
+        return;
+    }
+    if (!source.isDictionary() || !tableView_) return;
+    for (long section = 0; section < tableView_->numberOfSections(); ++section) {
+        if (const pf::Array* items = dataHelper_.sectionItems(section)) markItemsFromArray(*items, selected);
+    }
+}
+
+void VLItemBaseViewControlleriPhone::markItemsFromArray(const pf::Array& entries, bool selected) {
+    if (entries.empty()) return;
+    const unsigned long type = displayProxy_->contentType();
+    if (type == 1 || type == 3 || type == 4) {
+        bool onlyCategories = true;
+        for (const auto& entry : entries) {
+            if (!entry.objectAs<VLMediaCategoryItem>()) {
+                onlyCategories = false;
+                break;
+            }
+        }
+        if (onlyCategories) return;
+    }
+    auto manager = VLDataManager::sharedInstance();
+    // Select all over a long listing: membership is asked once per entry, so the list is hashed once.
+    std::unordered_set<const VLBaseItem*> held;
+    for (const auto& item : manager->localPlaylists()) held.insert(item.get());
+    const bool local = isLocalContent();
+    for (const auto& entry : entries) {
+        auto item = entry.objectAs<VLBaseItem>();
+        if (!item) continue;
+        const bool keyed = item->entityID().has_value() || item->uniqueIdentifier().has_value();
+        if (!keyed && !(local && std::dynamic_pointer_cast<VLFolderItem>(item))) continue;
+        const bool isHeld = held.count(item.get()) != 0;
+        if (selected) {
+            const bool permitted = !itemSelectionNotPermitted(item.get());
+            item->setSelected(permitted);
+            if (permitted && !isHeld) {
+                manager->addLocalPlaylistItem(item);
+                held.insert(item.get());
+            } else if (!permitted && isHeld) {
+                manager->removeLocalPlaylistItem(item);
+                held.erase(item.get());
+            }
+        } else {
+            item->setSelected(false);
+            if (isHeld) {
+                manager->removeLocalPlaylistItem(item);
+                held.erase(item.get());
+            }
+        }
+    }
+}
+
+long VLItemBaseViewControlleriPhone::validSelectedItemsCount() const {
+    const pf::Array* list = dataHelper_.dataSource().array();
+    if (!list) return 0;
+    long count = 0;
+    for (const auto& entry : *list) {
+        if (const pf::Dictionary* d = entry.dictionary()) {
+            const pf::Value* running = d->find(kVLFileOperationsItemCurrentExecutingFileOperationKey);
+            count += running && running->integerValue() == 0 ? 1 : 0;
+        } else if (auto item = entry.objectAs<VLBaseItem>()) {
+            count += itemSelectionNotPermitted(item.get()) ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+// ---- Swipe and favourites
+
+void VLItemBaseViewControlleriPhone::didPerformSwipe(const pf::ObjectPtr& sender) {
+    (void)sender;
+    if (actionBarProxy_ && actionBarProxy_->actionBarState() == 1) return;
+    if (firstInNavigation()) return;
+    dropSelectionsAndCurrentActions();
+    returnToPreviousScreen();
+}
+
+void VLItemBaseViewControlleriPhone::dropSelectionsAndCurrentActions() {
+    markDataAsSelected(false);
+    if (operationPerformer_) operationPerformer_->handleStateCancelling(nullptr);
+}
+
+void VLItemBaseViewControlleriPhone::prepareScreenForFileOperation(long type) {
+    constexpr long kAddToFavorites = 4;
+    if (type != kAddToFavorites) return;
+    auto manager = VLDataManager::sharedInstance();
+    const std::vector<VLBaseItemPtr> selection = manager->localPlaylists();
+    std::weak_ptr<VLOperationPerformer> performer = operationPerformer_;
+    if (manager->totalNumberOfFavorites() + static_cast<long long>(selection.size()) > kVLFavoritesMaximumItems) {
+        showFavoritesViewItemsMaxNumberReachedAlertView();
+        if (operationPerformer_) operationPerformer_->handleStateCancelling(nullptr);
+        return;
+    }
+    long root = 0;
+    if (auto delegate = VLAppDelegateProvider::current()) root = delegate->rootViewIdentifyer;
+    manager->createFavoritesFromItems(selection, static_cast<unsigned long>(root), [performer] {
+        if (auto p = performer.lock()) p->handleStateCancelling(nullptr);
+    });
+}
+
+// ---- Answers to the action bar and the performer
+
+pf::Array VLItemBaseViewControlleriPhone::dataItems() const {
+    const pf::Array* list = dataHelper_.dataSource().array();
+    return list ? *list : pf::Array{};
+}
+
+pf::Array VLItemBaseViewControlleriPhone::selectedDataItems() const {
+    pf::Array out;
+    for (const auto& item : VLDataManager::sharedInstance()->localPlaylists()) out.push_back(pf::Value(item));
+    return out;
+}
+
+bool VLItemBaseViewControlleriPhone::deviceConnectionOK() const {
+    return VLPelloranConnectionManager::sharedInstance()->serviceOK() == 1;
+}
+
+bool VLItemBaseViewControlleriPhone::deviceScanningComplete() const {
+    return !VLPelloranConnectionManager::sharedInstance()->isScanning();
+}
+
+std::optional<bool> VLItemBaseViewControlleriPhone::inMusicPlaylistDetails() const {
+    return itemActionsIsMusicPlaylistDetails(displayProxy_->contentType());
+}
+
+bool VLItemBaseViewControlleriPhone::canProceedWithSelectedAction() const {
+    return fileOperationProxy_->isFileOperationValid() ||
+           itemActionsIsMusicPlaylistDetails(displayProxy_->contentType());
+}
+
+bool VLItemBaseViewControlleriPhone::itemsAvailable() const {
+    return dataHelper_.totalNumberOfDataSourceItems() > 0;
+}
+
+void VLItemBaseViewControlleriPhone::dropEditingMode() {
+    changesPerformedWhileEditingData_ = false;
+}
+
+void VLItemBaseViewControlleriPhone::reloadDisplayData() {
+    std::vector<pf::ObjectPtr> shown;
+    if (const pf::Array* list = dataHelper_.dataSource().array()) {
+        for (const auto& entry : *list)
+            if (auto object = entry.object()) shown.push_back(object);
+    }
+    VLNetManager::sharedInstance()->updateProgressDelegateWithItems(shown);
+    reloadData();
+}
+
+void VLItemBaseViewControlleriPhone::updateIndexing() {
+    if (!indexView_) return;
+    const bool enabled = isTableIndexEnabled();
+    indexView_->setHidden(!enabled);
+    if (!enabled) return;
+    const bool wasVisible = indexView_->isVisible();
+    indexView_->setupTitles(arrayWithLettersOfTheAlphabetReversed(displayProxy_->contentOrderMode() == 2), 17);
+    indexView_->show(!wasVisible && isVisible_);
+}

@@ -1,0 +1,367 @@
+#pragma once
+
+// The base of the phone's item list screens: one listing of the device (or
+// of the phone's own content) as a table of list rows or of thumbnail rows,
+// with an index strip, a filters header, pull to refresh and an action bar.
+// Made with `create`, which builds its helpers in their order and registers
+// its observations once; they end with the screen. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/actionbar/VLActionBarProxy.h"
+#include "app/content/VLContentHandler.h"
+#include "app/content/VLDataHelper.h"
+#include "app/content/VLDisplayProxy.h"
+#include "app/content/VLFileOperationProxy.h"
+#include "app/content/VLOperationPerformer.h"
+#include "app/content/VLPrefetchHandler.h"
+#include "app/phone/VLCellItemDelegate.h"
+#include "app/phone/VLItemListNeighbours.h"
+#include "app/phone/VLViewControlleriPhone.h"
+#include "app/search/VLFiltersHintBarViewController.h"
+#include "app/search/VLFiltersProxy.h"
+#include "app/toolkit/VLActivityIOverlayView.h"
+#include "app/toolkit/VLActivityView.h"
+#include "app/toolkit/VLTableIndexView.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/TableView.h"
+
+class VLBaseItem;
+class VLThumbnailMenuOverlayHandler;
+
+/// The cloud manager's observable flags.
+inline constexpr char kVLCloudNewSyncActivity[] = "newSyncActivity";
+inline constexpr char kVLCloudSyncInProgress[] = "syncInProgress";
+
+class VLItemBaseViewControlleriPhone : public VLViewControlleriPhone,
+                                       public VLActionBarProxyDelegate,
+                                       public VLFileOperationProxyDelegate,
+                                       public VLPrefetchHandlerDelegate,
+                                       public VLFiltersHintBarDelegate,
+                                       public VLTableIndexViewDelegate,
+                                       public VLCellItemDelegate,
+                                       public pf::TableViewDataSource,
+                                       public pf::TableViewDelegate {
+public:
+    static constexpr double kOwnActionBarHeight = 50;
+    static constexpr double kIndexStripWidth = 30;
+    static constexpr double kIndexFlagSize = 30;
+    static constexpr double kIndexFontSize = 12;
+    static constexpr double kFiltersHeaderHeight = 40;
+    static constexpr double kRefreshSpinnerHeight = 30;
+    static constexpr double kScanEndRefreshDelay = 2;
+    /// The selector the scan end's refresh is posted under (scrolling cancels it).
+    static constexpr char kScanEndRefreshSelector[] = "refreshView";
+
+    template <class T = VLItemBaseViewControlleriPhone>
+    static std::shared_ptr<T> create() {
+        return VLViewControlleriPhone::create<T>();
+    }
+    VLItemBaseViewControlleriPhone() = default;
+    ~VLItemBaseViewControlleriPhone() override;
+
+    // ---- Lifecycle
+    void initWithNibName() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void didReceiveMemoryWarning() override;
+    void viewDidUnload() override;
+    virtual void removeUIElements();
+    bool shouldAutorotateToInterfaceOrientation(pf::InterfaceOrientation orientation) const override;
+    unsigned long supportedInterfaceOrientations() const override;
+
+    // ---- Observers
+    virtual void addInitialObservers();
+    virtual void removeInitialObservers();
+    void observeValueForKeyPath(const std::string& keyPath, pf::Observable* object, const pf::Dictionary& change,
+                                void* context) override;
+    virtual void applicationBecameActive(const pf::Notification& notification);
+    virtual void languageChanged(const pf::Notification& notification);
+    virtual void prefetchModeChanged(const pf::Notification& notification);
+    virtual void connectedPelloranChangedNotification(const pf::Notification& notification);
+    /// Handlers of the documents and file-operation part; nothing yet.
+    virtual void documentNotification(const std::string& name, const pf::Notification& notification);
+    void prepareForPersistentDelete();
+    void returnToPreviousScreen() override;
+    void dismiss();
+    void attemptToAutoNavigate();
+
+    // ---- Helpers and views
+    std::shared_ptr<VLDisplayProxy> displayProxy() const override { return displayProxy_; }
+    std::shared_ptr<VLFileOperationProxy> fileOperationProxy() const override { return fileOperationProxy_; }
+    std::shared_ptr<VLOperationPerformer> operationPerformer() const override { return operationPerformer_; }
+    std::shared_ptr<VLActionBarProxyInterface> actionBarProxy() const override { return actionBarProxy_; }
+    const std::shared_ptr<VLActionBarProxy>& sharedOrOwnActionBarProxy() const { return actionBarProxy_; }
+    bool ownsActionBarProxy() const { return ownsActionBarProxy_; }
+    VLDataHelper& dataHelper() { return dataHelper_; }
+    const VLDataHelper& dataHelper() const { return dataHelper_; }
+    const std::shared_ptr<VLPrefetchHandler>& prefetchHandler() const { return prefetchHandler_; }
+    const std::shared_ptr<VLItemPlayDispatcher>& playDispatcher() const { return playDispatcher_; }
+    const std::shared_ptr<VLContentHandler>& fetchContentHandler() const { return fetchContentHandler_; }
+    /// Subclasses put the handler of their content in.
+    void setFetchContentHandler(std::shared_ptr<VLContentHandler> handler) { fetchContentHandler_ = std::move(handler); }
+    const std::shared_ptr<VLFiltersHintBarViewController>& filtersHintBar() const { return filtersHintBar_; }
+    const std::shared_ptr<VLFiltersProxy>& filterProxy() const { return filterProxy_; }
+
+    const std::shared_ptr<pf::TableView>& tableView() const { return tableView_; }
+    const std::shared_ptr<VLTableIndexView>& indexView() const { return indexView_; }
+    const std::shared_ptr<VLActivityView>& headerRefreshView() const { return headerRefreshView_; }
+    const std::shared_ptr<VLActivityView>& footerRefreshView() const { return footerRefreshView_; }
+    const std::shared_ptr<VLActivityIOverlayView>& activityOverlay() const { return activityOverlay_; }
+    const std::shared_ptr<VLThumbnailMenuOverlayHandler>& fileOperationOverlayController() const {
+        return fileOperationOverlayController_;
+    }
+
+    // ---- Properties
+    std::shared_ptr<VLBaseItem> referenceItem() const override { return referenceItem_; }
+    void setReferenceItem(std::shared_ptr<VLBaseItem> item) { referenceItem_ = std::move(item); }
+    long contentLocation() const { return contentLocation_; }
+    void setContentLocation(long location) { contentLocation_ = location; }
+    const std::optional<std::string>& searchText() const { return searchText_; }
+    void setSearchText(std::optional<std::string> text) { searchText_ = std::move(text); }
+    const std::optional<std::string>& lastSelectedIndexCharacter() const { return lastSelectedIndexCharacter_; }
+    void setLastSelectedIndexCharacter(std::optional<std::string> c) { lastSelectedIndexCharacter_ = std::move(c); }
+    bool disableSearch = false;
+    bool disableFileActions = false;
+    bool forcePersistenceClearWhenModal = false;
+    bool inSlideshowMusicSelection() const override { return inSlideshowMusicSelection_; }
+    void setInSlideshowMusicSelection(bool on) { inSlideshowMusicSelection_ = on; }
+    bool inAddingItemsToExistingPlaylist() const override { return inAddingItemsToExistingPlaylist_; }
+    void setInAddingItemsToExistingPlaylist(bool on) { inAddingItemsToExistingPlaylist_ = on; }
+    bool shouldAutoNavigate = false;
+    bool backFromAdvancedSearch = false;
+    bool isTheFirstPageFetch = false;
+    bool wasPullToRefreshPerformed = false;
+    bool shouldSkipScrollBasedActions = false;
+    long scrollDirection() override { return scrollDirection_; }
+    void setScrollDirection(long direction) { scrollDirection_ = direction; }
+    pf::Point lastScrollOffset;
+    pf::ObjectPtr referenceVisibleItem;
+    bool shouldRefreshView = false;
+    long tableViewStyle = 0;
+    bool isVisible() const { return isVisible_; }
+    std::weak_ptr<VLPlaylistOperationHandlerDelegate> playlistHandlerDelegate;
+    std::weak_ptr<VLItemBaseViewControlleriPhone> forwardingDelegate;
+    bool datasourceShouldRefresh() const { return datasourceShouldRefresh_; }
+    bool dataPurgeRequired() const { return dataPurgeRequired_; }
+
+    // ---- Answers of this screen (the action bar, the bar's performer)
+    bool isModal() const override;
+    bool isDisplayedInPopover() const override;
+    bool firstInNavigation() const override;
+    /// The folder browser on the phone's own content answers YES.
+    bool isLocalContent() const override { return false; }
+    bool isDuringSearch() const override;
+    void presentViewController(const std::shared_ptr<pf::ViewController>& controller, bool animated,
+                               std::function<void()> completion) override;
+    VLPlaylistOperationCompletionBlock playlistOperationCompletionBlock() override { return {}; }
+
+    // ---- Table, selection and editing
+    std::string title() const override;
+    void updateTitle() override;
+    void updateLayoutSpecificLook() override;
+    virtual void refreshUIControlsState();
+    void markDataAsSelected(bool selected) override;
+    void showSpinner() override;
+    void hideSpinner();
+    long rowCellCount() const;
+    void setStatusCount();
+    virtual void setShouldAddFiltersHeader(bool on);
+    bool shouldAddFiltersHeader() const { return shouldAddFiltersHeader_; }
+    void didPressClearFilters() override;
+    void didPressOpenFilters() override;
+    bool isMetadataFilterApplied() override;
+    void indexViewWillShow() override;
+    void indexViewWillHide() override;
+    void flushSelectionsAndReturnToDefault() override;
+    void setShouldReloadView();
+    void setEditing(bool editing, bool animated) override;
+    bool isEditing() const override;
+    /// Subclasses that allow editing save the result here.
+    virtual void handleDataEditingWithChanges() {}
+    std::optional<bool> canMoveRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                              const pf::IndexPath& indexPath) override;
+    bool respondsToMoveRowAtIndexPath() const override { return true; }
+    void moveRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView, const pf::IndexPath& from,
+                            const pf::IndexPath& to) override;
+    std::optional<pf::TableViewCellEditingStyle> editingStyleForRowAtIndexPath(
+        const std::shared_ptr<pf::TableView>& tableView, const pf::IndexPath& indexPath) override;
+    bool respondsToCommitEditingStyle() const override { return true; }
+    void commitEditingStyle(const std::shared_ptr<pf::TableView>& tableView, pf::TableViewCellEditingStyle style,
+                            const pf::IndexPath& indexPath) override;
+    std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(
+        const std::shared_ptr<pf::TableView>& tableView, const pf::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                                  const pf::IndexPath& indexPath) override;
+    std::shared_ptr<pf::View> viewForHeaderInSection(const std::shared_ptr<pf::TableView>& tableView,
+                                                     long section) override;
+    std::optional<double> heightForHeaderInSection(const std::shared_ptr<pf::TableView>& tableView,
+                                                   long section) override;
+    void didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                 const pf::IndexPath& indexPath) override;
+    /// Whether the selection was dealt with.
+    virtual bool handleItemSelection(const std::shared_ptr<VLBaseItem>& item, const std::optional<pf::IndexPath>& path,
+                                     const std::shared_ptr<pf::View>& view);
+    /// The item actions' and the playing part's hooks; nothing yet.
+    virtual void handleAggregateItemSelection(const std::shared_ptr<VLBaseItem>& item) { (void)item; }
+    virtual void showOptionsForDownloadingItem(const std::shared_ptr<VLBaseItem>& item,
+                                               const std::optional<pf::IndexPath>& path,
+                                               const std::shared_ptr<pf::View>& view) {
+        (void)item, (void)path, (void)view;
+    }
+    virtual bool playItem(const std::shared_ptr<VLBaseItem>& item, const std::shared_ptr<pf::View>& view) {
+        (void)item, (void)view;
+        return false;
+    }
+    long numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>& tableView) override;
+    long numberOfRowsInSection(const std::shared_ptr<pf::TableView>& tableView, long section) override;
+    std::shared_ptr<pf::TableViewCell> cellForRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                                             const pf::IndexPath& indexPath) override;
+
+    // ---- Paging, scrolling and the index
+    virtual void setupFetchContentHandlerForFetch();
+    virtual void fetchFirstPage();
+    /// The page-arrival callback; it holds the screen weakly.
+    virtual VLContentFetchCompletionBlock completionBlock();
+    void setupAtSuccessfulFetch();
+    virtual void handleDataAfterSucessfulFetch();
+    void flushCache();
+    /// The rename guard: a listing whose folder is being renamed is not refetched.
+    bool avoidFtechItemsIfRenameInProgress();
+    void clearPersistentDataShowingActivity(bool showing);
+    void clearPersistentDataIfNecessary();
+    virtual void handleRefreshAtViewAppear();
+    virtual void cancelRequests();
+    void prepareScreenForDataChange() override;
+    void refreshView() override;
+    void reloadData() override;
+    virtual void layoutPullView();
+    virtual void pullToRefresh(const pf::ObjectPtr& sender);
+    virtual void resetScrollStateFlags();
+    virtual bool isTableIndexEnabled();
+    virtual void didPerformSwipe(const pf::ObjectPtr& sender);
+    // ---- Item actions: rows' and tiles' callbacks, selection mode, marking
+    void cellItemViewItemTapped(const std::shared_ptr<pf::View>& view, const std::shared_ptr<VLBaseItem>& item) override;
+    void cellItemViewItemTappedForDelete(const std::shared_ptr<pf::View>& view,
+                                         const std::shared_ptr<VLBaseItem>& item) override;
+    bool cellItemViewRemoteItemLongPressed(const std::shared_ptr<pf::View>& view,
+                                           const std::shared_ptr<VLBaseItem>& item) override;
+    /// A list row's long press: the same rule as a tile's.
+    bool longPressInViewRemoteItemPressed(const std::shared_ptr<pf::View>& view,
+                                          const std::shared_ptr<VLBaseItem>& item);
+    virtual void enterScreenInSelectionModeWithView(const std::shared_ptr<pf::View>& view,
+                                                    std::shared_ptr<VLBaseItem> item);
+    void backButtonClicked(const pf::ObjectPtr& sender) override;
+    /// The folder browser's choice of partition: two screens deep with more than one partition.
+    bool isInPartitionSelectionScreen() const;
+    void markAllCellsSelected(bool selected) override;
+    void markItemsFromArray(const pf::Array& entries, bool selected);
+    long validSelectedItemsCount() const override;
+    virtual void dropSelectionsAndCurrentActions();
+    void prepareScreenForFileOperation(long type) override;
+    pf::Array dataItems() const override;
+    pf::Array selectedDataItems() const override;
+    bool deviceConnectionOK() const override;
+    bool deviceScanningComplete() const override;
+    std::optional<bool> inMusicPlaylistDetails() const override;
+    bool canProceedWithSelectedAction() const override;
+    bool itemsAvailable() const override;
+    void dropEditingMode() override;
+    void reloadDisplayData() override;
+    void updateIndexing() override;
+
+    /// Scrolls only to a row the table has.
+    void tableViewScrollIfPossibleAtRow(long row, long section, pf::TableViewScrollPosition position, bool animated);
+    /// After every page: back to the item the user was looking at, or to the chosen letter.
+    virtual void resolveScrollFocusingAfterPageFetch();
+    virtual void scrollToTopIfNeeded();
+    void indexViewDidSelectIndex(VLTableIndexView& indexView, unsigned long index) override;
+    /// Refetches the listing from `letter` (none: from the start).
+    virtual void didSelectLetter(const std::optional<std::string>& letter);
+    /// The photo viewer's next (YES) or previous batch; `completion` runs after the page, never without one.
+    void refreshDataSourceWithNextPage(bool next, std::function<void()> completion);
+    /// A new search key (empty or none ends the search).
+    virtual void performSearchWithKey(const std::optional<std::string>& key);
+
+    void scrollViewDidScroll(const std::shared_ptr<pf::ScrollView>& scrollView) override;
+    void scrollViewDidEndDragging(const std::shared_ptr<pf::ScrollView>& scrollView, bool willDecelerate) override;
+    void scrollViewDidEndDecelerating(const std::shared_ptr<pf::ScrollView>& scrollView) override;
+
+    // VLPrefetchHandlerDelegate
+    bool getNextPage() override;
+    bool getPreviousPage() override;
+    bool prefetchPreviousPage() override;
+    bool nextPageAvailable() override;
+    bool previousPageAvailable() override;
+    bool allItemsFetched() override;
+    bool reachedTopOfView() override;
+    bool reachedBottomOfView() override;
+    long pageSize() override;
+    long numberOfFetchedItems() override;
+    bool isTableIndexEnabledTakingPageSizeIntoAccount(bool takePageSizeIntoAccount) override;
+    double positionInPage() override;
+
+protected:
+    std::shared_ptr<VLItemBaseViewControlleriPhone> self() {
+        return std::static_pointer_cast<VLItemBaseViewControlleriPhone>(
+            std::dynamic_pointer_cast<VLViewControlleriPhone>(shared_from_this()));
+    }
+    /// The screen's observations of the connection and cloud managers.
+    void observeManagers(bool add);
+    /// Top inset of the table below a screen-owned bar.
+    double topInset_ = 0;
+    bool datasourceShouldRefresh_ = false;
+    bool dataPurgeRequired_ = false;
+    bool changesPerformedWhileEditingData_ = false;
+    long firstRowIndex_ = 0;
+    bool isVisible_ = false;
+
+private:
+    void pageArrived(const pf::Value& pageItems, const pf::Value& allItems, const pf::Value& sections,
+                     unsigned long total, const pf::ErrorPtr& error);
+    void applyNavigationBarRule();
+    std::size_t editableCount() const;
+    void clearHelperDelegates();
+    void handleLongPressOnItem(const std::shared_ptr<pf::View>& view, const std::shared_ptr<VLBaseItem>& item);
+    void showSelectionCountInHintBar();
+
+    std::shared_ptr<VLActionBarProxy> actionBarProxy_;
+    bool ownsActionBarProxy_ = false;
+    std::shared_ptr<VLDisplayProxy> displayProxy_;
+    std::shared_ptr<VLFileOperationProxy> fileOperationProxy_;
+    std::shared_ptr<VLOperationPerformer> operationPerformer_;
+    VLDataHelper dataHelper_;
+    std::shared_ptr<VLPrefetchHandler> prefetchHandler_;
+    std::shared_ptr<VLItemPlayDispatcher> playDispatcher_;
+    std::shared_ptr<VLContentHandler> fetchContentHandler_;
+    std::shared_ptr<VLFiltersHintBarViewController> filtersHintBar_;
+    std::shared_ptr<VLFiltersProxy> filterProxy_;
+
+    std::shared_ptr<pf::TableView> tableView_;
+    /// The table whose content size is observed (removal needs the one observed).
+    std::shared_ptr<pf::TableView> observedTable_;
+    std::shared_ptr<VLTableIndexView> indexView_;
+    std::shared_ptr<VLActivityView> headerRefreshView_;
+    std::shared_ptr<VLActivityView> footerRefreshView_;
+    std::shared_ptr<VLActivityIOverlayView> activityOverlay_;
+    std::shared_ptr<VLThumbnailMenuOverlayHandler> fileOperationOverlayController_;
+
+    std::shared_ptr<VLBaseItem> referenceItem_;
+    long contentLocation_ = 0;
+    std::optional<std::string> searchText_;
+    std::optional<std::string> lastSelectedIndexCharacter_;
+    bool inSlideshowMusicSelection_ = false;
+    bool inAddingItemsToExistingPlaylist_ = false;
+    long scrollDirection_ = 0;
+    bool shouldAddFiltersHeader_ = false;
+    /// The managers observed at creation (removal needs the ones observed).
+    std::shared_ptr<pf::Observable> observedConnection_;
+    std::shared_ptr<pf::Observable> observedCloud_;
+    bool notificationsRegistered_ = false;
+};

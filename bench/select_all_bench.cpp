@@ -1,0 +1,102 @@
+// Select all on a listing of 10,000 items. The item list marks the entries
+// and adds each one the selection does not hold yet (A), against the least a
+// select-all can do: setting each entry's flag and adding it, with no
+// membership test (B). Run alternately (A B A B), the median of the pair
+// ratios printed with their min and max. Target: at most 3x (membership must
+// stay constant per entry, not grow with the selection).
+//
+//   bench_select_all_bench                               (build it first)
+//   PELLORAN_BENCH_PAIRS=5 PELLORAN_BENCH_ITEMS=10000    (defaults)
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Pairs.h"
+#include "app/content/VLDataManager.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLObjectModel.h"
+#include "app/core/VLVideoItem.h"
+#include "app/phone/VLItemBaseViewControlleriPhone.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Home.h"
+#include "platform/store/ManagedObjectContext.h"
+#include "platform/ui/UITestDriver.h"
+
+namespace {
+
+long selectAllSetting(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    return v ? std::max(1L, std::atol(v)) : fallback;
+}
+
+pf::Array selectAllItems(long n, const pf::ManagedObjectContextPtr& context) {
+    pf::Array items;
+    context->performBlockAndWait([&] {
+        for (long i = 0; i < n; ++i) {
+            const std::string id = "v" + std::to_string(i);
+            auto item = VLVideoItem::itemWithDictionary(
+                pf::Dictionary{{"title", id}, {"url", "/v/" + id}, {"entityID", id}}, context);
+            if (!item) std::abort();
+            items.push_back(pf::Value(item));
+        }
+    });
+    return items;
+}
+
+void BM_SelectAllTenThousand(benchmark::State& state) {
+    char pattern[] = "/tmp/pelloran-bench-XXXXXX";
+    const std::string root = ::mkdtemp(pattern);
+    pf::Home::setRoot(root);
+    auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+    VLAppDelegateProvider::setCurrent(delegate);
+    pf::UITestDriver::reset();
+    const long n = selectAllSetting("PELLORAN_BENCH_ITEMS", 10000);
+    const pf::Array items = selectAllItems(n, delegate->managedObjectContext());
+    auto screen = VLItemBaseViewControlleriPhone::create();
+    screen->displayProxy()->setContentType(7);
+    auto manager = VLDataManager::sharedInstance();
+    auto clear = [&] {
+        manager->removeAllLocalPlaylists();
+        for (const auto& v : items) v.objectAs<VLBaseItem>()->setSelected(false);
+    };
+    auto marked = [&] { screen->markItemsFromArray(items, true); };
+    auto plain = [&] {
+        for (const auto& v : items) {
+            auto item = v.objectAs<VLBaseItem>();
+            item->setSelected(true);
+            manager->addLocalPlaylistItem(item);
+        }
+    };
+    for (auto _ : state) {
+        bench::Ratios r;
+        for (int p = 0; p < bench::pairs(); ++p) {
+            clear();
+            const double a = bench::cpuOf(marked);
+            if (manager->localPlaylistsCount() != static_cast<std::size_t>(n)) std::abort();
+            clear();
+            const double b = bench::cpuOf(plain);
+            r.a += a;
+            r.b += b;
+            r.ratios.push_back(a / b);
+        }
+        clear();
+        state.counters["ratio_median"] = r.median();
+        std::printf("select all of %ld items against flag-and-add: median ratio %.2f (min %.2f, max %.2f); %s\n", n,
+                    r.median(), r.min(), r.max(), r.median() <= 3.0 ? "within 3x" : "ABOVE 3x");
+    }
+    screen.reset();
+    pf::UITestDriver::reset();
+    VLAppDelegateProvider::setCurrent(nullptr);
+    delegate.reset();
+    (void)pf::FileManager::defaultManager()->removeItemAtPath(root);
+}
+BENCHMARK(BM_SelectAllTenThousand)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
