@@ -8,8 +8,10 @@
 #include "app/netmanager/VLNetManager.h"
 #include "app/netmanager/VLTransferHooks.h"
 #include "app/http/RQEHTTPRequest.h"
+#include "app/notifications/VLNotificationsManagerNeighbours.h"
 #include "app/transfers/VLDownloadItem.h"
 #include "app/transfers/VLNetManager+DownloadPrivate.h"
+#include "app/transfers/VLNetManager+Import.h"
 #include "platform/foundation/OperationQueue.h"
 
 namespace {
@@ -70,6 +72,17 @@ public:
     }
 };
 
+/// The imports as the activity list counts and shows them.
+class NetManagerNotificationTransfers final : public VLNotificationTransfers {
+public:
+    long retrieveNumberOfImportRequests() const override {
+        return VLNetManagerImport::sharedInstance()->retrieveNumberOfImportRequests();
+    }
+    pf::Array retrieveImportRequestsAndConvertInDummyItems(bool convert) override {
+        return VLNetManagerImport::sharedInstance()->retrieveImportRequestsAndConvertInDummyItems(convert);
+    }
+};
+
 /// The local content listings' view of the download records and the item queue.
 class NetManagerDownloadListings final : public VLDownloadListings {
 public:
@@ -103,9 +116,13 @@ void VLInstallTransfers() {
     VLTransferHooksProvider::setCurrent(std::make_shared<NetManagerTransferHooks>());
     VLDownloadListingsProvider::setCurrent(std::make_shared<NetManagerDownloadListings>());
     if (!VLPhotoFeedServicesProvider::current()) VLPhotoFeedServicesProvider::setCurrent(std::make_shared<NetManagerPhotoFeed>());
+    if (!VLNotificationTransfersProvider::current())
+        VLNotificationTransfersProvider::setCurrent(std::make_shared<NetManagerNotificationTransfers>());
 }
 
 void VLUninstallTransfers() {
+    if (std::dynamic_pointer_cast<NetManagerNotificationTransfers>(VLNotificationTransfersProvider::current()))
+        VLNotificationTransfersProvider::setCurrent(nullptr);
     if (std::dynamic_pointer_cast<NetManagerPhotoFeed>(VLPhotoFeedServicesProvider::current()))
         VLPhotoFeedServicesProvider::setCurrent(nullptr);
     VLDownloadListingsProvider::setCurrent(nullptr);

@@ -297,7 +297,8 @@ void URLSessionTask::startLoad(unsigned long generation) {
     }
     if (kind_ == Kind::Upload) {
         // Sent from the file as the connection takes it, never read whole.
-        if (::access(uploadFile_.c_str(), R_OK) != 0) {
+        struct stat info {};
+        if (::stat(uploadFile_.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(uploadFile_.c_str(), R_OK) != 0) {
             releaseSlot(generation);
             complete(transferError(kURLErrorFileDoesNotExist, "the file to upload cannot be read", request->URL()),
                      std::nullopt);

@@ -1,0 +1,97 @@
+#include "app/transfers/VLMultipartBody.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/foundation/UUID.h"
+
+namespace {
+
+constexpr char kVLMultipartCRLF[] = "\r\n";
+
+bool vlMultipartHasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string VLMultipartStringBoundary() {
+    return std::string(kVLMultipartBoundaryPrefix) + pf::UUID().UUIDString();
+}
+
+std::string VLMultipartContentType(std::string_view boundary) {
+    return "multipart/form-data; charset=utf-8; boundary=" + std::string(boundary);
+}
+
+std::string VLMultipartHeaderFileName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        switch (c) {
+            case '"': out += "%22"; break;
+            case '\r': out += "%0D"; break;
+            case '\n': out += "%0A"; break;
+            case '%': out += "%25"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+bool VLMultipartFieldIsWritable(const VLMultipartField& field) {
+    return !vlMultipartHasLineBreak(field.key) && field.key.find('"') == std::string::npos &&
+           !vlMultipartHasLineBreak(field.value);
+}
+
+std::optional<std::string> VLMultipartPreamble(const std::vector<VLMultipartField>& fields,
+                                               std::string_view boundary, std::string_view fileName,
+                                               bool fileNameEscaped) {
+    std::string text = "--" + std::string(boundary) + kVLMultipartCRLF;
+    for (const VLMultipartField& field : fields) {
+        if (!VLMultipartFieldIsWritable(field)) return std::nullopt;
+        text += "Content-Disposition: form-data; name=\"" + field.key + "\"" + kVLMultipartCRLF + kVLMultipartCRLF;
+        text += field.value;
+        text += std::string(kVLMultipartCRLF) + "--" + std::string(boundary) + kVLMultipartCRLF;
+    }
+    text += "Content-Disposition: form-data; name=\"file\"; filename=\"" +
+            (fileNameEscaped ? std::string(fileName) : VLMultipartHeaderFileName(fileName)) +
+            "\"" + kVLMultipartCRLF;
+    text += std::string("Content-Type: application/octet-stream") + kVLMultipartCRLF + kVLMultipartCRLF;
+    return text;
+}
+
+std::string VLMultipartEpilogue(std::string_view boundary) {
+    return std::string(kVLMultipartCRLF) + "--" + std::string(boundary) + "--" + kVLMultipartCRLF;
+}
+
+bool VLMultipartAppend(pf::OutputStream& stream, std::string_view bytes, pf::ErrorPtr* error) {
+    if (bytes.empty()) return true;
+    const long written = stream.write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (written == static_cast<long>(bytes.size())) return true;
+    if (error) *error = stream.streamError();
+    return false;
+}
+
+VLMultipartCopyOutcome VLMultipartCopyStream(pf::OutputStream& out, pf::InputStream& in, std::uint64_t length,
+                                             const std::function<bool()>& cancelled,
+                                             const std::function<void(std::uint64_t, std::uint64_t)>& progress,
+                                             pf::ErrorPtr* error) {
+    std::vector<std::uint8_t> buffer(kVLMultipartCopyChunk);
+    std::uint64_t total = 0;
+    while (total < length) {
+        const long read = in.read(buffer.data(), buffer.size());
+        if (cancelled && cancelled()) return VLMultipartCopyOutcome::cancelled;
+        if (read < 0) {
+            if (error) *error = in.streamError();
+            return VLMultipartCopyOutcome::readFailed;
+        }
+        if (read == 0) return VLMultipartCopyOutcome::readFailed;  // shorter than its size
+        // A file that grew since its size was taken: the body keeps the size it announces.
+        const std::uint64_t take = std::min<std::uint64_t>(static_cast<std::uint64_t>(read), length - total);
+        if (!VLMultipartAppend(out, std::string_view(reinterpret_cast<const char*>(buffer.data()), take), error))
+            return VLMultipartCopyOutcome::writeFailed;
+        total += take;
+        if (progress) progress(total, length);
+    }
+    return VLMultipartCopyOutcome::copied;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// The byte layout of the multipart bodies the uploads write to a file before
+// sending it: "--" B CRLF, each field's part, the file part's headers, the
+// file's bytes and CRLF "--" B "--" CRLF. The writers here check every
+// write, so a full disk or a lost source is a failure, not a short body.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/InputStream.h"
+#include "platform/foundation/OutputStream.h"
+
+/// One form field of a body, in the order the caller gives.
+struct VLMultipartField {
+    std::string key;
+    std::string value;
+};
+
+/// The copy buffer of a file part: the source is never held whole.
+inline constexpr std::size_t kVLMultipartCopyChunk = 262144;
+inline constexpr char kVLMultipartBoundaryPrefix[] = "0xKhTmLbOuNdArY-";
+
+/// The prefix and a fresh upper-case UUID: 52 characters, new for every body.
+std::string VLMultipartStringBoundary();
+/// "multipart/form-data; charset=utf-8; boundary=" B.
+std::string VLMultipartContentType(std::string_view boundary);
+
+/// A file name as it goes between the quotes of a Content-Disposition line:
+/// `"`, CR, LF and "%" percent-encoded, everything else byte for byte.
+std::string VLMultipartHeaderFileName(std::string_view name);
+/// Field names and values may not break the part's header lines.
+bool VLMultipartFieldIsWritable(const VLMultipartField& field);
+
+/// The text before the file's bytes: the opening delimiter, the fields with
+/// their separators and the file part's header lines. None when a field
+/// holds CR or LF in its name, or CR/LF in a value would end the part early.
+/// A file name already percent-escaped for a URL is written as it stands.
+std::optional<std::string> VLMultipartPreamble(const std::vector<VLMultipartField>& fields,
+                                               std::string_view boundary, std::string_view fileName,
+                                               bool fileNameEscaped = false);
+/// CRLF "--" B "--" CRLF.
+std::string VLMultipartEpilogue(std::string_view boundary);
+
+/// Writes all of `bytes` to the stream; false (with the stream's error) when it cannot.
+bool VLMultipartAppend(pf::OutputStream& stream, std::string_view bytes, pf::ErrorPtr* error);
+
+/// What a streamed copy of a file part ended with.
+enum class VLMultipartCopyOutcome { copied, cancelled, readFailed, writeFailed };
+
+/// Copies up to `length` bytes of the source through one 256 KiB buffer.
+/// `cancelled` is asked after each read; `progress` gets the running total
+/// and `length` after each write. A source that ends before `length` is a
+/// read failure: the body would claim bytes it does not hold.
+VLMultipartCopyOutcome VLMultipartCopyStream(pf::OutputStream& out, pf::InputStream& in, std::uint64_t length,
+                                             const std::function<bool()>& cancelled,
+                                             const std::function<void(std::uint64_t, std::uint64_t)>& progress,
+                                             pf::ErrorPtr* error);

@@ -1,0 +1,402 @@
+#include "app/transfers/VLUploadOperation.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "app/foundation/NSError_Additions.h"
+#include "app/foundation/NSJSONSerialization+Additions.h"
+#include "app/foundation/NSString_Additions+URLEncoding.h"
+#include "app/foundation/VLFileLog.h"
+#include "app/foundation/VLUtils.h"
+#include "app/transfers/VLOperationsProvider.h"
+#include "extensions/shared/VLEFileItem.h"
+#include "extensions/shared/VLEZRVAuthenticationInfo.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Home.h"
+#include "platform/foundation/PathUtilities.h"
+#include "platform/foundation/StringSearch.h"
+#include "platform/foundation/TypeDatabase.h"
+#include "platform/foundation/UUID.h"
+#include "platform/ui/BitmapContext.h"
+#include "platform/ui/Image.h"
+
+namespace {
+
+// An image at most this large gets a drawn thumbnail; larger ones a placeholder.
+constexpr std::uint64_t kVLUploadThumbnailSourceLimit = 0x13FFFFF;
+constexpr long kVLUploadThumbnailSide = 150;
+
+std::mutex& vlUploadFreeSpaceMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::function<std::uint64_t()>& vlUploadFreeSpaceReader() {
+    static std::function<std::uint64_t()> reader;
+    return reader;
+}
+
+std::uint64_t vlUploadFileSize(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<std::uint64_t>(size);
+}
+
+void vlUploadRemoveFile(const std::string& path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+pf::ImagePtr vlUploadDrawnThumbnail(const std::string& path) {
+    auto image = pf::Image::imageWithContentsOfFile(path);
+    if (!image) return nullptr;
+    auto space = pf::ColorSpace::createDeviceRGB();
+    const pf::BitmapInfo info = static_cast<pf::BitmapInfo>(pf::ImageAlphaInfo::PremultipliedFirst) |
+                                pf::kBitmapByteOrder32Little;
+    auto context = pf::BitmapContext::create(kVLUploadThumbnailSide, kVLUploadThumbnailSide, 8, 0, space, info);
+    if (!context) return nullptr;
+    // Stretched, as the rows of the import list show it.
+    context->drawImage(*image, pf::Rect{{0, 0}, {static_cast<double>(kVLUploadThumbnailSide),
+                                                 static_cast<double>(kVLUploadThumbnailSide)}});
+    return pf::BitmapContext::makeImageAndRelease(std::move(context));
+}
+
+}  // namespace
+
+std::shared_ptr<VLUploadOperation> VLUploadOperation::create() {
+    return std::shared_ptr<VLUploadOperation>(new VLUploadOperation);
+}
+
+VLUploadOperation::~VLUploadOperation() {
+    vlUploadRemoveFile(bodyFile_);
+}
+
+std::shared_ptr<VLUploadOperation> VLUploadOperation::self() {
+    return std::static_pointer_cast<VLUploadOperation>(shared_from_this());
+}
+
+void VLUploadOperation::setFreeDiskSpaceReader(std::function<std::uint64_t()> reader) {
+    std::lock_guard lock(vlUploadFreeSpaceMutex());
+    vlUploadFreeSpaceReader() = std::move(reader);
+}
+
+std::uint64_t VLUploadOperation::freeDiskSpace() {
+    std::function<std::uint64_t()> reader;
+    {
+        std::lock_guard lock(vlUploadFreeSpaceMutex());
+        reader = vlUploadFreeSpaceReader();
+    }
+    return reader ? reader() : VLUtils::getFreeDiskSpace();
+}
+
+pf::URLSessionUploadTaskPtr VLUploadOperation::uploadTask() const {
+    std::lock_guard lock(mutex_);
+    return uploadTask_;
+}
+
+std::string VLUploadOperation::bodyFilePath() const {
+    std::lock_guard lock(mutex_);
+    return bodyFile_;
+}
+
+pf::Value VLUploadOperation::valueForKey(const std::string& key) const {
+    if (key == kVLUploadStateKey) return pf::Value(static_cast<long long>(uploadState_.load()));
+    if (key == kVLOperationProgressKey) return pf::Value(progress_.load());
+    return pf::Operation::valueForKey(key);
+}
+
+void VLUploadOperation::updateUploadState(long state) {
+    willChangeValueForKey(kVLUploadStateKey);
+    uploadState_.store(state);
+    didChangeValueForKey(kVLUploadStateKey);
+}
+
+void VLUploadOperation::updateExecuting(bool executing) {
+    setExecuting(executing);
+}
+
+void VLUploadOperation::updateFinished(bool finished) {
+    setFinished(finished);
+}
+
+double VLUploadOperation::updateProgressForMultipartPercent(double percent) {
+    willChangeValueForKey(kVLOperationProgressKey);
+    progress_.store(percent / 100.0 * 20.0 / 100.0);
+    didChangeValueForKey(kVLOperationProgressKey);
+    return progress_.load();
+}
+
+double VLUploadOperation::updateProgressForTransferPercent(double percent) {
+    willChangeValueForKey(kVLOperationProgressKey);
+    progress_.store((percent / 100.0 * 80.0 + 20.0) / 100.0);
+    didChangeValueForKey(kVLOperationProgressKey);
+    return progress_.load();
+}
+
+void VLUploadOperation::resetProgress() {
+    willChangeValueForKey(kVLOperationProgressKey);
+    progress_.store(0);
+    didChangeValueForKey(kVLOperationProgressKey);
+}
+
+void VLUploadOperation::end(long state, bool tell, const pf::ErrorPtr& error) {
+    if (ended_.exchange(true)) return;
+    std::string body;
+    std::weak_ptr<VLUploadOperationDelegate> kept;
+    std::shared_ptr<pf::URLSession> session;
+    {
+        std::lock_guard lock(mutex_);
+        body = std::move(bodyFile_);
+        bodyFile_.clear();
+        kept = delegateKept_ ? uploadDelegate_ : delegate;
+        uploadTask_.reset();
+        session = std::move(uploadSession_);
+    }
+    // Let go of the session off its own delegate queue, which may be running this.
+    if (session) pf::DispatchQueue::global().async([session = std::move(session)] {});
+    // The body is of no use once the upload has ended, whichever way.
+    vlUploadRemoveFile(body);
+    resetProgress();
+    updateUploadState(state);
+    updateExecuting(false);
+    updateFinished(true);
+    if (!tell) return;
+    auto told = kept.lock();
+    if (!told) return;
+    if (state == VLUploadStateFinished)
+        told->uploadOperationDidFinish(*this);
+    else
+        told->uploadOperationDidFailWithError(*this, error);
+}
+
+bool VLUploadOperation::handleCancelWithExitBlock(const std::function<void()>& exit) {
+    if (!isCancelled()) return false;
+    pf::URLSessionUploadTaskPtr task;
+    {
+        std::lock_guard lock(mutex_);
+        task = uploadTask_;
+    }
+    if (task) task->cancel();
+    end(VLUploadStateCancelled, false);
+    if (exit) exit();
+    return true;
+}
+
+void VLUploadOperation::start() {
+    auto keep = self();  // the queue lets go once it is finished, maybe before this returns
+    progress_.store(0);
+    if (handleCancelWithExitBlock()) return;
+    updateUploadState(VLUploadStateWaiting);
+    updateExecuting(true);
+    updateUploadState(VLUploadStateRunning);
+    updateSourceInfo();
+    if (checkSimilarSize)
+        startHEADRequest();
+    else
+        startComposingMultipartUploadFile();
+}
+
+void VLUploadOperation::cancel() {
+    // Cancelled first: the task's completion may run before this returns, and
+    // the delegate tells a cancel from a failure by the flag.
+    pf::Operation::cancel();
+    pf::URLSessionUploadTaskPtr task;
+    {
+        std::lock_guard lock(mutex_);
+        task = uploadTask_;
+    }
+    if (task) task->cancel();
+}
+
+void VLUploadOperation::updateSourceInfo() {
+    if (!sourceFile) return;
+    const std::string path = sourceFile->url.value_or("");
+    if (sourceFile->size == 0) sourceFile->size = static_cast<long long>(vlUploadFileSize(path));
+    if (sourceFile->thumbImage) return;
+    const std::string extension = pf::pathExtension(path);
+    const auto& types = pf::TypeDatabase::shared();
+    const std::optional<std::string> type = types.identifierForExtension(extension);
+    const auto size = static_cast<std::uint64_t>(sourceFile->size);
+    if (type && types.conformsTo(*type, "public.image")) {
+        if (size > 0 && size <= kVLUploadThumbnailSourceLimit) sourceFile->thumbImage = vlUploadDrawnThumbnail(path);
+        if (!sourceFile->thumbImage) sourceFile->thumbImage = pf::Image::imageNamed("default-photo-nothumb-list");
+    } else if (type && types.conformsTo(*type, "public.audio")) {
+        sourceFile->thumbImage = pf::Image::imageNamed("default-music-sq");
+    } else if (type && types.conformsTo(*type, "public.movie")) {
+        sourceFile->thumbImage = pf::Image::imageNamed("default-video-sq");
+    } else {
+        sourceFile->thumbImage = pf::Image::imageNamed("default-document-list");
+    }
+}
+
+std::string VLUploadOperation::uploadFileName() const {
+    if (destinationFileName) return *destinationFileName;
+    return sourceFile ? sourceFile->title : std::string();
+}
+
+void VLUploadOperation::startHEADRequest() {
+    const std::string name = uploadFileName();
+    const auto size = sourceFile ? static_cast<std::uint64_t>(sourceFile->size) : 0;
+    // Without a name or a known size nothing on the device can be the same file.
+    if (name.empty() || size == 0) {
+        if (!handleCancelWithExitBlock()) startComposingMultipartUploadFile();
+        return;
+    }
+    const std::string fullPath = pf::stringByAppendingPathComponent(destinationPath, name);
+    auto weak = std::weak_ptr<VLUploadOperation>(self());
+    VLOperationsProvider::HEADRequestForFile(
+        fullPath, destinationDeviceIP, authentication,
+        [weak, name, fullPath, size](const pf::Data&, const pf::HTTPURLResponsePtr& response, const pf::ErrorPtr& error) {
+            auto operation = weak.lock();
+            if (!operation) return;
+            if (error) return operation->end(VLUploadStateFailed, true, error);
+            if (!response) return operation->end(VLUploadStateFailed, true, invalidResponseFormatError());
+            const long status = response->statusCode();
+            const std::optional<std::string> length = response->valueForHTTPHeaderField("Content-Length");
+            std::optional<std::uint64_t> held;
+            if (length && !length->empty() && length->find_first_not_of("0123456789") == std::string::npos) {
+                try {
+                    held = std::stoull(*length);
+                } catch (...) {
+                }
+            }
+            if (status >= 200 && status < 300 && held && *held == size) {
+                VLFileLog(VLLogLevelInfo, VLLogContextSys, "File %@ is already present at %@", name, fullPath);
+                return operation->end(VLUploadStateFinished, true);
+            }
+            if (!operation->handleCancelWithExitBlock()) operation->startComposingMultipartUploadFile();
+        });
+}
+
+void VLUploadOperation::startComposingMultipartUploadFile() {
+    const auto size = sourceFile ? static_cast<std::uint64_t>(sourceFile->size) : 0;
+    if (size >= freeDiskSpace()) return end(VLUploadStateNotEnoughSpace, false);
+    const std::string name = uploadFileName();
+    const std::vector<VLMultipartField> fields{
+        {"force_flag", "true"},
+        {"file", encodedURLParameterString(decodedURLString(name))},
+        {"url", encodedURLParameterString(decodedURLString(destinationPath))},
+        {"enctype", "multipart/form-data"},
+    };
+    const std::string bodyPath = pf::Home::temporaryDirectory() + pf::UUID().UUIDString();
+    const std::string boundary = VLMultipartStringBoundary();
+    pf::ErrorPtr error;
+    const bool written =
+        createMultipartFile(fields, boundary, sourceFile ? sourceFile->url.value_or("") : "", bodyPath, size, &error);
+    if (isFinished()) return;  // cancelled while writing
+    if (!written) return end(VLUploadStateFailed, true, error ? error : invalidTransferInfoError());
+
+    auto info = VLOperationsProvider::uploadInfoForFile(
+        pf::URL::fileURLWithPath(bodyPath), destinationDeviceIP, destinationPath,
+        authentication ? authentication->user() : std::nullopt,
+        authentication ? authentication->password() : std::nullopt, boundary);
+    {
+        std::lock_guard lock(mutex_);
+        bodyFile_ = bodyPath;
+        uploadDelegate_ = delegate;
+        delegateKept_ = true;
+        answer_.clear();
+        response_.reset();
+    }
+    if (!info) return end(VLUploadStateFailed, true, invalidTransferInfoError());
+    pf::ErrorPtr invalid;
+    std::shared_ptr<pf::URLSession> session;
+    auto task = VLOperationsProvider::uploadRequestWithInfo(
+        *info, self(), [&](const pf::ErrorPtr& e) { invalid = e; }, &session);
+    if (!task) return end(VLUploadStateFailed, true, invalid ? invalid : invalidTransferInfoError());
+    {
+        std::lock_guard lock(mutex_);
+        if (!ended_.load()) {
+            uploadTask_ = task;
+            uploadSession_ = session;
+        }
+    }
+    // A cancel that came while the task was being made.
+    if (isCancelled()) task->cancel();
+}
+
+bool VLUploadOperation::createMultipartFile(const std::vector<VLMultipartField>& fields, const std::string& boundary,
+                                            const std::string& sourceFilePath, const std::string& multipartFilePath,
+                                            std::uint64_t fileSize, pf::ErrorPtr* error) {
+    auto out = pf::OutputStream::outputStreamToFileAtPath(multipartFilePath, false);
+    auto in = pf::InputStream::inputStreamWithFileAtPath(sourceFilePath);
+    bool closed = false;
+    auto close = [&] {
+        if (closed) return;
+        closed = true;
+        if (out) out->close();
+        if (in) in->close();
+    };
+    auto fail = [&](pf::ErrorPtr cause) {
+        close();
+        vlUploadRemoveFile(multipartFilePath);
+        if (error && !*error) *error = cause;
+        return false;
+    };
+    auto cancelled = [&] { return handleCancelWithExitBlock(close); };
+    if (!out || !in) return fail(invalidTransferInfoError());
+    out->open();
+    in->open();
+    if (out->streamStatus() == pf::StreamStatus::Error) return fail(out->streamError());
+    if (in->streamStatus() == pf::StreamStatus::Error) return fail(in->streamError());
+
+    const std::string fileName = destinationFileName ? *destinationFileName : pf::lastPathComponent(sourceFilePath);
+    const std::optional<std::string> preamble = VLMultipartPreamble(fields, boundary, fileName);
+    if (!preamble) return fail(invalidTransferInfoError());
+    if (cancelled()) return fail(nullptr);
+    if (!VLMultipartAppend(*out, *preamble, error)) return fail(nullptr);
+
+    const auto outcome = VLMultipartCopyStream(
+        *out, *in, fileSize, cancelled,
+        [this](std::uint64_t total, std::uint64_t length) {
+            const double progress = updateProgressForMultipartPercent(static_cast<double>(total) * 100.0 /
+                                                                      static_cast<double>(length));
+            if (auto told = delegate.lock()) told->uploadOperationDidChangeProgress(*this, progress);
+        },
+        error);
+    if (outcome != VLMultipartCopyOutcome::copied) {
+        if (outcome == VLMultipartCopyOutcome::readFailed && error && !*error) *error = invalidTransferInfoError();
+        return fail(nullptr);
+    }
+    if (!VLMultipartAppend(*out, VLMultipartEpilogue(boundary), error)) return fail(nullptr);
+    close();
+    return true;
+}
+
+void VLUploadOperation::didSendBodyData(pf::URLSession&, pf::URLSessionTask&, std::int64_t, std::int64_t totalSent,
+                                        std::int64_t expectedToSend) {
+    const long long percent = expectedToSend > 0 ? totalSent * 100 / expectedToSend : 0;
+    const double progress = updateProgressForTransferPercent(static_cast<double>(percent));
+    std::shared_ptr<VLUploadOperationDelegate> told;
+    {
+        std::lock_guard lock(mutex_);
+        told = uploadDelegate_.lock();
+    }
+    if (told) told->uploadOperationDidChangeProgress(*this, progress);
+}
+
+void VLUploadOperation::didReceiveResponse(pf::URLSession&, pf::URLSessionTask&,
+                                           const pf::HTTPURLResponsePtr& response) {
+    std::lock_guard lock(mutex_);
+    response_ = response;
+}
+
+void VLUploadOperation::didReceiveData(pf::URLSession&, pf::URLSessionTask&, const pf::Data& data) {
+    std::lock_guard lock(mutex_);
+    // The device answers with a few bytes of JSON; anything far larger is no answer of its.
+    if (answer_.size() < 64 * 1024) answer_.insert(answer_.end(), data.begin(), data.end());
+}
+
+void VLUploadOperation::didCompleteWithError(pf::URLSession&, pf::URLSessionTask&, const pf::ErrorPtr& error) {
+    if (error) return end(VLUploadStateFailed, true, error);
+    pf::Data answer;
+    {
+        std::lock_guard lock(mutex_);
+        answer = answer_;
+    }
+    const pf::Value reply = JSONObjectWithDataProtected(&answer, pf::kJSONReadingMutableContainers);
+    const pf::Value& stat = reply["stat"];
+    if (stat.isString() && pf::isEqualIgnoringCase(*stat.string(), "ok")) return end(VLUploadStateFinished, true);
+    end(VLUploadStateFailed, true, invalidResponseFormatError());
+}
