@@ -173,7 +173,8 @@ long HTTPExchange::read(std::uint8_t* buffer, std::size_t maxLength) {
     } else {
         readable_.wait(lock, ready);
     }
-    if (status_ == StreamStatus::Error) return -1;
+    // What came before a failure is read first, as from a socket; then the failure.
+    if (status_ == StreamStatus::Error && buffered_ == 0) return -1;
     if (status_ == StreamStatus::Closed || status_ == StreamStatus::NotOpen) return -1;
     std::size_t done = 0;
     while (done < maxLength && !inbound_.empty()) {
@@ -230,9 +231,9 @@ bool HTTPExchange::reused() const {
 }
 
 bool HTTPExchange::hasPendingEventLocked() const {
+    if ((headerPending_ || buffered_ > 0) && (mask_ & static_cast<int>(StreamEvent::HasBytesAvailable))) return true;
     if (error_ && !errorDelivered_ && (mask_ & static_cast<int>(StreamEvent::ErrorOccurred))) return true;
     if (status_ == StreamStatus::Error) return false;
-    if ((headerPending_ || buffered_ > 0) && (mask_ & static_cast<int>(StreamEvent::HasBytesAvailable))) return true;
     return endOfBody_ && buffered_ == 0 && !endDelivered_ && (mask_ & static_cast<int>(StreamEvent::EndEncountered));
 }
 
@@ -264,13 +265,13 @@ void HTTPExchange::deliver(std::uint64_t generation) {
     if (generation != generation_) return;
     eventQueued_ = false;
     StreamEvent event;
-    if (error_ && !errorDelivered_ && (mask_ & static_cast<int>(StreamEvent::ErrorOccurred))) {
-        errorDelivered_ = true;
-        event = StreamEvent::ErrorOccurred;
-    } else if (status_ != StreamStatus::Error && (headerPending_ || buffered_ > 0) &&
-               (mask_ & static_cast<int>(StreamEvent::HasBytesAvailable))) {
+    // Bytes that arrived before a failure are told before it.
+    if ((headerPending_ || buffered_ > 0) && (mask_ & static_cast<int>(StreamEvent::HasBytesAvailable))) {
         headerPending_ = false;
         event = StreamEvent::HasBytesAvailable;
+    } else if (error_ && !errorDelivered_ && (mask_ & static_cast<int>(StreamEvent::ErrorOccurred))) {
+        errorDelivered_ = true;
+        event = StreamEvent::ErrorOccurred;
     } else if (status_ != StreamStatus::Error && endOfBody_ && buffered_ == 0 && !endDelivered_ &&
                (mask_ & static_cast<int>(StreamEvent::EndEncountered))) {
         endDelivered_ = true;

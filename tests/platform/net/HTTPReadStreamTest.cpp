@@ -305,6 +305,33 @@ TEST(HTTPReadStream, MapsConnectionFailuresToThePlatformNumbers) {
     EXPECT_EQ(refused.error->code(), pf::kPOSIXErrorECONNREFUSED);
 }
 
+TEST(HTTPReadStream, BytesThatCameBeforeTheConnectionWasLostAreReadBeforeTheFailure) {
+    MisbehavingServer server;
+    EventThread events;
+    // A reader that looks only once the connection is gone, as a slow one does.
+    auto stream = get(server.url("/close-mid-body"));
+    std::promise<void> failed;
+    std::string body;
+    long afterBody = 0;
+    pf::ErrorPtr error;
+    stream->setClient(static_cast<int>(StreamEvent::ErrorOccurred), [&](HTTPReadStream& s, StreamEvent) {
+        std::uint8_t buffer[4096];
+        long n;
+        while ((n = s.read(buffer, sizeof buffer)) > 0) body.append(reinterpret_cast<char*>(buffer), n);
+        afterBody = n;
+        error = s.copyError();
+        s.setClient(0, nullptr);
+        failed.set_value();
+    });
+    stream->scheduleWithTarget(events.target());
+    ASSERT_TRUE(stream->open());
+    failed.get_future().wait();
+    EXPECT_EQ(body.size(), 100u) << "the part of the body that arrived";
+    EXPECT_EQ(afterBody, -1) << "then the failure";
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code(), -1005);
+}
+
 TEST(HTTPReadStream, ClosingMidTransferEndsTheExchangeQuietly) {
     MisbehavingServer server;
     EventThread events;
