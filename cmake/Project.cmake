@@ -197,6 +197,13 @@ function(pelloran_tests_alone program)
   set_property(TARGET ${program} APPEND PROPERTY PELLORAN_TESTS_ALONE ${ARGN})
 endfunction()
 
+# The suites named here drive outside programs whose pace a full machine
+# starves (a media renderer playing in real time): CTest runs them while
+# nothing else runs.
+function(pelloran_tests_serial program)
+  set_property(TARGET ${program} APPEND PROPERTY PELLORAN_TESTS_SERIAL ${ARGN})
+endfunction()
+
 option(PELLORAN_TESTS_PER_CASE "Run every test case in a process of its own" OFF)
 set(PELLORAN_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
 
@@ -248,6 +255,7 @@ function(pelloran_test_dir name dir)
             -D CTEST_FILE=${tests_file} -D ENVIRONMENT=PELLORAN_SOURCE_DIR=${PROJECT_SOURCE_DIR}
             -D LABELS=${labels} -D PER_CASE=${PELLORAN_TESTS_PER_CASE} -D TIMEOUT=60
             "-D ALONE=$<JOIN:$<TARGET_PROPERTY:${name},PELLORAN_TESTS_ALONE>,$<COMMA>>"
+            "-D SERIAL=$<JOIN:$<TARGET_PROPERTY:${name},PELLORAN_TESTS_SERIAL>,$<COMMA>>"
             -P ${PELLORAN_TEST_SUITES_SCRIPT}
     VERBATIM)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)

@@ -3,7 +3,8 @@
 # case of the suite in one process. The suites named in ALONE (comma
 # separated), and every suite when PER_CASE is set, get one entry per case.
 #   -D PROGRAM=... -D WORKING_DIR=... -D CTEST_FILE=... -D ENVIRONMENT=...
-#   -D LABELS=... -D ALONE=A,B -D PER_CASE=ON|OFF -D TIMEOUT=seconds
+#   -D LABELS=... -D ALONE=A,B -D SERIAL=A,B -D PER_CASE=ON|OFF -D TIMEOUT=seconds
+# The suites named in SERIAL run while no other test does.
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
@@ -14,6 +15,7 @@ if(NOT status EQUAL 0)
 endif()
 
 string(REPLACE "," ";" alone "${ALONE}")
+string(REPLACE "," ";" serial "${SERIAL}")
 string(REPLACE "," ";" LABELS "${LABELS}")
 # Brackets and semicolons appear only in the comments after parameterised
 # names, which are dropped.
@@ -49,10 +51,15 @@ set(all_skipped "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, li
 
 set(script "")
 function(register test filter skip)
+  set(alone_in_run "")
+  if(name IN_LIST serial)
+    set(alone_in_run " RUN_SERIAL TRUE")
+  endif()
   string(APPEND script
     "add_test([==[${test}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==]"
-    " ENVIRONMENT [==[${ENVIRONMENT}]==] LABELS [==[${LABELS}]==] SKIP_REGULAR_EXPRESSION [==[${skip}]==])\n")
+    " ENVIRONMENT [==[${ENVIRONMENT}]==] LABELS [==[${LABELS}]==] SKIP_REGULAR_EXPRESSION [==[${skip}]==]"
+    "${alone_in_run})\n")
   set(script "${script}" PARENT_SCOPE)
 endfunction()
 

@@ -117,6 +117,8 @@ TEST_F(VideoFlowTest, LongMoviesGetAWakeUpPingNearTheEndAndPauseStopsIt) {
         advance(9.5);
         EXPECT_EQ(fileRequests("serviceStatus.psp"), 0);
         advance(1);
+        // The ping is on its way: the device records it when it gets there.
+        EXPECT_TRUE(wstest::runMainUntil([&] { return fileRequests("serviceStatus.psp") >= c.pings; }));
         EXPECT_EQ(fileRequests("serviceStatus.psp"), c.pings);
         // One ping only: the checks stop once it went.
         advance(10);
