@@ -142,6 +142,8 @@ TEST_F(SettingsActionsTest, OnlyTheRedButtonActsAndLeavingTheAppDismissesTheShee
     EXPECT_EQ(requestsTo("reboot.psp") + requestsTo("shutdown.psp"), 0u);
 
     // Confirmed on a phone: the player pauses and music stops, then the device restarts.
+    // Its answer waits a second, so that the overlay is seen before the answer takes it away.
+    device.delay("reboot.psp", 1.0);
     ASSERT_TRUE(tapRow(screen, kVLSettingsRowRestart));
     ASSERT_TRUE(answer("Restart"));
     pf::UITestDriver::runUntilIdle();
