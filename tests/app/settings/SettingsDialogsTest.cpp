@@ -279,6 +279,8 @@ TEST_F(SettingsDialogsTest, OnlyTheStageThatSentTakesTheAnswer) {
     secureDrive();
     auto stage = open(kVLSettingsRowWifiPassword);
     ASSERT_TRUE(stage);
+    // Its own answer waits a second, so that the others are seen to leave the overlay up.
+    device.delay("disablePelloranEncryption.psp", 1.0);
     enter(stage, kDialogsOtherSecret);
     // A rename's and a password change's answers are not this stage's.
     for (long action : {3L, 4L}) {
