@@ -385,5 +385,9 @@ int main(int argc, char* argv[]) {
     } else {
         return usage();
     }
+    // The shared manager lets its session go while the run loop still turns:
+    // nothing it hands on is left behind at exit.
+    VLCloudServiceConnectionManager::resetSharedInstance();
+    runUntil([] { return false; }, 0.2);
     return ok ? 0 : 1;
 }

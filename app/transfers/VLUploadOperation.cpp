@@ -284,7 +284,11 @@ void VLUploadOperation::startComposingMultipartUploadFile() {
     pf::ErrorPtr error;
     const bool written =
         createMultipartFile(fields, boundary, sourceFile ? sourceFile->url.value_or("") : "", bodyPath, size, &error);
-    if (isFinished()) return;  // cancelled while writing
+    if (isFinished()) {
+        // Cancelled while writing: a body written whole before the cancel was seen goes too.
+        vlUploadRemoveFile(bodyPath);
+        return;
+    }
     if (!written) return end(VLUploadStateFailed, true, error ? error : invalidTransferInfoError());
 
     auto info = VLOperationsProvider::uploadInfoForFile(
