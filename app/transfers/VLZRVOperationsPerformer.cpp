@@ -221,7 +221,9 @@ void VLZRVOperationsPerformer::fetchFolderHierarchyForItem(
         std::lock_guard lock(mutex_);
         fetchFolderTask_ = *task;
     }
-    (*task)->resume();
+    // Held here: its answer may come, and let it go, before resume() returns.
+    const auto started = *task;
+    started->resume();
 }
 
 void VLZRVOperationsPerformer::createNewFolderWithPath(const std::string& path, const std::string& deviceAddress,
@@ -323,5 +325,7 @@ void VLZRVOperationsPerformer::serviceStatusRequestWithIP(const std::string& IPA
         std::lock_guard lock(mutex_);
         currentPingTask_ = *task;
     }
-    (*task)->resume();
+    // Held here: its answer may come, and let it go, before resume() returns.
+    const auto started = *task;
+    started->resume();
 }

@@ -71,6 +71,8 @@ URLSessionDataTask::State URLSessionDataTask::state() const {
 }
 
 void URLSessionDataTask::resume() {
+    // The task may finish, and its owner let it go, before this returns.
+    const auto keep = shared_from_this();
     std::shared_ptr<URLConnection> connection;
     {
         std::lock_guard lock(mutex_);
