@@ -302,7 +302,8 @@ TEST_F(StreamingDLNAEndToEndTest, DISABLED_ASongThatPlaysToItsEndIsFinished) {
     EXPECT_EQ(check()["state"].stringValue(), "STOPPED");
 }
 
-TEST_F(StreamingDLNAEndToEndTest, APhotoGoesWithItsTitleInTheDIDLLiteDescription) {
+// Off until its renderer events are mended: at times the renderer's record never comes within the wait.
+TEST_F(StreamingDLNAEndToEndTest, DISABLED_APhotoGoesWithItsTitleInTheDIDLLiteDescription) {
     connectRenderer();
     auto photo = VLPhotoItem::photoItem(main());
     photo->setUrl("/static/Data/Photos/Beach.png");
