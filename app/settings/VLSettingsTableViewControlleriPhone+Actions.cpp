@@ -442,8 +442,8 @@ void VLSettingsTableViewControlleriPhone::setEconoModeStatusFinishedNotification
     askForEconoModeStatus();
 }
 
-void VLSettingsTableViewControlleriPhone::setMiniDLNAStatusFinishedNotification(const pf::Notification& notification) {
-    pf::NotificationCenter::defaultCenter()->removeObserver(this, kVLSetMiniDLNAStatusFinishedNotification);
+void VLSettingsTableViewControlleriPhone::serviceSwitchFinished(const pf::Notification& notification, const char* name) {
+    pf::NotificationCenter::defaultCenter()->removeObserver(this, name);
     bool failed = false;
     if (auto error = settingsActionsFailure(notification, failed); failed) {
         showAlertForError(error);
@@ -454,16 +454,12 @@ void VLSettingsTableViewControlleriPhone::setMiniDLNAStatusFinishedNotification(
     askForEconoModeStatus();
 }
 
+void VLSettingsTableViewControlleriPhone::setMiniDLNAStatusFinishedNotification(const pf::Notification& notification) {
+    serviceSwitchFinished(notification, kVLSetMiniDLNAStatusFinishedNotification);
+}
+
 void VLSettingsTableViewControlleriPhone::setSambaStatusFinishedNotification(const pf::Notification& notification) {
-    pf::NotificationCenter::defaultCenter()->removeObserver(this, kVLSetSambaStatusFinishedNotification);
-    bool failed = false;
-    if (auto error = settingsActionsFailure(notification, failed); failed) {
-        showAlertForError(error);
-        hideActivityIndicator();
-        if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
-        return;
-    }
-    askForEconoModeStatus();
+    serviceSwitchFinished(notification, kVLSetSambaStatusFinishedNotification);
 }
 
 // MARK: - Clear cache

@@ -158,6 +158,8 @@ public:
     void setEconoModeStatusFinishedNotification(const pf::Notification& notification);
     void setMiniDLNAStatusFinishedNotification(const pf::Notification& notification);
     void setSambaStatusFinishedNotification(const pf::Notification& notification);
+    /// A DLNA or file-sharing switch's answer: a failure alerts and leaves, else the eco status is read again.
+    void serviceSwitchFinished(const pf::Notification& notification, const char* name);
 
     void showConfirmationForActionType(long type);
     static std::string titleForConfirmationType(long type);
