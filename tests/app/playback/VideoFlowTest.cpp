@@ -146,6 +146,11 @@ TEST_F(VideoFlowTest, LongMoviesGetAWakeUpPingNearTheEndAndPauseStopsIt) {
         advance(30);
         EXPECT_EQ(fileRequests("serviceStatus.psp"), sent);
         userExits(player);
+        // Leaving pings the device and counts the view: both belong to this movie, and the next
+        // movie's count starts once the device has them.
+        EXPECT_TRUE(wstest::runMainUntil([&] {
+            return fileRequests("serviceStatus.psp") > sent && fileRequests("addToRecentList.psp") > 0;
+        }));
         screen->presenter->dismissViewControllerAnimated(false);
         screen->calls.clear();
     }
