@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "app/casting/VLStreamingDeviceListTableViewController.h"
 #include "app/cloudsync/VLCloudServiceConnectionManager.h"
 #include "app/cloudsync/VLCloudStorageViewController.h"
 #include "app/content/VLContentTypeTables.h"
@@ -170,7 +171,8 @@ std::vector<Entry> entries() {
         {"cast list", [](C r) { return showStreamingDeviceListScreen(r); }, 3,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLStreamingDeviceListTableViewController>(s);
-             return v && v->style == 1 && v->canShowStreamingPlaybackScreen;
+             return v && v->tableView()->style() == pf::TableViewStyle::Grouped &&
+                    v->canShowStreamingPlaybackScreen();
          },
          nullptr},
         {"add views to favourites", [](C r) { return showAddRootViewsToFavoritesViewController(r); }, 3,
