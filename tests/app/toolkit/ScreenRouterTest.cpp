@@ -174,7 +174,7 @@ std::vector<Entry> entries() {
              return v && v->tableView()->style() == pf::TableViewStyle::Grouped &&
                     v->canShowStreamingPlaybackScreen();
          },
-         nullptr},
+         nullptr, true, "Done"},
         {"add views to favourites", [](C r) { return showAddRootViewsToFavoritesViewController(r); }, 3,
          is<VLFavoritesRootViewsTableViewController>, nullptr},
         {"device selection", [](C r) { return displayDeviceSelection(r); }, 4, is<VLZRVConnectionsTableViewController>,
