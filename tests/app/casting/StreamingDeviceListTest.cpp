@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/casting/VLCastPlaybackStandIns.h"
@@ -19,21 +20,25 @@
 #include "app/foundation/VLInterfaceTexts.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
 #include "platform/foundation/URL.h"
+#include "platform/foundation/testing/MainLoop.h"
 #include "platform/media/cast/CastMediaControlChannel.h"
 #include "platform/media/cast/CastMediaInformation.h"
 #include "platform/media/cast/CastMediaMetadata.h"
 #include "platform/media/cast/CastSimulatedReceiver.h"
 #include "platform/system/HardwareModel.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageSource.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
+#include "support/Peers.h"
 #include "tests/app/casting/StreamingTestSupport.h"
 
 namespace {
@@ -507,6 +512,39 @@ TEST_F(StreamingDeviceListTest, OpeningAsksForTheNetworkInformationAndSwitchesTh
     app->setStatusBarStyle(pf::StatusBarStyle::Default);
 }
 
+TEST_F(StreamingDeviceListTest, TheDefaultDownloadBringsTheThumbnailToTheMainThread) {
+    pftest::Nginx nginx;
+    auto bitmap = pf::Bitmap::create(8, 6);
+    bitmap->setOpaque(true);
+    auto png = *pf::ImagePNGRepresentation(*pf::Image::imageWithBitmap(bitmap));
+    pftest::writeFile(nginx.root() + "/t.png", std::string(png.begin(), png.end()));
+    VLStreamingDeviceListNeighbours defaults;
+    struct Result {
+        bool done = false;
+        bool onMain = false;
+        std::shared_ptr<pf::Image> image;
+    };
+    const auto mainThread = std::this_thread::get_id();
+    for (const char* path : {"/t.png", "/missing.png"}) {
+        SCOPED_TRACE(path);
+        Result r;
+        defaults.downloadThumbnail(pf::URL::URLWithString(nginx.url(path)), [&](const std::shared_ptr<pf::Image>& image) {
+            r.done = true;
+            r.onMain = std::this_thread::get_id() == mainThread;
+            r.image = image;
+        });
+        ASSERT_TRUE(pf::test::runUntilWoken([&] { return r.done; }, 30));
+        EXPECT_TRUE(r.onMain);
+        if (std::string(path) == "/t.png") {
+            ASSERT_TRUE(r.image);
+            EXPECT_EQ(r.image->size().width, 8);
+            EXPECT_EQ(r.image->size().height, 6);
+        } else {
+            EXPECT_FALSE(r.image) << "a failed download brings no image";
+        }
+    }
+}
+
 // ---- Selecting the current media
 
 enum class CastListOutcome { Nothing, PhoneRemote, TabletRemote, CastScreen, Notification, MainNowPlaying };
@@ -580,6 +618,10 @@ TEST_P(StreamingDeviceListSelectionTest, TheMediaRowOpensWhatTheBranchTableSays)
     EXPECT_EQ(notifications, c.outcome == CastListOutcome::Notification ? 1 : 0);
     EXPECT_EQ(neighbours->showNowPlayingCalls, c.outcome == CastListOutcome::MainNowPlaying ? 1 : 0);
     EXPECT_FALSE(table()->indexPathForSelectedRow());
+}
+
+void PrintTo(const CastListSelectionCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
 using O = CastListOutcome;
