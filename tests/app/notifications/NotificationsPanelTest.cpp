@@ -5,6 +5,7 @@
 
 #include "NotificationTestSupport.h"
 #include "app/foundation/NSString_Additions+SettingsKeys.h"
+#include "app/foundation/VLLanguageSettings.h"
 #include "app/notifications/VLActivitiesViewController.h"
 #include "app/notifications/VLDummyImportItem.h"
 #include "app/notifications/VLFlowDetailViewController.h"
@@ -179,6 +180,30 @@ TEST_F(NotificationsPanelTest, TheMainListFiltersUploadCardsLargeFileFailuresDup
         EXPECT_FALSE(panel->tableView()->isHidden()) << c.name;
         EXPECT_TRUE(panel->statusTitleLabel()->isHidden()) << c.name;
     }
+}
+
+TEST_F(NotificationsPanelTest, TheMainTitleIsShortenedInGermanRussianAndSpanish) {
+    const long saved = currentVLLanguage();
+    struct Case {
+        long language;
+        std::int64_t type;
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {0, kVLNotificationsContentTypeMain, "Notifications"},
+        {3, kVLNotificationsContentTypeMain, "Notifica..."},
+        {9, kVLNotificationsContentTypeMain, "Notifica..."},
+        {2, kVLNotificationsContentTypeMain, "Notifica..."},
+        {3, kVLNotificationsContentTypeFileOperations, "File Operations"},
+        {3, 17, "Notifications"},
+    };
+    for (const auto& c : cases) {
+        setVLLanguage(c.language);
+        auto screen = VLNotificationsViewController::create();
+        screen->setContentType(c.type);
+        EXPECT_EQ(screen->listTitle(), c.title) << c.language << " " << c.type;
+    }
+    setVLLanguage(saved);
 }
 
 TEST_F(NotificationsPanelTest, AnEmptyListShowsTheReadStateAndNoTable) {
