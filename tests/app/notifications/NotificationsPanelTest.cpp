@@ -183,7 +183,7 @@ TEST_F(NotificationsPanelTest, TheMainListFiltersUploadCardsLargeFileFailuresDup
 }
 
 TEST_F(NotificationsPanelTest, TheMainTitleIsShortenedInGermanRussianAndSpanish) {
-    const long saved = currentVLLanguage();
+    const std::optional<std::string> saved = selectedLanguageTable();
     struct Case {
         long language;
         std::int64_t type;
@@ -203,7 +203,7 @@ TEST_F(NotificationsPanelTest, TheMainTitleIsShortenedInGermanRussianAndSpanish)
         screen->setContentType(c.type);
         EXPECT_EQ(screen->listTitle(), c.title) << c.language << " " << c.type;
     }
-    setVLLanguage(saved);
+    setSelectedLanguageTable(saved);
 }
 
 TEST_F(NotificationsPanelTest, AnEmptyListShowsTheReadStateAndNoTable) {
