@@ -20,3 +20,10 @@ void VLKVOObserver::notifyChange(const pf::Dictionary& change) {
     if (!observer || !observed) return;
     observer->observeValueForKeyPath(keyPath(), observed.get(), change, kVLPrivateObserversContext);
 }
+
+void VLKVOObserver::observeValueForKeyPath(const std::string&, pf::Observable* object, const pf::Dictionary& change,
+                                           void* context) {
+    if (context != kVLPrivateObserversContext || !object || !isValid()) return;
+    if (auto observer = observer_.lock())
+        observer->observeValueForKeyPath(keyPath(), object, change, kVLPrivateObserversContext);
+}

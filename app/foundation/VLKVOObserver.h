@@ -17,6 +17,10 @@ public:
                                                  unsigned options = kVLDefaultObservingOptions);
 
     void notifyChange(const pf::Dictionary& change) override;
+    /// The core's delivery, forwarded with one look at the state: the object
+    /// the core passes is the observed one, alive while it notifies.
+    void observeValueForKeyPath(const std::string& keyPath, pf::Observable* object, const pf::Dictionary& change,
+                                void* context) override;
 
 protected:
     VLKVOObserver(const std::shared_ptr<pf::Observable>& observed,

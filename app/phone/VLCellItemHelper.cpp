@@ -1,5 +1,7 @@
 #include "app/phone/VLCellItemHelper.h"
 
+#include <string_view>
+
 #include "app/content/VLContentTypeTables.h"
 #include "app/content/VLDataManager.h"
 #include "app/content/VLItemTitles.h"
@@ -384,16 +386,18 @@ void VLCellItemHelper::sendingFileToThirdPartyApp(const pf::Notification& notifi
 
 void VLCellItemHelper::observeValueForKeyPath(const std::string& keyPath, pf::Observable* object,
                                               const pf::Dictionary&, void*) {
+    // Lengths first: this runs for every change of every visible item.
+    const std::string_view key = keyPath;
     unsigned change = kTileOther;
-    if (keyPath == "selected")
+    if (key == "selected")
         change = kTileSelected;
-    else if (keyPath == "progress")
+    else if (key == "progress")
         change = kTileProgress;
-    else if (keyPath == "downloading")
+    else if (key == "downloading")
         change = kTileDownloading;
-    else if (keyPath == "thumbImage")
+    else if (key == "thumbImage")
         change = kTileThumbnail;
-    else if (keyPath == "currentExecutingFileOperation")
+    else if (key == "currentExecutingFileOperation")
         change = kTileOperation;
     bool schedule;
     {

@@ -1,6 +1,7 @@
 #include "app/phone/VLListStyleTableViewCell.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "app/content/VLContentTypeTables.h"
 #include "app/content/VLDataManager.h"
@@ -515,20 +516,22 @@ void VLListStyleTableViewCell::removeObserversForItem(const std::shared_ptr<VLBa
 
 void VLListStyleTableViewCell::observeValueForKeyPath(const std::string& keyPath, pf::Observable* object,
                                                       const pf::Dictionary&, void*) {
+    // Lengths first: this runs for every change of every visible item.
+    const std::string_view key = keyPath;
     unsigned change = 0;
-    if (keyPath == kVLCurrentSongURL)
+    if (key == kVLCurrentSongURL)
         change = kPendingSong;
-    else if (keyPath == "currentExecutingFileOperation")
+    else if (key == "currentExecutingFileOperation")
         change = kPendingOperation;
-    else if (keyPath == "progress")
+    else if (key == "progress")
         change = kPendingProgress;
-    else if (keyPath == "downloading")
+    else if (key == "downloading")
         change = kPendingDownloading;
-    else if (keyPath == "selected")
+    else if (key == "selected")
         change = kPendingSelected;
-    else if (keyPath == "thumbImage")
+    else if (key == "thumbImage")
         change = kPendingThumbnail;
-    else if (keyPath == "dropboxSyncStat" || keyPath == "googleDriveSyncStat")
+    else if (key == "dropboxSyncStat" || key == "googleDriveSyncStat")
         change = kPendingSync;
     if (!change) return;
     bool schedule = false;

@@ -25,6 +25,17 @@ Value orNull(Value v) {
     return v.isNone() ? Value::null() : std::move(v);
 }
 
+bool wantsWill(unsigned options) {
+    return options & (KeyValueObservingOptionOld | KeyValueObservingOptionPrior);
+}
+
+// What a plain setting tells an observer that asked for no values; shared, so
+// such a change builds nothing.
+const Dictionary& settingOnlyChange() {
+    static const Dictionary change{{kKeyValueChangeKindKey, Value(static_cast<long>(KeyValueChangeSetting))}};
+    return change;
+}
+
 Value indexArray(const std::vector<std::size_t>& indexes) {
     Array out;
     out.reserve(indexes.size());
@@ -89,9 +100,10 @@ void ObservationRegistry::detach() {
     {
         std::lock_guard lock(mutex_);
         owner_.store(nullptr);
-        for (auto& [key, regs] : byKey_) all.insert(all.end(), regs.begin(), regs.end());
+        for (auto& [key, regs] : byKey_) all.insert(all.end(), regs->begin(), regs->end());
         byKey_.clear();
         count_.store(0);
+        willing_.store(0);
     }
     for (auto& reg : all) {
         reg->active.store(false);
@@ -117,14 +129,18 @@ bool ObservationRegistry::add(const std::shared_ptr<KeyValueObserver>& observer,
     std::vector<RegistrationPtr> expired;
     {
         std::lock_guard lock(mutex_);
-        auto& regs = byKey_[reg->firstKey];
-        auto dead = std::stable_partition(regs.begin(), regs.end(),
-                                          [](const RegistrationPtr& r) { return !r->observer.expired(); });
-        expired.assign(dead, regs.end());
-        regs.erase(dead, regs.end());
-        regs.push_back(reg);
+        auto& slot = byKey_[reg->firstKey];
+        auto regs = std::make_shared<List>();
+        if (slot) {
+            regs->reserve(slot->size() + 1);
+            *regs = *slot;
+        }
+        dropExpired(*regs, expired);
+        regs->push_back(reg);
+        slot = std::move(regs);
         count_.fetch_add(1);
-        count_.fetch_sub(expired.size());
+        if (wantsWill(options)) willing_.fetch_add(1);
+        forget(expired);
     }
     for (auto& r : expired) {
         r->active.store(false);
@@ -162,21 +178,30 @@ void ObservationRegistry::remove(const void* observerId, const std::string& keyP
         std::lock_guard lock(mutex_);
         auto it = byKey_.find(firstKeyOf(keyPath));
         if (it == byKey_.end()) return;
-        auto& regs = it->second;
-        for (auto i = regs.size(); i-- > 0;) {
-            const auto& r = regs[i];
+        const List& current = *it->second;
+        std::ptrdiff_t match = -1;
+        for (auto i = current.size(); i-- > 0;) {
+            const auto& r = current[i];
             if (r->observerId == observerId && r->keyPath == keyPath && (!matchContext || r->context == context)) {
-                dropped.push_back(r);
-                regs.erase(regs.begin() + static_cast<std::ptrdiff_t>(i));
+                match = static_cast<std::ptrdiff_t>(i);
                 break;
             }
         }
-        auto dead = std::stable_partition(regs.begin(), regs.end(),
-                                          [](const RegistrationPtr& r) { return !r->observer.expired(); });
-        dropped.insert(dropped.end(), dead, regs.end());
-        regs.erase(dead, regs.end());
-        if (regs.empty()) byKey_.erase(it);
-        count_.fetch_sub(dropped.size());
+        const bool anyExpired = std::any_of(current.begin(), current.end(),
+                                            [](const RegistrationPtr& r) { return r->observer.expired(); });
+        if (match < 0 && !anyExpired) return;
+        auto regs = std::make_shared<List>(current);
+        if (match >= 0) {
+            dropped.push_back((*regs)[static_cast<std::size_t>(match)]);
+            regs->erase(regs->begin() + match);
+        }
+        dropExpired(*regs, dropped);
+        if (regs->empty()) {
+            byKey_.erase(it);
+        } else {
+            it->second = std::move(regs);
+        }
+        forget(dropped);
     }
     for (auto& r : dropped) {
         r->active.store(false);
@@ -184,17 +209,32 @@ void ObservationRegistry::remove(const void* observerId, const std::string& keyP
     }
 }
 
-std::vector<ObservationRegistry::RegistrationPtr> ObservationRegistry::snapshot(const std::string& key) const {
+ObservationRegistry::ListPtr ObservationRegistry::snapshot(const std::string& key) const {
     std::lock_guard lock(mutex_);
     auto it = byKey_.find(key);
-    if (it == byKey_.end()) return {};
+    if (it == byKey_.end()) return nullptr;
     return it->second;
+}
+
+void ObservationRegistry::dropExpired(List& regs, std::vector<RegistrationPtr>& dropped) {
+    auto dead = std::stable_partition(regs.begin(), regs.end(),
+                                      [](const RegistrationPtr& r) { return !r->observer.expired(); });
+    dropped.insert(dropped.end(), dead, regs.end());
+    regs.erase(dead, regs.end());
+}
+
+void ObservationRegistry::forget(const std::vector<RegistrationPtr>& dropped) {
+    count_.fetch_sub(dropped.size());
+    for (const auto& r : dropped)
+        if (wantsWill(r->options)) willing_.fetch_sub(1);
 }
 
 void ObservationRegistry::willChange(const std::string& key, KeyValueChange kind,
                                      const std::vector<std::size_t>* indexes) {
-    if (count_.load() == 0) return;
-    for (auto& reg : snapshot(key)) {
+    if (willing_.load() == 0) return;
+    const auto regs = snapshot(key);
+    if (!regs) return;
+    for (const auto& reg : *regs) {
         if (reg->active.load()) notifyWill(reg, kind, indexes);
     }
 }
@@ -202,7 +242,9 @@ void ObservationRegistry::willChange(const std::string& key, KeyValueChange kind
 void ObservationRegistry::didChange(const std::string& key, KeyValueChange kind,
                                     const std::vector<std::size_t>* indexes) {
     if (count_.load() == 0) return;
-    for (auto& reg : snapshot(key)) {
+    const auto regs = snapshot(key);
+    if (!regs) return;
+    for (const auto& reg : *regs) {
         if (reg->active.load()) notifyDid(reg, kind, indexes);
     }
 }
@@ -226,6 +268,7 @@ Value ObservationRegistry::reportedValue(const Registration& reg, KeyValueChange
 
 void ObservationRegistry::notifyWill(const RegistrationPtr& reg, KeyValueChange kind,
                                      const std::vector<std::size_t>* indexes) {
+    if (!wantsWill(reg->options)) return;
     // Index changes only make sense for the key itself, not for a path through it.
     if (!reg->rest.empty() || !indexes) kind = KeyValueChangeSetting;
     const bool toMany = kind != KeyValueChangeSetting;
@@ -269,9 +312,14 @@ void ObservationRegistry::notifyDid(const RegistrationPtr& reg, KeyValueChange k
     }
     if (!reg->rest.empty()) retarget(reg);
 
+    const bool wantNew = (reg->options & KeyValueObservingOptionNew) && kind != KeyValueChangeRemoval;
+    if (!toMany && !wantNew && !haveOld) {
+        deliver(reg, settingOnlyChange());
+        return;
+    }
     Dictionary change;
     change.set(kKeyValueChangeKindKey, static_cast<long>(kind));
-    if ((reg->options & KeyValueObservingOptionNew) && kind != KeyValueChangeRemoval) {
+    if (wantNew) {
         change.set(kKeyValueChangeNewKey, orNull(reportedValue(*reg, kind, indexes)));
     }
     if (haveOld) change.set(kKeyValueChangeOldKey, orNull(std::move(old)));
@@ -317,12 +365,17 @@ void ObservationRegistry::discard(const RegistrationPtr& reg) {
         std::lock_guard lock(mutex_);
         auto it = byKey_.find(reg->firstKey);
         if (it != byKey_.end()) {
-            auto& regs = it->second;
-            if (auto pos = std::find(regs.begin(), regs.end(), reg); pos != regs.end()) {
-                regs.erase(pos);
+            const List& current = *it->second;
+            if (auto pos = std::find(current.begin(), current.end(), reg); pos != current.end()) {
+                auto regs = std::make_shared<List>(current);
+                regs->erase(regs->begin() + (pos - current.begin()));
+                if (regs->empty()) {
+                    byKey_.erase(it);
+                } else {
+                    it->second = std::move(regs);
+                }
                 removed = true;
-                count_.fetch_sub(1);
-                if (regs.empty()) byKey_.erase(it);
+                forget({reg});
             }
         }
     }

@@ -45,6 +45,10 @@ private:
     class Forwarder;
     struct Registration;
     using RegistrationPtr = std::shared_ptr<Registration>;
+    // A key's registrations, replaced as a whole on every change of the list,
+    // so a notification takes it by one reference instead of copying it.
+    using List = std::vector<RegistrationPtr>;
+    using ListPtr = std::shared_ptr<const List>;
 
     void notifyWill(const RegistrationPtr& reg, KeyValueChange kind, const std::vector<std::size_t>* indexes);
     void notifyDid(const RegistrationPtr& reg, KeyValueChange kind, const std::vector<std::size_t>* indexes);
@@ -55,12 +59,19 @@ private:
     void retarget(const RegistrationPtr& reg);
     void discard(const RegistrationPtr& reg);
     void teardown(const RegistrationPtr& reg);
-    std::vector<RegistrationPtr> snapshot(const std::string& key) const;
+    ListPtr snapshot(const std::string& key) const;
+    /// Drops the registrations of destroyed observers from `regs` into `dropped`.
+    static void dropExpired(List& regs, std::vector<RegistrationPtr>& dropped);
+    /// Bookkeeping for registrations taken out of the lists (mutex_ held).
+    void forget(const std::vector<RegistrationPtr>& dropped);
 
     std::atomic<Observable*> owner_;
     mutable std::mutex mutex_;
-    std::unordered_map<std::string, std::vector<RegistrationPtr>> byKey_;
+    std::unordered_map<std::string, ListPtr> byKey_;
     std::atomic<std::size_t> count_{0};
+    // Registrations with work before a change (old values or prior calls):
+    // while there are none, will-change looks at nothing.
+    std::atomic<std::size_t> willing_{0};
 };
 
 }  // namespace pf

@@ -348,6 +348,47 @@ TEST(ObservableTest, ObserverRemovedDuringDeliveryIsNotCalled) {
     EXPECT_EQ(victim->count(), 0u);
 }
 
+// Observers of one key that ask for different things share the key's list:
+// each gets its own dictionary, in registration order, also as the list
+// changes between and during changes.
+TEST(ObservableTest, MixedOptionsOnOneKeyKeepOrderAndValuesAsTheListChanges) {
+    Person person("a");
+    std::vector<std::string> calls;
+    auto plain = std::make_shared<RecordingObserver>();
+    auto withOld = std::make_shared<RecordingObserver>();
+    auto late = std::make_shared<RecordingObserver>();
+    plain->onChange = [&](const pftest::ObservedChange&) {
+        calls.push_back("plain");
+        if (plain->count() == 1) person.addObserver(late, "name");
+    };
+    withOld->onChange = [&](const pftest::ObservedChange&) { calls.push_back("old"); };
+    late->onChange = [&](const pftest::ObservedChange&) { calls.push_back("late"); };
+    person.addObserver(plain, "name");
+    person.addObserver(withOld, "name", pf::KeyValueObservingOptionOld);
+
+    person.setName("b");  // `late` joins during this change and waits for the next
+    EXPECT_EQ(calls, (std::vector<std::string>{"plain", "old"}));
+    person.setName("c");
+    EXPECT_EQ(calls, (std::vector<std::string>{"plain", "old", "plain", "old", "late"}));
+    EXPECT_EQ(keysOf(plain->changes()[1].change), std::vector<std::string>{kKind});
+    EXPECT_EQ(withOld->changes()[1].change[kOld], Value("b"));
+
+    // The only observer wanting old values goes; a new one still gets them.
+    person.removeObserver(withOld.get(), "name");
+    person.setName("d");
+    auto again = std::make_shared<RecordingObserver>();
+    person.addObserver(again, "name", pf::KeyValueObservingOptionOld | pf::KeyValueObservingOptionPrior);
+    person.setName("e");
+    ASSERT_EQ(again->count(), 2u);
+    EXPECT_TRUE(again->changes()[0].change[kPrior].boolValue());
+    EXPECT_EQ(again->changes()[0].change[kOld], Value("d"));
+    EXPECT_EQ(again->changes()[1].change[kOld], Value("d"));
+    EXPECT_EQ(withOld->count(), 2u);
+    EXPECT_EQ(plain->count(), 4u);
+    EXPECT_EQ(late->count(), 3u);
+    EXPECT_EQ(person.observationCount(), 3u);
+}
+
 TEST(ObservableTest, DeliveryHappensOnTheChangingThread) {
     Person person;
     auto observer = std::make_shared<RecordingObserver>();
