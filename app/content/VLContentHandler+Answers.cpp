@@ -64,7 +64,13 @@ void VLContentHandler::pagesFetched(const pf::Notification& notification) {
     auto conversion = std::make_shared<VLContentConversion>(conversionForDirection(direction));
     bool songsOfAlbums = contentType_ == 21 || contentType_ == 17;
     std::weak_ptr<VLContentHandler> weak = shared_from_this();
-    context->performBlock([weak, context, conversion, items, type, range, direction, total, error, songsOfAlbums] {
+    // Until the page is stored and its direction has moved on, the handler is
+    // still fetching: a page asked meanwhile would be asked from the old
+    // position, and its answer taken for a stale one.
+    ++pagesBeingStored_;
+    const unsigned long generation = fetchStateGeneration_;
+    context->performBlock([weak, context, conversion, items, type, range, direction, total, error, songsOfAlbums,
+                           generation] {
         auto self = weak.lock();
         if (!self) return;
         auto converted = self->convertFetchedItemsToPersistentModels(items, type, range, *conversion, context);
@@ -77,9 +83,15 @@ void VLContentHandler::pagesFetched(const pf::Notification& notification) {
         self.reset();
         // Only object IDs and plain values leave the context's queue.
         pf::DispatchQueue::main().async([weak, ids = std::move(ids), conversion, direction, total, error, saved,
-                                         count] {
+                                         count, generation] {
             auto self = weak.lock();
             if (!self) return;
+            --self->pagesBeingStored_;
+            // The state was set up afresh meanwhile: this page belongs to none of it.
+            if (generation != self->fetchStateGeneration_) {
+                self->pageStored();
+                return;
+            }
             if (conversion->receivedTotal) self->setTotalItemCount(*conversion->receivedTotal);
             bool block = static_cast<bool>(self->completionBlock_);
             if (saved) {
@@ -92,6 +104,7 @@ void VLContentHandler::pagesFetched(const pf::Notification& notification) {
             const auto listed = static_cast<long long>(self->totalItemCount_);
             if (state.totalNumberOfDataItems > listed) state.totalNumberOfDataItems = listed;
             if (block) self->handleCompletionForProcessedItems(ids, direction, total, error, vlitem::mainContext());
+            self->pageStored();
         });
     });
 }

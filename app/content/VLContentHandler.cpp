@@ -104,6 +104,8 @@ void VLContentHandler::setFetchLetter(std::optional<std::string> value) {
 void VLContentHandler::setupFirstFetchDefaults() {
     fetchingContent_ = false;
     ignoreResponse_ = false;
+    ++fetchStateGeneration_;
+    askedWhileStoring_ = nullptr;
     restoreFetchStateToDefault(down_);
     restoreFetchStateToDefault(up_);
     up_.fetchOrderMode = reverseOrderMode(orderMode_);
@@ -166,6 +168,15 @@ bool VLContentHandler::fetchFirstPageWithCompletionBlock(VLContentFetchCompletio
 }
 
 bool VLContentHandler::getNextPageWithCompletionBlock(VLContentFetchCompletionBlock block) {
+    if (pagesBeingStored_ > 0) {
+        // The position of this direction moves when the page before is stored.
+        std::weak_ptr<VLContentHandler> weak = weak_from_this();
+        askedWhileStoring_ = [weak, block = std::move(block)] {
+            if (auto self = weak.lock()) self->getNextPageWithCompletionBlock(block);
+        };
+        return true;
+    }
+    askedWhileStoring_ = nullptr;
     if (fetchingContent_) cancelCurrentRequest();
     completionBlock_ = std::move(block);
     pf::Range range(static_cast<std::size_t>(down_.totalNumberOfDataItems), pageSize_);
@@ -175,6 +186,14 @@ bool VLContentHandler::getNextPageWithCompletionBlock(VLContentFetchCompletionBl
 }
 
 bool VLContentHandler::getPreviousPageWithCompletionBlock(VLContentFetchCompletionBlock block) {
+    if (pagesBeingStored_ > 0) {
+        std::weak_ptr<VLContentHandler> weak = weak_from_this();
+        askedWhileStoring_ = [weak, block = std::move(block)] {
+            if (auto self = weak.lock()) self->getPreviousPageWithCompletionBlock(block);
+        };
+        return true;
+    }
+    askedWhileStoring_ = nullptr;
     if (fetchingContent_) cancelCurrentRequest();
     completionBlock_ = std::move(block);
     pf::Range range(static_cast<std::size_t>(up_.totalNumberOfDataItems), pageSize_);
@@ -185,7 +204,7 @@ bool VLContentHandler::getPreviousPageWithCompletionBlock(VLContentFetchCompleti
 }
 
 bool VLContentHandler::prefetchPreviousPage() {
-    if (!prefetchEnabled_ || fetchingContent_) return false;
+    if (!prefetchEnabled_ || fetchingContent()) return false;
     return getPreviousPageWithCompletionBlock(nullptr);
 }
 
@@ -210,6 +229,7 @@ bool VLContentHandler::isPreviousPageAvailable() const {
 void VLContentHandler::cancelCurrentRequest() {
     fetchingContent_ = false;
     completionBlock_ = nullptr;
+    askedWhileStoring_ = nullptr;
     if (!isNilOrEmpty(searchKey_)) contentRequests()->cancelSearchAPI();
 }
 
@@ -256,6 +276,13 @@ long VLContentHandler::convertedCount(const std::vector<std::shared_ptr<VLBaseIt
         if (auto album = std::dynamic_pointer_cast<VLMusicAlbumItem>(item)) count += album->songsCount();
     }
     return count;
+}
+
+void VLContentHandler::pageStored() {
+    if (pagesBeingStored_ > 0 || !askedWhileStoring_) return;
+    auto ask = std::move(askedWhileStoring_);
+    askedWhileStoring_ = nullptr;
+    ask();
 }
 
 long long VLContentHandler::rangePositionForPageRequestNext(bool next) const {

@@ -116,7 +116,8 @@ public:
     void setContentFilterApplied(bool value) { contentFilterApplied_ = value; }
     unsigned long totalItemCount() const { return totalItemCount_; }
     void setTotalItemCount(unsigned long value) { totalItemCount_ = value; }
-    bool fetchingContent() const { return fetchingContent_; }
+    /// A page is asked, or its answer is still being stored (its direction has not moved on yet).
+    bool fetchingContent() const { return fetchingContent_ || pagesBeingStored_ > 0; }
     void setFetchingContent(bool value) { fetchingContent_ = value; }
     const VLContentFetchCompletionBlock& completionBlock() const { return completionBlock_; }
     void setCompletionBlock(VLContentFetchCompletionBlock block) { completionBlock_ = std::move(block); }
@@ -233,6 +234,16 @@ protected:
     VLContentFetchState down_;
     VLContentFetchState up_;
     bool combine_ = false;
+    /// Answers accepted whose items are still being stored: a direction's
+    /// position moves only when its page is stored, so a page asked meanwhile
+    /// waits in `askedWhileStoring_` and is asked from the moved position.
+    int pagesBeingStored_ = 0;
+    std::function<void()> askedWhileStoring_;
+    /// Moves on when the fetch state is reset: a page still being stored for
+    /// the state before does not move the new one.
+    unsigned long fetchStateGeneration_ = 0;
+    /// The state has moved (or was reset): the page asked meanwhile goes out.
+    void pageStored();
     bool ignoreResponse_ = false;
 
 private:

@@ -148,6 +148,47 @@ TEST_F(ContentHandlerPagingTest, PagesAppendInOrderAndMatchARereadOfTheStore) {
     EXPECT_EQ(fresh.last().sections.count(), done.last().sections.count());
 }
 
+TEST_F(ContentHandlerPagingTest, APageAskedWhileTheLastOneIsStoredIsAskedFromWhereThatOneEnds) {
+    // The answer is in before its items are stored and the direction's position
+    // moves; a page asked in between once went out from the old position, and
+    // its answer, taken for a stale one, left the handler fetching for good.
+    struct Case {
+        const char* name;
+        bool up;
+        const char* secondPrefix;
+        const char* thirdPrefix;
+    } cases[] = {{"next pages", false, "Moon", "Moon"}, {"previous pages", true, "Lake", "Kite"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Completions got;
+        auto h = videos(std::string("M"));
+        h->setPageSize(50);
+        auto ask = [&] {
+            return c.up ? h->getPreviousPageWithCompletionBlock(got.block())
+                        : h->getNextPageWithCompletionBlock(got.block());
+        };
+        h->fetchFirstPageWithCompletionBlock(got.block());
+        network->answer(pf::Value(deviceItems(0, 50, "Moon")), 300);
+        ASSERT_TRUE(got.waitFor(1));
+        ASSERT_TRUE(ask());
+        network->answer(pf::Value(deviceItems(c.up ? 0 : 50, 50, c.secondPrefix)), 300);
+        EXPECT_TRUE(h->fetchingContent()) << "an answer being stored is still being fetched";
+        const std::size_t asked = network->calls.size();
+        EXPECT_TRUE(ask());
+        EXPECT_EQ(network->calls.size(), asked) << "not asked from the position before the page";
+        ASSERT_TRUE(got.waitFor(2));
+        ASSERT_EQ(network->calls.size(), asked + 1) << "asked once the page was stored";
+        EXPECT_EQ(network->last().range, pf::Range(c.up ? 50 : 100, 50));
+        EXPECT_EQ(network->last().userInfo[kVLFetchUserInfoDirectionKey].integerValue(), c.up ? 1 : 0);
+        network->answer(pf::Value(deviceItems(c.up ? 0 : 100, 50, c.thirdPrefix)), 300);
+        ASSERT_TRUE(got.waitFor(3));
+        settle(threaded());
+        EXPECT_FALSE(h->fetchingContent());
+        EXPECT_EQ(got.last().all.count(), 150u);
+        (void)deleteAllContentHandlerItems();
+    }
+}
+
 /// What a handed-out list and its sections showed when they were handed out.
 struct Shown {
     std::vector<std::string> titles, sectionTitles;

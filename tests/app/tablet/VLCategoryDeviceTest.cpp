@@ -113,13 +113,6 @@ protected:
 };
 
 TEST_F(VLCategoryDeviceTest, TwelveHundredVideosPageBothWaysFromTheLetterMAndJoin) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "under the sanitizers a page of this walk at times never finishes (the content handler's hang)";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    GTEST_SKIP() << "under the sanitizers a page of this walk at times never finishes (the content handler's hang)";
-#endif
-#endif
     start({"videos=1200"});
     auto screen = showCategory(1);
     ASSERT_TRUE(idle(*screen));
@@ -151,21 +144,7 @@ TEST_F(VLCategoryDeviceTest, TwelveHundredVideosPageBothWaysFromTheLetterMAndJoi
     EXPECT_EQ(alertCount(), 0u);
 }
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define TABLET_DEVICE_TEST_UNDER_TSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define TABLET_DEVICE_TEST_UNDER_TSAN 1
-#endif
-
 TEST_F(VLCategoryDeviceTest, ABadAnswerGivesOneAlertAndLeavesNoSpinnerOrStoredPagesBehind) {
-#ifdef TABLET_DEVICE_TEST_UNDER_TSAN
-    // Under the thread checker's timing a failed page sometimes leaves the
-    // content handler waiting for good (its request never settles); open.
-    GTEST_SKIP() << "a failed page can leave the content handler fetching under the thread checker";
-#endif
     start({"videos=1200"});
     auto notices = std::make_shared<TabletCountingNotices>();
     VLAlertNotificationsProvider::setCurrent(notices);
@@ -177,8 +156,7 @@ TEST_F(VLCategoryDeviceTest, ABadAnswerGivesOneAlertAndLeavesNoSpinnerOrStoredPa
         std::size_t reports;  // what the error catalogue shows for the failure, once per run
     };
     const Case cases[] = {
-        // (A closed connection is left out: under load its retries sometimes leave the
-        // content handler waiting for good; see the closing note.)
+        {"connection closed", [&](pftest::SimDevice& d) { d.closeConnection(listing, -1); }, false, 1},
         // The catalogue shows nothing for a reply that is not JSON; the screen still reports it once.
         {"not JSON", [&](pftest::SimDevice& d) { d.answerNonJSON(listing, -1); }, false, 0},
         {"silence until the time-out", [&](pftest::SimDevice& d) { d.holdUnanswered(listing, -1); }, true, 1},
