@@ -45,4 +45,6 @@ void saveAvailableDeviceInfoForDeviceId(const std::optional<std::string>& device
     });
 }
 
-void installDeviceHistoryForRemoteAccess() { VLRADeviceHistory::setSaver(saveAvailableDeviceInfoForDeviceId); }
+void installDeviceHistoryForRemoteAccess() {
+    VLRADeviceHistory::setSaver(saveAvailableDeviceInfoForDeviceId);
+}

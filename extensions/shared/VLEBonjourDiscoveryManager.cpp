@@ -224,9 +224,13 @@ void VLEBonjourDiscoveryManager::didResolveAddress(pf::NetService& sender) {
     resolutionEnded(sender);
 }
 
-void VLEBonjourDiscoveryManager::didNotResolve(pf::NetService& sender, const pf::Dictionary&) { resolutionEnded(sender); }
+void VLEBonjourDiscoveryManager::didNotResolve(pf::NetService& sender, const pf::Dictionary&) {
+    resolutionEnded(sender);
+}
 
-void VLEBonjourDiscoveryManager::didStop(pf::NetService& sender) { resolutionEnded(sender); }
+void VLEBonjourDiscoveryManager::didStop(pf::NetService& sender) {
+    resolutionEnded(sender);
+}
 
 void VLEBonjourDiscoveryManager::resolutionEnded(const pf::NetService& service) {
     const auto it = std::find_if(servicesBeingResolved_.begin(), servicesBeingResolved_.end(),

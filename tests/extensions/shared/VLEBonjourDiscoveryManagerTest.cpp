@@ -65,7 +65,8 @@ protected:
         });
         registry = pf::InMemoryServiceRegistry::install();
         discovery = VLEBonjourDiscoveryManager::sharedInstance();
-        for (const char* name : {VLResolvedABonjourServicesNotification, VLResolvingBonjourServicesFinishedNotification})
+        for (const char* name :
+             {VLResolvedABonjourServicesNotification, VLResolvingBonjourServicesFinishedNotification})
             tokens.push_back(pf::NotificationCenter::defaultCenter()->addObserverForName(
                 name, nullptr, [this](const pf::Notification& n) {
                     notices.push_back(n.name() == VLResolvedABonjourServicesNotification ? "resolved" : "finished");

@@ -23,19 +23,35 @@ TEST_F(DeviceHistoryTest, SavesMergeIntoTheDevicesRecord) {
         bool remote;
         pf::Dictionary expected;  // the record afterwards
     } saves[] = {
-        {"first save, local", "http://10.0.0.7", std::nullopt, std::nullopt, false,
+        {"first save, local",
+         "http://10.0.0.7",
+         std::nullopt,
+         std::nullopt,
+         false,
          {{kVLEDeviceInfoDictionaryAddressKey, "http://10.0.0.7"}, {kVLEDeviceInfoDictionaryRemote, false}}},
-        {"pass-through fields join the address", std::nullopt, "ann", "https://pt.example/vorrel/passthrough/X1", false,
+        {"pass-through fields join the address",
+         std::nullopt,
+         "ann",
+         "https://pt.example/vorrel/passthrough/X1",
+         false,
          {{kVLEDeviceInfoDictionaryAddressKey, "http://10.0.0.7"},
           {kVLEDeviceInfoDictionaryVorrelUserKey, "ann"},
           {kVLEDeviceInfoDictionaryVorrelAddressKey, "https://pt.example/vorrel/passthrough/X1"},
           {kVLEDeviceInfoDictionaryRemote, false}}},
-        {"only the remote flag keeps the rest", std::nullopt, std::nullopt, std::nullopt, true,
+        {"only the remote flag keeps the rest",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         true,
          {{kVLEDeviceInfoDictionaryAddressKey, "http://10.0.0.7"},
           {kVLEDeviceInfoDictionaryVorrelUserKey, "ann"},
           {kVLEDeviceInfoDictionaryVorrelAddressKey, "https://pt.example/vorrel/passthrough/X1"},
           {kVLEDeviceInfoDictionaryRemote, true}}},
-        {"a given value replaces, the flag is always set", "http://10.0.0.9", "bob", std::nullopt, false,
+        {"a given value replaces, the flag is always set",
+         "http://10.0.0.9",
+         "bob",
+         std::nullopt,
+         false,
          {{kVLEDeviceInfoDictionaryAddressKey, "http://10.0.0.9"},
           {kVLEDeviceInfoDictionaryVorrelUserKey, "bob"},
           {kVLEDeviceInfoDictionaryVorrelAddressKey, "https://pt.example/vorrel/passthrough/X1"},
@@ -71,7 +87,8 @@ TEST_F(DeviceHistoryTest, ANoneSerialChangesAndFindsNothing) {
 
 TEST_F(DeviceHistoryTest, AWholeHistoryIsStoredAsGivenAndBadRecordsReadAsNone) {
     const pf::Dictionary history{
-        {"A", pf::Dictionary{{kVLEDeviceInfoDictionaryAddressKey, "http://a"}, {kVLEDeviceInfoDictionaryRemote, false}}},
+        {"A",
+         pf::Dictionary{{kVLEDeviceInfoDictionaryAddressKey, "http://a"}, {kVLEDeviceInfoDictionaryRemote, false}}},
         {"B", "not a record"},
     };
     saveAvailableDeviceHistory(history);
@@ -79,8 +96,8 @@ TEST_F(DeviceHistoryTest, AWholeHistoryIsStoredAsGivenAndBadRecordsReadAsNone) {
     EXPECT_EQ(deviceInfoForDeviceId("B"), std::nullopt);
     // A save over a record that is no dictionary starts it anew.
     saveAvailableDeviceInfoForDeviceId("B", "http://b", std::nullopt, std::nullopt, true);
-    EXPECT_EQ(deviceInfoForDeviceId("B"),
-              (pf::Dictionary{{kVLEDeviceInfoDictionaryAddressKey, "http://b"}, {kVLEDeviceInfoDictionaryRemote, true}}));
+    EXPECT_EQ(deviceInfoForDeviceId("B"), (pf::Dictionary{{kVLEDeviceInfoDictionaryAddressKey, "http://b"},
+                                                          {kVLEDeviceInfoDictionaryRemote, true}}));
     EXPECT_EQ(deviceInfoForDeviceId("A"), *history["A"].dictionary());
 }
 
