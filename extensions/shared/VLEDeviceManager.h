@@ -21,6 +21,7 @@
 #include "platform/foundation/Observable.h"
 
 class Reachability;
+class VLEVorrelConnectivity;
 class VLEZRVOperationPerformer;
 
 /// The observable key of `currentDevice`.
@@ -64,6 +65,9 @@ public:
     bool hasInternetConnection() const { return hasInternetConnection_; }
     const std::shared_ptr<VLEZRVOperationPerformer>& operationPerformer() const { return operationPerformer_; }
     const std::shared_ptr<Reachability>& reachabilityInternet() const { return reachabilityInternet_; }
+    /// The signed-in pass-through user's lister; none when not signed in.
+    const std::shared_ptr<VLEVorrelConnectivity>& vorrelConnection() const { return vorrelConnection_; }
+    void setVorrelConnection(std::shared_ptr<VLEVorrelConnectivity> lister) { vorrelConnection_ = std::move(lister); }
 
     /// The internet notifier's news; posts the extension's reachability
     /// notice after every one, from whichever notifier it came.
@@ -94,6 +98,7 @@ private:
     bool hasInternetConnection_ = false;
     std::shared_ptr<VLEZRVOperationPerformer> operationPerformer_;
     std::shared_ptr<Reachability> reachabilityInternet_;
+    std::shared_ptr<VLEVorrelConnectivity> vorrelConnection_;
     std::shared_ptr<pf::NotificationToken> reachabilityChangedObserver_;
     std::shared_ptr<pf::NotificationToken> reachabilityObserver_;
     RememberedDeviceBlock sharedDevicesReachabilityCompletionBlock_;

@@ -63,6 +63,7 @@ public:
         return out;
     }
     bool running() const { return port_ != 0; }
+    void clearLog() const { pftest::writeFile(log(), ""); }
     const std::string& certificatePath() const { return certificate_.certificatePath; }
 
 private:
@@ -103,9 +104,20 @@ struct ListerFetch {
 
 class PassThroughListerTest : public pftest::HomeTest {
 protected:
+    // One service for the suite: the trust store is named once, before any
+    // transfer thread of the process reads the environment.
+    static void SetUpTestSuite() {
+        suiteService_ = new PassThroughService("hosted");
+        ::setenv("SSL_CERT_FILE", suiteService_->certificatePath().c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        delete suiteService_;
+        suiteService_ = nullptr;
+        ::unsetenv("SSL_CERT_FILE");
+    }
     void SetUp() override {
         ASSERT_TRUE(service_.running());
-        ::setenv("SSL_CERT_FILE", service_.certificatePath().c_str(), 1);
+        service_.clearLog();
         service_.useAsService();
         token_ = pf::NotificationCenter::defaultCenter()->addObserverForName(
             kVLEVorrelDevicesFetchFinishedNotification, nullptr, [this](const pf::Notification&) { ++notices_; });
@@ -114,7 +126,6 @@ protected:
         token_.reset();
         pf::test::runUntilIdle();
         pf::UserDefaults::standardUserDefaults()->removeObjectForKey(kUserDefaultsTalmetProductionBaseURL);
-        ::unsetenv("SSL_CERT_FILE");
     }
     void start(const std::shared_ptr<VLEVorrelConnectivity>& lister, ListerFetch& out) {
         lister->updateDevicesListWithCompletion(
@@ -130,7 +141,8 @@ protected:
         return out;
     }
 
-    PassThroughService service_{"hosted"};
+    static inline PassThroughService* suiteService_ = nullptr;
+    PassThroughService& service_ = *suiteService_;
     std::shared_ptr<pf::NotificationToken> token_;
     int notices_ = 0;
 };
