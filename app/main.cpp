@@ -33,6 +33,7 @@
 #include "app/tablet/VLTabletInstall.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/transfers/VLTransfersInstall.h"
+#include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
@@ -136,6 +137,8 @@ int main(int argc, char* argv[]) {
     VLInstallTransfers();
     VLInstallRatingPrompt();
     VLInstallRedirectionHandler();
+    // The relay devices the bridge lists go into the history the extensions read.
+    installDeviceHistoryForRemoteAccess();
     auto delegate = std::make_shared<VLPelloranAppDelegate>();
     delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
     delegate->installServices();

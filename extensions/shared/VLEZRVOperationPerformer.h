@@ -17,6 +17,7 @@
 
 #include "extensions/shared/VLEBaseItem.h"
 #include "extensions/shared/VLEFileOperationUtils.h"
+#include "extensions/shared/VLEServiceStatusDelegate.h"
 #include "extensions/shared/VLEUTIUtilities.h"
 #include "extensions/shared/VLEZRVAdvancedDownloadInfo.h"
 #include "extensions/shared/VLEZRVAdvancedUploadInfo.h"
@@ -67,7 +68,9 @@ public:
                                                     bool /*building*/) {}
 };
 
-class VLEZRVOperationPerformer : public pf::Object, public std::enable_shared_from_this<VLEZRVOperationPerformer> {
+class VLEZRVOperationPerformer : public pf::Object,
+                                 public VLEServiceStatusDelegate,
+                                 public std::enable_shared_from_this<VLEZRVOperationPerformer> {
 public:
     using Authentication = std::shared_ptr<const VLEZRVAuthenticationInfo>;
     using Items = std::vector<std::shared_ptr<VLEBaseItem>>;
@@ -110,7 +113,7 @@ public:
     /// is cancelled first and completes with the empty dictionary; no reply
     /// gives the empty dictionary, a reply that is not JSON none.
     void serviceStatusRequestWithIP(const std::string& address, const Authentication& authentication,
-                                    StatusCompletion completion);
+                                    StatusCompletion completion) override;
 
     /// The response header fields of the device file at the path; its body
     /// is never read. The completion gets the path as given.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace pf {
 
@@ -40,7 +41,32 @@ std::optional<std::string> textOf(const sockaddr* address) {
 
 }  // namespace
 
+namespace {
+
+std::mutex& interfaceSourceMutex() {
+    static std::mutex m;
+    return m;
+}
+
+InterfaceAddressSource& interfaceSource() {
+    static auto* source = new InterfaceAddressSource();
+    return *source;
+}
+
+}  // namespace
+
+void setInterfaceAddressSource(InterfaceAddressSource source) {
+    std::lock_guard lock(interfaceSourceMutex());
+    interfaceSource() = std::move(source);
+}
+
 std::optional<std::vector<InterfaceAddress>> interfaceAddresses() {
+    InterfaceAddressSource source;
+    {
+        std::lock_guard lock(interfaceSourceMutex());
+        source = interfaceSource();
+    }
+    if (source) return source();
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) return std::nullopt;
     std::unique_ptr<ifaddrs, decltype(&::freeifaddrs)> owned(list, ::freeifaddrs);

@@ -5,6 +5,7 @@
 // usual forms ("10.0.1.23", "fe80::1").
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ struct InterfaceAddress {
 
 /// Every entry, in the system's order; none when the list cannot be read.
 std::optional<std::vector<InterfaceAddress>> interfaceAddresses();
+
+/// Where `interfaceAddresses` reads from: tests give the phone an address of
+/// their choosing. An empty source restores the system's list.
+using InterfaceAddressSource = std::function<std::optional<std::vector<InterfaceAddress>>()>;
+void setInterfaceAddressSource(InterfaceAddressSource source);
 
 /// One result of a host-name resolution.
 struct ResolvedAddress {

@@ -1,5 +1,7 @@
 #include "BridgeTestSupport.h"
 
+#include <mutex>
+
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/remoteaccess/VLCallBackLink.h"
 #include "app/remoteaccess/VLRAAuthentication.h"
@@ -75,6 +77,19 @@ TEST_F(VLRADiscoveryTest, TheAccountListGivesItsDevicesInOrderAndRecordsThemInTh
     startLibrary();
     VLRAThreadRegistration mainThread;  // as the bridge's start does
     addAccount("two@example.test", "pass", false, twoDevices());
+    // The history itself lives in the extensions' core; here its installed save is recorded.
+    std::mutex savedMutex;
+    std::vector<std::pair<std::string, bool>> saved;
+    VLRADeviceHistory::setSaver([&](const std::optional<std::string>& deviceId, const std::optional<std::string>& address,
+                                    const std::optional<std::string>& vorrelUser,
+                                    const std::optional<std::string>& vorrelAddress, bool isRemote) {
+        std::lock_guard<std::mutex> l(savedMutex);
+        EXPECT_FALSE(address || vorrelUser || vorrelAddress);
+        saved.emplace_back(deviceId.value_or("<none>"), isRemote);
+    });
+    struct SaverReset {
+        ~SaverReset() { VLRADeviceHistory::setSaver(nullptr); }
+    } saverReset;
     auto user = signIn("two@example.test", "pass");
     const auto got = fetch(user);
     ASSERT_EQ(got.size(), 1u);
@@ -93,12 +108,9 @@ TEST_F(VLRADiscoveryTest, TheAccountListGivesItsDevicesInOrderAndRecordsThemInTh
         EXPECT_EQ(d->serialNumber(), d->ID());
     }
     EXPECT_TRUE(user->hasLink());  // opened by the fetch, kept for the next one
-    const auto history = sharedUserDefaults()->dictionaryForKey(VLRADeviceHistory::kHistoryKey);
-    ASSERT_TRUE(history.has_value());
-    for (const auto& d : devices) {
-        const pf::Value& entry = (*history)[d->ID()];
-        ASSERT_NE(entry.dictionary(), nullptr) << d->ID();
-        EXPECT_TRUE((*entry.dictionary())[VLRADeviceHistory::kRemoteKey].boolValue());
+    {
+        std::lock_guard<std::mutex> l(savedMutex);
+        EXPECT_EQ(saved, (std::vector<std::pair<std::string, bool>>{{devices[0]->ID(), true}, {devices[1]->ID(), true}}));
     }
     // A second fetch reuses the link.
     const auto again = fetch(user);

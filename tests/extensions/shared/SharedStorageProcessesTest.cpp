@@ -11,7 +11,10 @@
 #include <set>
 #include <sstream>
 
+#include "app/remoteaccess/VLRADeviceHistory.h"
+#include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
 #include "extensions/shared/NSUserDefaults+ZRVFilePersistence.h"
+#include "extensions/shared/VLEConstants.h"
 #include "platform/foundation/Home.h"
 #include "support/Peers.h"
 #include "support/TestSupport.h"
@@ -104,6 +107,41 @@ TEST_F(SharedStorageProcessesTest, CoordinatedWritesOfSeveralProcessesExcludeEac
     ASSERT_EQ(runs.size(), 3u);
     for (const ProbeRun& run : runs) EXPECT_EQ(run.status, 0);
     EXPECT_EQ(pftest::readFile(counter), std::to_string(3 * kEach));
+}
+
+TEST_F(SharedStorageProcessesTest, ThreeProcessesSavingDeviceRecordsAtOnceLoseNone) {
+    constexpr int kEach = 100;
+    std::vector<std::vector<std::string>> commands;
+    for (int p = 0; p < 3; ++p)
+        commands.push_back({"save-history", pf::Home::root(), std::to_string(kEach), "S" + std::to_string(p) + "-"});
+    const std::vector<ProbeRun> runs = runProbesAtOnce(commands);
+    ASSERT_EQ(runs.size(), 3u);
+    for (const ProbeRun& run : runs) EXPECT_EQ(run.status, 0);
+
+    const pf::Dictionary history = availableDeviceHistory().value_or(pf::Dictionary());
+    EXPECT_EQ(history.size(), 3u * kEach);
+    for (int p = 0; p < 3; ++p) {
+        const std::string serial = "S" + std::to_string(p) + "-" + std::to_string(kEach - 1);
+        const std::optional<pf::Dictionary> record = deviceInfoForDeviceId(serial);
+        ASSERT_TRUE(record.has_value()) << serial;
+        EXPECT_EQ((*record)[kVLEDeviceInfoDictionaryAddressKey], pf::Value("http://" + serial));
+    }
+}
+
+TEST_F(SharedStorageProcessesTest, ARelayDeviceTheBridgeListsIsReadBackByAnExtension) {
+    // Pelloran's launch installs the history behind the bridge's save.
+    installDeviceHistoryForRemoteAccess();
+    VLRADeviceHistory::saveAvailableDeviceInfo("RELAY-1", std::nullopt, std::nullopt, std::nullopt, true);
+    VLRADeviceHistory::setSaver(nullptr);
+    // Uninstalled, a save reaches nothing.
+    VLRADeviceHistory::saveAvailableDeviceInfo("RELAY-2", std::nullopt, std::nullopt, std::nullopt, true);
+
+    const std::vector<ProbeRun> runs = runProbesAtOnce(
+        {{"read-history", pf::Home::root(), "RELAY-1"}, {"read-history", pf::Home::root(), "RELAY-2"}});
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].status, 0);
+    EXPECT_EQ(runs[0].output, "- 1\n");
+    EXPECT_EQ(runs[1].output, "none\n");
 }
 
 TEST_F(SharedStorageProcessesTest, ABodyOfTwoGibibytesCostsOneBuffer) {

@@ -18,11 +18,15 @@ namespace {
 class ExtensionAPIVersionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // These cases use the device alone, not the manager's reaction to it (its listing and API read).
+        VLEDeviceManager::sharedManager()->setCurrentDeviceReaction(
+            [](VLEDeviceManager&, const VLEZRVDevicePtr&, const VLEZRVDevicePtr&) {});
         VLEAPIVersionsManager::resetSharedInstance();
         manager_ = VLEAPIVersionsManager::sharedInstance();
     }
     void TearDown() override {
         VLEDeviceManager::sharedManager()->setCurrentDevice(nullptr);
+        VLEDeviceManager::sharedManager()->setCurrentDeviceReaction(nullptr);
         VLEAPIVersionsManager::resetSharedInstance();
     }
 

@@ -79,10 +79,16 @@ TEST(ExtensionStringsTest, SignInFormatsAreCheckedWhole) {
 class ExtensionURLsTest : public pftest::HomeTest {
 protected:
     void SetUp() override {
+        // These cases use the device alone, not the manager's reaction to it (its listing and API read).
+        VLEDeviceManager::sharedManager()->setCurrentDeviceReaction(
+            [](VLEDeviceManager&, const VLEZRVDevicePtr&, const VLEZRVDevicePtr&) {});
         pf::UserDefaults::standardUserDefaults()->setObject(pf::Value("https://remote.halvorn.com/"),
                                                             kUserDefaultsTalmetProductionBaseURL);
     }
-    void TearDown() override { VLEDeviceManager::sharedManager()->setCurrentDevice(nullptr); }
+    void TearDown() override {
+        VLEDeviceManager::sharedManager()->setCurrentDevice(nullptr);
+        VLEDeviceManager::sharedManager()->setCurrentDeviceReaction(nullptr);
+    }
     static void useLocalDevice(const std::string& address) {
         auto item = VLPelloranNetworkItem::create();
         item->ipAddress = address;

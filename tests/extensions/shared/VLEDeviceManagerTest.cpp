@@ -17,9 +17,17 @@ namespace {
 
 class DeviceManagerTest : public pftest::HomeTest {
 protected:
-    void SetUp() override { previous_ = VLEDeviceManager::sharedManager()->currentDevice(); }
+    void SetUp() override {
+        // These cases use the device alone, not the manager's reaction to it (its listing and API read).
+        VLEDeviceManager::sharedManager()->setCurrentDeviceReaction(
+            [](VLEDeviceManager&, const VLEZRVDevicePtr&, const VLEZRVDevicePtr&) {});
+        previous_ = VLEDeviceManager::sharedManager()->currentDevice();
+    }
     // The manager lives as long as the process: leave it as found.
-    void TearDown() override { VLEDeviceManager::sharedManager()->setCurrentDevice(previous_); }
+    void TearDown() override {
+        VLEDeviceManager::sharedManager()->setCurrentDevice(previous_);
+        VLEDeviceManager::sharedManager()->setCurrentDeviceReaction(nullptr);
+    }
 
     static VLEZRVDevicePtr remoteDevice(const std::string& id, const std::string& name) {
         return VLERemoteDeviceItem::create({{"AgentId", id}, {"DeviceName", name}});

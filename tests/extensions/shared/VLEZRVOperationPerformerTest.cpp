@@ -80,13 +80,19 @@ private:
 class PerformerRequestsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // These cases use the device alone, not the manager's reaction to it (its listing and API read).
+        VLEDeviceManager::sharedManager()->setCurrentDeviceReaction(
+            [](VLEDeviceManager&, const VLEZRVDevicePtr&, const VLEZRVDevicePtr&) {});
         ASSERT_TRUE(device_.running());
         auto drive = VLPelloranNetworkItem::create();
         drive->ipAddress = device_.address();
         VLEDeviceManager::sharedManager()->setCurrentDevice(drive);
         performer_->utiUtility = std::make_shared<VLEUTIUtilities>();
     }
-    void TearDown() override { VLEDeviceManager::sharedManager()->setCurrentDevice(nullptr); }
+    void TearDown() override {
+        VLEDeviceManager::sharedManager()->setCurrentDevice(nullptr);
+        VLEDeviceManager::sharedManager()->setCurrentDeviceReaction(nullptr);
+    }
 
     PerformerListing list(const std::shared_ptr<VLEBaseItem>& item,
                           const VLEZRVOperationPerformer::Authentication& authentication = nullptr) {

@@ -162,6 +162,9 @@ std::string transfersPattern(std::size_t size) {
 class PerformerTransfersTest : public pftest::HomeTest {
 protected:
     void SetUp() override {
+        // These cases use the device alone, not the manager's reaction to it (its listing and API read).
+        VLEDeviceManager::sharedManager()->setCurrentDeviceReaction(
+            [](VLEDeviceManager&, const VLEZRVDevicePtr&, const VLEZRVDevicePtr&) {});
         ASSERT_TRUE(device_.running());
         useDevice("CUR-1");
         storage_ = pf::Home::root() + "/storage";
@@ -174,6 +177,7 @@ protected:
     void TearDown() override {
         performer_->cancelTransfers();
         VLEDeviceManager::sharedManager()->setCurrentDevice(nullptr);
+        VLEDeviceManager::sharedManager()->setCurrentDeviceReaction(nullptr);
         pf::UserDefaults::standardUserDefaults()->removeObjectForKey(kUserDefaultsTalmetProductionBaseURL);
     }
     void useDevice(const std::string& serial) {
