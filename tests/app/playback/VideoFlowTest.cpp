@@ -70,6 +70,20 @@ TEST_F(VideoFlowTest, PositionKeptAboveFiveSecondsAndResumed) {
     EXPECT_DOUBLE_EQ(VLCacheManager::sharedInstance()->checkForProgressForVideoItem(v.get()), 0);
 }
 
+TEST_F(VideoFlowTest, APreparedMovieIsReportedWithItsExtension) {
+    watchAnalytics();
+    auto player = startMovie(video("movie.mp4"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(analyticsEvents(), (std::vector<std::string>{"Video/Video Player/.mp4 video file played with native player"}));
+    // A movie that never prepares is not reported.
+    userExits(player);
+    screen->presenter->dismissViewControllerAnimated(false);
+    ASSERT_TRUE(videos()->presentVideoItem(video("cut.mp4")));
+    ASSERT_TRUE(untilStarted());
+    advance(1);
+    EXPECT_EQ(analyticsEvents().size(), 1u);
+}
+
 TEST_F(VideoFlowTest, TheMoviesOwnEndForgetsThePositionAndClosesThePlayer) {
     auto v = video("movie.mp4");
     VLCacheManager::sharedInstance()->saveProgress(8, v.get());
