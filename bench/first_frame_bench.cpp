@@ -75,9 +75,8 @@ int main(int argc, char** argv) {
     connection->installServices();
     VLNetManager::sharedInstance()->installServices();
     connection->updateIP(address);
-    connection->startPingRequestFinishedWithResult(pf::Dictionary{{kVLPingAPIResultKey, kAPI_PING_OK},
-                                                                  {kVLPingAPIUIDKey, "BENCH-UID"},
-                                                                  {kVLPingAPIRevisionKey, "2.1.7"}});
+    connection->startPingRequestFinishedWithResult(pf::Dictionary{
+        {kVLPingAPIResultKey, kAPI_PING_OK}, {kVLPingAPIUIDKey, "BENCH-UID"}, {kVLPingAPIRevisionKey, "2.1.7"}});
     VLNetManager::sharedInstance()->cancelPing();
     VLNetManager::sharedInstance()->cancelWakeUpPing();
     if (connection->serviceOK() != 1) {
@@ -138,8 +137,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     const double wall = bench::wallSeconds() - wall0, cpu = bench::processCpuSeconds() - cpu0;
-    std::printf("{\"wall\": %.6f, \"cpu\": %.6f, \"asked\": %.6f, \"frames\": %llu, \"read\": %llu}\n", wall, cpu, asked,
-                static_cast<unsigned long long>(item->framesRendered()),
+    std::printf("{\"wall\": %.6f, \"cpu\": %.6f, \"asked\": %.6f, \"frames\": %llu, \"read\": %llu}\n", wall, cpu,
+                asked, static_cast<unsigned long long>(item->framesRendered()),
                 static_cast<unsigned long long>(item->bytesRead()));
     token.reset();
     handler->dismissMoviePlayer();

@@ -9,9 +9,9 @@
 #include "app/core/VLCacheManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLVideoItem.h"
+#include "app/foundation/NSString_Additions.h"
 #include "app/foundation/VLCastingServices.h"
 #include "app/foundation/VLConstants.h"
-#include "app/foundation/NSString_Additions.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLInterfaceTexts.h"
 #include "app/foundation/VLLanguageSettings.h"
@@ -364,8 +364,9 @@ void VLVideoPlayHandler::presentGSLessonAfterDelay(double delay) {
     std::weak_ptr<VLPelloranAppDelegate> weakApp = app;
     pf::RunLoop::main().after(delay, this, "presentGSLesson", pf::Value(), [weakApp] {
         auto delegate = weakApp.lock();
-        auto lessons = delegate ? std::dynamic_pointer_cast<VLGettingStartedScreen>(delegate->gettingStartedViewController())
-                                : nullptr;
+        auto lessons = delegate
+                           ? std::dynamic_pointer_cast<VLGettingStartedScreen>(delegate->gettingStartedViewController())
+                           : nullptr;
         if (lessons) lessons->presentGSLesson();
     });
 }

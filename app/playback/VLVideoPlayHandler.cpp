@@ -20,8 +20,8 @@
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/media/NowPlayingInfoCenter.h"
@@ -334,17 +334,19 @@ void VLVideoPlayHandler::updateCCInfoWithitem(const std::shared_ptr<VLVideoItem>
     pf::DispatchQueue::global().async([info, thumb]() mutable {
         const pf::URLPtr url = thumb ? quillonAbsoluteURLForRelativePath(*thumb) : nullptr;
         if (!url) return pf::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(info);
-        auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
-        session->dataTaskWithRequest(
-                   pf::URLRequest::requestWithURL(url),
-                   [info](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) mutable {
-                       if (!error && !data.empty())
-                           if (auto image = imx_imageWithData(data))
-                               info.set(pf::kMediaItemPropertyArtwork,
-                                        pf::Value(std::static_pointer_cast<pf::Object>(
-                                            std::make_shared<pf::MediaItemArtwork>(image))));
-                       pf::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(info);
-                   })
+        auto session =
+            pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
+        session
+            ->dataTaskWithRequest(
+                pf::URLRequest::requestWithURL(url),
+                [info](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) mutable {
+                    if (!error && !data.empty())
+                        if (auto image = imx_imageWithData(data))
+                            info.set(pf::kMediaItemPropertyArtwork,
+                                     pf::Value(std::static_pointer_cast<pf::Object>(
+                                         std::make_shared<pf::MediaItemArtwork>(image))));
+                    pf::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(info);
+                })
             ->resume();
     });
 }

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/playback/PlaybackTestSupport.h"
 #include "app/content/VLDataManager.h"
 #include "app/core/VLFolderItem.h"
 #include "app/core/VLMusicSongItem.h"
 #include "app/core/VLPhotoItem.h"
 #include "app/core/VLVideoItem.h"
+#include "app/playback/PlaybackTestSupport.h"
 #include "app/playback/VLPlayDispatcher.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/MoviePlayerViewController.h"

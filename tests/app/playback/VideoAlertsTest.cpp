@@ -86,8 +86,8 @@ TEST_F(VideoAlertsTest, AnInstalledPlayerGetsTheDeviceURLAndTheViewIsCounted) {
         EXPECT_EQ(videos()->currentVideoItem, nullptr);
         EXPECT_EQ(alertsTagged(kVLAlertTagPlayerNotInstalled), 0);
         ASSERT_FALSE(analyticsEvents().empty());
-        EXPECT_EQ(analyticsEvents().back(), std::string("Video/Video Player/Tried to open .mp4 video file with ") + c.title +
-                                                " player " + kVLPlayerInstalled);
+        EXPECT_EQ(analyticsEvents().back(), std::string("Video/Video Player/Tried to open .mp4 video file with ") +
+                                                c.title + " player " + kVLPlayerInstalled);
         ++views;
         EXPECT_TRUE(wstest::runMainUntil([&] {
             return fileRequests("views.psp") + fileRequests("addToRecentList.psp") >= views;
@@ -105,8 +105,9 @@ TEST_F(VideoAlertsTest, AMissingPlayerOffersItsStorePageUntilTheUserTurnsThatOff
     videos()->currentVideoItem = v;
     tap(*alert, kVLVLCPlayerButtonTitle);
     EXPECT_TRUE(app->openedURLs().empty());
-    EXPECT_EQ(analyticsEvents(), (std::vector<std::string>{std::string("Video/Video Player/Tried to open .mp4 video file with ") +
-                                                           kVLVLCPlayerButtonTitle + " player " + kVLPlayerNoInstalled}));
+    EXPECT_EQ(analyticsEvents(),
+              (std::vector<std::string>{std::string("Video/Video Player/Tried to open .mp4 video file with ") +
+                                        kVLVLCPlayerButtonTitle + " player " + kVLPlayerNoInstalled}));
     EXPECT_EQ(alertsTagged(kVLAlertTagPlayerNotInstalled), 1);
     EXPECT_EQ(delegate->thirdPartyPlayerLink, std::optional<std::string>(kVLITunesURLVLCPlayer));
 

@@ -10,14 +10,14 @@
 #include <algorithm>
 
 #include "app/connection/VLConnectionNeighbours.h"
+#include "app/content/VLDataManagerServices.h"
 #include "app/core/AppDelegateTestSupport.h"
 #include "app/core/VLAppDelegateNeighbours.h"
-#include "app/content/VLDataManagerServices.h"
-#include "app/foundation/VLCastingServices.h"
 #include "app/foundation/NSString_Additions.h"
+#include "app/foundation/VLCastingServices.h"
 #include "app/foundation/VLConstants.h"
-#include "app/foundation/VLNotificationCentreServices.h"
 #include "app/foundation/VLInterfaceTexts.h"
+#include "app/foundation/VLNotificationCentreServices.h"
 #include "app/playback/VLPlayPatterns.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "platform/foundation/FileManager.h"

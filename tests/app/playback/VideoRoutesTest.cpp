@@ -7,12 +7,12 @@
 
 #include <algorithm>
 
+#include "app/core/VLAppDelegateNeighbours.h"
 #include "app/core/VLLocalContentManager.h"
 #include "app/foundation/NSURL_Additions.h"
 #include "app/foundation/VLAlertManager.h"
 #include "app/playback/VLPlayPatterns.h"
 #include "app/toolkit/VLAlertConstants.h"
-#include "app/core/VLAppDelegateNeighbours.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/ui/Device.h"
@@ -302,9 +302,11 @@ TEST_F(VideoRoutesTest, NowPlayingInfoCarriesTheThumbnailWhenOneDecodes) {
 
 TEST_F(VideoRoutesTest, NowPlayingIsTheCastScreenOnThePhoneAndTheMainScreensOnTheTablet) {
     auto castScreen = std::make_shared<pf::ViewController>();
-    pf::Storyboard::registerStoryboard(kVLChromecastStreamingStoryboard, {"initial", {{"initial", [castScreen] {
-                                                                               return std::static_pointer_cast<pf::ViewController>(castScreen);
-                                                                           }}}, {}});
+    pf::Storyboard::registerStoryboard(
+        kVLChromecastStreamingStoryboard,
+        {"initial",
+         {{"initial", [castScreen] { return std::static_pointer_cast<pf::ViewController>(castScreen); }}},
+         {}});
     videos()->showNowPlaying();
     EXPECT_EQ(screen->presenter->presentedViewController(), castScreen);
     screen->presenter->dismissViewControllerAnimated(false);
