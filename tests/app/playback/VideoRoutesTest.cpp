@@ -302,10 +302,12 @@ TEST_F(VideoRoutesTest, NowPlayingInfoCarriesTheThumbnailWhenOneDecodes) {
 
 TEST_F(VideoRoutesTest, NowPlayingIsTheCastScreenOnThePhoneAndTheMainScreensOnTheTablet) {
     auto castScreen = std::make_shared<pf::ViewController>();
+    // Held weakly: the screen keeps its storyboard, and that its scenes.
+    std::weak_ptr<pf::ViewController> weakCast = castScreen;
     pf::Storyboard::registerStoryboard(
         kVLChromecastStreamingStoryboard,
         {"initial",
-         {{"initial", [castScreen] { return std::static_pointer_cast<pf::ViewController>(castScreen); }}},
+         {{"initial", [weakCast] { return weakCast.lock(); }}},
          {}});
     videos()->showNowPlaying();
     EXPECT_EQ(screen->presenter->presentedViewController(), castScreen);
