@@ -99,6 +99,9 @@ public:
     virtual std::optional<VLRemoteDevice> selectedDevice() const { return std::nullopt; }
     /// A relay device or a hosted agent is selected.
     virtual bool isCommunicatingWithRemoteNAS() const { return selectedDevice() || selectedAgent(); }
+    /// The relay manager's device discovery, left off while a movie streams.
+    virtual void startDiscovery() {}
+    virtual void stopDiscovery() {}
     virtual void disconnect() {}
     virtual void logout() {}
     virtual void autoLoginToRemoteAccess() {}

@@ -52,6 +52,8 @@ std::optional<VLRemoteDevice> VLRemoteAccessServices::selectedDevice() const {
 }
 
 void VLRemoteAccessServices::disconnect() { relay()->disconnect(); }
+void VLRemoteAccessServices::startDiscovery() { relay()->startDiscovery(); }
+void VLRemoteAccessServices::stopDiscovery() { relay()->stopDiscovery(); }
 void VLRemoteAccessServices::logout() { relay()->logout(); }
 void VLRemoteAccessServices::autoLoginToRemoteAccess() { relay()->autoLoginToRemoteAccess(); }
 

@@ -23,6 +23,8 @@ public:
     std::optional<std::string> vorrelPassword() const override;
     std::optional<VLRemoteDevice> selectedDevice() const override;
     void disconnect() override;
+    void startDiscovery() override;
+    void stopDiscovery() override;
     void logout() override;
     void autoLoginToRemoteAccess() override;
     std::vector<std::string> filteredWANDeviceSerials() const override;

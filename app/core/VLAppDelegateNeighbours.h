@@ -52,6 +52,7 @@ public:
     virtual void loadOnDeviceCategoryAndAutoNavigate(bool autoNavigate) { (void)autoNavigate; }
     virtual void loadOnFolderDeviceCategory(const std::string& path) { (void)path; }
     virtual void dismissNowPlayingPopover(bool animated) { (void)animated; }
+    virtual void showNowPlaying(const pf::ObjectPtr& sender) { (void)sender; }
     // Phone browse list.
     /// The user is in the phone's local content.
     virtual bool isLocalContent() const { return false; }
@@ -109,6 +110,8 @@ public:
     virtual ~VLGettingStartedScreen() = default;
     /// The user is going through the screens.
     virtual bool isDuringGettingStartedFlow() const = 0;
+    /// Moves on to the next lesson not yet done.
+    virtual void presentGSLesson() {}
 };
 
 /// A movie player screen, told apart by the orientation and status-bar rules.

@@ -166,6 +166,10 @@ public:
     std::shared_ptr<pf::Window> window() const override { return window_; }
     void setWindow(std::shared_ptr<pf::Window> window) { window_ = std::move(window); }
     const std::shared_ptr<pf::ViewController>& mainViewControllerScreen() const { return mainViewController_; }
+    /// The launch makes it; screen tests put their own there.
+    void setMainViewControllerScreen(std::shared_ptr<pf::ViewController> screen) {
+        mainViewController_ = std::move(screen);
+    }
     const std::shared_ptr<pf::ViewController>& browseScreen() const { return browseTableViewController_; }
     pf::ObjectPtr mainViewController() const override;
     pf::ObjectPtr browseTableViewController() const override;

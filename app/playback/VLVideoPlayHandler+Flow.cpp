@@ -9,6 +9,7 @@
 #include "app/core/VLCacheManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLVideoItem.h"
+#include "app/foundation/NSString_Additions.h"
 #include "app/foundation/VLCastingServices.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
@@ -45,6 +46,14 @@ constexpr char kVLCheckRemainingTimeSelector[] = "checkPlaybackRemainingTime";
 constexpr double kVLMovieOverlayCountdown = 60;
 /// The getting-started card that asks the user to play a video.
 constexpr long kVLPlayAVideoNotificationIdentifier = 9;
+
+/// The getting-started lesson follows the demo video this long after its player went.
+constexpr double kVLLessonAfterDemoDismissal = 1.55;
+constexpr double kVLLessonAfterDemoClose = 0.5;
+
+bool isDemoVideo(const std::shared_ptr<VLVideoItem>& video) {
+    return video && video->url() && isMossvaleVideoURL(*video->url());
+}
 
 /// A movie counts as played past 10 s, or past half of a movie of 10 s or less.
 double playedMarkForDuration(double duration) { return duration <= 10 ? duration / 2 : 10; }
@@ -85,6 +94,7 @@ void VLVideoPlayHandler::releaseActivityIndicator() {
 
 void VLVideoPlayHandler::countdownActivityOverlayWillClose(VLCountdownActivityOverlayView&) {
     userCanceledVideoPlaying = true;
+    if (!playlistPlay && isDemoVideo(currentVideoItem)) presentGSLessonAfterDelay(kVLLessonAfterDemoClose);
     dismissMoviePlayer();
     returnToDefault();
     resumeMusicR();
@@ -225,6 +235,7 @@ void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
     const auto player = movieplayerVC ? movieplayerVC->moviePlayer() : nullptr;
     const double position = currentVideoItem && player ? player->currentPlaybackTime() : 0;
     const double duration = player ? player->duration() : 0;
+    const bool demoVideo = isDemoVideo(currentVideoItem);
     const bool played = position > playedMarkForDuration(duration);
     // A file of the phone has no view count on the device.
     const bool countView = played && currentVideoItem && currentVideoItem->url() &&
@@ -330,6 +341,7 @@ void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
             // The device is left alone while a movie streams from it.
             VLNeighbour<VLDeviceDiscovery>()->startListening();
             if (auto casting = VLCastingServicesProvider::current()) casting->startDiscovery();
+            VLNeighbour<VLConnectionRemoteAccess>()->startDiscovery();
         }
         hideActivityIndicator();
         if (auto uploads = VLDataManagerServicesProvider::current()) uploads->resumeAllAutoUploadTasks();
@@ -337,12 +349,26 @@ void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
     auto notices = VLNotificationCentre();
     if (!notices->checkIfNotificationIsCompleted(kVLPlayAVideoNotificationIdentifier))
         notices->markNotificationAsCompleted(kVLPlayAVideoNotificationIdentifier, true);
+    if (!playlistPlay && demoVideo) presentGSLessonAfterDelay(kVLLessonAfterDemoDismissal);
     auto app = VLAppDelegateProvider::current();
     if (app && app->resetSkippedByMoviePlayer()) {
         app->setResetSkippedByMoviePlayer(false);
         const pf::ObjectPtr screen = app->isTablet() ? app->mainViewController() : app->browseTableViewController();
         showReestablishingConnectionAlertWithDelegate(std::dynamic_pointer_cast<pf::AlertViewDelegate>(screen));
     }
+}
+
+void VLVideoPlayHandler::presentGSLessonAfterDelay(double delay) {
+    auto app = VLAppDelegateProvider::current();
+    if (!app || !app->isDuringGettingStartedFlow()) return;
+    std::weak_ptr<VLPelloranAppDelegate> weakApp = app;
+    pf::RunLoop::main().after(delay, this, "presentGSLesson", pf::Value(), [weakApp] {
+        auto delegate = weakApp.lock();
+        auto lessons = delegate
+                           ? std::dynamic_pointer_cast<VLGettingStartedScreen>(delegate->gettingStartedViewController())
+                           : nullptr;
+        if (lessons) lessons->presentGSLesson();
+    });
 }
 
 void VLVideoPlayHandler::wokeUp(const pf::Notification& n) {

@@ -12,6 +12,7 @@
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLUtils.h"
+#include "app/http/UIImage+GIF.h"
 #include "app/netmanager/ProxyManager.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/playback/VLPlayPatterns.h"
@@ -19,11 +20,12 @@
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/media/NowPlayingInfoCenter.h"
+#include "platform/net/URLSession.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Storyboard.h"
@@ -251,6 +253,7 @@ void VLVideoPlayHandler::chooseRoute(const pf::URLPtr& url) {
         // The proxy has the device to itself while it fills the movie's file.
         VLNeighbour<VLDeviceDiscovery>()->stopListening();
         if (auto casting = VLCastingServicesProvider::current()) casting->stopDiscovery();
+        if (!remoteNAS) remoteAccess->stopDiscovery();
         VLFileLog(VLLogLevelInfo, VLLogContextShowC, "Start playing movie using download and play. URL - %@",
                   url->absoluteString());
         net->cancelPing();
@@ -323,15 +326,38 @@ bool VLVideoPlayHandler::playThroughVorrelVideo(const std::shared_ptr<VLVideoIte
 
 void VLVideoPlayHandler::updateCCInfoWithitem(const std::shared_ptr<VLVideoItem>& video) {
     if (!video || !pf::NowPlayingInfoCenter::classExists()) return;
-    // Without the thumbnail: its download from the device is not wired yet.
-    pf::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(
-        pf::Dictionary{{pf::kMediaItemPropertyTitle, video->title().value_or("")},
-                       {pf::kMediaItemPropertyPlaybackDuration, video->duration()}});
+    pf::Dictionary info{{pf::kMediaItemPropertyTitle, video->title().value_or("")},
+                        {pf::kMediaItemPropertyPlaybackDuration, video->duration()}};
+    // A video without a thumbnail has nothing to load (its empty path would name the device's root).
+    auto thumb = video->thumbUrl();
+    if (thumb && thumb->empty()) thumb.reset();
+    pf::DispatchQueue::global().async([info, thumb]() mutable {
+        const pf::URLPtr url = thumb ? quillonAbsoluteURLForRelativePath(*thumb) : nullptr;
+        if (!url) return pf::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(info);
+        auto session =
+            pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
+        session
+            ->dataTaskWithRequest(
+                pf::URLRequest::requestWithURL(url),
+                [info](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) mutable {
+                    if (!error && !data.empty())
+                        if (auto image = imx_imageWithData(data))
+                            info.set(pf::kMediaItemPropertyArtwork,
+                                     pf::Value(std::static_pointer_cast<pf::Object>(
+                                         std::make_shared<pf::MediaItemArtwork>(image))));
+                    pf::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(info);
+                })
+            ->resume();
+    });
 }
 
 void VLVideoPlayHandler::showNowPlaying() {
-    // The tablet's main screen shows its own cast view; it has not landed.
-    if (pf::Device::currentDevice()->isPad()) return;
+    if (pf::Device::currentDevice()->isPad()) {
+        auto app = VLAppDelegateProvider::current();
+        if (auto main = app ? std::dynamic_pointer_cast<VLRootScreen>(app->mainViewControllerScreen()) : nullptr)
+            main->showNowPlaying(nullptr);
+        return;
+    }
     auto board = pf::Storyboard::storyboardWithName(kVLChromecastStreamingStoryboard);
     auto screen = board ? board->instantiateInitialViewController() : nullptr;
     auto d = delegate_.lock();

@@ -135,6 +135,8 @@ private:
     void stopObservingMoviePlayer();
     void resumeMusicR();
     void resumeMusicR2();
+    /// During the getting-started flow, the next lesson after `delay` seconds.
+    void presentGSLessonAfterDelay(double delay);
     void schedulePlaybackRemainingTimeCheck();
     void cancelPlaybackRemainingTimeCheck();
     void downloadCurrentVideo();

@@ -381,6 +381,11 @@ void VLMainViewController::didRotateFromInterfaceOrientation(pf::InterfaceOrient
 
 // ---- Presentations
 
+void VLMainViewController::showNowPlaying(const pf::ObjectPtr&) {
+    tabletNeighbours()->showNowPlaying();
+    nowPlayingVisible_ = true;
+}
+
 void VLMainViewController::presentBrowseMenu(const pf::ObjectPtr&) { mainLogUnbuiltPresentation("browse menu"); }
 void VLMainViewController::presentNotifications(const pf::ObjectPtr&) { mainLogUnbuiltPresentation("notifications"); }
 void VLMainViewController::presentSearch(const pf::ObjectPtr&) { mainLogUnbuiltPresentation("search"); }

@@ -104,6 +104,8 @@ public:
     void didRotateFromInterfaceOrientation(pf::InterfaceOrientation from) override;
     /// Whether the now-playing pop-over is up (set by the presentations).
     bool isNowPlayingVisible() const { return nowPlayingVisible_; }
+    /// The now-playing view (the cast screens ask for it once a queue plays).
+    void showNowPlaying(const pf::ObjectPtr& sender) override;
     void setNowPlayingVisible(bool visible) { nowPlayingVisible_ = visible; }
 
     // ---- Presentations: filled in with the root screen's menus

@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "app/playback/PlaybackTestSupport.h"
 #include "app/content/VLDataManager.h"
 #include "app/core/VLFolderItem.h"
 #include "app/core/VLMusicSongItem.h"
 #include "app/core/VLPhotoItem.h"
 #include "app/core/VLVideoItem.h"
+#include "app/playback/PlaybackTestSupport.h"
 #include "app/playback/VLPlayDispatcher.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/MoviePlayerViewController.h"
+#include "platform/system/Analytics.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -137,7 +138,23 @@ protected:
         VLDataManager::sharedInstance()->removeAllLocalPlaylists();
         dispatcher.reset();
         VLRelayStreamingProxyFactoryProvider::setCurrent(nullptr);
+        if (analyticsWatched) pf::Analytics::reset();
         playbacktest::EngineTest::TearDown();
+    }
+
+    /// Sets the delegate's analytics up as the launch does, with nothing sent yet.
+    void watchAnalytics() {
+        delegate->configureAnalytics();
+        delegate->googleDataFormatTracker()->clearSentHits();
+        analyticsWatched = true;
+    }
+    /// The events sent since, as "category/action/label".
+    std::vector<std::string> analyticsEvents() const {
+        std::vector<std::string> events;
+        for (const pf::AnalyticsHit& hit : delegate->googleDataFormatTracker()->sentHits())
+            if (hit.type == pf::AnalyticsHit::Type::Event)
+                events.push_back(hit.category + "/" + hit.action + "/" + hit.label);
+        return events;
     }
 
     static std::shared_ptr<VLVideoItem> video(const std::string& file, unsigned long long size = 1000) {
@@ -169,6 +186,7 @@ protected:
     std::shared_ptr<RecordingScreen> screen = std::make_shared<RecordingScreen>();
     std::shared_ptr<FakeRelayProxy> relay = std::make_shared<FakeRelayProxy>();
     std::shared_ptr<VLPlayDispatcher> dispatcher;
+    bool analyticsWatched = false;
 };
 
 }  // namespace playhandlertest

@@ -75,6 +75,7 @@ TEST_F(VideoAlertsTest, AnInstalledPlayerGetsTheDeviceURLAndTheViewIsCounted) {
         {kVLInfuse3PlayerButtonTitle, "infuse", "infuse://" + device.substr(7)},
     };
     long views = 0;
+    watchAnalytics();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         app->registerURLScheme(c.scheme);
@@ -84,6 +85,9 @@ TEST_F(VideoAlertsTest, AnInstalledPlayerGetsTheDeviceURLAndTheViewIsCounted) {
         EXPECT_EQ(app->openedURLs().back(), c.link);
         EXPECT_EQ(videos()->currentVideoItem, nullptr);
         EXPECT_EQ(alertsTagged(kVLAlertTagPlayerNotInstalled), 0);
+        ASSERT_FALSE(analyticsEvents().empty());
+        EXPECT_EQ(analyticsEvents().back(), std::string("Video/Video Player/Tried to open .mp4 video file with ") +
+                                                c.title + " player " + kVLPlayerInstalled);
         ++views;
         EXPECT_TRUE(wstest::runMainUntil([&] {
             return fileRequests("views.psp") + fileRequests("addToRecentList.psp") >= views;
@@ -97,9 +101,13 @@ TEST_F(VideoAlertsTest, AMissingPlayerOffersItsStorePageUntilTheUserTurnsThatOff
     auto v = video("cut.mp4");
     auto alert = failMovie(v);
     ASSERT_NE(alert, nullptr);
+    watchAnalytics();
     videos()->currentVideoItem = v;
     tap(*alert, kVLVLCPlayerButtonTitle);
     EXPECT_TRUE(app->openedURLs().empty());
+    EXPECT_EQ(analyticsEvents(),
+              (std::vector<std::string>{std::string("Video/Video Player/Tried to open .mp4 video file with ") +
+                                        kVLVLCPlayerButtonTitle + " player " + kVLPlayerNoInstalled}));
     EXPECT_EQ(alertsTagged(kVLAlertTagPlayerNotInstalled), 1);
     EXPECT_EQ(delegate->thirdPartyPlayerLink, std::optional<std::string>(kVLITunesURLVLCPlayer));
 

@@ -11,12 +11,16 @@
 
 #include "app/connection/VLConnectionNeighbours.h"
 #include "app/content/VLDataManagerServices.h"
+#include "app/core/AppDelegateTestSupport.h"
+#include "app/core/VLAppDelegateNeighbours.h"
+#include "app/foundation/NSString_Additions.h"
 #include "app/foundation/VLCastingServices.h"
 #include "app/foundation/VLConstants.h"
-#include "app/foundation/VLNotificationCentreServices.h"
 #include "app/foundation/VLInterfaceTexts.h"
+#include "app/foundation/VLNotificationCentreServices.h"
 #include "app/playback/VLPlayPatterns.h"
 #include "app/toolkit/VLAlertConstants.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -45,6 +49,21 @@ public:
     void markNotificationAsCompleted(long identifierType, bool completed) override {
         calls.push_back("card " + std::to_string(identifierType) + (completed ? " done" : " open"));
     }
+};
+
+/// The getting-started screens: in their flow or not, counting the lessons they are asked for.
+class LessonScreen : public pf::ViewController, public VLGettingStartedScreen {
+public:
+    bool during = true;
+    int lessons = 0;
+    bool isDuringGettingStartedFlow() const override { return during; }
+    void presentGSLesson() override { ++lessons; }
+};
+
+class LessonNeighbours : public delegatetest::TracingNeighbours {
+public:
+    std::shared_ptr<LessonScreen> screen = std::make_shared<LessonScreen>();
+    std::shared_ptr<pf::ViewController> makeGettingStartedController(bool) override { return screen; }
 };
 
 class VideoClosingTest : public PlayHandlerTest {
@@ -180,6 +199,7 @@ TEST_F(VideoClosingTest, TheDownloadAndPlayProxyHandsOverTheFileOrClosesItsOwnMo
     // Discovery is left off while the proxy fetches the movie.
     EXPECT_EQ(std::count(neighbours->calls.begin(), neighbours->calls.end(), "stopListening"), 1);
     EXPECT_EQ(std::count(neighbours->calls.begin(), neighbours->calls.end(), "stopCastDiscovery"), 1);
+    EXPECT_EQ(std::count(remote->calls.begin(), remote->calls.end(), "stopDiscovery"), 1);
     ASSERT_NE(videos()->movieplayerVC, nullptr);
     auto player = videos()->movieplayerVC->moviePlayer();
     const auto served = videos()->currentMovieContentURL;
@@ -250,9 +270,12 @@ TEST_F(VideoClosingTest, EveryDismissalResumesDiscoveryAndUploadsAndCompletesThe
         auto player = playUntilPrepared(v);
         ASSERT_NE(player, nullptr);
         neighbours->calls.clear();
+        remote->calls.clear();
         delegate->setResetSkippedByMoviePlayer(c.resetSkipped);
         userExits(player);
         EXPECT_EQ(neighbours->calls, c.calls);
+        // The relay manager's discovery comes back with the others on device content.
+        EXPECT_EQ(std::count(remote->calls.begin(), remote->calls.end(), "startDiscovery"), c.local ? 0 : 1);
         EXPECT_EQ(alertsTagged(kVLAlertTagReestablishingConnection), c.resetSkipped ? 1 : 0);
         EXPECT_FALSE(delegate->resetSkippedByMoviePlayer());
         screen->presenter->dismissViewControllerAnimated(false);
@@ -274,6 +297,90 @@ TEST_F(VideoClosingTest, APlaylistWaitingForTheWakeUpResumesNothingYet) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "uploads"), 0);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "card 9 done"), 1);
     EXPECT_NE(videos()->topSpinnerView, nullptr);
+}
+
+class VideoLessonTest : public VideoClosingTest {
+protected:
+    void SetUp() override {
+        VideoClosingTest::SetUp();
+        // The devices' demo video sits in their "Sample" folder.
+        const std::string folder = playbacktest::SongLibrary::shared().folder.path();
+        pf::FileManager::defaultManager()->createDirectoryAtPath(pftest::musicFile(folder, "Sample"), true);
+        const std::string demo = pftest::musicFile(folder, "Sample/demo.mp4");
+        if (!pf::FileManager::defaultManager()->fileExistsAtPath(demo))
+            pftest::writeFile(demo, pftest::readFile(pftest::musicFile(folder, "movie.mp4")));
+        demoName = mossvaleVideoName();
+        setMossvaleVideoName("demo.mp4");
+        delegate->setNeighbours(lessonNeighbours);
+        ASSERT_EQ(delegate->gettingStartedViewController(), lessonNeighbours->screen);
+    }
+    void TearDown() override {
+        setMossvaleVideoName(demoName);
+        VideoClosingTest::TearDown();
+    }
+    int lessons() const { return lessonNeighbours->screen->lessons; }
+
+    std::shared_ptr<LessonNeighbours> lessonNeighbours = std::make_shared<LessonNeighbours>();
+    std::string demoName;
+};
+
+TEST_F(VideoLessonTest, TheNextLessonFollowsTheDemoVideoOnlyInTheFlow) {
+    struct Case {
+        const char* name;
+        const char* file;
+        bool inFlow;
+        int lessons;
+    };
+    const Case cases[] = {
+        {"the demo video", "Sample/demo.mp4", true, 1},
+        {"another video", "movie.mp4", true, 0},
+        {"the demo video out of the flow", "Sample/demo.mp4", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lessonNeighbours->screen->during = c.inFlow;
+        lessonNeighbours->screen->lessons = 0;
+        auto player = playUntilPrepared(video(c.file));
+        ASSERT_NE(player, nullptr);
+        userExits(player);
+        advance(1.5);
+        EXPECT_EQ(lessons(), 0);
+        advance(0.1);
+        EXPECT_EQ(lessons(), c.lessons);
+        advance(5);
+        EXPECT_EQ(lessons(), c.lessons);
+        screen->presenter->dismissViewControllerAnimated(false);
+        screen->calls.clear();
+    }
+}
+
+TEST_F(VideoLessonTest, APlaylistGoingOnAfterTheDemoVideoWaitsWithTheLesson) {
+    select({video("Sample/demo.mp4"), video("movie.mp4")});
+    ASSERT_TRUE(videos()->startPlaylistPlayback());
+    ASSERT_TRUE(untilStarted());
+    advance(1);
+    ASSERT_NE(videos()->movieplayerVC, nullptr);
+    auto player = videos()->movieplayerVC->moviePlayer();
+    pf::NotificationCenter::defaultCenter()->postNotificationName(
+        pf::MPMoviePlayerPlaybackDidFinishNotification, player,
+        pf::Dictionary{{pf::MPMoviePlayerPlaybackDidFinishReasonUserInfoKey,
+                        static_cast<long>(pf::MovieFinishReason::PlaybackEnded)}});
+    ASSERT_TRUE(videos()->playlistPlay);
+    advance(3);
+    EXPECT_EQ(lessons(), 0);
+}
+
+TEST_F(VideoLessonTest, ClosingTheOverlayOnTheDemoVideoMovesToTheLessonSooner) {
+    auto player = playUntilPrepared(video("Sample/demo.mp4"));
+    ASSERT_NE(player, nullptr);
+    tapClose();
+    advance(0.45);
+    EXPECT_EQ(lessons(), 0);
+    advance(0.1);
+    EXPECT_EQ(lessons(), 1);
+    // The player it closed ends no second time.
+    advance(5);
+    EXPECT_EQ(lessons(), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/core/VLCacheManager.h"
 #include "app/foundation/VLConstants.h"
 #include "app/netmanager/VLNetManager.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace {
@@ -68,6 +69,21 @@ TEST_F(VideoFlowTest, PositionKeptAboveFiveSecondsAndResumed) {
     player->setCurrentPlaybackTime(5);
     userExits(player);
     EXPECT_DOUBLE_EQ(VLCacheManager::sharedInstance()->checkForProgressForVideoItem(v.get()), 0);
+}
+
+TEST_F(VideoFlowTest, APreparedMovieIsReportedWithItsExtension) {
+    watchAnalytics();
+    auto player = startMovie(video("movie.mp4"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(analyticsEvents(),
+              (std::vector<std::string>{"Video/Video Player/.mp4 video file played with native player"}));
+    // A movie that never prepares is not reported.
+    userExits(player);
+    screen->presenter->dismissViewControllerAnimated(false);
+    ASSERT_TRUE(videos()->presentVideoItem(video("cut.mp4")));
+    ASSERT_TRUE(untilStarted());
+    advance(1);
+    EXPECT_EQ(analyticsEvents().size(), 1u);
 }
 
 TEST_F(VideoFlowTest, TheMoviesOwnEndForgetsThePositionAndClosesThePlayer) {
@@ -148,9 +164,47 @@ TEST_F(VideoFlowTest, LongMoviesGetAWakeUpPingNearTheEndAndPauseStopsIt) {
         userExits(player);
         // Leaving pings the device and counts the view: both belong to this movie, and the next
         // movie's count starts once the device has them.
-        EXPECT_TRUE(wstest::runMainUntil([&] {
-            return fileRequests("serviceStatus.psp") > sent && fileRequests("addToRecentList.psp") > 0;
-        }));
+        EXPECT_TRUE(wstest::runMainUntil(
+            [&] { return fileRequests("serviceStatus.psp") > sent && fileRequests("addToRecentList.psp") > 0; }));
+        screen->presenter->dismissViewControllerAnimated(false);
+        screen->calls.clear();
+    }
+}
+
+TEST_F(VideoFlowTest, TheKeepAliveWindowIsAShareOfAnHourOrTwoOfMovie) {
+    manager->setWifiUP(true);
+    const std::string folder = playbacktest::SongLibrary::shared().folder.path();
+    struct Case {
+        const char* file;
+        int seconds;
+        double window;
+    };
+    for (const Case& c : {Case{"hour.mp4", 3600, 180}, Case{"twohours.mp4", 7200, 360}}) {
+        SCOPED_TRACE(c.file);
+        // One plain tiny frame a second and no sound: long, yet small and quick to make.
+        const std::string path = pftest::musicFile(folder, c.file);
+        if (!pf::FileManager::defaultManager()->fileExistsAtPath(path))
+            pftest::runFFmpeg({"-f", "lavfi", "-i",
+                               "color=c=blue:size=32x24:rate=1:duration=" + std::to_string(c.seconds), "-pix_fmt",
+                               "yuv420p", "-c:v", "mpeg4", "-g", "30", "-movflags", "+faststart", path});
+        device->reset();
+        auto player = startMovie(video(c.file));
+        ASSERT_NE(player, nullptr);
+        ASSERT_NEAR(player->duration(), c.seconds, 1);
+        // The first check, 10 s on, finds about 5 s more than the window left; the next one 5 s less.
+        player->setCurrentPlaybackTime(player->duration() - c.window - 15);
+        advance(9.5);
+        advance(1);
+        pf::test::runUntilIdle();
+        EXPECT_EQ(fileRequests("serviceStatus.psp"), 0);
+        advance(10);
+        EXPECT_TRUE(wstest::runMainUntil([&] { return fileRequests("serviceStatus.psp") >= 1; }));
+        EXPECT_EQ(fileRequests("serviceStatus.psp"), 1);
+        const long sent = fileRequests("serviceStatus.psp");
+        userExits(player);
+        // The leaving movie's ping and view count reach the device before the next movie starts over.
+        EXPECT_TRUE(wstest::runMainUntil(
+            [&] { return fileRequests("serviceStatus.psp") > sent && fileRequests("addToRecentList.psp") > 0; }));
         screen->presenter->dismissViewControllerAnimated(false);
         screen->calls.clear();
     }

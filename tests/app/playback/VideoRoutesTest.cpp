@@ -7,12 +7,16 @@
 
 #include <algorithm>
 
+#include "app/core/VLAppDelegateNeighbours.h"
 #include "app/core/VLLocalContentManager.h"
 #include "app/foundation/NSURL_Additions.h"
 #include "app/foundation/VLAlertManager.h"
 #include "app/playback/VLPlayPatterns.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/media/NowPlayingInfoCenter.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Storyboard.h"
 
 namespace {
@@ -78,6 +82,7 @@ TEST_F(VideoRoutesTest, RouteTable) {
             pftest::writeFile(copy, std::string(c.size, 'm'));
         }
         proxy->calls.clear();
+        remote->calls.clear();
         dispatcher = VLPlayDispatcher::create();
         dispatcher->setPlayDispatcherDelegate(screen);
         ASSERT_TRUE(videos()->presentVideoItem(v));
@@ -102,6 +107,9 @@ TEST_F(VideoRoutesTest, RouteTable) {
         } else {
             EXPECT_EQ(playerURL(), deviceURL);
         }
+        // Only download-and-play stops the relay manager's discovery, and not while remote access carries the movie.
+        EXPECT_EQ(std::count(remote->calls.begin(), remote->calls.end(), "stopDiscovery"),
+                  route == "dnp" && !c.agent ? 1 : 0);
         EXPECT_EQ(proxy->count("initPlayerAndThread"), c.cleanup ? 1 : 0);
         EXPECT_EQ(proxy->count("deleteExcept"), c.cleanup ? 1 : 0);
         if (!copy.empty()) pf::FileManager::defaultManager()->removeItemAtPath(copy);
@@ -243,6 +251,77 @@ TEST_F(VideoRoutesTest, MissingURLAlerts) {
     screen->local = true;
     EXPECT_FALSE(videos()->presentVideoItem(none));
     EXPECT_TRUE(queued(kVLAlertTagInvalidMediaUrl));
+}
+
+/// The tablet's main screen, as far as the video handler asks it for now-playing.
+class NowPlayingMainScreen : public pf::ViewController, public VLRootScreen {
+public:
+    int shown = 0;
+    void showNowPlaying(const pf::ObjectPtr&) override { ++shown; }
+};
+
+TEST_F(VideoRoutesTest, NowPlayingInfoCarriesTheThumbnailWhenOneDecodes) {
+    const std::string folder = playbacktest::SongLibrary::shared().folder.path();
+    const std::string thumb = pftest::musicFile(folder, "thumb.png");
+    if (!pf::FileManager::defaultManager()->fileExistsAtPath(thumb))
+        pftest::runFFmpeg({"-f", "lavfi", "-i", "color=c=red:size=16x12", "-frames:v", "1", thumb});
+    struct Case {
+        const char* name;
+        const char* thumbUrl;  // nullptr: none
+        bool artwork;
+    };
+    const Case cases[] = {
+        {"a thumbnail", "thumb.png", true},
+        {"no thumbnail", nullptr, false},
+        {"an empty thumbnail path", "", false},
+        {"a thumbnail the device does not have", "missing.png", false},
+        {"a thumbnail that is no image", "cut.mp4", false},
+    };
+    auto centre = pf::NowPlayingInfoCenter::defaultCenter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pf::Dictionary d{{"url", pftest::musicPath("movie.mp4")}, {"title", "Movie"}, {"duration", 12.5}};
+        if (c.thumbUrl) d.set("thumbUrl", *c.thumbUrl ? pftest::musicPath(c.thumbUrl) : std::string());
+        const long sets = centre->setCount();
+        videos()->updateCCInfoWithitem(VLVideoItem::itemWithDictionary(d));
+        ASSERT_TRUE(wstest::runMainUntil([&] { return centre->setCount() > sets; }));
+        const auto info = centre->nowPlayingInfo();
+        ASSERT_TRUE(info);
+        EXPECT_EQ((*info)[pf::kMediaItemPropertyTitle].stringValue(), "Movie");
+        EXPECT_DOUBLE_EQ((*info)[pf::kMediaItemPropertyPlaybackDuration].doubleValue(), 12.5);
+        auto artwork = std::dynamic_pointer_cast<pf::MediaItemArtwork>((*info)[pf::kMediaItemPropertyArtwork].object());
+        ASSERT_EQ(artwork != nullptr, c.artwork);
+        if (artwork) {
+            ASSERT_NE(artwork->image(), nullptr);
+            EXPECT_EQ(artwork->image()->size().width, 16);
+            EXPECT_EQ(artwork->image()->size().height, 12);
+        }
+    }
+    centre->setNowPlayingInfo(std::nullopt);
+}
+
+TEST_F(VideoRoutesTest, NowPlayingIsTheCastScreenOnThePhoneAndTheMainScreensOnTheTablet) {
+    auto castScreen = std::make_shared<pf::ViewController>();
+    // Held weakly: the screen keeps its storyboard, and that its scenes.
+    std::weak_ptr<pf::ViewController> weakCast = castScreen;
+    pf::Storyboard::registerStoryboard(
+        kVLChromecastStreamingStoryboard,
+        {"initial",
+         {{"initial", [weakCast] { return weakCast.lock(); }}},
+         {}});
+    videos()->showNowPlaying();
+    EXPECT_EQ(screen->presenter->presentedViewController(), castScreen);
+    screen->presenter->dismissViewControllerAnimated(false);
+
+    pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
+    auto main = std::make_shared<NowPlayingMainScreen>();
+    delegate->setMainViewControllerScreen(main);
+    videos()->showNowPlaying();
+    EXPECT_EQ(main->shown, 1);
+    EXPECT_EQ(screen->presenter->presentedViewController(), nullptr);
+    delegate->setMainViewControllerScreen(nullptr);
+    pf::Device::resetCurrentDevice();
+    pf::Storyboard::unregisterStoryboard(kVLChromecastStreamingStoryboard);
 }
 
 }  // namespace

@@ -259,4 +259,13 @@ TEST(TabletRootScreenFactoryTest, TheDelegateGetsTheTabletRootScreenOnceInstalle
     VLRootScreenFactoryProvider::setCurrent(nullptr);
 }
 
+TEST_F(VLMainViewControllerTest, NowPlayingAskedByThePlayersIsShownAndRemembered) {
+    auto root = showRoot();
+    // As the video handler asks it, through the root-screen seam.
+    std::shared_ptr<VLRootScreen> seam = root;
+    seam->showNowPlaying(nullptr);
+    EXPECT_EQ(counting->count("showNowPlaying"), 1);
+    EXPECT_TRUE(root->isNowPlayingVisible());
+}
+
 }  // namespace

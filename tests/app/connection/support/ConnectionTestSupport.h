@@ -105,6 +105,8 @@ struct FakeRemote : VLConnectionRemoteAccess, Calls {
     std::optional<std::string> vorrelPassword() const override { return "pässwörd"; }
     std::optional<VLRemoteDevice> selectedDevice() const override { return relayDevice; }
     void disconnect() override { calls.push_back("disconnect"); }
+    void startDiscovery() override { calls.push_back("startDiscovery"); }
+    void stopDiscovery() override { calls.push_back("stopDiscovery"); }
     void logout() override { calls.push_back("logout"); }
     void autoLoginToRemoteAccess() override { calls.push_back("autoLogin"); }
     std::vector<std::string> filteredWANDeviceSerials() const override { return wanSerials; }

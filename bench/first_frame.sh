@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# A movie's first frame against ffmpeg, on the same simulated device on
+# loopback (tests/fixtures/simdevice), route "direct": a video handed to the
+# video play handler as a tapped video on a device screen until the movie
+# player has rendered its first video frame (bench_first_frame_bench, timed
+# from inside, the set-up before not counted), against
+# `ffmpeg -i <the same URL> -frames:v 1 -f null -` as a whole process. Both
+# read the movie over ranged GETs from the device. Movies: H.264/AAC .mp4
+# with the index first and with it last, and a .mov, 2 minutes each, made by
+# ffmpeg. App (A) and ffmpeg (B) run alternately, A B A B,
+# PELLORAN_BENCH_PAIRS pairs (at least 5). Prints the median of the pair
+# ratios of the times with min and max, and the same for the app's time after
+# the player was asked to prepare (the handler puts that off by 1 s; shown,
+# not judged). Target: at most 1.0x ffmpeg's time.
+# The proxy routes (download-and-play, the relay proxy) add themselves here.
+# Build first:   bash scripts/build plain --target bench_first_frame_bench
+# Then:          bash bench/first_frame.sh
+#                PELLORAN_BENCH_CPUS=4-7 bash bench/first_frame.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bench=build/plain/bench/bench_first_frame_bench
+[ -x "$bench" ] || { echo "build $bench first"; exit 2; }
+work=$(mktemp -d)
+trap 'kill "${device_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+mkdir -p "$work/lib/Data/Videos" "$work/home"
+movie() {
+  ffmpeg -y -loglevel error -f lavfi -i "testsrc=duration=120:size=640x360:rate=25" \
+    -f lavfi -i "sine=frequency=440:duration=120" -pix_fmt yuv420p -c:v libx264 -preset veryfast \
+    -c:a aac -b:a 128k -shortest "$@"
+}
+movie -movflags +faststart "$work/lib/Data/Videos/first.mp4"
+movie "$work/lib/Data/Videos/last.mp4"
+movie "$work/lib/Data/Videos/clip.mov"
+
+/usr/bin/python3 tests/fixtures/simdevice/simdevice.py --port 0 --quiet --library "$work/lib" > "$work/port" &
+device_pid=$!
+for _ in $(seq 300); do [ -s "$work/port" ] && break; sleep 0.1; done
+port=$(head -1 "$work/port")
+[ -n "$port" ] || { echo "the simulated device did not start"; exit 1; }
+
+PELLORAN_HOME=$work/home python3 - "$bench" "$port" "$work" <<'PY'
+import json, os, shutil, sys
+sys.path.insert(0, "bench")
+import pairs
+
+bench, port, work = sys.argv[1], sys.argv[2], sys.argv[3]
+device = f"127.0.0.1:{port}"
+n = pairs.pairs()
+print(pairs.load_line(), "| cores:", os.environ.get("PELLORAN_BENCH_CPUS", f"all {os.cpu_count()}"), flush=True)
+
+def app(path):
+    # A fresh home each time: no stored position, nothing cached.
+    home = f"{work}/home"
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    m = pairs.Measured([bench, device, path], env=dict(os.environ, PELLORAN_HOME=home)).check(f"app on {path}")
+    m.inside = json.loads(m.out.strip().splitlines()[-1])
+    return m
+
+def ffmpeg(path):
+    return pairs.Measured(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", f"http://{device}{path}",
+                           "-frames:v", "1", "-f", "null", "-"]).check(f"ffmpeg on {path}")
+
+ok = True
+for name in ("first.mp4", "last.mp4", "clip.mov"):
+    path = f"/static/Data/Videos/{name}"
+    app(path), ffmpeg(path)  # a first run of each warms the device and the page cache
+    start = pairs.Ratios(f"{name}: app/ffmpeg time to the first frame", 1.0, True)
+    after = pairs.Ratios(f"{name}: app/ffmpeg from the prepare the handler puts off", None, True)
+    outer = pairs.Ratios(f"{name}: app/ffmpeg, app's whole process", None, True)
+    inside = []
+    for _ in range(n):
+        a, b = app(path), ffmpeg(path)
+        start.add(a.inside["wall"], b.wall)
+        after.add(a.inside["wall"] - a.inside["asked"], b.wall)
+        outer.add(a.wall, b.wall)
+        inside.append(a.inside["wall"])
+    ok &= start.report()
+    after.report()
+    outer.report()
+    print(f"  app's first frame {1e3 * sorted(inside)[len(inside) // 2]:.1f} ms (median)", flush=True)
+print("PASS" if ok else "FAIL")
+sys.exit(0 if ok else 1)
+PY
