@@ -5,11 +5,15 @@
 #include "app/core/VLLogSink.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/NSString_Additions+SettingsKeys.h"
+#include "app/foundation/VLConstants.h"
 #include "app/toolkit/UIApplication_Additions.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/VLActivityIOverlayView.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/KeyValueObservation.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/media/Player.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActivityViewController.h"
@@ -190,6 +194,22 @@ void VLPelloranAppDelegate::enableSystemIdleTimer() {
             pf::Application::sharedApplication()->setIdleTimerDisabled(false);
         self->shouldUpdateIdleTimer_ = false;
     });
+}
+
+void VLPelloranAppDelegate::observeQueueOperationCount(const std::shared_ptr<pf::OperationQueue>& queue) {
+    if (!queue) return;
+    std::weak_ptr<VLPelloranAppDelegate> weak = weak_from_this();
+    // The count changes on the queue's threads; what plays is read on the main one.
+    queueObservations_.push_back(queue->observe(kVLOperationCount, 0, [weak](pf::Observable*, const pf::Dictionary&) {
+        pf::DispatchQueue::main().async([weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            const bool song = self->mediaItem_ && self->mediaPlayer_ && self->mediaPlayer_->rate() > 0;
+            if (self->isDuringMoviePlaying() || song || self->isDisplayingPhotoSlideshowAndFilterActiveState(false))
+                return;
+            self->enableSystemIdleTimer();
+        });
+    }));
 }
 
 unsigned long VLPelloranAppDelegate::orientationMaskFor(PresentedKind kind,

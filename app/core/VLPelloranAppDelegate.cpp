@@ -18,6 +18,7 @@
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLLanguageSettings.h"
+#include "app/http/RQEHTTPRequest.h"
 #include "app/toolkit/UIAlertController_Orientations.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/UIFont_Additions.h"
@@ -188,6 +189,7 @@ bool VLPelloranAppDelegate::didFinishLaunchingWithOptions(pf::Application& appli
     // 3.
     n->createConnectionManagers();
     n->createNetManagerAndBackgroundSession();
+    observeQueueOperationCount(RQEHTTPRequest::sharedUploadQueue());
     // 4, 5.
     application.setStatusBarHidden(false, pf::StatusBarAnimation::None);
     setupAppearance();

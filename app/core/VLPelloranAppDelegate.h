@@ -309,6 +309,10 @@ public:
     void popCurrentNavigationControllerToRoot(bool animated) override { popToRootViewController(animated); }
     void disableIdleTimer() override;
     void enableSystemIdleTimer() override;
+    /// Asks for the idle-timer update whenever the queue's operation count
+    /// changes while no movie, song or slideshow plays (the download and
+    /// upload queues; the observation lasts as long as the delegate).
+    void observeQueueOperationCount(const std::shared_ptr<pf::OperationQueue>& queue);
     void stopAnimatingWiFiButtonToState(long state) override;
     void presentMailViewControllerWithAttachment(bool withAttachment) override;
 
@@ -575,6 +579,7 @@ private:
     std::atomic<bool> gettingStartedFinished_{false};
     std::atomic<pf::BackgroundTaskIdentifier> backgroundTaskIdentifer_{pf::kBackgroundTaskInvalid};
     std::atomic<bool> shouldUpdateIdleTimer_{false};
+    std::vector<std::shared_ptr<pf::KeyValueObservation>> queueObservations_;
 
     pf::BackgroundTaskIdentifier bgTask_ = pf::kBackgroundTaskInvalid;
     bool startUp_ = false;

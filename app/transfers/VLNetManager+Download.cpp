@@ -504,6 +504,7 @@ void VLNetManager::resetItemQueue() {
     } else {
         itemQueue = pf::OperationQueue::create();
         itemQueue->setName("Item queue");
+        if (auto delegate = app()) delegate->observeQueueOperationCount(itemQueue);
     }
     const long width = transferEnvironment()->isCommunicatingWithRemoteNAS() ? 1 : 4;
     itemQueue->setMaxConcurrentOperationCount(width);

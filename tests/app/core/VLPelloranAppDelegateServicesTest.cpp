@@ -14,6 +14,7 @@
 #include "app/toolkit/VLAlertConstants.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Home.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/PathUtilities.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
@@ -223,6 +224,29 @@ TEST_F(DelegateTest, TheIdleTimerComesBackOnlyWhenNothingNeedsTheScreen) {
         neighbours->facts.castConnected = c.cast;
         delegate->enableSystemIdleTimer();
         delegate->enableSystemIdleTimer();
+        pf::test::runUntilIdle();
+        EXPECT_EQ(app->isIdleTimerDisabled(), c.disabledAfter);
+    }
+}
+
+TEST_F(DelegateTest, AQueueThatEmptiesBringsTheIdleTimerBackUnlessAMovieOrTheViewerIsOn) {
+    launch();
+    auto queue = pf::OperationQueue::create();
+    delegate->observeQueueOperationCount(queue);
+    auto viewer = std::make_shared<PhotoViewer>();
+    const struct {
+        const char* name;
+        bool movie, viewer;
+        bool disabledAfter;
+    } cases[] = {{"nothing plays", false, false, false}, {"a movie", true, false, true}, {"the photo viewer", false, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->setIsVideoMediaAssetPlaying(c.movie);
+        if (c.viewer) neighbours->root->presentViewController(viewer, false);
+        pf::test::runUntilIdle();
+        app->setIdleTimerDisabled(true);
+        queue->addOperationWithBlock([] {});
+        queue->waitUntilAllOperationsAreFinished();
         pf::test::runUntilIdle();
         EXPECT_EQ(app->isIdleTimerDisabled(), c.disabledAfter);
     }
