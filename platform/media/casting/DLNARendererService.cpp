@@ -541,6 +541,7 @@ void DLNADevice::start(const MediaInfoPtr& media, LaunchSession::Type type, Laun
     // What the renderer said of the medium before says nothing of this one.
     lastState_.reset();
     lastTransportState_.reset();
+    ++transportNews_;  // an answer still out tells of the medium before
     stopTransportChecks();
     stopAsked_ = false;
     playedMedium_ = false;
