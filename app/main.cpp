@@ -26,6 +26,7 @@
 #include "app/foundation/VLConstants.h"
 #include "app/notifications/Ratewell.h"
 #include "app/notifications/VLNotificationsManager.h"
+#include "app/notifications/VLRedirectionHandler.h"
 #include "app/playback/VLMediaPlayerInstall.h"
 #include "app/transfers/streamingproxy/VLStreamingProxyServices.h"
 #include "app/search/VLFiltersServices.h"
@@ -134,6 +135,7 @@ int main(int argc, char* argv[]) {
     VLInstallNotificationCentre();
     VLInstallTransfers();
     VLInstallRatingPrompt();
+    VLInstallRedirectionHandler();
     auto delegate = std::make_shared<VLPelloranAppDelegate>();
     delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
     delegate->installServices();

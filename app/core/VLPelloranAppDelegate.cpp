@@ -358,8 +358,36 @@ std::shared_ptr<pf::DispatchQueue> VLPelloranAppDelegate::URLLoadingQueue() {
     return URLLoadingQueue_;
 }
 
+namespace {
+std::mutex& redirectionFactoryMutex() {
+    static std::mutex m;
+    return m;
+}
+VLPelloranAppDelegate::RedirectionHandlerFactory& redirectionFactory() {
+    static VLPelloranAppDelegate::RedirectionHandlerFactory f;
+    return f;
+}
+}  // namespace
+
+void VLPelloranAppDelegate::setRedirectionHandlerFactory(RedirectionHandlerFactory factory) {
+    std::lock_guard lock(redirectionFactoryMutex());
+    redirectionFactory() = std::move(factory);
+}
+
 std::shared_ptr<VLRedirectionHandler> VLPelloranAppDelegate::redirectionHandler() {
+    RedirectionHandlerFactory factory;
+    {
+        std::lock_guard lock(lazyMutex_);
+        if (redirectionHandler_) return redirectionHandler_;
+    }
+    {
+        std::lock_guard lock(redirectionFactoryMutex());
+        factory = redirectionFactory();
+    }
+    if (!factory) return nullptr;
+    auto made = factory();
     std::lock_guard lock(lazyMutex_);
+    if (!redirectionHandler_) redirectionHandler_ = std::move(made);
     return redirectionHandler_;
 }
 

@@ -176,7 +176,11 @@ public:
     std::shared_ptr<pf::OperationQueue> sharedOperationQueue() const override { return sharedOperationQueue_; }
     std::shared_ptr<pf::DispatchQueue> URLLoadingQueue();
     std::shared_ptr<pf::DispatchQueue> assetLoadingQueue() const { return assetLoadingQueue_; }
+    /// Made on first use by the installed factory, then kept; none without a factory.
     std::shared_ptr<VLRedirectionHandler> redirectionHandler() override;
+    /// The handler is a later floor's; the program installs how to make it.
+    using RedirectionHandlerFactory = std::function<std::shared_ptr<VLRedirectionHandler>()>;
+    static void setRedirectionHandlerFactory(RedirectionHandlerFactory factory);
     std::shared_ptr<pf::QueuedAlert> customViewAlert() const override;
     void setCustomViewAlert(std::shared_ptr<pf::QueuedAlert> alert) override;
     bool shouldLogToFile() const override { return shouldLogToFile_; }

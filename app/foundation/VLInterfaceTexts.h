@@ -118,6 +118,7 @@ inline constexpr char kVLStreaming[] = "Streaming";
 inline constexpr char kVLReadyToCast[] = "Ready to cast videos from this app";
 inline constexpr char kVLUnavailableDuringStreaming[] = "Unavailable during streaming";
 inline constexpr char kVLSelectDeviceToStream[] = "Select a device to stream to.";
+inline constexpr char kVLConnectivityTypeDirectDeviceConnection[] = "Connected to %@";
 inline constexpr char kVLUpdate[] = "Update";
 inline constexpr char kVLConnectDeviceToInternetAlert[] =
     "Please connect your %@ to Internet for automatic firmware update.";

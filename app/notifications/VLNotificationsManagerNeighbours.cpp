@@ -8,6 +8,7 @@
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/notifications/Ratewell.h"
+#include "app/notifications/VLFerrowynNotificationsManager.h"
 
 namespace {
 
@@ -101,6 +102,14 @@ long VLNotificationsManagerNeighbours::retrieveNumberOfFileOperationRequests() c
 
 pf::Array VLNotificationsManagerNeighbours::retrieveFileOperationRequestsConvertInDummyItems(bool convert) const {
     return VLNetManager::sharedInstance()->retrieveFileOperationRequestsConvertInDummyItems(convert);
+}
+
+void VLNotificationsManagerNeighbours::cancelAllFileOperationsAndCancelOtherRunningOperations(bool alsoTransfers) {
+    VLNetManager::sharedInstance()->cancelAllFileOperationsAndCancelOtherRunningOperations(alsoTransfers);
+}
+
+bool VLNotificationsManagerNeighbours::shouldDisplayFerrowynOption() const {
+    return VLFerrowynNotificationsManager::sharedInstance()->shouldDisplayFerrowynOption();
 }
 
 std::shared_ptr<VLNotificationsManagerNeighbours> VLNotificationsNeighbours() {

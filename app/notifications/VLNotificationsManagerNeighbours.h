@@ -21,6 +21,7 @@ class Image;
 class Observable;
 }  // namespace pf
 class VLDummyActivityItem;
+class VLImportOperationFields;
 
 class VLNotificationsManagerNeighbours {
 public:
@@ -56,6 +57,11 @@ public:
     virtual long retrieveNumberOfFileOperationRequests() const;
     /// Rows (VLDummyActivityItem) with `convert`, else the batch dictionaries.
     virtual pf::Array retrieveFileOperationRequestsConvertInDummyItems(bool convert) const;
+    /// Every queued and running file operation is cancelled (and, with `alsoTransfers`, the transfers too).
+    virtual void cancelAllFileOperationsAndCancelOtherRunningOperations(bool alsoTransfers);
+
+    /// The remote web-access offer applies to the current device.
+    virtual bool shouldDisplayFerrowynOption() const;
 };
 
 /// The transfers as the notification centre sees them. Main thread only.
@@ -88,6 +94,12 @@ public:
     /// Detaches the row from the download (upload) request whose information equals the row's.
     virtual void removeDownloadProgressDelegateItem(const VLDummyActivityItem& item) { (void)item; }
     virtual void removeUploadProgressDelegateItem(const VLDummyActivityItem& item) { (void)item; }
+    /// Cancel every request of the family (downloads: without suspending the queue when `suspend` is NO).
+    virtual void cancelAllItemsAndSuspend(bool suspend) { (void)suspend; }
+    virtual void cancelAllUploads() {}
+    virtual void cancelAllImportOperations() {}
+    /// Imports a failed import's file again; nothing for another operation.
+    virtual void retryImportOperation(const std::shared_ptr<VLImportOperationFields>& operation) { (void)operation; }
 };
 
 /// What an import row shows of its upload operation and the source file.

@@ -4,8 +4,8 @@
 #include "app/foundation/NSObject_KVOAdditions.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLLanguageSettings.h"
+#include "app/settings/VLSettingsEnvironment.h"
 #include "app/toolkit/UIColor_Additions.h"
-#include "app/toolkit/UINavigationBar_Additions.h"
 #include "app/toolkit/UITableViewCell_Additiions.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "platform/foundation/KeyValueObserving.h"
@@ -13,7 +13,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
@@ -70,12 +69,7 @@ void VLSelectorTableViewControlleriPhone::viewDidLoad() {
 
 void VLSelectorTableViewControlleriPhone::viewWillAppear(bool animated) {
     VLTableViewControlleriPhone::viewWillAppear(animated);
-    if (displayEnvironment() != 0) return;
-    auto navigation = navigationController();
-    if (auto bar = navigation ? navigation->navigationBar() : nullptr) {
-        switchToNavigationBarThemeForBar(kPhoneNavigationBarTheme, *bar);
-        bar->setNeedsDisplay();
-    }
+    if (displayEnvironment() == 0) VLSettingsThemeNavigationBarOnPhone(*this);
 }
 
 unsigned long VLSelectorTableViewControlleriPhone::supportedInterfaceOrientations() const {

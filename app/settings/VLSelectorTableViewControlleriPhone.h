@@ -21,7 +21,6 @@ public:
     static constexpr char kCheckMarkImage[] = "_checkbox_checkOnly";
     static constexpr double kRowHeight = 42;
     static constexpr double kHeaderHeight = 40;
-    static constexpr long kPhoneNavigationBarTheme = 11;
 
     VLSelectorTableViewControlleriPhone(pf::TableViewStyle style, long selectorType);
     explicit VLSelectorTableViewControlleriPhone(pf::TableViewStyle style = pf::TableViewStyle::Plain)

@@ -3,8 +3,15 @@
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/foundation/NSString_Additions+Formatting.h"
 #include "app/foundation/VLLanguageSettings.h"
+#include "app/settings/VLSettingsEnvironment.h"
+#include "app/toolkit/UIButton_Additions.h"
+#include "app/toolkit/UIFont_Additions.h"
+#include "app/toolkit/VLBarButtonItemiPhone.h"
+#include "app/toolkit/VLNavigationTitleView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
@@ -42,17 +49,37 @@ void VLServiceStatusViewController::viewDidLoad() {
     VLTableViewControlleriPhone::viewDidLoad();
     auto self = std::static_pointer_cast<VLServiceStatusViewController>(shared_from_this());
     if (startedForiPhone_) {
+        auto navigation = navigationController();
+        auto bar = navigation ? navigation->navigationBar() : nullptr;
+        if (bar) bar->setTintColor(pf::Color::colorWithWhite(kBarTintWhite, 1));
         std::weak_ptr<VLServiceStatusViewController> weak = self;
-        navigationItem()->setLeftBarButtonItem(
-            pf::BarButtonItem::withTitle(VLLocalizedString("Done"), pf::BarButtonItemStyle::Done, [weak] {
+        navigationItem()->setLeftBarButtonItem(VLBarButtonItemiPhone::createWithNavigationTheme(
+            kVLSettingsPhoneNavigationBarTheme, VLLocalizedString("Done"), kVLSearchAndControlButtonDone,
+            kDoneButtonFrame, [weak] {
                 if (auto screen = weak.lock()) screen->cancelBarButtonItemClicked();
             }));
+        const double barWidth = bar ? bar->frame().size.width : view()->frame().size.width;
+        auto titleView = VLNavigationTitleView::create(pf::Rect{{0, 0}, {barWidth, pf::NavigationBar::kHeight}});
+        titleView->setText(title());
+        titleView->setFont(defaultHeadlineTextFont());
+        titleView->setTextAlignment(pf::TextAlignment::Center);
+        titleView->setLineBreakMode(pf::LineBreakMode::TruncatingMiddle);
+        titleView->setShadowColor(pf::Color::whiteColor());
+        titleView->setShadowOffset(pf::Size{1, 1});
+        titleView->setAutoresizingMask(pf::kAutoresizingFlexibleLeftMargin | pf::kAutoresizingFlexibleWidth |
+                                       pf::kAutoresizingFlexibleHeight);
+        navigationItem()->setTitleView(titleView);
         setTitle(title());
     } else {
         setPreferredContentSize(pf::Size{320, kRowHeight * kRowCount});
     }
     pf::NotificationCenter::defaultCenter()->addObserver(self, &VLServiceStatusViewController::pong,
                                                          kVLNetManPingResultNotification);
+}
+
+void VLServiceStatusViewController::viewWillAppear(bool animated) {
+    VLTableViewControlleriPhone::viewWillAppear(animated);
+    if (startedForiPhone_) VLSettingsThemeNavigationBarOnPhone(*this);
 }
 
 unsigned long VLServiceStatusViewController::supportedInterfaceOrientations() const {

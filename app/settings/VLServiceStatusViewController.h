@@ -9,11 +9,15 @@
 
 #include "app/phone/VLTableViewControlleriPhone.h"
 #include "platform/foundation/Notification.h"
+#include "platform/ui/Geometry.h"
 
 class VLServiceStatusViewController : public VLTableViewControlleriPhone {
 public:
     static constexpr long kRowCount = 5;
     static constexpr double kRowHeight = 44;
+    /// The phone presentation's bar: its tint and the Done button's place.
+    static constexpr double kBarTintWhite = 0.4;
+    static constexpr pf::Rect kDoneButtonFrame{{0, 7}, {60, 30}};
 
     using VLTableViewControlleriPhone::VLTableViewControlleriPhone;
     ~VLServiceStatusViewController() override;
@@ -26,6 +30,7 @@ public:
     std::string title() const override;
     std::string trackedScreenName() const override { return "Connectivity"; }
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     unsigned long supportedInterfaceOrientations() const override;
     long numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>& tableView) override;
     long numberOfRowsInSection(const std::shared_ptr<pf::TableView>& tableView, long section) override;

@@ -244,6 +244,7 @@ void VLSettingsAdvancedScreenTableViewControlleriPhone::viewDidLoad() {
 
 void VLSettingsAdvancedScreenTableViewControlleriPhone::viewWillAppear(bool animated) {
     VLSettingsTableViewControlleriPhone::viewWillAppear(animated);
+    if (displayEnvironment() == 0) VLSettingsThemeNavigationBarOnPhone(*this);
     reloadTableView();
     helper_->populateAdvancedStatusItem();
 }

@@ -15,6 +15,7 @@
 #include "app/netmanager/VLNetManager.h"
 #include "app/notifications/VLNotificationConstants.h"
 #include "app/notifications/VLNotificationsManager.h"
+#include "app/settings/VLSettingsEnvironment.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -217,6 +218,7 @@ void VLSettingsDialogTableViewControlleriPhone::viewWillAppear(bool animated) {
     VLTableViewControlleriPhone::viewWillAppear(animated);
     if (textField_) textField_->becomeFirstResponder();
     handleConfirmationButtonEnabling();
+    if (displayEnvironment() == 0) VLSettingsThemeNavigationBarOnPhone(*this);
 }
 
 unsigned long VLSettingsDialogTableViewControlleriPhone::supportedInterfaceOrientations() const {

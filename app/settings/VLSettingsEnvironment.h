@@ -6,6 +6,13 @@
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "platform/ui/Device.h"
 
+namespace pf {
+class ViewController;
+}
+
+/// The navigation-bar theme the settings screens take on a phone.
+inline constexpr long kVLSettingsPhoneNavigationBarTheme = 11;
+
 inline bool VLSettingsOnTablet() {
     return pf::Device::currentDevice()->isPad();
 }
@@ -14,3 +21,7 @@ inline bool VLSettingsOnTablet() {
 inline bool VLSettingsServiceUp() {
     return VLPelloranConnectionManager::sharedInstance()->serviceOK() == 1;
 }
+
+/// The phone theme on the screen's own navigation bar (when it is in one),
+/// then a redraw of the bar.
+void VLSettingsThemeNavigationBarOnPhone(const pf::ViewController& screen);

@@ -45,16 +45,48 @@ int compareVersions(const std::string& a, const std::string& b) {
 struct ModelRow {
     std::string_view model;
     long type;
+    /// The marketing name.
+    std::string_view name;
 };
 
 constexpr std::array<ModelRow, 37> kModels = {{
-    {"iPhone1,1", 1}, {"iPhone1,2", 2}, {"iPhone2,1", 3}, {"iPhone3,1", 4},  {"iPhone3,3", 5},  {"iPhone4,1", 6},
-    {"iPhone5,1", 7}, {"iPhone5,2", 8}, {"iPhone5,3", 9}, {"iPhone5,4", 10}, {"iPhone6,1", 11}, {"iPhone6,2", 12},
-    {"iPod1,1", 13},  {"iPod2,1", 14},  {"iPod3,1", 15},  {"iPod4,1", 16},   {"iPod5,1", 17},   {"iPad1,1", 18},
-    {"iPad2,1", 19},  {"iPad2,2", 20},  {"iPad2,3", 21},  {"iPad2,4", 19},   {"iPad2,5", 30},   {"iPad2,6", 32},
-    {"iPad2,7", 33},  {"iPad3,1", 22},  {"iPad3,2", 23},  {"iPad3,3", 24},   {"iPad3,4", 25},   {"iPad3,5", 27},
-    {"iPad3,6", 26},  {"iPad4,1", 28},  {"iPad4,2", 29},  {"iPad4,4", 30},   {"iPad4,5", 31},   {"i386", 34},
-    {"x86_64", 34},
+    {"iPhone1,1", 1, "iPhone 1G"},
+    {"iPhone1,2", 2, "iPhone 3G"},
+    {"iPhone2,1", 3, "iPhone 3GS"},
+    {"iPhone3,1", 4, "iPhone 4"},
+    {"iPhone3,3", 5, "iPhone 4 (CDMA)"},
+    {"iPhone4,1", 6, "iPhone 4S"},
+    {"iPhone5,1", 7, "iPhone 5 (GSM)"},
+    {"iPhone5,2", 8, "iPhone 5 (GSM+CDMA)"},
+    {"iPhone5,3", 9, "iPhone 5c (GSM)"},
+    {"iPhone5,4", 10, "iPhone 5c (GSM+CDMA)"},
+    {"iPhone6,1", 11, "iPhone 5s (GSM)"},
+    {"iPhone6,2", 12, "iPhone 5s (GSM+CDMA)"},
+    {"iPod1,1", 13, "iPod Touch 1G"},
+    {"iPod2,1", 14, "iPod Touch 2G"},
+    {"iPod3,1", 15, "iPod Touch 3G"},
+    {"iPod4,1", 16, "iPod Touch 4G"},
+    {"iPod5,1", 17, "iPod Touch 5G"},
+    {"iPad1,1", 18, "iPad"},
+    {"iPad2,1", 19, "iPad 2 (WiFi)"},
+    {"iPad2,2", 20, "iPad 2 (GSM)"},
+    {"iPad2,3", 21, "iPad 2 (CDMA)"},
+    {"iPad2,4", 19, "iPad 2 (WiFi)"},
+    {"iPad2,5", 30, "iPad Mini (WiFi)"},
+    {"iPad2,6", 32, "iPad Mini (GSM)"},
+    {"iPad2,7", 33, "iPad Mini (GSM+CDMA)"},
+    {"iPad3,1", 22, "iPad 3 (WiFi)"},
+    {"iPad3,2", 23, "iPad 3 (GSM+CDMA)"},
+    {"iPad3,3", 24, "iPad 3 (GSM)"},
+    {"iPad3,4", 25, "iPad 4 (WiFi)"},
+    {"iPad3,5", 27, "iPad 4 (GSM)"},
+    {"iPad3,6", 26, "iPad 4 (GSM+CDMA)"},
+    {"iPad4,1", 28, "iPad Air (WiFi)"},
+    {"iPad4,2", 29, "iPad Air (Cellular)"},
+    {"iPad4,4", 30, "iPad Mini 2G (WiFi)"},
+    {"iPad4,5", 31, "iPad Mini 2G (Cellular)"},
+    {"i386", 34, "Simulator"},
+    {"x86_64", 34, "Simulator"},
 }};
 
 constexpr long kUnknownTabletType = 35;
@@ -124,6 +156,14 @@ bool systemVersionLowerThan(const std::string& version) {
 
 bool versionGreaterOrEqualToSystemVersion(long major, long minor, long patch) {
     return pf::Device::currentDevice()->compareSystemVersion(pf::format("%ld.%ld.%ld", major, minor, patch)) >= 0;
+}
+
+std::string platformString() {
+    const std::string model = pf::HardwareModel::machine();
+    for (const ModelRow& row : kModels) {
+        if (row.model == model) return std::string(row.name);
+    }
+    return model;
 }
 
 long deviceType(const pf::Device& device) {

@@ -47,6 +47,10 @@ bool versionGreaterOrEqualToSystemVersion(long major, long minor, long patch);
 /// unknown tablet, 36 unknown).
 long deviceType(const pf::Device& device);
 
+/// The marketing name of the hardware model ("iPhone 5s (GSM)"); the
+/// model identifier itself for one the table does not know.
+std::string platformString();
+
 /// The 12 digits derived from a vendor identifier (same in every build).
 std::string clientIdentifierFromVendorIdentifier(const std::string& vendorIdentifier);
 /// Brings decimal digits to exactly 12: the first 12 of a longer text,

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/casting/VLStreamingDeviceListTableViewController.h"
 #include "app/cloudsync/VLCloudStorageViewController.h"
 #include "app/content/VLContentTypeTables.h"
 #include "app/core/VLMomentsNavigationController.h"
@@ -427,7 +428,8 @@ bool showStreamingDeviceListScreenAndCanShowPlaybackInfo(const VLRouterControlle
     if (isList(receiver->presentedViewController())) return true;
     if (auto nav = std::dynamic_pointer_cast<pf::NavigationController>(receiver))
         if (isList(nav->topViewController())) return true;
-    auto list = VLRoutedScreen::initWithStyle<VLStreamingDeviceListTableViewController>(1);
+    auto list = VLTableViewControlleriPhone::initWithStyle<VLStreamingDeviceListTableViewController>(
+        pf::TableViewStyle::Grouped);
     list->setCanShowStreamingPlaybackScreen(canShow);
     return routerPresent(receiver, list, kVLScreenTagConnections);
 }

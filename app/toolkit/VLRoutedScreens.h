@@ -55,11 +55,6 @@ public:
 
 class VLConnectToViewControlleriPhone : public VLRoutedScreen {};
 class VLSecureWirelessNetworkController : public VLRoutedScreen {};
-class VLStreamingDeviceListTableViewController : public VLRoutedScreen {
-public:
-    bool canShowStreamingPlaybackScreen = false;
-    void setCanShowStreamingPlaybackScreen(bool on) { canShowStreamingPlaybackScreen = on; }
-};
 class VLFavoritesRootViewsTableViewController : public VLRoutedScreen {};
 class VLZRVConnectionsTableViewController : public VLRoutedScreen {};
 class VLWebStaticContentViewControlleriPhone : public VLRoutedScreen {

@@ -81,6 +81,17 @@ public:
     pf::Array retrieveImportRequestsAndConvertInDummyItems(bool convert) override {
         return VLNetManagerImport::sharedInstance()->retrieveImportRequestsAndConvertInDummyItems(convert);
     }
+    void cancelAllItemsAndSuspend(bool suspend) override { transfersNet()->cancelAllItemsAndSuspend(suspend); }
+    void cancelAllImportOperations() override { VLNetManagerImport::sharedInstance()->cancelAllImportOperations(); }
+    void retryImportOperation(const std::shared_ptr<VLImportOperationFields>& fields) override {
+        if (!fields) return;
+        auto imports = VLNetManagerImport::sharedInstance();
+        for (const auto& operation : imports->failedImports())
+            if (operation && VLNetManagerImport::importFieldsOf(*operation) == fields) {
+                imports->retryImportOperation(operation);
+                return;
+            }
+    }
 };
 
 /// The local content listings' view of the download records and the item queue.

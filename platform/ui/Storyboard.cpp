@@ -31,6 +31,10 @@ void Storyboard::removeAll() {
     storyboardRegistry().clear();
 }
 
+bool Storyboard::exists(const std::string& name) {
+    return storyboardRegistry().count(name) != 0;
+}
+
 std::shared_ptr<Storyboard> Storyboard::storyboardWithName(const std::string& name) {
     auto it = storyboardRegistry().find(name);
     if (it == storyboardRegistry().end()) {

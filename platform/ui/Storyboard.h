@@ -33,6 +33,7 @@ public:
     static void registerStoryboard(const std::string& name, Definition definition);
     static void unregisterStoryboard(const std::string& name);
     static void removeAll();
+    static bool exists(const std::string& name);
     /// Null (with a warning) for a name not registered.
     static std::shared_ptr<Storyboard> storyboardWithName(const std::string& name);
 

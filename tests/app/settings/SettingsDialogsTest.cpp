@@ -10,7 +10,15 @@
 #include <sstream>
 
 #include "app/connection/VLVorrelConnectionManager.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLObjectModel.h"
+#include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
+#include "app/notifications/VLNotificationConstants.h"
+#include "app/notifications/VLNotificationModel.h"
+#include "app/notifications/VLNotificationUtils.h"
+#include "app/notifications/VLNotificationsManager.h"
+#include "app/notifications/VLNotificationsPersistenceHandler.h"
 #include "app/settings/VLLabelAndTextFieldCell.h"
 #include "app/settings/VLSettingsDialogTableViewControlleriPhone.h"
 #include "app/settings/support/AdminTestSupport.h"
@@ -377,6 +385,83 @@ TEST_F(SettingsDialogsTest, NoPasswordIsLoggedStoredOrSentToAnalytics) {
     for (const auto& r : device.requests())
         sent = sent || (r.param("oldPassword") && r.param("oldPassword")->value == kDialogsSecret);
     EXPECT_TRUE(sent);
+}
+
+/// The dialogs over the notification store: an application delegate on a
+/// temporary Model.sqlite that holds the notification entities.
+class SettingsDialogsNotificationsTest : public SettingsDialogsTest {
+protected:
+    void SetUp() override {
+        SettingsDialogsTest::SetUp();
+        VLNotificationsManager::resetSharedInstance();
+        VLAddObjectModelEntityAdder(VLAddNotificationModelEntities);
+        storeDelegate = std::make_shared<VLPelloranAppDelegate>();
+        VLAppDelegateProvider::setCurrent(storeDelegate);
+        ASSERT_TRUE(storeDelegate->persistentStoreCoordinator());
+    }
+    void TearDown() override {
+        VLNotificationsManager::resetSharedInstance();
+        pf::test::runUntilIdle();
+        VLAppDelegateProvider::setCurrent(nullptr);
+        storeDelegate.reset();
+        VLRemoveObjectModelEntityAdder(VLAddNotificationModelEntities);
+        SettingsDialogsTest::TearDown();
+    }
+    /// Stores a message notification of the identifier type for the device.
+    static void storeNotice(long identifierType, const std::string& deviceID) {
+        ASSERT_TRUE(VLNotificationsManager::sharedInstance()->addNotificationWithData(
+            pf::Dictionary{{kVLNotificationIdentifierTypeKey, stringFromNotificationIdentifierType(identifierType)},
+                           {kVLNotificationTypeKey, stringFromNotificationType(kVLNotificationTypeAlert)},
+                           {kVLNotificationDeviceIDKey, deviceID},
+                           {kVLNotificationTitleKey, "Notice " + std::to_string(identifierType)},
+                           {kVLNotificationMessageKey, "Message"}}));
+    }
+    std::size_t storedNotices(long identifierType) {
+        VLNotificationsPersistenceHandler handler;
+        auto found = handler.fetchNotificationsForIdentifierType(identifierType, storeDelegate->managedObjectContext());
+        return found ? found->size() : 0;
+    }
+
+    std::shared_ptr<VLPelloranAppDelegate> storeDelegate;
+};
+
+TEST_F(SettingsDialogsNotificationsTest, TurningThePasswordOnRemovesTheUnsecuredNetworkNotices) {
+    drive();
+    // Two unsecured-network notices (this device's and another's) and one of another kind.
+    storeNotice(kVLNotificationIdentifierTypeSecureWirelessNetwork, "UID-1");
+    storeNotice(kVLNotificationIdentifierTypeSecureWirelessNetwork, "UID-OTHER");
+    storeNotice(kVLNotificationIdentifierTypeSecureRouterConnection, "UID-1");
+    ASSERT_EQ(storedNotices(kVLNotificationIdentifierTypeSecureWirelessNetwork), 2u);
+
+    // Opened from the settings screen, not from the unsecured-network card.
+    auto first = open(kVLSettingsRowWifiPassword);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->dialogType(), Dialog::kDialogTurnOn);
+    EXPECT_FALSE(first->presentedByUnprotectedWiFiDialogSetPassword());
+    enter(first, kDialogsSecret);
+    auto again = top();
+    ASSERT_TRUE(again && again != first);
+    ASSERT_EQ(again->dialogType(), Dialog::kDialogTurnOnAgain);
+
+    // A mismatch removes nothing.
+    enter(again, kDialogsOtherSecret);
+    EXPECT_EQ(top(), first);
+    EXPECT_EQ(storedNotices(kVLNotificationIdentifierTypeSecureWirelessNetwork), 2u);
+    admintest::dropAlerts();
+
+    // The match: removed as the password is sent, before the device answers.
+    device.delay("changepwd.psp", 1.0);
+    enter(first, kDialogsSecret);
+    again = top();
+    ASSERT_TRUE(again && again != first);
+    enter(again, kDialogsSecret);
+    EXPECT_TRUE(again->activityWindow());
+    EXPECT_EQ(storedNotices(kVLNotificationIdentifierTypeSecureWirelessNetwork), 0u);
+    EXPECT_EQ(storedNotices(kVLNotificationIdentifierTypeSecureRouterConnection), 1u);
+    ASSERT_TRUE(answered(again));
+    EXPECT_EQ(requestsTo("changepwd.psp"), 1u);
+    net->cancelPing();
+    net->cancelWakeUpPing();
 }
 
 }  // namespace

@@ -9,8 +9,16 @@
 #include "app/settings/VLServiceStatusViewController.h"
 #include "app/settings/VLSettingsUpdateFWForCloudServicesViewController.h"
 #include "app/settings/support/AdminTestSupport.h"
+#include "app/toolkit/UIFont_Additions.h"
+#include "app/toolkit/VLBarButtonItemiPhone.h"
+#include "app/toolkit/VLNavigationTitleView.h"
 #include "app/toolkit/VLRoutedScreens.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationBar.h"
 
 namespace {
 
@@ -175,7 +183,6 @@ TEST_F(ServiceStatusScreenTest, TheFivePingFactsAndTheUptimeAsADuration) {
     auto screen = VLTableViewControlleriPhone::initWithStyle<VLServiceStatusViewController>(pf::TableViewStyle::Plain);
     screen->setStartedForiPhone(true);
     auto navigation = show(screen);
-    EXPECT_EQ(screen->navigationItem()->leftBarButtonItem()->title(), "Done");
     std::vector<std::string> titles;
     for (long row = 0; row < VLServiceStatusViewController::kRowCount; ++row)
         titles.push_back(VLServiceStatusViewController::textsForRow(row).first);
@@ -208,6 +215,58 @@ TEST_F(ServiceStatusScreenTest, TheFivePingFactsAndTheUptimeAsADuration) {
         EXPECT_EQ(details()[2], "3");
     }
     navigation.reset();
+}
+
+TEST_F(ServiceStatusScreenTest, OnAPhoneItHasAThemedDoneButtonAndATitleAsWideAsTheBar) {
+    use(Kind::drive);
+    const std::string doneLook = "bar_button_item_done_bkgr";
+    pf::Image::registerNamed(doneLook, {20, 20});
+    auto host = VLTableViewControlleriPhone::initWithStyle(pf::TableViewStyle::Plain);
+    auto hostNavigation = show(host);
+    auto screen = VLTableViewControlleriPhone::initWithStyle<VLServiceStatusViewController>(pf::TableViewStyle::Plain);
+    screen->setStartedForiPhone(true);
+    auto container = pf::NavigationController::create(screen);
+    host->presentViewController(container, false);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_EQ(host->presentedViewController(), container);
+    const auto& bar = container->navigationBar();
+
+    EXPECT_TRUE(bar->tintColor()->isEqual(*pf::Color::colorWithWhite(0.4, 1)));
+    auto done = std::dynamic_pointer_cast<VLBarButtonItemiPhone>(screen->navigationItem()->leftBarButtonItem());
+    ASSERT_TRUE(done && done->customButton());
+    // The bar places the button across; its size and height on the bar are the screen's.
+    EXPECT_EQ(done->customButton()->frame().size, (pf::Size{60, 30}));
+    EXPECT_EQ(done->customButton()->frame().origin.y, 7);
+    EXPECT_EQ(done->customButton()->titleForState(pf::kControlStateNormal), "Done");
+    const auto look = done->customButton()->backgroundImageForState(pf::kControlStateNormal);
+    pf::Image::unregisterNamed(doneLook);
+    ASSERT_TRUE(look);
+    EXPECT_EQ(look->name(), doneLook);
+
+    auto title = std::dynamic_pointer_cast<VLNavigationTitleView>(screen->navigationItem()->titleView());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Connectivity");
+    EXPECT_EQ(title->frame().size.width, bar->frame().size.width);
+    EXPECT_TRUE(title->font()->isEqual(*defaultHeadlineTextFont()));
+    EXPECT_EQ(title->textAlignment(), pf::TextAlignment::Center);
+    EXPECT_EQ(title->lineBreakMode(), pf::LineBreakMode::TruncatingMiddle);
+    ASSERT_TRUE(title->shadowColor());
+    EXPECT_TRUE(title->shadowColor()->isEqual(*pf::Color::whiteColor()));
+    EXPECT_EQ(title->shadowOffset(), (pf::Size{1, 1}));
+    EXPECT_EQ(title->autoresizingMask(),
+              pf::kAutoresizingFlexibleLeftMargin | pf::kAutoresizingFlexibleWidth | pf::kAutoresizingFlexibleHeight);
+
+    // Done closes the presentation.
+    ASSERT_TRUE(pf::UITestDriver::tap(done->customButton()));
+    pf::UITestDriver::advance(1);
+    EXPECT_FALSE(host->presentedViewController());
+
+    // As a pop-over: five rows high, no button of its own, the plain title.
+    auto popover = VLTableViewControlleriPhone::initWithStyle<VLServiceStatusViewController>(pf::TableViewStyle::Plain);
+    auto popoverNavigation = show(popover);
+    EXPECT_EQ(popover->preferredContentSize(), (pf::Size{320, 5 * VLServiceStatusViewController::kRowHeight}));
+    EXPECT_FALSE(popover->navigationItem()->leftBarButtonItem());
+    EXPECT_FALSE(popover->navigationItem()->titleView());
 }
 
 }  // namespace

@@ -131,4 +131,19 @@ TEST_F(DeviceFactsTest, DeviceTypeByHardwareModel) {
     }
 }
 
+TEST_F(DeviceFactsTest, PlatformStringNamesTheModelOrGivesItsIdentifier) {
+    struct Case {
+        const char* model;
+        const char* name;
+    };
+    for (const Case& c : {Case{"iPhone6,1", "iPhone 5s (GSM)"}, Case{"iPhone6,2", "iPhone 5s (GSM+CDMA)"},
+                          Case{"iPad2,4", "iPad 2 (WiFi)"}, Case{"iPad2,5", "iPad Mini (WiFi)"},
+                          Case{"iPad4,4", "iPad Mini 2G (WiFi)"}, Case{"iPod5,1", "iPod Touch 5G"},
+                          Case{"x86_64", "Simulator"}, Case{"iPhone7,2", "iPhone7,2"}, Case{"", ""}}) {
+        SCOPED_TRACE(c.model);
+        pf::HardwareModel::setMachine(c.model);
+        EXPECT_EQ(platformString(), c.name);
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "app/casting/VLStreamingDeviceListTableViewController.h"
 #include "app/cloudsync/VLCloudServiceConnectionManager.h"
 #include "app/cloudsync/VLCloudStorageViewController.h"
 #include "app/content/VLContentTypeTables.h"
@@ -170,9 +171,10 @@ std::vector<Entry> entries() {
         {"cast list", [](C r) { return showStreamingDeviceListScreen(r); }, 3,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLStreamingDeviceListTableViewController>(s);
-             return v && v->style == 1 && v->canShowStreamingPlaybackScreen;
+             return v && v->tableView()->style() == pf::TableViewStyle::Grouped &&
+                    v->canShowStreamingPlaybackScreen();
          },
-         nullptr},
+         nullptr, true, "Done"},
         {"add views to favourites", [](C r) { return showAddRootViewsToFavoritesViewController(r); }, 3,
          is<VLFavoritesRootViewsTableViewController>, nullptr},
         {"device selection", [](C r) { return displayDeviceSelection(r); }, 4, is<VLZRVConnectionsTableViewController>,
