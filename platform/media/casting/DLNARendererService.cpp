@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
 
 namespace pf {
@@ -25,6 +26,8 @@ constexpr char kRendererType[] = "urn:schemas-upnp-org:device:MediaRenderer:1";
 constexpr char kAVTransportType[] = "urn:schemas-upnp-org:service:AVTransport:1";
 constexpr char kRenderingControlType[] = "urn:schemas-upnp-org:service:RenderingControl:1";
 constexpr char kDLNAErrorDomain[] = "pf.casting.dlna";
+/// How often the transport state is asked for while a medium plays, in case its events are lost.
+constexpr double kTransportCheckInterval = 2;
 
 enum class DLNAService { Transport, Rendering };
 
@@ -143,10 +146,11 @@ struct DLNAWorkerCore {
 
 /// A GLib main context on a thread of its own, with the renderers it found.
 class DLNAWorker : public std::enable_shared_from_this<DLNAWorker> {
-public:
     DLNAWorker() : core_(std::make_shared<DLNAWorkerCore>()) {
         thread_ = std::thread([core = core_] { DLNAWorkerCore::run(core); });
     }
+
+public:
     ~DLNAWorker() {
         auto teardown = [this] {
             stopSearching();
@@ -176,6 +180,25 @@ public:
             }
             thread_.join();
         }
+    }
+
+    /// A worker of its own thread. The last holder may let go on that thread
+    /// inside a GUPnP callback (a NOTIFY's emission, an answer's) of an object
+    /// the teardown frees, which GUPnP goes on using once the callback returns:
+    /// the worker then goes from an idle of its loop.
+    static std::shared_ptr<DLNAWorker> make() {
+        return std::shared_ptr<DLNAWorker>(new DLNAWorker(), [](DLNAWorker* worker) {
+            if (std::this_thread::get_id() != worker->thread_.get_id()) {
+                delete worker;
+                return;
+            }
+            GSource* idle = g_idle_source_new();
+            g_source_set_callback(
+                idle, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, worker,
+                [](gpointer w) { delete static_cast<DLNAWorker*>(w); });
+            g_source_attach(idle, worker->core_->context);
+            g_source_unref(idle);
+        });
     }
 
     /// Runs `f` on the worker thread.
@@ -257,6 +280,7 @@ public:
     void disconnect() override {
         const bool was = std::exchange(connected_, false);
         lastState_.reset();
+        stopTransportChecks();
         worker_->invoke([w = std::weak_ptr<DLNAWorker>(worker_), udn = udn_] {
             if (auto worker = w.lock()) worker->unsubscribe(udn);
         });
@@ -277,26 +301,25 @@ public:
     }
     void closeMedia(const LaunchSessionPtr&, SuccessBlock ok, FailureBlock fail) override {
         stopAsked_ = true;
-        action(DLNAService::Transport, "Stop", {{"InstanceID", "0"}}, {},
-               [ok = std::move(ok), fail = std::move(fail)](const ErrorPtr& e, const ActionResult&) {
-                   if (e) {
-                       if (fail) fail(e);
-                   } else if (ok) {
-                       ok();
-                   }
-               });
+        transportAction("Stop", {{"InstanceID", "0"}}, std::move(ok), std::move(fail));
     }
 
     void setVolume(double volume, SuccessBlock ok, FailureBlock fail) override {
         const long level = std::lround(std::clamp(volume, 0.0, 1.0) * 100);
+        std::weak_ptr<ConnectableDevice> weak = shared_from_this();
         action(DLNAService::Rendering, "SetVolume",
                {{"InstanceID", "0"}, {"Channel", "Master"}, {"DesiredVolume", std::to_string(level)}}, {},
-               [ok = std::move(ok), fail = std::move(fail)](const ErrorPtr& e, const ActionResult&) {
+               [weak, ok = std::move(ok), fail = std::move(fail)](const ErrorPtr& e, const ActionResult&) {
                    if (e) {
                        if (fail) fail(e);
-                   } else if (ok) {
-                       ok();
+                       return;
                    }
+                   // The new volume as the renderer tells it, should its event be lost.
+                   if (auto self = std::static_pointer_cast<DLNADevice>(weak.lock()))
+                       self->getVolume([weak](double v) {
+                           if (auto d = std::static_pointer_cast<DLNADevice>(weak.lock())) d->volumeChanged(v);
+                       }, nullptr);
+                   if (ok) ok();
                });
     }
     void getVolume(std::function<void(double)> ok, FailureBlock fail) override {
@@ -345,11 +368,17 @@ public:
     }
 
     // ---- From the worker, on the main thread
+    /// A transport state the renderer told, by an event or an answer. A repeated
+    /// one changes nothing: some renderers tell the state in every event.
     void transportStateChanged(MediaControlPlayState state) {
+        ++transportNews_;
+        if (std::exchange(lastTransportState_, state) == state) return;
         // A medium that played and stopped without being asked to has come to its end.
         if (state == MediaControlPlayState::Playing && !showsImage_) playedMedium_ = true;
         if (state == MediaControlPlayState::Idle && std::exchange(playedMedium_, false) && !stopAsked_)
             state = MediaControlPlayState::Finished;
+        if (state == MediaControlPlayState::Finished || (state == MediaControlPlayState::Idle && stopAsked_))
+            stopTransportChecks();
         lastState_ = state;
         auto subscribers = playStateSubscribers_;
         for (const auto& [id, f] : subscribers)
@@ -360,7 +389,52 @@ public:
         for (const auto& [id, f] : subscribers)
             if (f) f(volume);
     }
+    /// Asks the renderer for its transport state, taken as an event would be.
+    /// GUPnP drops a NOTIFY that comes before its SUBSCRIBE's answer, which
+    /// libupnp renderers send at once; it then takes the next event for a lost
+    /// one and subscribes again, dropping that event too. So on a busy phone a
+    /// renderer's events may never come: the state is asked for after each
+    /// action and, while a medium plays, every few seconds.
+    void checkTransportState() {
+        const long asked = transportNews_;
+        std::weak_ptr<ConnectableDevice> weak = shared_from_this();
+        action(DLNAService::Transport, "GetTransportInfo", {{"InstanceID", "0"}}, {"CurrentTransportState"},
+               [weak, asked](const ErrorPtr& e, const ActionResult& r) {
+                   auto self = std::static_pointer_cast<DLNADevice>(weak.lock());
+                   // An event that came meanwhile is newer than the answer.
+                   if (!self || e || !r.count("CurrentTransportState") || self->transportNews_ != asked) return;
+                   self->transportStateChanged(playStateOf(r.at("CurrentTransportState")));
+               });
+    }
+    void startTransportChecks() {
+        stopTransportChecks();
+        std::weak_ptr<ConnectableDevice> weak = shared_from_this();
+        transportChecks_ = Timer::scheduledTimer(kTransportCheckInterval, true, [weak](Timer& timer) {
+            if (auto self = std::static_pointer_cast<DLNADevice>(weak.lock()))
+                self->checkTransportState();
+            else
+                timer.invalidate();
+        });
+    }
+    void stopTransportChecks() {
+        if (auto timer = std::exchange(transportChecks_, nullptr)) timer->invalidate();
+    }
+    /// An action that changes the transport, whose outcome is then asked for.
+    void transportAction(const char* name, ActionArguments arguments, SuccessBlock ok, FailureBlock fail) {
+        std::weak_ptr<ConnectableDevice> weak = shared_from_this();
+        action(DLNAService::Transport, name, std::move(arguments), {},
+               [weak, ok = std::move(ok), fail = std::move(fail)](const ErrorPtr& e, const ActionResult&) {
+                   if (e) {
+                       if (fail) fail(e);
+                       return;
+                   }
+                   if (auto self = std::static_pointer_cast<DLNADevice>(weak.lock())) self->checkTransportState();
+                   if (ok) ok();
+               });
+    }
+
     void connectionLost(const ErrorPtr& error) {
+        stopTransportChecks();
         if (!std::exchange(connected_, false)) return;
         notifyDisconnected(error ? error : Error::withDescription(kDLNAErrorDomain, -2, "The renderer went away."));
     }
@@ -374,6 +448,10 @@ public:
     /// The started medium has been reported playing; an image never ends.
     bool playedMedium_ = false;
     bool showsImage_ = false;
+    /// The last transport state told, and how many were told so far.
+    std::optional<MediaControlPlayState> lastTransportState_;
+    long transportNews_ = 0;
+    std::shared_ptr<Timer> transportChecks_;
 
 private:
     void start(const MediaInfoPtr& media, LaunchSession::Type type, LaunchBlock ok, FailureBlock fail);
@@ -435,14 +513,7 @@ public:
 
 private:
     void simple(const char* name, ActionArguments arguments, SuccessBlock ok, FailureBlock fail) {
-        device_->action(DLNAService::Transport, name, std::move(arguments), {},
-                        [ok = std::move(ok), fail = std::move(fail)](const ErrorPtr& e, const ActionResult&) {
-                            if (e) {
-                                if (fail) fail(e);
-                            } else if (ok) {
-                                ok();
-                            }
-                        });
+        device_->transportAction(name, std::move(arguments), std::move(ok), std::move(fail));
     }
     void positionInfo(const std::string& field, std::function<void(double)> ok, FailureBlock fail) {
         device_->action(DLNAService::Transport, "GetPositionInfo", {{"InstanceID", "0"}}, {"RelTime", "TrackDuration"},
@@ -469,6 +540,9 @@ void DLNADevice::start(const MediaInfoPtr& media, LaunchSession::Type type, Laun
     auto self = std::static_pointer_cast<DLNADevice>(shared_from_this());
     // What the renderer said of the medium before says nothing of this one.
     lastState_.reset();
+    lastTransportState_.reset();
+    ++transportNews_;  // an answer still out tells of the medium before
+    stopTransportChecks();
     stopAsked_ = false;
     playedMedium_ = false;
     showsImage_ = type == LaunchSession::Type::Image;
@@ -489,6 +563,9 @@ void DLNADevice::start(const MediaInfoPtr& media, LaunchSession::Type type, Laun
                                     failed(e2);
                                     return;
                                 }
+                                self->checkTransportState();
+                                // An image never ends.
+                                if (type == LaunchSession::Type::Media) self->startTransportChecks();
                                 if (ok)
                                     ok(std::make_shared<LaunchSession>(session, type),
                                        std::make_shared<DLNAMediaControl>(self));
@@ -818,7 +895,7 @@ void DLNAWorker::lastChange(const std::string& udn, DLNAService service, const c
 class DLNASource final : public DeviceDiscoverySource {
 public:
     void startDiscovery(const std::set<std::string>&, const std::shared_ptr<DiscoveryManager>& manager) override {
-        worker_ = std::make_shared<DLNAWorker>();
+        worker_ = DLNAWorker::make();
         worker_->invoke([w = std::weak_ptr<DLNAWorker>(worker_), m = std::weak_ptr<DiscoveryManager>(manager)] {
             if (auto worker = w.lock()) worker->startSearching(m);
         });

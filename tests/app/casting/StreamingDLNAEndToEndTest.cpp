@@ -72,7 +72,9 @@ protected:
         writeToneWAV(library.file("Data/Music/Long Tone.wav"), 30);
         // The renderer is beside the storage device, which it reaches on its own loopback.
         connection->address = "127.0.0.1:" + std::to_string(sim->port());
-        if (withRenderer_) startRenderer();
+        if (withRenderer_) {
+            ASSERT_NO_FATAL_FAILURE(startRenderer());
+        }
         pf::DiscoveryManager::setNetworkDiscoveryEnabled(true);
         ASSERT_TRUE(pair->enterPhone());
         manager->startDiscovery();
@@ -90,12 +92,25 @@ protected:
         pf::Clock::setCurrent(nullptr);
     }
 
+    /// Starts the renderer and waits until it says it is ready. It answers on the
+    /// network a moment before: an action that comes then may fail or kill it
+    /// (its event bookkeeping is not set up yet), and its log misses the change.
     void startRenderer() {
+        // Its log to a file; its standard error, where the ready line goes, to the pipe.
         renderer = std::make_unique<pftest::ChildProcess>(
-            pair->inDevice({"gmediarender", "-f", kRendererName, "-I", pair->deviceInterface(), "-u",
-                            "5a1e7c2e-0d4b-4c8e-9a57-2f6d8c1b0e41", "--gstout-audiopipe", "fakesink sync=true",
-                            "--gstout-videosink", "fakesink", "--gstout-buffer-duration", "0", "--logfile", "stderr"}),
-            false, library.file("renderer.log"));
+            pair->inDevice({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", "gmediarender", "-f", kRendererName, "-I",
+                            pair->deviceInterface(), "-u", "5a1e7c2e-0d4b-4c8e-9a57-2f6d8c1b0e41", "--gstout-audiopipe",
+                            "fakesink sync=true", "--gstout-videosink", "fakesink", "--gstout-buffer-duration", "0",
+                            "--logfile", library.file("renderer.log")}),
+            true);
+        std::string line, said;
+        // An empty line at the end of its output, when it ended first.
+        for (int i = 0; i < 1000 && line != "Ready for rendering."; ++i) {
+            line = renderer->readLine();
+            said += line + "\n";
+            if (line.empty() && !renderer->running()) break;
+        }
+        ASSERT_EQ(line, "Ready for rendering.") << "the renderer did not start: " << said;
     }
 
     pf::ConnectableDevicePtr findRenderer() {
@@ -188,8 +203,7 @@ double rendererSecondsOf(const std::string& hms) {
     return h * 3600.0 + m * 60.0 + sec;
 }
 
-// Off until its renderer events are mended: at times the last state never comes within the wait.
-TEST_F(StreamingDLNAEndToEndTest, DISABLED_PauseResumeSeekVolumeAndStopReachTheRendererAndItsEventsComeBack) {
+TEST_F(StreamingDLNAEndToEndTest, PauseResumeSeekVolumeAndStopReachTheRendererAndItsEventsComeBack) {
     connectRenderer();
     // The play states announced, without the buffering between them and without repeats.
     auto announced = [&] {
@@ -254,7 +268,7 @@ TEST_F(StreamingDLNAEndToEndTest, DISABLED_PauseResumeSeekVolumeAndStopReachTheR
             return false;
         },
         kNetworkWait))
-        << "the renderer's own event tells the new volume";
+        << "the renderer tells the new volume";
     EXPECT_DOUBLE_EQ(manager->deviceVolumeValue(), 0.4);
     EXPECT_EQ(check()["volume"].stringValue(), "40");
 
@@ -280,8 +294,7 @@ TEST_F(StreamingDLNAEndToEndTest, DISABLED_PauseResumeSeekVolumeAndStopReachTheR
             << text;
 }
 
-// Off until its renderer events are mended: at times the last state never comes within the wait.
-TEST_F(StreamingDLNAEndToEndTest, DISABLED_ASongThatPlaysToItsEndIsFinished) {
+TEST_F(StreamingDLNAEndToEndTest, ASongThatPlaysToItsEndIsFinished) {
     writeToneWAV(library.file("Data/Music/Short Tone.wav"), 2);
     connectRenderer();
     manager->streamSong(song("/static/Data/Music/Short%20Tone.wav"), 0);
@@ -302,8 +315,7 @@ TEST_F(StreamingDLNAEndToEndTest, DISABLED_ASongThatPlaysToItsEndIsFinished) {
     EXPECT_EQ(check()["state"].stringValue(), "STOPPED");
 }
 
-// Off until its renderer events are mended: at times the renderer's record never comes within the wait.
-TEST_F(StreamingDLNAEndToEndTest, DISABLED_APhotoGoesWithItsTitleInTheDIDLLiteDescription) {
+TEST_F(StreamingDLNAEndToEndTest, APhotoGoesWithItsTitleInTheDIDLLiteDescription) {
     connectRenderer();
     auto photo = VLPhotoItem::photoItem(main());
     photo->setUrl("/static/Data/Photos/Beach.png");
