@@ -7,6 +7,7 @@
 #include "app/casting/VLCastPlaybackStandIns.h"
 #include "app/casting/VLStreamingManager.h"
 #include "app/connection/VLAPIVersionsManager.h"
+#include "app/core/VLAppDelegateNeighbours.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/http/IMXWebImageDownloader.h"
 #include "app/netmanager/VLNetManager.h"
@@ -80,9 +81,13 @@ std::shared_ptr<pf::ViewController> VLStreamingDeviceListNeighbours::mainScreenP
 }
 
 void VLStreamingDeviceListNeighbours::showNowPlaying() {
-    // The tablet's main screen answers through its bar's delegate.
-    if (auto screen = std::dynamic_pointer_cast<VLActionBarProxyDelegate>(castListMainScreen()))
+    // The tablet's main screen answers as the root screen, or through its bar's delegate.
+    const auto main = castListMainScreen();
+    if (auto root = std::dynamic_pointer_cast<VLRootScreen>(main)) {
+        root->showNowPlaying(nullptr);
+    } else if (auto screen = std::dynamic_pointer_cast<VLActionBarProxyDelegate>(main)) {
         screen->showNowPlaying(nullptr);
+    }
 }
 
 bool VLStreamingDeviceListNeighbours::isNowPlayingScreen(const std::shared_ptr<pf::ViewController>& screen) const {

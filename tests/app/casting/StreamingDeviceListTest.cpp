@@ -12,6 +12,7 @@
 
 #include "app/casting/VLCastPlaybackStandIns.h"
 #include "app/casting/VLStreamingDeviceListNeighbours.h"
+#include "app/core/VLAppDelegateNeighbours.h"
 #include "app/casting/VLStreamingDeviceListTableViewController.h"
 #include "app/core/VLMomentsNavigationController.h"
 #include "app/core/VLMusicSongItem.h"
@@ -510,6 +511,25 @@ TEST_F(StreamingDeviceListTest, OpeningAsksForTheNetworkInformationAndSwitchesTh
     EXPECT_EQ(neighbours->networkInformationRequests, 1);
     EXPECT_EQ(app->statusBarStyle(), pf::StatusBarStyle::LightContent) << "a tablet keeps its style";
     app->setStatusBarStyle(pf::StatusBarStyle::Default);
+}
+
+TEST_F(StreamingDeviceListTest, TheDefaultNowPlayingAsksTheTabletsMainScreen) {
+    struct MainScreen : pf::ViewController, VLRootScreen {
+        int calls = 0;
+        void showNowPlaying(const pf::ObjectPtr&) override { ++calls; }
+    };
+    auto application = pf::Application::sharedApplication();
+    const auto before = application->delegate();
+    application->setDelegate(delegate_);
+    auto main = std::make_shared<MainScreen>();
+    delegate_->setMainViewControllerScreen(main);
+    VLStreamingDeviceListNeighbours defaults;
+    defaults.showNowPlaying();
+    EXPECT_EQ(main->calls, 1);
+    delegate_->setMainViewControllerScreen(nullptr);
+    defaults.showNowPlaying();
+    EXPECT_EQ(main->calls, 1) << "no main screen, no call";
+    application->setDelegate(before);
 }
 
 TEST_F(StreamingDeviceListTest, TheDefaultDownloadBringsTheThumbnailToTheMainThread) {
