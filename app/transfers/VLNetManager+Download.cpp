@@ -22,6 +22,7 @@
 #include "app/foundation/VLFileLog.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/http/RQEProgressDelegate.h"
+#include "app/netmanager/VLAutoUploadYielding.h"
 #include "app/netmanager/VLRequestBuilder.h"
 #include "app/notifications/VLNotificationConstants.h"
 #include "app/transfers/VLNetManager+DownloadPrivate.h"
@@ -168,6 +169,10 @@ std::optional<std::string> urlOfItemValue(const pf::Value& item) {
 
 void removeFile(const std::optional<std::string>& path) {
     if (path && !path->empty()) (void)pf::FileManager::defaultManager()->removeItemAtPath(*path, nullptr);
+}
+
+void suspendAutoUploads() {
+    if (auto uploads = VLAutoUploadYieldingProvider::current()) uploads->suspendAllAutoUploadTasks();
 }
 
 }  // namespace vltransfer
@@ -346,6 +351,7 @@ void VLNetManager::downloadItem(const ItemPtr& item, std::optional<pf::Dictionar
     itemQueue->addOperation(request);
 
     if (auto application = pf::Application::sharedApplication()) application->setIdleTimerDisabled(true);
+    suspendAutoUploads();
     postFirstExecutingDownload(*this);
 }
 

@@ -75,5 +75,7 @@ std::optional<std::string> stringFor(const pf::Dictionary& d, const char* key);
 std::optional<std::string> urlOfItemValue(const pf::Value& item);
 std::shared_ptr<VLBaseItem> baseItemOf(const pf::Value& item);
 void removeFile(const std::optional<std::string>& path);
+/// Running automatic uploads make way for a transfer the user asked for.
+void suspendAutoUploads();
 
 }  // namespace vltransfer

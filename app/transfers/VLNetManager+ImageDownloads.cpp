@@ -128,6 +128,7 @@ void VLNetManager::downloadImageItem(const ItemPtr& item, const std::string& dow
     request->setDidFailSelector(kImageFailedSelector);
     item->setDownloading(true);
     picturesQueue->addOperation(request);
+    suspendAutoUploads();
 }
 
 void VLNetManager::switchToDownloadingImageItem(const ItemPtr& item) {

@@ -10,6 +10,7 @@
 
 #include "app/content/VLContentTypeTables.h"
 #include "app/core/VLPhotoItem.h"
+#include "app/netmanager/VLAutoUploadYielding.h"
 #include "app/netmanager/VLNetManagerImageDownloadDelegate.h"
 #include "app/notifications/VLNotificationConstants.h"
 #include "app/transfers/VLSaveManager.h"
@@ -110,6 +111,31 @@ TEST_F(ImageDownloadsTest, APhotoQueuedTwiceIsOneRequestAndItsOutcomeComesOffThe
     asset->setIsLibraryAsset(true);
     net->downloadImageItem(asset, pathFor("asset.png"), false);
     EXPECT_TRUE(pictureRequests().empty());
+}
+
+TEST_F(ImageDownloadsTest, AQueuedFileOrPictureMakesTheAutomaticUploadsStepAside) {
+    struct Uploads : VLAutoUploadYielding {
+        int suspended = 0;
+        void suspendAllAutoUploadTasks() override { ++suspended; }
+        void resumeAllAutoUploadTasks() override {}
+    };
+    auto uploads = std::make_shared<Uploads>();
+    VLAutoUploadYieldingProvider::setCurrent(uploads);
+    device->setSilent(true);
+    auto p = photo("a.png");
+    net->downloadImageItem(p, pathFor("a.png"), false);
+    EXPECT_EQ(uploads->suspended, 1);
+    net->downloadImageItem(p, pathFor("a.png"), false);
+    EXPECT_EQ(uploads->suspended, 1) << "a picture already queued queues nothing";
+    files.add("movie.mp4", "bytes");
+    net->downloadItem(video("movie.mp4", 5));
+    EXPECT_EQ(uploads->suspended, 2);
+    device->setSilent(false);
+    net->picturesQueue->cancelAllOperations();
+    net->itemQueue->cancelAllOperations();
+    EXPECT_TRUE(picturesDrained());
+    EXPECT_TRUE(itemQueueDrained());
+    VLAutoUploadYieldingProvider::setCurrent(nullptr);
 }
 
 TEST_F(ImageDownloadsTest, SwitchingToAPhotoPutsItFirstAndRequeuesTheRunningOneBehind) {
