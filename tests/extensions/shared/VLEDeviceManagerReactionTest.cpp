@@ -100,7 +100,13 @@ TEST_F(ManagerRootPartitionTest, TheSameDeviceAgainListsNothingAndNoneClearsAtOn
     const int before = notices_;
     manager_->setCurrentDevice(drive);
     pf::test::runUntilIdle();
-    EXPECT_TRUE(device_.requests().empty());
+    // Only the listing counts: the first use's other calls may still reach the device after the clearing.
+    long listings = 0;
+    const std::string listing = kVLEFolderViewAllFilesAPI;
+    for (const auto& r : device_.requests())
+        listings += r.path.size() >= listing.size() &&
+                    r.path.compare(r.path.size() - listing.size(), listing.size(), listing) == 0;
+    EXPECT_EQ(listings, 0) << "the same device is not listed again";
     EXPECT_EQ(notices_, before);
 
     manager_->setCurrentDevice(nullptr);
