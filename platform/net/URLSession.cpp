@@ -149,8 +149,12 @@ void URLSessionDataTask::complete(const Data& data, const HTTPURLResponsePtr& re
     }
     if (!completion) return;
     if (const std::shared_ptr<OperationQueue>& queue = session_->delegateOperationQueue()) {
-        queue->addOperationWithBlock(
-            [completion = std::move(completion), data, response, error] { completion(data, response, error); });
+        // The session stays until its task's completion has run there, not only until the load ended.
+        queue->addOperationWithBlock([completion = std::move(completion), data, response, error,
+                                      session = session_] {
+            (void)session;
+            completion(data, response, error);
+        });
         return;
     }
     completion(data, response, error);
