@@ -298,19 +298,23 @@ private:
 
 // Waits until an operation has started.
 void waitUntilExecuting(const std::shared_ptr<pf::Operation>& operation) {
-    std::mutex mutex;
-    std::condition_variable started;
-    bool executing = false;
+    // Shared with the observer: a change told on the queue's thread can still be running after this returns.
+    struct Started {
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool executing = false;
+    };
+    auto started = std::make_shared<Started>();
     auto observation = operation->observe(
         pf::kOperationIsExecutingKey, pf::KeyValueObservingOptionInitial | pf::KeyValueObservingOptionNew,
-        [&](pf::Observable*, const pf::Dictionary& change) {
+        [started](pf::Observable*, const pf::Dictionary& change) {
             if (!change[pf::kKeyValueChangeNewKey].boolValue()) return;
-            std::lock_guard lock(mutex);
-            executing = true;
-            started.notify_all();
+            std::lock_guard lock(started->mutex);
+            started->executing = true;
+            started->condition.notify_all();
         });
-    std::unique_lock lock(mutex);
-    started.wait(lock, [&] { return executing; });
+    std::unique_lock lock(started->mutex);
+    started->condition.wait(lock, [&] { return started->executing; });
 }
 
 TEST_F(StorageTest, AQueuedCopyCompletesOnTheMainQueue) {
