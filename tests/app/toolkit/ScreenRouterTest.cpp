@@ -98,6 +98,9 @@ protected:
         show();
     }
     void TearDown() override {
+        // A presentation still animating holds its window, and the window its root screen: let them end, or the
+        // root screen outlives the case and takes the audio events of the next one.
+        settle();
         pf::SystemLog::setSink({});
         VLScreenRouterServicesProvider::setCurrent(nullptr);
         VLBaseScreenRoutingProvider::setCurrent(nullptr);
