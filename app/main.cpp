@@ -3,8 +3,10 @@
 // with the device at the gateway guess (`--device HOST:PORT`, else the
 // machine's own guess); a device given by address is also announced on that
 // Wi-Fi network, so discovery makes it the current device as it would a
-// device on the phone's network. The key window's screen text is printed after launch
-// and once the device answers. SIGINT and SIGTERM take the application
+// device on the phone's network. The screen text is printed after launch, once
+// the device answers and whenever it changes; commands on the standard input
+// (`tap TEXT`, `row N`, `back`, `screen`... see pf::ScreenConsole) drive the
+// screen as touches would. SIGINT and SIGTERM take the application
 // through resign-active, background and termination, and it exits with 0.
 // With `--screen PORT` the screen is also drawn and served on 127.0.0.1:PORT
 // (0: a free port) to a browser, which shows it and drives it with touches.
@@ -17,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "app/actionbar/VLActionBarButtonCatalogue.h"
 #include "app/casting/VLStreamingManagerInstall.h"
@@ -44,6 +48,7 @@
 #include "platform/ui/FreeTypeMetrics.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenConsole.h"
 #include "platform/ui/ScreenInput.h"
 #include "platform/ui/ScreenRenderer.h"
 #include "platform/ui/ScreenServer.h"
@@ -64,6 +69,11 @@ void printScreen(const char* when) {
     std::printf("pelloran: screen %s\n%s", when, pf::UITestDriver::screenText().c_str());
     std::printf("pelloran: end of screen\n");
     std::fflush(stdout);
+}
+
+void printLine(std::FILE* to, const std::string& line) {
+    std::fprintf(to, "%s\n", line.c_str());
+    std::fflush(to);
 }
 
 /// The Wi-Fi network the stand-ins put the phone and the given device on.
@@ -189,8 +199,25 @@ int main(int argc, char* argv[]) {
         std::printf("pelloran: screen at %s\n", servedScreen->server->url().c_str());
         std::fflush(stdout);
     }
-    // Queued behind the launch, which the application loop queues first.
-    pf::RunLoop::main().perform([] { pf::RunLoop::main().perform([] { printScreen("after launch"); }); });
+    // Queued behind the launch, which the application loop queues first; from
+    // then on the screen whenever it changes.
+    std::unique_ptr<pf::ScreenTextWatch> screenWatch;
+    pf::RunLoop::main().perform([&screenWatch] {
+        pf::RunLoop::main().perform([&screenWatch] {
+            printScreen("after launch");
+            screenWatch = std::make_unique<pf::ScreenTextWatch>(
+                [](const std::string& text) {
+                    std::printf("pelloran: screen changed\n%s", text.c_str());
+                    std::printf("pelloran: end of screen\n");
+                    std::fflush(stdout);
+                },
+                true);
+        });
+    });
+    auto console = pf::ScreenConsole::create(
+        "pelloran", [](const std::string& line) { printLine(stdout, line); },
+        [](const std::string& line) { printLine(stderr, line); });
+    console->readFrom(STDIN_FILENO);
 
     std::thread([stopSignals] {
         int received = 0;
@@ -212,6 +239,7 @@ int main(int argc, char* argv[]) {
     if (servedScreen) servedScreen->server->stop();
     serviceWatch.reset();
     deviceWatch.reset();
+    screenWatch.reset();
     std::fflush(stdout);
     // Background threads of the services are not joined: the process ends here.
     std::_Exit(status);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -35,9 +36,14 @@ std::uint64_t& changeCount() {
     return count;
 }
 
-std::function<void()>& passObserver() {
-    static std::function<void()> observer;
-    return observer;
+struct PassObserver {
+    std::uint64_t handle;
+    std::function<void()> run;
+};
+
+std::vector<PassObserver>& passObservers() {
+    static std::vector<PassObserver> observers;
+    return observers;
 }
 
 constexpr double kStatusBarHeight = 20;
@@ -66,12 +72,16 @@ void runDisplayPass() {
         w->layoutIfNeeded();
         w->displayIfNeeded();
     }
-    // A copy: the observer may remove itself.
-    if (auto observer = passObserver()) observer();
+    // A copy: an observer may remove itself or another.
+    const std::vector<PassObserver> observers = passObservers();
+    for (const PassObserver& o : observers) {
+        const auto& now = passObservers();
+        if (std::any_of(now.begin(), now.end(), [&](const PassObserver& n) { return n.handle == o.handle; })) o.run();
+    }
 }
 
 void noteScreenChange() {
-    if (passObserver()) {
+    if (!passObservers().empty()) {
         requestDisplayPass();
     } else {
         ++changeCount();
@@ -82,8 +92,17 @@ std::uint64_t screenChangeCount() {
     return changeCount();
 }
 
-void setDisplayPassObserver(std::function<void()> observer) {
-    passObserver() = std::move(observer);
+std::uint64_t addDisplayPassObserver(std::function<void()> observer) {
+    static std::uint64_t last = 0;
+    passObservers().push_back({++last, std::move(observer)});
+    return last;
+}
+
+void removeDisplayPassObserver(std::uint64_t handle) {
+    auto& observers = passObservers();
+    observers.erase(std::remove_if(observers.begin(), observers.end(),
+                                   [handle](const PassObserver& o) { return o.handle == handle; }),
+                    observers.end());
 }
 
 }  // namespace internal

@@ -184,6 +184,18 @@ std::string NavigationBar::screenText() const {
 }
 
 
+std::optional<Rect> NavigationBar::backButtonRect() const {
+    for (const ItemSlot& slot : itemSlots())
+        if (!slot.item) return slot.rect;
+    return std::nullopt;
+}
+
+std::optional<Rect> NavigationBar::plainItemRect(std::string_view text) const {
+    for (const ItemSlot& slot : itemSlots())
+        if (slot.item && slot.item->displayTitle().find(text) != std::string::npos) return slot.rect;
+    return std::nullopt;
+}
+
 std::vector<NavigationBar::ItemSlot> NavigationBar::itemSlots() const {
     // Beside the custom views, as layoutSubviews places them.
     std::vector<ItemSlot> slots;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/Appearance.h"
@@ -71,6 +72,10 @@ public:
     std::vector<BarButtonItemPtr> displayedRightItems() const;
     /// A tap on the back button; false when it shows none.
     bool tapBackButton();
+    /// Where the back button is drawn, in the bar's coordinates; none when it shows none.
+    std::optional<Rect> backButtonRect() const;
+    /// Where the first plain item (one without a custom view) whose title holds `text` is drawn.
+    std::optional<Rect> plainItemRect(std::string_view text) const;
     /// What a tap on the back button does (a navigation controller pops); by default the bar pops its own item.
     void setBackAction(std::function<void()> action) { backAction_ = std::move(action); }
 

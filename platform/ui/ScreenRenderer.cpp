@@ -68,13 +68,13 @@ std::vector<std::uint8_t> encodeScreenFrame(const Bitmap& frame) {
 }
 
 ScreenRenderer::ScreenRenderer() {
-    internal::setDisplayPassObserver([this] { displayPassEnded(); });
+    passObserver_ = internal::addDisplayPassObserver([this] { displayPassEnded(); });
     // Whatever is on screen already is drawn once the next pass has run.
     internal::requestDisplayPass();
 }
 
 ScreenRenderer::~ScreenRenderer() {
-    internal::setDisplayPassObserver({});
+    internal::removeDisplayPassObserver(passObserver_);
     UIRuntime::cancel(this);
 }
 

@@ -64,6 +64,7 @@ private:
     std::uint64_t drawnChange_ = 0;
     std::optional<double> lastFrameTime_;
     long frames_ = 0;
+    std::uint64_t passObserver_ = 0;
 };
 
 /// The frame as PNG at the renderer's compression level; empty on failure.

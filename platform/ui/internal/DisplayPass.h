@@ -19,7 +19,8 @@ void runDisplayPass();
 void noteScreenChange();
 /// How many changes were noted so far (every pass request counts as one).
 std::uint64_t screenChangeCount();
-/// Runs after every pass (the screen's renderer); an empty one removes it.
-void setDisplayPassObserver(std::function<void()> observer);
+/// Runs `observer` after every pass (the screen's renderer, the screen text's watch) until it is removed.
+std::uint64_t addDisplayPassObserver(std::function<void()> observer);
+void removeDisplayPassObserver(std::uint64_t handle);
 
 }  // namespace pf::internal
