@@ -112,11 +112,16 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void report(const char* what, const std::vector<double>& ratios, const char* target) {
+/// Prints the figure beside its target; `met` is empty for a figure kept for reference.
+bool report(const char* what, const std::vector<double>& ratios, const char* target,
+            const std::function<bool(double)>& met = {}) {
     std::vector<double> sorted = ratios;
     std::sort(sorted.begin(), sorted.end());
-    std::fprintf(out, "%s: median %.3f (min %.3f, max %.3f) over %zu pairs, target %s\n", what,
-                 sorted[sorted.size() / 2], sorted.front(), sorted.back(), sorted.size(), target);
+    const double m = sorted[sorted.size() / 2];
+    const bool ok = !met || met(m);
+    std::fprintf(out, "%s: median %.3f (min %.3f, max %.3f) over %zu pairs, target %s%s\n", what, m, sorted.front(),
+                 sorted.back(), sorted.size(), target, met ? (ok ? " PASS" : " FAIL") : "");
+    return ok;
 }
 
 }  // namespace
@@ -188,7 +193,7 @@ int main(int argc, char** argv) {
         std::fprintf(out, "pair %d: straight %.0f MB/s, mapped %.0f MB/s, ratio %.3f\n", i + 1, mb / straight,
                      mb / through, straight / through);
     }
-    report("mapped / straight throughput", ratios, ">= 0.3");
+    bool allMet = report("mapped / straight throughput", ratios, ">= 0.3", [](double m) { return m >= 0.3; });
 
     // 2. Four parallel mapped streams against one.
     ratios.clear();
@@ -200,7 +205,7 @@ int main(int argc, char** argv) {
         std::fprintf(out, "pair %d: one stream %.0f MB/s, four streams %.0f MB/s together, ratio %.3f\n", i + 1,
                      mb / one, mb / parallel, one / parallel);
     }
-    report("four streams / one stream throughput", ratios, ">= 1");
+    allMet = report("four streams / one stream throughput", ratios, ">= 1", [](double m) { return m >= 1; }) && allMet;
 
     // 3. First byte on a new connection, mapped beside direct.
     std::vector<double> mappedP50, ratioP50;
@@ -218,9 +223,10 @@ int main(int argc, char** argv) {
         ratioP50.push_back(t / s);
         std::fprintf(out, "pair %d: first byte p50 direct %.2f ms, mapped %.2f ms\n", i + 1, s, t);
     }
-    report("first byte on a new mapped connection, p50 ms", mappedP50, "<= 20");
+    allMet = report("first byte on a new mapped connection, p50 ms", mappedP50, "<= 20", [](double m) { return m <= 20; }) &&
+             allMet;
     report("first byte p50, mapped / direct", ratioP50, "(for reference)");
 
     client.disconnect();
-    return 0;
+    return allMet ? 0 : 1;
 }

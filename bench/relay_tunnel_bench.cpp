@@ -118,7 +118,9 @@ int main(int argc, char** argv) {
     }
     std::vector<double> sorted = ratios;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("AES stream / unciphered throughput: median %.3f (min %.3f, max %.3f) over %d pairs, target >= 0.5\n",
-                sorted[sorted.size() / 2], sorted.front(), sorted.back(), pairs);
-    return 0;
+    const double median = sorted[sorted.size() / 2];
+    const bool met = median >= 0.5;
+    std::printf("AES stream / unciphered throughput: median %.3f (min %.3f, max %.3f) over %d pairs, target >= 0.5 %s\n",
+                median, sorted.front(), sorted.back(), pairs, met ? "PASS" : "FAIL");
+    return met ? 0 : 1;
 }
