@@ -448,7 +448,7 @@ bool displayDeviceSelection(const VLRouterController& receiver, const pf::Object
     const long tag = gettingStartedFlowTag(kVLScreenTagDeviceSelection);
     if (alreadyOnScreen(receiver, tag, "Device Selection VC is already on screen")) return true;
     if (routerServices()->shouldPostponeDisplayingModals()) return false;
-    return routerPresent(receiver, std::make_shared<VLZRVConnectionsTableViewController>(), tag);
+    return routerPresent(receiver, VLZRVConnectionsTableViewController::create(), tag);
 }
 
 bool displaySettings(const VLRouterController& receiver, const pf::ObjectPtr&) {

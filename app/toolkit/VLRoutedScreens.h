@@ -12,6 +12,7 @@
 #include "app/phone/VLViewControlleriPhone.h"
 #include "app/settings/VLScannerStatusTableViewController.h"
 #include "app/settings/VLSettingsUpdateFWForCloudServicesViewController.h"
+#include "app/settings/VLZRVConnectionsTableViewController.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "platform/foundation/Object.h"
 
@@ -56,7 +57,6 @@ public:
 class VLConnectToViewControlleriPhone : public VLRoutedScreen {};
 class VLSecureWirelessNetworkController : public VLRoutedScreen {};
 class VLFavoritesRootViewsTableViewController : public VLRoutedScreen {};
-class VLZRVConnectionsTableViewController : public VLRoutedScreen {};
 class VLWebStaticContentViewControlleriPhone : public VLRoutedScreen {
 public:
     std::string titleString;

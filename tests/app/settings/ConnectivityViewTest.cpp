@@ -265,7 +265,7 @@ TEST_F(ConnectivityViewTest, EnteringASearchingTypeStartsItsDotsAndSchedulesOneR
         long type;
         bool left, right;
     };
-    for (const Case c : {Case{1, true, false}, Case{4, false, true}, Case{6, false, true}}) {
+    for (const Case& c : {Case{1, true, false}, Case{4, false, true}, Case{6, false, true}}) {
         SCOPED_TRACE(c.type);
         view->setConnectivityViewType(3);
         ASSERT_FALSE(view->connectionAnimationDotsLeft()->isAnimating());
