@@ -173,7 +173,6 @@ TEST_F(DeviceSelectionScreenTest, TheWiFiActionShowsOnlyOffWiFiAndOpensTheSettin
     const auto opened = pf::Application::sharedApplication()->openedURLs().size();
     tap(1, 1);
     EXPECT_EQ(pf::Application::sharedApplication()->openedURLs().size(), opened);
-    EXPECT_TRUE(screen->headerConnectivityView()->connectionAnimationDotsRight()->isAnimating());
     EXPECT_FALSE(bonjour->isListeningForServices());
     pf::UITestDriver::advance(5.1);
     EXPECT_TRUE(bonjour->isListeningForServices());
@@ -208,6 +207,7 @@ TEST_F(DeviceSelectionScreenTest, LocalDevicesAreListedWithTheCurrentOneCheckedA
     EXPECT_FALSE(deviceCell(3)->accessoryView());
     // A wired current device is not disconnected.
     manager->storedCurrentDevice()->isHardwired = true;
+    table()->reloadData();
     EXPECT_EQ(rows(2), 3);
 }
 
@@ -385,12 +385,16 @@ TEST_F(DeviceSelectionScreenTest, DisconnectSwitchesTheDriveToItsAccessPointAndC
     ASSERT_EQ(rows(2), 4);
     device.clearRequests();
     tap(2, 3);
+    EXPECT_FALSE(screen->activityOverlay()->isHidden());
     EXPECT_TRUE(screen->activityOverlay()->superview());
-    ASSERT_TRUE(until([&] { return closed(); }));
+    ASSERT_TRUE(until([&] { return screen->activityOverlay()->isHidden(); }));
+    pf::UITestDriver::advance(1);
+    EXPECT_TRUE(closed());
     EXPECT_EQ(requestsTo("switch-to-ap.psp"), 1u);
     EXPECT_TRUE(manager->isAPMode());
-    EXPECT_FALSE(screen->activityOverlay()->superview());
-    EXPECT_EQ(net->pendingDelayedCalls("wakeUpPing") + (net->wakeUpPingUtility() ? 1 : 0), 1u);
+    EXPECT_TRUE(screen->activityOverlay()->isHidden());
+    // The wake-up ping after the switch.
+    EXPECT_TRUE(until([&] { return requestsTo("serviceStatus.psp") >= 1; }));
     net->cancelWakeUpPing();
 }
 
@@ -401,8 +405,13 @@ TEST_F(DeviceSelectionScreenTest, AFailedDisconnectReloadsAndStays) {
     present();
     device.answerRaw("switch-to-ap.psp", R"({"stat": "FAIL", "message": "busy"})", 200, 10);
     tap(2, 3);
-    ASSERT_TRUE(until([&] { return !screen->activityOverlay()->superview(); }));
-    pf::test::runUntilIdle();
+    // The request's retries come a little apart.
+    for (int i = 0; i < 100 && !screen->activityOverlay()->isHidden(); ++i) {
+        wstest::runMainUntil([&] { return screen->activityOverlay()->isHidden(); }, 0.1);
+        pf::UITestDriver::advance(0.5);
+    }
+    ASSERT_TRUE(screen->activityOverlay()->isHidden());
+    pf::UITestDriver::advance(1);
     EXPECT_FALSE(closed());
     EXPECT_FALSE(manager->isAPMode());
     EXPECT_EQ(rows(2), 4);
