@@ -16,7 +16,7 @@
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/netmanager/VLNetManager.h"
-#include "app/toolkit/VLRoutedScreens.h"
+#include "app/settings/VLRemoteAccessTableViewController.h"
 #include "app/settings/VLSettingsEnvironment.h"
 #include "app/settings/VLZRVDeviceTableViewCell.h"
 #include "app/toolkit/UIAlertView_Additions.h"
@@ -624,7 +624,7 @@ void VLZRVConnectionsTableViewController::openWifiSettings() {
 }
 
 void VLZRVConnectionsTableViewController::pushRemoteAccounts() {
-    auto accounts = VLRoutedScreen::initWithNibName<VLRemoteAccessTableViewController>(kZRVRemoteAccountsNib);
+    auto accounts = VLRemoteAccessTableViewController::initWithNibName(kZRVRemoteAccountsNib);
     accounts->navigationItem()->setRightBarButtonItem(navigationItem()->rightBarButtonItem());
     if (auto navigation = navigationController()) navigation->pushViewController(accounts, true);
 }

@@ -516,7 +516,7 @@ bool showVorrelLoginScreen(const VLRouterController& receiver) {
     logEntry("showVorrelLoginScreen");
     if (alreadyOnScreen(receiver, kVLScreenTagRemoteAccessLogin, "Vorrel Login VC is already on screen"))
         return true;
-    auto screen = std::make_shared<VLRemoteAccessLoginViewController>();
+    auto screen = VLViewControlleriPhone::create<VLRemoteAccessLoginViewController>();
     screen->setHidesBottomBarWhenPushed(true);
     return routerPresent(receiver, screen, kVLScreenTagRemoteAccessLogin);
 }
