@@ -1,5 +1,7 @@
 #include "app/settings/VLRemoteAccessLoginViewController.h"
 
+#include <algorithm>
+
 #include "app/connection/VLAPIVersionsManager.h"
 #include "app/connection/VLConnectionNeighbours.h"
 #include "app/connection/VLPelloranConnectionManager.h"
@@ -232,7 +234,8 @@ void VLRemoteAccessLoginViewController::viewWillAppear(bool animated) {
 double VLRemoteAccessLoginViewController::scrollOffset() const {
     if (!scrollView_ || scrollView_->bounds().size.height >= kKeyboardLimit) return 0;
     const double containerY = buttonContainer_ ? buttonContainer_->frame().origin.y : 0;
-    return kKeyboardOffset - (scrollView_->bounds().size.height - containerY);
+    // The form never scrolls above its top, where a short container would put it.
+    return std::max(0.0, kKeyboardOffset - (scrollView_->bounds().size.height - containerY));
 }
 
 // MARK: - States
