@@ -185,6 +185,8 @@ void VLZRVConnectionsTableViewController::viewWillAppear(bool animated) {
                                                     [weak] {
                                                         if (auto self = weak.lock()) self->dismissModals();
                                                     });
+    // The router knows its screens by the right button's tag: the Done button keeps it.
+    if (const auto& previous = navigationItem()->rightBarButtonItem()) done->setTag(previous->tag());
     navigationItem()->setRightBarButtonItem(done);
 }
 
