@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/connection/VLRemoteAccessConnectionManager.h"
 #include "app/connection/VLVorrelConnectionManager.h"
 #include "app/foundation/KeychainItemWrapper.h"
@@ -448,6 +450,132 @@ TEST_F(RemoteAccessSignInTest, SignedInTheScreenRefusesEditingAndItsSignOutAsksF
     EXPECT_EQ(login->signInState(), Login::Empty);
     EXPECT_EQ(login->signInButton()->titleForState(pf::kControlStateNormal), "Sign in");
     EXPECT_TRUE(login->usernameTextField()->becomeFirstResponder());
+}
+
+}  // namespace
+
+namespace {
+
+const char* const kHostedAgents =
+    R"([{"AgentId": "A1", "Name": "Office", "DeviceSerialNumber": "SN1", "DeviceName": "NAS one",
+         "CloudServerBaseUrl": "https://relay1.vorrel.test/"},
+        {"AgentId": "A2", "Name": "Home", "DeviceSerialNumber": "SN2", "DeviceName": "NAS two",
+         "CloudServerBaseUrl": "https://relay1.vorrel.test/"}])";
+
+std::string hostedRoute(const std::string& body, int status, double hang = 0) {
+    std::string escaped;
+    for (char c : body) {
+        if (c == '"' || c == '\\') escaped += '\\';
+        escaped += (c == '\n') ? ' ' : c;
+    }
+    std::string route = R"({"/agents": {"auth": true, "status": )" + std::to_string(status) + R"(, "body": ")" +
+                        escaped + "\"";
+    if (hang > 0) route += R"(, "hang": )" + std::to_string(static_cast<long>(hang));
+    return route + "}}";
+}
+
+/// The hosted sign-in against the HTTPS fake of the service.
+class RemoteAccessHostedSignInTest : public RemoteAccessSignInTest {
+protected:
+    void SetUp() override {
+        RemoteAccessSignInTest::SetUp();
+        standard()->setObject(std::string("https://service.vorrel.test/"), kUserDefaultsTalmetProductionBaseURL);
+        standard()->setObject(std::string("https://dev.vorrel.test/"), kUserDefaultsTalmetDevelopmentBaseURL);
+        service = std::make_unique<ratest::HostedService>();
+    }
+    void TearDown() override {
+        service.reset();
+        RemoteAccessSignInTest::TearDown();
+    }
+    /// Runs until the sign-in has its answer, the manual clock moving meanwhile (for time-outs).
+    bool answered() {
+        for (int i = 0; i < 400; ++i) {
+            if (login->signInState() != Login::SigningIn) return true;
+            wstest::runMainUntil([&] { return login->signInState() != Login::SigningIn; }, 0.05);
+            pf::UITestDriver::advance(0.5);
+        }
+        return login->signInState() != Login::SigningIn;
+    }
+    /// Every file of the test's home and of the folders beside it that holds `secret`.
+    std::vector<std::string> filesHolding(const std::string& secret) {
+        std::vector<std::string> found;
+        const std::filesystem::path home(home_.path());
+        const std::string stem = home.filename().string();
+        for (const auto& top : std::filesystem::directory_iterator(home.parent_path())) {
+            if (top.path().filename().string().rfind(stem, 0) != 0) continue;
+            std::error_code ec;
+            for (auto it = std::filesystem::recursive_directory_iterator(top.path(), ec);
+                 it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+                if (!it->is_regular_file()) continue;
+                if (pftest::readFile(it->path().string()).find(secret) != std::string::npos)
+                    found.push_back(it->path().string());
+            }
+        }
+        return found;
+    }
+
+    std::unique_ptr<ratest::HostedService> service;
+};
+
+TEST_F(RemoteAccessHostedSignInTest, AHostedSignInStoresTheNameAndTheKeychainPasswordAndListsTheAgents) {
+    service->setRoutes(hostedRoute(kHostedAgents, 200));
+    showLogin(Login::kHostedType);
+    signInWith("user@example.online", "h0sted-pw");
+    ASSERT_EQ(login->signInState(), Login::SigningIn);
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(login->signInState(), Login::SignedIn);
+    EXPECT_EQ(KeychainItemWrapper::passwordForService(kVLKeychainServiceName, "user@example.online"), "h0sted-pw");
+    EXPECT_EQ(standard()->stringForKey(kUserDefaultsTalmetUserName), "user@example.online");
+    EXPECT_EQ(vorrelUsername(*sharedUserDefaults()), "user@example.online");
+    EXPECT_EQ(VLVorrelConnectionManager::sharedInstance()->agents().size(), 2u);
+    EXPECT_EQ(eventLabels(), std::vector<std::string>{"Vorrel_loginOK"});
+    // The credentials went to the service's own host over HTTPS.
+    const auto seen = service->requests();
+    ASSERT_FALSE(seen.empty());
+    std::size_t agentRequests = 0;
+    for (const auto& r : seen) {
+        if (r.path != "/agents") continue;
+        ++agentRequests;
+        EXPECT_EQ(r.scheme, "https");
+        EXPECT_EQ(r.host, "service.vorrel.test");
+    }
+    EXPECT_GE(agentRequests, 1u);
+
+    // The password is in the keychain only: not in the settings files nor in the log.
+    for (const auto& defaults : {standard(), sharedUserDefaults()}) defaults->synchronize();
+    VLFileLog(VLLogLevelInfo, VLLogContextWebS, "flush marker");
+    EXPECT_TRUE(filesHolding("h0sted-pw").empty());
+    EXPECT_FALSE(filesHolding("user@example.online").empty()) << "the scan sees the settings files";
+}
+
+TEST_F(RemoteAccessHostedSignInTest, RefusedUnavailableAndSilentServicesStoreNothing) {
+    struct Case {
+        const char* name;
+        std::string route;
+        long state;
+    };
+    const Case cases[] = {
+        {"refused", R"({"/agents": {"refuse": true, "body": "[]"}})", Login::Refused},
+        {"503", hostedRoute("busy", 503), Login::Unreachable},
+        {"hanging", hostedRoute("[]", 200, 3600), Login::Unreachable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pf::Analytics::defaultTracker()->clearSentHits();
+        service->setRoutes(c.route);
+        showLogin(Login::kHostedType);
+        signInWith("user@example.online", "h0sted-pw");
+        ASSERT_EQ(login->signInState(), Login::SigningIn);
+        ASSERT_TRUE(answered());
+        EXPECT_EQ(login->signInState(), c.state);
+        EXPECT_EQ(login->passwordTextField()->text(), c.state == Login::Refused ? "" : "h0sted-pw");
+        EXPECT_FALSE(KeychainItemWrapper::passwordForService(kVLKeychainServiceName, "user@example.online"));
+        EXPECT_FALSE(standard()->stringForKey(kUserDefaultsTalmetUserName));
+        EXPECT_EQ(eventLabels(), std::vector<std::string>{"Vorrel_loginFAIL"});
+        login.reset();
+        pf::UITestDriver::reset();
+        pf::test::runUntilIdle();
+    }
 }
 
 }  // namespace
