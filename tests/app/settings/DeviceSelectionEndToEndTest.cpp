@@ -17,6 +17,7 @@
 #include "app/foundation/VLConstants.h"
 #include "app/settings/VLZRVConnectionsTableViewController.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/net/ServiceDiscovery.h"
@@ -42,7 +43,9 @@ protected:
         backend = pf::makeMulticastServiceDiscovery({{namespaces->phoneInterface()}}, &error);
         ASSERT_TRUE(backend) << (error ? error->description() : "");
         pf::setServiceDiscoveryBackend(backend);
+        // A clean screen, but on the real clock: the devices answer in real time.
         pf::UITestDriver::reset();
+        pf::Clock::setCurrent(realClock);
         VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
         VLPelloranNetworkItem::setReachabilityProbe([](const auto&, std::function<void(long)> done) { done(0); });
         VLConnectionRemoteAccessProvider::setCurrent(std::make_shared<VLRemoteAccessServices>());
@@ -65,6 +68,7 @@ protected:
         if (!namespaces) return;
         screen.reset();
         pf::UITestDriver::reset();
+        pf::Clock::setCurrent(realClock);
         if (bonjour) bonjour->stopListening();
         first.reset();
         second.reset();
@@ -96,6 +100,7 @@ protected:
         return std::string(pftest::NamespacePair::kDeviceAddress) + ":" + std::to_string(d.port());
     }
 
+    std::shared_ptr<pf::Clock> realClock = pf::Clock::currentShared();
     std::unique_ptr<pftest::NamespacePair> namespaces;
     std::shared_ptr<pf::ServiceDiscoveryBackend> backend;
     std::unique_ptr<pftest::AnnouncingSimDevice> first, second;
@@ -141,6 +146,7 @@ TEST_F(DeviceSelectionEndToEndTest, TheDiscoveredDrivesAndTheRelayDeviceAreListe
     EXPECT_EQ(manager->storedCurrentDevice()->serial, "SIM-LIST-B");
     EXPECT_EQ(sharedUserDefaults()->stringForKey(kUserDefaultsPrefferedZRVDevice), "SIM-LIST-B");
     EXPECT_EQ(pf::UserDefaults::standardUserDefaults()->stringForKey(kUserDefaultsPrefferedZRVDevice), "SIM-LIST-B");
+    EXPECT_EQ(manager->serviceOK(), 0) << "until the new drive answers a ping";
 }
 
 }  // namespace
