@@ -37,6 +37,8 @@ public:
     virtual void setShouldAskUserToResumeDownload(bool on) { (void)on; }
     virtual void setResetSkippedByMoviePlayer(bool on) { (void)on; }
     virtual bool allowsCommunicationOverDataPlan() const { return false; }
+    /// The user's answer to the data-charges question.
+    virtual void setAllowsCommunicationOverDataPlan(bool allowed) { (void)allowed; }
     virtual bool isVideoMediaAssetPlaying() const { return false; }
     virtual bool firstRunDoneForGettingStartedView() const { return true; }
     /// The getting-started screens are showing.

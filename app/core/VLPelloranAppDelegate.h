@@ -202,7 +202,7 @@ public:
     void setResetSkippedByMoviePlayer(bool on) override { resetSkippedByMoviePlayer_ = on; }
     bool resetSkippedByMoviePlayer() const { return resetSkippedByMoviePlayer_; }
     bool allowsCommunicationOverDataPlan() const override { return allowsCommunicationOverDataPlan_; }
-    void setAllowsCommunicationOverDataPlan(bool on) { allowsCommunicationOverDataPlan_ = on; }
+    void setAllowsCommunicationOverDataPlan(bool on) override { allowsCommunicationOverDataPlan_ = on; }
     bool isVideoMediaAssetPlaying() const override { return isVideoMediaAssetPlaying_; }
     void setIsVideoMediaAssetPlaying(bool on) { isVideoMediaAssetPlaying_ = on; }
     bool firstRunDoneForGettingStartedView() const override { return firstRunDoneForGettingStartedView_; }

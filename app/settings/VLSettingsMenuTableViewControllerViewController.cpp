@@ -215,7 +215,7 @@ void VLSettingsMenuTableViewControllerViewController::handleRowSelectionAtIndexP
             break;
         case kVLSettingsTypeRemoteAccess:
             pushScreen(
-                VLRoutedScreen::initWithNibName<VLRemoteAccessTableViewController>(kSettingsMenuRemoteAccessNib));
+                VLRemoteAccessTableViewController::initWithNibName(kSettingsMenuRemoteAccessNib));
             break;
         case kVLSettingsTypeCloudStorage:
             if (shouldDisplayUpdateFWScreenForCloud()) {

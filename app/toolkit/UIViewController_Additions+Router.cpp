@@ -448,7 +448,7 @@ bool displayDeviceSelection(const VLRouterController& receiver, const pf::Object
     const long tag = gettingStartedFlowTag(kVLScreenTagDeviceSelection);
     if (alreadyOnScreen(receiver, tag, "Device Selection VC is already on screen")) return true;
     if (routerServices()->shouldPostponeDisplayingModals()) return false;
-    return routerPresent(receiver, std::make_shared<VLZRVConnectionsTableViewController>(), tag);
+    return routerPresent(receiver, VLZRVConnectionsTableViewController::create(), tag);
 }
 
 bool displaySettings(const VLRouterController& receiver, const pf::ObjectPtr&) {
@@ -516,7 +516,7 @@ bool showVorrelLoginScreen(const VLRouterController& receiver) {
     logEntry("showVorrelLoginScreen");
     if (alreadyOnScreen(receiver, kVLScreenTagRemoteAccessLogin, "Vorrel Login VC is already on screen"))
         return true;
-    auto screen = std::make_shared<VLRemoteAccessLoginViewController>();
+    auto screen = VLViewControlleriPhone::create<VLRemoteAccessLoginViewController>();
     screen->setHidesBottomBarWhenPushed(true);
     return routerPresent(receiver, screen, kVLScreenTagRemoteAccessLogin);
 }

@@ -10,8 +10,11 @@
 #include <string>
 
 #include "app/phone/VLViewControlleriPhone.h"
+#include "app/settings/VLRemoteAccessLoginViewController.h"
+#include "app/settings/VLRemoteAccessTableViewController.h"
 #include "app/settings/VLScannerStatusTableViewController.h"
 #include "app/settings/VLSettingsUpdateFWForCloudServicesViewController.h"
+#include "app/settings/VLZRVConnectionsTableViewController.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "platform/foundation/Object.h"
 
@@ -56,7 +59,6 @@ public:
 class VLConnectToViewControlleriPhone : public VLRoutedScreen {};
 class VLSecureWirelessNetworkController : public VLRoutedScreen {};
 class VLFavoritesRootViewsTableViewController : public VLRoutedScreen {};
-class VLZRVConnectionsTableViewController : public VLRoutedScreen {};
 class VLWebStaticContentViewControlleriPhone : public VLRoutedScreen {
 public:
     std::string titleString;
@@ -68,9 +70,6 @@ public:
     bool duringGettingStartedFlow = false;
     bool isDuringGettingStartedFlow() const { return duringGettingStartedFlow; }
 };
-class VLRemoteAccessLoginViewController : public VLRoutedScreen {};
-/// The accounts list the settings menu opens.
-class VLRemoteAccessTableViewController : public VLRoutedScreen {};
 class VLStreamingServiceController : public VLRoutedScreen {};
 class VLGSConnectDeviceToDriveViewController : public VLRoutedScreen {};
 class VLAutoUploadFilePicker : public VLRoutedScreen {};

@@ -188,7 +188,7 @@ TEST_F(SettingsMenuTest, TapsOpenTheSettingsScreenOfTheTypeTheAccountsListAndThe
     }
     auto accounts = std::dynamic_pointer_cast<VLRemoteAccessTableViewController>(tap(screen, 5));
     ASSERT_TRUE(accounts);
-    EXPECT_EQ(accounts->resourceName, "VLRemoteAccessTableViewController");
+    EXPECT_EQ(accounts->title(), "Remote Access");
     EXPECT_EQ(accounts->navigationItem()->rightBarButtonItem(), done);
     navigation->popToRootViewControllerAnimated(false);
 

@@ -181,7 +181,7 @@ std::vector<Entry> entries() {
         {"add views to favourites", [](C r) { return showAddRootViewsToFavoritesViewController(r); }, 3,
          is<VLFavoritesRootViewsTableViewController>, nullptr},
         {"device selection", [](C r) { return displayDeviceSelection(r); }, 4, is<VLZRVConnectionsTableViewController>,
-         "Device Selection VC is already on screen"},
+         "Device Selection VC is already on screen", true, "Done"},
         {"settings", [](C r) { return displaySettings(r); }, 6,
          [](C s) { return is<VLSettingsMenuTableViewControllerViewController>(s) && s->title() == "Settings"; },
          "Settings VC is already on screen"},
