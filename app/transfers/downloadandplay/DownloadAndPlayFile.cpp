@@ -73,7 +73,8 @@ std::vector<HTTPDownloadRequestPtr> DownloadAndPlayFile::activeDownloads() const
 
 // ---- ranges ----
 
-void DownloadAndPlayFile::insertRangeAfter(const DownloadedRangePtr& range, const DownloadedRangePtr& after) {
+void DownloadAndPlayFile::insertRangeAfter(const DownloadedRangePtr& range, const DownloadedRangePtr& afterRef) {
+    const DownloadedRangePtr after = afterRef;  // may be the list's own end, which changes below
     if (!after) return insertLastRange(range);
     range->prev = after;
     range->next = after->next;
@@ -86,7 +87,8 @@ void DownloadAndPlayFile::insertRangeAfter(const DownloadedRangePtr& range, cons
     ++downloadedRangesCount;
 }
 
-void DownloadAndPlayFile::insertRangeBefore(const DownloadedRangePtr& range, const DownloadedRangePtr& before) {
+void DownloadAndPlayFile::insertRangeBefore(const DownloadedRangePtr& range, const DownloadedRangePtr& beforeRef) {
+    const DownloadedRangePtr before = beforeRef;
     if (!before) return insertLastRange(range);
     auto prev = before->prevRange();
     range->next = before;
@@ -108,9 +110,10 @@ void DownloadAndPlayFile::insertLastRange(const DownloadedRangePtr& range) {
     ++downloadedRangesCount;
 }
 
-void DownloadAndPlayFile::deleteRange(const DownloadedRangePtr& range) {
+void DownloadAndPlayFile::deleteRange(const DownloadedRangePtr& rangeRef) {
+    // A copy: the reference may be one of the list's own links, which change below.
+    const DownloadedRangePtr range = rangeRef;
     if (!range) return;
-    auto keep = range;
     auto prev = range->prevRange();
     auto next = range->next;
     if (prev) {

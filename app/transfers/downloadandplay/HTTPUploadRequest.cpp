@@ -201,7 +201,10 @@ bool HTTPUploadRequest::sendBytesFromBufferToStream(pf::SocketOutputStream& stre
         return true;
     }
     // Another request's unsent bytes: that one reads them again later.
-    if (owner) owner->stepBack(m->httpServerBufferNumBytes);
+    if (owner) {
+        owner->stepBack(m->httpServerBufferNumBytes);
+        ++m->httpServerBufferSteals;
+    }
     m->httpServerBufferBytesRemainForConnection = nullptr;
     m->httpServerBufferBytesStart = 0;
     m->httpServerBufferNumBytes = 0;

@@ -187,6 +187,12 @@ bool ProxyManagerImpl::allocateSendBuffer() {
     return httpServerBuffer_ != nullptr;
 }
 
+bool ProxyManagerImpl::setUpServerAndBuffer() {
+    allocateSendBuffer();
+    if (!httpServer_) startHTTPServerOnPort(0);
+    return httpServerBuffer_ && httpServer_;
+}
+
 void ProxyManagerImpl::freeSendBuffer() {
     std::free(httpServerBuffer_);
     httpServerBuffer_ = nullptr;
@@ -203,9 +209,7 @@ void ProxyManagerImpl::addDownloadAndPlayOnThread(const DownloadAndPlayFilePtr& 
             pf::setUncaughtExceptionHandler(uncaughtExceptionHandler);
         }
     }
-    allocateSendBuffer();
-    if (!httpServer_) startHTTPServerOnPort(0);
-    if (!httpServerBuffer_ || !httpServer_) {
+    if (!setUpServerAndBuffer()) {
         proxyManagerLog("addDownloadAndPlayOnThread", "No proxy: playing the remote URL");
         file->startPlayWithProxy(false);
         return;

@@ -117,6 +117,11 @@ public:
     std::int64_t httpServerBufferBytesStart = 0;
     std::int64_t httpServerBufferNumBytes = 0;
 
+    /// Times a request took the buffer from another that still had bytes in it.
+    std::int64_t httpServerBufferSteals = 0;
+    /// The send buffer and the server, made when missing; false when either cannot be.
+    bool setUpServerAndBuffer();
+
     /// The uncaught-exception handler's work: every file deleted, waiting (bounded) for the worker.
     void deleteEverythingForUncaughtException();
 
