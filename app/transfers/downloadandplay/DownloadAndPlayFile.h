@@ -130,6 +130,7 @@ public:
     void detachFromManager();
 
     std::shared_ptr<ProxyManagerImpl> manager() const { return proxyManager_.lock(); }
+    bool hadDownloadConnectionFailure() const { return hadDownloadConnectionFailure_; }
     std::string contentType() const { return receivedDocumentContentType.value_or("application/octet-stream"); }
     /// The downloads of downloadRequests still running (status 1 to 3).
     std::vector<HTTPDownloadRequestPtr> activeDownloads() const;

@@ -79,7 +79,7 @@ public:
         }, seconds) && received.size() >= want;
     }
     /// One whole answer with a Content-Length, taken off what was received.
-    bool takeAnswer(std::string* head, std::string* body, double seconds = 20) {
+    bool takeAnswer(std::string* head, std::string* body, double seconds = 20, bool headOnly = false) {
         if (!pf::test::runUntil([&] {
                 pump();
                 return received.find("\r\n\r\n") != std::string::npos || closed;
@@ -91,8 +91,7 @@ public:
         std::size_t length = 0;
         const auto at = head->find("Content-Length: ");
         if (at != std::string::npos) length = std::stoull(head->substr(at + 16));
-        const bool headOnly = head->find("HTTP/1.1 416") == 0;
-        if (headOnly) length = 0;
+        if (headOnly || head->find("HTTP/1.1 416") == 0) length = 0;
         if (!waitFor(end + 4 + length, seconds)) return false;
         *body = received.substr(end + 4, length);
         received.erase(0, end + 4 + length);
