@@ -232,7 +232,10 @@ void PlayerManager::moviePlayLoadStateDidChange() {
 
 void PlayerManager::moviePlaybackStateDidChange() {
     if (!moviePlayerViewController_) return;
-    const long state = static_cast<long>(moviePlayerViewController_->moviePlayer()->playbackState());
+    moviePlaybackStateDidChangeTo(static_cast<long>(moviePlayerViewController_->moviePlayer()->playbackState()));
+}
+
+void PlayerManager::moviePlaybackStateDidChangeTo(long state) {
     lastMoviePlaybackState_ = state;
     if (state == static_cast<long>(pf::MoviePlaybackState::SeekingForward) ||
         state == static_cast<long>(pf::MoviePlaybackState::SeekingBackward)) {

@@ -41,18 +41,18 @@ public:
                    const std::shared_ptr<pf::ViewController>& viewController, const std::shared_ptr<pf::Player>& avplayer,
                    const std::shared_ptr<ProxyManagerCallback>& musicCallback, const std::shared_ptr<pf::View>& parentView,
                    bool showTimeoutAlerts);
-    void startPlayURL(const pf::URLPtr& url, bool withProxy, long long contentLength,
+    virtual void startPlayURL(const pf::URLPtr& url, bool withProxy, long long contentLength,
                       const std::shared_ptr<DownloadAndPlayFile>& file, bool music);
-    void restartPlayOnMainThreadWithURL(const pf::URLPtr& url);
-    void callPlayOnMainThread();
-    void pausePlayerOnMainThread();
+    virtual void restartPlayOnMainThreadWithURL(const pf::URLPtr& url);
+    virtual void callPlayOnMainThread();
+    virtual void pausePlayerOnMainThread();
     void closePlayerOnMainThread() { closePlayerOnMainThreadBeforeNewPlay(false); }
     void closePlayerOnMainThreadBeforeNewPlay() { closePlayerOnMainThreadBeforeNewPlay(true); }
-    void closePlayerOnMainThreadBeforeNewPlay(bool newPlayFollows);
+    virtual void closePlayerOnMainThreadBeforeNewPlay(bool newPlayFollows);
     double getPlaybackTime() const;
     void fillOnTimerInfo(OnTimerInfo& info);
-    void onDownloadTimeoutOnMainThread(const std::shared_ptr<DownloadAndPlayFile>& file);
-    void dismissTimeoutAlertOnMainThread();
+    virtual void onDownloadTimeoutOnMainThread(const std::shared_ptr<DownloadAndPlayFile>& file);
+    virtual void dismissTimeoutAlertOnMainThread();
     void onMusicStatusChanged(long status, const pf::URLPtr& url);
     void clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>& alertView, long buttonIndex) override;
 
@@ -62,6 +62,8 @@ public:
     void moviePlayLoadStateDidChange();
     void movieScalingModeDidChange() {}
     void moviePlaybackStateDidChange();
+    /// The playback state the notification told.
+    void moviePlaybackStateDidChangeTo(long state);
     void movieDurationAvailableNotification();
     void moviePlayerNotificationsRegister(bool on);
 
@@ -81,8 +83,20 @@ public:
     double publishedMovieDuration() const { return publishedDuration_.load(); }
     double publishedPlaybackTime() const { return publishedPosition_.load(); }
 
-private:
+protected:
     PlayerManager() = default;
+    /// What the worker thread reads (the duration and the position).
+    void publish(double duration, double position) {
+        publishedDuration_ = duration;
+        publishedPosition_ = position;
+    }
+    void setManagerAndThread(const std::shared_ptr<ProxyManagerImpl>& proxyManager,
+                             const std::shared_ptr<pf::Thread>& workerThread) {
+        proxyManager_ = proxyManager;
+        workerThread_ = workerThread;
+    }
+
+private:
     void toFile(std::function<void(DownloadAndPlayFile&)> call);
 
     bool registeredForMoviePlayerNotifications_ = false;

@@ -80,8 +80,8 @@ std::shared_ptr<ProxyManagerImpl> createProxyManager() {
     return ProxyManagerImpl::create({});
 }
 
-ProxyManagerImpl::ProxyManagerImpl(Options options) : downloadedDir_(std::move(options.downloadedDir)) {
-    workerThread_ = std::move(options.workerThread);
+ProxyManagerImpl::ProxyManagerImpl(Options options) : downloadedDir_(options.downloadedDir), options_(std::move(options)) {
+    workerThread_ = options_.workerThread;
     if (downloadedDir_.empty()) downloadedDir_ = pf::FileManager::defaultManager()->temporaryDirectory()->path();
     downloadAndPlayFiles_.reserve(10);
 }
@@ -136,7 +136,10 @@ void ProxyManagerImpl::initPlayerAndThread() {
         workerThread_ = proxyWorkerThreadOrStart();
         ownThread_ = true;
     }
-    if (!playerManager_) playerManager_ = PlayerManager::create(shared_from_this(), workerThread_);
+    if (!playerManager_) {
+        playerManager_ = options_.makePlayerManager ? options_.makePlayerManager(shared_from_this(), workerThread_)
+                                                    : PlayerManager::create(shared_from_this(), workerThread_);
+    }
 }
 
 void ProxyManagerImpl::setPlayer(const std::shared_ptr<pf::MoviePlayerViewController>& moviePlayer,
@@ -551,7 +554,7 @@ bool ProxyManagerImpl::startHTTPServerOnPort(std::uint16_t port) {
     server->setDocumentRoot(pf::URL::fileURLWithPath("/"));
     server->setPort(port);
     server->setDelegate(std::weak_ptr<TCPServerDelegate>(shared_from_this()));
-    server->setPathToken(VLTCPServer::pathToken());
+    server->setPathToken(options_.serverPathToken.value_or(VLTCPServer::pathToken()));
     if (!server->start()) {
         proxyManagerLog("startHTTPServerOnPort", "The proxy's server could not listen on port %d", static_cast<int>(port));
         return false;

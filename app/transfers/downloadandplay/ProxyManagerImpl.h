@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ public:
         std::shared_ptr<pf::Thread> workerThread;
         /// Where the local files go; empty: the temporary folder.
         std::string downloadedDir;
+        /// Makes the player manager; none: the proxy's own.
+        std::function<std::shared_ptr<PlayerManager>(const std::shared_ptr<ProxyManagerImpl>&,
+                                                     const std::shared_ptr<pf::Thread>&)>
+            makePlayerManager;
+        /// The path token the server asks for; none: the launch's (the one the local URLs carry).
+        std::optional<std::string> serverPathToken;
     };
     static std::shared_ptr<ProxyManagerImpl> create(Options options);
     ~ProxyManagerImpl() override;
@@ -146,6 +153,7 @@ private:
     std::shared_ptr<pf::Timer> updateStatusTimer_;
     std::shared_ptr<pf::Thread> workerThread_;
     bool ownThread_ = false;
+    Options options_;
 };
 
 /// The application's proxy (installed through VLNetManager::setProxyManagerFactory).

@@ -21,7 +21,7 @@ std::vector<RangeRow> rangeRows(const DownloadAndPlayFile& f) {
 class DnpRangesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        manager = ProxyManagerImpl::create({pf::Thread::current(), folder.path()});
+        manager = ProxyManagerImpl::create({pf::Thread::current(), folder.path(), {}, {}});
         file = DownloadAndPlayFile::create(manager);
     }
     void fill(const std::vector<RangeRow>& rows) {

@@ -20,12 +20,20 @@
 #include "app/transfers/downloadandplay/ProxyManagerImpl.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Hex.h"
+#include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "support/Fixtures.h"
 #include "support/SimDevice.h"
 
 namespace dnptest {
+
+/// Waits on the main loop: under a manual clock without moving it (the
+/// peers are real), else in real time.
+inline bool waitUntil(const std::function<bool()>& predicate, double seconds) {
+    if (dynamic_cast<pf::ManualClock*>(&pf::Clock::current())) return pf::test::runUntilWoken(predicate, seconds);
+    return pf::test::runUntil(predicate, seconds);
+}
 
 inline std::string pattern(std::size_t n, unsigned seed = 1) {
     std::string s(n, '\0');
@@ -73,14 +81,14 @@ public:
     }
     /// Runs the main loop until `want` bytes came, the peer closed, or the time is up.
     bool waitFor(std::size_t want, double seconds = 20) {
-        return pf::test::runUntil([&] {
+        return waitUntil([&] {
             pump();
             return closed || received.size() >= want;
         }, seconds) && received.size() >= want;
     }
     /// One whole answer with a Content-Length, taken off what was received.
     bool takeAnswer(std::string* head, std::string* body, double seconds = 20, bool headOnly = false) {
-        if (!pf::test::runUntil([&] {
+        if (!waitUntil([&] {
                 pump();
                 return received.find("\r\n\r\n") != std::string::npos || closed;
             }, seconds))
@@ -114,13 +122,16 @@ class ProxyFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(device.running());
-        manager = ProxyManagerImpl::create({pf::Thread::current(), folder.path() + "/tmp"});
+        ProxyManagerImpl::Options options{pf::Thread::current(), folder.path() + "/tmp", {}, {}};
+        customize(options);
+        manager = ProxyManagerImpl::create(options);
         manager->initPlayerAndThread();
     }
+    virtual void customize(ProxyManagerImpl::Options& options) { (void)options; }
     void TearDown() override {
         if (manager) {
             manager->stopDownloadAndPlayURL(nullptr, true);
-            pf::test::runUntil([&] { return !manager->hasStatusTimer(); }, 5);
+            waitUntil([&] { return !manager->hasStatusTimer(); }, 5);
         }
         manager.reset();
         pf::test::runUntilIdle();
@@ -137,7 +148,7 @@ protected:
     DownloadAndPlayFilePtr startFile(const pf::URLPtr& url, bool playNow = false, bool vorrel = false) {
         manager->addDownloadAndPlayURL(url, false, vorrel, playNow, false);
         DownloadAndPlayFilePtr file;
-        pf::test::runUntil([&] {
+        waitUntil([&] {
             for (const auto& f : manager->downloadAndPlayFiles()) {
                 if (f->remoteURLOriginal->absoluteString() == url->absoluteString() &&
                     f->downloadStatus >= kDownloadAndPlayStarted)
