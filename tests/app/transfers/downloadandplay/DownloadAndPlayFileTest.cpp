@@ -287,3 +287,106 @@ TEST_F(DnpFileTest, FourRedirectsAreFollowedAndMovedLaterDownloadsAFifthFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device gone wrong, by the path asked: "/garbage" answers no HTTP at all;
+// "/shifty" cuts its first answer after 300,000 bytes and gives every later
+// one another document length.
+constexpr const char* kDnpBadDeviceServer = R"PY(
+import http.server, re, socketserver, sys
+data = bytes((i * 7 + 3) & 0xff for i in range(1000000))
+count = [0]
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def do_GET(self):
+        if self.path.startswith("/garbage"):
+            self.wfile.write(b"garbage\r\n\r\nmore garbage")
+            self.close_connection = True
+            return
+        count[0] += 1
+        m = re.match(r"bytes=(\d+)-(\d*)", self.headers.get("Range", ""))
+        first = int(m.group(1)) if m else 0
+        if count[0] == 1:
+            body = data[first:]
+            self.send_response(206)
+            self.send_header("Content-Type", "video/mp4")
+            self.send_header("Content-Length", str(len(body)))
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (first, len(data) - 1, len(data)))
+            self.end_headers()
+            self.wfile.write(body[:300000])
+            self.wfile.flush()
+            self.close_connection = True
+            return
+        body = b"\xaa" * 1000
+        self.send_response(206)
+        self.send_header("Content-Type", "video/mp4")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Content-Range", "bytes %d-%d/%d" % (first, first + 999, 2000000))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)PY";
+
+class DnpBadDeviceTest : public DnpFileTest {
+protected:
+    void SetUp() override {
+        DnpFileTest::SetUp();
+        pftest::writeFile(folder.file("bad/server.py"), kDnpBadDeviceServer);
+        server = std::make_unique<pftest::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3", folder.file("bad/server.py")}, true);
+        badPort = server->readLine();
+        ASSERT_FALSE(badPort.empty());
+    }
+    pf::URLPtr badURL(const std::string& path) { return pf::URL::URLWithString("http://127.0.0.1:" + badPort + path); }
+    std::unique_ptr<pftest::ChildProcess> server;
+    std::string badPort;
+};
+
+TEST_F(DnpBadDeviceTest, GarbageFromTheDeviceFailsItsDownloadsWhileOtherFilesAreServed) {
+    manager->addDownloadAndPlayURL(badURL("/garbage.mp4"), false, false, true, false);
+    const std::string origin = addDeviceFile("good.mp4", 500000);
+    auto good = startFile(deviceURL("good.mp4"), true);
+    ASSERT_TRUE(good);
+    ASSERT_TRUE(complete(good));
+    pf::test::runUntil([] { return false; }, 2.5);
+    DownloadAndPlayFilePtr bad;
+    for (const auto& f : manager->downloadAndPlayFiles()) {
+        if (f->remoteURLOriginal->absoluteString().find("garbage") != std::string::npos) bad = f;
+    }
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->downloadStatus, kDownloadAndPlayStarting);
+    EXPECT_EQ(bad->receivedDocumentLength, -1);
+    EXPECT_TRUE(bad->hadDownloadConnectionFailure());
+    EXPECT_LE(bad->downloadRequests.size(), 1u) << "failed downloads do not pile up";
+    Client client(port());
+    client.send(get(good, "Range: bytes=1000-1999\r\n"));
+    std::string head, body;
+    ASSERT_TRUE(client.takeAnswer(&head, &body));
+    EXPECT_TRUE(body == origin.substr(1000, 1000));
+}
+
+TEST_F(DnpBadDeviceTest, ALengthThatChangesBetweenAnswersIsRefusedAndNoByteOfItWritten) {
+    auto f = startFile(badURL("/shifty.mp4"), true);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(pf::test::runUntil([&] { return f->contiguousPrefix() == 300000 && f->activeDownloads().empty(); }, 10));
+    Client seek(port());
+    seek.send(get(f, "Range: bytes=400000-400999\r\n"));
+    pf::test::runUntil([] { return false; }, 3);
+    seek.pump();
+    EXPECT_EQ(seek.received, "") << "nothing from the other document";
+    EXPECT_EQ(f->receivedDocumentLength, 1000000);
+    EXPECT_TRUE(f->hadDownloadConnectionFailure());
+    std::string expected(300000, '\0');
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>((i * 7 + 3) & 0xff);
+    const std::string copy = pftest::readFile(f->downloadedPath);
+    ASSERT_EQ(copy.size(), 1000000u);
+    EXPECT_TRUE(copy.substr(0, 300000) == expected);
+    EXPECT_EQ(copy.substr(300000).find_first_not_of('\0'), std::string::npos) << "nothing written past the prefix";
+}
+
+}  // namespace
