@@ -12,6 +12,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/media/MoviePlayerViewController.h"
+#include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
 #include "support/MediaFixtures.h"
 
@@ -119,6 +120,53 @@ TEST_F(DnpMovieTest, TheMoviePlayerStartsStallsGoesOnSeeksAheadAndBackAndEnds) {
     ASSERT_TRUE(fed(player));
     advance(8);
     EXPECT_EQ(finished, 1) << "it ends";
+}
+
+}  // namespace
+
+namespace {
+
+class DnpSongCallbacks : public ProxyManagerCallback, public ProxyManagerDownloadCallback {
+public:
+    pf::URLPtr localURL;
+    long long length = -2;
+    std::vector<long long> sizes;
+    void playMediaAtURL(const pf::URLPtr& url, long long contentLength) override {
+        localURL = url;
+        length = contentLength;
+    }
+    void onDownloadTimeout() override {}
+    void downloadedSize(long long size, const pf::URLPtr&) override { sizes.push_back(size); }
+};
+
+TEST_F(DnpMovieTest, TheAudioPlayerPlaysAProxiedSongOnceItsFirstSecondsAreOnThePhone) {
+    const std::string song = gDnpMovie->library.file("Data/song.wav");
+    pftest::makeWavSong(song, 30);
+    const long long total = static_cast<long long>(pftest::readFile(song).size());
+    gDnpMovie->device->impairFile("song.wav", pftest::SimDevice::FileImpairment::throttled(64000), 1);
+    auto url = pf::URL::URLWithString(gDnpMovie->device->baseURL() + "/static/Data/song.wav");
+    auto callbacks = std::make_shared<DnpSongCallbacks>();
+    auto audio = pf::Player::create();
+    manager->setPlayer(nullptr, nullptr, audio, callbacks, nullptr, false);
+    manager->addDownloadAndPlayURL(url, false, true, true, true);
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return callbacks->localURL != nullptr; }, 20));
+    EXPECT_EQ(callbacks->length, total);
+    // The engine waits for fifteen seconds of the song.
+    const long long wanted = pftest::kWavSongHeader + 15 * pftest::kWavSongBytesPerSecond;
+    manager->setDownloadCallback(callbacks, url, wanted);
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return !callbacks->sizes.empty(); }, 30));
+    ASSERT_EQ(callbacks->sizes.size(), 1u);
+    EXPECT_GE(callbacks->sizes[0], wanted);
+    EXPECT_LT(callbacks->sizes[0], total) << "told while the song still downloads";
+    audio->replaceCurrentItemWithPlayerItem(pf::PlayerItem::playerItemWithURL(callbacks->localURL));
+    audio->play();
+    ASSERT_TRUE(pf::test::runUntilWoken([&] {
+        return audio->currentItem() && audio->currentItem()->status() != pf::PlayerItemStatus::Unknown;
+    }, 20));
+    ASSERT_EQ(audio->currentItem()->status(), pf::PlayerItemStatus::ReadyToPlay);
+    manager->onMusicStatusChanged(1, url);
+    advance(5);
+    EXPECT_NEAR(audio->currentTime().seconds(), 5.0, 0.6);
 }
 
 }  // namespace
