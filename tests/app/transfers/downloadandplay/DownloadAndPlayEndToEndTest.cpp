@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "DownloadAndPlayTestSupport.h"
@@ -18,6 +19,27 @@
 #include "support/Peers.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long long kDnpBigFile = 256LL << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr long long kDnpBigFile = 256LL << 20;
+#else
+constexpr long long kDnpBigFile = 2LL << 30;
+#endif
+#else
+constexpr long long kDnpBigFile = 2LL << 30;
+#endif
+
+long long dnpResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+    }
+    return 0;
+}
 
 // A shell line run to its end while the main loop serves; its exit status.
 int dnpRun(const std::string& line, const std::string& folder) {
@@ -144,6 +166,31 @@ TEST_F(DnpEndToEndTest, TwoHundredRangesAtOnceAreEachAnsweredWithTheirBytes) {
     // And it goes on serving.
     EXPECT_EQ(dnpRun("curl -s -o " + folder.file("whole") + " '" + local + "'", folder.path()), 0);
     EXPECT_EQ(dnptest::sha256(pftest::readFile(folder.file("whole"))), dnptest::sha256(origin));
+}
+
+TEST_F(DnpEndToEndTest, ResidentMemoryStaysFlatWhileAWholeLargeFileGoesThrough) {
+    const std::string big = folder.file("Data/big.mp4");
+    pftest::writeFile(big, "");
+    std::filesystem::resize_file(big, static_cast<std::uintmax_t>(kDnpBigFile));
+    auto url = pf::URL::URLWithString(device->baseURL() + "/static/Data/big.mp4");
+    manager->addDownloadAndPlayURL(url, false, false, true, false);
+    const std::string local = localURLOf(url);
+    ASSERT_FALSE(local.empty());
+    const long long before = dnpResidentBytes();
+    long long peak = before;
+    const std::string rc = folder.file("big.rc");
+    pftest::ChildProcess curl({"/bin/sh", "-c", "curl -s -o /dev/null -w '%{size_download}' '" + local + "' > " +
+                                                    folder.file("big.size") + "; echo $? > " + rc},
+                              false);
+    pf::test::runUntil([&] {
+        peak = std::max(peak, dnpResidentBytes());
+        return !curl.running();
+    }, 600);
+    EXPECT_EQ(std::atoi(pftest::readFile(rc).c_str()), 0);
+    EXPECT_EQ(std::atoll(pftest::readFile(folder.file("big.size")).c_str()), kDnpBigFile);
+    EXPECT_LT(peak - before, 96LL << 20) << "resident from " << before << " to " << peak;
+    manager->deleteDownloadedFileForURL(url);
+    pf::test::runUntil([&] { return !manager->isWorking(); }, 20);
 }
 
 }  // namespace
