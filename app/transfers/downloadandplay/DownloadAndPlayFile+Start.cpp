@@ -185,8 +185,9 @@ void DownloadAndPlayFile::startPlayWithProxy(bool withProxy) {
     pf::URLPtr url = withProxy && localURL ? pf::URL::URLWithString(*localURL) : remoteURLOriginal;
     const long long length = receivedDocumentLength;
     const bool song = music;
-    dnpStartOnPlayer(manager(), [url, withProxy, length, self = shared_from_this(), song](PlayerManager& pm) {
-        pm.startPlayURL(url, withProxy, length, self, song);
+    std::weak_ptr<DownloadAndPlayFile> weak = weak_from_this();
+    dnpStartOnPlayer(manager(), [url, withProxy, length, weak, song](PlayerManager& pm) {
+        pm.startPlayURL(url, withProxy, length, weak.lock(), song);
     });
 }
 
@@ -319,7 +320,8 @@ void DownloadAndPlayFile::onTimerWithInfo(const OnTimerInfo& info) {
         }
         if (!everythingDownloaded && now - lastDownloadActivityTime > kDnpStartAlertAfter && waiting &&
             statDownloadStartCount > 0 && statDownloadStartCountPrev > 0) {
-            dnpStartOnPlayer(m, [self = shared_from_this()](PlayerManager& pm) { pm.onDownloadTimeoutOnMainThread(self); });
+            std::weak_ptr<DownloadAndPlayFile> weak = weak_from_this();
+            dnpStartOnPlayer(m, [weak](PlayerManager& pm) { pm.onDownloadTimeoutOnMainThread(weak.lock()); });
         }
     }
     // The time is that of the last change of position, so that a still player shows.

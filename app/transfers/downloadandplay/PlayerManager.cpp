@@ -36,6 +36,15 @@ PlayerManager::~PlayerManager() {
         if (auto alert = std::dynamic_pointer_cast<VLAlertView>(timeoutAlert_)) alert->dismissWithClickedButtonIndex(-1, false);
     }
     observations_.clear();
+    releaseFile();
+}
+
+void PlayerManager::releaseFile() {
+    auto file = std::move(currentlyPlayedFile_);
+    currentlyPlayedFile_.reset();
+    auto thread = workerThread_.lock();
+    if (!file || !thread || thread->runLoop().isCurrent()) return;
+    thread->perform([file = std::move(file)]() mutable { file.reset(); }, false);
 }
 
 void PlayerManager::toFile(std::function<void(DownloadAndPlayFile&)> call) {
@@ -62,6 +71,7 @@ void PlayerManager::setPlayer(const std::shared_ptr<pf::MoviePlayerViewControlle
 
 void PlayerManager::startPlayURL(const pf::URLPtr& url, bool withProxy, long long contentLength,
                                  const std::shared_ptr<DownloadAndPlayFile>& file, bool music) {
+    if (currentlyPlayedFile_ != file) releaseFile();
     currentlyPlayedFile_ = file;
     currentlyPlayingMusic_ = music;
     restartPending_ = false;
@@ -125,7 +135,7 @@ void PlayerManager::closePlayerOnMainThreadBeforeNewPlay(bool newPlayFollows) {
     musicTimeoutReported_ = false;
     pausedAfterSeek_ = false;
     currentlyPlayingMusic_ = false;
-    currentlyPlayedFile_.reset();
+    releaseFile();
     if (!newPlayFollows) moviePlayerNotificationsRegister(false);
 }
 

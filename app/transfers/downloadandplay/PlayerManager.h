@@ -97,6 +97,8 @@ protected:
     }
 
 private:
+    /// The file's last reference, if this is it, goes on the worker thread, where the file lives.
+    void releaseFile();
     void toFile(std::function<void(DownloadAndPlayFile&)> call);
 
     bool registeredForMoviePlayerNotifications_ = false;

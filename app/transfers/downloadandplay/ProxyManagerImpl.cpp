@@ -94,18 +94,24 @@ std::shared_ptr<ProxyManagerImpl> ProxyManagerImpl::create(Options options) {
 }
 
 ProxyManagerImpl::~ProxyManagerImpl() {
-    auto files = downloadAndPlayFiles_;
-    auto server = httpServer_;
-    auto work = [files, server] {
+    // The files, their requests and the server live on the worker thread and go there.
+    std::vector<DownloadAndPlayFilePtr> files;
+    {
+        std::lock_guard lock(filesLock_);
+        files.swap(downloadAndPlayFiles_);
+    }
+    auto server = std::move(httpServer_);
+    auto work = [&files, &server] {
         if (server) server->stop();
         for (const auto& f : files) f->detachFromManager();
+        files.clear();
+        server.reset();
     };
     if (workerThread_) {
         workerThread_->perform(work, true);
     } else {
         work();
     }
-    httpServer_.reset();
     if (updateStatusTimer_) updateStatusTimer_->invalidate();
     updateStatusTimer_.reset();
     freeSendBuffer();

@@ -20,16 +20,21 @@
 
 namespace {
 
+// Under the sanitizers a smaller file, and their allocators keep what is
+// freed for a while, so the resident size says nothing there.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr long long kDnpBigFile = 256LL << 20;
+#define DNP_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr long long kDnpBigFile = 256LL << 20;
-#else
-constexpr long long kDnpBigFile = 2LL << 30;
+#define DNP_SANITIZED 1
 #endif
+#endif
+#ifdef DNP_SANITIZED
+constexpr long long kDnpBigFile = 256LL << 20;
+constexpr bool kDnpResidentMeaningful = false;
 #else
 constexpr long long kDnpBigFile = 2LL << 30;
+constexpr bool kDnpResidentMeaningful = true;
 #endif
 
 long long dnpResidentBytes() {
@@ -188,7 +193,7 @@ TEST_F(DnpEndToEndTest, ResidentMemoryStaysFlatWhileAWholeLargeFileGoesThrough) 
     }, 600);
     EXPECT_EQ(std::atoi(pftest::readFile(rc).c_str()), 0);
     EXPECT_EQ(std::atoll(pftest::readFile(folder.file("big.size")).c_str()), kDnpBigFile);
-    EXPECT_LT(peak - before, 96LL << 20) << "resident from " << before << " to " << peak;
+    if (kDnpResidentMeaningful) EXPECT_LT(peak - before, 96LL << 20) << "resident from " << before << " to " << peak;
     manager->deleteDownloadedFileForURL(url);
     pf::test::runUntil([&] { return !manager->isWorking(); }, 20);
 }
