@@ -32,6 +32,7 @@
 #include "app/notifications/VLNotificationsManager.h"
 #include "app/notifications/VLRedirectionHandler.h"
 #include "app/playback/VLMediaPlayerInstall.h"
+#include "app/transfers/downloadandplay/DownloadAndPlayServices.h"
 #include "app/transfers/streamingproxy/VLStreamingProxyServices.h"
 #include "app/search/VLFiltersServices.h"
 #include "app/tablet/VLTabletInstall.h"
@@ -160,6 +161,7 @@ int main(int argc, char* argv[]) {
     VLActionBarCatalogue::install();
     installMediaPlayer(delegate);
     installStreamingProxyServices();
+    installDownloadAndPlayServices();
     VLInstallStreamingManager();
     // The cloud sync behind the connection's and the network manager's cloud seams.
     VLInstallCloudSync();

@@ -131,7 +131,24 @@ public:
     }
     void clearAllCaches() override { VLCacheManager::sharedInstance()->clearAllCaches(); }
     void clearAllIndexes() override { VLCacheManager::sharedInstance()->clearAllIndexes(); }
-    void startMovieProxy() override { (void)net()->getProxyManagerOrCreate(true); }
+    void startMovieProxy() override {
+        if (auto proxy = net()->getProxyManagerOrCreate(true)) {
+            proxy->initPlayerAndThread();
+            proxy->deleteAllDownloadAndPlayFilesFromTempFolder();
+        }
+    }
+    void movieProxyWillResignActive() override {
+        if (auto proxy = net()->movieProxyManager()) proxy->onApplicationWillResignActive();
+    }
+    void movieProxyDidBecomeActive() override {
+        if (auto proxy = net()->movieProxyManager()) proxy->onApplicationDidBecomeActive();
+    }
+    void movieProxyWillTerminate() override {
+        if (auto proxy = net()->movieProxyManager()) proxy->onApplicationWillTerminate();
+    }
+    void movieProxyMemoryWarning() override {
+        if (auto proxy = net()->movieProxyManager()) proxy->onMemoryWarning();
+    }
     void moveItemsFromDocumentsInboxToLocalContent() override {
         VLLocalContentManager::sharedInstance()->moveItemsFromDocumentsInboxToLocalContent();
     }

@@ -74,6 +74,14 @@ public:
     /// A video streams through it.
     virtual bool isWorking() const = 0;
     virtual void prepareForBackgroundAndWaitUntilDone(bool wait) { (void)wait; }
+    /// At launch: the worker thread and the player manager.
+    virtual void initPlayerAndThread() {}
+    /// The proxy's files left in the temporary folder go.
+    virtual void deleteAllDownloadAndPlayFilesFromTempFolder() {}
+    virtual void onApplicationWillResignActive() {}
+    virtual void onApplicationDidBecomeActive() {}
+    virtual void onApplicationWillTerminate() {}
+    virtual void onMemoryWarning() {}
 };
 
 /// What the file-operation queue asks of the application delegate and the upload part.

@@ -113,6 +113,29 @@ bool FileHandle::truncateFileAtOffset(std::uint64_t offset, ErrorPtr* error) {
     return seekToFileOffset(offset, error);
 }
 
+bool FileHandle::writeBytesAtOffset(const std::uint8_t* bytes, std::size_t size, std::uint64_t offset, ErrorPtr* error) {
+    if (closed(error)) return false;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return FileError::fail(error, Op::Write, n < 0 ? errno : EIO, path_);
+        done += static_cast<std::size_t>(n);
+    }
+    // Linux has no per-descriptor no-cache flag: the written pages are let go instead.
+    if (noCache_ && size > 0) ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(size), POSIX_FADV_DONTNEED);
+    return true;
+}
+
+long FileHandle::readBytesAtOffset(std::uint8_t* bytes, std::size_t size, std::uint64_t offset) const {
+    if (fd_ < 0) return -1;
+    for (;;) {
+        const ssize_t n = ::pread(fd_, bytes, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0 ? -1 : static_cast<long>(n);
+    }
+}
+
 bool FileHandle::synchronizeFile(ErrorPtr* error) {
     if (closed(error)) return false;
     if (::fsync(fd_) != 0) return FileError::fail(error, Op::Write, errno, path_);

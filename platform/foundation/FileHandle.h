@@ -44,12 +44,23 @@ public:
     bool synchronizeFile(ErrorPtr* error = nullptr);
     bool closeFile(ErrorPtr* error = nullptr);
 
+    /// Writes all `size` bytes at `offset` without moving the file offset.
+    bool writeBytesAtOffset(const std::uint8_t* bytes, std::size_t size, std::uint64_t offset, ErrorPtr* error = nullptr);
+    /// Reads up to `size` bytes at `offset` without moving the file offset:
+    /// the count read, 0 at the end, -1 on an error.
+    long readBytesAtOffset(std::uint8_t* bytes, std::size_t size, std::uint64_t offset) const;
+    /// Keeps the file's pages out of the page cache: written bytes are
+    /// dropped from it after each write (the platform's no-cache flag).
+    void setNoCache(bool noCache) { noCache_ = noCache; }
+    bool noCache() const { return noCache_; }
+
 private:
     static std::shared_ptr<FileHandle> open(const std::string& path, int flags, bool forReading, ErrorPtr* error);
     bool closed(ErrorPtr* error) const;
 
     int fd_;
     std::string path_;
+    bool noCache_ = false;
 };
 
 }  // namespace pf
