@@ -272,7 +272,11 @@ std::optional<PNXERemoteConnection::Devices> PNXERemoteConnection::fetchDeviceLi
     }
     uint32_t version = 0;
     Kesp::tqDynaByteBuffer blob = remoteConnectionBuffer();
-    if (authenticatedLink_->getDeviceList(version, blob) != 0) return std::nullopt;
+    if (authenticatedLink_->getDeviceList(version, blob) != 0) {
+        // A link that failed once is not used again: the next fetch opens a new one.
+        authenticatedLink_.reset();
+        return std::nullopt;
+    }
     Kesp::tqDynaByteBuffer key;
     key.setSecret(true);
     {
