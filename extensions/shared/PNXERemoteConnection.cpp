@@ -80,8 +80,12 @@ void PNXERemoteConnection::stopRemoteApplication() {
     if (application) application->stop();
 }
 
-PNXERemoteConnection::PNXERemoteConnection()
-    : certificate_(std::make_unique<Kesp::X509Certificate>()), privateKey_(std::make_unique<Kesp::RSAKey>()) {
+struct PNXERemoteConnection::UserIdentity {
+    Kesp::X509Certificate certificate;
+    Kesp::RSAKey key;
+};
+
+PNXERemoteConnection::PNXERemoteConnection() : identity_(std::make_shared<UserIdentity>()) {
     bufferCipherKeyNotSecured_.setSecret(true);
     bufferCipherKeySecured_.setSecret(true);
 }
@@ -113,7 +117,7 @@ void PNXERemoteConnection::clearSecrets() {
     bufferCipherKeyNotSecured_.setSize(0);
     bufferCipherKeySecured_.wipe();
     bufferCipherKeySecured_.setSize(0);
-    privateKey_ = std::make_unique<Kesp::RSAKey>();
+    identity_ = std::make_shared<UserIdentity>();
 }
 
 void PNXERemoteConnection::logInWithUserInfo(const std::optional<pf::Dictionary>& userInfo,
@@ -192,7 +196,7 @@ bool PNXERemoteConnection::loadPrivateKeyFromCipheredBuffer(const Kesp::tqByteBu
     bool loaded = false;
     if (deciphered) {
         std::lock_guard lock(identityMutex_);
-        loaded = privateKey_->fromByteBuffer(clear, true);
+        loaded = identity_->key.fromByteBuffer(clear, true);
     }
     clear.wipe();
     return loaded;
@@ -200,13 +204,17 @@ bool PNXERemoteConnection::loadPrivateKeyFromCipheredBuffer(const Kesp::tqByteBu
 
 bool PNXERemoteConnection::loadCertificateFromBuffer(const Kesp::tqByteBuffer& certificate) {
     std::lock_guard lock(identityMutex_);
-    return certificate_->fromByteBuffer(certificate);
+    return identity_->certificate.fromByteBuffer(certificate);
 }
 
 bool PNXERemoteConnection::withIdentity(const Identity& use) const {
-    std::lock_guard lock(identityMutex_);
-    if (!certificate_->isValid() || !privateKey_->isValid()) return false;
-    use(*certificate_, *privateKey_);
+    std::shared_ptr<UserIdentity> identity;
+    {
+        std::lock_guard lock(identityMutex_);
+        identity = identity_;
+    }
+    if (!identity->certificate.isValid() || !identity->key.isValid()) return false;
+    use(identity->certificate, identity->key);
     return true;
 }
 

@@ -76,8 +76,9 @@ public:
     static std::vector<VLEZRVDevicePtr> filterWANDevices(
         const Devices& remote, const std::vector<std::shared_ptr<VLPelloranNetworkItem>>& lanDevices);
 
-    /// Runs `use` with the certificate and private key while no sign-out can
-    /// clear them; false (and `use` not run) when the connection has none.
+    /// Runs `use` with the certificate and private key, which a sign-out
+    /// meanwhile does not take from it; false (and `use` not run) when the
+    /// connection has none.
     bool withIdentity(const Identity& use) const;
     /// Ends the connection's library work: the link goes and the secrets are
     /// cleared. The process's library application keeps running.
@@ -110,9 +111,11 @@ private:
     Devices currentRemoteDeviceList_;
     std::atomic<bool> fetching_{false};
     std::atomic<bool> secureMode_{false};
-    mutable std::mutex identityMutex_;  // the certificate, the key and the key buffers
-    std::unique_ptr<Kesp::X509Certificate> certificate_;
-    std::unique_ptr<Kesp::RSAKey> privateKey_;
+    struct UserIdentity;
+    mutable std::mutex identityMutex_;  // the identity's pointer and the key buffers
+    // Shared with a device connection being set up: a sign-out drops it here
+    // without waiting, and the key goes when the last user lets go of it.
+    std::shared_ptr<UserIdentity> identity_;
     Kesp::tqDynaByteBuffer bufferCipherKeyNotSecured_;
     Kesp::tqDynaByteBuffer bufferCipherKeySecured_;
     std::mutex linkMutex_;  // held for a whole fetch

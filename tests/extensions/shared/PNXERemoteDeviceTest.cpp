@@ -3,7 +3,9 @@
 // relay members, against the relay kit and the simulated device behind it.
 #include "ExtRelayTestSupport.h"
 
+#include "app/remoteaccess/VLRADeviceHistory.h"
 #include "app/remoteaccess/VLRAThreadRegistration.h"
+#include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
 #include "extensions/shared/NSURL+Additions.h"
 #include "extensions/shared/PNXERemoteDeviceConnection.h"
 #include "extensions/shared/VLEConstants.h"
@@ -323,4 +325,31 @@ TEST_F(PNXERemoteDeviceConnectionTest, TheManagersConnectionFollowsTheSignInStat
     EXPECT_EQ(manager_->valueForKey(kVLEDeviceManagerRemoteConnectionKey).object(), nullptr);
     // Signing in (1) shows no connection though one exists; signed in (2) shows it.
     EXPECT_EQ(heard, (std::vector<std::pair<unsigned long, bool>>{{1, false}, {2, true}, {0, false}}));
+}
+
+TEST_F(PNXERemoteDeviceConnectionTest, AnExtensionsStartInstallsTheRelayOnceAndItsEndClosesTheTunnel) {
+    startExtensionRelay();
+    auto shared = VLEDeviceManager::sharedManager();
+    const auto members = VLEDeviceManagerRelay::of(*shared);
+    ASSERT_TRUE(members);
+    startExtensionRelay();
+    EXPECT_EQ(VLEDeviceManagerRelay::of(*shared), members);
+    EXPECT_TRUE(Kesp::Application::instance());
+    // The bridge's relay devices reach the shared history.
+    VLRADeviceHistory::saveAvailableDeviceInfo("SER-BRIDGE", std::nullopt, std::nullopt, std::nullopt, true);
+    const auto record = deviceInfoForDeviceId("SER-BRIDGE");
+    ASSERT_TRUE(record);
+    EXPECT_TRUE((*record)[kVLEDeviceInfoDictionaryRemote].boolValue());
+
+    addAccount("user@example.test", "secret pass", false);
+    ASSERT_TRUE(signInWith(members->remoteLogin(), credentials("user@example.test", "secret pass")).ok);
+    auto device = uncheckedRelayDevice();
+    ASSERT_TRUE(members->establishConnectionWithRemoteDevice(device));
+    const uint16_t port = members->remoteDeviceConnection()->mappedPort();
+    EXPECT_TRUE(loopbackPortOpen(port));
+    endExtensionRelay();
+    EXPECT_FALSE(loopbackPortOpen(port));
+    EXPECT_EQ(members->remoteLogin()->state(), PNXERemoteConnectionLogin::kSignedOut);
+    EXPECT_EQ(members->remoteConnection(), nullptr);
+    EXPECT_EQ(Kesp::Application::instance(), nullptr);
 }
