@@ -101,12 +101,16 @@ std::shared_ptr<PNXERemoteConnection> PNXERemoteConnection::create() {
 PNXERemoteConnection::~PNXERemoteConnection() { disconnect(); }
 
 void PNXERemoteConnection::disconnect() {
+    disconnected_.store(true);
+    std::shared_ptr<Kesp::tqUserCredentialsAuthenticated> link;
     {
         std::lock_guard lock(linkMutex_);
-        if (authenticatedLink_) {
-            VLRAThreadRegistration registration;
-            authenticatedLink_.reset();
-        }
+        link = std::move(authenticatedLink_);
+    }
+    if (link) {
+        // A fetch still using it frees it at its end, on its own registered thread.
+        VLRAThreadRegistration registration;
+        link.reset();
     }
     clearSecrets();
 }
@@ -263,8 +267,13 @@ PNXERemoteConnection::Devices PNXERemoteConnection::deviceList() {
 
 std::optional<PNXERemoteConnection::Devices> PNXERemoteConnection::fetchDeviceList() {
     VLRAThreadRegistration registration;
-    std::lock_guard linkLock(linkMutex_);
-    if (!authenticatedLink_) {
+    std::lock_guard fetchLock(fetchMutex_);
+    std::shared_ptr<Kesp::tqUserCredentialsAuthenticated> link;
+    {
+        std::lock_guard lock(linkMutex_);
+        link = authenticatedLink_;
+    }
+    if (!link) {
         Kesp::tqUserCredentialsAuthenticated* opened = nullptr;
         int result = 1;
         // No identity (signed out meanwhile) opens no link.
@@ -276,13 +285,17 @@ std::optional<PNXERemoteConnection::Devices> PNXERemoteConnection::fetchDeviceLi
             delete opened;
             return std::nullopt;
         }
-        authenticatedLink_.reset(opened);
+        link.reset(opened);
+        std::lock_guard lock(linkMutex_);
+        if (disconnected_.load()) return std::nullopt;
+        authenticatedLink_ = link;
     }
     uint32_t version = 0;
     Kesp::tqDynaByteBuffer blob = remoteConnectionBuffer();
-    if (authenticatedLink_->getDeviceList(version, blob) != 0) {
+    if (link->getDeviceList(version, blob) != 0) {
         // A link that failed once is not used again: the next fetch opens a new one.
-        authenticatedLink_.reset();
+        std::lock_guard lock(linkMutex_);
+        if (authenticatedLink_ == link) authenticatedLink_.reset();
         return std::nullopt;
     }
     Kesp::tqDynaByteBuffer key;

@@ -118,6 +118,8 @@ private:
     std::shared_ptr<UserIdentity> identity_;
     Kesp::tqDynaByteBuffer bufferCipherKeyNotSecured_;
     Kesp::tqDynaByteBuffer bufferCipherKeySecured_;
-    std::mutex linkMutex_;  // held for a whole fetch
-    std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> authenticatedLink_;
+    std::mutex fetchMutex_;  // held for a whole fetch: one at a time on the link
+    std::mutex linkMutex_;   // the link's pointer only, so that a sign-out never waits for a fetch
+    std::shared_ptr<Kesp::tqUserCredentialsAuthenticated> authenticatedLink_;
+    std::atomic<bool> disconnected_{false};
 };

@@ -2,6 +2,7 @@
 // relay kit's credentials server.
 #include "ExtRelayTestSupport.h"
 
+#include "app/remoteaccess/VLRAThreadRegistration.h"
 #include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
 #include "extensions/shared/VLEConstants.h"
 #include "platform/foundation/KeyValueObservation.h"
@@ -249,6 +250,26 @@ TEST_F(PNXERemoteConnectionTest, AListWithoutALinkIsEmptyAndObserversAreTold) {
     EXPECT_EQ(told.load(), 1);
     pf::test::runUntilIdle();
     EXPECT_TRUE(connection->deviceList().empty());
+}
+
+TEST_F(PNXERemoteConnectionTest, AFetchOnTheCallersThreadRecordsTheDevicesAndMergesThemBehindTheLocalOnes) {
+    auto login = signedIn({accountDevice(1, "Den"), accountDevice(2, "Attic")});
+    auto connection = login->remoteConnection();
+    auto local = VLPelloranNetworkItem::create();
+    local->serial = accountDevice(2, "").deviceIdAsString;  // Attic is also on the local network
+    VLRAThreadRegistration registration;
+    const auto merged = connection->getDeviceListShouldFilterOut(true, {local});
+    ASSERT_TRUE(merged);
+    ASSERT_EQ(merged->size(), 2u);
+    EXPECT_EQ(merged->at(0), VLEZRVDevicePtr(local));
+    EXPECT_EQ(merged->at(1)->zrvDeviceName(), "Den");
+    const auto plain = connection->getDeviceListShouldFilterOut(false, {local});
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->size(), 2u);
+    const auto record = deviceInfoForDeviceId(accountDevice(2, "").deviceIdAsString);
+    ASSERT_TRUE(record);
+    EXPECT_TRUE((*record)[kVLEDeviceInfoDictionaryRemote].boolValue());
+    EXPECT_EQ(listFetches(), 2u);
 }
 
 TEST_F(PNXERemoteConnectionTest, TheDescriptionsNameNoSecret) {
