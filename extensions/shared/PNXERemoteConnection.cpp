@@ -100,20 +100,7 @@ std::shared_ptr<PNXERemoteConnection> PNXERemoteConnection::create() {
 
 PNXERemoteConnection::~PNXERemoteConnection() { disconnect(); }
 
-void PNXERemoteConnection::disconnect() {
-    disconnected_.store(true);
-    std::shared_ptr<Kesp::tqUserCredentialsAuthenticated> link;
-    {
-        std::lock_guard lock(linkMutex_);
-        link = std::move(authenticatedLink_);
-    }
-    if (link) {
-        // A fetch still using it frees it at its end, on its own registered thread.
-        VLRAThreadRegistration registration;
-        link.reset();
-    }
-    clearSecrets();
-}
+void PNXERemoteConnection::disconnect() { clearSecrets(); }
 
 void PNXERemoteConnection::clearSecrets() {
     std::lock_guard lock(identityMutex_);
@@ -267,13 +254,8 @@ PNXERemoteConnection::Devices PNXERemoteConnection::deviceList() {
 
 std::optional<PNXERemoteConnection::Devices> PNXERemoteConnection::fetchDeviceList() {
     VLRAThreadRegistration registration;
-    std::lock_guard fetchLock(fetchMutex_);
-    std::shared_ptr<Kesp::tqUserCredentialsAuthenticated> link;
+    Kesp::tqDynaByteBuffer blob = remoteConnectionBuffer();
     {
-        std::lock_guard lock(linkMutex_);
-        link = authenticatedLink_;
-    }
-    if (!link) {
         Kesp::tqUserCredentialsAuthenticated* opened = nullptr;
         int result = 1;
         // No identity (signed out meanwhile) opens no link.
@@ -281,22 +263,10 @@ std::optional<PNXERemoteConnection::Devices> PNXERemoteConnection::fetchDeviceLi
             result = Kesp::createTqUCAuthenticated(opened, kVLRemoteAccessTimeoutInterval, &certificate, &key,
                                                    nullptr, 0);
         });
-        if (result != 0) {
-            delete opened;
-            return std::nullopt;
-        }
-        link.reset(opened);
-        std::lock_guard lock(linkMutex_);
-        if (disconnected_.load()) return std::nullopt;
-        authenticatedLink_ = link;
-    }
-    uint32_t version = 0;
-    Kesp::tqDynaByteBuffer blob = remoteConnectionBuffer();
-    if (link->getDeviceList(version, blob) != 0) {
-        // A link that failed once is not used again: the next fetch opens a new one.
-        std::lock_guard lock(linkMutex_);
-        if (authenticatedLink_ == link) authenticatedLink_.reset();
-        return std::nullopt;
+        std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link(opened);
+        if (result != 0 || !link) return std::nullopt;
+        uint32_t version = 0;
+        if (link->getDeviceList(version, blob) != 0) return std::nullopt;
     }
     Kesp::tqDynaByteBuffer key;
     key.setSecret(true);

@@ -25,7 +25,6 @@ namespace Kesp {
 class RSAKey;
 class X509Certificate;
 class tqByteBuffer;
-class tqUserCredentialsAuthenticated;
 struct tqDeviceItem;
 }  // namespace Kesp
 class KespApplication;
@@ -80,8 +79,8 @@ public:
     /// meanwhile does not take from it; false (and `use` not run) when the
     /// connection has none.
     bool withIdentity(const Identity& use) const;
-    /// Ends the connection's library work: the link goes and the secrets are
-    /// cleared. The process's library application keeps running.
+    /// Ends the connection's library work: the secrets are cleared. The
+    /// process's library application keeps running.
     void disconnect();
 
     bool loadPrivateKeyFromCipheredBuffer(const Kesp::tqByteBuffer& ciphered, const Kesp::tqByteBuffer& key);
@@ -101,7 +100,12 @@ public:
 
 private:
     PNXERemoteConnection();
-    /// The account's list through the authenticated link, deciphered; none on any failure.
+    /// The account's list through an authenticated link, deciphered; none on
+    /// any failure. The library binds a link's objects to the thread that
+    /// opens it and hands them to its application thread when that thread
+    /// unregisters; freed from another thread later, the link races the
+    /// application thread's clean-up of the same connection. So each fetch
+    /// opens its own link and closes it on its own thread, still registered.
     std::optional<Devices> fetchDeviceList();
     /// Clears the key buffers and the private key.
     void clearSecrets();
@@ -118,8 +122,5 @@ private:
     std::shared_ptr<UserIdentity> identity_;
     Kesp::tqDynaByteBuffer bufferCipherKeyNotSecured_;
     Kesp::tqDynaByteBuffer bufferCipherKeySecured_;
-    std::mutex fetchMutex_;  // held for a whole fetch: one at a time on the link
-    std::mutex linkMutex_;   // the link's pointer only, so that a sign-out never waits for a fetch
-    std::shared_ptr<Kesp::tqUserCredentialsAuthenticated> authenticatedLink_;
-    std::atomic<bool> disconnected_{false};
+
 };
