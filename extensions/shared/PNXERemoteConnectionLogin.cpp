@@ -70,8 +70,9 @@ void PNXERemoteConnectionLogin::loginWithCredentials(const std::optional<pf::Dic
     std::weak_ptr<PNXERemoteConnectionLogin> weak = weak_from_this();
     connection->logInWithUserInfo(
         credentials, [weak, completion = std::move(completion)](bool success, const pf::ErrorPtr& error) {
+            // In state 1 nothing else changes the state: no lock is held while
+            // observers hear of it here (they may wait for the main thread).
             if (auto self = weak.lock()) {
-                std::lock_guard transition(self->transitionMutex_);
                 if (success)
                     self->setState(kSignedIn);
                 else

@@ -53,7 +53,7 @@ private:
     PNXERemoteConnectionLogin() = default;
     void setState(unsigned long state);
 
-    std::recursive_mutex transitionMutex_;  // a sign-in's check and start; a sign-out
+    std::recursive_mutex transitionMutex_;  // a sign-in's check and start; a sign-out (caller threads only)
     mutable std::mutex mutex_;
     unsigned long state_ = kSignedOut;
     std::optional<std::string> username_;

@@ -5,6 +5,7 @@
 #include "app/remoteaccess/VLRAThreadRegistration.h"
 #include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
 #include "extensions/shared/VLEConstants.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/testing/MainLoop.h"
 
@@ -103,6 +104,30 @@ TEST_F(PNXERemoteConnectionTest, ASignInWhileOneRunsIsRefusedAndTheFirstComplete
     EXPECT_EQ(login->remoteConnection(), nullptr);
     // The signed-out connection's secrets are gone: it lends no identity any more.
     EXPECT_FALSE(connection->withIdentity([](const Kesp::X509Certificate&, const Kesp::RSAKey&) {}));
+}
+
+TEST_F(PNXERemoteConnectionTest, AnObserverThatWaitsForTheMainThreadDoesNotHoldUpASignOutThere) {
+    addAccount("user@example.test", "secret pass", false);
+    auto login = PNXERemoteConnectionLogin::create();
+    std::atomic<bool> waitedForMain{false};
+    // Told of state 2 on the sign-in's thread, it waits for the main thread,
+    // which is signing out at that moment.
+    auto observation = login->observe(kPNXERemoteConnectionLoginStateKey, pf::KeyValueObservingOptionNew,
+                                      [&](pf::Observable*, const pf::Dictionary& change) {
+                                          if (change[pf::kKeyValueChangeNewKey].integerValue() != 2) return;
+                                          pf::DispatchQueue::main().async([&] { login->logout(); });
+                                          pf::DispatchQueue::main().sync([&] { waitedForMain = true; });
+                                      });
+    std::atomic<bool> reported{false};
+    bool ok = false;
+    login->loginWithCredentials(credentials("user@example.test", "secret pass"), [&](bool success, const pf::ErrorPtr&) {
+        ok = success;
+        reported = true;
+    });
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return reported.load(); }, 60));
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(waitedForMain);
+    EXPECT_EQ(login->state(), PNXERemoteConnectionLogin::kSignedOut);
 }
 
 TEST_F(PNXERemoteConnectionTest, AFailedSignInEndsSignedOutWithItsFieldsCleared) {
