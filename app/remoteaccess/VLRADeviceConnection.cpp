@@ -76,30 +76,36 @@ bool VLRADeviceConnection::establishConnectionWithCertificate(const Kesp::X509Ce
                                                               const Kesp::RSAKey& key, uint32_t connectionType) {
     const std::shared_ptr<VLRADevice> device = remoteDevice();
     if (!device) return false;
+    std::lock_guard<std::mutex> l(connectionMutex_);
+    std::string lanAddress;
+    mappedPort_.store(connectToWebPort(device->ID(), connectionType, certificate, key, connection_, lanAddress));
+    rac_ = connection_.client;
+    if (!lanAddress.empty()) device->setIpAddress(lanAddress);
+    return mappedPort_.load() != 0;
+}
+
+uint16_t VLRADeviceConnection::connectToWebPort(const std::string& deviceId, uint32_t connectionType,
+                                                const Kesp::X509Certificate& certificate, const Kesp::RSAKey& key,
+                                                Kesp::tqRemoteConnection& connection, std::string& lanAddress) {
     Kesp::DeviceID id;
-    if (!id.fromString(device->ID())) return false;
+    if (!id.fromString(deviceId)) return 0;
     Kesp::tqTweaks::set(Kesp::tqRemoteAutoConnect::kTweakName, static_cast<int32_t>(connectionType));
     Kesp::tqRemoteConnectionCapabilities caps;
     caps.capabilities = 0;
     caps.allowedCapabilities = 255;
     if (Kesp::tqRemoteAutoConnect::getConnectCapabilities(kCapabilityName, id, caps) != 0 || caps.capabilities == 0)
-        return false;
-    std::lock_guard<std::mutex> l(connectionMutex_);
-    if (Kesp::tqRemoteAutoConnect::autoConnect(id, caps, connection_, certificate, key) != 0) return false;
-    rac_ = connection_.client;
-    switch (connection_.connectionType) {
+        return 0;
+    if (Kesp::tqRemoteAutoConnect::autoConnect(id, caps, connection, certificate, key) != 0) return 0;
+    switch (connection.connectionType) {
         case Kesp::tqRemoteAutoConnect::kDirect:
         case Kesp::tqRemoteAutoConnect::kRelay:
-            mappedPort_.store(rac_ != nullptr ? rac_->mapRemotePortToLocalPort(kDeviceWebPort, 0) : 0);
-            break;
+            return connection.client != nullptr ? connection.client->mapRemotePortToLocalPort(kDeviceWebPort, 0) : 0;
         case Kesp::tqRemoteAutoConnect::kLan:
-            device->setIpAddress(caps.lanAddress.toString());
-            mappedPort_.store(kDeviceWebPort);
-            break;
+            lanAddress = caps.lanAddress.toString();
+            return kDeviceWebPort;
         default:
-            break;
+            return 0;
     }
-    return mappedPort_.load() != 0;
 }
 
 std::shared_ptr<pf::Operation> VLRADeviceConnection::disconnectBlockOperation() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace Kesp {
 class RSAKey;
@@ -45,6 +46,14 @@ public:
                                                            Completion completion);
     bool establishConnectionWithCertificate(const Kesp::X509Certificate& certificate, const Kesp::RSAKey& key,
                                             uint32_t connectionType);
+    /// The automatic connection to the device `deviceId` by the methods of
+    /// `connectionType`, into `connection`; answers the port that leads to the
+    /// device's web port: a loopback one through a direct or relayed tunnel,
+    /// 80 on the local network (the device's address then in `lanAddress`),
+    /// 0 when there is none. The extensions' device connection makes it too.
+    static uint16_t connectToWebPort(const std::string& deviceId, uint32_t connectionType,
+                                     const Kesp::X509Certificate& certificate, const Kesp::RSAKey& key,
+                                     Kesp::tqRemoteConnection& connection, std::string& lanAddress);
     /// A block operation that does nothing; making it unregisters this object and clears the device.
     std::shared_ptr<pf::Operation> disconnectBlockOperation();
     void disconnect();

@@ -144,7 +144,28 @@ VLEDeviceManager::fetchSharedDeviceListWithReachabilityCompletionBlock(Remembere
     return VLPelloranNetworkItem::fetchSharedItemsSavedToPersistentStackAndCheckForReachability(true);
 }
 
+void VLEDeviceManager::setAddedMembers(std::shared_ptr<VLEDeviceManagerMembers> members) {
+    std::lock_guard lock(currentDeviceMutex_);
+    addedMembers_ = std::move(members);
+}
+
+std::shared_ptr<VLEDeviceManagerMembers> VLEDeviceManager::addedMembers() const {
+    std::lock_guard lock(currentDeviceMutex_);
+    return addedMembers_;
+}
+
 pf::Value VLEDeviceManager::valueForKey(const std::string& key) const {
     if (key == kVLEDeviceManagerCurrentDeviceKey) return zrvDeviceValue(currentDevice());
+    if (auto members = addedMembers()) {
+        if (std::optional<pf::Value> value = members->valueForKey(key)) return *value;
+    }
     return pf::Observable::valueForKey(key);
+}
+
+std::vector<std::string> VLEDeviceManager::keyPathsForValuesAffectingValueForKey(const std::string& key) const {
+    if (auto members = addedMembers()) {
+        std::vector<std::string> paths = members->keyPathsForValuesAffectingValueForKey(key);
+        if (!paths.empty()) return paths;
+    }
+    return pf::Observable::keyPathsForValuesAffectingValueForKey(key);
 }

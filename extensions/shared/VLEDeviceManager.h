@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/connection/VLPelloranNetworkItem.h"
@@ -26,6 +27,17 @@ class VLEZRVOperationPerformer;
 
 /// The observable key of `currentDevice`.
 inline constexpr char kVLEDeviceManagerCurrentDeviceKey[] = "currentDevice";
+
+/// Members a build adds to the manager (the extensions' relay members;
+/// Pelloran's build has none): the keys they answer for the manager and the
+/// key paths those follow.
+class VLEDeviceManagerMembers {
+public:
+    virtual ~VLEDeviceManagerMembers() = default;
+    /// None for a key the members do not know.
+    virtual std::optional<pf::Value> valueForKey(const std::string& key) const = 0;
+    virtual std::vector<std::string> keyPathsForValuesAffectingValueForKey(const std::string&) const { return {}; }
+};
 
 class VLEDeviceManager : public pf::Observable, public std::enable_shared_from_this<VLEDeviceManager> {
 public:
@@ -79,7 +91,12 @@ public:
     std::optional<std::vector<std::shared_ptr<VLPelloranNetworkItem>>>
     fetchSharedDeviceListWithReachabilityCompletionBlock(RememberedDeviceBlock block);
 
+    /// Installs the added members (before anything observes their keys); none removes them.
+    void setAddedMembers(std::shared_ptr<VLEDeviceManagerMembers> members);
+    std::shared_ptr<VLEDeviceManagerMembers> addedMembers() const;
+
     pf::Value valueForKey(const std::string& key) const override;
+    std::vector<std::string> keyPathsForValuesAffectingValueForKey(const std::string& key) const override;
     std::string className() const override { return "VLEDeviceManager"; }
 
     VLEDeviceManager();
@@ -102,4 +119,5 @@ private:
     std::shared_ptr<pf::NotificationToken> reachabilityChangedObserver_;
     std::shared_ptr<pf::NotificationToken> reachabilityObserver_;
     RememberedDeviceBlock sharedDevicesReachabilityCompletionBlock_;
+    std::shared_ptr<VLEDeviceManagerMembers> addedMembers_;  // guarded by currentDeviceMutex_
 };

@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace bridgetest {
 
@@ -70,7 +71,11 @@ protected:
         tunnel_.certificate =
             kesptest::makeCertificate(tunnel_.keyPem, "TST-000001", kesptest::keyFixture("issuer.pem"));
         credentials_ = std::make_unique<kesptest::FakeCredentialsServer>(tunnel_);
-        devices_ = std::make_unique<kesptest::FakeDeviceServer>(autotest::scriptFor(facts_));
+        devices_ = std::make_unique<kesptest::FakeDeviceServer>(
+            [this, script = autotest::scriptFor(facts_)](const kesptest::FakeDeviceServer::Request& r) {
+                if (auto reply = overriddenReply(r)) return *reply;
+                return script(r);
+            });
         auto settings = kesptest::testOemSettings();
         settings["#credentialsPort"] = std::to_string(credentials_->port());
         settings["#devicePort"] = std::to_string(devices_->port());
@@ -148,6 +153,21 @@ protected:
         EXPECT_TRUE(!got.values().empty() && got.values()[0]);
         return user;
     }
+    using DeviceServerOverride =
+        std::function<std::optional<kesptest::FakeDeviceServer::Reply>(const kesptest::FakeDeviceServer::Request&)>;
+    /// Answers the device server's requests before the facts do (none: the facts alone).
+    void overrideDeviceServer(DeviceServerOverride over) {
+        std::lock_guard<std::mutex> l(overrideMutex_);
+        override_ = std::move(over);
+    }
+    std::optional<kesptest::FakeDeviceServer::Reply> overriddenReply(const kesptest::FakeDeviceServer::Request& r) {
+        DeviceServerOverride over;
+        {
+            std::lock_guard<std::mutex> l(overrideMutex_);
+            over = override_;
+        }
+        return over ? over(r) : std::nullopt;
+    }
     std::vector<uint8_t> requestTypes() {
         std::vector<uint8_t> types;
         for (const auto& r : devices_->requests()) types.push_back(r.type);
@@ -157,6 +177,8 @@ protected:
     kesptest::KitNetwork net_;
     kesptest::TempDir dir_;
     kesptest::TunnelScript tunnel_;
+    std::mutex overrideMutex_;
+    DeviceServerOverride override_;  // before the server, which calls it until it goes
     std::shared_ptr<autotest::DeviceFacts> facts_ = std::make_shared<autotest::DeviceFacts>();
     std::unique_ptr<kesptest::FakeCredentialsServer> credentials_;
     std::unique_ptr<kesptest::FakeDeviceServer> devices_;
