@@ -59,6 +59,7 @@ public:
         if (auto v = std::dynamic_pointer_cast<VLVideoItem>(video)) manager_->streamVideo(v);
     }
     void streamPhoto(const std::shared_ptr<VLBaseItem>& photo) override { manager_->streamPhoto(photo); }
+    unsigned long long maxQueueLength() const override { return manager_->maxQueueLength(); }
     void disconnectFromDevice() override { manager_->disconnectFromDevice(); }
     void displayDisconnectedToastNotification() override { manager_->displayDisconnectedToastNotification(); }
 

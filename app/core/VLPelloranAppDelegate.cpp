@@ -406,6 +406,11 @@ pf::Dictionary VLPelloranAppDelegate::URLsTransferedBetweenApps() const {
     return URLsTransferedBetweenApps_;
 }
 
+void VLPelloranAppDelegate::clearURLsTransferedBetweenApps() {
+    std::lock_guard lock(handOverMutex_);
+    URLsTransferedBetweenApps_ = pf::Dictionary();
+}
+
 void VLPelloranAppDelegate::setURLTransferedBetweenApps(const std::string& key, const std::string& value) {
     std::lock_guard lock(handOverMutex_);
     URLsTransferedBetweenApps_.set(key, value);

@@ -171,11 +171,17 @@ public:
         mainViewController_ = std::move(screen);
     }
     const std::shared_ptr<pf::ViewController>& browseScreen() const { return browseTableViewController_; }
+    /// The phone's root screen, made at launch; tests put one in.
+    void setBrowseScreen(std::shared_ptr<pf::ViewController> screen) { browseTableViewController_ = std::move(screen); }
     pf::ObjectPtr mainViewController() const override;
     pf::ObjectPtr browseTableViewController() const override;
     const std::shared_ptr<pf::NavigationController>& rootNavigationController() const { return rootNavigationController_; }
     const std::shared_ptr<pf::DocumentInteractionController>& documentInteractionController() const {
         return documentInteractionController_;
+    }
+    /// The viewer's controller, kept alive here until the next document replaces it.
+    void setDocumentInteractionController(std::shared_ptr<pf::DocumentInteractionController> controller) {
+        documentInteractionController_ = std::move(controller);
     }
     std::shared_ptr<pf::OperationQueue> sharedOperationQueue() const override { return sharedOperationQueue_; }
     std::shared_ptr<pf::DispatchQueue> URLLoadingQueue();
@@ -215,6 +221,7 @@ public:
     /// The hand-over dictionary of the item opened in another app.
     pf::Dictionary URLsTransferedBetweenApps() const;
     void setURLTransferedBetweenApps(const std::string& key, const std::string& value);
+    void clearURLsTransferedBetweenApps();
     const std::vector<std::string>& appFlowForGoogleAnalytics() const { return appFlow_; }
     void addAppFlowStep(const std::string& step) { appFlow_.push_back(step); }
     const std::shared_ptr<pf::AnalyticsTracker>& googleDataFormatTracker() const { return tracker_; }

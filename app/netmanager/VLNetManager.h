@@ -386,6 +386,8 @@ public:
     bool autoUploadInBackgroundCanceledForWAN = false;
     bool autoUploadCanceledByLowDiskSpace = false;
     bool isUploading = false;
+    /// Uploads succeeded: the photo screens reload when they show next.
+    bool shouldRefreshViewsAfterSuccesfullUploads = false;
     long numberOfFailedUploads = 0;
     std::vector<std::string> pathForCurrentFolderOnZRV;
     std::shared_ptr<pf::OperationQueue> picturesQueue;

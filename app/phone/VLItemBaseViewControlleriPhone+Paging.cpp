@@ -55,16 +55,25 @@ VLContentFetchCompletionBlock VLItemBaseViewControlleriPhone::completionBlock() 
 void VLItemBaseViewControlleriPhone::pageArrived(const pf::Value& pageItems, const pf::Value& allItems,
                                                  const pf::Value& sections, unsigned long total,
                                                  const pf::ErrorPtr& error) {
-    (void)pageItems;
     if (!isVisible_) return;
     if (error) {
         showSpinner();
-        if (activityOverlay_ && activityOverlay_->tag() == 0) {
-            showAlertForError(error);
-            activityOverlay_->setTag(1);
-        }
+        showPageErrorOnce(error);
         return;
     }
+    showSuccessfulPage(pageItems, allItems, sections, total);
+}
+
+void VLItemBaseViewControlleriPhone::showPageErrorOnce(const pf::ErrorPtr& error) {
+    if (activityOverlay_ && activityOverlay_->tag() == 0) {
+        showAlertForError(error);
+        activityOverlay_->setTag(1);
+    }
+}
+
+void VLItemBaseViewControlleriPhone::showSuccessfulPage(const pf::Value& pageItems, const pf::Value& allItems,
+                                                        const pf::Value& sections, unsigned long total) {
+    (void)pageItems;
     setupAtSuccessfulFetch();
     if (activityOverlay_) activityOverlay_->setTag(0);
     dataHelper_.setDataSource(allItems);
@@ -181,13 +190,14 @@ void VLItemBaseViewControlleriPhone::clearPersistentDataIfNecessary() {
 }
 
 bool VLItemBaseViewControlleriPhone::getNextPage() {
+    if (!nextPageFetchingEnabled) return false;
     setupFetchContentHandlerForFetch();
     return fetchContentHandler_->getNextPageWithCompletionBlock(completionBlock());
 }
 
 bool VLItemBaseViewControlleriPhone::getPreviousPage() {
     // Earlier pages exist only for a listing entered at a letter of the index.
-    if (!isTableIndexEnabled()) return false;
+    if (!previousPageFetchingEnabled || !isTableIndexEnabled()) return false;
     setupFetchContentHandlerForFetch();
     return fetchContentHandler_->getPreviousPageWithCompletionBlock(completionBlock());
 }
@@ -200,11 +210,11 @@ bool VLItemBaseViewControlleriPhone::prefetchPreviousPage() {
 }
 
 bool VLItemBaseViewControlleriPhone::nextPageAvailable() {
-    return fetchContentHandler_->isNextPageAvailable();
+    return nextPageFetchingEnabled && fetchContentHandler_->isNextPageAvailable();
 }
 
 bool VLItemBaseViewControlleriPhone::previousPageAvailable() {
-    return fetchContentHandler_->isPreviousPageAvailable();
+    return previousPageFetchingEnabled && fetchContentHandler_->isPreviousPageAvailable();
 }
 
 void VLItemBaseViewControlleriPhone::reloadData() {

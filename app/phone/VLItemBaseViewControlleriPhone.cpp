@@ -419,8 +419,7 @@ void VLItemBaseViewControlleriPhone::addInitialObservers() {
     on(kVLDocumentBecameAvailableNotification, documents(kVLDocumentBecameAvailableNotification));
     on(kVLDocumentNotAvailableNotification, documents(kVLDocumentNotAvailableNotification));
     on(kVLDownloadedForSharingFinishedNotification, documents(kVLDownloadedForSharingFinishedNotification));
-    on(kVLPrepareForBackgroundNotification,
-       [](VLItemBaseViewControlleriPhone& s, const pf::Notification&) { s.prepareForBackground(); });
+    // kVLPrepareForBackgroundNotification: the base screen observes it once its view is loaded.
     on(kConnectedToADifferentPelloranNotification,
        [](VLItemBaseViewControlleriPhone& s, const pf::Notification& n) { s.connectedPelloranChangedNotification(n); });
     on(kVLDownloadResumedNotification, documents(kVLDownloadResumedNotification));
@@ -447,11 +446,6 @@ void VLItemBaseViewControlleriPhone::removeInitialObservers() {
         pf::NotificationCenter::defaultCenter()->removeObserver(this);
         notificationsRegistered_ = false;
     }
-}
-
-void VLItemBaseViewControlleriPhone::documentNotification(const std::string& name, const pf::Notification& n) {
-    (void)name;
-    (void)n;
 }
 
 void VLItemBaseViewControlleriPhone::applicationBecameActive(const pf::Notification& notification) {

@@ -24,14 +24,25 @@
 #include "app/phone/VLViewControlleriPhone.h"
 #include "app/search/VLFiltersHintBarViewController.h"
 #include "app/search/VLFiltersProxy.h"
+#include "app/toolkit/UIAlertController_TextFieldAlerts.h"
 #include "app/toolkit/VLActivityIOverlayView.h"
 #include "app/toolkit/VLActivityView.h"
 #include "app/toolkit/VLTableIndexView.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/DocumentInteractionController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 
 class VLBaseItem;
+class VLBatchOperation;
+class VLDocumentItem;
+class VLOverlayHandlerDelegate;
 class VLThumbnailMenuOverlayHandler;
+class VLVideoItem;
+namespace pf {
+class DocumentInteractionController;
+class URL;
+}  // namespace pf
 
 /// The cloud manager's observable flags.
 inline constexpr char kVLCloudNewSyncActivity[] = "newSyncActivity";
@@ -44,6 +55,8 @@ class VLItemBaseViewControlleriPhone : public VLViewControlleriPhone,
                                        public VLFiltersHintBarDelegate,
                                        public VLTableIndexViewDelegate,
                                        public VLCellItemDelegate,
+                                       public VLTextFieldAlertScreen,
+                                       public pf::DocumentInteractionControllerDelegate,
                                        public pf::TableViewDataSource,
                                        public pf::TableViewDelegate {
 public:
@@ -85,7 +98,7 @@ public:
     virtual void languageChanged(const pf::Notification& notification);
     virtual void prefetchModeChanged(const pf::Notification& notification);
     virtual void connectedPelloranChangedNotification(const pf::Notification& notification);
-    /// Handlers of the documents and file-operation part; nothing yet.
+    /// The notifications of the documents and file-operation part.
     virtual void documentNotification(const std::string& name, const pf::Notification& notification);
     void prepareForPersistentDelete();
     void returnToPreviousScreen() override;
@@ -144,6 +157,9 @@ public:
     pf::Point lastScrollOffset;
     pf::ObjectPtr referenceVisibleItem;
     bool shouldRefreshView = false;
+    /// A listing that is never paged (the recently viewed items) turns these off.
+    bool nextPageFetchingEnabled = true;
+    bool previousPageFetchingEnabled = true;
     long tableViewStyle = 0;
     bool isVisible() const { return isVisible_; }
     std::weak_ptr<VLPlaylistOperationHandlerDelegate> playlistHandlerDelegate;
@@ -160,7 +176,6 @@ public:
     bool isDuringSearch() const override;
     void presentViewController(const std::shared_ptr<pf::ViewController>& controller, bool animated,
                                std::function<void()> completion) override;
-    VLPlaylistOperationCompletionBlock playlistOperationCompletionBlock() override { return {}; }
 
     // ---- Table, selection and editing
     std::string title() const override;
@@ -208,17 +223,95 @@ public:
     /// Whether the selection was dealt with.
     virtual bool handleItemSelection(const std::shared_ptr<VLBaseItem>& item, const std::optional<pf::IndexPath>& path,
                                      const std::shared_ptr<pf::View>& view);
-    /// The item actions' and the playing part's hooks; nothing yet.
-    virtual void handleAggregateItemSelection(const std::shared_ptr<VLBaseItem>& item) { (void)item; }
-    virtual void showOptionsForDownloadingItem(const std::shared_ptr<VLBaseItem>& item,
-                                               const std::optional<pf::IndexPath>& path,
-                                               const std::shared_ptr<pf::View>& view) {
-        (void)item, (void)path, (void)view;
-    }
-    virtual bool playItem(const std::shared_ptr<VLBaseItem>& item, const std::shared_ptr<pf::View>& view) {
-        (void)item, (void)view;
+    /// Whether an aggregate row's tap was dealt with; the base deals with none.
+    virtual bool handleAggregateItemSelection(const std::shared_ptr<VLBaseItem>& item) {
+        (void)item;
         return false;
     }
+
+    // ---- Playing and casting (+Playing.cpp)
+    virtual void showOptionsForDownloadingItem(const std::shared_ptr<VLBaseItem>& item,
+                                               const std::optional<pf::IndexPath>& path,
+                                               const std::shared_ptr<pf::View>& view);
+    /// Whether the item was handled.
+    virtual bool playItem(const std::shared_ptr<VLBaseItem>& item, const std::shared_ptr<pf::View>& view);
+    /// An absent callback does nothing.
+    void showAddToQueueMessageWithPlayAction(std::function<void()> play, std::function<void()> enqueue);
+    void onPlay(const pf::ObjectPtr& sender) override;
+    bool playSelectedFilesToStreamingDevice() override;
+    bool enqueueSelectedFilesToStreamingDevice() override;
+    void showNowPlaying(const pf::ObjectPtr& sender) override;
+    void nowPlayingButtonClicked(const pf::ObjectPtr& sender);
+    /// Only a video has a download screen.
+    bool presentTalmetVideoDownloadController(const std::shared_ptr<VLBaseItem>& item) override;
+    void prepareForBackground() override;
+    void blockUserInteractionByShowingActivity() override;
+    // What the play dispatcher asks.
+    bool searchContent() const { return false; }
+    void returnToDefaultDisplay() { flushSelectionsAndReturnToDefault(); }
+    std::vector<std::shared_ptr<VLBaseItem>> retrieveDisplayedPictureItems() const;
+    std::optional<pf::Dictionary> infoForPhotoItem(const std::shared_ptr<VLBaseItem>& photo, unsigned long index);
+    void downloadVideoItem(const std::shared_ptr<VLVideoItem>& video);
+    bool shouldShowNowPlaying() const { return !inSlideshowMusicSelection(); }
+    bool isDuringVideoPlayingFlow() const;
+    /// The screen itself.
+    std::optional<pf::ObjectPtr> defaultPresentationController() override;
+
+    // ---- Documents and file operations (+Documents.cpp)
+    void showDocumentItem(const std::shared_ptr<VLBaseItem>& item);
+    void fetchDocument(const std::shared_ptr<VLBaseItem>& item);
+    void documentAvailable(const pf::Notification& notification);
+    void documentNotAvailable(const pf::Notification& notification);
+    virtual void showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url);
+    void showDocumentViewerWithURLforLongPress(const std::shared_ptr<pf::URL>& url);
+    void showActivityviewControllerWithURL(const std::shared_ptr<pf::URL>& url);
+    const std::shared_ptr<VLBaseItem>& currentTappedDocument() const { return currentTappedDocument_; }
+    void downloadedForSharingFinishedNotification(const pf::Notification& notification);
+    void textFieldDidBeginEditing(const std::shared_ptr<pf::TextField>& textField) override;
+    void alertTextFieldDidChange(const std::shared_ptr<pf::TextField>& textField) override;
+    bool renameFolderOrFile(const std::string& newName) override;
+    void renameFileOrFolderFinishedNotification(const pf::Notification& notification);
+    bool createFolderWithName(const std::string& name, const std::string& path) override;
+    void createNewFolderFinishedNotification(const pf::Notification& notification);
+    VLPlaylistOperationCompletionBlock playlistOperationCompletionBlock() override;
+    /// The outcome hooks of the playlist handler; YES: answered.
+    bool handlePlaylistOperationCompletion(long type) override;
+    bool handlePlaylistOperationFailureForError(const pf::ErrorPtr& error, long type) override;
+    void handlePlaylistOperationCompletionReturn();
+    void receivedFileOperationProgress(const pf::Notification& notification);
+    void fileOperationsStarted(const pf::Notification& notification);
+    void updateHintViewWithCorrectStatusOfFileOperation(const std::shared_ptr<VLBatchOperation>& batch);
+    void fileOperationsFinished(const pf::Notification& notification);
+    void restoreDefaultStateAfterFileOperation(const pf::Notification& notification);
+    bool cancelFileOperation(const std::shared_ptr<VLBaseItem>& item) override;
+    void didPerformCancelIndividualItemsAction(const pf::ObjectPtr& sender);
+    void didPerformCancelAllItemsAction(const pf::ObjectPtr& sender);
+    void didPerformCancelOperationAction(const pf::ObjectPtr& sender);
+    void handleDataRefreshWhenPossible();
+    // The cancel menu's questions.
+    std::optional<pf::Array> retrieveMenuItemsForMenuType(long menuType);
+    bool enableMenuItemForType(unsigned long itemType, long menuType) const;
+    bool selectMenuItemForType(unsigned long itemType, long menuType) const;
+    void didPerformActionForMenuType(unsigned long itemType, long menuType);
+    // The document interaction controller's delegate.
+    void willBeginSendingToApplication(const std::shared_ptr<pf::DocumentInteractionController>& controller,
+                                       const std::string& application) override;
+    void didEndSendingToApplication(const std::shared_ptr<pf::DocumentInteractionController>& controller,
+                                    const std::string& application) override;
+    void documentInteractionControllerWillBeginPreview(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    std::shared_ptr<pf::ViewController> documentInteractionControllerViewControllerForPreview(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    std::shared_ptr<pf::View> documentInteractionControllerViewForPreview(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    std::optional<pf::Rect> documentInteractionControllerRectForPreview(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    void documentInteractionControllerDidEndPreview(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    void documentInteractionControllerDidDismissOptionsMenu(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    /// The folder browser answers YES.
+    virtual bool isFolderBrowseScreen() const { return false; }
     long numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>& tableView) override;
     long numberOfRowsInSection(const std::shared_ptr<pf::TableView>& tableView, long section) override;
     std::shared_ptr<pf::TableViewCell> cellForRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
@@ -308,6 +401,17 @@ public:
     double positionInPage() override;
 
 protected:
+    /// Opens `next` (its content type and reference item already set) for the tapped item:
+    /// it takes this screen's right bar button and auto-navigation, and the device's
+    /// navigation stack records the item.
+    void pushDrillDownScreen(const std::shared_ptr<VLItemBaseViewControlleriPhone>& next,
+                             const std::shared_ptr<VLBaseItem>& tapped);
+    /// A successful page as the base shows it, from `setupAtSuccessfulFetch` on.
+    void showSuccessfulPage(const pf::Value& pageItems, const pf::Value& allItems, const pf::Value& sections,
+                            unsigned long total);
+    /// The error of a page: the alert once per run of failures.
+    void showPageErrorOnce(const pf::ErrorPtr& error);
+    void markDataSourceForRefresh() { datasourceShouldRefresh_ = true; }
     std::shared_ptr<VLItemBaseViewControlleriPhone> self() {
         return std::static_pointer_cast<VLItemBaseViewControlleriPhone>(
             std::dynamic_pointer_cast<VLViewControlleriPhone>(shared_from_this()));
@@ -364,4 +468,10 @@ private:
     std::shared_ptr<pf::Observable> observedConnection_;
     std::shared_ptr<pf::Observable> observedCloud_;
     bool notificationsRegistered_ = false;
+    std::shared_ptr<VLBaseItem> currentTappedDocument_;
+    /// The screen's observation of a device rename or folder creation while one runs.
+    bool observesRenameFinish_ = false;
+    bool observesCreateFolderFinish_ = false;
+    /// Answers the cancel menu for the screen.
+    std::shared_ptr<VLOverlayHandlerDelegate> cancelMenuAnswers_;
 };

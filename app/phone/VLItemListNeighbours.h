@@ -9,17 +9,83 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/foundation/VLServiceProvider.h"
 
 class VLActionBarProxy;
+class VLBaseItem;
+class VLFolderItem;
+class VLVideoItem;
+namespace pf {
+class AlertViewDelegate;
+class View;
+class ViewController;
+}  // namespace pf
 
-/// The dispatcher a list screen routes its plays through.
+/// The dispatcher a list screen routes its plays through, with what the
+/// screen asks of its handlers, of the music player and of the screens that
+/// playing shows. The defaults play nothing and show nothing.
 class VLItemPlayDispatcher {
 public:
     virtual ~VLItemPlayDispatcher() = default;
     /// Destruction clears it.
     virtual void clearPlayDispatcherDelegate() {}
+    virtual bool playSelectedItemsForContentType(unsigned long contentType, unsigned long filterContentType,
+                                                 const std::shared_ptr<VLFolderItem>& folder, bool localData) {
+        (void)contentType, (void)filterContentType, (void)folder, (void)localData;
+        return false;
+    }
+
+    // ---- The video handler (none: no handler)
+    virtual bool hasVideoPlayHandler() const { return false; }
+    virtual std::shared_ptr<pf::AlertViewDelegate> videoPlayHandlerAlertDelegate() { return nullptr; }
+    virtual void presentVideoItem(const std::shared_ptr<VLVideoItem>& video) { (void)video; }
+    virtual void playThroughVorrelVideo(const std::shared_ptr<VLVideoItem>& video,
+                                        const std::shared_ptr<pf::View>& view) {
+        (void)video, (void)view;
+    }
+    virtual std::shared_ptr<VLVideoItem> currentVideoItem() const { return nullptr; }
+    /// The movie player's position, seconds.
+    virtual double currentPlaybackTime() const { return 0; }
+    virtual bool isDuringVideoPlayingFlow() const { return false; }
+
+    // ---- The image handler
+    virtual std::shared_ptr<pf::AlertViewDelegate> imagePlayHandlerAlertDelegate() { return nullptr; }
+    virtual bool isPhotoCompatibleWithCast(const std::shared_ptr<VLBaseItem>& photo) const {
+        (void)photo;
+        return true;
+    }
+    virtual void displayPhotoNotSupportedToastNotification() {}
+    virtual void presentPictureItem(const std::shared_ptr<VLBaseItem>& photo, bool autoplay) {
+        (void)photo, (void)autoplay;
+    }
+
+    // ---- The music handler and the music player
+    virtual void playMusicSongItems(const std::vector<std::shared_ptr<VLBaseItem>>& songs) { (void)songs; }
+    virtual void showNowPlayingAnimated(bool animated) { (void)animated; }
+    virtual void setPlayingFirstTappedSong(bool on) { (void)on; }
+    virtual void musicPlayerFailedToPlayTheFirstTappedItem(const std::shared_ptr<VLBaseItem>& song) { (void)song; }
+    virtual void updateCurrentItemIndex(long index) { (void)index; }
+    virtual void setCurrentItemIndex(long index) { (void)index; }
+    virtual void clearForCastIfNeeded() {}
+    virtual void stopMusicCaching() {}
+    virtual void clearMusicCaching() {}
+    /// Music is loaded in the player.
+    virtual bool hasMediaItem() const { return false; }
+    virtual void removeFromPlaylistSongWithPath(const std::string& path) { (void)path; }
+
+    // ---- The screens playing shows (none: nothing is shown)
+    /// The cast queue's screen (the initial screen of "ChromecastStreamingStoryboard").
+    virtual std::shared_ptr<pf::ViewController> castStreamingScreen() { return nullptr; }
+    /// The remote screen of a cast video ("videoStreamingViewController").
+    virtual std::shared_ptr<pf::ViewController> videoStreamingScreen() { return nullptr; }
+    /// The download-first screen of a video, already given the video.
+    virtual std::shared_ptr<pf::ViewController> videoDownloadScreen(const std::shared_ptr<VLVideoItem>& video,
+                                                                    bool presentForLocalContent) {
+        (void)video, (void)presentForLocalContent;
+        return nullptr;
+    }
 };
 
 class VLItemListNeighbours {
@@ -31,6 +97,8 @@ public:
     virtual std::shared_ptr<VLActionBarProxy> browseActionBarProxy() const { return nullptr; }
     virtual void setBrowseSearchContentType(unsigned long contentType) { (void)contentType; }
     virtual void presentBrowseMenu(bool animated) { (void)animated; }
+    /// The browse menu's active row (1 videos, 2 music, 3 photos, 4 documents, 8 recents).
+    virtual void setBrowseActiveControllerType(long type) { (void)type; }
     /// The browse screen's metadata filters for a filter type.
     virtual void displayMetadataFilters(long filterType) { (void)filterType; }
     /// A dispatcher whose delegate is the screen (held weakly by it).

@@ -40,6 +40,8 @@ public:
     virtual void streamVideo(const std::shared_ptr<VLBaseItem>& video) { (void)video; }
     /// Casts one photo.
     virtual void streamPhoto(const std::shared_ptr<VLBaseItem>& photo) { (void)photo; }
+    /// The most items one queue request may carry.
+    virtual unsigned long long maxQueueLength() const { return 100; }
     virtual void disconnectFromDevice() {}
     /// The toast telling the user the receiver was let go.
     virtual void displayDisconnectedToastNotification() {}

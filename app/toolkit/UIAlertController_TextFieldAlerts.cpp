@@ -144,14 +144,20 @@ void createPhotoSlideshowAlertWithPresenter(const std::shared_ptr<VLTextFieldAle
                          kVLEnteraNameForThisPhotoPlaylist, "", kVLSave);
 }
 
+bool isSafeFileOrFolderName(const std::string& name) {
+    // A control character (a NUL above all, which cuts a path short) never
+    // belongs in a file name that becomes a device or phone path.
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f) return false;
+    return isValidFolderNameFormat(name) && isValidFolderNameLength(name);
+}
+
 void updateTextFieldAlertConfirmAction(const std::shared_ptr<pf::AlertController>& alert) {
     if (!alert || alert->textFields().empty() || alert->actions().empty()) return;
     const auto& field = alert->textFields().front();
     const auto& confirm = alert->actions().back();
     const std::string text = field->text();
-    // A NUL would cut the name short on its way into a device path.
-    const bool validName =
-        isValidFolderNameFormat(text) && isValidFolderNameLength(text) && text.find('\0') == std::string::npos;
+    const bool validName = isSafeFileOrFolderName(text);
     switch (field->tag()) {
         case kVLTextFieldAlertTagCreateFolder:
             confirm->setEnabled(validName);

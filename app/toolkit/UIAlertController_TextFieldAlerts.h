@@ -31,7 +31,7 @@ public:
         (void)name, (void)path;
         return false;
     }
-    virtual bool refreshView() { return false; }
+    virtual void refreshView() {}
     /// Every edit of an alert's text field.
     virtual void alertTextFieldDidChange(const std::shared_ptr<pf::TextField>& textField) { (void)textField; }
 };
@@ -69,6 +69,9 @@ void photoSlideshowRenameAlertForItem(const VLBaseItemPtr& item,
                                       const std::shared_ptr<VLTextFieldAlertPerformer>& presenter);
 void createMusicPlaylistAlertWithPresenter(const std::shared_ptr<VLTextFieldAlertPerformer>& presenter);
 void createPhotoSlideshowAlertWithPresenter(const std::shared_ptr<VLTextFieldAlertPerformer>& presenter);
+
+/// The folder-name format and length rules, and no control characters.
+bool isSafeFileOrFolderName(const std::string& name);
 
 /// The screens' rule for the confirming (last) action of their presented
 /// alert, by its first text field's tag: folder names are checked, a rename

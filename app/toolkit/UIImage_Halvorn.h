@@ -10,8 +10,8 @@ class Color;
 class Image;
 }  // namespace pf
 
-/// The bundle image the back button shows.
-inline constexpr const char* kActionBarReturnButtonImageDefault = "arrow-back";
+// The bundle image the back button shows, kActionBarReturnButtonImageDefault.
+#include "app/actionbar/VLActionBarConstants.h"
 
 /// The bundle image of that name, stretchable with the caps; none when the bundle has none.
 std::shared_ptr<pf::Image> stretchableBundleImage(const char* name, long leftCap, long topCap);

@@ -26,7 +26,10 @@ class EditedList : public VLItemBaseViewControlleriPhone {
 public:
     std::vector<pf::Array> handedOn;
     std::vector<std::string> actions;
-    void handleAggregateItemSelection(const std::shared_ptr<VLBaseItem>&) override { actions.push_back("aggregate"); }
+    bool handleAggregateItemSelection(const std::shared_ptr<VLBaseItem>&) override {
+        actions.push_back("aggregate");
+        return true;
+    }
     void showOptionsForDownloadingItem(const std::shared_ptr<VLBaseItem>&, const std::optional<pf::IndexPath>&,
                                        const std::shared_ptr<pf::View>&) override {
         actions.push_back("options");

@@ -29,10 +29,7 @@ public:
         log.push_back("create " + name + " in " + path);
         return true;
     }
-    bool refreshView() override {
-        log.push_back("refresh");
-        return true;
-    }
+    void refreshView() override { log.push_back("refresh"); }
     void alertTextFieldDidChange(const std::shared_ptr<pf::TextField>&) override {
         updateTextFieldAlertConfirmAction(std::dynamic_pointer_cast<pf::AlertController>(presentedViewController()));
     }

@@ -1,0 +1,339 @@
+// The phone's music screen: which group opens which list, the playlist's
+// song-count header and footer, album names over the sections of an artist's
+// songs, the playlist pick and save (also when a page fails), the slideshow
+// music picker and the status-bar style it puts back.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/content/VLContentHandler.h"
+#include "app/content/VLDataManager.h"
+#include "app/content/VLOperationServices.h"
+#include "app/core/VLMediaCategoryItem.h"
+#include "app/core/VLMusicAlbumItem.h"
+#include "app/core/VLMusicArtistItem.h"
+#include "app/core/VLMusicGenreItem.h"
+#include "app/core/VLMusicPlaylistItem.h"
+#include "app/core/VLMusicSongItem.h"
+#include "app/foundation/NSArray_Additions.h"
+#include "app/foundation/NSError_Additions.h"
+#include "app/foundation/VLAlertManager.h"
+#include "app/foundation/VLConstants.h"
+#include "app/phone/VLItemListNeighbours.h"
+#include "app/phone/VLItemMusicBaseViewControlleriPhone.h"
+#include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/tablet/VLMusicSongCountTableHeader.h"
+#include "app/toolkit/VLGenericHeader.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UITestDriver.h"
+#include "tests/app/content/ContentTestSupport.h"
+
+namespace {
+
+class MusicStillPages : public VLContentHandler {
+public:
+    int firstPages = 0;
+    bool fetchPageWithRange(pf::Range range, long, long, const std::optional<std::string>&,
+                            const std::optional<std::string>&, const std::shared_ptr<VLBaseItem>&, long) override {
+        if (range.location == 0) ++firstPages;
+        return true;
+    }
+};
+
+class MusicDispatcher : public VLItemPlayDispatcher {
+public:
+    std::vector<std::string> played;
+    void playMusicSongItems(const std::vector<std::shared_ptr<VLBaseItem>>& songs) override {
+        for (const auto& song : songs) played.push_back(song->title().value_or(""));
+    }
+};
+
+class MusicNeighbours : public VLItemListNeighbours {
+public:
+    std::shared_ptr<MusicDispatcher> dispatcher = std::make_shared<MusicDispatcher>();
+    std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<void>&) override {
+        return dispatcher;
+    }
+};
+
+class MusicSaves : public VLOperationServices {
+public:
+    std::vector<pf::Array> saves;
+    void editCustomPlaylist(const Playlist&, const pf::Array& songs) override { saves.push_back(songs); }
+};
+
+pf::Dictionary musicEntry(const std::string& title) {
+    return pf::Dictionary{{"title", title}, {"url", "/m/" + title + ".mp3"}, {"entityID", title}};
+}
+
+std::shared_ptr<VLMusicSongItem> musicSong(const std::string& title, double seconds = 0, const std::string& album = "") {
+    auto song = VLMusicSongItem::itemWithDictionary(musicEntry(title));
+    song->setDuration(seconds);
+    if (!album.empty()) song->setAlbum(album);
+    return song;
+}
+
+class MusicScreensTest : public contenttest::ContentTest {
+protected:
+    void SetUp() override {
+        contenttest::ContentTest::SetUp();
+        pf::UITestDriver::reset();
+        neighbours = std::make_shared<MusicNeighbours>();
+        VLItemListNeighboursProvider::setCurrent(neighbours);
+        saves = std::make_shared<MusicSaves>();
+        VLOperationServicesProvider::setCurrent(saves);
+        VLDataManager::sharedInstance()->removeAllLocalPlaylists();
+    }
+    void TearDown() override {
+        navigation.reset();
+        root.reset();
+        VLDataManager::sharedInstance()->removeAllLocalPlaylists();
+        VLOperationServicesProvider::setCurrent(nullptr);
+        VLItemListNeighboursProvider::setCurrent(nullptr);
+        VLAlertManager::sharedManager()->discardAllAlerts();
+        pf::Application::sharedApplication()->setStatusBarStyle(pf::StatusBarStyle::Default);
+        pf::Device::resetCurrentDevice();
+        pf::UITestDriver::runUntilIdle();
+        pf::UITestDriver::reset();
+        contenttest::ContentTest::TearDown();
+    }
+    /// A music screen of `type` at the root of a stack; `modal` presents the stack over another screen.
+    std::shared_ptr<VLItemMusicBaseViewControlleriPhone> music(unsigned long type, bool modal = false,
+                                                               std::shared_ptr<VLBaseItem> reference = nullptr) {
+        auto screen = VLItemBaseViewControlleriPhone::create<VLItemMusicBaseViewControlleriPhone>();
+        screen->displayProxy()->setContentType(type);
+        screen->displayProxy()->setListStyle(2);
+        screen->setReferenceItem(std::move(reference));
+        pages = std::make_shared<MusicStillPages>();
+        screen->setFetchContentHandler(pages);
+        navigation = VLNavigationViewControlleriPhone::initWithRootViewController(screen);
+        if (modal) {
+            root = std::make_shared<pf::ViewController>();
+            pf::UITestDriver::showRoot(root);
+            root->presentViewController(navigation, false, nullptr);
+            pf::UITestDriver::runUntilIdle();
+        } else {
+            pf::UITestDriver::showRoot(navigation);
+        }
+        return screen;
+    }
+    static void fill(const std::shared_ptr<VLItemBaseViewControlleriPhone>& screen,
+                     const std::vector<std::shared_ptr<VLBaseItem>>& items) {
+        pf::Array entries;
+        for (const auto& item : items) entries.push_back(pf::Value(item));
+        screen->dataHelper().setDataSource(pf::Value(entries));
+        screen->dataHelper().setAllCount(static_cast<long>(entries.size()));
+    }
+    std::shared_ptr<VLItemMusicBaseViewControlleriPhone> top() const {
+        if (navigation->viewControllers().size() < 2) return nullptr;
+        return std::dynamic_pointer_cast<VLItemMusicBaseViewControlleriPhone>(navigation->topViewController());
+    }
+    static std::size_t alerts() { return VLAlertManager::sharedManager()->alertQueue().size(); }
+
+    std::shared_ptr<MusicNeighbours> neighbours;
+    std::shared_ptr<MusicSaves> saves;
+    std::shared_ptr<MusicStillPages> pages;
+    std::shared_ptr<pf::NavigationController> navigation;
+    std::shared_ptr<pf::ViewController> root;
+};
+
+TEST_F(MusicScreensTest, GroupsOpenTheirSongsOnlyForTheirOwnKind) {
+    struct Case {
+        const char* name;
+        unsigned long screen;
+        std::function<std::shared_ptr<VLBaseItem>()> item;
+        unsigned long opens;
+    } cases[] = {
+        {"artist", 16, [] { return VLMusicArtistItem::itemWithDictionary(musicEntry("Ann")); }, 17},
+        {"album", 18, [] { return VLMusicAlbumItem::itemWithDictionary(musicEntry("Blue")); }, 19},
+        {"genre", 20, [] { return VLMusicGenreItem::itemWithDictionary(musicEntry("Jazz")); }, 21},
+        {"playlist", 14, [] { return VLMusicPlaylistItem::itemWithDictionary(musicEntry("Mix")); }, 15},
+        {"an artist on the albums screen", 18, [] { return VLMusicArtistItem::itemWithDictionary(musicEntry("Ann")); }, 0},
+        {"an album on the songs screen", 2, [] { return VLMusicAlbumItem::itemWithDictionary(musicEntry("Blue")); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = music(c.screen);
+        screen->disableSearch = true;
+        auto tapped = c.item();
+        EXPECT_EQ(screen->handleItemSelection(tapped, std::nullopt, nullptr), c.opens != 0);
+        auto next = top();
+        EXPECT_EQ(next != nullptr, c.opens != 0);
+        if (!next) continue;
+        EXPECT_EQ(next->displayProxy()->contentType(), c.opens);
+        EXPECT_EQ(next->referenceItem(), tapped);
+        EXPECT_TRUE(next->disableSearch) << "a group row passes the picker's limits on";
+    }
+}
+
+TEST_F(MusicScreensTest, AggregateRowsOpenTheListsAndKeepSearchOn) {
+    struct Case {
+        unsigned long row, opens;
+    } cases[] = {{50, 18}, {51, 16}, {52, 14}, {53, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        auto screen = music(2);
+        screen->disableSearch = true;
+        screen->setDisplayEnvironment(2);
+        auto row = VLMediaCategoryItem::itemWithDictionary(musicEntry("all"));
+        row->setItemContentType(static_cast<long>(c.row));
+        EXPECT_TRUE(screen->handleItemSelection(row, std::nullopt, nullptr));
+        ASSERT_TRUE(top());
+        EXPECT_EQ(top()->displayProxy()->contentType(), c.opens);
+        EXPECT_FALSE(top()->referenceItem());
+        EXPECT_FALSE(top()->disableSearch);
+        EXPECT_EQ(top()->displayEnvironment(), 2);
+    }
+}
+
+TEST_F(MusicScreensTest, ThePlaylistHeaderAndFooterCountTheSongsAndTheirMinutes) {
+    auto playlist = VLMusicPlaylistItem::itemWithDictionary(musicEntry("Mix"));
+    auto screen = music(15, false, playlist);
+    fill(screen, {musicSong("a", 90), musicSong("b", 150), VLMusicArtistItem::itemWithDictionary(musicEntry("x"))});
+    screen->dataHelper().setAllCount(2);
+    screen->populateHeaderAndFooter();
+    ASSERT_TRUE(screen->headerView() && screen->footerView());
+    EXPECT_EQ(screen->headerView()->textLabel()->text(), "2 Songs, 4:00");
+    EXPECT_EQ(screen->footerView()->textLabel()->text(), "2 Songs, 4:00");
+    EXPECT_EQ(screen->viewForHeaderInSection(screen->tableView(), 0), screen->headerView());
+    EXPECT_EQ(screen->viewForFooterInSection(screen->tableView(), 0), screen->footerView());
+    EXPECT_EQ(screen->heightForHeaderInSection(screen->tableView(), 0), 40.0);
+    EXPECT_EQ(screen->heightForFooterInSection(screen->tableView(), 0), 0.0);
+
+    // Thumbnails or editing: the base's headers, and the counts are cleared.
+    screen->displayProxy()->setListStyle(1);
+    screen->populateHeaderAndFooter();
+    EXPECT_EQ(screen->headerView()->textLabel()->text(), "");
+    EXPECT_FALSE(screen->viewForFooterInSection(screen->tableView(), 0));
+    EXPECT_NE(screen->heightForHeaderInSection(screen->tableView(), 0), std::optional<double>(40.0));
+
+    // One song reads "Song"; other screens have no header at all.
+    screen->displayProxy()->setListStyle(2);
+    fill(screen, {musicSong("only", 30)});
+    screen->populateHeaderAndFooter();
+    EXPECT_EQ(screen->headerView()->textLabel()->text(), "1 Song, 0:30");
+    EXPECT_FALSE(music(2)->headerView());
+}
+
+TEST_F(MusicScreensTest, AnArtistsSongsAreHeadedByTheirAlbums) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<VLBaseItem>()> reference;
+        unsigned long type;
+        std::string heading;
+    } cases[] = {
+        {"artist", [] { return VLMusicArtistItem::itemWithDictionary(musicEntry("Ann")); }, 17, "Blue"},
+        {"genre", [] { return VLMusicGenreItem::itemWithDictionary(musicEntry("Jazz")); }, 21, "Blue"},
+        {"album", [] { return VLMusicAlbumItem::itemWithDictionary(musicEntry("Blue")); }, 19, "B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = music(c.type, false, c.reference());
+        auto song = musicSong("Bird", 100, "Blue");
+        fill(screen, {song});
+        const auto sections = alphabeticalRepresentationOfItemsWithOrderMode(pf::Array{pf::Value(song)}, 1);
+        ASSERT_TRUE(sections);
+        screen->dataHelper().setSections(pf::Value(*sections));
+        screen->dataHelper().setIsSectionEnabled(true);
+        auto header = std::dynamic_pointer_cast<VLGenericHeader>(screen->viewForHeaderInSection(screen->tableView(), 0));
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->textLabel()->text(), c.heading);
+    }
+}
+
+TEST_F(MusicScreensTest, PickingAPlaylistSavesItsSongsWithThePickedOnesAtTheEnd) {
+    auto screen = music(14, true);
+    screen->musicItemsToAdd = {musicSong("new")};
+    auto playlist = VLMusicPlaylistItem::itemWithDictionary(musicEntry("Mix"));
+    ASSERT_TRUE(screen->isModal());
+    const int asked = pages->firstPages;
+    EXPECT_TRUE(screen->handleItemSelection(playlist, std::nullopt, nullptr));
+    EXPECT_EQ(screen->displayProxy()->contentType(), 15u);
+    EXPECT_EQ(screen->referenceItem(), playlist);
+    EXPECT_TRUE(screen->isFetchingForSaving);
+    EXPECT_EQ(pages->firstPages, asked + 1) << "the playlist's songs are asked for";
+
+    // The playlist's only page comes: it is saved with the picked song appended.
+    auto a = musicSong("a"), b = musicSong("b");
+    screen->completionBlock()(pf::Value(pf::Array{pf::Value(a), pf::Value(b)}), pf::Value(), pf::Value(), 2, nullptr);
+    ASSERT_EQ(saves->saves.size(), 1u);
+    std::vector<std::string> urls;
+    for (const auto& song : saves->saves.front()) urls.push_back((*song.dictionary())["url"].stringValue());
+    EXPECT_EQ(urls, (std::vector<std::string>{"/m/a.mp3", "/m/b.mp3", "/m/new.mp3"}));
+    EXPECT_FALSE(screen->isFetchingForSaving);
+}
+
+TEST_F(MusicScreensTest, AFailedPageDuringTheSaveGivesItUpOnce) {
+    auto screen = music(14, true);
+    auto playlist = VLMusicPlaylistItem::itemWithDictionary(musicEntry("Mix"));
+    screen->handleItemSelection(playlist, std::nullopt, nullptr);
+    screen->dataHelper().setEditableDataSource(pf::Value(pf::Array{pf::Value(musicSong("page1"))}));
+    const std::size_t queued = alerts();
+    auto error = pf::Error::create(kVLQuillonErrorDomain, 97);
+    screen->completionBlock()(pf::Value(), pf::Value(), pf::Value(), 0, error);
+    screen->completionBlock()(pf::Value(), pf::Value(), pf::Value(), 0, error);
+    EXPECT_EQ(alerts(), queued + 1) << "one alert for the run of failures";
+    EXPECT_FALSE(screen->isFetchingForSaving);
+    EXPECT_FALSE(screen->dataHelper().editableDataSource().array());
+    EXPECT_FALSE(screen->activityOverlay()->superview());
+
+    // The next page shows; it is never saved on top of the old copy.
+    screen->completionBlock()(pf::Value(pf::Array{pf::Value(musicSong("page1"))}),
+                              pf::Value(pf::Array{pf::Value(musicSong("page1"))}), pf::Value(), 1, nullptr);
+    EXPECT_TRUE(saves->saves.empty());
+    EXPECT_EQ(screen->dataHelper().totalNumberOfDataSourceItems(), 1);
+}
+
+TEST_F(MusicScreensTest, TheSlideshowPickerShowsAPlaylistAndAPlayedSongClosesIt) {
+    auto screen = music(14, true);
+    screen->setInSlideshowMusicSelection(true);
+    auto playlist = VLMusicPlaylistItem::itemWithDictionary(musicEntry("Mix"));
+    EXPECT_TRUE(screen->handleItemSelection(playlist, std::nullopt, nullptr));
+    EXPECT_FALSE(screen->isFetchingForSaving) << "the picker only shows the songs";
+    EXPECT_FALSE(screen->shouldShowNowPlaying());
+
+    auto song = musicSong("tune");
+    fill(screen, {song});
+    bool announced = false;
+    auto token = pf::NotificationCenter::defaultCenter()->addObserverForName(
+        kVLMusicContentWillBePlayed, nullptr, [&](const pf::Notification&) { announced = true; });
+    VLDataManager::sharedInstance()->addLocalPlaylistItem(song);
+    screen->onPlay(nullptr);
+    EXPECT_TRUE(announced);
+    token.reset();
+
+    EXPECT_TRUE(screen->playItem(song, nullptr));
+    EXPECT_EQ(neighbours->dispatcher->played, std::vector<std::string>{"tune"});
+    pf::UITestDriver::advance(1);
+    EXPECT_FALSE(root->presentedViewController()) << "the picker closed";
+}
+
+TEST_F(MusicScreensTest, ThePickerPutsTheStatusBarStyleBackOnAPhoneOnly) {
+    for (auto idiom : {pf::UserInterfaceIdiom::Phone, pf::UserInterfaceIdiom::Pad}) {
+        SCOPED_TRACE(static_cast<long>(idiom));
+        pf::Device::currentDevice()->setUserInterfaceIdiom(idiom);
+        auto screen = music(14, true);
+        auto application = pf::Application::sharedApplication();
+        application->setStatusBarStyle(pf::StatusBarStyle::LightContent);
+        screen->setInSlideshowMusicSelection(true);
+        screen->viewWillAppear(false);
+        EXPECT_EQ(application->statusBarStyle(), idiom == pf::UserInterfaceIdiom::Phone
+                                                     ? pf::StatusBarStyle::Default
+                                                     : pf::StatusBarStyle::LightContent);
+        application->setStatusBarStyle(pf::StatusBarStyle::Default);
+        EXPECT_EQ(screen->styleToRestore, 1) << "the style found when the picker showed";
+        screen->viewWillDisappear(false);
+        EXPECT_EQ(application->statusBarStyle(), idiom == pf::UserInterfaceIdiom::Phone
+                                                     ? pf::StatusBarStyle::LightContent
+                                                     : pf::StatusBarStyle::Default);
+    }
+}
+
+}  // namespace
