@@ -67,6 +67,13 @@ bool castRemoteChanged(const pf::Dictionary& change) {
     return !(*old == now);
 }
 
+/// The stored play state: asking the manager's `playState` refreshes it from
+/// the receiver and announces it again, which an observer of it must not do.
+long castRemotePlayState(const VLStreamingManager& manager) {
+    if (!manager.hasGetPlayStateCapabilities()) return VLStreamingPlayStateUnknown;
+    return static_cast<long>(manager.valueForKey("playState").integerValue());
+}
+
 }  // namespace
 
 VLChromecastPlayingViewController::VLChromecastPlayingViewController(std::shared_ptr<VLStreamingManager> manager)
@@ -341,7 +348,7 @@ void VLChromecastPlayingViewController::mediaTrackSliderTouchesEnded() {
 void VLChromecastPlayingViewController::updatePlayState(const pf::Dictionary&) {
     if (!isViewLoaded() || !manager_) return;
     statusLabel->setText("");
-    const auto d = VLCastRemotePlayState(manager_->playState(), manager_->hasQueueInfoCapabilities(),
+    const auto d = VLCastRemotePlayState(castRemotePlayState(*manager_), manager_->hasQueueInfoCapabilities(),
                                          manager_->currentItemIdx(), manager_->queueItemsCount());
     statusLabel->setText(VLLocalizedString(d.status));
     if (d.statusWhite) statusLabel->setTextColor(pf::Color::whiteColor());
@@ -401,6 +408,8 @@ void VLChromecastPlayingViewController::updateMediaThumbnail(const pf::Dictionar
     if (downloadImageOperation_) downloadImageOperation_->cancel();
     downloadImageOperation_.reset();
     setImage(nullptr);
+    // The title may have come before the cover's address: the lock screen learns it now.
+    updateCCInfo();
     const pf::URLPtr url = manager_->mediaStreamThumbnailURL();
     if (!url) return;
     std::weak_ptr<VLChromecastPlayingViewController> weak = self();
