@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/VLCacheManager.h"
 #include "app/core/VLMusicSongItem.h"
 #include "app/core/VLVideoItem.h"
 #include "app/foundation/VLInterfaceTexts.h"
@@ -49,6 +50,7 @@ protected:
     void SetUp() override {
         streamingtest::StreamingTest::SetUp();
         registerPlaybackImages();
+        VLCacheManager::setSharedInstance(VLCacheManager::create());
         VLPlaybackStreamingManagerProvider::setCurrent(manager);
         for (const char* name : {kVLChromecastStreamingStoryboard, kVLRemoteStreamingStoryboardiPhone,
                                  kVLRemoteStreamingStoryboardiPad})
@@ -60,6 +62,7 @@ protected:
             if (root->presentedViewController()) root->dismissViewControllerAnimated(false);
         settle();
         VLPlaybackStreamingManagerProvider::setCurrent(nullptr);
+        VLCacheManager::setSharedInstance(nullptr);
         streamingtest::StreamingTest::TearDown();
     }
 
