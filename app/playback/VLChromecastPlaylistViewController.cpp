@@ -105,7 +105,8 @@ void VLChromecastPlaylistViewController::viewDidLoad() {
     tableView->setDelegate(me);
     if (auto bar = pf::Image::imageNamed("iOS7StyleNavigation")) {
         const double bottom = bar->size().height - 1;
-        navBarBackgroundImageView->setImage(bar->resizableImageWithCapInsets(pf::EdgeInsets{0, 0, bottom, 0}));
+        navBarBackgroundImageView->setImage(
+            bar->resizableImageWithCapInsets(pf::EdgeInsets{0, 0, bottom, 0}, pf::Image::ResizingMode::Stretch));
     }
     tableView->reloadData();
     tableView->setEditing(true, false);

@@ -182,7 +182,8 @@ void VLMusicPlayHandler::hideNowPlayingAnimated(bool animated) {
 
 void VLMusicPlayHandler::removeNowPlaying() {
     if (!nowPlaying_) return;
-    if (auto v = nowPlaying_->view()) v->removeFromSuperview();
+    // A screen never shown has no view to take away (asking for it would load it).
+    if (nowPlaying_->isViewLoaded()) nowPlaying_->view()->removeFromSuperview();
     nowPlaying_.reset();
 }
 

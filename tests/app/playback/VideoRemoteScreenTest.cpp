@@ -9,6 +9,12 @@
 #include <cmath>
 
 #include "app/core/VLCacheManager.h"
+#include "app/toolkit/UIColor_Additions.h"
+#include "platform/foundation/testing/MainLoop.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/ImageEffects.h"
+#include "platform/ui/ImageView.h"
 #include "app/playback/VLVideoRemoteStreamingViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
@@ -279,6 +285,62 @@ TEST_F(VideoRemoteScreenTest, TheTimerLetsTheScreenGo) {
     pf::UITestDriver::advance(3.0);
     EXPECT_FALSE(weak.lock());
     EXPECT_EQ(calls("rewind"), 1) << "the repeat stopped with the screen";
+}
+
+// ---- The cover, from nginx
+
+class VideoRemoteCoverTest : public VideoRemoteScreenTest {
+protected:
+    void SetUp() override {
+        VideoRemoteScreenTest::SetUp();
+        pftest::makeSolidImage("32x18", "teal", server.root() + "/cover.png");
+        pftest::writeFile(server.root() + "/noimage.png", "no image in here");
+        connection->address = "127.0.0.1:" + std::to_string(server.port());
+    }
+    void openFor(const std::string& thumb) {
+        ASSERT_NO_FATAL_FAILURE(tvPlaying());
+        video->setThumbUrl(thumb);
+        ASSERT_NO_FATAL_FAILURE(open());
+    }
+    bool brandBlue() const {
+        auto colour = remote->movieThumbnailImageView->backgroundColor();
+        return colour && colour->isEqual(*halvornBlueColor());
+    }
+    pftest::Nginx server;
+};
+
+TEST_F(VideoRemoteCoverTest, TheCoverIsBlurredAndFadesIn) {
+    ASSERT_NO_FATAL_FAILURE(openFor("/cover.png"));
+    EXPECT_EQ(remote->movieThumbnailImageView->alpha(), 0);
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return remote->movieThumbnailImageView->image() != nullptr; }, 20));
+    auto original = pf::Image::imageWithContentsOfFile(server.root() + "/cover.png");
+    ASSERT_TRUE(original);
+    auto tint = pf::Color::colorWithWhite(0.11, 0.2);
+    auto expected = pf::applyBlurWithRadius(*original, 6, tint.get(), 1);
+    auto shown = remote->movieThumbnailImageView->image()->bitmap();
+    ASSERT_TRUE(shown && expected && expected->bitmap());
+    ASSERT_EQ(shown->width(), expected->bitmap()->width());
+    for (long y = 0; y < shown->height(); ++y)
+        for (long x = 0; x < shown->width(); ++x)
+            ASSERT_EQ(shown->pixel(x, y), expected->bitmap()->pixel(x, y)) << x << "," << y;
+    pf::UITestDriver::advance(0.7);
+    EXPECT_EQ(remote->movieThumbnailImageView->alpha(), 1);
+    EXPECT_FALSE(brandBlue());
+}
+
+TEST_F(VideoRemoteCoverTest, AMissingOrBrokenCoverOrNoneTurnsTheBackgroundBrandBlue) {
+    for (const char* thumb : {"/missing.png", "/noimage.png", ""}) {
+        SCOPED_TRACE(thumb);
+        ASSERT_NO_FATAL_FAILURE(openFor(thumb));
+        ASSERT_TRUE(pf::test::runUntilWoken([&] { return brandBlue(); }, 20));
+        EXPECT_FALSE(remote->movieThumbnailImageView->image());
+        window->rootViewController()->dismissViewControllerAnimated(false);
+        settle();
+        manager->disconnectFromDevice();
+        settle();
+        devices().reset();
+        pf::DiscoveryManager::shared()->reset();
+    }
 }
 
 }  // namespace
