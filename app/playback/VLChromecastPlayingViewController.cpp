@@ -84,7 +84,7 @@ std::shared_ptr<VLChromecastPlayingViewController> VLChromecastPlayingViewContro
 }
 
 VLChromecastPlayingViewController::~VLChromecastPlayingViewController() {
-    if (manager_) vl_removeObserverByIdentity(manager_, this);
+    if (manager_) vl_removeObserver(manager_, this);
     if (auto timer = timer_.lock()) timer->invalidate();
     if (downloadImageOperation_) downloadImageOperation_->cancel();
     pf::NotificationCenter::defaultCenter()->removeObserver(this);

@@ -58,7 +58,7 @@ std::shared_ptr<VLChromecastPlaylistViewController> VLChromecastPlaylistViewCont
 
 VLChromecastPlaylistViewController::~VLChromecastPlaylistViewController() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
-    if (manager_) vl_removeObserverByIdentity(manager_, this);
+    if (manager_) vl_removeObserver(manager_, this);
 }
 
 std::shared_ptr<VLChromecastPlaylistViewController> VLChromecastPlaylistViewController::self() {
@@ -127,7 +127,7 @@ void VLChromecastPlaylistViewController::viewWillAppear(bool animated) {
 
 void VLChromecastPlaylistViewController::viewWillDisappear(bool animated) {
     pf::ViewController::viewWillDisappear(animated);
-    if (manager_) vl_removeObserverByIdentity(manager_, this);
+    if (manager_) vl_removeObserver(manager_, this);
 }
 
 void VLChromecastPlaylistViewController::languageChanged(const pf::Notification&) {
