@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/actionbar/VLActionBarProxy.h"
-#include "app/casting/VLCastPlaybackStandIns.h"
+#include "app/playback/VLNowPlayingViewControlleriPhone.h"
 #include "app/casting/VLStreamingManager.h"
 #include "app/connection/VLAPIVersionsManager.h"
 #include "app/core/VLAppDelegateNeighbours.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/casting/ConnectableDevice+VLStreamingDeviceType.h"
-#include "app/casting/VLCastPlaybackStandIns.h"
+#include "app/playback/VLPlaybackScreens.h"
 #include "app/casting/VLStreamingDeviceListNeighbours.h"
 #include "app/casting/VLStreamingManager.h"
 #include "app/core/VLMomentsNavigationController.h"
@@ -130,7 +130,7 @@ bool VLStreamingDeviceListTableViewController::onTablet() const {
 void VLStreamingDeviceListTableViewController::viewDidLoad() {
     VLTableViewControlleriPhone::viewDidLoad();
     VLRegisterStreamingDeviceListCells();
-    VLRegisterCastPlaybackStandIns();
+    VLRegisterPlaybackScreens();
     auto cast = manager();
     streamingDevices_ = cast ? cast->availableDevices() : std::vector<pf::ConnectableDevicePtr>{};
     std::weak_ptr<VLStreamingDeviceListTableViewController> weak = self();

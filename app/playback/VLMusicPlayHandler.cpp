@@ -7,7 +7,9 @@
 #include "app/core/VLMusicSongItem.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
+#include "app/playback/VLNowPlayingViewControlleriPhone.h"
 #include "app/playback/VLPlayPatterns.h"
+#include "app/playback/VLPlaybackScreens.h"
 #include "app/playback/VLStreamingServices.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/VLAlertConstants.h"
@@ -32,11 +34,14 @@ std::shared_ptr<VLPelloranAppDelegate> VLMusicPlayHandler::engine() const { retu
 
 void VLMusicPlayHandler::setup() {
     if (musicOnTablet()) return;
-    // The phone's now-playing screen is a later screen's; until it lands a
-    // plain screen stands where it is presented.
-    if (!nowPlaying_) nowPlaying_ = std::make_shared<pf::ViewController>();
+    if (!nowPlaying_) {
+        auto screen = VLNowPlayingViewControlleriPhone::create();
+        screen->setDelegate(shared_from_this());
+        nowPlaying_ = screen;
+    }
     auto cast = musicCasting();
     if (cast && cast->hasQueueCapabilities()) {
+        VLRegisterPlaybackScreens();
         auto board = pf::Storyboard::storyboardWithName(kVLChromecastStreamingStoryboard);
         castPlaying_ = board ? board->instantiateInitialViewController() : nullptr;
         nowPlaying_.reset();
@@ -177,14 +182,16 @@ void VLMusicPlayHandler::hideNowPlayingAnimated(bool animated) {
 
 void VLMusicPlayHandler::removeNowPlaying() {
     if (!nowPlaying_) return;
-    if (auto v = nowPlaying_->view()) v->removeFromSuperview();
+    // A screen never shown has no view to take away (asking for it would load it).
+    if (nowPlaying_->isViewLoaded()) nowPlaying_->view()->removeFromSuperview();
     nowPlaying_.reset();
 }
 
-void VLMusicPlayHandler::doneButtonWasPressed() {
-    if (!nowPlaying_) return;
+bool VLMusicPlayHandler::doneButtonWasPressed() {
+    if (!nowPlaying_) return true;
     if (auto presenter = nowPlaying_->presentingViewController()) presenter->dismissViewControllerAnimated(false);
     removeNowPlaying();
+    return true;
 }
 
 void VLMusicPlayHandler::clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>& alertView, long buttonIndex) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/playback/VLNowPlayingViewControlleriPhone.h"
 #include "app/playback/VLPlayDisplatcherDelegate.h"
 #include "platform/ui/AlertView.h"
 
@@ -17,7 +18,9 @@ class BarButtonItem;
 class ViewController;
 }  // namespace pf
 
-class VLMusicPlayHandler : public pf::AlertViewDelegate, public std::enable_shared_from_this<VLMusicPlayHandler> {
+class VLMusicPlayHandler : public pf::AlertViewDelegate,
+                           public VLNowPlayingViewControlleriPhoneDelegate,
+                           public std::enable_shared_from_this<VLMusicPlayHandler> {
 public:
     using Items = std::vector<std::shared_ptr<VLBaseItem>>;
     static std::shared_ptr<VLMusicPlayHandler> create() { return std::make_shared<VLMusicPlayHandler>(); }
@@ -36,7 +39,8 @@ public:
     void hideNowPlayingAnimated(bool animated);
     void removeNowPlaying();
     void clearInfoIfStreaming();
-    void doneButtonWasPressed();
+    /// The now-playing screen's Done: dismissed and dropped.
+    bool doneButtonWasPressed() override;
     std::shared_ptr<pf::BarButtonItem> nowPlayingBarButtonItem();
     void nowPlayingButtonClicked() {}
 

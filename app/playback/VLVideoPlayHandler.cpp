@@ -16,6 +16,8 @@
 #include "app/netmanager/ProxyManager.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/playback/VLPlayPatterns.h"
+#include "app/playback/VLPlaybackScreens.h"
+#include "app/playback/VLVideoRemoteStreamingViewController.h"
 #include "app/playback/VLStreamingServices.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/VLAlertConstants.h"
@@ -128,6 +130,7 @@ bool VLVideoPlayHandler::presentVideoItem(const std::shared_ptr<VLVideoItem>& vi
             return true;
         } else {
             cast->streamVideo(video);
+            VLRegisterPlaybackScreens();
             auto board = pf::Storyboard::storyboardWithName(pf::Device::currentDevice()->isPad()
                                                                 ? kVLRemoteStreamingStoryboardiPad
                                                                 : kVLRemoteStreamingStoryboardiPhone);
@@ -138,6 +141,8 @@ bool VLVideoPlayHandler::presentVideoItem(const std::shared_ptr<VLVideoItem>& vi
             auto presenter = d ? d->defaultPresentationController() : nullptr;
             if (remote && presenter) {
                 remote->setModalPresentationStyle(pf::ModalPresentationStyle::FullScreen);
+                if (auto screen = std::dynamic_pointer_cast<VLVideoRemoteStreamingViewController>(remote))
+                    screen->setVideoItem(std::dynamic_pointer_cast<VLVideoItem>(video));
                 presenter->presentViewController(remote, true);
             }
             return true;

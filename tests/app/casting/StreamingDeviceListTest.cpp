@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/casting/VLCastPlaybackStandIns.h"
+#include "app/playback/VLChromecastPlayingViewController.h"
+#include "app/playback/VLNowPlayingViewControlleriPhone.h"
+#include "app/playback/VLVideoRemoteStreamingViewController.h"
 #include "app/casting/VLStreamingDeviceListNeighbours.h"
 #include "app/core/VLAppDelegateNeighbours.h"
 #include "app/casting/VLStreamingDeviceListTableViewController.h"
@@ -37,6 +39,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
 #include "support/Peers.h"
@@ -615,7 +618,9 @@ TEST_P(StreamingDeviceListSelectionTest, TheMediaRowOpensWhatTheBranchTableSays)
     ASSERT_TRUE(select(0));
 
     auto shown = list->navigationController()->presentedViewController();
-    auto standIn = std::dynamic_pointer_cast<VLCastPlaybackStandIn>(shown);
+    // The cast remote comes as the root of the storyboard's navigation controller.
+    auto nav = std::dynamic_pointer_cast<pf::NavigationController>(shown);
+    auto screen = nav ? nav->topViewController() : shown;
     switch (c.outcome) {
     case CastListOutcome::Nothing:
     case CastListOutcome::Notification:
@@ -625,14 +630,17 @@ TEST_P(StreamingDeviceListSelectionTest, TheMediaRowOpensWhatTheBranchTableSays)
     case CastListOutcome::PhoneRemote:
     case CastListOutcome::TabletRemote:
         ASSERT_TRUE(std::dynamic_pointer_cast<VLVideoRemoteStreamingViewController>(shown));
-        EXPECT_EQ(standIn->storyboardName, c.outcome == CastListOutcome::PhoneRemote ? "RemoteStreaming~iphone"
-                                                                                    : "RemoteStreaming~ipad");
-        EXPECT_EQ(standIn->storyboardIdentifier, "videoStreamingViewController");
+        ASSERT_TRUE(shown->storyboard());
+        EXPECT_EQ(shown->storyboard()->name(), c.outcome == CastListOutcome::PhoneRemote ? "RemoteStreaming~iphone"
+                                                                                         : "RemoteStreaming~ipad");
+        EXPECT_EQ(shown->sceneIdentifier(), "videoStreamingViewController");
         EXPECT_EQ(shown->modalPresentationStyle(), pf::ModalPresentationStyle::FullScreen);
         break;
     case CastListOutcome::CastScreen:
-        ASSERT_TRUE(std::dynamic_pointer_cast<VLChromecastPlayingViewController>(shown));
-        EXPECT_EQ(standIn->storyboardName, "ChromecastStreamingStoryboard");
+        ASSERT_TRUE(nav);
+        ASSERT_TRUE(std::dynamic_pointer_cast<VLChromecastPlayingViewController>(screen));
+        ASSERT_TRUE(screen->storyboard());
+        EXPECT_EQ(screen->storyboard()->name(), "ChromecastStreamingStoryboard");
         break;
     }
     EXPECT_EQ(notifications, c.outcome == CastListOutcome::Notification ? 1 : 0);

@@ -2,6 +2,7 @@
 // now-playing screen; the photo handler's slideshow over the selection.
 
 #include "app/playback/PlayHandlerTestSupport.h"
+#include "app/playback/VLNowPlayingViewControlleriPhone.h"
 
 #include "app/core/VLLocalContentManager.h"
 #include "app/foundation/VLAlertManager.h"
@@ -54,7 +55,11 @@ TEST_F(MusicHandlerTest, NowPlayingOnThePhone) {
     // A second ask while it is presented changes nothing.
     music()->showNowPlayingAnimated(true);
     EXPECT_EQ(screen->presenter->presentedViewController(), shown);
-    music()->doneButtonWasPressed();
+    // The screen's Done goes to the handler, which dismisses and drops it.
+    auto now = std::dynamic_pointer_cast<VLNowPlayingViewControlleriPhone>(shown);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->delegate(), music());
+    now->doneButtonPressed();
     EXPECT_EQ(screen->presenter->presentedViewController(), nullptr);
     EXPECT_EQ(music()->nowPlayingControllerForiPhone(), nullptr);
 
