@@ -129,6 +129,7 @@ public:
     void setShouldAddFiltersHeader(bool value);
     bool shouldRefreshView() const { return shouldRefreshView_; }
     bool datasourceShouldRefresh() const { return datasourceShouldRefresh_; }
+    void setDatasourceShouldRefresh(bool value) { datasourceShouldRefresh_ = value; }
     bool dataSHouldReload() const { return dataSHouldReload_; }
     bool dataPurgeRequired() const { return dataPurgeRequired_; }
     void setDataPurgeRequired(bool value) { dataPurgeRequired_ = value; }

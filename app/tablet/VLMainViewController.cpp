@@ -14,6 +14,7 @@
 #include "app/foundation/VLFileLog.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
 #include "app/tablet/VLCategoryViewController.h"
+#include "app/tablet/VLFolderCategoryViewController.h"
 #include "app/tablet/VLTabletNeighbours.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
@@ -281,9 +282,7 @@ void VLMainViewController::loadSearchCategory() {
 void VLMainViewController::loadOnFolderDeviceCategory(const std::string& path) {
     if (!container_) return;
     auto folder = VLFolderItem::folderWithPath(pf::Value(path));
-    auto screen = VLCategoryViewController::create();
-    screen->displayProxy()->setContentType(8);
-    screen->setFetchContentHandler(makeContentHandlerForContentType(8));
+    auto screen = VLFolderCategoryViewController::create();
     screen->fileOperationProxy()->setCurrentFolder(folder);
     screen->sharedActionBarProxy()->layoutForState(0);
     screen->setIsLocalContent(true);

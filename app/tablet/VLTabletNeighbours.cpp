@@ -11,6 +11,7 @@
 #include "app/content/VLSearchContentHandler.h"
 #include "app/content/VLVideoContentHandler.h"
 #include "app/tablet/VLCategoryViewController.h"
+#include "app/tablet/VLFolderCategoryViewController.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
@@ -48,6 +49,11 @@ std::shared_ptr<VLContentHandler> makeContentHandlerForContentType(unsigned long
 
 std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeCategoryScreen(long activeControllerType) {
     note("makeCategoryScreen " + std::to_string(activeControllerType));
+    if (activeControllerType == 5 || activeControllerType == 6) {
+        auto folders = VLFolderCategoryViewController::create();
+        folders->setIsLocalContent(activeControllerType == 6);
+        return folders;
+    }
     const unsigned long type = contentTypeOfRootType(activeControllerType);
     if (type == 0) return pf::ViewController::create();
     auto screen = VLCategoryViewController::create();
