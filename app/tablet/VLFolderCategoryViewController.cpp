@@ -110,7 +110,12 @@ void VLFolderCategoryViewController::viewDidLoad() {
     updateTitle();
     sharedActionBarProxy()->updateActionBarState();
     localContentHandler_ = VLLocalContentHandler::create();
-    if (!referenceItem()) folderFetchPartitions();
+    if (!referenceItem()) {
+        // The list is emptied until the answer: the first page waits for it
+        // rather than asking a second time.
+        if (!isLocalContent()) waitForPartitions();
+        folderFetchPartitions();
+    }
 }
 
 void VLFolderCategoryViewController::updateFolderReference() {
@@ -123,8 +128,10 @@ bool VLFolderCategoryViewController::fetchFirstPage() {
     if (!referenceItem() && !isLocalContent() && VLDataManager::sharedInstance()->partitions().empty()) {
         // The partitions come first. No spinner stays up meanwhile; their
         // arrival refreshes the screen, else its next appearance asks again.
-        waitForPartitions();
-        folderFetchPartitions();
+        if (!waitingForPartitions_) {
+            waitForPartitions();
+            folderFetchPartitions();
+        }
         hideSpinner();
         setDatasourceShouldRefresh(true);
         return true;
@@ -168,6 +175,8 @@ void VLFolderCategoryViewController::viewWillAppear(bool animated) {
 void VLFolderCategoryViewController::viewWillDisappear(bool animated) {
     VLCategoryViewController::viewWillDisappear(animated);
     pf::RunLoop::main().cancelPreviousPerformRequests(this);
+    // The next appearance asks for the partitions again if none came.
+    stopWaitingForPartitions();
     // The tapped document's download is cancelled with the document screens.
 }
 
