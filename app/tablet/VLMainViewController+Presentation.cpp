@@ -3,6 +3,8 @@
 // playing in a pop-over, the action bar's modal screens and the import of
 // a document from another app.
 
+#include <filesystem>
+
 #include "app/actionbar/VLActionBarButton.h"
 #include "app/actionbar/VLActionBarController.h"
 #include "app/actionbar/VLMenuOverlay.h"
@@ -370,8 +372,16 @@ void VLMainViewController::didPickDocumentAtURL(const std::shared_ptr<pf::Docume
                                                 const pf::URLPtr& url) {
     const std::string text = url ? url->absoluteString() : std::string();
     VLFileLog(VLLogLevelInfo, 8, "UIDocumentPickerViewController - didPickDocumentAtURL %@", VLRedactedURLString(text));
+    if (text.empty()) return;
+    // A file gone before the import starts is not handed to the uploader,
+    // which would start an import of nothing.
+    std::error_code ec;
+    if (url->isFileURL() && !std::filesystem::exists(url->path(), ec)) {
+        VLFileLog(VLLogLevelInfo, 8, "Picked document is gone: %@", VLRedactedURLString(text));
+        return;
+    }
     auto importController = tabletNeighbours()->makeImportController();
-    if (!importController || text.empty()) return;
+    if (!importController) return;
     importController->setModalPresentationStyle(pf::ModalPresentationStyle::OverFullScreen);
     std::weak_ptr<VLMainViewController> weak = self<VLMainViewController>();
     pf::DispatchQueue::main().async([weak, importController, text] {
