@@ -13,6 +13,7 @@
 #include "app/tablet/VLCategoryViewController.h"
 #include "app/tablet/VLFolderCategoryViewController.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
@@ -147,6 +148,16 @@ void VLTabletNeighbours::displayMetadataFilters(const std::shared_ptr<pf::ViewCo
 long VLTabletNeighbours::filterTypeForContent(long activeControllerType) {
     note("filterTypeForContent " + std::to_string(activeControllerType));
     return facts.filterType;
+}
+
+std::shared_ptr<pf::View> VLTabletNeighbours::makeFiltersHintBar(unsigned long contentType, const pf::Rect& frame) {
+    note("makeFiltersHintBar " + std::to_string(contentType));
+    return pf::View::create(frame);
+}
+
+void VLTabletNeighbours::clearAllFilters(long filterType) {
+    note("clearAllFilters " + std::to_string(filterType));
+    facts.filterApplied = false;
 }
 
 bool VLTabletNeighbours::isFilterAppliedForContentType(unsigned long contentType) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/foundation/VLServiceProvider.h"
+#include "platform/ui/Geometry.h"
 
 namespace pf {
 class View;
@@ -93,6 +94,10 @@ public:
 
     // Filters.
     virtual bool isFilterAppliedForContentType(unsigned long contentType);
+    /// The filters hint bar of a content type (1 to 4), laid out in the frame.
+    virtual std::shared_ptr<pf::View> makeFiltersHintBar(unsigned long contentType, const pf::Rect& frame);
+    /// Every filter value of the type deselected and stored.
+    virtual void clearAllFilters(long filterType);
 
     // Analytics.
     virtual void reportScreenView(unsigned long contentType, long activeControllerType);
