@@ -1,5 +1,8 @@
 #include "app/content/VLFolderContentHandler.h"
 
+#include <set>
+
+#include "app/content/VLContentConstants.h"
 #include "app/content/VLContentRequests.h"
 #include "app/content/VLContentTypeTables.h"
 #include "app/content/VLDataManager.h"
@@ -15,6 +18,7 @@
 #include "app/core/VLVideoItem.h"
 #include "app/core/internal/VLItemSupport.h"
 #include "app/foundation/VLConstants.h"
+#include "platform/foundation/Notification.h"
 
 void VLFolderContentHandler::setFetchFoldersOnly(bool value) {
     bool changed = value != fetchFoldersOnly_;
@@ -37,6 +41,21 @@ bool VLFolderContentHandler::fetchPageWithRange(pf::Range r, long m, long c, con
     contentRequests()->fetchContentsOfFolderItem(folder, k.value_or(""), r, m, c, toolbarStateType(fileringContentType_),
                                                  fetchFoldersOnly_, userInfoForFetchDirection(d, r));
     return true;
+}
+
+void VLFolderContentHandler::pagesFetched(const pf::Notification& notification) {
+    // The device's count is of the folder's files; its folders come whole
+    // with the page. Without them in the total, the listing would end
+    // before its last files (a folder of folders would list nothing).
+    const pf::Value& items = notification.userInfo()[kVLFetchItems];
+    const pf::Array* folders = items.isDictionary() ? items[kVLFetchContenFolderItemsKey].array() : nullptr;
+    answerFolders_ = folders ? folders->size() : 0;
+    VLContentHandler::pagesFetched(notification);
+    answerFolders_ = 0;
+}
+
+unsigned long VLFolderContentHandler::totalItemCountForUnrevelledData(unsigned long total) {
+    return total + answerFolders_;
 }
 
 void VLFolderContentHandler::cancelCurrentRequest() {
@@ -174,7 +193,20 @@ pf::Value VLFolderContentHandler::processDataForRequesterInFriendlyFormat(const 
     }
     pf::Array moving = folderItemsUnderMoveOrCopyOperation();
     out.insert(out.end(), moving.begin(), moving.end());
-    out.insert(out.end(), list->begin(), list->end());
+    if (referenceItem_) {
+        out.insert(out.end(), list->begin(), list->end());
+        return pf::Value(std::move(out));
+    }
+    // The root lists the partitions, whose stored items are kept through
+    // every purge while in use: a refetched root stores them once more,
+    // and each partition is shown once.
+    std::set<std::string> seen;
+    for (const auto& v : *list) {
+        auto item = v.objectAs<VLBaseItem>();
+        const auto url = item ? item->url() : std::nullopt;
+        if (url && !seen.insert(*url).second) continue;
+        out.push_back(v);
+    }
     return pf::Value(std::move(out));
 }
 

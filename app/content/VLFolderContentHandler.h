@@ -27,6 +27,8 @@ public:
                             const std::optional<std::string>& fetchLetter, const std::optional<std::string>& searchKey,
                             const std::shared_ptr<VLBaseItem>& referenceItem, long direction) override;
     void cancelCurrentRequest() override;
+    void pagesFetched(const pf::Notification& notification) override;
+    unsigned long totalItemCountForUnrevelledData(unsigned long total) override;
     std::vector<std::shared_ptr<VLBaseItem>> convertFetchedItemsToPersistentModels(
         const pf::Value& fetchedItems, unsigned long fetchedContent, pf::Range range, VLContentConversion& conversion,
         const pf::ManagedObjectContextPtr& context) override;
@@ -55,4 +57,6 @@ protected:
 private:
     bool fetchFoldersOnly_ = false;
     bool addNavigationFolderToFetchedData_ = false;
+    /// The folders of the answer being taken: the device counts only its files.
+    unsigned long answerFolders_ = 0;
 };

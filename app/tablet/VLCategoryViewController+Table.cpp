@@ -291,6 +291,7 @@ void VLCategoryViewController::scrollToTopIfNeeded() {
     }
     if (!isTheFirstPageFetch_) return;
     if (shouldAddFiltersHeader_) {
+        if (filtersHintBar_) tableView_->setTableHeaderView(filtersHintBar_);
         tableView_->setContentOffset({0, 0}, true);
     } else {
         const auto visible = tableView_->indexPathsForVisibleRows();

@@ -2,6 +2,9 @@
 
 #include "app/tablet/VLCategoryViewController.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "app/actionbar/VLActionBarController.h"
 #include "app/content/VLDataManager.h"
 #include "app/content/VLDisplayProxy.h"
@@ -169,8 +172,12 @@ void VLCategoryViewController::viewDidLoad() {
     tableView_->setRefreshControl(refreshControl_);
     tableView_->addSubview(refreshControl_);
 
-    // The filters hint bar, the pinch-to-open controller and the tap
-    // recogniser come with the filters, viewer and selection screens.
+    // Only the four media kinds filter by metadata. The pinch-to-open
+    // controller and the tap recogniser come with the viewer and selection screens.
+    if (const unsigned long type = displayProxy_->contentType(); type >= 1 && type <= 4) {
+        filtersHintBar_ = tabletNeighbours()->makeFiltersHintBar(
+            type, {0, 0, tableView_->frame().size.width, kFiltersHintBarHeight});
+    }
     if (ownActionBar_) {
         actionBarView_ = actionBarProxy_->actionBarController()->actionBarWithFrame({0, 0, bounds.size.width, 50});
         container->addSubview(actionBarView_);
@@ -337,7 +344,10 @@ bool VLCategoryViewController::firstInNavigation() const {
 }
 
 bool VLCategoryViewController::isDuringSearch() const {
-    return displayProxy_->contentType() == 13 || (searchKeyword_ && !searchKeyword_->empty());
+    // A keyword of blanks searches nothing.
+    const bool keyword = searchKeyword_ && std::any_of(searchKeyword_->begin(), searchKeyword_->end(),
+                                                       [](unsigned char c) { return !std::isspace(c); });
+    return displayProxy_->contentType() == 13 || keyword;
 }
 
 bool VLCategoryViewController::isModal() const { return presentingViewController() != nullptr; }

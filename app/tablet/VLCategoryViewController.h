@@ -129,6 +129,7 @@ public:
     void setShouldAddFiltersHeader(bool value);
     bool shouldRefreshView() const { return shouldRefreshView_; }
     bool datasourceShouldRefresh() const { return datasourceShouldRefresh_; }
+    void setDatasourceShouldRefresh(bool value) { datasourceShouldRefresh_ = value; }
     bool dataSHouldReload() const { return dataSHouldReload_; }
     bool dataPurgeRequired() const { return dataPurgeRequired_; }
     void setDataPurgeRequired(bool value) { dataPurgeRequired_ = value; }
@@ -286,6 +287,35 @@ public:
         (void)view, (void)item;
     }
 
+    // ---- Filters header and action-bar answers (VLCategoryViewController+ActionBar.cpp)
+    static constexpr double kFiltersHintBarHeight = 40;
+    /// The hint shown when a file operation is refused during the device's media scan. The
+    /// string-table key keeps its control character; the English table and the display show a space.
+    static const char* const kMediaScanHintKey;
+    const std::shared_ptr<pf::View>& filtersHintBar() const { return filtersHintBar_; }
+    void didPressClearFilters();
+    void didPressOpenFilters();
+    void willDismissFilters() { updateForMetadataFilters(); }
+    void updateForMetadataFilters() { filtersDonePressed(nullptr); }
+    void filtersDonePressed(const pf::ObjectPtr& sender);
+    pf::Array dataItems() const override { return dataItemsArray(); }
+    pf::Array data() const { return dataItemsArray(); }
+    pf::Array selectedDataItems() const override;
+    std::shared_ptr<pf::View> displayWindow() const override;
+    bool deviceConnectionOK() const override;
+    bool deviceScanningComplete() const override;
+    std::optional<bool> inMusicPlaylistDetails() const override;
+    unsigned long contentType() const;
+    unsigned long filteringContentType() const;
+    void markItemsFromArray(const pf::Array& items, bool selected);
+    void markDataAsSelected(bool selected) override;
+    void markAllCellsSelected(bool selected) override;
+    void flushSelectionsAndReturnToDefault() override;
+    void returnToDefaultDisplay() { flushSelectionsAndReturnToDefault(); }
+    void dropSelectionsAndCurrentActions();
+    /// Whether the selected action may go on despite the device's media scan.
+    bool isPerformingDataBaseIndexing();
+
     // Observed events (their Parts fill them in).
     virtual void documentAvailable(const pf::Notification& notification);
     virtual void didConnectToDifferentPelloran(const pf::Notification& notification);
@@ -315,6 +345,7 @@ private:
     pf::ObjectPtr firstItemOfSection(const std::string& key) const;
     bool isSectionKey(const std::optional<std::string>& letter) const;
     void scrollToLastRow();
+    pf::Array dataItemsArray() const;
 
     std::shared_ptr<VLActionBarProxy> actionBarProxy_;
     std::shared_ptr<VLDisplayProxy> displayProxy_;
@@ -358,4 +389,5 @@ private:
     bool ownActionBar_ = false;
     bool observersAdded_ = false;
     bool waitingForRename_ = false;
+    std::shared_ptr<pf::View> filtersHintBar_;
 };

@@ -14,6 +14,8 @@
 #include "app/foundation/VLFileLog.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
 #include "app/tablet/VLCategoryViewController.h"
+#include "app/actionbar/VLMenuOverlay.h"
+#include "app/tablet/VLFolderCategoryViewController.h"
 #include "app/tablet/VLTabletNeighbours.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
@@ -26,11 +28,6 @@
 #include "platform/ui/PreviewController.h"
 
 namespace {
-
-/// The presentations come with the root screen's menus: until then each says so.
-void mainLogUnbuiltPresentation(const char* name) {
-    VLFileLog(VLLogLevelInfo, 1, "Presentation not available yet: %@", std::string(name));
-}
 
 std::weak_ptr<VLMainViewController>& mainLastLoadedRoot() {
     static std::weak_ptr<VLMainViewController> root;
@@ -47,7 +44,10 @@ std::shared_ptr<VLMainViewController> VLMainViewController::current() {
 }
 
 VLMainViewController::~VLMainViewController() {
+    removeEventObservers();
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
+    if (fauxPopover_) fauxPopover_->removeFromSuperview();
+    if (nowPlayingPopover_) nowPlayingPopover_->setDelegate(nullptr);
     if (actionBarProxy_) actionBarProxy_->setProxyDelegate(nullptr);
 }
 
@@ -79,7 +79,7 @@ void VLMainViewController::viewDidLoad() {
     actionBarView_ = actionBarProxy_->actionBarController()->actionBarWithFrame(
         {0, dy(), view()->frame().size.width, kActionBarHeight});
     view()->addSubview(actionBarView_);
-    // The connection, device and application events come with their handlers, later.
+    addEventObservers();
     loadOnDeviceCategoryAndAutoNavigate(false);
 }
 
@@ -235,7 +235,8 @@ void VLMainViewController::loadPinsCategory() {
 
 void VLMainViewController::loadMomentsScreenAndAutoNavigate(bool) {
     auto neighbours = tabletNeighbours();
-    neighbours->dismissAllPopovers(false);
+    if (fauxPopover_) fauxPopover_->removeFromScreen();
+    dismissAllPopovers(false);
     if (actionBarProxy_) {
         actionBarProxy_->hideDisplayedMenu(false);
         actionBarProxy_->hideHintBarAnimated(false);
@@ -248,7 +249,7 @@ void VLMainViewController::loadMomentsScreenAndAutoNavigate(bool) {
 void VLMainViewController::performSearchForKey(const std::string& keyword) {
     searchKeyword_ = keyword;
     if (searchContentType_ == 7) {
-        tabletNeighbours()->dismissAllPopovers(true);
+        if (fauxPopover_) fauxPopover_->hide();
         if (actionBarProxy_) actionBarProxy_->hideDisplayedMenu(false);
         loadOnHalvornWirelessCategoryAndAutoNavigate(false);
         return;
@@ -281,9 +282,7 @@ void VLMainViewController::loadSearchCategory() {
 void VLMainViewController::loadOnFolderDeviceCategory(const std::string& path) {
     if (!container_) return;
     auto folder = VLFolderItem::folderWithPath(pf::Value(path));
-    auto screen = VLCategoryViewController::create();
-    screen->displayProxy()->setContentType(8);
-    screen->setFetchContentHandler(makeContentHandlerForContentType(8));
+    auto screen = VLFolderCategoryViewController::create();
     screen->fileOperationProxy()->setCurrentFolder(folder);
     screen->sharedActionBarProxy()->layoutForState(0);
     screen->setIsLocalContent(true);
@@ -296,7 +295,8 @@ void VLMainViewController::loadOnFolderDeviceCategory(const std::string& path) {
 
 void VLMainViewController::hideModalsAndMenues(bool force) {
     auto neighbours = tabletNeighbours();
-    neighbours->dismissAllPopovers(false);
+    if (fauxPopover_) fauxPopover_->removeFromScreen();
+    dismissAllPopovers(false);
     if (actionBarProxy_) {
         actionBarProxy_->hideDisplayedMenu(false);
         actionBarProxy_->hideHintBarAnimated(false);
@@ -362,9 +362,8 @@ pf::InterfaceOrientation VLMainViewController::preferredInterfaceOrientationForP
 
 void VLMainViewController::willRotateToInterfaceOrientation(pf::InterfaceOrientation orientation, double duration) {
     VLBackgroundPlaybackViewController::willRotateToInterfaceOrientation(orientation, duration);
-    nowPlayingVisibleBeforeRotate_ = nowPlayingVisible_;
-    tabletNeighbours()->dismissAllPopovers(false);
-    nowPlayingVisible_ = false;
+    nowPlayingVisibleBeforeRotate_ = isAnyPopoverVisible();
+    dismissAllPopovers(false);
     if (actionBarProxy_) actionBarProxy_->returnToDefault();
 }
 
@@ -374,29 +373,6 @@ void VLMainViewController::didRotateFromInterfaceOrientation(pf::InterfaceOrient
     if (actionBarProxy_) actionBarProxy_->updateActionBarState();
     if (nowPlayingVisibleBeforeRotate_) {
         nowPlayingVisibleBeforeRotate_ = false;
-        tabletNeighbours()->showNowPlaying();
-        nowPlayingVisible_ = true;
+        showNowPlaying(nullptr);
     }
 }
-
-// ---- Presentations
-
-void VLMainViewController::showNowPlaying(const pf::ObjectPtr&) {
-    tabletNeighbours()->showNowPlaying();
-    nowPlayingVisible_ = true;
-}
-
-void VLMainViewController::presentBrowseMenu(const pf::ObjectPtr&) { mainLogUnbuiltPresentation("browse menu"); }
-void VLMainViewController::presentNotifications(const pf::ObjectPtr&) { mainLogUnbuiltPresentation("notifications"); }
-void VLMainViewController::presentSearch(const pf::ObjectPtr&) { mainLogUnbuiltPresentation("search"); }
-void VLMainViewController::presentOpenFile(const pf::ObjectPtr&) { mainLogUnbuiltPresentation("open file"); }
-void VLMainViewController::presentSortOptions(const pf::ObjectPtr&) { mainLogUnbuiltPresentation("sort options"); }
-void VLMainViewController::presentMetadataFiltersOptions(const pf::ObjectPtr&) {
-    mainLogUnbuiltPresentation("metadata filters");
-}
-void VLMainViewController::presentSettings(const pf::ObjectPtr&) { mainLogUnbuiltPresentation("settings"); }
-void VLMainViewController::presentBatteryStatus(const pf::ObjectPtr&) { mainLogUnbuiltPresentation("battery"); }
-void VLMainViewController::presentStreamingDeviceList(const pf::ObjectPtr&) {
-    mainLogUnbuiltPresentation("streaming devices");
-}
-void VLMainViewController::presentWiFiConnections(const pf::ObjectPtr&) { mainLogUnbuiltPresentation("Wi-Fi"); }

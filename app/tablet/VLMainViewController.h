@@ -14,14 +14,25 @@
 #include "app/actionbar/VLActionBarProxy.h"
 #include "app/core/VLAppDelegateNeighbours.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
+#include "platform/foundation/KeyValueObserver.h"
+#include "platform/ui/DocumentMenuViewController.h"
+#include "platform/ui/DocumentPickerViewController.h"
+#include "platform/ui/PopoverController.h"
 
 namespace pf {
+class AlertController;
 class NavigationController;
-}
+class Notification;
+}  // namespace pf
+class VLViewControllerMenuOverlay;
 
 class VLMainViewController : public VLBackgroundPlaybackViewController,
                              public VLPresentationProxy,
-                             public VLRootScreen {
+                             public VLRootScreen,
+                             public pf::PopoverControllerDelegate,
+                             public pf::DocumentMenuDelegate,
+                             public pf::DocumentPickerDelegate,
+                             public pf::KeyValueObserver {
 public:
     /// Codes of the screen shown in the container.
     enum ActiveType : long {
@@ -102,13 +113,12 @@ public:
     pf::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override;
     void willRotateToInterfaceOrientation(pf::InterfaceOrientation orientation, double duration) override;
     void didRotateFromInterfaceOrientation(pf::InterfaceOrientation from) override;
-    /// Whether the now-playing pop-over is up (set by the presentations).
-    bool isNowPlayingVisible() const { return nowPlayingVisible_; }
+    /// Whether the now-playing pop-over is up.
+    bool isNowPlayingVisible() const { return isAnyPopoverVisible(); }
     /// The now-playing view (the cast screens ask for it once a queue plays).
     void showNowPlaying(const pf::ObjectPtr& sender) override;
-    void setNowPlayingVisible(bool visible) { nowPlayingVisible_ = visible; }
 
-    // ---- Presentations: filled in with the root screen's menus
+    // ---- The action bar's presentations (VLMainViewController+Presentation.cpp)
     void presentBrowseMenu(const pf::ObjectPtr& sender) override;
     void presentNotifications(const pf::ObjectPtr& sender) override;
     void presentSearch(const pf::ObjectPtr& sender) override;
@@ -120,6 +130,65 @@ public:
     void presentStreamingDeviceList(const pf::ObjectPtr& sender) override;
     void presentWiFiConnections(const pf::ObjectPtr& sender) override;
     using VLRootScreen::presentWiFiConnections;
+
+    // ---- Menus and pop-overs (VLMainViewController+Presentation.cpp)
+    static constexpr double kFauxPopoverWidth = 320;
+    static constexpr double kSimpleSearchHeight = 60;
+    static constexpr double kNowPlayingWidth = 490;
+    static constexpr double kNowPlayingHeight = 390;
+    void onBrowse(const pf::ObjectPtr& sender);
+    void showBrowseMenu(const pf::ObjectPtr& sender);
+    void handleRefresh(const pf::ObjectPtr& sender) { onRefresh(sender); }
+    void createFauxPopoverWIthReferenceView(const std::shared_ptr<pf::View>& view);
+    void displayFauxPopoverWithViewController(const std::shared_ptr<pf::ViewController>& controller,
+                                              const pf::ObjectPtr& sender, pf::Size size);
+    /// Where a faux pop-over from the sender is anchored and how large it is (a size of 0 × 0: the default).
+    std::pair<pf::Point, pf::Size> fauxPopoverPlacement(const pf::ObjectPtr& sender, pf::Size size);
+    const std::shared_ptr<VLViewControllerMenuOverlay>& fauxPopover() const { return fauxPopover_; }
+    const std::shared_ptr<pf::ViewController>& browseMenu() const { return browseMenu_; }
+    void createNotificationsPanel();
+    void showNotificationsPanel(const pf::ObjectPtr& sender);
+    void removeNotificationPanel();
+    bool isDisplayingNotifications() const;
+    void showNowPlayingControllerInPopover(const std::shared_ptr<pf::ViewController>& controller,
+                                           const pf::ObjectPtr& sender);
+    void dismissAllPopovers(bool ignored);
+    void dismissNowPlayingPopover(bool animated) override { (void)animated, dismissAllPopovers(false); }
+    bool isAnyPopoverVisible() const;
+    bool isVorrelVideoDownloadViewDisplayed() const;
+    const std::shared_ptr<pf::PopoverController>& nowPlayingPopoverController() const { return nowPlayingPopover_; }
+    void popoverControllerDidDismissPopover(const std::shared_ptr<pf::PopoverController>& popover) override;
+    void didPerformConnectivityViewGesture(const pf::ObjectPtr& sender);
+    // Document import from another app.
+    void didPickDocumentPicker(const std::shared_ptr<pf::DocumentMenuViewController>& menu,
+                               const std::shared_ptr<pf::DocumentPickerViewController>& picker) override;
+    void didPickDocumentAtURL(const std::shared_ptr<pf::DocumentPickerViewController>& picker,
+                              const pf::URLPtr& url) override;
+    void didChooseAFolder();
+    void didFinishActivity();
+    void didEncounterSpaceProblemWithAlert(const std::shared_ptr<pf::AlertController>& alert);
+    // The advanced search's answers.
+    void prepareForSearchDismiss(bool keepScreenState);
+    void didSelectItemForContent(const std::shared_ptr<VLBaseItem>& item, unsigned long contentType);
+
+    // ---- Connection, device and application events (VLMainViewController+Events.cpp)
+    static constexpr double kScanEndRefreshDelay = 2.0;
+    void addEventObservers();
+    void removeEventObservers();
+    void onRefresh(const pf::ObjectPtr& sender);
+    void showNowPlayingViewNotification(const pf::Notification& notification);
+    void prepareForBackground() override;
+    void partitionChangedNotification(const pf::Notification& notification);
+    void reestablishConnectionFailedNotification(const pf::Notification& notification);
+    void chromecastDeviceConnectionChangedNotification(const pf::Notification& notification);
+    void chromecastDeviceListChangedNotification(const pf::Notification& notification);
+    void alertViewClickedButtonAtIndex(long tag, long buttonIndex, long cancelButtonIndex);
+    void prepareForDatabaseRebuild() override;
+    void forcePersistentItemsToBeRemoved();
+    void observeValueForKeyPath(const std::string& keyPath, pf::Observable* object, const pf::Dictionary& change,
+                                void* context) override;
+    /// The scan-end refresh is waiting.
+    bool isScanRefreshPending() const { return scanRefreshPending_; }
 
 private:
     /// Switch path or already-showing path of a category loader.
@@ -136,6 +205,18 @@ private:
     std::shared_ptr<VLActionBarProxy> actionBarProxy_;
     std::shared_ptr<pf::View> actionBarView_;
     bool advancedSearchOnScreen_ = false;
-    bool nowPlayingVisible_ = false;
     bool nowPlayingVisibleBeforeRotate_ = false;
+    // Menus and pop-overs.
+    std::shared_ptr<VLViewControllerMenuOverlay> fauxPopover_;
+    std::shared_ptr<pf::ViewController> browseMenu_;
+    std::shared_ptr<pf::ViewController> notificationsPanel_;
+    std::shared_ptr<pf::NavigationController> panelNavigation_;
+    std::shared_ptr<pf::PopoverController> nowPlayingPopover_;
+    std::shared_ptr<pf::ViewController> normalNowPlayingController_;
+    std::shared_ptr<pf::ViewController> chromecastNowPlayingController_;
+    std::shared_ptr<pf::ViewController> simpleSearchScreen_;
+    std::shared_ptr<pf::DocumentMenuViewController> documentMenu_;
+    // Events.
+    bool eventObserversAdded_ = false;
+    bool scanRefreshPending_ = false;
 };

@@ -11,6 +11,9 @@
 #include "app/content/VLSearchContentHandler.h"
 #include "app/content/VLVideoContentHandler.h"
 #include "app/tablet/VLCategoryViewController.h"
+#include "app/tablet/VLFolderCategoryViewController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
@@ -48,6 +51,11 @@ std::shared_ptr<VLContentHandler> makeContentHandlerForContentType(unsigned long
 
 std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeCategoryScreen(long activeControllerType) {
     note("makeCategoryScreen " + std::to_string(activeControllerType));
+    if (activeControllerType == 5 || activeControllerType == 6) {
+        auto folders = VLFolderCategoryViewController::create();
+        folders->setIsLocalContent(activeControllerType == 6);
+        return folders;
+    }
     const unsigned long type = contentTypeOfRootType(activeControllerType);
     if (type == 0) return pf::ViewController::create();
     auto screen = VLCategoryViewController::create();
@@ -55,12 +63,6 @@ std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeCategoryScreen(long 
     screen->setFetchContentHandler(makeContentHandlerForContentType(type));
     return screen;
 }
-
-void VLTabletNeighbours::dismissAllPopovers(bool animated) {
-    note(std::string("dismissAllPopovers ") + (animated ? "YES" : "NO"));
-}
-
-void VLTabletNeighbours::showNowPlaying() { note("showNowPlaying"); }
 
 bool VLTabletNeighbours::dismissMomentsModals() {
     note("dismissMomentsModals");
@@ -86,6 +88,76 @@ bool VLTabletNeighbours::holdsGettingStartedScreen() {
 bool VLTabletNeighbours::isVideoRemoteScreen(const std::shared_ptr<pf::ViewController>& screen) {
     (void)screen;
     return false;
+}
+
+std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeBrowseMenu() {
+    note("makeBrowseMenu");
+    return pf::ViewController::create();
+}
+
+std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeNotificationsPanel() {
+    note("makeNotificationsPanel");
+    return pf::ViewController::create();
+}
+
+void VLTabletNeighbours::markNotificationsLessonComplete() { note("markNotificationsLessonComplete"); }
+
+std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeLocalNowPlaying() {
+    note("makeLocalNowPlaying");
+    return pf::ViewController::create();
+}
+
+std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeCastRemote() {
+    note("makeCastRemote");
+    return pf::NavigationController::create(pf::ViewController::create());
+}
+
+std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeVideoRemote() {
+    note("makeVideoRemote");
+    return pf::ViewController::create();
+}
+
+std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeSimpleSearch() {
+    note("makeSimpleSearch");
+    return pf::ViewController::create();
+}
+
+void VLTabletNeighbours::presentAdvancedSearch(const std::shared_ptr<pf::ViewController>&, unsigned long contentType,
+                                               const std::optional<std::string>& startFolder) {
+    note("presentAdvancedSearch " + std::to_string(contentType) + " " + startFolder.value_or("nil"));
+}
+
+std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeImportController() {
+    note("makeImportController");
+    return pf::NavigationController::create(pf::ViewController::create());
+}
+
+void VLTabletNeighbours::handOverPickedFile(const std::shared_ptr<pf::ViewController>&, const std::string&) {
+    note("handOverPickedFile");
+}
+
+void VLTabletNeighbours::showToast(const std::shared_ptr<pf::View>&, const std::string& title,
+                                   const std::string& message) {
+    note("showToast " + title + " / " + message);
+}
+
+void VLTabletNeighbours::displayMetadataFilters(const std::shared_ptr<pf::ViewController>&, long filterType) {
+    note("displayMetadataFilters " + std::to_string(filterType));
+}
+
+long VLTabletNeighbours::filterTypeForContent(long activeControllerType) {
+    note("filterTypeForContent " + std::to_string(activeControllerType));
+    return facts.filterType;
+}
+
+std::shared_ptr<pf::View> VLTabletNeighbours::makeFiltersHintBar(unsigned long contentType, const pf::Rect& frame) {
+    note("makeFiltersHintBar " + std::to_string(contentType));
+    return pf::View::create(frame);
+}
+
+void VLTabletNeighbours::clearAllFilters(long filterType) {
+    note("clearAllFilters " + std::to_string(filterType));
+    facts.filterApplied = false;
 }
 
 bool VLTabletNeighbours::isFilterAppliedForContentType(unsigned long contentType) {

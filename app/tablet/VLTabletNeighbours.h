@@ -10,13 +10,16 @@
 // installed the screens use a default instance.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/foundation/VLServiceProvider.h"
+#include "platform/ui/Geometry.h"
 
 namespace pf {
+class View;
 class ViewController;
-}
+}  // namespace pf
 class VLCategoryViewController;
 class VLContentHandler;
 
@@ -33,6 +36,16 @@ public:
         bool momentsModalUp = false;
         /// The application delegate holds a getting-started screen.
         bool holdsGettingStartedScreen = false;
+        /// The cast device: connected, able to queue, playing a video.
+        bool castConnected = false;
+        bool castHasQueue = false;
+        bool castPlayingVideo = false;
+        /// The device's API offers the advanced search.
+        bool advancedSearchSupported = false;
+        /// The filter type of a root-screen type (0: none).
+        long filterType = 0;
+        /// A hosted remote-access agent is selected.
+        bool hostedAgentSelected = false;
     };
 
     virtual ~VLTabletNeighbours() = default;
@@ -42,9 +55,7 @@ public:
     /// until the kinds land, a base category screen of the type's content.
     virtual std::shared_ptr<pf::ViewController> makeCategoryScreen(long activeControllerType);
 
-    // Presentations of the root screen (its menus, not built yet).
-    virtual void dismissAllPopovers(bool animated);
-    virtual void showNowPlaying();
+    // The moments module and getting started.
     virtual bool dismissMomentsModals();
     virtual void presentMomentsScreen(const std::shared_ptr<pf::ViewController>& presenter);
     virtual void dismissMomentsScreen(bool animated);
@@ -53,8 +64,40 @@ public:
     /// Presented screens that may never be closed unforced (the video remote).
     virtual bool isVideoRemoteScreen(const std::shared_ptr<pf::ViewController>& screen);
 
+    // The root screen's menus and pop-overs (their screens land later).
+    virtual std::shared_ptr<pf::ViewController> makeBrowseMenu();
+    virtual std::shared_ptr<pf::ViewController> makeNotificationsPanel();
+    /// The open-notifications lesson (identifier type 10) is marked complete and saved.
+    virtual void markNotificationsLessonComplete();
+    virtual std::shared_ptr<pf::ViewController> makeLocalNowPlaying();
+    virtual std::shared_ptr<pf::ViewController> makeCastRemote();
+    virtual std::shared_ptr<pf::ViewController> makeVideoRemote();
+    virtual std::shared_ptr<pf::ViewController> makeSimpleSearch();
+    virtual void presentAdvancedSearch(const std::shared_ptr<pf::ViewController>& root, unsigned long contentType,
+                                       const std::optional<std::string>& startFolder);
+    /// The import screen of a picked file (the uploader takes the file and the root screen as delegate).
+    virtual std::shared_ptr<pf::ViewController> makeImportController();
+    virtual void handOverPickedFile(const std::shared_ptr<pf::ViewController>& importController,
+                                    const std::string& url);
+    /// The toast of an import that started: its title and message.
+    virtual void showToast(const std::shared_ptr<pf::View>& in, const std::string& title, const std::string& message);
+    virtual void displayMetadataFilters(const std::shared_ptr<pf::ViewController>& root, long filterType);
+    virtual bool isCastConnected() { return facts.castConnected; }
+    virtual bool castHasQueueCapabilities() { return facts.castHasQueue; }
+    virtual bool castIsPlayingVideo() { return facts.castPlayingVideo; }
+    virtual bool isAdvancedSearchSupported() { return facts.advancedSearchSupported; }
+    virtual long filterTypeForContent(long activeControllerType);
+    virtual bool isHostedAgentSelected() { return facts.hostedAgentSelected; }
+    /// The in-app notifications of device state: secure network, NAS cards.
+    virtual void updateDeviceNotifications() { note("updateDeviceNotifications"); }
+    virtual void startCloudSyncPoll() { note("startCloudSyncPoll"); }
+
     // Filters.
     virtual bool isFilterAppliedForContentType(unsigned long contentType);
+    /// The filters hint bar of a content type (1 to 4), laid out in the frame.
+    virtual std::shared_ptr<pf::View> makeFiltersHintBar(unsigned long contentType, const pf::Rect& frame);
+    /// Every filter value of the type deselected and stored.
+    virtual void clearAllFilters(long filterType);
 
     // Analytics.
     virtual void reportScreenView(unsigned long contentType, long activeControllerType);

@@ -228,18 +228,20 @@ TEST_F(VLMainViewControllerTest, TheRootTurnsInLandscapeOnlyAndShowsNowPlayingAg
     EXPECT_FALSE(root->shouldAutorotateToInterfaceOrientation(pf::InterfaceOrientation::Portrait));
     EXPECT_FALSE(root->shouldAutorotateToInterfaceOrientation(pf::InterfaceOrientation::PortraitUpsideDown));
     EXPECT_TRUE(root->shouldAutorotateToInterfaceOrientation(pf::InterfaceOrientation::LandscapeLeft));
-    root->setNowPlayingVisible(true);
+    root->showNowPlaying(nullptr);
+    ASSERT_TRUE(root->isNowPlayingVisible());
+    const auto before = root->nowPlayingPopoverController();
     root->willRotateToInterfaceOrientation(pf::InterfaceOrientation::LandscapeRight, 0.3);
     EXPECT_FALSE(root->isNowPlayingVisible());
-    EXPECT_TRUE(counting->called("dismissAllPopovers NO"));
     root->didRotateFromInterfaceOrientation(pf::InterfaceOrientation::LandscapeLeft);
     EXPECT_TRUE(root->isNowPlayingVisible());
-    EXPECT_EQ(counting->count("showNowPlaying"), 1);
+    EXPECT_NE(root->nowPlayingPopoverController(), before) << "shown again in a new pop-over";
+    EXPECT_EQ(counting->count("makeLocalNowPlaying"), 1) << "the now-playing screen is made once";
     // Without now playing up, a turn shows nothing.
-    root->setNowPlayingVisible(false);
+    root->dismissAllPopovers(false);
     root->willRotateToInterfaceOrientation(pf::InterfaceOrientation::LandscapeLeft, 0.3);
     root->didRotateFromInterfaceOrientation(pf::InterfaceOrientation::LandscapeRight);
-    EXPECT_EQ(counting->count("showNowPlaying"), 1);
+    EXPECT_FALSE(root->isNowPlayingVisible());
 }
 
 }  // namespace
@@ -264,7 +266,7 @@ TEST_F(VLMainViewControllerTest, NowPlayingAskedByThePlayersIsShownAndRemembered
     // As the video handler asks it, through the root-screen seam.
     std::shared_ptr<VLRootScreen> seam = root;
     seam->showNowPlaying(nullptr);
-    EXPECT_EQ(counting->count("showNowPlaying"), 1);
+    EXPECT_EQ(counting->count("makeLocalNowPlaying"), 1);
     EXPECT_TRUE(root->isNowPlayingVisible());
 }
 

@@ -1,0 +1,197 @@
+// The category screen's filters header and its answers to the action bar,
+// the operation performer and the display proxy: the items shown, the
+// selection (the data manager's app-wide list), the device's state, the
+// marking of items and cells, and the guard of file operations during the
+// device's media scan.
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "app/actionbar/VLHintBarDisplayHandler.h"
+#include "app/connection/VLPelloranConnectionManager.h"
+#include "app/content/VLDataManager.h"
+#include "app/content/VLDisplayProxy.h"
+#include "app/content/VLItemTitles.h"
+#include "app/content/VLOperationPerformer.h"
+#include "app/core/VLFolderItem.h"
+#include "app/core/VLMediaCategoryItem.h"
+#include "app/foundation/VLLanguageSettings.h"
+#include "app/phone/VLListStyleTableViewCell.h"
+#include "app/phone/VLThumbnailCell.h"
+#include "app/tablet/VLCategoryViewController.h"
+#include "app/tablet/VLMainViewController.h"
+#include "app/tablet/VLTabletNeighbours.h"
+
+// The key as the string table has always had it, control character included.
+const char* const VLCategoryViewController::kMediaScanHintKey =
+    "Unable\x10 to perform the requested operation while building the media library";
+
+namespace {
+
+constexpr unsigned long kActionBarLocalFolderType = 8;
+
+}  // namespace
+
+// ---- Filters header
+
+void VLCategoryViewController::didPressClearFilters() {
+    auto root = delegate();
+    tabletNeighbours()->clearAllFilters(
+        tabletNeighbours()->filterTypeForContent(root ? root->activeControllerType() : 0));
+    if (tableView_) tableView_->setTableHeaderView(nullptr);
+    setShouldAddFiltersHeader(false);
+    dataPurgeRequired_ = true;
+    datasourceShouldRefresh_ = true;
+    refreshView();
+}
+
+void VLCategoryViewController::didPressOpenFilters() {
+    auto root = VLMainViewController::current();
+    if (!root) return;
+    tabletNeighbours()->displayMetadataFilters(root, static_cast<long>(displayProxy_->contentType()));
+}
+
+void VLCategoryViewController::filtersDonePressed(const pf::ObjectPtr&) {
+    setShouldAddFiltersHeader(false);
+    auto neighbours = tabletNeighbours();
+    if (neighbours->isFilterAppliedForContentType(displayProxy_->contentType())) {
+        setShouldAddFiltersHeader(true);
+    } else if (tableView_) {
+        tableView_->setTableHeaderView(nullptr);
+    }
+    dataPurgeRequired_ = true;
+    datasourceShouldRefresh_ = true;
+    clearPersistentDataIfNecessary();
+    handleRefreshAtViewAppear();
+}
+
+// ---- Answers
+
+pf::Array VLCategoryViewController::dataItemsArray() const {
+    if (const pf::Array* list = dataHelper_.dataSource().array()) return *list;
+    return {};
+}
+
+pf::Array VLCategoryViewController::selectedDataItems() const {
+    pf::Array out;
+    for (const auto& item : VLDataManager::sharedInstance()->localPlaylists()) out.emplace_back(pf::ObjectPtr(item));
+    return out;
+}
+
+std::shared_ptr<pf::View> VLCategoryViewController::displayWindow() const {
+    if (ownActionBar_) return viewIfLoaded();
+    auto root = VLMainViewController::current();
+    return root ? root->viewIfLoaded() : nullptr;
+}
+
+bool VLCategoryViewController::deviceConnectionOK() const {
+    return VLPelloranConnectionManager::sharedInstance()->serviceOK() == 1;
+}
+
+bool VLCategoryViewController::deviceScanningComplete() const {
+    return !VLPelloranConnectionManager::sharedInstance()->isScanning();
+}
+
+std::optional<bool> VLCategoryViewController::inMusicPlaylistDetails() const {
+    const unsigned long type = displayProxy_->contentType();
+    return type == 15 || type == 42;
+}
+
+unsigned long VLCategoryViewController::contentType() const { return displayProxy_->contentType(); }
+unsigned long VLCategoryViewController::filteringContentType() const { return displayProxy_->filteringContentType(); }
+
+// ---- Marking
+
+void VLCategoryViewController::markItemsFromArray(const pf::Array& entries, bool selected) {
+    if (entries.empty()) return;
+    const unsigned long type = displayProxy_->contentType();
+    if (type == 1 || type == 3 || type == 4) {
+        const bool onlyCategories = std::all_of(entries.begin(), entries.end(), [](const pf::Value& v) {
+            return static_cast<bool>(v.objectAs<VLMediaCategoryItem>());
+        });
+        if (onlyCategories) return;
+    }
+    auto manager = VLDataManager::sharedInstance();
+    // Select all over a long listing asks membership once per entry: the list is hashed once.
+    std::unordered_set<const VLBaseItem*> held;
+    for (const auto& item : manager->localPlaylists()) held.insert(item.get());
+    for (const auto& entry : entries) {
+        auto item = entry.objectAs<VLBaseItem>();
+        if (!item) continue;
+        const bool identified = item->entityID().has_value() || item->uniqueIdentifier().has_value();
+        if (!identified && !(isLocalContent_ && std::dynamic_pointer_cast<VLFolderItem>(item))) continue;
+        const bool isHeld = held.count(item.get()) != 0;
+        if (selected) {
+            const bool permitted = !itemSelectionNotPermitted(item.get());
+            item->setSelected(permitted);
+            if (permitted && !isHeld) {
+                manager->addLocalPlaylistItem(item);
+                held.insert(item.get());
+            } else if (!permitted && isHeld) {
+                manager->removeLocalPlaylistItem(item);
+                held.erase(item.get());
+            }
+        } else {
+            item->setSelected(false);
+            if (isHeld) {
+                manager->removeLocalPlaylistItem(item);
+                held.erase(item.get());
+            }
+        }
+    }
+}
+
+void VLCategoryViewController::markDataAsSelected(bool selected) {
+    const pf::Value& source = dataHelper_.currentDataSource();
+    if (const pf::Array* list = source.array()) {
+        markItemsFromArray(*list, selected);
+        return;
+    }
+    if (!source.isDictionary() || !tableView_) return;
+    for (long section = 0; section < tableView_->numberOfSections(); ++section) {
+        if (const pf::Array* items = dataHelper_.sectionItems(section)) markItemsFromArray(*items, selected);
+    }
+}
+
+void VLCategoryViewController::markAllCellsSelected(bool selected) {
+    if (!tableView_) return;
+    for (const auto& cell : tableView_->visibleCells()) {
+        if (auto row = std::dynamic_pointer_cast<VLListStyleTableViewCell>(cell)) {
+            const auto& item = row->representedItem();
+            row->showMark(selected && !(item && itemSelectionNotPermitted(item.get())));
+        } else if (auto tiles = std::dynamic_pointer_cast<VLThumbnailCell>(cell)) {
+            tiles->showMark(selected);
+        }
+    }
+}
+
+void VLCategoryViewController::flushSelectionsAndReturnToDefault() {
+    VLDataManager::sharedInstance()->flushPlaylistLocal();
+    if (!isVisible_) return;
+    if (isEditing()) {
+        changesPerformedWhileEditingData_ = false;
+        setEditing(false, false);
+    }
+    actionBarProxy_->layoutForState(0);
+    markDataAsSelected(false);
+    markAllCellsSelected(false);
+}
+
+void VLCategoryViewController::dropSelectionsAndCurrentActions() {
+    markDataAsSelected(false);
+    if (actionBarProxy_->actionBarState() != 0) operationPerformer_->handleStateCancelling(nullptr);
+}
+
+// ---- The media scan guard
+
+bool VLCategoryViewController::isPerformingDataBaseIndexing() {
+    if (!VLPelloranConnectionManager::sharedInstance()->isScanning()) return true;
+    const auto& proxy = *fileOperationProxy_;
+    if (!(proxy.isCopyFileOperation() || proxy.isMoveFileOperation() || proxy.isDeleteFileOperation())) return true;
+    if (displayProxy_->contentType() == kActionBarLocalFolderType) return true;
+    // Whatever table the text comes from, no control character reaches the screen.
+    std::string text = VLLocalizedString(kMediaScanHintKey);
+    text.erase(std::remove(text.begin(), text.end(), '\x10'), text.end());
+    if (auto hint = actionBarProxy_->hintBarWriter()) hint->showHintBarText(text, false);
+    return false;
+}
