@@ -195,7 +195,9 @@ void finishBatchIfIdle(VLNetManager& net) {
 
 double batchFraction() {
     const State& s = state();
-    return s.manualFileSizes > 0 ? static_cast<double>(s.manualBytesSent) / static_cast<double>(s.manualFileSizes) : 0.0;
+    if (s.manualFileSizes <= 0) return 0.0;
+    // The bytes sent count the form around each file too: the fraction stops at the whole.
+    return std::min(1.0, static_cast<double>(s.manualBytesSent) / static_cast<double>(s.manualFileSizes));
 }
 
 void disableIdleTimer() {
@@ -345,7 +347,8 @@ void VLNetManager::checkHeadersForItemFailed(const std::shared_ptr<RQEHTTPReques
     const long contentType = checkContentType(*request);
     const std::shared_ptr<VLBaseItem> item = takeWaitingItem(contentType, relative, false);
     if (!item) return;
-    if (contentType != kContentTypeAutoUploadCheck) {
+    // The user cancelled it with the rest: nothing to restart.
+    if (contentType != kContentTypeAutoUploadCheck && !state().isCancelingUpload) {
         const bool only = waitingUploadCount() == 1;
         const auto asset = assetOf(*item);
         const auto representation = asset ? asset->defaultRepresentation() : nullptr;
