@@ -185,6 +185,8 @@ void VLInstallTransfers() {
     if (!VLNetManagerNeighboursProvider::current())
         VLNetManagerNeighboursProvider::setCurrent(std::make_shared<NetManagerUploadNeighbours>());
     if (uploadObservations().tokens.empty()) observeForUploads();
+    // A process killed in mid-upload left its body files: nothing will send them again.
+    RQEHTTPRequest::removeAbandonedPostBodyFiles();
 }
 
 void VLUninstallTransfers() {
