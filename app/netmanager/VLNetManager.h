@@ -501,8 +501,10 @@ public:
     // ---- Manual uploads and their stored records (app/transfers; callable
     // from the screens' floor only). Main thread unless a call says otherwise.
     using UploadRecordPtr = std::shared_ptr<VLAssetItem>;
-    /// Files, and the files of local folders, each through its existence check.
+    /// Files, the files of local folders and the assets of photo albums, each through its existence check.
     void uploadItems(const std::vector<ItemPtr>& items);
+    /// The assets of the albums (library folder items) of those names, each through its existence check.
+    void uploadAllItemsFromGroups(const std::vector<ItemPtr>& albums);
     void checkHeadersForItem(const ItemPtr& item);
     void checkHeadersForItemFinished(const std::shared_ptr<RQEHTTPRequest>& request);
     void checkHeadersForItemFailed(const std::shared_ptr<RQEHTTPRequest>& request);

@@ -3,6 +3,7 @@
 #include "app/core/VLLogSink.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/notifications/VLDummyActivityItem.h"
+#include "app/notifications/VLNotificationConstants.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/VLActivityIOverlayView.h"

@@ -14,6 +14,7 @@
 #include "app/core/VLLocalContentManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLPhotoItem.h"
+#include "app/core/VLVideoItem.h"
 #include "app/foundation/NSJSONSerialization+Additions.h"
 #include "app/foundation/NSString_Additions+URLEncoding.h"
 #include "app/foundation/NSURL_Additions.h"
@@ -64,7 +65,9 @@ void resetState() {
         s.waitingUploads.clear();
         s.waitingAutoUploads.clear();
     }
-    s.canResumeUpload = s.isCancelingUpload = s.isEnumeratingAssetsLibrary = false;
+    s.canResumeUpload = false;
+    s.isCancelingUpload = false;
+    s.isEnumeratingAssetsLibrary = false;
     s.manualFileSizes = s.manualBytesSent = s.manualFinishedSize = 0;
     s.assetsLibrary.reset();
 }
@@ -252,6 +255,7 @@ void VLNetManager::uploadItems(const std::vector<ItemPtr>& items) {
     s.canResumeUpload = false;
     s.isCancelingUpload = false;
     bool lastFolderEmpty = false;
+    std::vector<ItemPtr> albums;
     for (const ItemPtr& element : items) {
         if (!element) continue;
         const auto folder = std::dynamic_pointer_cast<VLFolderItem>(element);
@@ -260,8 +264,7 @@ void VLNetManager::uploadItems(const std::vector<ItemPtr>& items) {
             continue;
         }
         if (folder->isLibraryAsset()) {
-            // Photo albums come from the asset library, which the uploads do not walk yet.
-            VLFileLog(VLLogLevelDebug, VLLogContextSys, "Upload of album %@ skipped", pf::Value(folder->folderName().value_or("")));
+            albums.push_back(folder);
             continue;
         }
         lastFolderEmpty = true;
@@ -272,7 +275,86 @@ void VLNetManager::uploadItems(const std::vector<ItemPtr>& items) {
             lastFolderEmpty = false;
         }
     }
+    if (!albums.empty()) uploadAllItemsFromGroups(albums);
     if (lastFolderEmpty) pf::RunLoop::main().perform([] { postProgress(); });
+}
+
+void VLNetManager::uploadAllItemsFromGroups(const std::vector<ItemPtr>& albums) {
+    auto wanted = std::make_shared<std::set<std::string>>();
+    for (const ItemPtr& album : albums)
+        if (const auto folder = std::dynamic_pointer_cast<VLFolderItem>(album))
+            if (folder->folderName()) wanted->insert(*folder->folderName());
+    state().isEnumeratingAssetsLibrary = true;
+    const std::weak_ptr<VLNetManager> weak = weak_from_this();
+    auto collected = std::make_shared<std::vector<ItemPtr>>();
+    const auto handOver = [weak, collected] {
+        auto net = weak.lock();
+        if (!net) return;
+        State& s = state();
+        if (s.isCancelingUpload) collected->clear();
+        const std::vector<ItemPtr> items = std::move(*collected);
+        collected->clear();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i + 1 == items.size()) s.isEnumeratingAssetsLibrary = false;
+            net->checkHeadersForItem(items[i]);
+        }
+        s.isEnumeratingAssetsLibrary = false;
+        if (items.empty()) postProgress();
+    };
+    pf::DispatchQueue::global().async([wanted, collected, handOver] {
+        assetsLibrary().enumerateGroupsWithTypes(
+            pf::AssetsGroupAll,
+            [wanted, collected, handOver](const pf::AssetsGroupPtr& group, bool* stop) {
+                if (!group) {
+                    // Queued behind every item's making: they are all there when it runs.
+                    pf::RunLoop::main().perform(handOver);
+                    return;
+                }
+                if (state().isCancelingUpload) {
+                    *stop = true;
+                    pf::RunLoop::main().perform(handOver);
+                    return;
+                }
+                if (!wanted->count(group->name())) return;
+                const std::string album = group->name();
+                group->enumerateAssetsUsingBlock([&](const pf::AssetPtr& asset, std::size_t, bool* stopAssets) {
+                    if (!asset) return;
+                    if (state().isCancelingUpload) {
+                        *stopAssets = true;
+                        return;
+                    }
+                    pf::RunLoop::main().perform([asset, album, collected] {
+                        const auto representation = asset->defaultRepresentation();
+                        const bool photo = asset->type() == pf::kAssetTypePhoto;
+                        ItemPtr item;
+                        if (photo) {
+                            auto p = VLPhotoItem::photoItem();
+                            if (p && representation) p->setName(representation->filename());
+                            item = p;
+                        } else {
+                            auto v = VLVideoItem::videoItem();
+                            if (v && asset->duration()) v->setDuration(*asset->duration());
+                            item = v;
+                        }
+                        if (!item) return;
+                        item->setThumbImage(asset->aspectRatioThumbnail());
+                        if (representation) {
+                            item->setTitle(representation->filename());
+                            item->setSize(static_cast<unsigned long long>(std::max(0LL, representation->size())));
+                            if (representation->url()) item->setUrl(representation->url()->absoluteString());
+                        }
+                        item->setIsLibraryAsset(true);
+                        item->setAsset(asset);
+                        item->setContainingFolderName(album);
+                        collected->push_back(item);
+                    });
+                });
+            },
+            [handOver](const pf::ErrorPtr& error) {
+                VLFileLog(VLLogLevelDebug, VLLogContextSys, "Erorr: %@", pf::Value(error));
+                pf::RunLoop::main().perform(handOver);
+            });
+    });
 }
 
 // ---- Existence check
@@ -388,9 +470,12 @@ void VLNetManager::uploadItem(const ItemPtr& item) {
             assetsLibrary().assetForURL(
                 item->assetURL(),
                 [weak, folder, contentType, moreComming](const pf::AssetPtr& found) {
-                    auto net = weak.lock();
-                    if (net && found && found->defaultRepresentation())
-                        net->uploadAssetRepresentation(found->defaultRepresentation(), folder, contentType, moreComming);
+                    pf::RunLoop::main().perform([weak, folder, contentType, moreComming, found] {
+                        auto net = weak.lock();
+                        if (net && found && found->defaultRepresentation())
+                            net->uploadAssetRepresentation(found->defaultRepresentation(), folder, contentType,
+                                                           moreComming);
+                    });
                 },
                 [](const pf::ErrorPtr& error) {
                     VLFileLog(VLLogLevelDebug, VLLogContextSys,
@@ -651,6 +736,12 @@ pf::Dictionary endActivity(const RQEHTTPRequest& request) {
     return info;
 }
 
+/// Nothing else of the batch is queued, nor an existence check about to queue an upload (its
+/// answer can reach the main thread after an upload queued behind it has ended).
+bool batchIsOverBut(const std::shared_ptr<RQEHTTPRequest>& request) {
+    return uploadQueueEmptyBut(request) && waitingUploadCount() == 0 && !state().isEnumeratingAssetsLibrary;
+}
+
 void endBatch(VLNetManager& net) {
     State& s = state();
     net.isUploading = false;
@@ -682,7 +773,7 @@ void VLNetManager::uploadRequestFinished(const std::shared_ptr<RQEHTTPRequest>& 
     info.set(kVLNotificationActivityNrOfCompleteItemsKey, 1LL);
     vlfileops::activities()->addActivityNotification(kVLActivityTypeUpload, kVLActivityStatusTypeComplete, info);
 
-    const bool batchEnded = uploadQueueEmptyBut(request);
+    const bool batchEnded = batchIsOverBut(request);
     if (batchEnded) {
         const auto neighbours = VLNotificationTransfersProvider::current();
         if (!neighbours || neighbours->totalNumberOfAutouploads() == 0) {
@@ -732,7 +823,7 @@ void VLNetManager::uploadRequestFailed(const std::shared_ptr<RQEHTTPRequest>& re
         if (const std::string* url = userInfo ? (*userInfo)[kURLKey].string() : nullptr)
             removeFromDatabaseItemWithURL(pf::URL::URLWithString(*url));
     }
-    if (uploadQueueEmptyBut(request) || !transferEnvironment()->serviceOK()) {
+    if (batchIsOverBut(request) || !transferEnvironment()->serviceOK()) {
         endBatch(*this);
         postProgress();
         pf::NotificationCenter::defaultCenter()->postNotificationName(kVLUploadFailedNotification);

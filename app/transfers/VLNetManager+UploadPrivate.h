@@ -5,6 +5,7 @@
 // counters and flags), the keys of its requests' user info, and the look at
 // the request engine's upload queue.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,8 +40,9 @@ struct State {
     std::vector<std::shared_ptr<VLBaseItem>> waitingUploads;
     std::vector<std::shared_ptr<VLBaseItem>> waitingAutoUploads;
     bool canResumeUpload = false;
-    bool isCancelingUpload = false;
-    bool isEnumeratingAssetsLibrary = false;
+    /// Read by the album walk off the main thread too.
+    std::atomic<bool> isCancelingUpload{false};
+    std::atomic<bool> isEnumeratingAssetsLibrary{false};
     long long manualFileSizes = 0;
     long long manualBytesSent = 0;
     long long manualFinishedSize = 0;

@@ -204,6 +204,8 @@ void VLNetManager::restartUpload() {
             assetsLibrary().assetForURL(
                 assetURL,
                 [weak, folder](const pf::AssetPtr& asset) {
+                    // The library answers on its own thread; items live on the main one.
+                    pf::RunLoop::main().perform([weak, folder, asset] {
                     auto net = weak.lock();
                     if (!net) return;
                     auto item = VLBaseItem::baseItem();
@@ -220,11 +222,14 @@ void VLNetManager::restartUpload() {
                     item->setIsLibraryAsset(true);
                     item->setContainingFolderName(folder);
                     net->checkHeadersForItem(item);
+                    });
                 },
                 [weak, assetURL](const pf::ErrorPtr& error) {
                     VLFileLog(VLLogLevelDebug, VLLogContextSys, "Retrieving asset from Camera Roll failed with error: %@",
                               pf::Value(error));
-                    if (auto net = weak.lock()) net->removeFromDatabaseItemWithURL(assetURL);
+                    pf::RunLoop::main().perform([weak, assetURL] {
+                        if (auto net = weak.lock()) net->removeFromDatabaseItemWithURL(assetURL);
+                    });
                 });
             continue;
         }

@@ -16,6 +16,7 @@
 #include "app/transfers/VLNetManager+UploadPrivate.h"
 #include "app/transfers/VLUploadOperation.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/media/AssetsLibrary.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/ui/Device.h"
@@ -32,6 +33,8 @@ class ManualUploadTest : public TransfersTest {
 protected:
     void SetUp() override {
         TransfersTest::SetUp();
+        // The connection's changes of the set-up reach the uploads first.
+        settle();
         vlupload::resetState();
         pf::Device::currentDevice()->setName("Ann's phone");
         pf::Device::currentDevice()->setIdentifierForVendor(std::string("0A1B2C3D-0000-4000-8000-00000000A1B2"));
@@ -87,6 +90,7 @@ protected:
     bool uploadsDrained(double bound = 60) {
         const auto idle = [] {
             if (RQEHTTPRequest::sharedUploadQueue()->operationCount() != 0) return false;
+            if (vlupload::state().isEnumeratingAssetsLibrary) return false;
             std::lock_guard lock(vlupload::state().waitingLock);
             return vlupload::state().waitingUploads.empty() && vlupload::state().waitingAutoUploads.empty();
         };
@@ -321,7 +325,7 @@ TEST_F(ManualUploadTest, ALocalFolderSendsEachOfItsFilesIntoTheFoldersOwnPlace) 
     ASSERT_TRUE(uploadsDrained());
     EXPECT_EQ(fileBytes(place + "/one.txt"), "first");
     EXPECT_EQ(fileBytes(place + "/two.txt"), "second file");
-    EXPECT_EQ(bareProgress, 1) << "once, at the batch's end";
+    EXPECT_EQ(bareProgress, 1) << "once, at the batch's end"; EXPECT_EQ(finished, 1);
 }
 
 TEST_F(ManualUploadTest, OneRecordPerSourceFolderAndDevice) {
@@ -521,6 +525,65 @@ TEST_F(ManualUploadTest, TheActivityListSeesTheUploadsNotTheChecks) {
     ASSERT_EQ(dictionaries.size(), 1u);
     EXPECT_EQ((*dictionaries[0].dictionary())[kVLNotificationActivityTargetFolderKey].stringValue(),
               *net->uploadDestinationPathForFolder(std::string("Camera")));
+}
+
+TEST_F(ManualUploadTest, AnAlbumsAssetsGoFromTheLibraryIntoTheAlbumsFolder) {
+    pf::AssetsLibrary::reset();
+    auto album = pf::AssetsLibrary::makeAlbum("Holidays");
+    auto other = pf::AssetsLibrary::makeAlbum("Work");
+    const std::string first = pftest::patternBytes(3000), second = pftest::patternBytes(5000);
+    auto a = pf::AssetsLibrary::addSavedPhoto(pf::Data(first.begin(), first.end()), std::string("IMG_1.JPG"));
+    auto b = pf::AssetsLibrary::addSavedPhoto(pf::Data(second.begin(), second.end()), std::string("IMG_2.JPG"));
+    ASSERT_TRUE(album->addAsset(a));
+    ASSERT_TRUE(album->addAsset(b));
+    ASSERT_TRUE(other->addAsset(b));
+    auto albumItem = std::dynamic_pointer_cast<VLFolderItem>(VLFolderItem::itemWithDictionary(
+        pf::Dictionary{{"folderName", "Holidays"}}, delegate->managedObjectContext()));
+    ASSERT_TRUE(albumItem);
+    albumItem->setIsLibraryAsset(true);
+    const std::string place = deviceFolder(std::string("Holidays"));
+    net->uploadItems({albumItem});
+    ASSERT_TRUE(uploadsDrained());
+    EXPECT_EQ(fileBytes(place + "/IMG_1.JPG"), first);
+    EXPECT_EQ(fileBytes(place + "/IMG_2.JPG"), second);
+    EXPECT_EQ(posts(), 2) << "the other album's copy is not sent";
+    EXPECT_EQ(activitiesWith(kVLActivityStatusTypeComplete), 2);
+    EXPECT_EQ(uploadRecords(), 0);
+    pf::AssetsLibrary::reset();
+}
+
+TEST_F(ManualUploadTest, AStoredAssetIsLookedUpAtRestartAndDroppedWhenTheLibraryLostIt) {
+    struct Case {
+        const char* label;
+        bool lookupFails;
+        bool sent;
+    };
+    for (const Case& c : {Case{"found", false, true}, Case{"gone from the library", true, false}}) {
+        SCOPED_TRACE(c.label);
+        pf::AssetsLibrary::reset();
+        const std::string bytes = pftest::patternBytes(2500);
+        auto asset = pf::AssetsLibrary::addSavedPhoto(pf::Data(bytes.begin(), bytes.end()), std::string("IMG_9.JPG"));
+        ASSERT_TRUE(asset->defaultRepresentation()->url());
+        const std::string place = deviceFolder(std::string("Camera Roll"));
+        std::filesystem::remove(place + "/IMG_9.JPG");
+        net->addToDatabaseItemWithURL(asset->defaultRepresentation()->url()->absoluteString(), true, true,
+                                      std::string("Camera Roll"), false);
+        waitForRecords(1);
+        pf::AssetsLibraryFaults faults;
+        faults.lookupFails = c.lookupFails;
+        pf::AssetsLibrary::setFaults(faults);
+        device->clearRequests();
+        net->manualUploadFailedDueToNetworkUnreachable = true;
+        net->restartUpload();
+        pf::AssetsLibrary::waitUntilIdle();
+        ASSERT_TRUE(uploadsDrained());
+        EXPECT_EQ(posts(), c.sent ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(place + "/IMG_9.JPG"), c.sent);
+        waitForRecords(0);
+        EXPECT_EQ(uploadRecords(), 0);
+        pf::AssetsLibrary::setFaults({});
+    }
+    pf::AssetsLibrary::reset();
 }
 
 class ManualUploadRedirectTest : public ManualUploadTest {};
