@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "app/connection/VLPelloranNetworkItem.h"
 #include "app/content/VLDataManager.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBaseItem.h"
@@ -34,11 +35,10 @@
 #include "app/transfers/VLNetManager+UploadPrivate.h"
 #include "app/transfers/VLUploadExistence.h"
 #include "app/transfers/VLUploadOperation.h"
+#include "app/webservice/VLBrisolaIFTTBackupStatus.h"
 #include "app/webservice/VLFileOperationConstants.h"
 #include "app/webservice/VLFileOperationServices.h"
-#include "app/webservice/VLBrisolaIFTTBackupStatus.h"
 #include "app/webservice/VLWebServiceConstants.h"
-#include "app/connection/VLPelloranNetworkItem.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -178,8 +178,7 @@ std::shared_ptr<pf::Asset> assetOf(const VLBaseItem& item) {
 
 /// The file name of the item on the device: a photo's name, else its title; "" for the library's placeholder.
 std::optional<std::string> uploadFileNameOf(const VLBaseItem& item) {
-    std::optional<std::string> name =
-        dynamic_cast<const VLPhotoItem*>(&item) ? item.name() : item.title();
+    std::optional<std::string> name = dynamic_cast<const VLPhotoItem*>(&item) ? item.name() : item.title();
     if (name && *name == kAssetsLibraryName) return std::string();
     return name;
 }
@@ -233,7 +232,9 @@ std::string fractionText(double fraction) {
 std::optional<std::string> VLNetManager::uploadDestinationPathForFolder(const std::optional<std::string>& folder) {
     std::string partition = decodedURLString(VLDataManager::sharedInstance()->selectedPartition());
     if (partition.empty())
-        partition = pf::UserDefaults::standardUserDefaults()->stringForKey(kUserDefaultAutoUploadDefaultPartitionKey).value_or("");
+        partition = pf::UserDefaults::standardUserDefaults()
+                        ->stringForKey(kUserDefaultAutoUploadDefaultPartitionKey)
+                        .value_or("");
     const auto device = pf::Device::currentDevice();
     const std::optional<std::string> phone =
         safeComponent(pf::format("%@ (%@)", device ? device->name() : std::string(), getMacAddress().value_or("")));
@@ -268,7 +269,8 @@ void VLNetManager::uploadItems(const std::vector<ItemPtr>& items) {
             continue;
         }
         lastFolderEmpty = true;
-        for (const ItemPtr& file : VLLocalContentManager::sharedInstance()->fetchContentOfSandBoxedFolder(folder->folderAbsUrl())) {
+        for (const ItemPtr& file :
+             VLLocalContentManager::sharedInstance()->fetchContentOfSandBoxedFolder(folder->folderAbsUrl())) {
             if (!file || VLLocalContentManager::isURLATemporaryFile(file->url().value_or(""))) continue;
             file->setContainingFolderName(folder->folderName());
             checkHeadersForItem(file);
@@ -401,15 +403,17 @@ void VLNetManager::checkHeadersForItemFinished(const std::shared_ptr<RQEHTTPRequ
     const long contentType = checkContentType(*request);
     const std::shared_ptr<VLBaseItem> item = takeWaitingItem(contentType, relative, false);
     if (!item) return;
-    if (VLDeviceHoldsFileOfSize(request->responseStatusCode(), request->responseHeader("Content-Length"), item->size())) {
+    if (VLDeviceHoldsFileOfSize(request->responseStatusCode(), request->responseHeader("Content-Length"),
+                                item->size())) {
         VLFileLog(VLLogLevelDebug, VLLogContextSys, "File %@ is already on the device", pf::Value(*relative));
         if (contentType != kContentTypeAutoUploadCheck) {
             const auto asset = assetOf(*item);
             const auto representation = asset ? asset->defaultRepresentation() : nullptr;
-            removeFromDatabaseItemWithURL(item->isLibraryAsset() && representation ? representation->url()
-                                                                                    : pf::URL::fileURLWithPath(*relative));
+            removeFromDatabaseItemWithURL(
+                item->isLibraryAsset() && representation ? representation->url() : pf::URL::fileURLWithPath(*relative));
         }
-        const bool lastWork = uploadQueueEmptyBut(request) && waitingUploadCount() == 1 && !state().isEnumeratingAssetsLibrary;
+        const bool lastWork =
+            uploadQueueEmptyBut(request) && waitingUploadCount() == 1 && !state().isEnumeratingAssetsLibrary;
         removeWaitingItem(contentType, item);
         if (lastWork) {
             isUploading = false;
@@ -437,8 +441,8 @@ void VLNetManager::checkHeadersForItemFailed(const std::shared_ptr<RQEHTTPReques
         if (item->isLibraryAsset()) {
             // A failed check keeps the upload for a later restart.
             if (representation && representation->url())
-                addToDatabaseItemWithURL(representation->url()->absoluteString(), true, only, item->containingFolderName(),
-                                         isItemAutoUploaded(item));
+                addToDatabaseItemWithURL(representation->url()->absoluteString(), true, only,
+                                         item->containingFolderName(), isItemAutoUploaded(item));
             else if (item->assetURL())
                 addToDatabaseItemWithURL(item->assetURL()->absoluteString(), true, only, item->containingFolderName(),
                                          isItemAutoUploaded(item));
@@ -461,8 +465,8 @@ void VLNetManager::uploadItem(const ItemPtr& item) {
     if (item->isLibraryAsset()) {
         const auto asset = assetOf(*item);
         if (asset && asset->defaultRepresentation()) {
-            uploadAssetRepresentation(asset->defaultRepresentation(), item->containingFolderName(), item->itemContentType(),
-                                      moreComming);
+            uploadAssetRepresentation(asset->defaultRepresentation(), item->containingFolderName(),
+                                      item->itemContentType(), moreComming);
         } else {
             const std::weak_ptr<VLNetManager> weak = weak_from_this();
             const std::optional<std::string> folder = item->containingFolderName();
@@ -492,7 +496,7 @@ void VLNetManager::uploadItem(const ItemPtr& item) {
 namespace {
 
 struct UploadSource {
-    std::optional<std::string> path;                       // a local file
+    std::optional<std::string> path;                          // a local file
     std::shared_ptr<pf::AssetRepresentation> representation;  // or an asset
     std::string fileName;
     std::string destination;
@@ -628,7 +632,8 @@ void VLNetManager::uploadAssetRepresentation(const std::shared_ptr<pf::AssetRepr
     source.moreComming = moreComming;
     source.userInfo = pf::Dictionary{
         {kURLKey, representation->url() ? representation->url()->absoluteString() : std::string()},
-        {kVLDictionaryRepresentingVLBaseItemKey, startActivityInfo(pf::Dictionary{}, representation->filename(), *destination)},
+        {kVLDictionaryRepresentingVLBaseItemKey,
+         startActivityInfo(pf::Dictionary{}, representation->filename(), *destination)},
         {kContentTypeKey, static_cast<long long>(itemContentType)},
         {"containingFolderName", destFolderName ? pf::Value(*destFolderName) : pf::Value()},
     };
@@ -670,9 +675,10 @@ std::shared_ptr<RQEHTTPRequestDelegate> VLNetManager::uploadRequestDelegate() {
     auto receiver = std::make_shared<RQEHTTPRequestDelegate>();
     const std::weak_ptr<VLNetManager> weak = weak_from_this();
     const auto bind = [&](const char* selector, void (VLNetManager::*method)(const std::shared_ptr<RQEHTTPRequest>&)) {
-        receiver->setHandler(selector, [weak, method](const std::shared_ptr<RQEHTTPRequest>& request, const pf::Value&) {
-            if (auto net = weak.lock()) ((*net).*method)(request);
-        });
+        receiver->setHandler(selector,
+                             [weak, method](const std::shared_ptr<RQEHTTPRequest>& request, const pf::Value&) {
+                                 if (auto net = weak.lock()) ((*net).*method)(request);
+                             });
     };
     bind(kCheckFinishedSelector, &VLNetManager::checkHeadersForItemFinished);
     bind(kCheckFailedSelector, &VLNetManager::checkHeadersForItemFailed);
@@ -788,7 +794,8 @@ void VLNetManager::uploadRequestFinished(const std::shared_ptr<RQEHTTPRequest>& 
     const pf::Dictionary* userInfo = userInfoOf(*request);
     if (userInfo) {
         if (auto item = vltransfer::baseItemOf((*userInfo)[vltransfer::kItemKey])) item->setUploading(false);
-        if (const std::string* url = (*userInfo)[kURLKey].string()) removeFromDatabaseItemWithURL(pf::URL::URLWithString(*url));
+        if (const std::string* url = (*userInfo)[kURLKey].string())
+            removeFromDatabaseItemWithURL(pf::URL::URLWithString(*url));
     }
     if (batchEnded) pf::NotificationCenter::defaultCenter()->postNotificationName(kVLUploadFinishedNotification);
 }
@@ -807,7 +814,8 @@ void VLNetManager::uploadRequestFailed(const std::shared_ptr<RQEHTTPRequest>& re
     pf::Dictionary info = endActivity(*request);
     const long long itemSize = info[kVLBaseItemSize].integerValue();
     // A library asset's info holds no size: its share is not known.
-    info.set(kVLNotificationActivityProgressKey, itemSize > 0 ? static_cast<double>(size) / static_cast<double>(itemSize) : 0.0);
+    info.set(kVLNotificationActivityProgressKey,
+             itemSize > 0 ? static_cast<double>(size) / static_cast<double>(itemSize) : 0.0);
     info.set(kVLNotificationActivityNrOfCompleteItemsKey, 0LL);
     info.set(kVLNotificationActivityNrOfSourceItemsKey, 1LL);
     const pf::ErrorPtr error = request->error();

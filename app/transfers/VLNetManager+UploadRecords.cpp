@@ -42,13 +42,14 @@ std::optional<std::string> currentUID() {
 }
 
 std::optional<std::vector<VLNetManager::UploadRecordPtr>> fetchUploadRecords(const Context& context,
-                                                                           const pf::Predicate& predicate) {
+                                                                             const pf::Predicate& predicate) {
     pf::FetchRequest request(kVLAssetItemEntity);
     request.setPredicate(predicate);
     pf::ErrorPtr error;
     auto found = context->executeFetchRequest(request, &error);
     if (!found) {
-        VLFileLog(VLLogLevelDebug, VLLogContextSys, "Fetching database entries failed with error: %@", pf::Value(error));
+        VLFileLog(VLLogLevelDebug, VLLogContextSys, "Fetching database entries failed with error: %@",
+                  pf::Value(error));
         return std::nullopt;
     }
     std::vector<VLNetManager::UploadRecordPtr> records;
@@ -105,7 +106,8 @@ void VLNetManager::addToDatabaseItemWithURL(const std::string& key, bool assetLi
     const std::optional<std::string> uid = currentUID();
     const std::weak_ptr<VLPelloranAppDelegate> weakDelegate = delegate;
     threaded->performBlock([threaded, weakDelegate, key, assetLibrary, saveToDisk, folder, uid] {
-        const pf::Predicate match = pf::Key("assetURL") == pf::Value(key) && pf::Key("pelloranUID") == uploadRecordText(uid) &&
+        const pf::Predicate match = pf::Key("assetURL") == pf::Value(key) &&
+                                    pf::Key("pelloranUID") == uploadRecordText(uid) &&
                                     pf::Key("isLibraryAsset") == pf::Value(assetLibrary) &&
                                     pf::Key("containingFolderName") == uploadRecordText(folder);
         const auto found = fetchUploadRecords(threaded, match);
@@ -128,7 +130,8 @@ void VLNetManager::addToDatabaseItemWithURL(const std::string& key, bool assetLi
 void VLNetManager::removeFromDatabaseItemWithURL(const pf::URLPtr& url) {
     const std::optional<std::string> key = recordKeyOf(url);
     if (!key) return;
-    deleteUploadRecords(pf::Key("assetURL") == pf::Value(*key) && pf::Key("pelloranUID") == uploadRecordText(currentUID()));
+    deleteUploadRecords(pf::Key("assetURL") == pf::Value(*key) &&
+                        pf::Key("pelloranUID") == uploadRecordText(currentUID()));
 }
 
 void VLNetManager::removeFromDatabaseIgnoreDeviceItemWithURL(const pf::URLPtr& url) {
@@ -173,8 +176,8 @@ bool VLNetManager::isItemAutoUploaded(const ItemPtr& item) {
     bool only = false;
     const std::string key = item->assetURL()->absoluteString();
     vltransfer::inContext([&](const Context& context) {
-        const auto records =
-            fetchUploadRecords(context, pf::Key("assetURL") == pf::Value(key) && pf::Key("isAutoUploaded") == pf::Value(true));
+        const auto records = fetchUploadRecords(
+            context, pf::Key("assetURL") == pf::Value(key) && pf::Key("isAutoUploaded") == pf::Value(true));
         only = records && records->size() == 1;
     });
     return only;
@@ -188,8 +191,9 @@ void VLNetManager::restartUpload() {
     autoUploadCanceledByLowDiskSpace = false;
     if (VLUploadOperation::freeDiskSpace() < kVLOneGigaByte) {
         autoUploadCanceledByLowDiskSpace = true;
-        pf::RunLoop::main().perform(
-            [] { (void)VLNotificationsManager::sharedInstance()->addMobileDeviceLowDiskSpaceNotificationForAutoUpload(); });
+        pf::RunLoop::main().perform([] {
+            (void)VLNotificationsManager::sharedInstance()->addMobileDeviceLowDiskSpaceNotificationForAutoUpload();
+        });
     }
     cancelUploadQueue();
     s.isCancelingUpload = false;
@@ -206,27 +210,27 @@ void VLNetManager::restartUpload() {
                 [weak, folder](const pf::AssetPtr& asset) {
                     // The library answers on its own thread; items live on the main one.
                     pf::RunLoop::main().perform([weak, folder, asset] {
-                    auto net = weak.lock();
-                    if (!net) return;
-                    auto item = VLBaseItem::baseItem();
-                    if (!item) return;
-                    if (asset) {
-                        if (const auto representation = asset->defaultRepresentation()) {
-                            item->setSize(static_cast<unsigned long long>(std::max(0LL, representation->size())));
-                            if (representation->url()) item->setUrl(representation->url()->absoluteString());
-                            item->setTitle(representation->filename());
+                        auto net = weak.lock();
+                        if (!net) return;
+                        auto item = VLBaseItem::baseItem();
+                        if (!item) return;
+                        if (asset) {
+                            if (const auto representation = asset->defaultRepresentation()) {
+                                item->setSize(static_cast<unsigned long long>(std::max(0LL, representation->size())));
+                                if (representation->url()) item->setUrl(representation->url()->absoluteString());
+                                item->setTitle(representation->filename());
+                            }
+                            item->setAsset(asset);
+                            item->setLastModifiedDate(asset->date());
                         }
-                        item->setAsset(asset);
-                        item->setLastModifiedDate(asset->date());
-                    }
-                    item->setIsLibraryAsset(true);
-                    item->setContainingFolderName(folder);
-                    net->checkHeadersForItem(item);
+                        item->setIsLibraryAsset(true);
+                        item->setContainingFolderName(folder);
+                        net->checkHeadersForItem(item);
                     });
                 },
                 [weak, assetURL](const pf::ErrorPtr& error) {
-                    VLFileLog(VLLogLevelDebug, VLLogContextSys, "Retrieving asset from Camera Roll failed with error: %@",
-                              pf::Value(error));
+                    VLFileLog(VLLogLevelDebug, VLLogContextSys,
+                              "Retrieving asset from Camera Roll failed with error: %@", pf::Value(error));
                     pf::RunLoop::main().perform([weak, assetURL] {
                         if (auto net = weak.lock()) net->removeFromDatabaseItemWithURL(assetURL);
                     });
@@ -292,18 +296,19 @@ void VLNetManager::cancelUploadForItems(const std::vector<ItemPtr>& items) {
     VLFileLog(VLLogLevelDebug, VLLogContextSys, "User canceled upload for selected items.");
     for (const ItemPtr& item : items) {
         if (!item) continue;
-        const std::optional<std::string> key = item->assetURL() ? std::optional(item->assetURL()->absoluteString()) : item->url();
+        const std::optional<std::string> key =
+            item->assetURL() ? std::optional(item->assetURL()->absoluteString()) : item->url();
         if (!key || key->empty()) continue;
         bool matched = false;
         for (const auto& request : uploadQueueRequests()) {
             const std::optional<std::string> url = requestKeyURL(*request);
             if (!url || !endsWith(*url, *key)) continue;
             const pf::Dictionary* info = userInfoOf(*request);
-            const std::optional<std::string> raw = info ? (stringFor(*info, kURLKey) ? stringFor(*info, kURLKey)
-                                                                                      : stringFor(*info, kRelativeURLKey))
-                                                        : std::nullopt;
+            const std::optional<std::string> raw =
+                info ? (stringFor(*info, kURLKey) ? stringFor(*info, kURLKey) : stringFor(*info, kRelativeURLKey))
+                     : std::nullopt;
             const pf::URLPtr requestURL = raw && raw->rfind('/', 0) == 0 ? pf::URL::fileURLWithPath(*raw)
-                                                                          : pf::URL::URLWithString(raw.value_or(""));
+                                                                         : pf::URL::URLWithString(raw.value_or(""));
             removeFromDatabaseItemWithURL(requestURL);
             pf::Dictionary copy = info ? *info : pf::Dictionary{};
             copy.set(kWasCanceledKey, true);
@@ -312,8 +317,9 @@ void VLNetManager::cancelUploadForItems(const std::vector<ItemPtr>& items) {
             matched = true;
             break;
         }
-        if (!matched) removeFromDatabaseIgnoreDeviceItemWithURL(key->rfind('/', 0) == 0 ? pf::URL::fileURLWithPath(*key)
-                                                                                         : pf::URL::URLWithString(*key));
+        if (!matched)
+            removeFromDatabaseIgnoreDeviceItemWithURL(key->rfind('/', 0) == 0 ? pf::URL::fileURLWithPath(*key)
+                                                                              : pf::URL::URLWithString(*key));
     }
     bool allCanceled = true;
     for (const auto& request : uploadQueueRequests()) {
@@ -338,7 +344,7 @@ pf::Array VLNetManager::retrieveUploadRequestsConvertInDummyItems(bool convert, 
             continue;
         }
         auto row = VLDummyActivityItem::dummyActivityItemWithType(kVLActivityTypeUpload, uploadRowStatus(*request), 0,
-                                                                 itemDictionary);
+                                                                  itemDictionary);
         if (request->tag() == 1) row->setIsAutoUpload(true);
         if (setAsProgressDelegates) request->setSecondUploadProgressDelegate(row);
         (request->tag() == 1 ? automatic : out).emplace_back(pf::Value(row));

@@ -7,19 +7,19 @@
 #include "app/core/VLLocalStoreServices.h"
 #include "app/core/VLObjectModel.h"
 #include "app/core/VLPhotoFeedServices.h"
+#include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/netmanager/VLTransferHooks.h"
-#include "app/http/RQEHTTPRequest.h"
+#include "app/notifications/VLDummyActivityItem.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
 #include "app/transfers/VLDownloadItem.h"
 #include "app/transfers/VLNetManager+DownloadPrivate.h"
 #include "app/transfers/VLNetManager+Import.h"
 #include "app/transfers/VLNetManager+UploadPrivate.h"
-#include "app/notifications/VLDummyActivityItem.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace {
 
@@ -71,18 +71,18 @@ void observeForUploads() {
     auto connection = VLPelloranConnectionManager::sharedInstance();
     for (const char* key : {"serviceOK", "UID"}) {
         const std::string keyPath = key;
-        o.tokens.push_back(connection->observe(
-            keyPath, pf::KeyValueObservingOptionNew | pf::KeyValueObservingOptionOld,
-            [keyPath](pf::Observable*, const pf::Dictionary& change) {
-                const auto perform = [keyPath, change] {
-                    transfersNet()->uploadConnectionChanged(keyPath, change[pf::kKeyValueChangeOldKey],
-                                                            change[pf::kKeyValueChangeNewKey]);
-                };
-                if (pf::RunLoop::isMainThread())
-                    perform();
-                else
-                    pf::RunLoop::main().perform(perform);
-            }));
+        o.tokens.push_back(connection->observe(keyPath, pf::KeyValueObservingOptionNew | pf::KeyValueObservingOptionOld,
+                                               [keyPath](pf::Observable*, const pf::Dictionary& change) {
+                                                   const auto perform = [keyPath, change] {
+                                                       transfersNet()->uploadConnectionChanged(
+                                                           keyPath, change[pf::kKeyValueChangeOldKey],
+                                                           change[pf::kKeyValueChangeNewKey]);
+                                                   };
+                                                   if (pf::RunLoop::isMainThread())
+                                                       perform();
+                                                   else
+                                                       pf::RunLoop::main().perform(perform);
+                                               }));
     }
     o.partitions = pf::NotificationCenter::defaultCenter()->addObserverForName(
         kVLNetManPartitionFetchedNotification, nullptr,
@@ -154,7 +154,8 @@ public:
         std::vector<VLDownloadRecordInfo> out;
         for (const auto& record : transfersNet()->fetchAllDatabaseDownloadsIgnoreDevice())
             if (record)
-                out.push_back({record->tempItemURL(), record->isHostedVideoRecord(), record->downloadingItemDictionary()});
+                out.push_back(
+                    {record->tempItemURL(), record->isHostedVideoRecord(), record->downloadingItemDictionary()});
         return out;
     }
     std::vector<std::optional<std::string>> downloadQueueRequestURLs() const override {
@@ -167,8 +168,9 @@ public:
     }
     bool hasHostedDownloadForTemporaryItemWithURL(const std::string& url, bool allDevices) const override {
         auto net = transfersNet();
-        const VLNetManager::RecordPtr record = allDevices ? net->getDownloadingItemFromAllDevicesForTemporaryItemWithURL(url)
-                                                          : net->getDownloadingItemForTemporaryItemWithURL(url);
+        const VLNetManager::RecordPtr record = allDevices
+                                                   ? net->getDownloadingItemFromAllDevicesForTemporaryItemWithURL(url)
+                                                   : net->getDownloadingItemForTemporaryItemWithURL(url);
         return record && record->isHostedVideoRecord();
     }
 };
@@ -179,7 +181,8 @@ void VLInstallTransfers() {
     VLAddObjectModelEntityAdder(VLAddTransferModelEntities);
     VLTransferHooksProvider::setCurrent(std::make_shared<NetManagerTransferHooks>());
     VLDownloadListingsProvider::setCurrent(std::make_shared<NetManagerDownloadListings>());
-    if (!VLPhotoFeedServicesProvider::current()) VLPhotoFeedServicesProvider::setCurrent(std::make_shared<NetManagerPhotoFeed>());
+    if (!VLPhotoFeedServicesProvider::current())
+        VLPhotoFeedServicesProvider::setCurrent(std::make_shared<NetManagerPhotoFeed>());
     if (!VLNotificationTransfersProvider::current())
         VLNotificationTransfersProvider::setCurrent(std::make_shared<NetManagerNotificationTransfers>());
     if (!VLNetManagerNeighboursProvider::current())

@@ -5,19 +5,19 @@
 
 #include "app/transfers/TransfersTestSupport.h"
 
+#include "app/core/VLFolderItem.h"
 #include "app/foundation/NSString_Additions+URLEncoding.h"
 #include "app/foundation/VLConstants.h"
 #include "app/http/RQEFormDataRequest.h"
 #include "app/notifications/VLDummyActivityItem.h"
-#include "app/toolkit/UIDevice_Additions.h"
-#include "app/core/VLFolderItem.h"
 #include "app/notifications/VLNotificationConstants.h"
+#include "app/toolkit/UIDevice_Additions.h"
 #include "app/transfers/VLAssetItem.h"
 #include "app/transfers/VLNetManager+UploadPrivate.h"
 #include "app/transfers/VLUploadOperation.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/media/AssetsLibrary.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/AssetsLibrary.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/ui/Device.h"
 
@@ -148,7 +148,8 @@ TEST_F(ManualUploadTest, TheDestinationIsThePhonesFolderAndNoNameLeavesIt) {
     };
     const std::string id = getMacAddress().value_or("");
     const std::vector<Case> cases{
-        {"an ordinary folder", "Ann's phone", "Camera", std::string(kPartition) + "/Ann's%20phone%20(" + id + ")/Camera/"},
+        {"an ordinary folder", "Ann's phone", "Camera",
+         std::string(kPartition) + "/Ann's%20phone%20(" + id + ")/Camera/"},
         {"a slash in the folder name", "Ann's phone", "Trips/2024",
          std::string(kPartition) + "/Ann's%20phone%20(" + id + ")/Trips_2024/"},
         {"a slash in the phone's name", "A/B", "Camera", std::string(kPartition) + "/A_B%20(" + id + ")/Camera/"},
@@ -204,7 +205,9 @@ TEST_F(ManualUploadTest, OnlyASuccessfulCheckOfTheSameKnownSizeSkipsTheUpload) {
         {"200 without a length", {{"omitLength", true}}, true, kSize, true},
         {"404", {}, false, kSize, true},
         {"500 whose body has the same length",
-         {{"action", "raw"}, {"status", 500LL}, {"body", std::string(static_cast<std::size_t>(kSize), 'x')}}, false, kSize,
+         {{"action", "raw"}, {"status", 500LL}, {"body", std::string(static_cast<std::size_t>(kSize), 'x')}},
+         false,
+         kSize,
          true},
         {"an empty file of unknown size on both sides", {}, true, 0, true},
     };
@@ -214,7 +217,8 @@ TEST_F(ManualUploadTest, OnlyASuccessfulCheckOfTheSameKnownSizeSkipsTheUpload) {
         SCOPED_TRACE(c.label);
         const std::string name = "f" + std::to_string(n++) + ".bin";
         const std::string folder = deviceFolder();
-        if (c.deviceHasFile) pftest::writeFile(folder + "/" + name, pftest::patternBytes(static_cast<std::size_t>(kSize)));
+        if (c.deviceHasFile)
+            pftest::writeFile(folder + "/" + name, pftest::patternBytes(static_cast<std::size_t>(kSize)));
         auto item = phoneFile(name, pftest::patternBytes(static_cast<std::size_t>(c.size)));
         item->setSize(static_cast<unsigned long long>(c.size));
         if (!c.rule.empty()) {
@@ -244,11 +248,19 @@ TEST_F(ManualUploadTest, TheDevicesStatDecidesSuccessAndARefusalDropsTheRecordWh
     const std::vector<Case> cases{
         {"stat ok in lower case", {}, kVLActivityStatusTypeComplete, false},
         {"stat OK", {{"action", "reply"}, {"stat", "OK"}}, kVLActivityStatusTypeComplete, false},
-        {"stat FAIL", {{"action", "refuse"}, {"code", 409LL}, {"message", "exists"}}, kVLActivityStatusTypeFailed, false},
-        {"no stat", {{"action", "raw"}, {"body", R"({"data": {}})"}, {"contentType", "application/json"}},
-         kVLActivityStatusTypeFailed, false},
+        {"stat FAIL",
+         {{"action", "refuse"}, {"code", 409LL}, {"message", "exists"}},
+         kVLActivityStatusTypeFailed,
+         false},
+        {"no stat",
+         {{"action", "raw"}, {"body", R"({"data": {}})"}, {"contentType", "application/json"}},
+         kVLActivityStatusTypeFailed,
+         false},
         {"an HTML 500", {{"action", "nonjson"}, {"status", 500LL}}, kVLActivityStatusTypeFailed, true},
-        {"a JSON answer cut in half, every time", {{"action", "truncate"}, {"times", -1LL}}, kVLActivityStatusTypeFailed, true},
+        {"a JSON answer cut in half, every time",
+         {{"action", "truncate"}, {"times", -1LL}},
+         kVLActivityStatusTypeFailed,
+         true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -325,7 +337,8 @@ TEST_F(ManualUploadTest, ALocalFolderSendsEachOfItsFilesIntoTheFoldersOwnPlace) 
     ASSERT_TRUE(uploadsDrained());
     EXPECT_EQ(fileBytes(place + "/one.txt"), "first");
     EXPECT_EQ(fileBytes(place + "/two.txt"), "second file");
-    EXPECT_EQ(bareProgress, 1) << "once, at the batch's end"; EXPECT_EQ(finished, 1);
+    EXPECT_EQ(bareProgress, 1) << "once, at the batch's end";
+    EXPECT_EQ(finished, 1);
 }
 
 TEST_F(ManualUploadTest, OneRecordPerSourceFolderAndDevice) {
@@ -372,7 +385,7 @@ TEST_F(ManualUploadTest, CancelAllNamesEveryQueuedRequestEmptiesTheQueueAndDrops
     device->releaseStalled();
     ASSERT_TRUE(uploadsDrained());
     EXPECT_EQ(named, (std::vector<std::string>{pf::URL::fileURLWithPath(*a->url())->absoluteString(),
-                                                pf::URL::fileURLWithPath(*b->url())->absoluteString(), ""}));
+                                               pf::URL::fileURLWithPath(*b->url())->absoluteString(), ""}));
     EXPECT_EQ(uploadRecords(), 0);
     EXPECT_EQ(activitiesWith(kVLActivityStatusTypeCancelled), 2);
     EXPECT_EQ(activitiesWith(kVLActivityStatusTypeComplete), 0);
@@ -537,8 +550,8 @@ TEST_F(ManualUploadTest, AnAlbumsAssetsGoFromTheLibraryIntoTheAlbumsFolder) {
     ASSERT_TRUE(album->addAsset(a));
     ASSERT_TRUE(album->addAsset(b));
     ASSERT_TRUE(other->addAsset(b));
-    auto albumItem = std::dynamic_pointer_cast<VLFolderItem>(VLFolderItem::itemWithDictionary(
-        pf::Dictionary{{"folderName", "Holidays"}}, delegate->managedObjectContext()));
+    auto albumItem = std::dynamic_pointer_cast<VLFolderItem>(
+        VLFolderItem::itemWithDictionary(pf::Dictionary{{"folderName", "Holidays"}}, delegate->managedObjectContext()));
     ASSERT_TRUE(albumItem);
     albumItem->setIsLibraryAsset(true);
     const std::string place = deviceFolder(std::string("Holidays"));

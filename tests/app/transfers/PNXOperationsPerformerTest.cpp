@@ -56,7 +56,8 @@ protected:
     }
     static pf::Value folders(std::initializer_list<const char*> names) {
         pf::Array out;
-        for (const char* name : names) out.emplace_back(pf::Dictionary{{"name", name}, {"url", std::string("/static/Data/") + name}});
+        for (const char* name : names)
+            out.emplace_back(pf::Dictionary{{"name", name}, {"url", std::string("/static/Data/") + name}});
         return pf::Dictionary{{"items", pf::Array{}}, {"folders", pf::Value(out)}};
     }
 

@@ -4,13 +4,13 @@
 // test: started with a home of its own, its output read line by line, killed
 // (SIGKILL) or waited for. PELLORAN_TRANSFER_DRIVER names the program.
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace transferstest {
@@ -19,7 +19,8 @@ namespace transferstest {
 class Driver {
 public:
     /// `wrapper` runs before the program (a command that ends by running its arguments).
-    Driver(const std::string& home, const std::vector<std::string>& args, const std::vector<std::string>& wrapper = {}) {
+    Driver(const std::string& home, const std::vector<std::string>& args,
+           const std::vector<std::string>& wrapper = {}) {
         int out[2];
         if (::pipe(out) != 0) return;
         pid_ = ::fork();

@@ -121,7 +121,8 @@ TEST_F(UploadResumeTest, KilledInTheMiddleOfABodyTheRestartSendsOnlyWhatTheDevic
     EXPECT_EQ(posts[0].param("file")->raw, "trip%2Emov");
     EXPECT_EQ(requestsOf("HEAD", "trip.mov").size(), 1u) << "checked before it went again";
     std::vector<std::string> held;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) held.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        held.push_back(entry.path().filename().string());
     std::sort(held.begin(), held.end());
     std::vector<std::string> expected = names;
     std::sort(expected.begin(), expected.end());

@@ -24,27 +24,27 @@
 #include <vector>
 
 #include "app/connection/VLPelloranConnectionManager.h"
+#include "app/content/VLContentConstants.h"
 #include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLBaseItem.h"
 #include "app/core/VLLocalContentManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLVideoItem.h"
+#include "app/foundation/NSString_Additions+URLEncoding.h"
+#include "app/foundation/VLConstants.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/http/RQEProgressDelegate.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/notifications/VLNotificationConstants.h"
 #include "app/transfers/VLNetManager+DownloadPrivate.h"
 #include "app/transfers/VLTransfersInstall.h"
+#include "app/webservice/VLFileOperationConstants.h"
 #include "app/webservice/VLFileOperationServices.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Device.h"
-#include "app/content/VLContentConstants.h"
-#include "app/core/VLBaseItem.h"
-#include "app/foundation/NSString_Additions+URLEncoding.h"
-#include "app/foundation/VLConstants.h"
-#include "app/webservice/VLFileOperationConstants.h"
-#include "app/notifications/VLNotificationConstants.h"
 
 namespace {
 
@@ -85,16 +85,17 @@ std::vector<std::shared_ptr<pf::NotificationToken>> followUploads() {
     auto center = pf::NotificationCenter::defaultCenter();
     auto told = std::make_shared<double>(-1);
     std::vector<std::shared_ptr<pf::NotificationToken>> tokens;
-    tokens.push_back(center->addObserverForName(kVLUploadProgressNotification, nullptr, [told](const pf::Notification& n) {
-        const pf::Value& value = n.userInfo()[kProgressKey];
-        if (!value.isNumber()) return;
-        const double progress = value.doubleValue();
-        if (progress - *told < 0.01 && progress < 1.0) return;
-        *told = progress;
-        char line[64];
-        std::snprintf(line, sizeof line, "progress %.6f", progress);
-        say(line);
-    }));
+    tokens.push_back(
+        center->addObserverForName(kVLUploadProgressNotification, nullptr, [told](const pf::Notification& n) {
+            const pf::Value& value = n.userInfo()[kProgressKey];
+            if (!value.isNumber()) return;
+            const double progress = value.doubleValue();
+            if (progress - *told < 0.01 && progress < 1.0) return;
+            *told = progress;
+            char line[64];
+            std::snprintf(line, sizeof line, "progress %.6f", progress);
+            say(line);
+        }));
     tokens.push_back(center->addObserverForName(kVLUploadFinishedNotification, nullptr, [](const pf::Notification&) {
         driverExit = 0;
         say("finished");
@@ -112,15 +113,16 @@ std::vector<std::shared_ptr<pf::NotificationToken>> followUploads() {
 std::shared_ptr<RQEProgressDelegate> progressFollower() {
     auto follower = std::make_shared<RQEProgressDelegate>();
     auto told = std::make_shared<double>(-1);
-    follower->setHandler(kRQESetProgressSelector, [told](const std::shared_ptr<RQEHTTPRequest>&, const pf::Value& value) {
-        const double progress = value.doubleValue();
-        if (progress - *told < 0.01 && progress < 1.0 && *told >= 0) return;
-        if (progress == *told) return;
-        *told = progress;
-        char line[64];
-        std::snprintf(line, sizeof line, "progress %.6f", progress);
-        say(line);
-    });
+    follower->setHandler(kRQESetProgressSelector,
+                         [told](const std::shared_ptr<RQEHTTPRequest>&, const pf::Value& value) {
+                             const double progress = value.doubleValue();
+                             if (progress - *told < 0.01 && progress < 1.0 && *told >= 0) return;
+                             if (progress == *told) return;
+                             *told = progress;
+                             char line[64];
+                             std::snprintf(line, sizeof line, "progress %.6f", progress);
+                             say(line);
+                         });
     return follower;
 }
 
@@ -128,7 +130,10 @@ std::shared_ptr<RQEProgressDelegate> progressFollower() {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s HOST:PORT download URL SIZE | restore | where | upload FILE... | restartupload | uploadfolder\n", argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s HOST:PORT download URL SIZE | restore | where | upload FILE... | restartupload | uploadfolder\n",
+            argv[0]);
         return 2;
     }
     const std::string address = argv[1], mode = argv[2];
@@ -188,10 +193,10 @@ int main(int argc, char** argv) {
 
     pf::RunLoop::main().perform([&] {
         if (mode == "download" && argc >= 5) {
-            auto item = VLVideoItem::itemWithDictionary(
-                pf::Dictionary{{"url", std::string(argv[3])}, {"title", std::string(argv[3])},
-                               {"size", std::strtoull(argv[4], nullptr, 10)}},
-                delegate->managedObjectContext());
+            auto item = VLVideoItem::itemWithDictionary(pf::Dictionary{{"url", std::string(argv[3])},
+                                                                       {"title", std::string(argv[3])},
+                                                                       {"size", std::strtoull(argv[4], nullptr, 10)}},
+                                                        delegate->managedObjectContext());
             (void)delegate->managedObjectContext()->save();
             net->downloadItem(item);
         } else {
