@@ -599,6 +599,18 @@ TEST_F(ManualUploadTest, AStoredAssetIsLookedUpAtRestartAndDroppedWhenTheLibrary
     pf::AssetsLibrary::reset();
 }
 
+TEST_F(ManualUploadTest, InTheBackgroundTheCheckIsAnsweredBeforeItsCallReturns) {
+    deviceFolder();
+    auto item = phoneFile("late.bin", pftest::patternBytes(900));
+    env->background = true;
+    net->checkHeadersForItem(item);
+    EXPECT_EQ(requestsNamed("HEAD", "late.bin").size(), 1u);
+    EXPECT_EQ(net->retrieveNumberOfUploadRequests(), 1) << "its upload is queued already";
+    env->background = false;
+    ASSERT_TRUE(uploadsDrained());
+    EXPECT_EQ(posts(), 1);
+}
+
 class ManualUploadRedirectTest : public ManualUploadTest {};
 
 TEST_F(ManualUploadRedirectTest, ANASsUploadURLIsFollowedOffTheMainThreadAndAChainOrLoopFailsTheUpload) {
