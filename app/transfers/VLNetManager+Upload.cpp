@@ -69,6 +69,7 @@ void resetState() {
     s.isCancelingUpload = false;
     s.isEnumeratingAssetsLibrary = false;
     s.manualFileSizes = s.manualBytesSent = s.manualFinishedSize = 0;
+    std::lock_guard lock(s.waitingLock);
     s.assetsLibrary.reset();
 }
 
@@ -106,6 +107,8 @@ std::optional<std::string> recordKeyOf(const pf::URLPtr& url) {
 
 pf::AssetsLibrary& assetsLibrary() {
     State& s = state();
+    // The album walk asks for it off the main thread.
+    std::lock_guard lock(s.waitingLock);
     if (!s.assetsLibrary) s.assetsLibrary = pf::AssetsLibrary::create();
     return *s.assetsLibrary;
 }

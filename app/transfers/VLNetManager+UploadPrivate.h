@@ -49,7 +49,7 @@ struct State {
     std::shared_ptr<pf::AssetsLibrary> assetsLibrary;
 };
 
-/// The one state of the process (main thread, except the waiting lists under their lock).
+/// The one state of the process (main thread, except the waiting lists and the library under the lock).
 State& state();
 /// Back to the start (tests).
 void resetState();
