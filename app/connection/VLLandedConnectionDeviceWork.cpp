@@ -158,6 +158,10 @@ void VLLandedConnectionDeviceWork::removeDatabaseIndexingNotification() {
     VLNotificationCentre()->removeDatabaseIndexingNotification();
 }
 
+void VLLandedConnectionDeviceWork::restartUpload() {
+    if (auto hooks = VLTransferHooksProvider::current()) hooks->restartUpload();
+}
+
 void VLLandedConnectionDeviceWork::restoreDownload() {
     if (auto hooks = VLTransferHooksProvider::current()) hooks->restoreDownload();
 }

@@ -40,13 +40,14 @@ public:
     void addUpdateFirmwareNotificationIfNeeded() override;
     void startBackupStatusSupport(const std::shared_ptr<VLPelloranNetworkItem>& device) override;
     void stopBackupStatusSupport(const std::shared_ptr<VLPelloranNetworkItem>& device) override;
-    // Downloads, through the transfers' hooks once installed.
+    // Downloads and uploads, through the transfers' hooks once installed.
     void restoreDownload() override;
     bool hasStoredDownloads() const override;
     std::optional<std::string> firstItemToResumeURLString() const override;
     void setStateForAllDownloads(long state) override;
     void cancelAllItemsAndSuspend(bool suspend) override;
     void cancelAllImageItemsAndSuspend(bool suspend) override;
+    void restartUpload() override;
     // File-operation queue.
     void restoreFileOperations() override;
     void cancelFileOperationsAndProgressWithoutRemovingDBEntry() override;

@@ -13,6 +13,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Home.h"
+#include "platform/foundation/PosixFile.h"
 #include "platform/foundation/UUID.h"
 
 namespace {
@@ -20,8 +21,13 @@ namespace {
 // Files are appended in pieces of this size, so memory does not grow with them.
 constexpr std::size_t kBodyChunk = 262144;
 
+// Body files carry their process's identifier, so that a later process can
+// tell those of one that ended without removing them (killed in mid-upload).
+constexpr char kBodyFilePrefix[] = "RQEBody-";
+
 std::string temporaryPath() {
-    return pf::Home::temporaryDirectory() + pf::UUID().UUIDString();
+    return pf::Home::temporaryDirectory() + kBodyFilePrefix + std::to_string(pf::PosixFile::processIdentifier()) + "-" +
+           pf::UUID().UUIDString();
 }
 
 // The size of a regular file, which can be read in place when the body is
@@ -186,4 +192,21 @@ void RQEHTTPRequest::buildPostBody() {
         addRequestHeader("Content-Length", pf::format("%llu", postLength_));
     }
     haveBuiltPostBody_ = true;
+}
+
+void RQEHTTPRequest::removeAbandonedPostBodyFiles() {
+    const std::string folder = pf::Home::temporaryDirectory();
+    const auto files = pf::FileManager::defaultManager();
+    const auto names = files->contentsOfDirectoryAtPath(folder);
+    if (!names) return;
+    const std::string prefix = kBodyFilePrefix;
+    for (const std::string& name : *names) {
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::size_t dash = name.find('-', prefix.size());
+        if (dash == std::string::npos || dash == prefix.size()) continue;
+        const std::string pid = name.substr(prefix.size(), dash - prefix.size());
+        if (pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9) continue;
+        if (pf::PosixFile::processIsRunning(std::stol(pid))) continue;
+        (void)files->removeItemAtPath(folder + name, nullptr);
+    }
 }

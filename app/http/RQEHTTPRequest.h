@@ -186,6 +186,8 @@ public:
     /// Appends an asset's bytes in pieces; a failed copy fails the request.
     void appendPostDataFromAssetRepresentation(const pf::AssetRepresentationPtr& asset);
     virtual void buildPostBody();
+    /// Removes the body files that requests of processes no longer running left behind.
+    static void removeAbandonedPostBodyFiles();
 
     // Response.
     const std::optional<pf::Dictionary>& responseHeaders() const { return responseHeaders_; }

@@ -52,6 +52,7 @@
 namespace pf {
 class OperationQueue;
 class Notification;
+class AssetRepresentation;
 }
 class RQEHTTPRequest;
 class RQEHTTPRequestDelegate;
@@ -62,6 +63,7 @@ class VLNetworkItem;
 class VLPelloranNetworkItem;
 class VLBaseItem;
 class VLDownloadRecord;
+class VLAssetItem;
 class VLNetManagerImageDownloadDelegate;
 
 /// Posted after a view count, sent or failed: the recently viewed lists reload.
@@ -506,6 +508,61 @@ public:
     /// The receiver of the transfer requests' messages (made on first use).
     std::shared_ptr<RQEHTTPRequestDelegate> transferRequestDelegate();
 
+    // ---- Manual uploads and their stored records (app/transfers; callable
+    // from the screens' floor only). Main thread unless a call says otherwise.
+    using UploadRecordPtr = std::shared_ptr<VLAssetItem>;
+    /// Files, the files of local folders and the assets of photo albums, each through its existence check.
+    void uploadItems(const std::vector<ItemPtr>& items);
+    /// The assets of the albums (library folder items) of those names, each through its existence check.
+    void uploadAllItemsFromGroups(const std::vector<ItemPtr>& albums);
+    void checkHeadersForItem(const ItemPtr& item);
+    void checkHeadersForItemFinished(const std::shared_ptr<RQEHTTPRequest>& request);
+    void checkHeadersForItemFailed(const std::shared_ptr<RQEHTTPRequest>& request);
+    void uploadItem(const ItemPtr& item);
+    void uploadSandboxedItem(const ItemPtr& item, bool moreComming);
+    void uploadAssetRepresentation(const std::shared_ptr<pf::AssetRepresentation>& representation,
+                                   const std::optional<std::string>& destFolderName, long itemContentType,
+                                   bool moreComming);
+    /// The device folder uploads of the folder go to, ending in "/"; none when
+    /// no partition is known or a name would leave the phone's folder.
+    std::optional<std::string> uploadDestinationPathForFolder(const std::optional<std::string>& folder);
+    /// The URL that answers after the redirects (10 at most, no loop); none
+    /// when no answer came. Blocks: never on the main thread.
+    pf::URLPtr lastRedirectionForURL(const pf::URLPtr& url);
+    void uploadRequestStarted(const std::shared_ptr<RQEHTTPRequest>& request);
+    /// `request:didSendBytes:` of the upload requests.
+    void uploadRequestDidSendBytes(const std::shared_ptr<RQEHTTPRequest>& request, long long bytes);
+    void uploadRequestFinished(const std::shared_ptr<RQEHTTPRequest>& request);
+    void uploadRequestFailed(const std::shared_ptr<RQEHTTPRequest>& request);
+    /// The receiver of the upload requests' messages (made on first use).
+    std::shared_ptr<RQEHTTPRequestDelegate> uploadRequestDelegate();
+
+    // Upload records (any thread: the main context on the main thread, else the threaded one).
+    void addToDatabaseItemWithURL(const std::string& key, bool assetLibrary, bool saveToDisk,
+                                  const std::optional<std::string>& folder, bool autoUploaded);
+    void removeFromDatabaseItemWithURL(const pf::URLPtr& url);
+    void removeFromDatabaseIgnoreDeviceItemWithURL(const pf::URLPtr& url);
+    void removeAllItemsFromDatabase();
+    /// None after a failed fetch (logged).
+    std::optional<std::vector<UploadRecordPtr>> fetchAllDatabaseEntries();
+    std::vector<UploadRecordPtr> fetchAllDatabaseAutoUploadEntries();
+    bool isAssetUrlInDatabase(const std::string& key);
+    bool isItemAutoUploaded(const ItemPtr& item);
+    /// Sends the stored uploads of the current device again, each through its existence check.
+    void restartUpload();
+    void partitionFetched(const pf::Notification& notification);
+    /// The upload part's reactions to the connection manager's "serviceOK" and "UID".
+    void uploadConnectionChanged(const std::string& keyPath, const pf::Value& oldValue, const pf::Value& newValue);
+    void cancelAllUploads();
+    void cancelUploadForItems(const std::vector<ItemPtr>& items);
+    /// The running uploads: activity rows (convert) or their activity dictionaries.
+    pf::Array retrieveUploadRequestsConvertInDummyItems(bool convert, bool setAsProgressDelegates);
+    long retrieveNumberOfUploadRequests();
+    bool isUploadQueueEmpty();
+    void removeUploadProgressDelegatesForItems(const std::vector<pf::ObjectPtr>& items);
+    void removeUploadProgressDelegateItem(const pf::ObjectPtr& item);
+    bool shouldRefreshViewsAfterSuccesfullUploads = false;
+
     /// Makes the network-manager seams the request classes read answer from this instance.
     void installServices();
 
@@ -731,6 +788,7 @@ public:
 
 private:
     std::shared_ptr<RQEHTTPRequestDelegate> transferRequestDelegate_;
+    std::shared_ptr<RQEHTTPRequestDelegate> uploadRequestDelegate_;
     std::optional<std::string> currentURLForSharing_;
     unsigned long currentContentForSharing_ = 0;
     /// How a listing failure treats the error it is given.

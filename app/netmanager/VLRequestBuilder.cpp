@@ -30,18 +30,21 @@ std::shared_ptr<RQEHTTPRequest> VLRequestBuilder::makeRQEHTTPRequest() const {
     if (postBody_) request->setPostBody(std::make_shared<pf::Data>(*postBody_));
     for (const auto& [name, value] : headers_) request->addRequestHeader(name, value);
     request->setUserInfo(userInfo_);
-    request->setShouldAttemptPersistentConnection(false);
+    applyConnectionSettings(*request);
+    return request;
+}
 
+void VLRequestBuilder::applyConnectionSettings(RQEHTTPRequest& request) const {
+    request.setShouldAttemptPersistentConnection(false);
     const std::shared_ptr<VLRequestBuilderServices> services = VLRequestBuilderServicesProvider::current();
-    if (!services) return request;
-    if (services->isConnectedToNASDevice()) request->setTimeOutSeconds(kNASTimeOutSeconds);
+    if (!services) return;
+    if (services->isConnectedToNASDevice()) request.setTimeOutSeconds(kNASTimeOutSeconds);
     // Only over HTTPS, and only to the service's own URLs: the credentials
     // answer its challenge and go before it on later requests there.
     if (url_ && pf::lowercaseString(url_->scheme().value_or("")) == "https") {
         if (std::optional<VLRequestBuilderServices::Credentials> c = services->hostedServiceCredentialsForURL(*url_)) {
-            request->setUsername(c->username);
-            request->setPassword(c->password);
+            request.setUsername(c->username);
+            request.setPassword(c->password);
         }
     }
-    return request;
 }

@@ -60,6 +60,9 @@ public:
     /// A new, unstarted engine request for the builder's URL with its method,
     /// a copy of its body, its headers and user info.
     std::shared_ptr<RQEHTTPRequest> makeRQEHTTPRequest() const;
+    /// The connection, time-out and credential settings alone, on a request
+    /// made elsewhere (a form request for the builder's URL).
+    void applyConnectionSettings(RQEHTTPRequest& request) const;
 
 private:
     pf::URLPtr url_;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The download category's calls that the connection spine and the
+// The download and upload categories' calls that the connection spine and the
 // application delegate make (their code stands below the transfers): the
 // transfers install an implementation at launch; until then the callers do
 // what they did before, nothing.
@@ -28,6 +28,8 @@ public:
     virtual void cancelAllDownloadsInSharedQueue() = 0;
     /// The device's log archive (the network manager's `downloadFileFromURL`).
     virtual void downloadFileFromURL(const std::string& url) = 0;
+    /// Sends the stored manual uploads again (after a wake-up of the device).
+    virtual void restartUpload() {}
 };
 
 using VLTransferHooksProvider = VLServiceProvider<VLTransferHooks>;

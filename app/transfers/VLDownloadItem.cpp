@@ -1,5 +1,7 @@
 #include "app/transfers/VLDownloadItem.h"
 
+#include "app/transfers/VLAssetItem.h"
+
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/store/ManagedObjectModel.h"
@@ -131,4 +133,6 @@ void VLAddTransferModelEntities(pf::ManagedObjectModel& model) {
     hosted.addAttribute("videoItemURL", AttributeType::String).setIndexed(true);
     hosted.addAttribute("tempItemURL", AttributeType::String).setIndexed(true);
     hosted.addAttribute("creationDate", AttributeType::Date).setIndexed(true);
+
+    VLAddAssetItemEntity(model);
 }

@@ -71,5 +71,5 @@ inline constexpr std::size_t kVLDownloadRecordArchiveLimit = 256 * 1024;
 /// size and depth; none for anything else.
 std::optional<pf::Dictionary> VLDecodeDownloadingItem(const pf::Data& archive);
 
-/// Declares both entities (VLCreateObjectModel runs it once it is added).
+/// Declares both entities and the upload records' (VLCreateObjectModel runs it once it is added).
 void VLAddTransferModelEntities(pf::ManagedObjectModel& model);

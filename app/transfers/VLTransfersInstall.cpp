@@ -1,18 +1,25 @@
 #include "app/transfers/VLTransfersInstall.h"
 
+#include "app/connection/VLPelloranConnectionManager.h"
+#include "app/content/VLContentConstants.h"
 #include "app/content/VLFetchKeys.h"
 #include "app/core/VLBaseItem.h"
 #include "app/core/VLLocalStoreServices.h"
 #include "app/core/VLObjectModel.h"
 #include "app/core/VLPhotoFeedServices.h"
+#include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/netmanager/VLTransferHooks.h"
-#include "app/http/RQEHTTPRequest.h"
+#include "app/notifications/VLDummyActivityItem.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
 #include "app/transfers/VLDownloadItem.h"
 #include "app/transfers/VLNetManager+DownloadPrivate.h"
 #include "app/transfers/VLNetManager+Import.h"
+#include "app/transfers/VLNetManager+UploadPrivate.h"
+#include "platform/foundation/KeyValueObservation.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace {
 
@@ -39,7 +46,48 @@ public:
     }
     void cancelAllDownloadsInSharedQueue() override { transfersNet()->cancelAllDownloadsInSharedQueue(); }
     void downloadFileFromURL(const std::string& url) override { transfersNet()->downloadLogArchiveFromURL(url); }
+    void restartUpload() override { transfersNet()->restartUpload(); }
 };
+
+/// The file-operation queue's cancel-all reaches the uploads.
+class NetManagerUploadNeighbours final : public VLNetManagerNeighbours {
+public:
+    void cancelAllUploads() override { transfersNet()->cancelAllUploads(); }
+};
+
+/// The upload part hears the connection: the service's state, another device, the new partition list.
+struct UploadObservations {
+    std::vector<std::shared_ptr<pf::KeyValueObservation>> tokens;
+    std::shared_ptr<pf::NotificationToken> partitions;
+};
+
+UploadObservations& uploadObservations() {
+    static UploadObservations o;
+    return o;
+}
+
+void observeForUploads() {
+    auto& o = uploadObservations();
+    auto connection = VLPelloranConnectionManager::sharedInstance();
+    for (const char* key : {"serviceOK", "UID"}) {
+        const std::string keyPath = key;
+        o.tokens.push_back(connection->observe(keyPath, pf::KeyValueObservingOptionNew | pf::KeyValueObservingOptionOld,
+                                               [keyPath](pf::Observable*, const pf::Dictionary& change) {
+                                                   const auto perform = [keyPath, change] {
+                                                       transfersNet()->uploadConnectionChanged(
+                                                           keyPath, change[pf::kKeyValueChangeOldKey],
+                                                           change[pf::kKeyValueChangeNewKey]);
+                                                   };
+                                                   if (pf::RunLoop::isMainThread())
+                                                       perform();
+                                                   else
+                                                       pf::RunLoop::main().perform(perform);
+                                               }));
+    }
+    o.partitions = pf::NotificationCenter::defaultCenter()->addObserverForName(
+        kVLNetManPartitionFetchedNotification, nullptr,
+        [](const pf::Notification& notification) { transfersNet()->partitionFetched(notification); });
+}
 
 /// The photo feed's picture queue is the network manager's; the rest of the feed's services stay as they were.
 class NetManagerPhotoFeed final : public VLPhotoFeedServices {
@@ -83,6 +131,11 @@ public:
     }
     void cancelAllItemsAndSuspend(bool suspend) override { transfersNet()->cancelAllItemsAndSuspend(suspend); }
     void cancelAllImportOperations() override { VLNetManagerImport::sharedInstance()->cancelAllImportOperations(); }
+    void cancelAllUploads() override { transfersNet()->cancelAllUploads(); }
+    pf::Array retrieveUploadRequestsConvertInDummyItems(bool convert, bool setAsProgressDelegates) override {
+        return transfersNet()->retrieveUploadRequestsConvertInDummyItems(convert, setAsProgressDelegates);
+    }
+    void removeUploadProgressDelegateItem(const VLDummyActivityItem& item) override { vlupload::detachUploadRow(item); }
     void retryImportOperation(const std::shared_ptr<VLImportOperationFields>& fields) override {
         if (!fields) return;
         auto imports = VLNetManagerImport::sharedInstance();
@@ -101,7 +154,8 @@ public:
         std::vector<VLDownloadRecordInfo> out;
         for (const auto& record : transfersNet()->fetchAllDatabaseDownloadsIgnoreDevice())
             if (record)
-                out.push_back({record->tempItemURL(), record->isHostedVideoRecord(), record->downloadingItemDictionary()});
+                out.push_back(
+                    {record->tempItemURL(), record->isHostedVideoRecord(), record->downloadingItemDictionary()});
         return out;
     }
     std::vector<std::optional<std::string>> downloadQueueRequestURLs() const override {
@@ -114,8 +168,9 @@ public:
     }
     bool hasHostedDownloadForTemporaryItemWithURL(const std::string& url, bool allDevices) const override {
         auto net = transfersNet();
-        const VLNetManager::RecordPtr record = allDevices ? net->getDownloadingItemFromAllDevicesForTemporaryItemWithURL(url)
-                                                          : net->getDownloadingItemForTemporaryItemWithURL(url);
+        const VLNetManager::RecordPtr record = allDevices
+                                                   ? net->getDownloadingItemFromAllDevicesForTemporaryItemWithURL(url)
+                                                   : net->getDownloadingItemForTemporaryItemWithURL(url);
         return record && record->isHostedVideoRecord();
     }
 };
@@ -126,12 +181,21 @@ void VLInstallTransfers() {
     VLAddObjectModelEntityAdder(VLAddTransferModelEntities);
     VLTransferHooksProvider::setCurrent(std::make_shared<NetManagerTransferHooks>());
     VLDownloadListingsProvider::setCurrent(std::make_shared<NetManagerDownloadListings>());
-    if (!VLPhotoFeedServicesProvider::current()) VLPhotoFeedServicesProvider::setCurrent(std::make_shared<NetManagerPhotoFeed>());
+    if (!VLPhotoFeedServicesProvider::current())
+        VLPhotoFeedServicesProvider::setCurrent(std::make_shared<NetManagerPhotoFeed>());
     if (!VLNotificationTransfersProvider::current())
         VLNotificationTransfersProvider::setCurrent(std::make_shared<NetManagerNotificationTransfers>());
+    if (!VLNetManagerNeighboursProvider::current())
+        VLNetManagerNeighboursProvider::setCurrent(std::make_shared<NetManagerUploadNeighbours>());
+    if (uploadObservations().tokens.empty()) observeForUploads();
+    // A process killed in mid-upload left its body files: nothing will send them again.
+    RQEHTTPRequest::removeAbandonedPostBodyFiles();
 }
 
 void VLUninstallTransfers() {
+    uploadObservations() = UploadObservations{};
+    if (std::dynamic_pointer_cast<NetManagerUploadNeighbours>(VLNetManagerNeighboursProvider::current()))
+        VLNetManagerNeighboursProvider::setCurrent(nullptr);
     if (std::dynamic_pointer_cast<NetManagerNotificationTransfers>(VLNotificationTransfersProvider::current()))
         VLNotificationTransfersProvider::setCurrent(nullptr);
     if (std::dynamic_pointer_cast<NetManagerPhotoFeed>(VLPhotoFeedServicesProvider::current()))

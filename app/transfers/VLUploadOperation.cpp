@@ -9,6 +9,7 @@
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLUtils.h"
 #include "app/transfers/VLOperationsProvider.h"
+#include "app/transfers/VLUploadExistence.h"
 #include "extensions/shared/VLEFileItem.h"
 #include "extensions/shared/VLEZRVAuthenticationInfo.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -252,16 +253,8 @@ void VLUploadOperation::startHEADRequest() {
             if (!operation) return;
             if (error) return operation->end(VLUploadStateFailed, true, error);
             if (!response) return operation->end(VLUploadStateFailed, true, invalidResponseFormatError());
-            const long status = response->statusCode();
-            const std::optional<std::string> length = response->valueForHTTPHeaderField("Content-Length");
-            std::optional<std::uint64_t> held;
-            if (length && !length->empty() && length->find_first_not_of("0123456789") == std::string::npos) {
-                try {
-                    held = std::stoull(*length);
-                } catch (...) {
-                }
-            }
-            if (status >= 200 && status < 300 && held && *held == size) {
+            if (VLDeviceHoldsFileOfSize(response->statusCode(), response->valueForHTTPHeaderField("Content-Length"),
+                                        size)) {
                 VLFileLog(VLLogLevelInfo, VLLogContextSys, "File %@ is already present at %@", name, fullPath);
                 return operation->end(VLUploadStateFinished, true);
             }

@@ -1,6 +1,7 @@
 #include "platform/foundation/PosixFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,6 +142,15 @@ std::string PosixFile::temporarySibling(const std::string& path) {
                   random[4], random[5]);
     // Long names are cut so the temporary name stays within NAME_MAX.
     return hiddenSibling(path, std::string(".tmp-") + suffix, 200);
+}
+
+long PosixFile::processIdentifier() {
+    return static_cast<long>(::getpid());
+}
+
+bool PosixFile::processIsRunning(long pid) {
+    if (pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 }  // namespace pf

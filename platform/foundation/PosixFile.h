@@ -42,6 +42,10 @@ public:
                                      std::size_t maxNameLength = std::string::npos);
     /// "folder/name" with one slash between; just the name when the folder is empty.
     static std::string childPath(const std::string& folder, const std::string& name);
+    /// This process's identifier.
+    static long processIdentifier();
+    /// Whether a process of that identifier runs (one of another user's counts too).
+    static bool processIsRunning(long pid);
 };
 
 }  // namespace pf

@@ -5,7 +5,14 @@
 //   pelloran_transfer_driver HOST:PORT download URL SIZE   asks for the item's download
 //   pelloran_transfer_driver HOST:PORT restore             restores the stored downloads
 //   pelloran_transfer_driver HOST:PORT where               prints "movies PATH" (where videos go)
+//   pelloran_transfer_driver HOST:PORT upload FILE...      uploads the files (folder "Camera")
+//   pelloran_transfer_driver HOST:PORT restartupload       sends the stored uploads again, as a
+//                                                          returning connection does
+//   pelloran_transfer_driver HOST:PORT uploadfolder        prints "uploads PATH" (the device path
+//                                                          uploads of "Camera" go to)
 //
+// The uploads print "progress F" each time another hundredth of the batch
+// went, then "finished" (exit 0), "failed" (exit 1) or "nothing to upload".
 // It prints "temporary PATH" and "destination PATH" once the request is
 // queued, "progress F" (the fraction of the file on the phone) each time
 // another hundredth came, then "finished" (exit 0) or "failed" (exit 1).
@@ -14,20 +21,30 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/connection/VLPelloranConnectionManager.h"
+#include "app/content/VLContentConstants.h"
 #include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLBaseItem.h"
 #include "app/core/VLLocalContentManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLVideoItem.h"
+#include "app/foundation/NSString_Additions+URLEncoding.h"
+#include "app/foundation/VLConstants.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/http/RQEProgressDelegate.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/notifications/VLNotificationConstants.h"
 #include "app/transfers/VLNetManager+DownloadPrivate.h"
 #include "app/transfers/VLTransfersInstall.h"
+#include "app/webservice/VLFileOperationConstants.h"
 #include "app/webservice/VLFileOperationServices.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Device.h"
 
 namespace {
 
@@ -48,29 +65,64 @@ public:
     std::optional<std::string> selectedAgentID() const override { return std::nullopt; }
 };
 
-/// The end of the download, as its activity tells it.
+/// The end of the download, as its activity tells it; an upload's activities only tell.
 class DriverActivities final : public VLActivityNotifications {
 public:
-    void addActivityNotification(long, long status, const pf::Dictionary&) override {
+    bool uploads = false;
+    void addActivityNotification(long, long status, const pf::Dictionary& info) override {
+        if (uploads) {
+            say("activity " + std::to_string(status) + " " + info[kVLNotificationActivitySourceFilesKey].stringValue());
+            return;
+        }
         driverExit = status == 6 ? 0 : 1;
         say(status == 6 ? "finished" : "failed");
         pf::RunLoop::main().stop();
     }
 };
 
+/// The upload batch as its notifications tell it.
+std::vector<std::shared_ptr<pf::NotificationToken>> followUploads() {
+    auto center = pf::NotificationCenter::defaultCenter();
+    auto told = std::make_shared<double>(-1);
+    std::vector<std::shared_ptr<pf::NotificationToken>> tokens;
+    tokens.push_back(
+        center->addObserverForName(kVLUploadProgressNotification, nullptr, [told](const pf::Notification& n) {
+            const pf::Value& value = n.userInfo()[kProgressKey];
+            if (!value.isNumber()) return;
+            const double progress = value.doubleValue();
+            if (progress - *told < 0.01 && progress < 1.0) return;
+            *told = progress;
+            char line[64];
+            std::snprintf(line, sizeof line, "progress %.6f", progress);
+            say(line);
+        }));
+    tokens.push_back(center->addObserverForName(kVLUploadFinishedNotification, nullptr, [](const pf::Notification&) {
+        driverExit = 0;
+        say("finished");
+        pf::RunLoop::main().stop();
+    }));
+    tokens.push_back(center->addObserverForName(kVLUploadFailedNotification, nullptr, [](const pf::Notification&) {
+        driverExit = 1;
+        say("failed");
+        pf::RunLoop::main().stop();
+    }));
+    return tokens;
+}
+
 /// Follows one request's progress: a line each time another hundredth came (and at the end).
 std::shared_ptr<RQEProgressDelegate> progressFollower() {
     auto follower = std::make_shared<RQEProgressDelegate>();
     auto told = std::make_shared<double>(-1);
-    follower->setHandler(kRQESetProgressSelector, [told](const std::shared_ptr<RQEHTTPRequest>&, const pf::Value& value) {
-        const double progress = value.doubleValue();
-        if (progress - *told < 0.01 && progress < 1.0 && *told >= 0) return;
-        if (progress == *told) return;
-        *told = progress;
-        char line[64];
-        std::snprintf(line, sizeof line, "progress %.6f", progress);
-        say(line);
-    });
+    follower->setHandler(kRQESetProgressSelector,
+                         [told](const std::shared_ptr<RQEHTTPRequest>&, const pf::Value& value) {
+                             const double progress = value.doubleValue();
+                             if (progress - *told < 0.01 && progress < 1.0 && *told >= 0) return;
+                             if (progress == *told) return;
+                             *told = progress;
+                             char line[64];
+                             std::snprintf(line, sizeof line, "progress %.6f", progress);
+                             say(line);
+                         });
     return follower;
 }
 
@@ -78,7 +130,10 @@ std::shared_ptr<RQEProgressDelegate> progressFollower() {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s HOST:PORT download URL SIZE | restore | where\n", argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s HOST:PORT download URL SIZE | restore | where | upload FILE... | restartupload | uploadfolder\n",
+            argv[0]);
         return 2;
     }
     const std::string address = argv[1], mode = argv[2];
@@ -86,9 +141,16 @@ int main(int argc, char** argv) {
         say("movies " + VLLocalContentManager::moviePath());
         return 0;
     }
+    // The same phone in every run: its folder on the device stays the same.
+    pf::Device::currentDevice()->setName("Driver phone");
+    pf::Device::currentDevice()->setIdentifierForVendor(std::string("5D1C0A7E-0000-4000-8000-000000000073"));
+    pf::UserDefaults::standardUserDefaults()->setObject(pf::Value(std::string("/static/Data/Videos")),
+                                                        kUserDefaultAutoUploadDefaultPartitionKey);
     VLInstallTransfers();
     VLTransferEnvironmentProvider::setCurrent(std::make_shared<DriverEnvironment>());
-    VLActivityNotificationsProvider::setCurrent(std::make_shared<DriverActivities>());
+    auto activities = std::make_shared<DriverActivities>();
+    activities->uploads = mode == "upload" || mode == "restartupload";
+    VLActivityNotificationsProvider::setCurrent(activities);
     auto connection = VLPelloranConnectionManager::sharedInstance();
     connection->installServices();
     connection->updateIP(address);
@@ -96,12 +158,45 @@ int main(int argc, char** argv) {
     VLAppDelegateProvider::setCurrent(delegate);
     auto net = VLNetManager::sharedInstance();
 
+    if (mode == "uploadfolder") {
+        say("uploads " + decodedURLString(net->uploadDestinationPathForFolder(std::string("Camera")).value_or("")));
+        return 0;
+    }
+    if (mode == "upload" || mode == "restartupload") {
+        const auto tokens = followUploads();
+        pf::RunLoop::main().perform([&] {
+            if (mode == "upload") {
+                std::vector<std::shared_ptr<VLBaseItem>> items;
+                for (int i = 3; i < argc; ++i)
+                    if (auto item = VLBaseItem::localItemWithURL(argv[i])) {
+                        item->setContainingFolderName(std::string("Camera"));
+                        items.push_back(item);
+                    }
+                net->isUploading = true;
+                net->uploadItems(items);
+            } else {
+                // The service came back and the partitions were listed.
+                net->uploadConnectionChanged("serviceOK", pf::Value(0LL), pf::Value(1LL));
+                net->partitionFetched(pf::Notification(kVLNetManPartitionFetchedNotification));
+            }
+            if (RQEHTTPRequest::sharedUploadQueue()->operationCount() == 0) {
+                say("nothing to upload");
+                driverExit = 0;
+                pf::RunLoop::main().stop();
+                return;
+            }
+            say("queued " + std::to_string(RQEHTTPRequest::sharedUploadQueue()->operationCount()));
+        });
+        pf::RunLoop::main().run();
+        return driverExit;
+    }
+
     pf::RunLoop::main().perform([&] {
         if (mode == "download" && argc >= 5) {
-            auto item = VLVideoItem::itemWithDictionary(
-                pf::Dictionary{{"url", std::string(argv[3])}, {"title", std::string(argv[3])},
-                               {"size", std::strtoull(argv[4], nullptr, 10)}},
-                delegate->managedObjectContext());
+            auto item = VLVideoItem::itemWithDictionary(pf::Dictionary{{"url", std::string(argv[3])},
+                                                                       {"title", std::string(argv[3])},
+                                                                       {"size", std::strtoull(argv[4], nullptr, 10)}},
+                                                        delegate->managedObjectContext());
             (void)delegate->managedObjectContext()->save();
             net->downloadItem(item);
         } else {
