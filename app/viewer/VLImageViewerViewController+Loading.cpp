@@ -76,6 +76,8 @@ void VLImageViewerViewController::updatePage(const VLPhotoSlideViewPtr& page, co
         page->bigImageView()->setImage(nullptr);
     }
     page->thumbnailImageView()->setHidden(false);
+    // A bar shows only once its photo has been waited for half a second.
+    page->progressView()->setHidden(true);
     if (!item) return;
 
     const std::optional<std::string> url = item->itemUrl();
@@ -173,46 +175,87 @@ void VLImageViewerViewController::imageBecameAvailable(const pf::Notification& n
     const std::string* path = info[kVLCacheManagerImageScaledImagePathKey].string();
     ItemPtr item = info[kVLCacheManagerImageItemKey].objectAs<VLBaseItem>();
     if (!path || !item || !loadingFileExists(*path)) return;
-    if (const auto url = item->itemUrl()) failedItems_.erase(*url);
+    // An item the viewer does not know is on no page.
+    const std::optional<std::string> url = knownURLOf(item);
+    if (!url) return;
+    failedItems_.erase(*url);
     logLine("imageBecameAvailable:",
             pf::format("From cache - %@", info[kVLCacheManagerImageIsFromCacheKey].boolValue() ? "YES" : "NO"));
-    logLine("imageBecameAvailable:", pf::format("Slideshow - image available %@", itemForLog(item)));
+    logLine("imageBecameAvailable:", pf::format("Slideshow - image available %@", VLRedactedURLString(*url)));
 
+    if (pendingImages_.count(*url)) return;
     std::weak_ptr<VLImageViewerViewController> weak = me();
     const std::string file = *path;
-    if (sameURL(item, currentItem_) && !pageHasFullImage(currentPage_)) {
-        pf::DispatchQueue::main().async([weak, file, item] {
+    const std::string key = *url;
+    if (url == currentURL_ && !pageHasFullImage(currentPage_)) {
+        pendingImages_.insert(key);
+        pf::DispatchQueue::main().async([weak, file, item, key] {
             auto self = weak.lock();
-            // The pages may have turned since: the image goes only to its own photo's page.
-            if (!self || !sameURL(item, self->currentItem())) return;
+            if (!self) return;
             pf::ImagePtr image = loadImageAtPath(file);
-            if (image)
-                self->setImageInCurrentPage(image);
-            else if (self->slideShowState() == kSlideshowRunning)
-                self->forceScrollToNextPage_ = true;
+            {
+                std::lock_guard lock(self->viewerLock_);
+                self->pendingImages_.erase(key);
+            }
+            // The pages may have turned since: the image goes to its own photo's page.
+            const bool stillCurrent = sameURL(item, self->currentItem());
+            self->placeArrivedImage(item, image);
+            if (!stillCurrent) return;
+            if (!image && self->slideShowState() == kSlideshowRunning) self->forceScrollToNextPage_ = true;
             self->resumeSlideShow();
         });
-        imageViewerNeighbours()->incViewCountOfItem(currentItem_);
+        // The item is the main thread's object: the count is taken there.
+        pf::DispatchQueue::main().async([item] { imageViewerNeighbours()->incViewCountOfItem(item); });
         return;
     }
-    if (sameURL(item, nextItem_) && !pageHasFullImage(nextPage_)) {
-        pf::DispatchQueue::main().async([weak, file, item] {
+    if (url == nextURL_ && !pageHasFullImage(nextPage_)) {
+        pendingImages_.insert(key);
+        pf::DispatchQueue::main().async([weak, file, item, key] {
             auto self = weak.lock();
-            if (!self || !sameURL(item, self->nextItem())) return;
+            if (!self) return;
             pf::ImagePtr image = loadImageAtPath(file);
-            if (image) self->setImageInNextPage(image);
-            self->nextImageArrived(image);
+            {
+                std::lock_guard lock(self->viewerLock_);
+                self->pendingImages_.erase(key);
+            }
+            const bool stillNext = sameURL(item, self->nextItem());
+            self->placeArrivedImage(item, image);
+            if (stillNext) self->nextImageArrived(image);
         });
         return;
     }
-    if (sameURL(item, prevItem_) && !pageHasFullImage(prevPage_)) {
+    if (url == prevURL_ && !pageHasFullImage(prevPage_)) {
         // Decoded here, off the main thread.
-        if (pf::ImagePtr image = loadImageAtPath(file))
-            pf::DispatchQueue::main().async([weak, image, item] {
-                auto self = weak.lock();
-                if (self && sameURL(item, self->prevItem())) self->setImageInPrevPage(image);
-            });
+        pf::ImagePtr image = loadImageAtPath(file);
+        if (!image) return;
+        pendingImages_.insert(key);
+        pf::DispatchQueue::main().async([weak, image, item, key] {
+            auto self = weak.lock();
+            if (!self) return;
+            {
+                std::lock_guard lock(self->viewerLock_);
+                self->pendingImages_.erase(key);
+            }
+            self->placeArrivedImage(item, image);
+        });
     }
+}
+
+bool VLImageViewerViewController::placeArrivedImage(const ItemPtr& item, const pf::ImagePtr& image) {
+    if (!image) return false;
+    if (sameURL(item, currentItem())) {
+        if (pageHasFullImage(currentPage_)) return false;
+        setImageInCurrentPage(image);
+    } else if (sameURL(item, nextItem())) {
+        if (pageHasFullImage(nextPage_)) return false;
+        setImageInNextPage(image);
+    } else if (sameURL(item, prevItem())) {
+        if (pageHasFullImage(prevPage_)) return false;
+        setImageInPrevPage(image);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void VLImageViewerViewController::nextImageArrived(const pf::ImagePtr& image) {
@@ -236,12 +279,14 @@ void VLImageViewerViewController::imageDownloadFailed(const pf::Notification& no
     if (!item) return;
     std::weak_ptr<VLImageViewerViewController> weak = me();
     std::lock_guard lock(viewerLock_);
-    const bool isCurrent = sameURL(item, currentItem_);
+    const std::optional<std::string> url = knownURLOf(item);
+    if (!url) return;
+    const bool isCurrent = url == currentURL_;
     if (isCurrent)
         pf::DispatchQueue::main().async([weak] {
             if (auto s = weak.lock(); s && s->currentPage_) s->currentPage_->spinner()->stopAnimating();
         });
-    if (const auto url = item->itemUrl()) failedItems_.insert(*url);
+    failedItems_.insert(*url);
     const std::size_t count = dataSource_.size();
     if (slideShowState() == kSlideshowRunning) {
         if (isCurrent && failedItems_.size() < count) {

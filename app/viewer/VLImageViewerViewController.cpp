@@ -117,11 +117,35 @@ bool VLImageViewerViewController::sameURL(const ItemPtr& a, const ItemPtr& b) {
     return ua && ua == b->itemUrl();
 }
 
+void VLImageViewerViewController::refreshItemURLs() {
+    std::lock_guard lock(viewerLock_);
+    auto urlOf = [](const ItemPtr& item) { return item ? item->itemUrl() : std::nullopt; };
+    currentURL_ = urlOf(currentItem_);
+    nextURL_ = urlOf(nextItem_);
+    prevURL_ = urlOf(prevItem_);
+    if (dataSourceURLs_.size() != dataSource_.size()) {
+        dataSourceURLs_.clear();
+        for (const auto& item : dataSource_) dataSourceURLs_.push_back(urlOf(item));
+    }
+}
+
+std::optional<std::string> VLImageViewerViewController::knownURLOf(const ItemPtr& item) const {
+    std::lock_guard lock(viewerLock_);
+    if (!item) return std::nullopt;
+    if (item == currentItem_) return currentURL_;
+    if (item == nextItem_) return nextURL_;
+    if (item == prevItem_) return prevURL_;
+    for (std::size_t i = 0; i < dataSource_.size() && i < dataSourceURLs_.size(); ++i)
+        if (dataSource_[i] == item) return dataSourceURLs_[i];
+    return std::nullopt;
+}
+
 void VLImageViewerViewController::takeNeighboursFromFeed() {
     auto feed = VLCacheManager::sharedInstance();
     std::lock_guard lock(viewerLock_);
     nextItem_ = feed->nextImageItem();
     prevItem_ = feed->prevImageItem();
+    refreshItemURLs();
 }
 
 void VLImageViewerViewController::fillPages() {
@@ -135,6 +159,8 @@ void VLImageViewerViewController::setDataSource(const Items& items) {
     {
         std::lock_guard lock(viewerLock_);
         dataSource_ = items;
+        dataSourceURLs_.clear();
+        refreshItemURLs();
     }
     initCache();
     takeNeighboursFromFeed();
@@ -166,6 +192,7 @@ void VLImageViewerViewController::setCurrentItem(const ItemPtr& item) {
         std::lock_guard lock(viewerLock_);
         if (item == currentItem_) return;
         currentItem_ = item;
+        refreshItemURLs();
     }
     if (currentPage_) currentPage_->setPhotoDownloadStartTime(viewerNow());
     if (item) photoFeedServices()->updateImageProgressDelegateWithItem(item);
@@ -227,6 +254,8 @@ void VLImageViewerViewController::viewDidLoad() {
         page->setViewerDelegate(self);
         containerView_->addSubview(page);
     }
+    // The first photo is waited for from now, as every later one is from its page change.
+    currentPage_->setPhotoDownloadStartTime(viewerNow());
 
     auto application = pf::Application::sharedApplication();
     application->setIdleTimerDisabled(true);
@@ -371,6 +400,7 @@ void VLImageViewerViewController::evaluateDrag() {
         setCurrentItem(feed->moveToNextImageItem());
         nextItem_ = feed->nextImageItem();
         prevItem_ = feed->prevImageItem();
+        refreshItemURLs();
         for (const auto& page : {prevPage_, currentPage_, nextPage_}) page->zoomToFitInAnimated(false);
         auto oldPrev = prevPage_;
         prevPage_ = currentPage_;
@@ -384,6 +414,7 @@ void VLImageViewerViewController::evaluateDrag() {
         setCurrentItem(feed->moveToPreviousImageItem());
         prevItem_ = feed->prevImageItem();
         nextItem_ = feed->nextImageItem();
+        refreshItemURLs();
         for (const auto& page : {prevPage_, currentPage_, nextPage_}) page->zoomToFitInAnimated(false);
         auto oldNext = nextPage_;
         nextPage_ = currentPage_;

@@ -237,11 +237,18 @@ private:
     /// The page whose item has this URL, under the lock.
     VLPhotoSlideViewPtr pageShowing(const VLPhotoSlideViewPtr& page) const;
     static bool sameURL(const ItemPtr& a, const ItemPtr& b);
+    /// Takes the URLs of the shown items and the list (main thread, under the lock): the
+    /// items are the main thread's objects, which the delivery queue never reads.
+    void refreshItemURLs();
+    /// The URL of an item the viewer knows (a page's or the list's), by identity; under the lock.
+    std::optional<std::string> knownURLOf(const ItemPtr& item) const;
     static pf::ImagePtr loadImageAtPath(const std::string& path);
     void showLoadedImage(const VLPhotoSlideViewPtr& page, const pf::ImagePtr& image);
     bool pageHasFullImage(const VLPhotoSlideViewPtr& page) const;
     void setImageInPage(VLPhotoSlideViewPtr VLImageViewerViewController::*which, const pf::ImagePtr& image);
     void nextImageArrived(const pf::ImagePtr& image);
+    /// On the main thread: the image goes to the page its photo is on now, if that page waits for one.
+    bool placeArrivedImage(const ItemPtr& item, const pf::ImagePtr& image);
     void itemFailed(const ItemPtr& item);
     void reconnectAfterFailures();
     void terminateCaching();
@@ -253,6 +260,8 @@ private:
     std::weak_ptr<VLImageViewerViewControllerDelegate> delegate_;
     Items dataSource_;
     ItemPtr currentItem_, nextItem_, prevItem_;
+    std::optional<std::string> currentURL_, nextURL_, prevURL_;
+    std::vector<std::optional<std::string>> dataSourceURLs_;
     long style_ = kStyleBrowse;
     std::atomic<long> slideShowState_{kSlideshowStopped};
     bool isCustomSlideshow_ = false;
@@ -267,6 +276,8 @@ private:
     VLPhotoSlideViewPtr prevPage_, currentPage_, nextPage_;
     unsigned long indexOfCurrentPage_ = 0;
     std::set<std::string> failedItems_;
+    /// Photos whose image is on its way to the main thread: a second announcement is not taken.
+    std::set<std::string> pendingImages_;
     long imageDownloadFailedCount_ = 0;
 
     std::shared_ptr<pf::Toolbar> toolbar_;
