@@ -37,6 +37,7 @@ constexpr char kGesturesScrollToNextPage[] = "scrollToNextPage";
 constexpr char kGesturesWaitAndShowNext[] = "waitAndShowNextImageWithDelay:";
 constexpr char kGesturesCaptureGrid[] = "capturePreviousViewControllerImage";
 constexpr double kGesturesButtonWidth = 30;
+constexpr double kGesturesScaleTolerance = 1e-9;
 constexpr double kGesturesTitleWidth = 80;
 constexpr double kGesturesLongDoneWidth = 55;
 /// Languages whose "Done" needs the wider item on a phone.
@@ -386,7 +387,8 @@ void VLImageViewerViewController::transformsDidFinish() {
     std::weak_ptr<VLImageViewerViewController> weak = me();
     auto imageView = imageView_;
     auto helper = helperView_;
-    if (scale_ < kShrinkToCloseScale) {
+    // The scale is a product of the pinch's steps: one that rounds to the threshold is at it.
+    if (scale_ < kShrinkToCloseScale - kGesturesScaleTolerance) {
         if (imageView->contentMode() == pf::ContentMode::Center) imageView->setClipsToBounds(true);
         const double angle = angleForDeviceOrientation();
         const pf::Rect target = targetFrame_;
