@@ -184,32 +184,38 @@ TEST_F(VLImageViewerGesturesTest, OrientationTables) {
     present(list, list[0]);
     constexpr double half = std::numbers::pi / 2;
     using IO = pf::InterfaceOrientation;
+    using Origin = std::function<pf::Point(pf::Size)>;
     struct Row {
         IO bar;
         double padAngle, phoneAngle;
-        pf::Point padOrigin, phoneOrigin;
+        Origin padOrigin, phoneOrigin;
     };
-    const pf::Size v = viewer->view()->bounds().size;
+    // (10, 20, 30, 40) under a 20-point status bar, in a helper view of size v.
     const pf::Rect r{10, 20, 30, 40};
     const double s = 20;
     const std::vector<Row> rows{
-        {IO::Portrait, half, 0, {v.width - 60 - s, 10}, {10, 20}},
-        {IO::PortraitUpsideDown, -half, std::numbers::pi, {20 + s, v.height - 40}, {v.width - 40, v.height - 60}},
-        {IO::LandscapeRight, 0, -half, {10, 20 + s}, {v.width - 60, 10}},
-        {IO::LandscapeLeft, 0, half, {10, 20 + s}, {20, v.height - 40}},
+        {IO::Portrait, half, 0, [&](pf::Size v) { return pf::Point{v.width - 60 - s, 10}; },
+         [](pf::Size) { return pf::Point{10, 20}; }},
+        {IO::PortraitUpsideDown, -half, std::numbers::pi, [&](pf::Size v) { return pf::Point{20 + s, v.height - 40}; },
+         [](pf::Size v) { return pf::Point{v.width - 40, v.height - 60}; }},
+        {IO::LandscapeRight, 0, -half, [&](pf::Size) { return pf::Point{10, 20 + s}; },
+         [](pf::Size v) { return pf::Point{v.width - 60, 10}; }},
+        {IO::LandscapeLeft, 0, half, [&](pf::Size) { return pf::Point{10, 20 + s}; },
+         [](pf::Size v) { return pf::Point{20, v.height - 40}; }},
     };
+    pf::Application::sharedApplication()->setStatusBarHidden(false);
     int checked = 0;
     for (const Row& row : rows) {
         pf::Application::sharedApplication()->setStatusBarOrientation(row.bar);
         for (bool pad : {true, false}) {
             pf::Device::currentDevice()->setUserInterfaceIdiom(pad ? pf::UserInterfaceIdiom::Pad
                                                                    : pf::UserInterfaceIdiom::Phone);
-            const pf::Size vNow = viewer->view()->bounds().size;
-            ASSERT_EQ(vNow, v) << "the view is not turned by the status bar alone";
+            // The screen, and the viewer's views with it, take the idiom's size.
+            const pf::Size v = viewer->view()->bounds().size;
             EXPECT_DOUBLE_EQ(viewer->angleForDeviceOrientation(), pad ? row.padAngle : row.phoneAngle)
                 << static_cast<long>(row.bar) << pad;
             const pf::Rect out = viewer->adjustRectAccordingToDeviceOrientation(r);
-            EXPECT_EQ(out.origin, pad ? row.padOrigin : row.phoneOrigin) << static_cast<long>(row.bar) << pad;
+            EXPECT_EQ(out.origin, pad ? row.padOrigin(v) : row.phoneOrigin(v)) << static_cast<long>(row.bar) << pad;
             EXPECT_EQ(out.size, r.size);
             ++checked;
         }
