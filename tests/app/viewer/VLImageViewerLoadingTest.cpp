@@ -3,13 +3,19 @@
 // arrivals, failures (skips, refetches, the relay's reconnect, the final
 // alert), bad files, memory.
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 
 #include "app/viewer/ViewerTestSupport.h"
 
 #include "app/foundation/VLConstants.h"
 #include "app/viewer/VLPhotoSlideshowUtilities.h"
+#include "platform/foundation/DataFile.h"
+#include "platform/foundation/Format.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/ImageSource.h"
 #include "platform/ui/ProgressView.h"
 
 namespace {
@@ -315,3 +321,97 @@ TEST_F(VLImageViewerLoadingTest, ArrivalsDuringDragsNeverRace) {
 }
 
 }  // namespace
+
+namespace {
+
+/// `compare -metric PSNR` in dB (infinity for equal pictures); none when it prints no figure.
+std::optional<double> psnrOf(const std::string& a, const std::string& b) {
+    const std::string out = pftest::runProgram({"/usr/bin/compare", "-metric", "PSNR", a, b, "null:"}, true).second;
+    if (out.rfind("inf", 0) == 0) return std::numeric_limits<double>::infinity();
+    char* end = nullptr;
+    const double db = std::strtod(out.c_str(), &end);
+    if (end == out.c_str()) return std::nullopt;
+    return db;
+}
+
+class VLImageViewerPixelsTest : public VLImageViewerLoadingTest {
+protected:
+    std::string in(const std::string& name) const { return home_.path() + "/" + name; }
+    void run(const std::vector<std::string>& argv) {
+        const auto [status, out] = pftest::runProgram(argv, true);
+        ASSERT_EQ(status, 0) << argv.front() << ": " << out;
+    }
+    /// The current page as drawn, cut to the photo's fitted rectangle, as a PNG file.
+    std::string snapshotOfPhoto(const std::string& name) {
+        auto page = viewer->currentPageView();
+        page->layoutIfNeeded();
+        auto snapshot = pf::snapshotView(*page, 1);
+        EXPECT_NE(snapshot, nullptr);
+        if (!snapshot) return {};
+        const auto png = pf::ImagePNGRepresentation(*snapshot);
+        EXPECT_TRUE(png);
+        const std::string whole = in(name + "-page.png");
+        EXPECT_TRUE(png && pf::writeToFile(*png, whole, false));
+        const pf::Rect shown = page->bigImageView()->frame();
+        const std::string cut = in(name + "-shown.png");
+        run({pftest::convertTool(), whole, "-crop",
+             pf::format("%ldx%ld+%ld+%ld", std::lround(shown.width()), std::lround(shown.height()),
+                        std::lround(shown.origin.x), std::lround(shown.origin.y)),
+             "+repage", cut});
+        return cut;
+    }
+};
+
+}  // namespace
+
+TEST_F(VLImageViewerPixelsTest, EachFormatShowsItsPixelsUprightAtTheFitSize) {
+    const std::string convert = pftest::convertTool();
+    const std::vector<std::string> picture{"gradient:red-blue", "-fill", "yellow", "-draw", "circle 70,60 110,100",
+                                           "-fill", "green", "-draw", "rectangle 250,150 370,270"};
+    auto withSize = [&](const std::string& size) {
+        std::vector<std::string> args{"-size", size};
+        args.insert(args.end(), picture.begin(), picture.end());
+        return args;
+    };
+    // JPEG stored on its side (288 x 384) with EXIF orientation 6: shown upright, 384 x 288.
+    pftest::makeImage(withSize("384x288"), in("upright.png"));
+    run({convert, in("upright.png"), "-rotate", "-90", "-quality", "95", in("turned.jpg")});
+    pftest::insertJPEGExif(in("turned.jpg"), 6);
+    run({"/usr/bin/djpeg", "-outfile", in("turned-ref.ppm"), in("turned.jpg")});
+    run({convert, in("turned-ref.ppm"), "-rotate", "90", in("turned-ref.png")});
+    // PNG with alpha, over the page's black.
+    pftest::makeImage({"-size", "384x288", "xc:none", "-fill", "rgba(255,0,0,0.5)", "-draw", "rectangle 0,0 200,287",
+                       "-fill", "blue", "-draw", "circle 250,150 300,200"},
+                      "PNG32:" + in("alpha.png"));
+    run({convert, in("alpha.png"), "-background", "black", "-flatten", in("alpha-ref.png")});
+    // GIF, its palette's colours.
+    pftest::makeImage(withSize("384x288"), in("plain.gif"));
+    run({convert, in("plain.gif") + "[0]", in("plain-ref.png")});
+    // WebP, lossy.
+    run({"/usr/bin/cwebp", "-quiet", "-q", "90", in("upright.png"), "-o", in("lossy.webp")});
+    run({"/usr/bin/dwebp", "-quiet", in("lossy.webp"), "-o", in("lossy-ref.png")});
+
+    const std::vector<std::pair<std::string, std::string>> cases{{"turned.jpg", "turned-ref.png"},
+                                                                 {"alpha.png", "alpha-ref.png"},
+                                                                 {"plain.gif", "plain-ref.png"},
+                                                                 {"lossy.webp", "lossy-ref.png"}};
+    for (const auto& [file, reference] : cases) {
+        auto list = photos(1, file);
+        present(list, list[0]);
+        announceReady(list[0], in(file));
+        ASSERT_TRUE(shows(viewer->currentPageView())) << file;
+        auto page = viewer->currentPageView();
+        EXPECT_EQ(page->fullImage()->size(), pf::Size(384, 288)) << file << " is upright";
+        const pf::Rect shown = page->bigImageView()->frame();
+        // The reference, scaled as the page fits the photo.
+        const std::string scaled = in(file + "-ref-scaled.png");
+        run({convert, in(reference), "-resize",
+             pf::format("%ldx%ld!", std::lround(shown.width()), std::lround(shown.height())), scaled});
+        const std::string drawn = snapshotOfPhoto(file);
+        const auto db = psnrOf(drawn, scaled);
+        ASSERT_TRUE(db) << file;
+        EXPECT_GE(*db, 30.0) << file;
+        root->dismissViewControllerAnimated(false);
+        settle();
+    }
+}
