@@ -19,6 +19,10 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AssetRepresentation.h"
+#include "platform/media/AssetsLibrary.h"
+#include "platform/media/ImageManager.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ProgressView.h"
 
@@ -44,6 +48,28 @@ std::string itemForLog(const std::shared_ptr<VLBaseItem>& item) {
 }
 
 }  // namespace
+
+pf::ImagePtr VLImageViewerViewController::libraryImageOf(const VLBaseItem& item) {
+    if (auto asset = std::dynamic_pointer_cast<pf::Asset>(item.asset())) {
+        auto representation = asset->defaultRepresentation();
+        return representation ? representation->fullScreenImage() : nullptr;
+    }
+    const auto url = item.url();
+    const pf::URLPtr assetURL = url ? pf::URL::URLWithString(*url) : nullptr;
+    if (!assetURL) return nullptr;
+    auto found = pf::PhotoLibrary::fetchAssetsWithALAssetURLs({assetURL}, nullptr);
+    auto photo = found ? found->firstObject() : nullptr;
+    if (!photo) return nullptr;
+    // Half the picture's pixels each way is plenty for a page.
+    const pf::Size half{static_cast<double>(photo->pixelWidth() / 2), static_cast<double>(photo->pixelHeight() / 2)};
+    pf::ImageRequestOptions options;
+    options.synchronous = true;
+    pf::ImagePtr answer;
+    pf::ImageManager::defaultManager()->requestImageForAsset(
+        photo->asset(), half, pf::ImageContentMode::AspectFit, options,
+        [&answer](const pf::ImagePtr& image, const pf::Dictionary&) { answer = image; });
+    return answer;
+}
 
 pf::ImagePtr VLImageViewerViewController::loadImageAtPath(const std::string& path) {
     pf::ImagePtr image = pf::Image::imageWithContentsOfFile(path);
@@ -87,7 +113,12 @@ void VLImageViewerViewController::updatePage(const VLPhotoSlideViewPtr& page, co
     const pf::URLPtr thumbnailURL = thumb ? quillonAbsoluteURLForRelativePath(*thumb) : nullptr;
 
     bool shown = false;
-    if (path && loadingFileExists(*path)) {
+    if (item->isLibraryAsset()) {
+        if (pf::ImagePtr image = libraryImageOf(*item)) {
+            showLoadedImage(page, image);
+            shown = true;
+        }
+    } else if (path && loadingFileExists(*path)) {
         if (pf::ImagePtr image = loadImageAtPath(*path)) {
             logLine("updatePage:withItem:", pf::format("From cache - %@", itemForLog(item)));
             showLoadedImage(page, image);

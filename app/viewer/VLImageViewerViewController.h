@@ -243,6 +243,8 @@ private:
     /// The URL of an item the viewer knows (a page's or the list's), by identity; under the lock.
     std::optional<std::string> knownURLOf(const ItemPtr& item) const;
     static pf::ImagePtr loadImageAtPath(const std::string& path);
+    /// A photo-library item's picture: its asset's full-screen image, or half its pixels through the photo library.
+    static pf::ImagePtr libraryImageOf(const VLBaseItem& item);
     void showLoadedImage(const VLPhotoSlideViewPtr& page, const pf::ImagePtr& image);
     bool pageHasFullImage(const VLPhotoSlideViewPtr& page) const;
     void setImageInPage(VLPhotoSlideViewPtr VLImageViewerViewController::*which, const pf::ImagePtr& image);

@@ -14,6 +14,10 @@
 #include "app/viewer/VLPhotoSlideshowUtilities.h"
 #include "platform/foundation/DataFile.h"
 #include "platform/foundation/Format.h"
+#include "platform/media/AssetRepresentation.h"
+#include "platform/media/AssetsLibrary.h"
+#include "platform/media/ImageManager.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageSource.h"
 #include "platform/ui/ProgressView.h"
@@ -414,4 +418,38 @@ TEST_F(VLImageViewerPixelsTest, EachFormatShowsItsPixelsUprightAtTheFitSize) {
         root->dismissViewControllerAnimated(false);
         settle();
     }
+}
+
+TEST_F(VLImageViewerLoadingTest, LibraryPhotosShowAtOnceFromTheirAssetOrAtHalfTheirPixels) {
+    pf::AssetsLibrary::reset();
+    pf::ImageManager::reset();
+    auto bitmap = pf::Bitmap::create(200, 100);
+    for (long y = 0; y < 100; ++y)
+        for (long x = 0; x < 200; ++x) bitmap->row(y)[x] = 0xFF20A040u;
+    const auto jpeg = pf::ImageJPEGRepresentation(*pf::Image::imageWithBitmap(bitmap), 0.9);
+    ASSERT_TRUE(jpeg);
+    auto asset = pf::AssetsLibrary::addSavedPhoto(*jpeg);
+    auto libraryPhoto = [&](const std::string& name, bool withAsset) {
+        auto item = VLPhotoItem::itemWithDictionary(pf::Dictionary{{"id", name},
+                                                                   {"url", asset->assetURL()->absoluteString()},
+                                                                   {"thumbUrl", "/thumbs/" + name + ".jpg"},
+                                                                   {"name", name}});
+        item->setIsLibraryAsset(true);
+        if (withAsset) item->setAsset(asset);
+        return std::static_pointer_cast<VLBaseItem>(item);
+    };
+    // The asset's own full-screen picture; without it, the photo library's at half size.
+    for (const auto& [withAsset, size] : std::vector<std::pair<bool, pf::Size>>{{true, {200, 100}}, {false, {100, 50}}}) {
+        std::vector<ItemPtr> list{libraryPhoto("lib-a", withAsset), libraryPhoto("lib-b", withAsset)};
+        present(list, list[0]);
+        auto page = viewer->currentPageView();
+        ASSERT_TRUE(shows(page)) << withAsset;
+        EXPECT_EQ(page->fullImage()->size(), size) << withAsset;
+        EXPECT_FALSE(page->spinner()->isAnimating()) << "no thumbnail is loaded for it";
+        EXPECT_TRUE(page->thumbnailImageView()->isHidden());
+        root->dismissViewControllerAnimated(false);
+        settle();
+    }
+    pf::AssetsLibrary::waitUntilIdle();
+    pf::AssetsLibrary::reset();
 }
