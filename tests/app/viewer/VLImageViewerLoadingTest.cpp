@@ -55,7 +55,7 @@ TEST_F(VLImageViewerLoadingTest, ADeliveredPhotoLandsOnItsPageOnceWithOneViewCou
     EXPECT_FALSE(shows(viewer->currentPageView()));
     deliver(list[1], fixture("a.jpg", "200x100"));
     ASSERT_TRUE(shows(viewer->currentPageView()));
-    EXPECT_EQ(viewer->currentPageView()->fullImage()->size(), pf::Size(200, 100));
+    EXPECT_EQ(viewer->currentPageView()->fullImage()->size(), (pf::Size{200, 100}));
     EXPECT_TRUE(viewer->currentPageView()->thumbnailImageView()->isHidden());
     EXPECT_EQ(neighbours->viewCountsOf(list[1]), 1);
 
@@ -70,8 +70,8 @@ TEST_F(VLImageViewerLoadingTest, ADeliveredPhotoLandsOnItsPageOnceWithOneViewCou
     deliver(list[0], fixture("c.jpg", "70x30"));
     ASSERT_TRUE(shows(viewer->nextPageView()));
     ASSERT_TRUE(shows(viewer->prevPageView()));
-    EXPECT_EQ(viewer->nextPageView()->fullImage()->size(), pf::Size(50, 60));
-    EXPECT_EQ(viewer->prevPageView()->fullImage()->size(), pf::Size(70, 30));
+    EXPECT_EQ(viewer->nextPageView()->fullImage()->size(), (pf::Size{50, 60}));
+    EXPECT_EQ(viewer->prevPageView()->fullImage()->size(), (pf::Size{70, 30}));
     EXPECT_EQ(neighbours->viewCountsOf(list[2]), 0) << "only the current photo counts a view";
 
     // Paging onto a photo that shows already counts its view there.
@@ -405,7 +405,7 @@ TEST_F(VLImageViewerPixelsTest, EachFormatShowsItsPixelsUprightAtTheFitSize) {
         announceReady(list[0], in(file));
         ASSERT_TRUE(shows(viewer->currentPageView())) << file;
         auto page = viewer->currentPageView();
-        EXPECT_EQ(page->fullImage()->size(), pf::Size(384, 288)) << file << " is upright";
+        EXPECT_EQ(page->fullImage()->size(), (pf::Size{384, 288})) << file << " is upright";
         const pf::Rect shown = page->bigImageView()->frame();
         // The reference, scaled as the page fits the photo.
         const std::string scaled = in(file + "-ref-scaled.png");

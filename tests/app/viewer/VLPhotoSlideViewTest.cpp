@@ -44,7 +44,7 @@ TEST_F(VLPhotoSlideViewTest, FitRatioAndLimitsFollowThePhotoAndThePage) {
     EXPECT_EQ(page->fitRatio(), 1);
     EXPECT_EQ(page->minimumZoomScale(), 1);
     EXPECT_EQ(page->maximumZoomScale(), 4);
-    EXPECT_EQ(page->bigImageView()->center(), pf::Point(500, 400));
+    EXPECT_EQ(page->bigImageView()->center(), (pf::Point{500, 400}));
 
     struct Case {
         double iw, ih, pw, ph, fit;
@@ -91,8 +91,8 @@ TEST_F(VLPhotoSlideViewTest, ZoomedInThePhotoLeavesNoGapAtItsEdges) {
     page->layoutIfNeeded();
     // 4000 x 2000 at the page's top-left: its leading edges stay at 0.
     const pf::Rect shown = page->bigImageView()->frame();
-    EXPECT_EQ(shown.origin, pf::Point(0, 0));
-    EXPECT_EQ(shown.size, pf::Size(4000, 2000));
+    EXPECT_EQ(shown.origin, (pf::Point{0, 0}));
+    EXPECT_EQ(shown.size, (pf::Size{4000, 2000}));
 }
 
 TEST_F(VLPhotoSlideViewTest, OneReportPerUserPinchAndNoneForCode) {

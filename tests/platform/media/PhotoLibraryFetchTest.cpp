@@ -147,11 +147,11 @@ TEST_F(PhotoLibraryFetchTest, AFullScreenImageIsUprightAndNoLargerThanTheScreen)
     auto image = big->defaultRepresentation()->fullScreenImage();
     ASSERT_NE(image, nullptr);
     // Stored 2L x L on its side: seen L x 2L, scaled to fit the screen's longest side.
-    EXPECT_EQ(image->size(), pf::Size(longest / 2.0, longest));
+    EXPECT_EQ(image->size(), (pf::Size{longest / 2.0, static_cast<double>(longest)}));
 
     auto small = pf::AssetsLibrary::addSavedPhoto(photoJPEG(40, 30));
     auto same = small->defaultRepresentation()->fullScreenImage();
     ASSERT_NE(same, nullptr);
-    EXPECT_EQ(same->size(), pf::Size(40, 30)) << "never enlarged";
+    EXPECT_EQ(same->size(), (pf::Size{40, 30})) << "never enlarged";
     EXPECT_EQ(dated(1)->defaultRepresentation()->fullScreenImage(), nullptr);
 }
