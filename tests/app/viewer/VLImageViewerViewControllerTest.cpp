@@ -186,3 +186,24 @@ TEST_F(VLImageViewerViewControllerTest, ANewDataSourceKeepsTheCurrentPhotoAndIts
 }
 
 }  // namespace
+
+TEST_F(VLImageViewerViewControllerTest, TheRootScreenKnowsASlideshowIsShowing) {
+    delegate_->setMainViewControllerScreen(root);
+    auto list = photos(3);
+    viewer = VLImageViewerViewController::create(VLImageViewerViewController::kStyleSlideshow, list[0], list);
+    viewer->setImageViewerDelegate(delegate);
+    root->presentViewController(viewer, false);
+    settle();
+    EXPECT_TRUE(delegate_->isDisplayingPhotoSlideshowAndFilterActiveState(false));
+    EXPECT_TRUE(delegate_->isDisplayingPhotoSlideshowAndFilterActiveState(true)) << "the slideshow runs";
+    EXPECT_TRUE(pf::Application::sharedApplication()->isIdleTimerDisabled());
+    // Stopped by a tap: still the viewer, no longer a running slideshow.
+    viewer->userTap();
+    EXPECT_TRUE(delegate_->isDisplayingPhotoSlideshowAndFilterActiveState(false));
+    EXPECT_FALSE(delegate_->isDisplayingPhotoSlideshowAndFilterActiveState(true));
+    ASSERT_TRUE(viewer->doneButton()->tap());
+    pf::UITestDriver::advance(1);
+    settle();
+    EXPECT_FALSE(delegate_->isDisplayingPhotoSlideshowAndFilterActiveState(false));
+    delegate_->setMainViewControllerScreen(nullptr);
+}
