@@ -38,6 +38,7 @@
 #include "app/tablet/VLTabletInstall.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/transfers/VLTransfersInstall.h"
+#include "app/viewer/VLImageViewerInstall.h"
 #include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
@@ -160,6 +161,7 @@ int main(int argc, char* argv[]) {
     // The action bar's catalogue sits above the delegate's library: the sort titles read it through its seam.
     VLActionBarCatalogue::install();
     installMediaPlayer(delegate);
+    VLInstallImageViewer();
     installStreamingProxyServices();
     installDownloadAndPlayServices();
     VLInstallStreamingManager();

@@ -3,7 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/ImageSource.h"
+#include "platform/ui/Screen.h"
+
 namespace pf {
+
+std::shared_ptr<Image> AssetRepresentation::fullScreenImage() {
+    const long long total = size();
+    if (total <= 0) return nullptr;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(total));
+    ErrorPtr error;
+    const std::size_t read = getBytes(bytes.data(), 0, bytes.size(), &error);
+    if (error || read != bytes.size()) return nullptr;
+    auto source = ImageSource::createWithData(std::move(bytes));
+    if (!source || source->count() == 0) return nullptr;
+    const Rect screen = Screen::mainScreen()->nativeBounds();
+    return source->createThumbnailAtIndex(0, std::max(screen.width(), screen.height()), true);
+}
 
 MemoryAssetRepresentation::MemoryAssetRepresentation(Data bytes) : bytes_(std::move(bytes)) {}
 

@@ -16,6 +16,7 @@
 
 namespace pf {
 
+class Image;
 class URL;
 
 class AssetRepresentation : public Object {
@@ -29,6 +30,9 @@ public:
     /// Copies up to `length` bytes from `offset`; the count copied, with an
     /// error set when it copies none.
     virtual std::size_t getBytes(std::uint8_t* buffer, long long offset, std::size_t length, ErrorPtr* error) = 0;
+    /// The picture upright, scaled down (never up) to fit the main screen's
+    /// pixels; null when the bytes cannot be read or hold no image.
+    std::shared_ptr<Image> fullScreenImage();
 };
 
 using AssetRepresentationPtr = std::shared_ptr<AssetRepresentation>;
@@ -46,6 +50,8 @@ public:
     void setReportedSizes(std::vector<long long> sizes);
     /// Copies from this offset on fail.
     void setFailureOffset(std::optional<long long> offset) { failureOffset_ = offset; }
+    /// What it holds, whatever the faults.
+    const Data& bytes() const { return bytes_; }
     /// The byte counts of each copy so far.
     const std::vector<std::size_t>& copyLengths() const { return copyLengths_; }
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/URLComponents.h"
 #include "platform/media/AssetsLibrary.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/ui/ImageSource.h"
 
 namespace pf {
 
@@ -39,6 +40,55 @@ std::string PhotoAsset::localIdentifier() const {
 
 std::optional<Date> PhotoAsset::creationDate() const {
     return asset_ ? asset_->date() : std::nullopt;
+}
+
+namespace {
+
+std::optional<ImageProperties> photoAssetProperties(const Asset& asset) {
+    auto representation = asset.memoryRepresentation();
+    if (!representation) return std::nullopt;
+    auto source = ImageSource::createWithData(representation->bytes());
+    if (!source || source->count() == 0) return std::nullopt;
+    return source->propertiesAtIndex(0);
+}
+
+bool photoAssetTurnsSideways(int orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
+
+}  // namespace
+
+long PhotoAsset::pixelWidth() const {
+    const auto p = asset_ ? photoAssetProperties(*asset_) : std::nullopt;
+    if (!p) return 0;
+    return photoAssetTurnsSideways(p->orientation) ? p->pixelHeight : p->pixelWidth;
+}
+
+long PhotoAsset::pixelHeight() const {
+    const auto p = asset_ ? photoAssetProperties(*asset_) : std::nullopt;
+    if (!p) return 0;
+    return photoAssetTurnsSideways(p->orientation) ? p->pixelWidth : p->pixelHeight;
+}
+
+PhotoAssetFetchResultPtr PhotoLibrary::fetchAssetsWithALAssetURLs(const std::vector<URLPtr>& urls,
+                                                                  const PhotoFetchOptions* options) {
+    std::vector<PhotoAssetPtr> found;
+    const auto groups = AssetsLibrary::groupsNow();
+    for (const URLPtr& url : urls) {
+        if (!url) continue;
+        bool matched = false;
+        for (const AssetsGroupPtr& group : groups) {
+            for (const AssetPtr& asset : group->assets())
+                if (asset->assetURL() && asset->assetURL()->absoluteString() == url->absoluteString()) {
+                    found.push_back(std::make_shared<PhotoAsset>(asset));
+                    matched = true;
+                    break;
+                }
+            if (matched) break;
+        }
+    }
+    return std::make_shared<PhotoAssetFetchResult>(std::move(found), nullptr,
+                                                   options ? std::optional<PhotoFetchOptions>(*options) : std::nullopt);
 }
 
 PhotoAssetMediaType PhotoAsset::mediaType() const {

@@ -37,6 +37,9 @@ public:
     std::string localIdentifier() const;
     std::optional<Date> creationDate() const;
     PhotoAssetMediaType mediaType() const;
+    /// The picture's size as it is seen (turned by its orientation); 0 when its bytes hold no image header.
+    long pixelWidth() const;
+    long pixelHeight() const;
     const std::shared_ptr<Asset>& asset() const { return asset_; }
 
 private:
@@ -122,6 +125,9 @@ public:
                                                                                    const PhotoFetchOptions* options);
     static PhotoAssetFetchResultPtr fetchAssetsInAssetCollection(const PhotoAssetCollectionPtr& collection,
                                                                  const PhotoFetchOptions* options);
+    /// The library's assets with these asset-library URLs, in the URLs' order; a URL that names none adds nothing.
+    static PhotoAssetFetchResultPtr fetchAssetsWithALAssetURLs(const std::vector<URLPtr>& urls,
+                                                               const PhotoFetchOptions* options);
     /// Held weakly.
     static void registerChangeObserver(const std::shared_ptr<PhotoLibraryChangeObserver>& observer);
     static void unregisterChangeObserver(const PhotoLibraryChangeObserver* observer);

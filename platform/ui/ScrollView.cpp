@@ -239,7 +239,10 @@ void ScrollView::motionStep() {
     if (!motion_) return;
     Motion m = *motion_;
     double t = m.duration <= 0 ? 1 : clampTo((UIRuntime::now() - m.start) / m.duration, 0, 1);
-    bool last = t >= 1;
+    // A rest too small to move the clock (its end rounds to now) ends the motion: a step
+    // scheduled for it would fall due at once, again and again.
+    const double now = UIRuntime::now();
+    bool last = t >= 1 || now + (m.start + m.duration - now) <= now;
     double e = easeOut(t);
     Point offset = last ? m.toOffset
                         : Point{m.fromOffset.x + (m.toOffset.x - m.fromOffset.x) * e,

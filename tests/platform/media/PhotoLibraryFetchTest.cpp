@@ -6,8 +6,18 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <fstream>
+#include <iterator>
+
+#include "platform/foundation/URL.h"
+#include "platform/media/AssetRepresentation.h"
 #include "platform/media/AssetsLibrary.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/ImageSource.h"
+#include "platform/ui/Screen.h"
+#include "support/Fixtures.h"
+#include "support/ImageFixtures.h"
 
 namespace {
 
@@ -92,3 +102,56 @@ TEST_F(PhotoLibraryFetchTest, ObserversGetTheInsertedAssetsForTheResultTheyKept)
 }
 
 }  // namespace
+
+namespace {
+
+/// A JPEG of the size, turned by an EXIF orientation when one is given.
+pf::Data photoJPEG(long width, long height, int orientation = 1) {
+    auto bitmap = pf::Bitmap::create(width, height);
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x) bitmap->row(y)[x] = x < width / 2 ? 0xFFFF0000u : 0xFF0000FFu;
+    auto jpeg = pf::ImageJPEGRepresentation(*pf::Image::imageWithBitmap(bitmap), 0.9);
+    EXPECT_TRUE(jpeg);
+    if (!jpeg || orientation == 1) return jpeg.value_or(pf::Data{});
+    pftest::TempDir dir;
+    const std::string path = dir.path() + "/p.jpg";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg->data()),
+                                                static_cast<std::streamsize>(jpeg->size()));
+    pftest::insertJPEGExif(path, orientation);
+    std::ifstream in(path, std::ios::binary);
+    return pf::Data(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(PhotoLibraryFetchTest, AssetsAreFoundByTheirLibraryURLsWithTheirSeenPixelSize) {
+    auto wide = pf::AssetsLibrary::addSavedPhoto(photoJPEG(64, 32));
+    auto turned = pf::AssetsLibrary::addSavedPhoto(photoJPEG(64, 32, 6));
+    auto notAPicture = dated(50);
+    const auto nowhere = pf::URL::URLWithString("assets-library://asset/asset.JPG?id=none&ext=JPG");
+    auto found = pf::PhotoLibrary::fetchAssetsWithALAssetURLs(
+        {turned->assetURL(), nowhere, wide->assetURL(), notAPicture->assetURL()}, nullptr);
+    ASSERT_EQ(found->count(), 3u);
+    EXPECT_EQ(found->objectAtIndex(0)->asset(), turned);
+    EXPECT_EQ(found->objectAtIndex(1)->asset(), wide);
+    EXPECT_EQ(found->objectAtIndex(0)->pixelWidth(), 32) << "seen turned by its orientation";
+    EXPECT_EQ(found->objectAtIndex(0)->pixelHeight(), 64);
+    EXPECT_EQ(found->objectAtIndex(1)->pixelWidth(), 64);
+    EXPECT_EQ(found->objectAtIndex(2)->pixelWidth(), 0) << "bytes without an image header";
+}
+
+TEST_F(PhotoLibraryFetchTest, AFullScreenImageIsUprightAndNoLargerThanTheScreen) {
+    const pf::Rect screen = pf::Screen::mainScreen()->nativeBounds();
+    const long longest = static_cast<long>(std::max(screen.width(), screen.height()));
+    auto big = pf::AssetsLibrary::addSavedPhoto(photoJPEG(longest * 2, longest, 6));
+    auto image = big->defaultRepresentation()->fullScreenImage();
+    ASSERT_NE(image, nullptr);
+    // Stored 2L x L on its side: seen L x 2L, scaled to fit the screen's longest side.
+    EXPECT_EQ(image->size(), (pf::Size{longest / 2.0, static_cast<double>(longest)}));
+
+    auto small = pf::AssetsLibrary::addSavedPhoto(photoJPEG(40, 30));
+    auto same = small->defaultRepresentation()->fullScreenImage();
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same->size(), (pf::Size{40, 30})) << "never enlarged";
+    EXPECT_EQ(dated(1)->defaultRepresentation()->fullScreenImage(), nullptr);
+}

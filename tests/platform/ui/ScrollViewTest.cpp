@@ -269,3 +269,14 @@ TEST_F(ScrollViewTest, ContentSizeChangesAreObservableAndScrollRectToVisibleMove
     scroll->scrollRectToVisible(Rect(0, 20, 10, 50), false);
     EXPECT_EQ(scroll->contentOffset().y, 20);
 }
+
+TEST_F(ScrollViewTest, AnAnimatedScrollEndsWhateverTheClockReads) {
+    // Started at these times, the last frame's rest is smaller than the clock can add to its reading.
+    for (double start : {5.0, 12.0, 1000.0, 86400.5}) {
+        UITestDriver::advance(start - UIRuntime::now());
+        delegate->log.clear();
+        scroll->setContentOffset({0, scroll->contentOffset().y > 500 ? 100.0 : 900.0}, true);
+        UITestDriver::advance(1);
+        EXPECT_EQ(delegate->events(), (Lines{"didEndScrollingAnimation"})) << start;
+    }
+}
