@@ -561,7 +561,6 @@ public:
     bool isUploadQueueEmpty();
     void removeUploadProgressDelegatesForItems(const std::vector<pf::ObjectPtr>& items);
     void removeUploadProgressDelegateItem(const pf::ObjectPtr& item);
-    bool shouldRefreshViewsAfterSuccesfullUploads = false;
 
     /// Makes the network-manager seams the request classes read answer from this instance.
     void installServices();
