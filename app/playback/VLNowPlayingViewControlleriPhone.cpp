@@ -22,6 +22,7 @@
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/toolkit/VLIndeterminateProgressView.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"

@@ -18,6 +18,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/URL.h"
 
 namespace pf {
 
