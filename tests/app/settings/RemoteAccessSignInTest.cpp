@@ -16,6 +16,7 @@
 #include "app/foundation/VLNotificationCentreServices.h"
 #include "app/settings/VLRemoteAccessLoginViewController.h"
 #include "app/settings/VLRemoteAccessTableViewController.h"
+#include "app/settings/VLZRVConnectionsTableViewController.h"
 #include "app/settings/support/AdminTestSupport.h"
 #include "app/settings/support/DeviceChoiceTestSupport.h"
 #include "app/toolkit/UIColor_Additions.h"
@@ -576,6 +577,49 @@ TEST_F(RemoteAccessHostedSignInTest, RefusedUnavailableAndSilentServicesStoreNot
         pf::UITestDriver::reset();
         pf::test::runUntilIdle();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RemoteAccessHostedSignInTest, ChoosingAListedAgentSelectsItWritesOnlyTheStandardDefaultsAndWakesTheDevice) {
+    service->setRoutes(hostedRoute(kHostedAgents, 200));
+    VLVorrelConnectionManager::sharedInstance()->getVorrelAgentsForUsername("user@example.online", "h0sted-pw", false);
+    ASSERT_TRUE(wstest::runMainUntil([] { return !VLVorrelConnectionManager::runningRequest(); }));
+    pf::test::runUntilIdle();
+    ASSERT_EQ(VLVorrelConnectionManager::sharedInstance()->agents().size(), 2u);
+    net->cancelWakeUpPing();
+
+    auto root = pf::ViewController::create();
+    show(root);
+    auto screen = VLZRVConnectionsTableViewController::create();
+    root->presentViewController(pf::NavigationController::create(screen), false, nullptr);
+    pf::UITestDriver::runUntilIdle();
+    long row = -1;
+    for (std::size_t i = 0; i < screen->dataSource().size(); ++i)
+        if (screen->dataSource()[i].remote && screen->dataSource()[i].remote->ID == "A2") row = static_cast<long>(i);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(screen->cellForRowAtIndexPath(screen->tableView(), pf::IndexPath::indexPathForRow(row, 2))
+                  ->textLabel()
+                  ->text(),
+              "Home (Remote)");
+
+    standard()->setObject(std::string("kept"), kUserDefaultsPrefferedZRVDevice);
+    sharedUserDefaults()->setObject(std::string("kept"), kUserDefaultsPrefferedZRVDevice);
+    consent->reestablishing = true;
+    pf::UITestDriver::selectRow(screen->tableView(), pf::IndexPath::indexPathForRow(row, 2));
+    pf::UITestDriver::runUntilIdle();
+    const auto& selected = VLVorrelConnectionManager::sharedInstance()->selectedAgent();
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->ID, "A2");
+    EXPECT_EQ(standard()->stringForKey(kUserDefaultsPrefferedZRVDevice), "SN2");
+    EXPECT_EQ(sharedUserDefaults()->stringForKey(kUserDefaultsPrefferedZRVDevice), "kept");
+    EXPECT_TRUE(consent->reestablishing) << "the hosted switch leaves the flag alone";
+    EXPECT_GE(bridge->count("disconnect"), 1);
+    EXPECT_TRUE(net->wakeUpPingUtility() || net->pendingDelayedCalls("wakeUpPing") > 0);
+    net->cancelWakeUpPing();
+    screen.reset();
 }
 
 }  // namespace
