@@ -12,7 +12,10 @@
 # ratios of the times with min and max, and the same for the app's time after
 # the player was asked to prepare (the handler puts that off by 1 s; shown,
 # not judged). Target: at most 1.0x ffmpeg's time.
-# The proxy routes (download-and-play, the relay proxy) add themselves here.
+# Route "download-and-play" (the battery setting on, a video above the
+# proxy's threshold): the player reads the movie through the download-and-play
+# proxy, which fetches it from the device; the same ffmpeg run is its anchor.
+# The relay proxy's route adds itself here.
 # Build first:   bash scripts/build plain --target bench_first_frame_bench
 # Then:          bash bench/first_frame.sh
 #                PELLORAN_BENCH_CPUS=4-7 bash bench/first_frame.sh
@@ -50,12 +53,12 @@ device = f"127.0.0.1:{port}"
 n = pairs.pairs()
 print(pairs.load_line(), "| cores:", os.environ.get("PELLORAN_BENCH_CPUS", f"all {os.cpu_count()}"), flush=True)
 
-def app(path):
+def app(path, route="direct"):
     # A fresh home each time: no stored position, nothing cached.
     home = f"{work}/home"
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(home)
-    m = pairs.Measured([bench, device, path], env=dict(os.environ, PELLORAN_HOME=home)).check(f"app on {path}")
+    m = pairs.Measured([bench, device, path, route], env=dict(os.environ, PELLORAN_HOME=home, TMPDIR=home)).check(f"app on {path} ({route})")
     m.inside = json.loads(m.out.strip().splitlines()[-1])
     return m
 
@@ -81,6 +84,13 @@ for name in ("first.mp4", "last.mp4", "clip.mov"):
     after.report()
     outer.report()
     print(f"  app's first frame {1e3 * sorted(inside)[len(inside) // 2]:.1f} ms (median)", flush=True)
+    # The same movie through the download-and-play proxy.
+    app(path, "download-and-play")
+    proxied = pairs.Ratios(f"{name}: download-and-play/ffmpeg time to the first frame", 1.0, True)
+    for _ in range(n):
+        a, b = app(path, "download-and-play"), ffmpeg(path)
+        proxied.add(a.inside["wall"], b.wall)
+    ok &= proxied.report()
 print("PASS" if ok else "FAIL")
 sys.exit(0 if ok else 1)
 PY

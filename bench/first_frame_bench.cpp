@@ -6,8 +6,10 @@
 // connection and network managers with the service up, the delegate, the
 // dispatcher and the screen it presents on) is not counted. Also printed:
 // when the player was asked to prepare (the handler puts that off by 1 s).
+// Route "download-and-play": the battery setting on and a large video, so
+// that the player reads the movie through the download-and-play proxy.
 //
-//   bench_first_frame_bench ADDRESS PATH
+//   bench_first_frame_bench ADDRESS PATH [ROUTE]
 
 #include <cstdio>
 #include <memory>
@@ -23,7 +25,10 @@
 #include "app/netmanager/VLNetManager.h"
 #include "app/playback/VLMediaPlayerInstall.h"
 #include "app/playback/VLPlayDispatcher.h"
+#include "app/playback/VLPlayPatterns.h"
 #include "app/playback/VLVideoPlayHandler.h"
+#include "app/transfers/downloadandplay/DownloadAndPlayServices.h"
+#include "platform/foundation/UserDefaults.h"
 #include "app/webservice/VLPingAPI.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -68,6 +73,9 @@ int main(int argc, char** argv) {
     }
     const std::string address = argv[1];
     const std::string path = argv[2];
+    const bool proxied = argc > 3 && std::string(argv[3]) == "download-and-play";
+    pf::UserDefaults::standardUserDefaults()->setBool(proxied, kVLExtendPelloranBatteryLifeKey);
+    if (proxied) installDownloadAndPlayServices();
 
     VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
     VLAPIVersionsManager::sharedInstance()->installServices();
@@ -106,8 +114,9 @@ int main(int argc, char** argv) {
         pf::MPMediaPlaybackIsPreparedToPlayDidChangeNotification, nullptr,
         [&prepared](const pf::Notification&) { prepared = true; });
     const std::string name = path.substr(path.rfind('/') + 1);
-    // Small: the direct route, whatever the device's battery setting.
-    auto video = VLVideoItem::itemWithDictionary(pf::Dictionary{{"url", path}, {"title", name}, {"size", 1000ULL}});
+    // Small: the direct route, whatever the device's battery setting; above the threshold, the proxy's.
+    const unsigned long long size = proxied ? kVLDownloadAndPlayThreshold + 1 : 1000ULL;
+    auto video = VLVideoItem::itemWithDictionary(pf::Dictionary{{"url", path}, {"title", name}, {"size", size}});
 
     const double wall0 = bench::wallSeconds(), cpu0 = bench::processCpuSeconds();
     double asked = -1;

@@ -31,6 +31,8 @@ std::weak_ptr<ProxyManagerImpl> s_ProxyManager;
 std::atomic<bool> s_continueProxyManagerWorkThread{false};
 pf::UncaughtExceptionHandler s_origExHandler = nullptr;
 bool s_exHandlerInstalled = false;
+// Set once the process exits: the worker and the sockets' own thread may be gone by then.
+std::atomic<bool> s_processExiting{false};
 
 void proxyManagerLog(std::string_view method, pf::FormatString format, const auto&... args) {
     VLFileLogFrom("ProxyManagerImpl", method, VLLogLevelDebug, VLLogContextNet, format, args...);
@@ -49,6 +51,8 @@ void proxyManagerWorkThread() {
 std::shared_ptr<pf::Thread> proxyWorkerThreadOrStart() {
     std::lock_guard lock(s_proxyStaticsLock);
     if (!s_ProxyManagerWorkThread) {
+        // Registered after the singletons that keep a manager, so it runs before their destructors.
+        std::atexit([] { s_processExiting = true; });
         s_continueProxyManagerWorkThread = true;
         s_ProxyManagerWorkThread = pf::Thread::create(proxyManagerWorkThread);
         s_ProxyManagerWorkThread->setName("Download and play");
@@ -101,6 +105,12 @@ ProxyManagerImpl::~ProxyManagerImpl() {
         files.swap(downloadAndPlayFiles_);
     }
     auto server = std::move(httpServer_);
+    if (s_processExiting.load() && ownThread_) {
+        // The process ends: nothing waits for a worker that may be gone; the system takes it all back.
+        new std::vector<DownloadAndPlayFilePtr>(std::move(files));
+        new std::shared_ptr<HTTPServer>(std::move(server));
+        return;
+    }
     auto work = [&files, &server] {
         if (server) server->stop();
         for (const auto& f : files) f->detachFromManager();

@@ -113,3 +113,30 @@ TEST_F(DataFileTest, FileHandleReadsWritesSeeksAndTruncates) {
     EXPECT_FALSE(update->writeData(bytes("x"), &error));
     EXPECT_FALSE(update->closeFile());
 }
+
+TEST_F(DataFileTest, FileHandleWritesAndReadsAtOffsetsWithoutMovingAndLeavesHolesUnallocated) {
+    std::string path = at("sparse");
+    ASSERT_TRUE(pf::FileManager::defaultManager()->createFileAtPath(path, Data{}));
+    auto handle = pf::FileHandle::fileHandleForUpdatingAtPath(path);
+    ASSERT_TRUE(handle);
+    handle->setNoCache(true);
+    const std::uint64_t size = 64ull << 20;
+    ASSERT_TRUE(handle->truncateFileAtOffset(size));
+    ASSERT_TRUE(handle->seekToFileOffset(10));
+    const std::string far = "far bytes";
+    ASSERT_TRUE(handle->writeBytesAtOffset(reinterpret_cast<const std::uint8_t*>(far.data()), far.size(), size - 100));
+    EXPECT_EQ(handle->offsetInFile(), 10u) << "the offset stays";
+    std::uint8_t back[16] = {};
+    EXPECT_EQ(handle->readBytesAtOffset(back, far.size(), size - 100), static_cast<long>(far.size()));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back), far.size()), far);
+    EXPECT_EQ(handle->readBytesAtOffset(back, sizeof back, size - 4), 4) << "short at the end";
+    EXPECT_EQ(handle->readBytesAtOffset(back, sizeof back, size), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), size);
+    EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, size / 16) << "the hole takes no room";
+    ASSERT_TRUE(handle->closeFile());
+    ErrorPtr error;
+    EXPECT_FALSE(handle->writeBytesAtOffset(back, 1, 0, &error));
+    EXPECT_EQ(handle->readBytesAtOffset(back, 1, 0), -1);
+}

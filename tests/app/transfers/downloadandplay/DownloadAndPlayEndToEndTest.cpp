@@ -193,7 +193,9 @@ TEST_F(DnpEndToEndTest, ResidentMemoryStaysFlatWhileAWholeLargeFileGoesThrough) 
     }, 600);
     EXPECT_EQ(std::atoi(pftest::readFile(rc).c_str()), 0);
     EXPECT_EQ(std::atoll(pftest::readFile(folder.file("big.size")).c_str()), kDnpBigFile);
-    if (kDnpResidentMeaningful) EXPECT_LT(peak - before, 96LL << 20) << "resident from " << before << " to " << peak;
+    if (kDnpResidentMeaningful) {
+        EXPECT_LT(peak - before, 96LL << 20) << "resident from " << before << " to " << peak;
+    }
     manager->deleteDownloadedFileForURL(url);
     pf::test::runUntil([&] { return !manager->isWorking(); }, 20);
 }

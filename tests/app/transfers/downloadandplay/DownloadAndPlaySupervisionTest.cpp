@@ -284,7 +284,15 @@ TEST_F(DnpSuperviseDeviceTest, AStarvedPlayerIsPausedAfterTwoSecondsAndASilentCo
     // A player that asks and never reads.
     Client silent(port(), 4096);
     silent.send(get(f, "Range: bytes=0-5999999\r\n"));
-    ASSERT_TRUE(dnptest::waitUntil([&] { return f->uploadRequests.size() >= 2; }, 10));
+    // Both requests taken (a self-test request may still be on its way out).
+    ASSERT_TRUE(dnptest::waitUntil([&] {
+        int taken = 0;
+        for (const auto& u : f->uploadRequests) {
+            if (u->pendingRequestRangeStart == 7000000 || (u->pendingRequestRangeStart == 0 && u->pendingRequestRangeEnd == 5999999))
+                ++taken;
+        }
+        return taken == 2;
+    }, 10));
     advanceTicks(1);
     EXPECT_EQ(player->count("pause"), 0);
     advanceTicks(2);
