@@ -103,6 +103,7 @@ void VLEDeviceManagerRelay::closeRemoteDeviceConnection() {
         std::lock_guard lock(mutex_);
         closed = std::move(remoteDeviceConnection_);
     }
+    closed.reset();  // outside the lock
 }
 
 void VLEDeviceManagerRelay::currentDeviceChanged(const VLEZRVDevicePtr& old, const VLEZRVDevicePtr& device) {
@@ -112,10 +113,10 @@ void VLEDeviceManagerRelay::currentDeviceChanged(const VLEZRVDevicePtr& old, con
         std::lock_guard lock(mutex_);
         // The loopback port leads to the device without credentials: it stays
         // open only while its device is the one in use.
-        if (remoteDeviceConnection_ && old && old == remoteDeviceConnection_->remoteDevice() &&
-            device != old)
+        if (remoteDeviceConnection_ && old && old == remoteDeviceConnection_->remoteDevice())
             closed = std::move(remoteDeviceConnection_);
     }
+    closed.reset();  // outside the lock
 }
 
 std::optional<pf::Value> VLEDeviceManagerRelay::valueForKey(const std::string& key) const {
