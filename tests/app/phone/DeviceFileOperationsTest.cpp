@@ -104,7 +104,10 @@ protected:
                                  kVLFileOperationsFinishedNotification, kVLFileOperationsFailedNotification,
                                  kVLCreateNewFolderFinishedNotification, kVLRenameFileOrFolderFinishedNotification}) {
             tokens.push_back(pf::NotificationCenter::defaultCenter()->addObserverForName(
-                name, nullptr, [this, name](const pf::Notification&) { posted.push_back(name); }));
+                name, nullptr, [this, name](const pf::Notification&) {
+                    posted.push_back(name);
+                    postedAt = pf::Date::now();
+                }));
         }
         screen = VLItemBaseViewControlleriPhone::create<DeviceOpsList>();
         screen->displayProxy()->setContentType(7);
@@ -187,6 +190,8 @@ protected:
     std::shared_ptr<DataManagerBatches> batches = std::make_shared<DataManagerBatches>();
     std::vector<std::shared_ptr<pf::NotificationToken>> tokens;
     std::vector<std::string> posted;
+    /// The kit's clock when the last of them came.
+    pf::Date postedAt;
     std::shared_ptr<DeviceOpsList> screen;
 };
 
@@ -257,10 +262,11 @@ TEST_F(DeviceFileOperationsTest, ARenamedFileIsListedAgainFiveSecondsAfterTheDev
             request.param("newName")->value == "Final")
             renamedOnDevice = true;
     EXPECT_TRUE(renamedOnDevice);
+    // The confirmation may have come while the clock was moved on for a poll: 5 s from its coming.
     const int listed = screen->firstPages;
-    pf::UITestDriver::advance(4.5);
+    pf::UITestDriver::advance(4.8 - pf::Date::now().timeIntervalSinceDate(postedAt));
     EXPECT_EQ(screen->firstPages, listed);
-    pf::UITestDriver::advance(1);
+    pf::UITestDriver::advance(0.4);
     EXPECT_EQ(screen->firstPages, listed + 1) << "listed again 5 s after the confirmation";
 }
 
