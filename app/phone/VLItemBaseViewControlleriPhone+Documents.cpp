@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 #include "app/actionbar/VLHintBarDisplayHandler.h"
 #include "app/actionbar/VLMenuCatalogue.h"
@@ -109,6 +110,21 @@ std::string documentsString(const pf::Dictionary& info, const char* key) {
     const pf::Value& value = info[key];
     return value.isString() ? *value.string() : std::string();
 }
+
+/// A listed file or folder as the device's rename request reads it.
+class VLItemListRenamedEntry final : public VLWebServiceFileItem {
+public:
+    explicit VLItemListRenamedEntry(std::shared_ptr<VLBaseItem> item) : item_(std::move(item)) {}
+    bool isFolderItem() const override { return std::dynamic_pointer_cast<VLFolderItem>(item_) != nullptr; }
+    std::string currentName() const override {
+        if (auto folder = std::dynamic_pointer_cast<VLFolderItem>(item_)) return folder->folderName().value_or("");
+        return item_->title().value_or("");
+    }
+    std::string devicePath() const override { return item_->itemUrl().value_or(""); }
+
+private:
+    std::shared_ptr<VLBaseItem> item_;
+};
 
 /// The cancel menu asks the screen through this.
 class VLItemListCancelMenuAnswers final : public VLOverlayHandlerDelegate {
@@ -357,11 +373,7 @@ bool VLItemBaseViewControlleriPhone::renameFolderOrFile(const std::string& newNa
     const std::shared_ptr<VLBaseItem> item = selection.front();
     VLCacheManager::sharedInstance()->clearAllCaches();
     if (!isLocalContent()) {
-        auto fileItem = std::dynamic_pointer_cast<VLWebServiceFileItem>(item);
-        if (!fileItem) {
-            showIncorectFileOrFolderNameAlertView();
-            return true;
-        }
+        auto fileItem = std::make_shared<VLItemListRenamedEntry>(item);
         showSpinner();
         if (!observesRenameFinish_) {
             observesRenameFinish_ = true;
@@ -655,28 +667,22 @@ void VLItemBaseViewControlleriPhone::fileOperationsFinished(const pf::Notificati
             }
         }
     }
+    // Every row of the batch leaves its operation look now, not only the first one found:
+    // a screen that does not refresh after the batch would keep showing it on the others.
     bool affected = false;
     const pf::Array* list = dataHelper_.dataSource().array();
     if (list && !list->empty()) {
-        if (type == 11) {
+        if (type == 11) affected = true;
+        std::unordered_set<std::string> done;
+        const unsigned long filtering = displayProxy_->filteringContentType();
+        for (const auto& entry : batch->items()) {
+            done.insert(documentsIdentifier(entry));
+            if (contentTypeIsAffectedBySubcontent(filtering, documentsContentType(entry))) affected = true;
+        }
+        for (const auto& entry : *list) {
+            if (!done.count(documentsIdentifier(entry))) continue;
+            if (auto item = entry.objectAs<VLBaseItem>()) item->setCurrentExecutingFileOperation(0);
             affected = true;
-        } else {
-            const unsigned long filtering = displayProxy_->filteringContentType();
-            for (const auto& entry : *list) {
-                const std::string id = documentsIdentifier(entry);
-                for (const auto& done : batch->items()) {
-                    if (id == documentsIdentifier(done)) {
-                        if (auto item = entry.objectAs<VLBaseItem>()) item->setCurrentExecutingFileOperation(0);
-                        affected = true;
-                        break;
-                    }
-                    if (contentTypeIsAffectedBySubcontent(filtering, documentsContentType(done))) {
-                        affected = true;
-                        break;
-                    }
-                }
-                if (affected) break;
-            }
         }
     }
     if (isVisible_) updateHintViewWithCorrectStatusOfFileOperation(batch);

@@ -1,5 +1,8 @@
 #include "app/phone/VLItemListNeighbours.h"
 
+#include "app/phone/VLItemBaseViewControlleriPhone.h"
+#include "app/phone/VLItemListPlayDispatcher.h"
+
 std::shared_ptr<VLItemListNeighbours> VLItemListNeighbours::current() {
     if (auto installed = VLItemListNeighboursProvider::current()) return installed;
     static const auto fallback = std::make_shared<VLItemListNeighbours>();
@@ -7,6 +10,7 @@ std::shared_ptr<VLItemListNeighbours> VLItemListNeighbours::current() {
 }
 
 std::shared_ptr<VLItemPlayDispatcher> VLItemListNeighbours::makePlayDispatcher(const std::shared_ptr<void>& delegate) {
-    (void)delegate;
-    return std::make_shared<VLItemPlayDispatcher>();
+    // The item list screens are the one caller: the delegate is the screen.
+    if (!delegate) return std::make_shared<VLItemPlayDispatcher>();
+    return std::make_shared<VLItemListPlayDispatcher>(std::static_pointer_cast<VLItemBaseViewControlleriPhone>(delegate));
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-// What the phone's item lists ask of parts that are not built yet: the browse
-// screen (its shared bar proxy, search content type and menu), the play
-// dispatcher, the download-and-play proxy's recent activity and the network
-// manager's live folder-contents request. `current()` is the installed
-// implementation (tests install recording fakes), else the defaults below.
+// What the phone's item lists ask of their neighbours: the browse screen (its
+// shared bar proxy, search content type, menu and active row), the play
+// dispatcher (by default the application's, VLItemListPlayDispatcher), the
+// download-and-play proxy's recent activity and the network manager's live
+// folder-contents request. `current()` is the installed implementation (tests
+// install recording fakes), else the defaults below.
 
 #include <memory>
 #include <optional>

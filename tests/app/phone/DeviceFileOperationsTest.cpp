@@ -71,7 +71,12 @@ public:
 class DeviceOpsList : public VLItemBaseViewControlleriPhone {
 public:
     int refreshes = 0;
+    int firstPages = 0;
     void refreshView() override { ++refreshes; }
+    void fetchFirstPage() override {
+        ++firstPages;
+        VLItemBaseViewControlleriPhone::fetchFirstPage();
+    }
 };
 
 class DeviceFileOperationsTest : public contenttest::ContentHandlerTest {
@@ -97,9 +102,12 @@ protected:
         VLDataManager::sharedInstance()->removeAllBatchOperation();
         for (const char* name : {kVLFileOperationStartedNotification, kVLFileOperationGetProgressNotification,
                                  kVLFileOperationsFinishedNotification, kVLFileOperationsFailedNotification,
-                                 kVLCreateNewFolderFinishedNotification}) {
+                                 kVLCreateNewFolderFinishedNotification, kVLRenameFileOrFolderFinishedNotification}) {
             tokens.push_back(pf::NotificationCenter::defaultCenter()->addObserverForName(
-                name, nullptr, [this, name](const pf::Notification&) { posted.push_back(name); }));
+                name, nullptr, [this, name](const pf::Notification&) {
+                    posted.push_back(name);
+                    postedAt = pf::Date::now();
+                }));
         }
         screen = VLItemBaseViewControlleriPhone::create<DeviceOpsList>();
         screen->displayProxy()->setContentType(7);
@@ -182,6 +190,8 @@ protected:
     std::shared_ptr<DataManagerBatches> batches = std::make_shared<DataManagerBatches>();
     std::vector<std::shared_ptr<pf::NotificationToken>> tokens;
     std::vector<std::string> posted;
+    /// The kit's clock when the last of them came.
+    pf::Date postedAt;
     std::shared_ptr<DeviceOpsList> screen;
 };
 
@@ -226,6 +236,38 @@ TEST_F(DeviceFileOperationsTest, ABatchDeleteMarksItsRowsUntilItsFinishAndTellsT
     const int before = screen->refreshes;
     pf::UITestDriver::advance(3.5);
     EXPECT_EQ(screen->refreshes, before + 1);
+}
+
+TEST_F(DeviceFileOperationsTest, ARenamedFileIsListedAgainFiveSecondsAfterTheDeviceConfirmedIt) {
+    auto a = file("a.txt");
+    screen->dataHelper().setDataSource(pf::Value(pf::Array{pf::Value(a)}));
+    VLDataManager::sharedInstance()->removeAllLocalPlaylists();
+    VLDataManager::sharedInstance()->addLocalPlaylistItem(a);
+    ASSERT_TRUE(screen->renameFolderOrFile("Final"));
+    EXPECT_TRUE(screen->activityOverlay()->superview()) << "the spinner shows while the device renames";
+    // The device's status is polled until it confirms the rename.
+    for (int i = 0; i < 10 && count(kVLRenameFileOrFolderFinishedNotification) == 0; ++i) {
+        const std::size_t before = posted.size();
+        const std::size_t asked = device->requests().size();
+        pf::UITestDriver::advance(VLFileOperationAPI::kPollInterval);
+        if (device->requests().size() == asked && i > 0) device->waitForRequests(asked + 1, 2000);
+        opsWaitUntil([&] { return posted.size() > before || count(kVLRenameFileOrFolderFinishedNotification) > 0; });
+    }
+    ASSERT_EQ(count(kVLRenameFileOrFolderFinishedNotification), 1u);
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_EQ(hint(), "Renamed a.txt to Final.txt.");
+    bool renamedOnDevice = false;
+    for (const auto& request : device->requests())
+        if (request.endpoint == "renameFileOrFolder.psp" && request.param("newName") &&
+            request.param("newName")->value == "Final")
+            renamedOnDevice = true;
+    EXPECT_TRUE(renamedOnDevice);
+    // The confirmation may have come while the clock was moved on for a poll: 5 s from its coming.
+    const int listed = screen->firstPages;
+    pf::UITestDriver::advance(4.8 - pf::Date::now().timeIntervalSinceDate(postedAt));
+    EXPECT_EQ(screen->firstPages, listed);
+    pf::UITestDriver::advance(0.4);
+    EXPECT_EQ(screen->firstPages, listed + 1) << "listed again 5 s after the confirmation";
 }
 
 }  // namespace

@@ -332,7 +332,8 @@ TEST_F(ItemListDocumentsTest, StartMarksTheRowsAndTheFinishClearsThemAndDropsThe
     running->setCompletedOperations(2);
     const int before = screen->refreshes;
     post(kVLFileOperationsFinishedNotification, running);
-    EXPECT_EQ(a->currentExecutingFileOperation(), 0) << "the first matching row is cleared";
+    EXPECT_EQ(a->currentExecutingFileOperation(), 0);
+    EXPECT_EQ(c->currentExecutingFileOperation(), 0) << "every row of the batch is cleared";
     EXPECT_TRUE(VLDataManager::sharedInstance()->batchOperations().empty());
     EXPECT_EQ(screen->fileOperationProxy()->fileOperationState(), 0);
     pf::UITestDriver::advance(2.5);
