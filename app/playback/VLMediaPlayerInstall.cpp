@@ -2,6 +2,7 @@
 
 #include "app/core/VLMediaPlayerHooks.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "app/playback/VLPlaybackScreens.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ private:
 
 void installMediaPlayer(const std::shared_ptr<VLPelloranAppDelegate>& delegate) {
     VLMediaPlayerHooksProvider::setCurrent(std::make_shared<DelegateMediaPlayerHooks>(delegate));
+    // The playback screens' storyboards, for the screens that load them by name.
+    VLRegisterPlaybackScreens();
 }
 
 void uninstallMediaPlayer() {
