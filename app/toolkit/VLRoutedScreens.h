@@ -63,11 +63,6 @@ public:
     std::string urlString;
     bool isModal = false;
 };
-class VLGettingStartedViewController : public VLRoutedScreen {
-public:
-    bool duringGettingStartedFlow = false;
-    bool isDuringGettingStartedFlow() const { return duringGettingStartedFlow; }
-};
 class VLRemoteAccessLoginViewController : public VLRoutedScreen {};
 /// The accounts list the settings menu opens.
 class VLRemoteAccessTableViewController : public VLRoutedScreen {};
