@@ -273,6 +273,9 @@ std::shared_ptr<pf::ViewController> VLAppDelegateNeighbours::makeRootScreen(bool
 
 std::shared_ptr<pf::ViewController> VLAppDelegateNeighbours::makeGettingStartedController(bool delegateFlag) {
     note(std::string("makeGettingStartedController ") + (delegateFlag ? "YES" : "NO"));
+    if (auto factory = VLRootScreenFactoryProvider::current()) {
+        if (auto screen = factory->makeGettingStartedScreen()) return screen;
+    }
     return std::make_shared<VLBareGettingStartedScreen>();
 }
 

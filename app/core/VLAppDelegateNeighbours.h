@@ -127,6 +127,8 @@ class VLRootScreenFactory {
 public:
     virtual ~VLRootScreenFactory() = default;
     virtual std::shared_ptr<pf::ViewController> makeRootScreen(bool tablet) = 0;
+    /// The getting-started screens; none: the delegate's bare one.
+    virtual std::shared_ptr<pf::ViewController> makeGettingStartedScreen() { return nullptr; }
 };
 using VLRootScreenFactoryProvider = VLServiceProvider<VLRootScreenFactory>;
 

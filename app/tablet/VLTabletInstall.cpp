@@ -1,6 +1,7 @@
 #include "app/tablet/VLTabletInstall.h"
 
 #include "app/core/VLAppDelegateNeighbours.h"
+#include "app/tablet/VLGettingStartedViewController.h"
 #include "app/tablet/VLMainViewController.h"
 
 namespace {
@@ -10,6 +11,9 @@ public:
     std::shared_ptr<pf::ViewController> makeRootScreen(bool tablet) override {
         if (!tablet) return nullptr;
         return VLMainViewController::create();
+    }
+    std::shared_ptr<pf::ViewController> makeGettingStartedScreen() override {
+        return VLGettingStartedViewController::create();
     }
 };
 

@@ -10,6 +10,9 @@
 #include "app/content/VLRecentsContentHandler.h"
 #include "app/content/VLSearchContentHandler.h"
 #include "app/content/VLVideoContentHandler.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/notifications/VLNotificationsManager.h"
+#include "app/notifications/VLRedirectionHandler.h"
 #include "app/tablet/VLCategoryViewController.h"
 #include "app/tablet/VLFolderCategoryViewController.h"
 #include "platform/ui/NavigationController.h"
@@ -158,6 +161,29 @@ std::shared_ptr<pf::View> VLTabletNeighbours::makeFiltersHintBar(unsigned long c
 void VLTabletNeighbours::clearAllFilters(long filterType) {
     note("clearAllFilters " + std::to_string(filterType));
     facts.filterApplied = false;
+}
+
+std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeGettingStartedPage(long step) {
+    note("makeGettingStartedPage " + std::to_string(step));
+    switch (step) {
+    case 1: case 2: case 3: case 4: case 7: case 8: return pf::ViewController::create();
+    default: return nullptr;
+    }
+}
+
+std::vector<long> VLTabletNeighbours::gettingStartedSteps() {
+    return VLNotificationsManager::sharedInstance()->gettingStartedStepsArray();
+}
+
+bool VLTabletNeighbours::isNotificationCompleted(long identifierType) {
+    return VLNotificationsManager::sharedInstance()->checkIfNotificationIsCompleted(identifierType);
+}
+
+void VLTabletNeighbours::redirectForNotificationAction(long action, const std::shared_ptr<pf::ViewController>& sender) {
+    note("redirectForNotificationAction " + std::to_string(action));
+    auto app = VLAppDelegateProvider::current();
+    if (!app) return;
+    if (auto handler = app->redirectionHandler()) handler->redirectForNotificationAction(action, sender);
 }
 
 bool VLTabletNeighbours::isFilterAppliedForContentType(unsigned long contentType) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/foundation/VLServiceProvider.h"
 #include "platform/ui/Geometry.h"
@@ -91,6 +92,13 @@ public:
     /// The in-app notifications of device state: secure network, NAS cards.
     virtual void updateDeviceNotifications() { note("updateDeviceNotifications"); }
     virtual void startCloudSyncPoll() { note("startCloudSyncPoll"); }
+
+    // Getting started: the page of a step (none for the lessons and unknown steps),
+    // the due steps, the lessons done and the redirection to a lesson.
+    virtual std::shared_ptr<pf::ViewController> makeGettingStartedPage(long step);
+    virtual std::vector<long> gettingStartedSteps();
+    virtual bool isNotificationCompleted(long identifierType);
+    virtual void redirectForNotificationAction(long action, const std::shared_ptr<pf::ViewController>& sender);
 
     // Filters.
     virtual bool isFilterAppliedForContentType(unsigned long contentType);

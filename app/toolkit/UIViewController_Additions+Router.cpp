@@ -17,6 +17,7 @@
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "app/toolkit/VLBaseScreenRouting.h"
+#include "app/tablet/VLGettingStartedViewController.h"
 #include "app/toolkit/VLRoutedScreens.h"
 #include "app/toolkit/VLScreenRouterServices.h"
 #include "platform/foundation/URL.h"
@@ -508,8 +509,7 @@ bool presentGettingStartedScreen(const VLRouterController& receiver, const pf::O
     if (alreadyOnScreen(receiver, kVLScreenTagGettingStarted, "Getting Started screen is already on screen"))
         return true;
     if (!serviceUp()) return false;
-    return routerPresent(receiver, VLRoutedScreen::initWithNibName<VLGettingStartedViewController>(""),
-                   kVLScreenTagGettingStarted, true);
+    return routerPresent(receiver, VLGettingStartedViewController::create(), kVLScreenTagGettingStarted, true);
 }
 
 bool showVorrelLoginScreen(const VLRouterController& receiver) {

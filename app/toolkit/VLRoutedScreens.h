@@ -65,11 +65,6 @@ public:
     std::string urlString;
     bool isModal = false;
 };
-class VLGettingStartedViewController : public VLRoutedScreen {
-public:
-    bool duringGettingStartedFlow = false;
-    bool isDuringGettingStartedFlow() const { return duringGettingStartedFlow; }
-};
 class VLStreamingServiceController : public VLRoutedScreen {};
 class VLGSConnectDeviceToDriveViewController : public VLRoutedScreen {};
 class VLAutoUploadFilePicker : public VLRoutedScreen {};

@@ -27,6 +27,7 @@
 #include "app/settings/VLSettingsTableViewControlleriPhone.h"
 #include "app/toolkit/VLAlertCatalogueServices.h"
 #include "app/toolkit/VLBaseScreenRouting.h"
+#include "app/tablet/VLGettingStartedViewController.h"
 #include "app/toolkit/VLRoutedScreens.h"
 #include "app/toolkit/VLScreenRouterServices.h"
 #include "platform/media/MoviePlayerViewController.h"
