@@ -532,7 +532,6 @@ static void startUploadRequest(VLNetManager& net, const UploadSource& source, co
     request->setShouldContinueWhenAppEntersBackground(true);
     request->setTimeOutSeconds(kManualUploadTimeOut);
     if (source.path) request->setDidStartSelector(kUploadStartedSelector);
-    request->startAsynchronous();
 
     if (source.path) {
         const auto item = vltransfer::baseItemOf(source.userInfo[vltransfer::kItemKey]);
@@ -549,12 +548,14 @@ static void startUploadRequest(VLNetManager& net, const UploadSource& source, co
     VLFileLog(VLLogLevelDebug, VLLogContextSys, "UPLOAD request URL added to the upload queue: %@",
               pf::Value(url ? VLRedactedURLString(url->absoluteString()) : std::string()));
     if (source.path) {
-        // The body itself never goes to the log: its length only, and the headers redacted.
+        // The body itself never goes to the log: its length only, and the headers redacted. Read
+        // before the start: from then on the engine's thread builds them.
         VLFileLog(VLLogLevelDebug, VLLogContextSys, "UPLOAD Body Data: %@",
                   pf::Value(pf::format("%lld bytes", source.size)));
         VLFileLog(VLLogLevelDebug, VLLogContextSys, "UPLOAD Request Headers: %@",
                   pf::Value(VLRedactedHeaders(request->requestHeaders().value_or(pf::Dictionary{}))));
     }
+    request->startAsynchronous();
 }
 
 /// The upload URL: on a NAS without an agent, where "upload.psp" redirects to, found off the main thread.
