@@ -6,12 +6,15 @@
 #include "app/core/VLBaseItem.h"
 #include "app/core/VLLocalStoreServices.h"
 #include "app/core/VLObjectModel.h"
+#include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLPhotoFeedServices.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/netmanager/VLTransferHooks.h"
 #include "app/notifications/VLDummyActivityItem.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
+#include "app/toolkit/UIAlertView_Additions.h"
+#include "app/toolkit/UIDevice_Additions.h"
 #include "app/transfers/VLDownloadItem.h"
 #include "app/transfers/VLNetManager+DownloadPrivate.h"
 #include "app/transfers/VLNetManager+Import.h"
@@ -20,6 +23,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Device.h"
 
 namespace {
 
@@ -89,9 +93,16 @@ void observeForUploads() {
         [](const pf::Notification& notification) { transfersNet()->partitionFetched(notification); });
 }
 
-/// The photo feed's picture queue is the network manager's; the rest of the feed's services stay as they were.
+/// The photo feed's picture queue is the network manager's; its large-photo alert and device type are the
+/// toolkit's, its repeat mode the application delegate's.
 class NetManagerPhotoFeed final : public VLPhotoFeedServices {
 public:
+    void showLargeImagePreviewAlertView() override { ::showLargeImagePreviewAlertView(); }
+    long deviceType() const override { return ::deviceType(*pf::Device::currentDevice()); }
+    long repeatMode() const override {
+        auto delegate = VLPelloranAppDelegate::sharedInstance();
+        return delegate ? delegate->repeatMode() : 0;
+    }
     void downloadImageItem(const std::shared_ptr<VLBaseItem>& item, const std::string& downloadPath,
                            bool forCameraRoll) override {
         transfersNet()->downloadImageItem(item, downloadPath, forCameraRoll);

@@ -42,11 +42,6 @@ bool waitedLongEnough(const VLPhotoSlideView& page) {
     return start > 0 && loadingNow() - start > VLImageViewerViewController::kProgressBarDelay;
 }
 
-std::string itemForLog(const std::shared_ptr<VLBaseItem>& item) {
-    const auto url = item ? item->itemUrl() : std::nullopt;
-    return url ? VLRedactedURLString(*url) : std::string("(none)");
-}
-
 }  // namespace
 
 pf::ImagePtr VLImageViewerViewController::libraryImageOf(const VLBaseItem& item) {
@@ -120,7 +115,6 @@ void VLImageViewerViewController::updatePage(const VLPhotoSlideViewPtr& page, co
         }
     } else if (path && loadingFileExists(*path)) {
         if (pf::ImagePtr image = loadImageAtPath(*path)) {
-            logLine("updatePage:withItem:", pf::format("From cache - %@", itemForLog(item)));
             showLoadedImage(page, image);
             shown = true;
         }

@@ -6,6 +6,7 @@
 #include "app/transfers/TransfersTestSupport.h"
 
 #include "app/core/VLPhotoItem.h"
+#include "app/foundation/VLAlertManager.h"
 #include "app/viewer/VLImageViewerNeighbours.h"
 #include "app/viewer/VLImageViewerViewController.h"
 #include "app/webservice/support/WebServiceTestSupport.h"
@@ -108,6 +109,8 @@ TEST_F(ViewerEndToEndTest, ThirtyDevicePhotosArePagedThroughEachShowingItsPixels
         }
     }
     EXPECT_EQ(viewer->titleLabel()->text(), "30-30");
+    // The last photo's count is queued behind its image.
+    settle();
     EXPECT_GE(quiet->views.load(), 30);
 }
 
@@ -127,3 +130,13 @@ TEST_F(ViewerEndToEndTest, AMissingFileAndADroppedConnectionTakeTheFailurePath) 
 }
 
 }  // namespace
+
+TEST_F(ViewerEndToEndTest, APhotoTooLargeToDownloadTellsThePreviewIsUnavailable) {
+    auto huge = devicePhoto("huge.jpg", false);
+    huge->setSize(50ULL * 1024 * 1024);
+    present({huge});
+    ASSERT_TRUE(waitFor([] { return pf::UITestDriver::screenText().find("Preview Unavailable") != std::string::npos; }));
+    for (const auto& request : device->requests())
+        EXPECT_EQ(request.path.find("huge.jpg"), std::string::npos) << "nothing is downloaded for it";
+    VLAlertManager::sharedManager()->discardAllAlerts();
+}

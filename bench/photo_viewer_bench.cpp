@@ -1,0 +1,159 @@
+// The photo viewer's page changes from the image cache: what
+// bench/photo_viewer.sh measures.
+//   bench_photo_viewer_bench pages DIR   A B pairs: the viewer dragged through every JPEG of DIR
+//                                        (indexed in its image cache), each page decoded and shown,
+//                                        against djpeg's decode of the same files in turn, both in
+//                                        process: libjpeg-turbo's decoder writing the rows away as
+//                                        `djpeg -outfile /dev/null` does, without the program's start
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// libjpeg's header needs size_t and FILE first.
+#include <jpeglib.h>
+
+#include "Pairs.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLCacheManager.h"
+#include "app/core/VLLocalContentManager.h"
+#include "app/core/VLObjectModel.h"
+#include "app/core/VLPelloranAppDelegate.h"
+#include "app/core/VLPhotoItem.h"
+#include "app/viewer/VLImageViewerNeighbours.h"
+#include "app/viewer/VLImageViewerViewController.h"
+#include "platform/foundation/Home.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+class BenchNeighbours : public VLImageViewerNeighbours {
+public:
+    bool isCastConnected() const override { return false; }
+    bool shouldDisplayStreamingButton() const override { return false; }
+    bool isRelayConnection() const override { return false; }
+    void incViewCountOfItem(const std::shared_ptr<VLBaseItem>&) override {}
+    void userDidSignificantEvent() override {}
+    void rateApp() override {}
+    bool isDuringMailPresentation() const override { return false; }
+    void showNoImageAvailableAlert() override {}
+};
+
+std::vector<std::string> jpegsIn(const std::string& dir) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".jpg") files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+/// What djpeg does with a file, rows decoded into one reused line: 0 when it decoded.
+int decodeAsDjpeg(const std::string& file) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) return 1;
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, in);
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    std::vector<JSAMPLE> line(static_cast<std::size_t>(cinfo.output_width) * cinfo.output_components);
+    JSAMPROW row = line.data();
+    while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, &row, 1);
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(in);
+    return 0;
+}
+
+/// One pass: the viewer opened on the first photo and dragged to the last, every page shown.
+double viewerPass(const std::vector<std::shared_ptr<VLBaseItem>>& items, bool* ok) {
+    auto root = std::make_shared<pf::ViewController>();
+    auto window = pf::UITestDriver::showRoot(root);
+    double seconds = bench::wallOf([&] {
+        auto viewer = VLImageViewerViewController::create(VLImageViewerViewController::kStyleBrowse, items.front(),
+                                                          items);
+        root->presentViewController(viewer, false);
+        pf::UITestDriver::runUntilIdle();
+        auto container = viewer->containerView();
+        for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+            pf::UITestDriver::scrollTo(container, {(viewer->indexOfCurrentPage() + 1.0) * container->frame().width(), 0});
+            if (!viewer->currentPageView()->fullImage()) *ok = false;
+        }
+        if (viewer->currentItem() != items.back()) *ok = false;
+        root->dismissViewControllerAnimated(false);
+        pf::UITestDriver::runUntilIdle();
+    });
+    VLCacheManager::sharedInstance()->waitForPhotoQueues();
+    while (pf::RunLoop::main().runReadyWork()) {
+    }
+    window->setRootViewController(nullptr);
+    return seconds;
+}
+
+int pages(const std::string& dir) {
+    const auto files = jpegsIn(dir);
+    if (files.size() < 3) return 2;
+    pf::UITestDriver::reset();
+    pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
+    VLImageViewerNeighboursProvider::setCurrent(std::make_shared<BenchNeighbours>());
+    // The items live in the application's object store.
+    auto delegate = std::make_shared<VLPelloranAppDelegate>(&VLCreateObjectModel);
+    VLAppDelegateProvider::setCurrent(delegate);
+    if (!delegate->persistentStoreCoordinator()) return 2;
+    VLLocalContentManager::setSharedInstance(VLLocalContentManager::create());
+    auto cache = VLCacheManager::sharedInstance();
+    std::vector<std::shared_ptr<VLBaseItem>> items;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string name = "p" + std::to_string(i);
+        auto item = VLPhotoItem::itemWithDictionary(
+            pf::Dictionary{{"id", name}, {"url", "/photos/" + name + ".jpg"}, {"name", name + ".jpg"}});
+        item->setSize(std::filesystem::file_size(files[i]));
+        items.push_back(item);
+    }
+    // The cache's index keeps its newest records only: each pass indexes the files again.
+    auto index = [&] {
+        for (std::size_t i = 0; i < files.size(); ++i) cache->indexDownloadedImage(files[i], *items[i]->itemUrl());
+    };
+    bool ok = true;
+    auto ratios = bench::alternate(
+        bench::pairs(),
+        [&] {
+            index();
+            return static_cast<double>(files.size()) / viewerPass(items, &ok);
+        },
+        [&] {
+            return static_cast<double>(files.size()) / bench::wallOf([&] {
+                       for (const auto& f : files)
+                           if (decodeAsDjpeg(f) != 0) ok = false;
+                   });
+        });
+    std::printf("viewer %.1f pages/s, djpeg %.1f files/s (%zu photos a pass)\n",
+                ratios.a / static_cast<double>(ratios.ratios.size()), ratios.b / static_cast<double>(ratios.ratios.size()),
+                files.size());
+    const bool met = bench::report("page changes from the cache / djpeg (rate)", ratios, 1.0, false);
+    if (!ok) std::printf("a page was not shown or the viewer did not reach the last photo\n");
+    VLImageViewerNeighboursProvider::setCurrent(nullptr);
+    VLCacheManager::setSharedInstance(nullptr);
+    VLLocalContentManager::setSharedInstance(nullptr);
+    VLAppDelegateProvider::setCurrent(nullptr);
+    return met && ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    pf::RunLoop::designateMainThread();
+    if (argc == 3 && std::string(argv[1]) == "pages") return pages(argv[2]);
+    std::fprintf(stderr, "usage: %s pages DIR\n", argv[0]);
+    return 2;
+}
