@@ -261,3 +261,26 @@ TEST_F(VLImageViewerGesturesTest, RotateImageTurnsThePixelsOntoTheirCanvas) {
 }
 
 }  // namespace
+
+TEST_F(VLImageViewerGesturesTest, ARotationStopsARunningSlideshowAndStartsItAgainAfterwards) {
+    auto list = photos(4);
+    presentRunningSlideshow(list);
+    viewer->willRotateToInterfaceOrientation(pf::InterfaceOrientation::LandscapeRight, 0.3);
+    EXPECT_EQ(viewer->slideShowState(), VLImageViewerViewController::kSlideshowStopped);
+    EXPECT_TRUE(viewer->prevPageView()->isHidden());
+    EXPECT_TRUE(viewer->nextPageView()->isHidden());
+    pf::Application::sharedApplication()->setStatusBarOrientation(pf::InterfaceOrientation::LandscapeRight);
+    viewer->willAnimateRotationToInterfaceOrientation(pf::InterfaceOrientation::LandscapeRight, 0.3);
+    viewer->didRotateFromInterfaceOrientation(pf::InterfaceOrientation::Portrait);
+    EXPECT_EQ(viewer->slideShowState(), VLImageViewerViewController::kSlideshowRunning);
+    EXPECT_FALSE(viewer->nextPageView()->isHidden());
+    // The pages take the container's new frame, the current one centred.
+    EXPECT_EQ(viewer->containerView()->frame(), viewer->frameForComponent(0));
+    EXPECT_EQ(viewer->currentPage(), static_cast<long>(viewer->indexOfCurrentPage()));
+
+    // Without a running slideshow a rotation starts none.
+    viewer->userTap();
+    viewer->willRotateToInterfaceOrientation(pf::InterfaceOrientation::Portrait, 0.3);
+    viewer->didRotateFromInterfaceOrientation(pf::InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(viewer->slideShowState(), VLImageViewerViewController::kSlideshowStopped);
+}
