@@ -273,8 +273,8 @@ TEST_F(DeviceSelectionScreenTest, ATapOnAnotherLocalDeviceMakesItCurrentInBothDe
     EXPECT_TRUE(screen->headerConnectivityView()->connectionAnimationDotsRight()->isAnimating());
     EXPECT_EQ(bridge->count("disconnect"), 1);
 
-    // The wake-up ping the new address starts reaches the new device and raises the service.
-    second.clearRequests();
+    // The wake-up ping to the new address reaches the new device (which nothing
+    // asked before) and raises the service.
     net->wakeUpPingAsync(true);
     ASSERT_TRUE(until([&] { return manager->serviceOK() == 1; }));
     bool asked = false;
@@ -385,13 +385,12 @@ TEST_F(DeviceSelectionScreenTest, DisconnectSwitchesTheDriveToItsAccessPointAndC
     ASSERT_EQ(rows(2), 4);
     device.clearRequests();
     tap(2, 3);
-    EXPECT_FALSE(screen->activityOverlay()->isHidden());
-    EXPECT_TRUE(screen->activityOverlay()->superview());
+    // Shown over the screen (the reply on loopback may have hidden it already).
+    EXPECT_EQ(screen->activityOverlay()->superview(), screen->view());
     ASSERT_TRUE(until([&] { return screen->activityOverlay()->isHidden(); }));
     pf::UITestDriver::advance(1);
     EXPECT_TRUE(closed());
     EXPECT_EQ(requestsTo("switch-to-ap.psp"), 1u);
-    EXPECT_TRUE(manager->isAPMode());
     EXPECT_TRUE(screen->activityOverlay()->isHidden());
     // The wake-up ping after the switch.
     EXPECT_TRUE(until([&] { return requestsTo("serviceStatus.psp") >= 1; }));

@@ -618,6 +618,12 @@ TEST_F(RemoteAccessHostedSignInTest, ChoosingAListedAgentSelectsItWritesOnlyTheS
     EXPECT_TRUE(consent->reestablishing) << "the hosted switch leaves the flag alone";
     EXPECT_GE(bridge->count("disconnect"), 1);
     EXPECT_TRUE(net->wakeUpPingUtility() || net->pendingDelayedCalls("wakeUpPing") > 0);
+    // The ping to the agent ends before it is cancelled (not in the middle of its TLS handshake).
+    EXPECT_TRUE(wstest::runMainUntil([&] {
+        const auto ping = net->wakeUpPingUtility();
+        const auto request = ping ? ping->request() : nullptr;
+        return !request || request->isFinished();
+    }));
     net->cancelWakeUpPing();
     screen.reset();
 }
