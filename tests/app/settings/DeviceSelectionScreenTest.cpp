@@ -137,10 +137,9 @@ TEST_F(DeviceSelectionScreenTest, WithoutDevicesOnlyTheDiagramTheHintAndTheActio
     ASSERT_TRUE(diagram);
     EXPECT_EQ(diagram->themeStyle(), 1);
     EXPECT_EQ(diagram, screen->viewForHeaderInSection(table(), 0));
-    EXPECT_EQ(std::dynamic_pointer_cast<VLGenericHeader>(screen->viewForHeaderInSection(table(), 1))
-                  ->textLabel()
-                  ->text(),
-              "ACTIONS");
+    EXPECT_EQ(
+        std::dynamic_pointer_cast<VLGenericHeader>(screen->viewForHeaderInSection(table(), 1))->textLabel()->text(),
+        "ACTIONS");
     // A reused action cell is back at full alpha.
     EXPECT_EQ(cell(1, 0)->textLabel()->alpha(), 1);
 }
@@ -151,7 +150,7 @@ TEST_F(DeviceSelectionScreenTest, TheWiFiActionShowsOnlyOffWiFiAndOpensTheSettin
         std::vector<std::string> actions;
     };
     for (const Case& c : {Case{1, {"Remote Accounts"}}, Case{2, {"Remote Accounts", "Connect to a Wi-Fi network"}},
-                         Case{0, {"Remote Accounts", "Connect to a Wi-Fi network"}}}) {
+                          Case{0, {"Remote Accounts", "Connect to a Wi-Fi network"}}}) {
         SCOPED_TRACE(c.status);
         phoneNetwork(c.status);
         present();
@@ -184,10 +183,9 @@ TEST_F(DeviceSelectionScreenTest, LocalDevicesAreListedWithTheCurrentOneCheckedA
     present();
     ASSERT_EQ(table()->numberOfSections(), 3);
     EXPECT_EQ(rows(0), 0);
-    EXPECT_EQ(std::dynamic_pointer_cast<VLGenericHeader>(screen->viewForHeaderInSection(table(), 2))
-                  ->textLabel()
-                  ->text(),
-              "SELECT A DEVICE TO CONNECT TO...");
+    EXPECT_EQ(
+        std::dynamic_pointer_cast<VLGenericHeader>(screen->viewForHeaderInSection(table(), 2))->textLabel()->text(),
+        "SELECT A DEVICE TO CONNECT TO...");
     // Through a router: no Disconnect row.
     ASSERT_EQ(rows(2), 3);
     const long current = rowOf(device.address());
