@@ -59,7 +59,8 @@ const ConnectivityPictures* connectivityPicturesFor(long type) {
         {kPicturePhone, kPictureRouter, kPictureDrive, kLinkConnected, kLinkConnected}};
     static const ConnectivityPictures routerNAS{
         {kPicturePhone, kPictureRouter, kPictureNAS, kLinkConnected, kLinkConnected}};
-    static const ConnectivityPictures wan{{kPicturePhone, kPictureInternet, kPictureNAS, kLinkConnected, kLinkConnected}};
+    static const ConnectivityPictures wan{
+        {kPicturePhone, kPictureInternet, kPictureNAS, kLinkConnected, kLinkConnected}};
     switch (type) {
         case 1:
             return &searching;
@@ -269,12 +270,11 @@ std::vector<pf::ObjectPtr> buildConnectivityView(const pf::ObjectPtr&) {
     o.label->setNumberOfLines(2);
     o.label->setAdjustsFontSizeToFitWidth(true);
     o.label->setBackgroundColor(pf::Color::clearColor());
-    for (const auto& sub : {std::static_pointer_cast<pf::View>(o.firstParty), std::static_pointer_cast<pf::View>(o.firstLink),
-                            std::static_pointer_cast<pf::View>(o.secondParty),
-                            std::static_pointer_cast<pf::View>(o.secondLink),
-                            std::static_pointer_cast<pf::View>(o.thirdParty),
-                            std::static_pointer_cast<pf::View>(o.dotsLeft),
-                            std::static_pointer_cast<pf::View>(o.dotsRight), std::static_pointer_cast<pf::View>(o.label)})
+    for (const auto& sub :
+         {std::static_pointer_cast<pf::View>(o.firstParty), std::static_pointer_cast<pf::View>(o.firstLink),
+          std::static_pointer_cast<pf::View>(o.secondParty), std::static_pointer_cast<pf::View>(o.secondLink),
+          std::static_pointer_cast<pf::View>(o.thirdParty), std::static_pointer_cast<pf::View>(o.dotsLeft),
+          std::static_pointer_cast<pf::View>(o.dotsRight), std::static_pointer_cast<pf::View>(o.label)})
         o.contentView->addSubview(sub);
     view->addSubview(o.contentView);
     view->setOutlets(o);
@@ -440,10 +440,12 @@ void VLConnectivityView::localizeTexts() {
 void VLConnectivityView::updateImages() {
     const std::shared_ptr<pf::ImageView> views[] = {firstParty_, secondParty_, thirdParty_, firstLink_, secondLink_};
     for (long party = 0; party < 5; ++party)
-        if (views[party]) views[party]->setImage(imageForConnectivityTypeAndParty(connectivityType_, party, themeStyle_));
+        if (views[party])
+            views[party]->setImage(imageForConnectivityTypeAndParty(connectivityType_, party, themeStyle_));
     stopAnimatingConnectivityDots(connectionAnimationDotsLeft());
     if (!routerToDeviceConnectionInProgress_) stopAnimatingConnectivityDots(connectionAnimationDotsRight());
-    if (const long pattern = connectivityDimmingFor(connectivityType_)) applyAlphaForConnectivityViewItemDisplay(pattern);
+    if (const long pattern = connectivityDimmingFor(connectivityType_))
+        applyAlphaForConnectivityViewItemDisplay(pattern);
     if (connectivityType_ == 4 || connectivityType_ == 6) scheduleRecheckAndStart(connectionAnimationDotsRight());
     if (connectivityType_ == 1) scheduleRecheckAndStart(connectionAnimationDotsLeft());
     setNeedsDisplay();

@@ -82,9 +82,9 @@ std::string replacedText(const std::string& text, pf::Range range, const std::st
 void sendLoginEvent(long type, bool ok) {
     const std::string name = type == 1 ? kVLAnalyticsRemoteAccessTypeBrisola : kVLAnalyticsRemoteAccessTypeTalmet;
     const std::string label =
-        name + localizedStringWithFormat(kLoginLabelFormat, {pf::Value(std::string(
-                                                               ok ? kVLAnalyticsRemoteAccessLoginSuccessful
-                                                                  : kVLAnalyticsRemoteAccessLoginFailed))});
+        name + localizedStringWithFormat(kLoginLabelFormat,
+                                         {pf::Value(std::string(ok ? kVLAnalyticsRemoteAccessLoginSuccessful
+                                                                   : kVLAnalyticsRemoteAccessLoginFailed))});
     std::shared_ptr<pf::AnalyticsTracker> tracker;
     if (const auto app = VLAppDelegateProvider::current()) tracker = app->googleDataFormatTracker();
     if (!tracker) tracker = pf::Analytics::defaultTracker();
@@ -143,10 +143,10 @@ void VLRemoteAccessLoginViewController::buildForm() {
     cancelButton_->setTitle(VLLocalizedString(kLoginCancel));
     buttonContainer_->addSubview(signInButton_);
     buttonContainer_->addSubview(signInSpinner_);
-    for (const auto& sub :
-         {std::static_pointer_cast<pf::View>(usernameTextField_), std::static_pointer_cast<pf::View>(passwordTextField_),
-          std::static_pointer_cast<pf::View>(signInInformationLabel_), buttonContainer_,
-          std::static_pointer_cast<pf::View>(cancelButton_)})
+    for (const auto& sub : {std::static_pointer_cast<pf::View>(usernameTextField_),
+                            std::static_pointer_cast<pf::View>(passwordTextField_),
+                            std::static_pointer_cast<pf::View>(signInInformationLabel_), buttonContainer_,
+                            std::static_pointer_cast<pf::View>(cancelButton_)})
         loginContentView_->addSubview(sub);
     scrollView_->addSubview(loginContentView_);
     root->addSubview(scrollView_);
@@ -191,7 +191,8 @@ void VLRemoteAccessLoginViewController::viewDidLoad() {
         std::optional<std::string> value;
         const char* placeholder;
     };
-    for (const Field& f : {Field{usernameTextField_, user, kLoginUserName}, Field{passwordTextField_, password, kLoginPassword}}) {
+    for (const Field& f :
+         {Field{usernameTextField_, user, kLoginUserName}, Field{passwordTextField_, password, kLoginPassword}}) {
         f.field->setText(f.value.value_or(""));
         f.field->setPlaceholder(VLLocalizedString(f.placeholder));
         f.field->setLeftView(pf::View::create(pf::Rect{0, 0, kLoginFieldPadding, kLoginPaddingHeight}));
@@ -207,8 +208,8 @@ void VLRemoteAccessLoginViewController::viewDidLoad() {
     const bool signedIn = managerState() == VLRemoteAccessConnectionManager::SignedIn;
     signInButton_->setTitle(VLLocalizedString(signedIn ? kLoginSignOut : kLoginSignIn));
     signInButton_->setBackgroundColor(halvornBlueColor());
-    signInButton_->setEnabled(signedIn || (!isNilOrEmpty(usernameTextField_->text()) &&
-                                           !isNilOrEmpty(passwordTextField_->text())));
+    signInButton_->setEnabled(signedIn ||
+                              (!isNilOrEmpty(usernameTextField_->text()) && !isNilOrEmpty(passwordTextField_->text())));
     const pf::Size fitting = signInButton_->sizeThatFits(pf::Size{0, 0});
     const pf::Rect frame = signInButton_->frame();
     if (fitting.width > frame.size.width) {
@@ -227,8 +228,8 @@ void VLRemoteAccessLoginViewController::viewDidLoad() {
 void VLRemoteAccessLoginViewController::viewWillAppear(bool animated) {
     VLViewControlleriPhone::viewWillAppear(animated);
     const bool signedIn = managerState() == VLRemoteAccessConnectionManager::SignedIn;
-    updateSignInButtonStateEnabled(signedIn || (!isNilOrEmpty(usernameTextField_->text()) &&
-                                                !isNilOrEmpty(passwordTextField_->text())));
+    updateSignInButtonStateEnabled(
+        signedIn || (!isNilOrEmpty(usernameTextField_->text()) && !isNilOrEmpty(passwordTextField_->text())));
 }
 
 double VLRemoteAccessLoginViewController::scrollOffset() const {
@@ -379,8 +380,7 @@ bool VLRemoteAccessLoginViewController::textFieldShouldBeginEditing(const std::s
 }
 
 bool VLRemoteAccessLoginViewController::shouldChangeCharactersInRange(const std::shared_ptr<pf::TextField>& field,
-                                                                      pf::Range range,
-                                                                      const std::string& replacement) {
+                                                                      pf::Range range, const std::string& replacement) {
     const std::string text = replacedText(field->text(), range, replacement);
     if (field == usernameTextField_) {
         if (usernameValid(text)) {
@@ -407,11 +407,15 @@ void VLRemoteAccessLoginViewController::textFieldDidEndEditing(const std::shared
     const bool user = usernameValid(usernameTextField_->text());
     const bool password = passwordValid(passwordTextField_->text());
     if (field == usernameTextField_) {
-        if (!user) setState(UsernameRejected);
-        else if (password) setState(Ready);
+        if (!user)
+            setState(UsernameRejected);
+        else if (password)
+            setState(Ready);
     } else if (field == passwordTextField_) {
-        if (!password) setState(PasswordRejected);
-        else if (user) setState(Ready);
+        if (!password)
+            setState(PasswordRejected);
+        else if (user)
+            setState(Ready);
     }
     if (isNilOrEmpty(usernameTextField_->text()) && isNilOrEmpty(passwordTextField_->text())) {
         setState(Empty);
@@ -443,9 +447,10 @@ void VLRemoteAccessLoginViewController::onLogin() {
         const std::optional<std::string> account = remoteAccessType_ == kRelayType
                                                        ? remoteAccessUsername(*sharedUserDefaults())
                                                        : VLVorrelConnectionManager::sharedInstance()->vorrelUsername();
-        showSignOutFromRemoteAccess(title(), account.value_or(""),
-                                    std::static_pointer_cast<pf::AlertViewDelegate>(
-                                        std::static_pointer_cast<VLRemoteAccessLoginViewController>(shared_from_this())));
+        showSignOutFromRemoteAccess(
+            title(), account.value_or(""),
+            std::static_pointer_cast<pf::AlertViewDelegate>(
+                std::static_pointer_cast<VLRemoteAccessLoginViewController>(shared_from_this())));
         return;
     }
     attemptLoginForUserNameAndPassword(usernameTextField_->text(), passwordTextField_->text());

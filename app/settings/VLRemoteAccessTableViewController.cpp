@@ -92,7 +92,7 @@ VLRemoteAccessTableViewController::~VLRemoteAccessTableViewController() {
 
 std::string VLRemoteAccessTableViewController::productNameForType(long type) {
     return type == VLRemoteAccessLoginViewController::kHostedType ? kVLDeviceNameHalvornTalmet
-                                                                   : kVLDeviceNameHalvornBrisola;
+                                                                  : kVLDeviceNameHalvornBrisola;
 }
 
 std::string VLRemoteAccessTableViewController::title() const {
@@ -162,9 +162,8 @@ std::shared_ptr<pf::TableViewCell> VLRemoteAccessTableViewController::cellForRow
     const long type = indexPath.row == 0 ? VLRemoteAccessLoginViewController::kHostedType
                                          : VLRemoteAccessLoginViewController::kRelayType;
     cell->textLabel()->setText(productNameForType(type));
-    cell->imageView()->setImage(
-        pf::Image::imageNamed(type == VLRemoteAccessLoginViewController::kHostedType ? kRemoteAccessHostedLogo
-                                                                                     : kRemoteAccessRelayLogo));
+    cell->imageView()->setImage(pf::Image::imageNamed(
+        type == VLRemoteAccessLoginViewController::kHostedType ? kRemoteAccessHostedLogo : kRemoteAccessRelayLogo));
     std::optional<std::string> account;
     if (type == VLRemoteAccessLoginViewController::kHostedType) {
         const long state = VLVorrelConnectionManager::sharedInstance()->state();
@@ -188,9 +187,10 @@ void VLRemoteAccessTableViewController::didSelectRowAtIndexPath(const std::share
                                                        ? VLVorrelConnectionManager::sharedInstance()->vorrelUsername()
                                                        : remoteAccessUsername(*sharedUserDefaults());
         signOutAlertViewServiceType_ = type;
-        showSignOutFromRemoteAccess(productNameForType(type), account.value_or(""),
-                                    std::static_pointer_cast<pf::AlertViewDelegate>(
-                                        std::static_pointer_cast<VLRemoteAccessTableViewController>(shared_from_this())));
+        showSignOutFromRemoteAccess(
+            productNameForType(type), account.value_or(""),
+            std::static_pointer_cast<pf::AlertViewDelegate>(
+                std::static_pointer_cast<VLRemoteAccessTableViewController>(shared_from_this())));
         return;
     }
     const auto manager = VLPelloranConnectionManager::sharedInstance();

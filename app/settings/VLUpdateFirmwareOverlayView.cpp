@@ -149,8 +149,8 @@ void VLUpdateFirmwareOverlayView::layoutSubviews() {
     const pf::Rect frame = this->frame();
     const bool tablet = VLSettingsOnTablet();
     const auto& spinner = activityIndicatorView();
-    const double centreY = (frame.origin.y + frame.size.height) *
-                           (tablet ? kOverlayTabletSpinnerFactor : kOverlayPhoneSpinnerFactor);
+    const double centreY =
+        (frame.origin.y + frame.size.height) * (tablet ? kOverlayTabletSpinnerFactor : kOverlayPhoneSpinnerFactor);
     spinner->setCenter(pf::Point{bounds().size.width / 2, centreY});
     closeLabel_->setFrame(pf::Rect{70, 30, frame.size.width - 30, 30});
     if (tablet)

@@ -181,10 +181,9 @@ void VLZRVConnectionsTableViewController::viewWillAppear(bool animated) {
     getVorrelAgents();
     std::weak_ptr<VLZRVConnectionsTableViewController> weak =
         std::static_pointer_cast<VLZRVConnectionsTableViewController>(shared_from_this());
-    auto done = std::make_shared<pf::BarButtonItem>(VLLocalizedString(kZRVDone), pf::BarButtonItemStyle::Plain,
-                                                    [weak] {
-                                                        if (auto self = weak.lock()) self->dismissModals();
-                                                    });
+    auto done = std::make_shared<pf::BarButtonItem>(VLLocalizedString(kZRVDone), pf::BarButtonItemStyle::Plain, [weak] {
+        if (auto self = weak.lock()) self->dismissModals();
+    });
     // The router knows its screens by the right button's tag: the Done button keeps it.
     if (const auto& previous = navigationItem()->rightBarButtonItem()) done->setTag(previous->tag());
     navigationItem()->setRightBarButtonItem(done);
@@ -324,7 +323,8 @@ void VLZRVConnectionsTableViewController::dismissModals() {
         presentGSLessonIfRunning();
     auto presented = navigationController() ? std::static_pointer_cast<pf::ViewController>(navigationController())
                                             : std::static_pointer_cast<pf::ViewController>(shared_from_this());
-    if (auto presenter = presented->presentingViewController()) presenter->dismissViewControllerAnimated(false, nullptr);
+    if (auto presenter = presented->presentingViewController())
+        presenter->dismissViewControllerAnimated(false, nullptr);
 }
 
 void VLZRVConnectionsTableViewController::onDismiss() {
@@ -440,9 +440,9 @@ std::shared_ptr<pf::TableViewCell> VLZRVConnectionsTableViewController::cellForR
     }
     auto reused = std::dynamic_pointer_cast<VLZRVDeviceTableViewCell>(
         tableView->dequeueReusableCellWithIdentifier(kDeviceCellIdentifier));
-    auto cell = reused ? reused
-                       : std::make_shared<VLZRVDeviceTableViewCell>(pf::TableViewCellStyle::Subtitle,
-                                                                    kDeviceCellIdentifier);
+    auto cell =
+        reused ? reused
+               : std::make_shared<VLZRVDeviceTableViewCell>(pf::TableViewCellStyle::Subtitle, kDeviceCellIdentifier);
     setupDefaultStyle(*cell);
     cell->textLabel()->setHighlightedTextColor(pf::Color::whiteColor());
     cell->setSelectedBackgroundView(selectedBackgroundView());
@@ -486,8 +486,8 @@ void VLZRVConnectionsTableViewController::fillDeviceCell(VLZRVDeviceTableViewCel
     } else {
         const auto& device = entry.remote;
         failed = failedSerial && device->serialNumber && *device->serialNumber == *failedSerial;
-        trying = manager->serviceOK() != 1 &&
-                 (sameID(device, agent) || sameID(device, relay->tryingToConnectToRADevice()));
+        trying =
+            manager->serviceOK() != 1 && (sameID(device, agent) || sameID(device, relay->tryingToConnectToRADevice()));
         const std::string name = device->deviceName.value_or("");
         cell.textLabel()->setText(
             localizedStringWithFormat(failed ? kZRVFailedFormat : kZRVRemoteFormat, {pf::Value(name)}));

@@ -53,9 +53,9 @@ TEST(ConnectivityViewTypeTest, EachRuleInItsOrder) {
         {"own network counts not on the access point",
          with([](Inputs& i) { i.serviceOK = 1, i.wifiUP = true, i.hasConnectedNetwork = true, i.accessPoint = true; }),
          2},
-        {"drive through a router", with([](Inputs& i) { i.serviceOK = 1, i.wifiUP = true, i.throughRouter = true; }), 7},
-        {"through a router wins over the network",
-         with([](Inputs& i) {
+        {"drive through a router", with([](Inputs& i) { i.serviceOK = 1, i.wifiUP = true, i.throughRouter = true; }),
+         7},
+        {"through a router wins over the network", with([](Inputs& i) {
              i.serviceOK = 1, i.wifiUP = true, i.throughRouter = true, i.hasConnectedNetwork = true,
              i.accessPoint = true;
          }),
@@ -66,10 +66,9 @@ TEST(ConnectivityViewTypeTest, EachRuleInItsOrder) {
         {"NAS fact without talking",
          with([](Inputs& i) { i.wifiUP = true, i.connectedToNAS = true, i.connectedToRouter = true; }), 9},
         {"router Wi-Fi, nothing found", with([](Inputs& i) { i.wifiUP = true, i.connectedToRouter = true; }), 9},
-        {"router Wi-Fi, one found",
-         with([](Inputs& i) { i.wifiUP = true, i.connectedToRouter = true, i.found = 1; }), 5},
-        {"router Wi-Fi beats the drive's network",
-         with([](Inputs& i) {
+        {"router Wi-Fi, one found", with([](Inputs& i) { i.wifiUP = true, i.connectedToRouter = true, i.found = 1; }),
+         5},
+        {"router Wi-Fi beats the drive's network", with([](Inputs& i) {
              i.serviceOK = 1, i.wifiUP = true, i.connectedToRouter = true, i.hasConnectedNetwork = true;
          }),
          9},
@@ -138,7 +137,7 @@ TEST(ConnectivityViewTypeTest, PicturesAreTintedByStyleAndTheConnectedLinkTakesT
         std::shared_ptr<pf::Color> colour;
     };
     const Case cases[] = {
-        {7, 0, 0, grayColorText()},         {7, 3, 0, halvornBlueColor()},   {2, 4, 0, grayColorText()},
+        {7, 0, 0, grayColorText()},         {7, 3, 0, halvornBlueColor()},      {2, 4, 0, grayColorText()},
         {7, 0, 1, pf::Color::whiteColor()}, {7, 3, 1, pf::Color::whiteColor()}, {2, 4, 5, pf::Color::whiteColor()},
     };
     for (const auto& c : cases) {

@@ -143,7 +143,9 @@ TEST_F(FirmwareOverlayTest, TheApplicationOpensOnlyWebAddressesFromLinkRows) {
     launched.launch();
     auto links = std::make_shared<DelegateLinks>();
     links->app = launched.delegate;
-    showOverlay(items({{"https://help.example.test/fw", 2}, {"javascript:alert(1)", 2}, {"file:///etc/passwd", 2},
+    showOverlay(items({{"https://help.example.test/fw", 2},
+                       {"javascript:alert(1)", 2},
+                       {"file:///etc/passwd", 2},
                        {"http://updates.example.test/", 2}}));
     overlay->setDelegate(links);
     // Every scheme has a taker: only the application's own rule keeps some shut.

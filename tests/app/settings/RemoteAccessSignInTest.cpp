@@ -120,7 +120,9 @@ protected:
             }
         return labels;
     }
-    std::shared_ptr<VLRemoteAccessConnectionManager> relay() { return VLRemoteAccessConnectionManager::sharedInstance(); }
+    std::shared_ptr<VLRemoteAccessConnectionManager> relay() {
+        return VLRemoteAccessConnectionManager::sharedInstance();
+    }
     static std::shared_ptr<pf::UserDefaults> standard() { return pf::UserDefaults::standardUserDefaults(); }
     bool borderIs(const std::shared_ptr<pf::TextField>& field, const std::shared_ptr<pf::Color>& colour) {
         return field->layer()->borderWidth() == 1 && field->layer()->borderColor()->isEqual(*colour);
@@ -158,7 +160,8 @@ TEST_F(RemoteAccessSignInTest, FieldEventsWalkTheStatesAndEnableTheButtonOnlyFor
         {"a space never is", [&] { type(password, " x"); }, Login::PasswordInvalidEditing, false},
         {"taken back", [&] { password->deleteBackward(), password->deleteBackward(); }, Login::Ready, true},
         {"leaving the field", [&] { password->resignFirstResponder(); }, Login::Ready, true},
-        {"a broken address on leaving", [&] {
+        {"a broken address on leaving",
+         [&] {
              user->becomeFirstResponder();
              user->deleteBackward();
              type(user, "@");
@@ -184,7 +187,8 @@ TEST_F(RemoteAccessSignInTest, FieldEventsWalkTheStatesAndEnableTheButtonOnlyFor
     EXPECT_TRUE(borderIs(user, highlightColor()));
     EXPECT_TRUE(borderIs(password, highlightColor()));
     EXPECT_EQ(login->signInInformationLabel()->text(), "Sign In to access your Halvorn Fenwold");
-    EXPECT_TRUE(login->signInButton()->titleColorForState(pf::kControlStateNormal)->isEqual(*UIControlsHighlightTextColor()));
+    EXPECT_TRUE(
+        login->signInButton()->titleColorForState(pf::kControlStateNormal)->isEqual(*UIControlsHighlightTextColor()));
 
     // Both emptied and left: back to the start, titled "Sign in".
     erase(user);
@@ -204,12 +208,9 @@ TEST_F(RemoteAccessSignInTest, TheFormatChecksDecideWhetherASignInCanStart) {
         bool starts;
     };
     const Case cases[] = {
-        {"user@example.online", "abcd", true},
-        {"a.b-c+d@mail.example.co", std::string(64, 'p'), true},
-        {"user@example", "abcd", false},
-        {"user@example.online", "abc", false},
-        {"user@example.online", "ab cd", false},
-        {"user@example.online", std::string(65, 'p'), false},
+        {"user@example.online", "abcd", true},   {"a.b-c+d@mail.example.co", std::string(64, 'p'), true},
+        {"user@example", "abcd", false},         {"user@example.online", "abc", false},
+        {"user@example.online", "ab cd", false}, {"user@example.online", std::string(65, 'p'), false},
         {"not an address", "abcd", false},
     };
     for (const auto& c : cases) {
@@ -283,8 +284,8 @@ TEST_F(RemoteAccessSignInTest, RefusedCredentialsEmptyThePasswordAndOtherErrorsK
         EXPECT_TRUE(login->signInButton()->isEnabled());
         EXPECT_EQ(eventLabels(), std::vector<std::string>{"BrisolaRA_loginFAIL"});
         EXPECT_FALSE(standard()->stringForKey(kUserDefaultsRemoteAccessUsername));
-        EXPECT_FALSE(KeychainItemWrapper::passwordForService(kVLKeychainServiceNameSharedRemoteAccess,
-                                                             "user@example.online"));
+        EXPECT_FALSE(
+            KeychainItemWrapper::passwordForService(kVLKeychainServiceNameSharedRemoteAccess, "user@example.online"));
         EXPECT_EQ(navigation->topViewController(), login);
         login.reset();
         pf::UITestDriver::reset();
@@ -469,8 +470,8 @@ std::string hostedRoute(const std::string& body, int status, double hang = 0) {
         if (c == '"' || c == '\\') escaped += '\\';
         escaped += (c == '\n') ? ' ' : c;
     }
-    std::string route = R"({"/agents": {"auth": true, "status": )" + std::to_string(status) + R"(, "body": ")" +
-                        escaped + "\"";
+    std::string route =
+        R"({"/agents": {"auth": true, "status": )" + std::to_string(status) + R"(, "body": ")" + escaped + "\"";
     if (hang > 0) route += R"(, "hang": )" + std::to_string(static_cast<long>(hang));
     return route + "}}";
 }
@@ -600,10 +601,9 @@ TEST_F(RemoteAccessHostedSignInTest, ChoosingAListedAgentSelectsItWritesOnlyTheS
     for (std::size_t i = 0; i < screen->dataSource().size(); ++i)
         if (screen->dataSource()[i].remote && screen->dataSource()[i].remote->ID == "A2") row = static_cast<long>(i);
     ASSERT_GE(row, 0);
-    EXPECT_EQ(screen->cellForRowAtIndexPath(screen->tableView(), pf::IndexPath::indexPathForRow(row, 2))
-                  ->textLabel()
-                  ->text(),
-              "Home (Remote)");
+    EXPECT_EQ(
+        screen->cellForRowAtIndexPath(screen->tableView(), pf::IndexPath::indexPathForRow(row, 2))->textLabel()->text(),
+        "Home (Remote)");
 
     standard()->setObject(std::string("kept"), kUserDefaultsPrefferedZRVDevice);
     sharedUserDefaults()->setObject(std::string("kept"), kUserDefaultsPrefferedZRVDevice);
@@ -618,6 +618,12 @@ TEST_F(RemoteAccessHostedSignInTest, ChoosingAListedAgentSelectsItWritesOnlyTheS
     EXPECT_TRUE(consent->reestablishing) << "the hosted switch leaves the flag alone";
     EXPECT_GE(bridge->count("disconnect"), 1);
     EXPECT_TRUE(net->wakeUpPingUtility() || net->pendingDelayedCalls("wakeUpPing") > 0);
+    // The ping to the agent ends before it is cancelled (not in the middle of its TLS handshake).
+    EXPECT_TRUE(wstest::runMainUntil([&] {
+        const auto ping = net->wakeUpPingUtility();
+        const auto request = ping ? ping->request() : nullptr;
+        return !request || request->isFinished();
+    }));
     net->cancelWakeUpPing();
     screen.reset();
 }

@@ -84,8 +84,9 @@ protected:
 
     /// The phone on Wi-Fi (status 1), on cellular data (2) or on no network (0).
     void phoneNetwork(long status) {
-        hostModel->setHost(status == 1 ? std::optional(conntest::kWiFiFlags)
-                                       : status == 2 ? std::optional(conntest::kCellularFlags) : std::nullopt);
+        hostModel->setHost(status == 1   ? std::optional(conntest::kWiFiFlags)
+                           : status == 2 ? std::optional(conntest::kCellularFlags)
+                                         : std::nullopt);
     }
 
     std::shared_ptr<HostReachabilityModel> hostModel;
