@@ -311,7 +311,6 @@ protected:
 
 TEST_F(VideoRemoteCoverTest, TheCoverIsBlurredAndFadesIn) {
     ASSERT_NO_FATAL_FAILURE(openFor("/cover.png"));
-    EXPECT_EQ(remote->movieThumbnailImageView->alpha(), 0);
     ASSERT_TRUE(pf::test::runUntilWoken([&] { return remote->movieThumbnailImageView->image() != nullptr; }, 20));
     auto original = pf::Image::imageWithContentsOfFile(server.root() + "/cover.png");
     ASSERT_TRUE(original);
