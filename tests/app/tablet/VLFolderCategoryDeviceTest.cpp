@@ -108,6 +108,8 @@ protected:
         simDevice->clearRequests();
     }
     void TearDown() override {
+        pf::test::advance(2);  // animated pushes and pops end before the store goes
+        pf::UITestDriver::runUntilIdle();
         for (const auto& window : pf::Application::sharedApplication()->windows()) window->setRootViewController(nullptr);
         windows.clear();
         if (simDevice) {

@@ -55,6 +55,8 @@ protected:
         std::filesystem::create_directories(local);
     }
     void TearDown() override {
+        pf::test::advance(2);  // animated pushes and pops end before the store goes
+        pf::UITestDriver::runUntilIdle();
         TabletTest::TearDown();
         VLDataManager::sharedInstance()->removeAllPartitions();
         VLDataManager::sharedInstance()->flushPlaylistLocal();

@@ -43,6 +43,8 @@ protected:
         savedWifi = connection->wifiUP();
     }
     void TearDown() override {
+        pf::test::advance(2);  // animated presentations end before the store goes
+        pf::UITestDriver::runUntilIdle();
         connection->setWifiUP(savedWifi);
         VLRootScreenFactoryProvider::setCurrent(nullptr);
         TabletTest::TearDown();

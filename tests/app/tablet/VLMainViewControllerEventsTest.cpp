@@ -82,6 +82,8 @@ protected:
         VLAlertNotificationsProvider::setCurrent(nullptr);
         connection->setIsScanning(false);
         VLDataManager::sharedInstance()->removeAllPartitions();
+        pf::test::advance(2);  // animated pushes and pops end before the store goes
+        pf::UITestDriver::runUntilIdle();
         TabletTest::TearDown();
     }
     std::shared_ptr<VLMainViewController> showRoot() {
@@ -184,6 +186,9 @@ TEST_F(VLMainViewControllerEventsTest, LosingTheServiceWithAHostedAgentAndQueued
         EXPECT_EQ(paused, c.notices);
     }
     queue->cancelAllOperations();
+    queue->setSuspended(false);
+    queue->waitUntilAllOperationsAreFinished();
+    VLNetManager::sharedInstance()->itemQueue = savedQueue;
 }
 
 TEST_F(VLMainViewControllerEventsTest, AScanEndOnDeviceFoldersRefreshesTwoSecondsLaterUnlessTheAppGoesToTheBackground) {

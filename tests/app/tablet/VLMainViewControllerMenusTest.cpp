@@ -58,6 +58,8 @@ protected:
         pf::Analytics::defaultTracker()->clearSentHits();
     }
     void TearDown() override {
+        pf::test::advance(2);  // animated presentations end before the store goes
+        pf::UITestDriver::runUntilIdle();
         if (auto app = VLAppDelegateProvider::current()) app->setMainViewControllerScreen(nullptr);
         TabletTest::TearDown();
     }
