@@ -397,8 +397,7 @@ void VLNetManager::checkHeadersForItem(const ItemPtr& item) {
     if (transferEnvironment()->isApplicationInBackground())
         request->startSynchronous();
     else
-        state().startedUploads.push_back(request);
-    request->startAsynchronous();
+        request->startAsynchronous();
 }
 
 void VLNetManager::checkHeadersForItemFinished(const std::shared_ptr<RQEHTTPRequest>& request) {
@@ -557,6 +556,7 @@ static void startUploadRequest(VLNetManager& net, const UploadSource& source, co
         VLFileLog(VLLogLevelDebug, VLLogContextSys, "UPLOAD Request Headers: %@",
                   pf::Value(VLRedactedHeaders(request->requestHeaders().value_or(pf::Dictionary{}))));
     }
+    state().startedUploads.push_back(request);
     request->startAsynchronous();
 }
 
