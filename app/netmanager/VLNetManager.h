@@ -524,7 +524,7 @@ public:
                                    const std::optional<std::string>& destFolderName, long itemContentType,
                                    bool moreComming);
     /// The device folder uploads of the folder go to, ending in "/"; none when
-    /// no partition is known or a name would leave the phone's folder.
+    /// the folder's name ("." or "..") would leave the phone's folder.
     std::optional<std::string> uploadDestinationPathForFolder(const std::optional<std::string>& folder);
     /// The URL that answers after the redirects (10 at most, no loop); none
     /// when no answer came. Blocks: never on the main thread.

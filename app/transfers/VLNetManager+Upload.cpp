@@ -69,6 +69,7 @@ void resetState() {
     s.isCancelingUpload = false;
     s.isEnumeratingAssetsLibrary = false;
     s.manualFileSizes = s.manualBytesSent = s.manualFinishedSize = 0;
+    s.startedUploads.clear();
     std::lock_guard lock(s.waitingLock);
     s.assetsLibrary.reset();
 }
@@ -555,6 +556,7 @@ static void startUploadRequest(VLNetManager& net, const UploadSource& source, co
         VLFileLog(VLLogLevelDebug, VLLogContextSys, "UPLOAD Request Headers: %@",
                   pf::Value(VLRedactedHeaders(request->requestHeaders().value_or(pf::Dictionary{}))));
     }
+    state().startedUploads.push_back(request);
     request->startAsynchronous();
 }
 
@@ -749,7 +751,18 @@ pf::Dictionary endActivity(const RQEHTTPRequest& request) {
 /// Nothing else of the batch is queued, nor an existence check about to queue an upload (its
 /// answer can reach the main thread after an upload queued behind it has ended).
 bool batchIsOverBut(const std::shared_ptr<RQEHTTPRequest>& request) {
+    for (const auto& weak : state().startedUploads)
+        if (auto started = weak.lock(); started && started != request) return false;
     return uploadQueueEmptyBut(request) && waitingUploadCount() == 0 && !state().isEnumeratingAssetsLibrary;
+}
+
+/// The upload has ended: it no longer keeps its batch going.
+void uploadEnded(const std::shared_ptr<RQEHTTPRequest>& request) {
+    auto& started = state().startedUploads;
+    std::erase_if(started, [&](const std::weak_ptr<RQEHTTPRequest>& weak) {
+        auto r = weak.lock();
+        return !r || r == request;
+    });
 }
 
 void endBatch(VLNetManager& net) {
@@ -765,7 +778,10 @@ void endBatch(VLNetManager& net) {
 void VLNetManager::uploadRequestFinished(const std::shared_ptr<RQEHTTPRequest>& request) {
     if (!request) return;
     State& s = state();
-    if (s.isCancelingUpload) return;
+    if (s.isCancelingUpload) {
+        uploadEnded(request);
+        return;
+    }
     const pf::Value reply = parsedReply(*request);
     VLFileLog(VLLogLevelDebug, VLLogContextSys, "Upload request finished: %@", reply);
     postProgress(batchFraction());
@@ -801,6 +817,7 @@ void VLNetManager::uploadRequestFinished(const std::shared_ptr<RQEHTTPRequest>& 
         if (const std::string* url = (*userInfo)[kURLKey].string())
             removeFromDatabaseItemWithURL(pf::URL::URLWithString(*url));
     }
+    uploadEnded(request);
     if (batchEnded) pf::NotificationCenter::defaultCenter()->postNotificationName(kVLUploadFinishedNotification);
 }
 
@@ -842,4 +859,5 @@ void VLNetManager::uploadRequestFailed(const std::shared_ptr<RQEHTTPRequest>& re
     }
     if (const pf::Dictionary* userInfo = userInfoOf(*request))
         if (auto item = vltransfer::baseItemOf((*userInfo)[vltransfer::kItemKey])) item->setUploading(false);
+    uploadEnded(request);
 }

@@ -43,6 +43,8 @@ struct State {
     /// Read by the album walk off the main thread too.
     std::atomic<bool> isCancelingUpload{false};
     std::atomic<bool> isEnumeratingAssetsLibrary{false};
+    /// The uploads started and not yet ended (the queue shows a started request only a moment later).
+    std::vector<std::weak_ptr<RQEHTTPRequest>> startedUploads;
     long long manualFileSizes = 0;
     long long manualBytesSent = 0;
     long long manualFinishedSize = 0;

@@ -100,20 +100,18 @@ bool isUploadRequest(const RQEHTTPRequest& request) {
 void VLNetManager::addToDatabaseItemWithURL(const std::string& key, bool assetLibrary, bool saveToDisk,
                                             const std::optional<std::string>& folder, bool autoUploaded) {
     if (autoUploaded) return;
-    const auto delegate = vltransfer::app();
-    const Context threaded = delegate ? delegate->threadedContext() : nullptr;
-    if (!threaded) return;
     const std::optional<std::string> uid = currentUID();
-    const std::weak_ptr<VLPelloranAppDelegate> weakDelegate = delegate;
-    threaded->performBlock([threaded, weakDelegate, key, assetLibrary, saveToDisk, folder, uid] {
+    // In the caller's context, as the removals are: an upload that ends at once finds its record
+    // to remove (inserted later on another context it would stay behind).
+    vltransfer::inContext([&](const Context& context) {
         const pf::Predicate match = pf::Key("assetURL") == pf::Value(key) &&
                                     pf::Key("pelloranUID") == uploadRecordText(uid) &&
                                     pf::Key("isLibraryAsset") == pf::Value(assetLibrary) &&
                                     pf::Key("containingFolderName") == uploadRecordText(folder);
-        const auto found = fetchUploadRecords(threaded, match);
+        const auto found = fetchUploadRecords(context, match);
         if (!found) return;
         if (found->empty()) {
-            auto record = threaded->insertNewObject<VLAssetItem>(kVLAssetItemEntity);
+            auto record = context->insertNewObject<VLAssetItem>(kVLAssetItemEntity);
             if (!record) return;
             record->setAssetURL(key);
             record->setUrl(key);
@@ -122,8 +120,7 @@ void VLNetManager::addToDatabaseItemWithURL(const std::string& key, bool assetLi
             record->setContainingFolderName(folder);
             record->setIsAutoUploaded(false);
         }
-        if (saveToDisk)
-            if (auto d = weakDelegate.lock()) (void)d->saveThreadedContext(threaded);
+        if (saveToDisk) (void)vltransfer::saveRecords(context, kUploadRecordsUpdateFailed);
     });
 }
 

@@ -382,8 +382,9 @@ TEST_F(ManualUploadTest, CancelAllNamesEveryQueuedRequestEmptiesTheQueueAndDrops
                 for (const auto& v : *urls) named.push_back(v.stringValue());
         });
     net->cancelAllUploads();
-    device->releaseStalled();
+    // Cancelled while the device holds the body; let go only once the phone has let go.
     ASSERT_TRUE(uploadsDrained());
+    device->releaseStalled();
     EXPECT_EQ(named, (std::vector<std::string>{pf::URL::fileURLWithPath(*a->url())->absoluteString(),
                                                pf::URL::fileURLWithPath(*b->url())->absoluteString(), ""}));
     EXPECT_EQ(uploadRecords(), 0);
@@ -437,8 +438,8 @@ TEST_F(ManualUploadTest, LosingTheServiceCancelsButKeepsTheRecordsAndTheReturnSe
     waitForRecords(2);
     env->service = false;
     net->uploadConnectionChanged("serviceOK", pf::Value(1LL), pf::Value(0LL));
-    device->releaseStalled();
     ASSERT_TRUE(uploadsDrained());
+    device->releaseStalled();
     EXPECT_EQ(uploadRecords(), 2) << "kept for the return";
     EXPECT_FALSE(std::filesystem::exists(folder + "/a.bin"));
 
@@ -475,9 +476,9 @@ TEST_F(ManualUploadTest, AnotherDeviceCancelsTheRunningUploadsAndRestartsOnlyIts
     net->addToDatabaseItemWithURL(*other->url(), false, true, std::string("Camera"), false);
     waitForRecords(2);
     net->uploadConnectionChanged("UID", pf::Value(std::string("UID-1")), pf::Value(std::string("UID-2")));
+    ASSERT_TRUE(uploadsDrained());
     device->familyControl("uploads", {{"stallAfter", false}});
     device->releaseStalled();
-    ASSERT_TRUE(uploadsDrained());
     device->clearRequests();
     net->partitionFetched(pf::Notification("partitions"));
     ASSERT_TRUE(uploadsDrained());
