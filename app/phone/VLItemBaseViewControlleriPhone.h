@@ -411,6 +411,18 @@ protected:
                             unsigned long total);
     /// The error of a page: the alert once per run of failures.
     void showPageErrorOnce(const pf::ErrorPtr& error);
+    /// A page that arrived while the whole list is fetched for saving: the
+    /// listing's entries not taken yet (a page served from the store comes as
+    /// the whole listing), so that none is saved twice.
+    pf::Value entriesNotTakenForSaving(const pf::Value& pageItems, const pf::Value& allItems);
+    /// A successful page while the list may be edited: it joins the editable
+    /// copy, the rows' downloads are brought up to date, and it is shown.
+    void showPageKeepingTheEditableCopy(const pf::Value& pageItems, const pf::Value& allItems,
+                                        const pf::Value& sections, unsigned long total);
+    /// How many entries of the listing the saving fetch has taken: the content handler hands on
+    /// the whole listing so far with each page, and a page served from the store comes
+    /// as the page and the listing at once.
+    std::size_t savingListingCount_ = 0;
     void markDataSourceForRefresh() { datasourceShouldRefresh_ = true; }
     std::shared_ptr<VLItemBaseViewControlleriPhone> self() {
         return std::static_pointer_cast<VLItemBaseViewControlleriPhone>(

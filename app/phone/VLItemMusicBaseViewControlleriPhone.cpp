@@ -155,32 +155,10 @@ void VLItemMusicBaseViewControlleriPhone::musicPageArrived(const pf::Value& page
     if (isFetchingForSaving) {
         setupAtSuccessfulFetch();
         if (activityOverlay()) activityOverlay()->setTag(0);
-        pf::Array fresh;
-        if (const pf::Array* all = allItems.array()) {
-            for (std::size_t i = savingListingCount_; i < all->size(); ++i) fresh.push_back((*all)[i]);
-            savingListingCount_ = std::max(savingListingCount_, all->size());
-        } else if (const pf::Array* page = pageItems.array()) {
-            fresh = *page;
-            savingListingCount_ += page->size();
-        }
-        handleDataFetchForEditingPlaylistWithLastFetchedItems(pf::Value(fresh));
+        handleDataFetchForEditingPlaylistWithLastFetchedItems(entriesNotTakenForSaving(pageItems, allItems));
         return;
     }
-    if (isEditing()) {
-        if (const pf::Array* page = pageItems.array()) {
-            const pf::Array* held = dataHelper().editableDataSource().array();
-            pf::Array editable = held ? *held : pf::Array{};
-            editable.insert(editable.end(), page->begin(), page->end());
-            dataHelper().setEditableDataSource(pf::Value(editable));
-        }
-    }
-    if (const pf::Array* all = allItems.array()) {
-        std::vector<pf::ObjectPtr> objects;
-        for (const auto& entry : *all)
-            if (auto object = entry.object()) objects.push_back(object);
-        VLNetManager::sharedInstance()->updateProgressDelegateWithItems(objects);
-    }
-    showSuccessfulPage(pageItems, allItems, sections, total);
+    showPageKeepingTheEditableCopy(pageItems, allItems, sections, total);
 }
 
 void VLItemMusicBaseViewControlleriPhone::handleDataFetchForEditingPlaylistWithLastFetchedItems(const pf::Value& items) {

@@ -54,10 +54,6 @@ public:
     long long styleToRestore = 0;
 
 private:
-    /// How many entries of the listing the save has taken: the content handler hands on
-    /// the whole listing so far with each page, and a page served from the store comes
-    /// as the page and the listing at once.
-    std::size_t savingListingCount_ = 0;
     void musicPageArrived(const pf::Value& pageItems, const pf::Value& allItems, const pf::Value& sections,
                           unsigned long total, const pf::ErrorPtr& error);
     void pushMusicScreen(unsigned long type, const std::shared_ptr<VLBaseItem>& reference,

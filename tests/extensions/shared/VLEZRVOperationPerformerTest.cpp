@@ -359,19 +359,23 @@ TEST_F(PerformerRequestsTest, TheDeviceRefusalAndABrokenReplyAreFolderErrors) {
 }
 
 TEST_F(PerformerRequestsTest, ASecondStatusRequestEndsTheFirstWithAnEmptyReply) {
-    PerformerStatusReplies replies;
+    // Each request its own replies: the first one's empty reply and the second's answer may come in either order.
+    PerformerStatusReplies first, second;
     device_.holdUnanswered(kVLEServiceStatusAPI);
-    performer_->serviceStatusRequestWithIP(device_.baseURL(), nullptr, replies.completion());
+    performer_->serviceStatusRequestWithIP(device_.baseURL(), nullptr, first.completion());
     device_.waitForRequests(1);
     ASSERT_NE(performer_->currentPingTask(), nullptr);
-    performer_->serviceStatusRequestWithIP(device_.baseURL(), nullptr, replies.completion());
-    const auto got = replies.wait(2);
-    ASSERT_EQ(got.size(), 2u);
-    ASSERT_TRUE(got[0].dictionary());
-    EXPECT_TRUE(got[0].dictionary()->empty());
-    EXPECT_EQ(got[1]["stat"].stringValue(), "OK");
-    EXPECT_TRUE(got[1]["data"]["info"].dictionary());
-    EXPECT_FALSE(replies.anyOnMain());
+    performer_->serviceStatusRequestWithIP(device_.baseURL(), nullptr, second.completion());
+    const auto ended = first.wait(1);
+    const auto answered = second.wait(1);
+    ASSERT_EQ(ended.size(), 1u);
+    ASSERT_EQ(answered.size(), 1u);
+    ASSERT_TRUE(ended[0].dictionary());
+    EXPECT_TRUE(ended[0].dictionary()->empty());
+    EXPECT_EQ(answered[0]["stat"].stringValue(), "OK");
+    EXPECT_TRUE(answered[0]["data"]["info"].dictionary());
+    EXPECT_FALSE(first.anyOnMain());
+    EXPECT_FALSE(second.anyOnMain());
 
     PerformerStatusReplies broken;
     device_.answerNonJSON(kVLEServiceStatusAPI);

@@ -106,14 +106,20 @@ TEST_F(DnpMovieTest, TheMoviePlayerStartsStallsGoesOnSeeksAheadAndBackAndEnds) {
     advance(4);
     EXPECT_GT(player->currentPlaybackTime(), last + 1) << "goes on once the bytes come";
 
+    // After a seek the bytes of the new place travel in real time while the
+    // clock waits: it moves on a second at a time, each once the reader is fed.
+    const auto playsOnFrom = [&](double from) {
+        for (int i = 0; i < 20; ++i) {
+            if (!fed(player)) return false;
+            advance(1);
+            if (player->currentPlaybackTime() >= from + 2) return player->currentPlaybackTime() < from + 6;
+        }
+        return false;
+    };
     player->setCurrentPlaybackTime(150);
-    ASSERT_TRUE(fed(player));
-    advance(3);
-    EXPECT_NEAR(player->currentPlaybackTime(), 152.5, 1.5);
+    EXPECT_TRUE(playsOnFrom(150)) << "at " << player->currentPlaybackTime();
     player->setCurrentPlaybackTime(30);
-    ASSERT_TRUE(fed(player));
-    advance(3);
-    EXPECT_NEAR(player->currentPlaybackTime(), 32.5, 1.5);
+    EXPECT_TRUE(playsOnFrom(30)) << "at " << player->currentPlaybackTime();
     EXPECT_EQ(finished, 0);
 
     player->setCurrentPlaybackTime(176);
