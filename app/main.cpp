@@ -26,6 +26,7 @@
 #include "app/casting/VLStreamingManagerInstall.h"
 #include "app/cloudsync/VLCloudSyncInstall.h"
 #include "app/connection/VLPelloranConnectionManager.h"
+#include "app/content/VLDataManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
 #include "app/notifications/Ratewell.h"
@@ -154,6 +155,8 @@ int main(int argc, char* argv[]) {
     auto delegate = std::make_shared<VLPelloranAppDelegate>();
     delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
     delegate->installServices();
+    // The file operations' batches and selection are the data manager's lists.
+    VLInstallDataManagerBatches();
     // The screens' floor behind the seams the services declare.
     installBaseScreenRouting();
     installTabletRootScreen();

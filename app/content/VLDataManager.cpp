@@ -9,6 +9,7 @@
 #include "app/core/VLMusicSongItem.h"
 #include "app/core/VLPhotoItem.h"
 #include "app/core/VLVideoItem.h"
+#include "app/webservice/VLFileOperationServices.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace {
@@ -183,4 +184,38 @@ pf::Value VLDataManager::valueForKey(const std::string& key) const {
         return list;
     }
     return pf::Observable::valueForKey(key);
+}
+
+namespace {
+
+/// The file operations' batches and selection, as the data manager lists them.
+class DataManagerBatches final : public VLBatchOperationRegistry {
+public:
+    bool hasBatchOperations() const override { return !VLDataManager::sharedInstance()->batchOperations().empty(); }
+    std::vector<VLBatchOperationPtr> batchOperations() const override {
+        return VLDataManager::sharedInstance()->batchOperations();
+    }
+    void addBatchOperation(const VLBatchOperationPtr& batch) override {
+        VLDataManager::sharedInstance()->addBatchOperation(batch);
+    }
+    void removeBatchOperation(const VLBatchOperationPtr& batch) override {
+        VLDataManager::sharedInstance()->removeBatchOperation(batch);
+    }
+    void removeAllBatchOperation() override { VLDataManager::sharedInstance()->removeAllBatchOperation(); }
+    pf::Array localPlaylists() const override {
+        pf::Array list;
+        for (const auto& item : VLDataManager::sharedInstance()->localPlaylists())
+            list.push_back(pf::Value(pf::ObjectPtr(item)));
+        return list;
+    }
+};
+
+}  // namespace
+
+void VLInstallDataManagerBatches(bool install) {
+    if (install) {
+        VLBatchOperationRegistryProvider::setCurrent(std::make_shared<DataManagerBatches>());
+    } else if (std::dynamic_pointer_cast<DataManagerBatches>(VLBatchOperationRegistryProvider::current())) {
+        VLBatchOperationRegistryProvider::setCurrent(nullptr);
+    }
 }

@@ -193,3 +193,8 @@ private:
     long long totalNumberOfVideos_ = -1;
     long long totalNumberOfMoments_ = -1;
 };
+
+/// Makes the data manager's batch and selection lists the ones the network
+/// manager's file operations keep their batches in and read the selection
+/// from (at launch); `false` takes them away again.
+void VLInstallDataManagerBatches(bool install = true);

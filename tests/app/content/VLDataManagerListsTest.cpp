@@ -12,6 +12,7 @@
 #include "app/core/VLVideoItem.h"
 #include "app/foundation/NSString_Additions+URLEncoding.h"
 #include "app/foundation/VLConstants.h"
+#include "app/webservice/VLFileOperationServices.h"
 #include "platform/ui/UITestDriver.h"
 
 namespace {
@@ -90,6 +91,26 @@ TEST_F(DataManagerListsTest, RemovingABatchRemovesEveryBatchWithTheSameFirstItem
     EXPECT_EQ(dm->batchOperations(), (std::vector<std::shared_ptr<VLBatchOperation>>{other, empty}));
     dm->removeAllBatchOperation();
     EXPECT_TRUE(dm->batchOperations().empty());
+}
+
+TEST_F(DataManagerListsTest, InstalledTheListsAreTheOnesTheFileOperationsKeep) {
+    auto dm = VLDataManager::sharedInstance();
+    VLInstallDataManagerBatches();
+    auto registry = VLBatchOperationRegistryProvider::current();
+    ASSERT_TRUE(registry);
+    auto song = item("Song", "/s");
+    auto running = batch({pf::Value(pf::ObjectPtr(song))});
+    registry->addBatchOperation(running);
+    EXPECT_TRUE(registry->hasBatchOperations());
+    EXPECT_EQ(dm->batchOperations(), std::vector<std::shared_ptr<VLBatchOperation>>{running});
+    dm->addLocalPlaylistItem(song);
+    ASSERT_EQ(registry->localPlaylists().size(), 1u);
+    EXPECT_EQ(registry->localPlaylists()[0].object(), song);
+    registry->removeBatchOperation(batch({pf::Value(pf::Dictionary{{"uniqueIdentifier", "/s"}})}));
+    EXPECT_TRUE(dm->batchOperations().empty());
+    dm->removeLocalPlaylistItem(song);
+    VLInstallDataManagerBatches(false);
+    EXPECT_FALSE(VLBatchOperationRegistryProvider::current());
 }
 
 TEST_F(DataManagerListsTest, MovedItemsGoInAsDictionariesOtherValuesAsTheyAre) {
