@@ -66,6 +66,8 @@ void HTTPExchange::ioHeadOnlyResponse(std::shared_ptr<const HTTPMessage> respons
 
 void HTTPExchange::ioWriteRequest() {
     auto& io = *io_;
+    // A cancel can come between a connect or handshake ending and its handler running: nothing is left to write to.
+    if (io.finished || !io.connection) return;
     const auto& m = *request_;
     io.isHead = m.requestMethod() == "HEAD";
     std::string& head = io.head;
@@ -105,6 +107,7 @@ void HTTPExchange::ioWriteRequest() {
 
 void HTTPExchange::ioWriteBodyChunk(bool withHead) {
     auto& io = *io_;
+    if (io.finished || !io.connection) return;
     auto self = shared_from_this();
     std::size_t bodyBytes = 0;
     std::string frame;
