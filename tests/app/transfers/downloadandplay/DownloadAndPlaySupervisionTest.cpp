@@ -274,6 +274,9 @@ TEST_F(DnpSuperviseDeviceTest, AStarvedPlayerIsPausedAfterTwoSecondsAndASilentCo
     // More than the sockets' buffers hold, so that a player that does not read holds its answer up.
     const std::string origin = addDeviceFile("stall.mp4", 9000000);
     device.impairFile("stall.mp4", pftest::SimDevice::FileImpairment::stalling(6000000), 1);
+    // Any later download of the file is held from its first byte, so that the starved player stays starved
+    // however fast the loopback answers.
+    device.impairFile("stall.mp4", pftest::SimDevice::FileImpairment::stalling(0), -1);
     auto f = startFile(deviceURL("stall.mp4"), true);
     ASSERT_TRUE(f);
     f->moviePlaybackStateDidChangeOnThread(1);
@@ -305,6 +308,7 @@ TEST_F(DnpSuperviseDeviceTest, AStarvedPlayerIsPausedAfterTwoSecondsAndASilentCo
         silent.pump();
         return silent.closed;
     }, 10)) << "no progress for 10 s: closed";
+    device.reset();
     device.releaseStalled();
     std::string head, body;
     EXPECT_TRUE(starved.takeAnswer(&head, &body, 20));
