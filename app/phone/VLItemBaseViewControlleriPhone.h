@@ -200,6 +200,11 @@ public:
     bool isEditing() const override;
     /// Subclasses that allow editing save the result here.
     virtual void handleDataEditingWithChanges() {}
+    /// A playlist-like screen's fetch of the rest of its list for saving, with the page
+    /// `items` just arrived; the save goes out once the last page is in.
+    virtual void handleDataFetchForEditingPlaylistWithLastFetchedItems(const pf::Value& items) { (void)items; }
+    /// The whole list is being fetched for saving.
+    bool isFetchingForSaving = false;
     std::optional<bool> canMoveRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
                                               const pf::IndexPath& indexPath) override;
     bool respondsToMoveRowAtIndexPath() const override { return true; }
@@ -423,6 +428,17 @@ protected:
     /// the whole listing so far with each page, and a page served from the store comes
     /// as the page and the listing at once.
     std::size_t savingListingCount_ = 0;
+    /// Saves the edited list of a playlist-like screen: the pages not loaded yet
+    /// are fetched into the edited copy first.
+    void startSavingTheEditedList();
+    /// `format` (localised) with `name`, on the action bar's hint bar.
+    void showListHint(const std::string& format, const std::string& name);
+    /// A playlist-like screen once an operation on its list ended: the screen of one
+    /// list's entries (`entriesType`) goes back, the screen of the lists
+    /// (`listsType`) refreshes, any other returns to its defaults.
+    bool endListOperation(long type, unsigned long entriesType, unsigned long listsType);
+    /// A change of who may edit the list that failed: the hint names the list.
+    bool endFailedEditPermissionChange(const std::optional<std::string>& listName);
     void markDataSourceForRefresh() { datasourceShouldRefresh_ = true; }
     std::shared_ptr<VLItemBaseViewControlleriPhone> self() {
         return std::static_pointer_cast<VLItemBaseViewControlleriPhone>(
