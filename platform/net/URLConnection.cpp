@@ -358,11 +358,22 @@ void URLConnection::armTimeout() {
 }
 
 void URLConnection::checkTimeout(unsigned long generation) {
+    std::shared_ptr<HTTPReadStream> stream;
+    {
+        std::lock_guard lock(mutex_);
+        stream = stream_;
+    }
+    // Body bytes still going out are activity: a long upload to a slow peer is not idle.
+    const std::uint64_t written = stream ? stream->requestBytesWrittenCount() : 0;
     bool expired;
     {
         std::lock_guard lock(mutex_);
         timeoutArmed_ = false;
         if (done_) return;
+        if (written != bodyBytesWritten_) {
+            bodyBytesWritten_ = written;
+            lastActivity_ = Clock::current().now();
+        }
         expired = generation == generation_ && Clock::current().now() >= lastActivity_ + current_->timeoutInterval();
     }
     if (expired)
