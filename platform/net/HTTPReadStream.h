@@ -116,6 +116,8 @@ public:
     std::shared_ptr<const HTTPMessage> responseHeader() const;
     /// Request body bytes written to the connection so far.
     std::uint64_t requestBytesWrittenCount() const;
+    /// When request body bytes last went out (the current clock's time); 0 before any.
+    double requestLastBodyWriteTime() const;
     /// Whether the exchange ran on a connection an earlier stream had used.
     bool reusedConnection() const;
 

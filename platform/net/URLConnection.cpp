@@ -364,16 +364,13 @@ void URLConnection::checkTimeout(unsigned long generation) {
         stream = stream_;
     }
     // Body bytes still going out are activity: a long upload to a slow peer is not idle.
-    const std::uint64_t written = stream ? stream->requestBytesWrittenCount() : 0;
+    const double lastBodyWrite = stream ? stream->requestLastBodyWriteTime() : 0;
     bool expired;
     {
         std::lock_guard lock(mutex_);
         timeoutArmed_ = false;
         if (done_) return;
-        if (written != bodyBytesWritten_) {
-            bodyBytesWritten_ = written;
-            lastActivity_ = Clock::current().now();
-        }
+        lastActivity_ = std::max(lastActivity_, lastBodyWrite);
         expired = generation == generation_ && Clock::current().now() >= lastActivity_ + current_->timeoutInterval();
     }
     if (expired)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -102,8 +101,6 @@ private:
     bool reusesConnections_ = false;
     unsigned long generation_ = 0;  // one per stream, so stale events are dropped
     double lastActivity_ = 0;
-    /// The request body bytes sent when the idle time-out last looked.
-    std::uint64_t bodyBytesWritten_ = 0;
     bool timeoutArmed_ = false;
     HTTPURLResponsePtr response_;
     Data body_;  // kept only for the URL cache

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/foundation/Clock.h"
 #include "platform/net/NetworkErrors.h"
 #include "platform/net/detail/Transport.h"
 #include "platform/net/detail/TransportErrors.h"
@@ -177,6 +178,7 @@ void HTTPExchange::ioWriteBodyChunk(bool withHead) {
                               {
                                   std::lock_guard lock(self->mutex_);
                                   self->bytesWritten_ += bodyBytes;
+                                  if (bodyBytes > 0) self->lastBodyWrite_ = Clock::current().now();
                                   if (self->status_ == StreamStatus::Closed) return;
                               }
                               if (self->io_->bodyDone) return self->ioReadHeader();

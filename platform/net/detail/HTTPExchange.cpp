@@ -225,6 +225,11 @@ std::uint64_t HTTPExchange::bytesWritten() const {
     return bytesWritten_;
 }
 
+double HTTPExchange::lastBodyWriteTime() const {
+    std::lock_guard lock(mutex_);
+    return lastBodyWrite_;
+}
+
 bool HTTPExchange::reused() const {
     std::lock_guard lock(mutex_);
     return reused_;
