@@ -19,7 +19,15 @@ class HTTPExchange;
 }
 
 /// Events a read stream reports to its client, with the platform's numbers.
-enum class StreamEvent : int { OpenCompleted = 1, HasBytesAvailable = 2, ErrorOccurred = 8, EndEncountered = 16 };
+/// BodyBytesSent: request body bytes went out (requestBytesWrittenCount); told once for
+/// however many writes ended since it was last told.
+enum class StreamEvent : int {
+    OpenCompleted = 1,
+    HasBytesAvailable = 2,
+    ErrorOccurred = 8,
+    EndEncountered = 16,
+    BodyBytesSent = 32
+};
 
 /// The client certificate a TLS connection presents, in PEM form: the
 /// identity's certificate and key, then further chain certificates.

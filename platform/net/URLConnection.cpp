@@ -315,7 +315,7 @@ void URLConnection::openStream() {
     if (reuses) stream->setProperty(kReusedConnectionsProperty, true);
     std::weak_ptr<URLConnection> weak = weak_from_this();
     int mask = static_cast<int>(StreamEvent::HasBytesAvailable) | static_cast<int>(StreamEvent::ErrorOccurred) |
-               static_cast<int>(StreamEvent::EndEncountered);
+               static_cast<int>(StreamEvent::EndEncountered) | static_cast<int>(StreamEvent::BodyBytesSent);
     stream->setClient(mask, [weak, generation](HTTPReadStream&, StreamEvent event) {
         auto self = weak.lock();
         if (!self) return;
@@ -386,6 +386,10 @@ void URLConnection::onEvent(int event) {
         stream = stream_;
     }
     if (!stream) return;
+    if (event == static_cast<int>(StreamEvent::BodyBytesSent)) {
+        if (auto d = liveDelegate()) d->didSendBodyData(*this, stream->requestBytesWrittenCount());
+        return;
+    }
     bool headSeen;
     {
         std::lock_guard lock(mutex_);

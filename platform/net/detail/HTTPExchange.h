@@ -156,6 +156,7 @@ private:
     bool reused_ = false;
     std::uint64_t bytesWritten_ = 0;
     double lastBodyWrite_ = 0;
+    bool bodySentPending_ = false;
 
     // Touched only on the I/O thread.
     std::unique_ptr<ExchangeIO> io_;
