@@ -279,7 +279,7 @@ public:
     bool handlePlaylistOperationFailureForError(const pf::ErrorPtr& error, long type) override;
     void handlePlaylistOperationCompletionReturn();
     void receivedFileOperationProgress(const pf::Notification& notification);
-    void fileOperationsStarted(const pf::Notification& notification);
+    virtual void fileOperationsStarted(const pf::Notification& notification);
     void updateHintViewWithCorrectStatusOfFileOperation(const std::shared_ptr<VLBatchOperation>& batch);
     void fileOperationsFinished(const pf::Notification& notification);
     void restoreDefaultStateAfterFileOperation(const pf::Notification& notification);
@@ -352,7 +352,7 @@ public:
                                                     std::shared_ptr<VLBaseItem> item);
     void backButtonClicked(const pf::ObjectPtr& sender) override;
     /// The folder browser's choice of partition: two screens deep with more than one partition.
-    bool isInPartitionSelectionScreen() const;
+    virtual bool isInPartitionSelectionScreen() const;
     void markAllCellsSelected(bool selected) override;
     void markItemsFromArray(const pf::Array& entries, bool selected);
     long validSelectedItemsCount() const override;
