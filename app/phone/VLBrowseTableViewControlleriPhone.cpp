@@ -283,7 +283,9 @@ void VLBrowseTableViewControlleriPhone::viewDidAppear(bool animated) {
     if (auto table = rootTableView(); table && !table->isHidden()) table->reloadData();
     if (actionBarProxy_ && navigationControllerForScreens_ && navigationControllerForScreens_->viewControllers().empty())
         actionBarProxy_->setProxyDelegate(browseSelf());
-    if (auto app = VLAppDelegateProvider::current()) app->loadGettingStartedController();
+    if (auto app = VLAppDelegateProvider::current();
+        app && VLBrowseMenuNeighbours::current()->gettingStartedScreensAvailable())
+        app->loadGettingStartedController();
 }
 
 // ---- The menu
@@ -599,7 +601,13 @@ void VLBrowseTableViewControlleriPhone::loadPinsScreen() {
 
 void VLBrowseTableViewControlleriPhone::resetNavigationlayout() {
     if (isTabletMenu()) return;
+    const bool onScreen = appearanceState() == pf::ViewController::AppearanceState::Appeared;
     if (navigationControllerForScreens_) {
+        // The old container's screens go as they would off a visible screen.
+        if (onScreen) {
+            navigationControllerForScreens_->beginAppearanceTransition(false, false);
+            navigationControllerForScreens_->endAppearanceTransition();
+        }
         navigationControllerForScreens_->view()->removeFromSuperview();
         if (navigationControllerForScreens_->parentViewController()) {
             navigationControllerForScreens_->willMoveToParentViewController(nullptr);
@@ -618,6 +626,10 @@ void VLBrowseTableViewControlleriPhone::resetNavigationlayout() {
     if (!first) {
         addChildViewController(container);
         container->didMoveToParentViewController(browseSelf());
+        if (onScreen) {
+            container->beginAppearanceTransition(true, false);
+            container->endAppearanceTransition();
+        }
     }
     if (actionBarView_) view()->bringSubviewToFront(actionBarView_);
 }

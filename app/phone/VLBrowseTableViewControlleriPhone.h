@@ -125,6 +125,9 @@ public:
     /// The device's web file manager in the app's web page.
     virtual void openWebFileManager(const std::string& link) { (void)link; }
     virtual void cancelAllAutoUploads() {}
+    /// The phone's getting-started pages come with the in-app notifications:
+    /// until they are there the menu presents no empty flow over itself.
+    virtual bool gettingStartedScreensAvailable() const { return false; }
     virtual void sendEvent(const std::string& category, const std::string& action, const std::string& label) {
         (void)category, (void)action, (void)label;
     }
