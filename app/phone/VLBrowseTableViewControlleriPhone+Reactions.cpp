@@ -220,7 +220,7 @@ void VLBrowseTableViewControlleriPhone::reestablishConnectionFailedNotification(
     }
     if (navigationControllerForScreens_) {
         navigationControllerForScreens_->popToRootViewControllerAnimated(false);
-        navigationControllerForScreens_->view()->setHidden(true);
+        setContainerShown(false);
     }
     if (auto app = VLAppDelegateProvider::current()) app->setIsReestablishingConnection(false);
     neighbours->cancelAllAutoUploads();

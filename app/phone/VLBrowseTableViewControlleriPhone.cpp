@@ -86,6 +86,9 @@ public:
         auto browse = VLBrowseTableViewControlleriPhone::current();
         return browse ? browse->browseActionBarProxy() : nullptr;
     }
+    std::shared_ptr<VLPresentationProxy> browsePresentationProxy() const override {
+        return std::static_pointer_cast<VLPresentationProxy>(VLBrowseTableViewControlleriPhone::current());
+    }
     void setBrowseSearchContentType(unsigned long contentType) override {
         if (auto browse = VLBrowseTableViewControlleriPhone::current()) browse->setSearchContentType(contentType);
     }
@@ -460,7 +463,7 @@ void VLBrowseTableViewControlleriPhone::pushIntoContainer(const std::shared_ptr<
     if (!screen || !navigationControllerForScreens_) return;
     auto container = navigationControllerForScreens_;
     screen->view()->setFrame(container->view()->bounds());
-    container->view()->setHidden(false);
+    setContainerShown(true);
     if (actionBarView_) view()->bringSubviewToFront(actionBarView_);
     container->pushViewController(screen, true);
 }
@@ -599,6 +602,12 @@ void VLBrowseTableViewControlleriPhone::loadPinsScreen() {
 
 // ---- The inner container
 
+void VLBrowseTableViewControlleriPhone::setContainerShown(bool shown) {
+    if (navigationControllerForScreens_) navigationControllerForScreens_->view()->setHidden(!shown);
+    // The menu is under the container: it takes no touches while a category is open.
+    if (auto table = rootTableView()) table->setHidden(shown);
+}
+
 void VLBrowseTableViewControlleriPhone::resetNavigationlayout() {
     if (isTabletMenu()) return;
     const bool onScreen = appearanceState() == pf::ViewController::AppearanceState::Appeared;
@@ -622,6 +631,7 @@ void VLBrowseTableViewControlleriPhone::resetNavigationlayout() {
     view()->addSubview(containerView);
     const bool first = !navigationControllerForScreens_;
     navigationControllerForScreens_ = container;
+    setContainerShown(false);
     // The screens pushed in hear their appearance through the container.
     if (!first) {
         addChildViewController(container);
@@ -645,7 +655,7 @@ void VLBrowseTableViewControlleriPhone::updateNavigationLayout() {
 void VLBrowseTableViewControlleriPhone::resetMenuState() {
     if (auto container = navigationControllerForScreens_) {
         container->popToRootViewControllerAnimated(false);
-        container->view()->setHidden(true);
+        setContainerShown(false);
         container->setViewControllers({}, false);
     }
     activeControllerType_ = kActiveMenu;
@@ -769,7 +779,7 @@ void VLBrowseTableViewControlleriPhone::showLocalContentSubfolder(const std::str
         VLItemFolderBrowseViewControlleriPhone::localContentFolderForHandedOverPath(path));
     auto container = navigationControllerForScreens_;
     screen->view()->setFrame(container->view()->bounds());
-    container->view()->setHidden(false);
+    setContainerShown(true);
     if (actionBarView_) view()->bringSubviewToFront(actionBarView_);
     container->setViewControllers({screen}, false);
 }

@@ -312,6 +312,8 @@ private:
     double statusBarOffset() const;
     pf::Rect containerFrame() const;
     void setConnectPanelShown(bool shown);
+    /// The container over the menu, or the menu.
+    void setContainerShown(bool shown);
     /// Frames the screen to the container, shows the container and pushes it.
     void pushIntoContainer(const std::shared_ptr<pf::ViewController>& screen);
     std::shared_ptr<VLItemBaseViewControlleriPhone> visibleItemScreen() const;

@@ -110,6 +110,10 @@ public:
     std::shared_ptr<VLFileOperationProxy> fileOperationProxy() const override { return fileOperationProxy_; }
     std::shared_ptr<VLOperationPerformer> operationPerformer() const override { return operationPerformer_; }
     std::shared_ptr<VLActionBarProxyInterface> actionBarProxy() const override { return actionBarProxy_; }
+    /// The browse screen.
+    std::shared_ptr<VLPresentationProxy> presentationProxy() const override {
+        return VLItemListNeighbours::current()->browsePresentationProxy();
+    }
     const std::shared_ptr<VLActionBarProxy>& sharedOrOwnActionBarProxy() const { return actionBarProxy_; }
     bool ownsActionBarProxy() const { return ownsActionBarProxy_; }
     VLDataHelper& dataHelper() { return dataHelper_; }

@@ -182,6 +182,17 @@ void VLItemFolderBrowseViewControlleriPhone::fetchFirstPage() {
     VLItemBaseViewControlleriPhone::fetchFirstPage();
 }
 
+VLContentFetchCompletionBlock VLItemFolderBrowseViewControlleriPhone::completionBlock() {
+    auto base = VLItemBaseViewControlleriPhone::completionBlock();
+    std::weak_ptr<VLItemFolderBrowseViewControlleriPhone> weak = folderSelf();
+    return [base, weak](const pf::Value& page, const pf::Value& all, const pf::Value& sections, unsigned long total,
+                        const pf::ErrorPtr& error) {
+        base(page, all, sections, total, error);
+        // No page will come after a refusal: the spinner would wait for ever.
+        if (auto screen = weak.lock(); screen && error) screen->hideSpinner();
+    };
+}
+
 void VLItemFolderBrowseViewControlleriPhone::handleRefreshAtViewAppear() {
     if (!datasourceShouldRefresh()) return;
     VLItemBaseViewControlleriPhone::handleRefreshAtViewAppear();

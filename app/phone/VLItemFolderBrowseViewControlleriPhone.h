@@ -53,6 +53,8 @@ public:
     void addInitialObservers() override;
     void removeInitialObservers() override;
     void fetchFirstPage() override;
+    /// A folder that cannot be listed shows its alert and the empty list, not a spinner.
+    VLContentFetchCompletionBlock completionBlock() override;
     void handleRefreshAtViewAppear() override;
     void refreshView() override;
     void setupFetchContentHandlerForFetch() override;
