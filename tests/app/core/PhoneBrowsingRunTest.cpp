@@ -29,7 +29,7 @@ bool browsingHolds(const std::string& text, const std::string& part) { return te
 
 /// Reads the screens the program prints until one holds every part; that screen, or empty.
 std::string screenWith(runtest::Program& program, const std::vector<std::string>& parts,
-                       int boundMs = kBrowsingStepBoundMs) {
+                       int boundMs = kBrowsingStepBoundMs, const std::vector<std::string>& absent = {}) {
     std::string block;
     bool inBlock = false;
     std::string found;
@@ -48,6 +48,8 @@ std::string screenWith(runtest::Program& program, const std::vector<std::string>
             inBlock = false;
             for (const auto& p : parts)
                 if (!browsingHolds(block, p)) return false;
+            for (const auto& p : absent)
+                if (browsingHolds(block, p)) return false;
             found = block;
             return true;
         },
@@ -121,10 +123,12 @@ TEST_F(PhoneBrowsingRunTest, APersonBrowsesTheDeviceFromTheRunningProgram) {
         device.refuse("folderbrowse.psp", 1037, std::string("Database busy"), 40);
         const std::string refused = after(app, "row Photos", {"\"Photos\" (disabled)", "No contents available"});
         ASSERT_FALSE(refused.empty()) << app.output;
+        // The refusal comes after the retries; the screen is printed again when the spinner goes.
+        const std::string still = screenWith(app, {"No contents available", "\"Photos\" (disabled)"},
+                                             kBrowsingStepBoundMs, {"spinner", "\"Documents\""});
+        ASSERT_FALSE(still.empty()) << app.output;
         app.send("screen");
-        const std::string still = screenWith(app, {"No contents available"});
-        ASSERT_FALSE(still.empty()) << "the program still answers: " << app.output;
-        EXPECT_FALSE(browsingHolds(still, "spinner")) << still;
+        EXPECT_FALSE(screenWith(app, {"No contents available"}).empty()) << "the program still answers";
 
         // 7. SIGTERM ends it with 0.
         EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
