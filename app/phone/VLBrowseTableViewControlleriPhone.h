@@ -225,7 +225,7 @@ public:
                                                      long section) override;
     void didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
                                  const pf::IndexPath& indexPath) override;
-    void handleSelectionWithTag(long tag, bool autoNavigate);
+    void handleSelectionWithTag(long tag, bool autoNavigate) override;
     void loadVideoScreenAndAutoNavigate(bool autoNavigate);
     void loadVideoScreenForPlayAVideoLesson(bool lesson, bool autoNavigate);
     void loadOnDeviceScreenAndAutoNavigate(bool autoNavigate);
