@@ -110,6 +110,10 @@ public:
     std::shared_ptr<VLFileOperationProxy> fileOperationProxy() const override { return fileOperationProxy_; }
     std::shared_ptr<VLOperationPerformer> operationPerformer() const override { return operationPerformer_; }
     std::shared_ptr<VLActionBarProxyInterface> actionBarProxy() const override { return actionBarProxy_; }
+    /// The browse screen.
+    std::shared_ptr<VLPresentationProxy> presentationProxy() const override {
+        return VLItemListNeighbours::current()->browsePresentationProxy();
+    }
     const std::shared_ptr<VLActionBarProxy>& sharedOrOwnActionBarProxy() const { return actionBarProxy_; }
     bool ownsActionBarProxy() const { return ownsActionBarProxy_; }
     VLDataHelper& dataHelper() { return dataHelper_; }
@@ -284,7 +288,7 @@ public:
     bool handlePlaylistOperationFailureForError(const pf::ErrorPtr& error, long type) override;
     void handlePlaylistOperationCompletionReturn();
     void receivedFileOperationProgress(const pf::Notification& notification);
-    void fileOperationsStarted(const pf::Notification& notification);
+    virtual void fileOperationsStarted(const pf::Notification& notification);
     void updateHintViewWithCorrectStatusOfFileOperation(const std::shared_ptr<VLBatchOperation>& batch);
     void fileOperationsFinished(const pf::Notification& notification);
     void restoreDefaultStateAfterFileOperation(const pf::Notification& notification);
@@ -357,7 +361,7 @@ public:
                                                     std::shared_ptr<VLBaseItem> item);
     void backButtonClicked(const pf::ObjectPtr& sender) override;
     /// The folder browser's choice of partition: two screens deep with more than one partition.
-    bool isInPartitionSelectionScreen() const;
+    virtual bool isInPartitionSelectionScreen() const;
     void markAllCellsSelected(bool selected) override;
     void markItemsFromArray(const pf::Array& entries, bool selected);
     long validSelectedItemsCount() const override;

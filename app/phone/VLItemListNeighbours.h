@@ -15,6 +15,7 @@
 #include "app/foundation/VLServiceProvider.h"
 
 class VLActionBarProxy;
+class VLPresentationProxy;
 class VLBaseItem;
 class VLFolderItem;
 class VLVideoItem;
@@ -96,6 +97,8 @@ public:
 
     /// The browse screen's bar proxy; none without a browse screen.
     virtual std::shared_ptr<VLActionBarProxy> browseActionBarProxy() const { return nullptr; }
+    /// The browse screen, which presents the global screens for the lists; none without one.
+    virtual std::shared_ptr<VLPresentationProxy> browsePresentationProxy() const { return nullptr; }
     virtual void setBrowseSearchContentType(unsigned long contentType) { (void)contentType; }
     virtual void presentBrowseMenu(bool animated) { (void)animated; }
     /// The browse menu's active row (1 videos, 2 music, 3 photos, 4 documents, 8 recents).
