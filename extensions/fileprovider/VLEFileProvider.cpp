@@ -151,8 +151,10 @@ pf::ErrorPtr VLEFileProvider::provideItem(const pf::URLPtr& url) {
     record->setDeviceID(info[kVLEContentInfoDeviceKey].isString()
                             ? std::optional(*info[kVLEContentInfoDeviceKey].string())
                             : std::nullopt);
+    // A device path from the root: the pass-through service's download form
+    // ("download.psp?url=") takes nothing else, and a local device reads it the same.
     if (const std::string* folder = info[kVLEContentInfoFolderPathKey].string())
-        record->setFilePath(*folder + "/" + url->lastPathComponent());
+        record->setFilePath("/" + *folder + "/" + url->lastPathComponent());
     record->setDeviceAddress(reach.address);
     record->setUser(reach.user);
     record->setPassword(reach.password);

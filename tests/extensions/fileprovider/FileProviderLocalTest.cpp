@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "extensions/shared/VLEFileOperationUtils.h"
+#include "platform/foundation/Digest.h"
+#include "platform/foundation/Hex.h"
 #include "support/SimDevice.h"
 
 using fptest::FileProviderProcess;
@@ -230,6 +232,49 @@ TEST_F(FileProviderLocalTest, AChangeOnTheMainThreadNeedsNoMainQueueAndItsWaitIs
     device_.releaseStalled();
     // The main thread is free again: another call there is answered.
     ASSERT_TRUE(fp_.host().call("providePlaceholder", {{"url", item}, {"main", true}}).result);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileProviderLocalTest, AStatusOfAnotherCaseIsNoAnswerOfTheLocalNetwork) {
+    device_.reset();  // the device's own envelope: "OK"
+    const std::string item = put("Photos/case.jpg", "bytes");
+    const auto opened = fp_.open(item);
+    ASSERT_TRUE(opened.error);
+    EXPECT_EQ(statOf(opened), "Invalid operation info");
+    EXPECT_EQ(requestsTo("serviceStatus.psp").size(), 1u);
+    EXPECT_TRUE(requestsTo("case.jpg").empty());
+}
+
+TEST_F(FileProviderLocalTest, AProcessKilledMidDownloadLeavesNothingAndTheNextOneDownloadsTheWhole) {
+    constexpr std::size_t kBig = 64u << 20;
+    std::string bytes(kBig, '\0');
+    for (std::size_t i = 0; i < kBig; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::string item = put("Videos/big.bin", bytes);
+    const std::string digest = pf::Digest::hex(pf::DigestAlgorithm::MD5, bytes);
+    bytes.clear();
+    device_.impairFile("big.bin", pftest::SimDevice::FileImpairment::stalling(16L << 20));
+
+    pf::ExtensionHost::Reply cut;
+    std::thread opener([&] { cut = fp_.open(item); });
+    ASSERT_EQ(device_.waitStalled(1, 60000), 1);
+    fp_.host().kill();
+    opener.join();
+    ASSERT_TRUE(cut.error);
+    EXPECT_EQ(cut.error->domain(), pf::kExtensionErrorDomain);
+    EXPECT_EQ(cut.error->code(), pf::kExtensionErrorEnded);
+    EXPECT_FALSE(std::filesystem::exists(item));
+    EXPECT_TRUE(FileProviderProcess::storedFiles().empty());
+    device_.releaseStalled();
+
+    const auto opened = fp_.open(item);
+    ASSERT_FALSE(opened.error) << opened.error->description();
+    EXPECT_EQ(fp_.host().launches(), 2);
+    const auto placed = pf::Digest::ofFile(pf::DigestAlgorithm::MD5, item);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(pf::Hex::encode(*placed), digest);
 }
 
 }  // namespace

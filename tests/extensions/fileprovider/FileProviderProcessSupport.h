@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@
 #include "extensions/shared/NSUserDefaults+ZRVFilePersistence.h"
 #include "extensions/shared/VLEConstants.h"
 #include "platform/foundation/Home.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/ExtensionChannel.h"
@@ -39,10 +42,62 @@ std::string fileProviderBundle();
 inline constexpr char kAppGroup[] = "group.com.halvorn.pelloran";
 inline constexpr char kKeychainKey[] = "0123456789abcdef0123456789abcdef";
 
+/// The hosted service's fake over TLS as the pass-through service: the
+/// device's requests under /vorrel/passthrough/<serial>/ go on to a device
+/// once they carry the account's credentials.
+class FpPassThroughService {
+public:
+    FpPassThroughService() : certificate_(dir_, "passthrough") {
+        pftest::writeFile(dir_.file("routes.json"), "{}");
+        pftest::writeFile(dir_.file("requests.log"), "");
+        process_ = std::make_unique<pftest::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3", pftest::fixturePath("hosted/hosted_service.py"),
+                                     certificate_.certificatePath, certificate_.keyPath, dir_.file("routes.json"),
+                                     dir_.file("requests.log"), "--tls"},
+            true);
+        const std::string line = process_->readLine();
+        port_ = line.empty() ? 0 : std::stoi(line);
+    }
+    bool running() const { return port_ != 0; }
+    const std::string& certificatePath() const { return certificate_.certificatePath; }
+    /// Where the device history says the serial's device is.
+    std::string addressFor(const std::string& serial) const {
+        return "https://localhost:" + std::to_string(port_) + "/vorrel/passthrough/" + serial;
+    }
+    void forward(const std::string& serial, const std::string& deviceBaseURL, const std::string& user,
+                 const std::string& password) const {
+        const pf::Dictionary routes{{"/vorrel/passthrough/" + serial + "/*",
+                                     pf::Dictionary{{"proxy", deviceBaseURL}, {"basic", user + ":" + password}}}};
+        pftest::writeFile(dir_.file("routes.json"), *pf::JSON::stringWithJSONObject(pf::Value(routes)));
+    }
+    /// The extension's own settings name this server as the service (its
+    /// standard domain, the suite of its bundle identifier).
+    void useAsServiceOfTheExtension() const {
+        auto defaults = pf::UserDefaults::create(std::string("com.halvorn.pelloran.fileprovider"));
+        defaults->setObject(pf::Value("https://localhost:" + std::to_string(port_) + "/"),
+                            kUserDefaultsTalmetProductionBaseURL);
+        defaults->synchronize();
+    }
+    /// The paths of the requests it had, in order.
+    std::vector<std::string> requestPaths() const {
+        std::vector<std::string> out;
+        std::istringstream in(pftest::readFile(dir_.file("requests.log")));
+        for (std::string line; std::getline(in, line);)
+            out.push_back(pf::JSON::JSONObjectWithString(line)["path"].stringValue());
+        return out;
+    }
+
+private:
+    pftest::TempDir dir_;
+    pftest::SelfSignedCertificate certificate_;
+    std::unique_ptr<pftest::ChildProcess> process_;
+    int port_ = 0;
+};
+
 /// The test's home, its keychain file, and the host of the extension.
 class FileProviderProcess {
 public:
-    FileProviderProcess() {
+    explicit FileProviderProcess(const std::map<std::string, std::string>& environment = {}) {
         keychainFile_ = pf::Home::root() + "-Keychain/keychain";
         EXPECT_TRUE(pf::Keychain::useEncryptedFile(keychainFile_, kKeychainKey));
         analyticsFile_ = pf::Home::root() + "/analytics-hits";
@@ -51,6 +106,7 @@ public:
         c.bundlePath = fileProviderBundle();
         c.keychainFile = keychainFile_;
         c.keychainKey = kKeychainKey;
+        c.environment = environment;
         c.environment["PELLORAN_ANALYTICS_FILE"] = analyticsFile_;
         host_ = std::make_unique<pf::ExtensionHost>(c);
     }
