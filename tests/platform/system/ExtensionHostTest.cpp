@@ -15,6 +15,7 @@
 #include "platform/system/ExtensionChannel.h"
 #include "platform/system/ExtensionHost.h"
 #include "platform/system/FileProviderExtension.h"
+#include "support/Peers.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -310,6 +311,30 @@ TEST_F(FileProviderExtensionTest, IdentifiersArePathsBelowTheStorageAndPlacehold
     EXPECT_EQ(written["NSURLNameKey"].stringValue(), "x.jpg");
     EXPECT_EQ(written["NSURLPathKey"].stringValue(), item);
     EXPECT_EQ(written["NSURLFileSizeKey"].integerValue(), 0);
+}
+
+TEST_F(FileProviderExtensionTest, TheDriverMakesEachCallAndPrintsItsReply) {
+    std::filesystem::create_directories(storage() + "/DEVICES/A");
+    const std::string item = storage() + "/DEVICES/A/driven.txt";
+    const std::string lost = storage() + "/DEVICES/A/lose";
+    const std::string command = "PF_EXTENSION_FIXTURE_MODE=fileprovider PELLORAN_HOME='" + pf::Home::root() + "' '" +
+                                PF_EXTENSION_HOST_DRIVER + "' --program '" + PF_EXTENSION_FIXTURE + "' --bundle '" +
+                                bundle_ + "' fileprovider open '" + item + "' placeholder '" + item + "' open '" +
+                                lost + "' change '" + item + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);  // one call failed
+    EXPECT_EQ(out, "open " + item + ": ok\n" + "placeholder " + item + ": ok\n" + "open " + lost + ": error " +
+                       pf::kExtensionErrorDomain + " 7\n" + "change " + item + ": ok\nseconds: " +
+                       out.substr(out.rfind("seconds: ") + 9));
+    EXPECT_EQ(pftest::readFile(item), "provided");
+    EXPECT_TRUE(std::filesystem::exists(storage() + "/DEVICES/A/.driven.txt.placeholder"));
+    EXPECT_TRUE(std::filesystem::exists(item + ".changed"));
 }
 
 TEST(FileProviderExtensionMapping, TheStorageIsInTheAppGroupAndIdentifiersMapBack) {
