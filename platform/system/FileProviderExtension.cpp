@@ -133,7 +133,15 @@ FileProviderExtension::Completion FileProviderExtension::guardedCompletion(const
 
 void FileProviderExtension::handleCall(const std::string& call, const Dictionary& arguments, Reply reply) {
     if (call == "completionDefects") {
-        reply(Dictionary{{"lost", lost_->load()}, {"repeated", repeated_->load()}}, nullptr);
+        auto answer = [lost = lost_, repeated = repeated_, reply] {
+            reply(Dictionary{{"lost", lost->load()}, {"repeated", repeated->load()}}, nullptr);
+        };
+        // On main, after the calls queued there before it.
+        if (arguments["main"].boolValue()) {
+            DispatchQueue::main().async(std::move(answer));
+        } else {
+            answer();
+        }
         return;
     }
     const bool known = call == "startProvidingItem" || call == "itemChanged" || call == "stopProvidingItem" ||

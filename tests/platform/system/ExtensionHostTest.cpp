@@ -96,13 +96,10 @@ TEST_F(ExtensionHostTest, EachReplyNamesItsCallWhileOthersAreInFlight) {
         ASSERT_TRUE(r.result);
         EXPECT_EQ((*r.result)["i"].integerValue(), i);
     }
-    long released = 0;
-    while (released < 3) {
-        const auto r = host.call("release");
-        ASSERT_TRUE(r.result);
-        released += static_cast<long>((*r.result)["count"].integerValue());
-        if (released < 3) std::this_thread::yield();  // a held call may still be on its way
-    }
+    ASSERT_TRUE(host.call("waitHeld", {{"count", 3}}).result);
+    const auto released = host.call("release");
+    ASSERT_TRUE(released.result);
+    EXPECT_EQ((*released.result)["count"].integerValue(), 3);
     for (auto& c : callers) c.join();
     for (const auto& r : held) {
         ASSERT_TRUE(r.result);
@@ -186,8 +183,8 @@ TEST_F(ExtensionHostTest, AKilledOrCrashedExtensionFailsItsCallsAndTheNextCallSt
 
     pf::ExtensionHost::Reply held;
     std::thread caller([&] { held = host.call("hold"); });
-    // The hold is in before the kill: a call after it is answered after it.
-    ASSERT_TRUE(host.call("echo").result);
+    // The hold is in before the kill.
+    ASSERT_TRUE(host.call("waitHeld", {{"count", 1}}).result);
     host.kill();
     caller.join();
     EXPECT_EQ(errorCode(held), pf::kExtensionErrorEnded);
@@ -246,17 +243,11 @@ TEST_F(FileProviderExtensionTest, EachCallCompletesOnceAndADroppedOrRepeatedComp
 
     EXPECT_EQ(errorCode(host.call("startProvidingItem", {{"url", storage() + "/DEVICES/A/lose"}})),
               pf::kExtensionErrorCompletionLost);
-    EXPECT_TRUE(host.call("startProvidingItem", {{"url", storage() + "/DEVICES/A/twice"}}).result);
-    // The repeated call comes right after the first on the same thread; the
-    // defects call is answered after both.
-    pf::Dictionary defects;
-    for (;;) {
-        const auto d = host.call("completionDefects");
-        ASSERT_TRUE(d.result);
-        defects = *d.result;
-        if (defects["repeated"].integerValue() >= 1) break;
-        std::this_thread::yield();
-    }
+    // On the main thread both completions run before the defects are read there.
+    EXPECT_TRUE(host.call("startProvidingItem", {{"url", storage() + "/DEVICES/A/twice"}, {"main", true}}).result);
+    const auto d = host.call("completionDefects", {{"main", true}});
+    ASSERT_TRUE(d.result);
+    const pf::Dictionary defects = *d.result;
     EXPECT_EQ(defects["lost"].integerValue(), 1);
     EXPECT_EQ(defects["repeated"].integerValue(), 1);
 
