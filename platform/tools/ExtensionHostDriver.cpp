@@ -9,7 +9,10 @@
 // (PELLORAN_HOME, PELLORAN_KEYCHAIN_FILE and PELLORAN_KEYCHAIN_KEY). Each reply
 // is printed as "VERB ITEM: ok" or "VERB ITEM: error DOMAIN CODE", then its
 // entries as "key: value" lines. The status is 0 when every call succeeded,
-// 1 when one failed, 2 for a bad command line.
+// 1 when one failed, 2 for a bad command line. At the end the extension's
+// peak resident size goes to standard error ("extension peak: N KiB").
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,5 +92,9 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     host.stop();
+    // The extension is the one child this process reaps.
+    struct rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    std::fprintf(stderr, "extension peak: %ld KiB\n", usage.ru_maxrss);
     return status;
 }
