@@ -123,6 +123,11 @@ void VLEFileProvider::retryPendingUploads() {
             continue;
         }
         if (!beginUploading(path, false)) continue;  // this process sends it already
+        // Another pass may have sent it since the list was read.
+        if (!isPendingUploadPath(path)) {
+            endUploading(path);
+            continue;
+        }
         uploadChangedItem(url, info);
         endUploading(path);
     }
