@@ -61,10 +61,13 @@ public:
     virtual void presentPictureItem(const std::shared_ptr<VLBaseItem>& photo, bool autoplay) {
         (void)photo, (void)autoplay;
     }
+    /// The viewer opened by pinching a tile takes pinches again (pinch to open lends them out).
+    virtual void enablePinchGesturesOnImageViewer() {}
 
     // ---- The music handler and the music player
     virtual void playMusicSongItems(const std::vector<std::shared_ptr<VLBaseItem>>& songs) { (void)songs; }
     virtual void showNowPlayingAnimated(bool animated) { (void)animated; }
+    virtual void hideNowPlayingAnimated(bool animated) { (void)animated; }
     virtual void setPlayingFirstTappedSong(bool on) { (void)on; }
     virtual void musicPlayerFailedToPlayTheFirstTappedItem(const std::shared_ptr<VLBaseItem>& song) { (void)song; }
     virtual void updateCurrentItemIndex(long index) { (void)index; }

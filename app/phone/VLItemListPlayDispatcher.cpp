@@ -87,6 +87,11 @@ VLItemListPlayDispatcher::VLItemListPlayDispatcher(const std::shared_ptr<VLItemB
     dispatcher_->setPlayDispatcherDelegate(answers_);
 }
 
+VLItemListPlayDispatcher::VLItemListPlayDispatcher(std::shared_ptr<VLPlayDisplatcherDelegate> answers)
+    : answers_(std::move(answers)), dispatcher_(VLPlayDispatcher::create()) {
+    dispatcher_->setPlayDispatcherDelegate(answers_);
+}
+
 VLItemListPlayDispatcher::~VLItemListPlayDispatcher() = default;
 
 void VLItemListPlayDispatcher::clearPlayDispatcherDelegate() {
@@ -156,6 +161,10 @@ void VLItemListPlayDispatcher::playMusicSongItems(const std::vector<std::shared_
 
 void VLItemListPlayDispatcher::showNowPlayingAnimated(bool animated) {
     if (const auto& handler = dispatcher_->musicPlayHandler()) handler->showNowPlayingAnimated(animated);
+}
+
+void VLItemListPlayDispatcher::hideNowPlayingAnimated(bool animated) {
+    if (const auto& handler = dispatcher_->musicPlayHandler()) handler->hideNowPlayingAnimated(animated);
 }
 
 void VLItemListPlayDispatcher::setPlayingFirstTappedSong(bool on) {

@@ -15,6 +15,7 @@
 #include "app/notifications/VLRedirectionHandler.h"
 #include "app/tablet/VLCategoryViewController.h"
 #include "app/tablet/VLFolderCategoryViewController.h"
+#include "app/phone/VLItemListPlayDispatcher.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -65,6 +66,18 @@ std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeCategoryScreen(long 
     screen->displayProxy()->setContentType(type);
     screen->setFetchContentHandler(makeContentHandlerForContentType(type));
     return screen;
+}
+
+std::shared_ptr<VLItemPlayDispatcher> VLTabletNeighbours::makePlayDispatcher(
+    const std::shared_ptr<VLPlayDisplatcherDelegate>& answers) {
+    return std::make_shared<VLItemListPlayDispatcher>(answers);
+}
+
+std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeFileOperationOverlay(
+    const std::shared_ptr<VLBatchOperation>& batch) {
+    (void)batch;
+    note("makeFileOperationOverlay");
+    return pf::ViewController::create();
 }
 
 bool VLTabletNeighbours::dismissMomentsModals() {
