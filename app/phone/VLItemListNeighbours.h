@@ -47,6 +47,8 @@ public:
         (void)video, (void)view;
     }
     virtual std::shared_ptr<VLVideoItem> currentVideoItem() const { return nullptr; }
+    /// The next video plays as one of a list (the tablet's video screens play one at a time).
+    virtual void setPlaylistPlay(bool on) { (void)on; }
     /// The movie player's position, seconds.
     virtual double currentPlaybackTime() const { return 0; }
     virtual bool isDuringVideoPlayingFlow() const { return false; }

@@ -128,6 +128,10 @@ std::shared_ptr<VLVideoItem> VLItemListPlayDispatcher::currentVideoItem() const 
     return handler ? handler->currentVideoItem : nullptr;
 }
 
+void VLItemListPlayDispatcher::setPlaylistPlay(bool on) {
+    if (const auto& handler = dispatcher_->videoPlayHandler()) handler->playlistPlay = on;
+}
+
 double VLItemListPlayDispatcher::currentPlaybackTime() const {
     const auto& handler = dispatcher_->videoPlayHandler();
     if (!handler || !handler->movieplayerVC || !handler->movieplayerVC->moviePlayer()) return 0;

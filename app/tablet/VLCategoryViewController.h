@@ -409,11 +409,41 @@ public:
     /// The rename the first page waits for reported.
     void renameFinished(const pf::Notification& notification);
 
+    // ---- The media kinds' shared steps (VLCategoryViewController+MediaLists.cpp)
+    std::shared_ptr<VLPlaylistOperationHandlerDelegate> playlistHandlerDelegate() const {
+        return playlistHandlerDelegate_.lock();
+    }
+    void setPlaylistHandlerDelegate(const std::shared_ptr<VLPlaylistOperationHandlerDelegate>& d) {
+        playlistHandlerDelegate_ = d;
+    }
+    /// Pushes a deeper level of this screen's kind, following the saved walk or recording the step.
+    void pushCategoryScreen(const std::shared_ptr<VLCategoryViewController>& next,
+                            const std::shared_ptr<VLBaseItem>& tapped);
+    /// Clears, then goes back to the screen before after 3 s.
+    void handlePlaylistOperationCompletionReturn();
+    /// The edited playlist or slideshow is being completed page by page before it is saved.
+    bool isFetchingForSaving() const { return isFetchingForSaving_; }
+    /// One step of saving an edited list whole: the pages not yet loaded first, then one edit request.
+    virtual void handleDataFetchForEditingPlaylistWithLastFetchedItems(const pf::Value& items);
+    /// The list an edit saves into: the playlist or slideshow shown, or none.
+    virtual std::shared_ptr<VLBaseItem> editedListReference() const { return nullptr; }
+    /// Hints "Only you / All users can edit ..." after a permission change, or its failure.
+    void showEditPermissionHint(const char* onlyYouFormat, const char* allUsersFormat);
+    void showEditPermissionFailureHint();
+
     /// The interface file's outlets.
     void setOutlets(std::shared_ptr<pf::TableView> table, std::shared_ptr<VLTableIndexView> index,
                     std::shared_ptr<VLActivityIOverlayView> overlay);
 
 protected:
+    /// The music and photo kinds' page answers: taken whether or not the screen
+    /// is shown, and fed to the save while an edited list is being completed.
+    void handleMediaListCompletion(const pf::Value& page, const pf::Value& allItems, const pf::Value& sections,
+                                   long total, const pf::ErrorPtr& error, bool overlayOnError);
+    /// After a media page is stored, before the table shows it.
+    virtual void afterMediaListStored() {}
+    /// Begins saving the edited list whole.
+    void startSavingEditedList();
     /// The creation steps after the object is owned (helpers, delegates, action bar).
     virtual void setupAfterCreation();
     std::shared_ptr<VLCategoryViewController> strongSelf() const { return self<VLCategoryViewController>(); }
@@ -481,6 +511,9 @@ private:
     pf::Rect lastContentRect_{};
     std::shared_ptr<VLBaseItem> photoItem_;
     bool overlayObserved_ = false;
+    std::weak_ptr<VLPlaylistOperationHandlerDelegate> playlistHandlerDelegate_;
+    bool isFetchingForSaving_ = false;
+    std::size_t savingListingCount_ = 0;
 
     void makePlayDispatcher();
     void showOverlay(const std::shared_ptr<pf::ViewController>& overlay);

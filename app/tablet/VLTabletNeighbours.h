@@ -67,6 +67,10 @@ public:
     virtual std::shared_ptr<pf::ViewController> makeFileOperationOverlay(
         const std::shared_ptr<VLBatchOperation>& batch);
 
+    /// The play-a-video lesson over the first video's place, or its notification marked done.
+    virtual void presentPlayAVideoLesson(const std::shared_ptr<pf::ViewController>& over, const pf::Rect& cutOut);
+    virtual void markPlayAVideoLessonComplete();
+
     // The moments module and getting started.
     virtual bool dismissMomentsModals();
     virtual void presentMomentsScreen(const std::shared_ptr<pf::ViewController>& presenter);
