@@ -42,13 +42,6 @@ std::optional<std::string> songRowBatchEntryIdentifier(const pf::Value& entry) {
     return std::nullopt;
 }
 
-void songRowOnMain(const std::weak_ptr<VLAlbumSongCustomCell>& weak, void (VLAlbumSongCustomCell::*step)()) {
-    // Changes come on any thread; the views change on the main one, without waiting.
-    pf::RunLoop::main().perform([weak, step] {
-        if (auto cell = weak.lock()) ((*cell).*step)();
-    });
-}
-
 }  // namespace
 
 std::shared_ptr<VLAlbumSongCustomCell> VLAlbumSongCustomCell::create(pf::TableViewCellStyle style,
@@ -167,7 +160,7 @@ void VLAlbumSongCustomCell::matchFileOperations() {
         for (const pf::Value& entry : batch->items()) {
             if (songRowBatchEntryIdentifier(entry) != own) continue;
             representedItem_->setCurrentExecutingFileOperation(
-                batch->progressID().hasValue() ? batch->operationType() : VLMarrowindOverlayView::kVLOverlayTypeWaiting);
+                batch->isInProgress() ? batch->operationType() : VLMarrowindOverlayView::kVLOverlayTypeWaiting);
         }
     }
 }
@@ -224,25 +217,26 @@ void VLAlbumSongCustomCell::longPressAction(pf::GestureRecognizer& recognizer) {
 
 void VLAlbumSongCustomCell::observeValueForKeyPath(const std::string& keyPath, pf::Observable* object,
                                                    const pf::Dictionary&, void*) {
-    auto changed = dynamic_cast<VLBaseItem*>(object);
-    const auto song = representedItem_;
-    if (!changed || !song) return;
-    if (changed->itemUrl().value_or("") != song->itemUrl().value_or("")) return;
+    if (keyPath == "thumbImage") return;  // the row shows no artwork
+    // Nothing of the song is read on the changing thread: the row looks on the
+    // main one, without waiting, and only while the song is still the one it shows.
     std::weak_ptr<VLAlbumSongCustomCell> weak = self<VLAlbumSongCustomCell>();
-    if (keyPath == "currentExecutingFileOperation" || keyPath == "dropboxSyncStat") {
-        songRowOnMain(weak, &VLAlbumSongCustomCell::updateDropboxSyncProgressView);
-    } else if (keyPath == "downloading") {
-        songRowOnMain(weak, &VLAlbumSongCustomCell::updateProgressView);
-    } else if (keyPath == "selected") {
-        songRowOnMain(weak, &VLAlbumSongCustomCell::updateUtilityView);
-    } else if (keyPath == "progress") {
-        // The value as it was at the change, set on the main thread like the rest.
-        const double progress = changed->progress();
-        pf::RunLoop::main().perform([weak, progress] {
-            auto cell = weak.lock();
-            if (cell && cell->progressView_) cell->progressView_->setProgress(progress);
-        });
-    }
+    const void* changed = object;
+    pf::RunLoop::main().perform([weak, changed, keyPath] {
+        auto cell = weak.lock();
+        if (!cell || !cell->representedItem_ || changed != static_cast<const pf::Observable*>(cell->representedItem_.get())) {
+            return;
+        }
+        if (keyPath == "currentExecutingFileOperation" || keyPath == "dropboxSyncStat") {
+            cell->updateDropboxSyncProgressView();
+        } else if (keyPath == "downloading") {
+            cell->updateProgressView();
+        } else if (keyPath == "selected") {
+            cell->updateUtilityView();
+        } else if (keyPath == "progress" && cell->progressView_) {
+            cell->progressView_->setProgress(cell->representedItem_->progress());
+        }
+    });
 }
 
 void VLAlbumSongCustomCell::cancelButtonPressed(VLProgressView&) {
