@@ -602,7 +602,9 @@ void VLCategoryViewController::userTap(pf::GestureRecognizer& recognizer) {
 std::shared_ptr<pf::ViewController> VLCategoryViewController::defaultPresentationController() const {
     auto app = VLAppDelegateProvider::current();
     if (app && app->mainViewControllerScreen()) return app->mainViewControllerScreen();
-    return VLMainViewController::current();
+    if (auto root = VLMainViewController::current()) return root;
+    // A screen shown without the root screen presents what it plays itself.
+    return std::const_pointer_cast<VLCategoryViewController>(strongSelf());
 }
 
 std::optional<pf::Dictionary> VLCategoryViewController::infoForPhotoItem(const std::shared_ptr<VLBaseItem>& photo,
