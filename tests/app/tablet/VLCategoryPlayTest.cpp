@@ -22,6 +22,8 @@
 #include "app/phone/VLItemListNeighbours.h"
 #include "app/playback/VLImagePlayHandler.h"
 #include "app/playback/VLStreamingServices.h"
+#include "app/playback/VLVideoPlayHandler.h"
+#include "app/connection/VLConnectionNeighbours.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
@@ -558,6 +560,65 @@ TEST_F(VLCategoryPlayTest, TheActionBarPlaysOrQueuesTheSelection) {
     VLDataManager::sharedInstance()->addLocalPlaylistItem(flac);
     screen->onPlay(nullptr);
     EXPECT_EQ(log(), (std::vector<std::string>{"cannot play F"}));
+}
+
+// ---- A hosted video through the application's dispatcher and video handler
+
+class HostedAgent : public VLConnectionRemoteAccess {
+public:
+    std::optional<VLRemoteDevice> selectedAgent() const override { return VLRemoteDevice{}; }
+};
+
+class HostedRecords : public VLVorrelDownloadLookup {
+public:
+    bool recorded = false;
+    bool hasVorrelVideoDownloadingItemWithURL(const std::string&) const override { return recorded; }
+};
+
+/// Records what the video handler asks of the screen.
+class HostedScreen : public VLCategoryViewController {
+public:
+    bool presentTalmetVideoDownloadController(const std::shared_ptr<VLBaseItem>& item) override {
+        asked.push_back(item);
+        return VLCategoryViewController::presentTalmetVideoDownloadController(item);
+    }
+    std::vector<std::shared_ptr<VLBaseItem>> asked;
+};
+
+class VLCategoryHostedPlayTest : public tablettest::TabletTest {
+protected:
+    void SetUp() override {
+        TabletTest::SetUp();
+        VLConnectionRemoteAccessProvider::setCurrent(std::make_shared<HostedAgent>());
+        records = std::make_shared<HostedRecords>();
+        VLVorrelDownloadLookupProvider::setCurrent(records);
+    }
+    void TearDown() override {
+        VLVorrelDownloadLookupProvider::setCurrent(nullptr);
+        VLConnectionRemoteAccessProvider::setCurrent(nullptr);
+        TabletTest::TearDown();
+    }
+    std::shared_ptr<HostedRecords> records;
+};
+
+TEST_F(VLCategoryHostedPlayTest, AHostedVideoWithADownloadRecordOpensItsDownloadScreen) {
+    auto screen = showCategory<HostedScreen>(1);
+    pf::UITestDriver::advance(1);
+    auto v = VLVideoItem::itemWithDictionary(pf::Dictionary{{"title", "Far"}, {"url", "/v/far.mp4"}});
+    screen->dataHelper().setDataSource(pf::Value(pf::Array{pf::Value(pf::ObjectPtr(v))}));
+    records->recorded = true;
+    EXPECT_TRUE(screen->handleItemSelection(v, std::nullopt, nullptr));
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_EQ(screen->asked.size(), 1u) << "the handler asks the screen for the download screen";
+    EXPECT_EQ(screen->asked.front(), v);
+    // Without a record the video streams as any device video: no download screen.
+    screen->asked.clear();
+    records->recorded = false;
+    EXPECT_TRUE(screen->handleItemSelection(v, std::nullopt, nullptr));
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_TRUE(screen->asked.empty());
+    screen->dismissViewControllerAnimated(false);
+    pf::UITestDriver::runUntilIdle();
 }
 
 }  // namespace
