@@ -182,6 +182,7 @@ TEST_F(VLMusicCategoryViewControllerTest, APlaylistOf12With5LoadedCounts12AndThe
     ASSERT_TRUE(footer);
     EXPECT_EQ(footer->textLabel()->text(), "12 Songs, 5:00");
     EXPECT_EQ(screen->heightForHeaderInSection(table, 0), 40);
+    EXPECT_NE(pf::UITestDriver::screenText().find("12 Songs, 5:00"), std::string::npos) << "as the user reads it";
     // In thumbnail style, or while editing, there is no song count.
     screen->dataHelper().setIsEditing(true);
     EXPECT_FALSE(screen->shouldDisplayPlaylistHeaderAndFooter());
