@@ -23,6 +23,8 @@
 #include "app/playback/VLImagePlayHandler.h"
 #include "app/playback/VLStreamingServices.h"
 #include "app/playback/VLVideoPlayHandler.h"
+#include "app/tablet/VLMoviesCategoryViewController.h"
+#include "app/toolkit/VLActivityIOverlayView.h"
 #include "app/connection/VLConnectionNeighbours.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -79,6 +81,9 @@ public:
         log.push_back("cannot play " + song->title().value_or(""));
     }
     void updateCurrentItemIndex(long index) override { songIndex = index; }
+    std::shared_ptr<VLVideoItem> currentVideoItem() const override { return playing; }
+    void setPlaylistPlay(bool on) override { log.push_back(std::string("playlist play ") + (on ? "YES" : "NO")); }
+    std::shared_ptr<VLVideoItem> playing;
     std::shared_ptr<pf::ViewController> videoDownloadScreen(const std::shared_ptr<VLVideoItem>& video,
                                                             bool local) override {
         log.push_back("download screen " + video->title().value_or("") + (local ? " local" : ""));
@@ -560,6 +565,31 @@ TEST_F(VLCategoryPlayTest, TheActionBarPlaysOrQueuesTheSelection) {
     VLDataManager::sharedInstance()->addLocalPlaylistItem(flac);
     screen->onPlay(nullptr);
     EXPECT_EQ(log(), (std::vector<std::string>{"cannot play F"}));
+}
+
+TEST_F(VLCategoryPlayTest, AVideoScreensRefreshWaitsWhileAVideoPlays) {
+    auto videos = VLMoviesCategoryViewController::create();
+    windows.push_back(pf::UITestDriver::showRoot(pf::NavigationController::create(videos)));
+    pf::UITestDriver::runUntilIdle();
+    network->calls.clear();
+    play->dispatcher->playing = video("Now");
+    videos->setDatasourceShouldRefresh(true);
+    videos->handleRefreshAtViewAppear();
+    EXPECT_TRUE(network->calls.empty());
+    EXPECT_TRUE(videos->datasourceShouldRefresh()) << "still due";
+    EXPECT_FALSE(videos->activityOverlay()->superview());
+    play->dispatcher->playing.reset();
+    videos->handleRefreshAtViewAppear();
+    EXPECT_EQ(network->calls.size(), 1u);
+    EXPECT_FALSE(videos->datasourceShouldRefresh());
+    // A video of a genre plays on its own, not as one of a list.
+    videos->displayProxy()->setContentType(40);
+    auto v = video("V");
+    videos->dataHelper().setDataSource(pf::Value(pf::Array{pf::Value(pf::ObjectPtr(v))}));
+    log().clear();
+    pf::UITestDriver::advance(1);
+    EXPECT_TRUE(videos->handleItemSelection(v, std::nullopt, nullptr));
+    EXPECT_EQ(log(), (std::vector<std::string>{"stream video V"})) << "the base plays a video itself";
 }
 
 // ---- A hosted video through the application's dispatcher and video handler
