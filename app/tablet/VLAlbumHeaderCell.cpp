@@ -96,7 +96,8 @@ std::string VLAlbumHeaderCell::albumTitleText() const {
 std::string VLAlbumHeaderCell::artistText() const {
     if (auto song = std::dynamic_pointer_cast<VLMusicSongItem>(representedItem_)) return song->artist().value_or("");
     if (auto album = std::dynamic_pointer_cast<VLMusicAlbumItem>(representedItem_)) return album->artist().value_or("");
-    if (auto artist = std::dynamic_pointer_cast<VLMusicArtistItem>(representedItem_)) return artist->title().value_or("");
+    if (auto artist = std::dynamic_pointer_cast<VLMusicArtistItem>(representedItem_))
+        return artist->title().value_or("");
     return "";
 }
 

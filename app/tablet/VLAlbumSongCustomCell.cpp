@@ -1,14 +1,14 @@
 #include "app/tablet/VLAlbumSongCustomCell.h"
 
-#include "app/core/VLBatchOperation.h"
 #include "app/content/VLDataManager.h"
 #include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLBatchOperation.h"
 #include "app/core/VLCellBadges.h"
 #include "app/core/VLMusicSongItem.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/NSObject_KVOAdditions.h"
-#include "app/foundation/NSString_Additions.h"
 #include "app/foundation/NSString_Additions+Formatting.h"
+#include "app/foundation/NSString_Additions.h"
 #include "app/foundation/VLConstants.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/phone/VLCellEnvironment.h"
@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr const char* kSongRowKeyPaths[] = {"progress", "selected", "downloading", "thumbImage", "dropboxSyncStat",
-                                            "currentExecutingFileOperation"};
+constexpr const char* kSongRowKeyPaths[] = {"progress",   "selected",        "downloading",
+                                            "thumbImage", "dropboxSyncStat", "currentExecutingFileOperation"};
 constexpr long kSongRowDownloadInProgressStyle = 0;
 
 /// The identifier of a batch entry: an item's, or a dictionary's "uniqueIdentifier".
@@ -207,7 +207,8 @@ void VLAlbumSongCustomCell::longPressAction(pf::GestureRecognizer& recognizer) {
     if (recognizer.state() != pf::GestureRecognizer::State::Began || longpressLocked_) return;
     longpressLocked_ = true;
     if (!editingMode_) {
-        if (auto handler = delegate()) handler->longPressInViewRemoteItemPressed(self<VLAlbumSongCustomCell>(), representedItem_);
+        if (auto handler = delegate())
+            handler->longPressInViewRemoteItemPressed(self<VLAlbumSongCustomCell>(), representedItem_);
     }
     std::weak_ptr<VLAlbumSongCustomCell> weak = self<VLAlbumSongCustomCell>();
     pf::RunLoop::main().after(kLongPressLockSeconds, this, [weak] {
@@ -224,7 +225,8 @@ void VLAlbumSongCustomCell::observeValueForKeyPath(const std::string& keyPath, p
     const void* changed = object;
     pf::RunLoop::main().perform([weak, changed, keyPath] {
         auto cell = weak.lock();
-        if (!cell || !cell->representedItem_ || changed != static_cast<const pf::Observable*>(cell->representedItem_.get())) {
+        if (!cell || !cell->representedItem_ ||
+            changed != static_cast<const pf::Observable*>(cell->representedItem_.get())) {
             return;
         }
         if (keyPath == "currentExecutingFileOperation" || keyPath == "dropboxSyncStat") {
@@ -270,6 +272,7 @@ void VLAlbumSongCustomCell::updateDropboxSyncProgressView() {
     const long operation = song ? song->currentExecutingFileOperation() : 0;
     marrowindProgressView_->setHidden(!sync && operation == 0);
     marrowindProgressView_->setOperationIconForOverlayType(
-        operation != 0 ? operation : (sync ? VLMarrowindOverlayView::kVLOverlayTypeCloudSync
-                                           : VLMarrowindOverlayView::kVLOverlayTypeNone));
+        operation != 0
+            ? operation
+            : (sync ? VLMarrowindOverlayView::kVLOverlayTypeCloudSync : VLMarrowindOverlayView::kVLOverlayTypeNone));
 }

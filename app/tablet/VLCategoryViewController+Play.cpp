@@ -58,7 +58,9 @@ constexpr long kCategoryPlaySelectingState = 1;
 constexpr long kCategoryPlayConfirmingState = 2;
 constexpr long kCategoryPlayDeleteOperation = 3;
 
-std::shared_ptr<VLCastingServices> categoryCasting() { return VLCastingServicesProvider::current(); }
+std::shared_ptr<VLCastingServices> categoryCasting() {
+    return VLCastingServicesProvider::current();
+}
 
 bool categoryCastConnected() {
     auto casting = categoryCasting();
@@ -203,13 +205,14 @@ bool VLCategoryViewController::handleItemSelection(const std::shared_ptr<VLBaseI
                                                    const std::shared_ptr<pf::View>& view) {
     if (dataHelper_.totalNumberOfDataSourceItems() < 1) return true;
     if (view) {
-        auto from = displayProxy_->listStyle() == VLListStyleList ? std::shared_ptr<pf::View>(tableView_)
-                                                                   : view->superview();
+        auto from =
+            displayProxy_->listStyle() == VLListStyleList ? std::shared_ptr<pf::View>(tableView_) : view->superview();
         if (from) lastContentRect_ = from->convertRectToView(view->frame(), viewIfLoaded().get());
     }
     if (!item) return false;
     const long state = actionBarProxy_->actionBarState();
-    if (state == kCategoryPlayConfirmingState && fileOperationProxy_->fileOperationType() == kCategoryPlayDeleteOperation) {
+    if (state == kCategoryPlayConfirmingState &&
+        fileOperationProxy_->fileOperationType() == kCategoryPlayDeleteOperation) {
         return true;
     }
     if (item->currentExecutingFileOperation() != 0) {
@@ -255,7 +258,8 @@ bool VLCategoryViewController::handleItemSelection(const std::shared_ptr<VLBaseI
 
 // ---- Playing an item
 
-bool VLCategoryViewController::playItem(const std::shared_ptr<VLBaseItem>& item, const std::shared_ptr<pf::View>& view) {
+bool VLCategoryViewController::playItem(const std::shared_ptr<VLBaseItem>& item,
+                                        const std::shared_ptr<pf::View>& view) {
     if (!item) return false;
     const unsigned long type = displayProxy_->contentType();
     const bool casting = categoryCastConnected();
@@ -425,13 +429,14 @@ void VLCategoryViewController::showAddToQueueMessageWithPlayAction(std::function
                                                                    const std::shared_ptr<pf::View>& view) {
     auto casting = categoryCasting();
     const std::string device = casting ? casting->getConnectedDeviceName() : std::string();
-    auto alert = pf::AlertController::alertControllerWithTitle(pf::format("%@ %@", VLLocalizedString("Cast to"), device),
-                                                               VLLocalizedString("Play now or add to queue?"),
-                                                               pf::AlertControllerStyle::Alert);
+    auto alert = pf::AlertController::alertControllerWithTitle(
+        pf::format("%@ %@", VLLocalizedString("Cast to"), device), VLLocalizedString("Play now or add to queue?"),
+        pf::AlertControllerStyle::Alert);
     alert->addAction(pf::AlertAction::actionWithTitle(VLLocalizedString("Play"), pf::AlertActionStyle::Default,
                                                       categoryRun(std::move(play))));
-    alert->addAction(pf::AlertAction::actionWithTitle(VLLocalizedString(kVLActionBarButtonTypeStreamingAddToQueueButtonTitle),
-                                                      pf::AlertActionStyle::Default, categoryRun(std::move(enqueue))));
+    alert->addAction(
+        pf::AlertAction::actionWithTitle(VLLocalizedString(kVLActionBarButtonTypeStreamingAddToQueueButtonTitle),
+                                         pf::AlertActionStyle::Default, categoryRun(std::move(enqueue))));
     alert->addAction(
         pf::AlertAction::actionWithTitle(VLLocalizedString("Cancel"), pf::AlertActionStyle::Cancel, categoryRun({})));
     categoryAnchor(alert, view, viewIfLoaded());
@@ -447,18 +452,21 @@ void VLCategoryViewController::showOptionsForDownloadingItem(const std::shared_p
     auto sheet = pf::AlertController::alertControllerWithTitle(
         pf::format(VLLocalizedString("Select action for %@"), item->title().value_or("")), "",
         pf::AlertControllerStyle::ActionSheet);
-    const bool playable = std::dynamic_pointer_cast<VLVideoItem>(item) || std::dynamic_pointer_cast<VLMusicSongItem>(item);
+    const bool playable =
+        std::dynamic_pointer_cast<VLVideoItem>(item) || std::dynamic_pointer_cast<VLMusicSongItem>(item);
     const bool photo = std::dynamic_pointer_cast<VLPhotoItem>(item) != nullptr;
     auto hint = [weak](const char* text) {
         auto screen = weak.lock();
         if (!screen) return;
-        if (auto writer = screen->actionBarProxy_->hintBarWriter()) writer->showHintBarText(VLLocalizedString(text), true);
+        if (auto writer = screen->actionBarProxy_->hintBarWriter())
+            writer->showHintBarText(VLLocalizedString(text), true);
     };
-    sheet->addAction(pf::AlertAction::actionWithTitle(
-        VLLocalizedString(playable ? "Play" : "Open"), pf::AlertActionStyle::Default,
-        categoryRun([weak, weakView, item] {
-            if (auto screen = weak.lock()) screen->playItem(item, weakView.lock());
-        })));
+    sheet->addAction(pf::AlertAction::actionWithTitle(VLLocalizedString(playable ? "Play" : "Open"),
+                                                      pf::AlertActionStyle::Default,
+                                                      categoryRun([weak, weakView, item] {
+                                                          if (auto screen = weak.lock())
+                                                              screen->playItem(item, weakView.lock());
+                                                      })));
     sheet->addAction(pf::AlertAction::actionWithTitle(
         VLLocalizedString("Pause Download"), pf::AlertActionStyle::Default, categoryRun([hint, item, photo] {
             hint("Download paused, download again to resume");
@@ -610,7 +618,8 @@ std::shared_ptr<pf::ViewController> VLCategoryViewController::defaultPresentatio
 std::optional<pf::Dictionary> VLCategoryViewController::infoForPhotoItem(const std::shared_ptr<VLBaseItem>& photo,
                                                                          unsigned long index) {
     if (!photo || !tableView_) return std::nullopt;
-    auto path = currentIndexPathOfItem(tableView_, pf::ObjectPtr(photo), dataHelper_.currentDataSource(), rowCellCount());
+    auto path =
+        currentIndexPathOfItem(tableView_, pf::ObjectPtr(photo), dataHelper_.currentDataSource(), rowCellCount());
     if (!path) return std::nullopt;
     auto cell = std::dynamic_pointer_cast<VLThumbnailCell>(tableView_->cellForRowAtIndexPath(*path));
     if (!cell) return std::nullopt;
@@ -639,7 +648,9 @@ void VLCategoryViewController::showNowPlaying(const pf::ObjectPtr&) {
     if (auto root = VLMainViewController::current()) root->showNowPlaying(nullptr);
 }
 
-void VLCategoryViewController::doneButtonWasPressed() { playDispatcher_->hideNowPlayingAnimated(true); }
+void VLCategoryViewController::doneButtonWasPressed() {
+    playDispatcher_->hideNowPlayingAnimated(true);
+}
 
 bool VLCategoryViewController::isDuringVideoPlayingFlow() const {
     return playDispatcher_ && playDispatcher_->hasVideoPlayHandler() && playDispatcher_->isDuringVideoPlayingFlow();
@@ -652,7 +663,7 @@ double VLCategoryViewController::pinchAndZoomControllerTargetOrientationAngle(VL
 }
 
 std::shared_ptr<pf::ImageView> VLCategoryViewController::pinchAndZoomControllerDidStart(VLPinchAndZoomImageController*,
-                                                                                      pf::Point location) {
+                                                                                        pf::Point location) {
     if (!isPhotoContent(displayProxy_->contentType()) || !tableView_) return nullptr;
     auto path = tableView_->indexPathForRowAtPoint(location);
     if (!path) return nullptr;
@@ -690,7 +701,8 @@ void VLCategoryViewController::onPlay(const pf::ObjectPtr&) {
         }
     }
     playDispatcher_->setCurrentItemIndex(0);
-    playDispatcher_->playSelectedItemsForContentType(displayProxy_->contentType(), displayProxy_->filteringContentType(),
+    playDispatcher_->playSelectedItemsForContentType(displayProxy_->contentType(),
+                                                     displayProxy_->filteringContentType(),
                                                      fileOperationProxy_->currentFolder(), isLocalContent_);
     playDispatcher_->hideNowPlayingAnimated(false);
     reloadData();
@@ -698,7 +710,8 @@ void VLCategoryViewController::onPlay(const pf::ObjectPtr&) {
 }
 
 bool VLCategoryViewController::playSelectedFilesToStreamingDevice() {
-    playDispatcher_->playSelectedItemsForContentType(displayProxy_->contentType(), displayProxy_->filteringContentType(),
+    playDispatcher_->playSelectedItemsForContentType(displayProxy_->contentType(),
+                                                     displayProxy_->filteringContentType(),
                                                      fileOperationProxy_->currentFolder(), isLocalContent_);
     actionBarProxy_->layoutForState(0);
     reloadData();

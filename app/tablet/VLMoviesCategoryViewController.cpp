@@ -30,7 +30,8 @@ void VLMoviesCategoryViewController::setupAfterCreation() {
 
 void VLMoviesCategoryViewController::viewWillAppear(bool animated) {
     VLCategoryViewController::viewWillAppear(animated);
-    if (auto root = delegate() ? delegate() : VLMainViewController::current()) root->setActiveControllerType(kMoviesActiveType);
+    if (auto root = delegate() ? delegate() : VLMainViewController::current())
+        root->setActiveControllerType(kMoviesActiveType);
 }
 
 void VLMoviesCategoryViewController::pushVideos(unsigned long contentType, const std::shared_ptr<VLBaseItem>& tapped) {
@@ -47,19 +48,30 @@ bool VLMoviesCategoryViewController::handleItemSelection(const std::shared_ptr<V
     if (!item || sharedActionBarProxy()->actionBarState() != 0) return false;
     playDispatcher()->setPlaylistPlay(false);
     switch (displayProxy()->contentType()) {
-    case 1: case 36: case 39: case 40: case 41: {
-        auto video = std::dynamic_pointer_cast<VLVideoItem>(item);
-        if (!video) return false;
-        if (view && view->superview()) {
-            setLastContentRect(view->superview()->convertRectToView(view->frame(), viewIfLoaded().get()));
+        case 1:
+        case 36:
+        case 39:
+        case 40:
+        case 41: {
+            auto video = std::dynamic_pointer_cast<VLVideoItem>(item);
+            if (!video) return false;
+            if (view && view->superview()) {
+                setLastContentRect(view->superview()->convertRectToView(view->frame(), viewIfLoaded().get()));
+            }
+            playDispatcher()->playThroughVorrelVideo(video, view);
+            return true;
         }
-        playDispatcher()->playThroughVorrelVideo(video, view);
-        return true;
-    }
-    case 33: pushVideos(40, item); return true;
-    case 34: pushVideos(39, item); return true;
-    case 35: pushVideos(41, item); return true;
-    default: return false;
+        case 33:
+            pushVideos(40, item);
+            return true;
+        case 34:
+            pushVideos(39, item);
+            return true;
+        case 35:
+            pushVideos(41, item);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -67,11 +79,20 @@ bool VLMoviesCategoryViewController::handleAggregateItemSelection(const std::sha
     if (VLCategoryViewController::handleAggregateItemSelection(item)) return true;
     if (!item || !isAggregateItem(item.get())) return false;
     switch (item->contentType()) {
-    case 46: pushVideos(34, nullptr); return true;
-    case 47: pushVideos(33, nullptr); return true;
-    case 48: pushVideos(35, nullptr); return true;
-    case 49: pushVideos(36, nullptr); return true;
-    default: return false;
+        case 46:
+            pushVideos(34, nullptr);
+            return true;
+        case 47:
+            pushVideos(33, nullptr);
+            return true;
+        case 48:
+            pushVideos(35, nullptr);
+            return true;
+        case 49:
+            pushVideos(36, nullptr);
+            return true;
+        default:
+            return false;
     }
 }
 

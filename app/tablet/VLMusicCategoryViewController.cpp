@@ -59,7 +59,8 @@ void VLMusicCategoryViewController::viewDidLoad() {
 
 void VLMusicCategoryViewController::viewWillAppear(bool animated) {
     VLCategoryViewController::viewWillAppear(animated);
-    if (auto root = delegate() ? delegate() : VLMainViewController::current()) root->setActiveControllerType(kMusicActiveType);
+    if (auto root = delegate() ? delegate() : VLMainViewController::current())
+        root->setActiveControllerType(kMusicActiveType);
 }
 
 void VLMusicCategoryViewController::removeUIElements() {
@@ -178,11 +179,11 @@ void VLMusicCategoryViewController::populateHeaderAndFooter() {
 std::shared_ptr<pf::TableViewCell> VLMusicCategoryViewController::cellForRowAtIndexPath(
     const std::shared_ptr<pf::TableView>& table, const pf::IndexPath& indexPath) {
     if (table == tableView() && displayProxy()->listStyle() == VLListStyleList && isDetailLevel()) {
-        const auto items =
-            dataHelper().currentDataSourceItemsWithRange({static_cast<std::size_t>(indexPath.row), 1}, indexPath.section);
+        const auto items = dataHelper().currentDataSourceItemsWithRange({static_cast<std::size_t>(indexPath.row), 1},
+                                                                        indexPath.section);
         if (items && !items->empty()) {
-            auto cell =
-                std::dynamic_pointer_cast<VLAlbumSongCustomCell>(table->dequeueReusableCellWithIdentifier(kSongRowIdentifier));
+            auto cell = std::dynamic_pointer_cast<VLAlbumSongCustomCell>(
+                table->dequeueReusableCellWithIdentifier(kSongRowIdentifier));
             if (!cell) cell = VLAlbumSongCustomCell::create(pf::TableViewCellStyle::Value1, kSongRowIdentifier);
             cell->setRepresentedItem(nullptr);
             cell->setRow(static_cast<unsigned long>(indexPath.row));
@@ -238,7 +239,7 @@ std::optional<double> VLMusicCategoryViewController::heightForHeaderInSection(
 }
 
 std::shared_ptr<pf::View> VLMusicCategoryViewController::viewForFooterInSection(const std::shared_ptr<pf::TableView>&,
-                                                                               long) {
+                                                                                long) {
     return shouldDisplayPlaylistHeaderAndFooter() ? footerView() : nullptr;
 }
 
@@ -260,23 +261,24 @@ bool VLMusicCategoryViewController::handleItemSelection(const std::shared_ptr<VL
     if (VLCategoryViewController::handleItemSelection(item, path, view)) return true;
     if (!item) return false;
     switch (displayProxy()->contentType()) {
-    case 14:
-        if (!std::dynamic_pointer_cast<VLMusicPlaylistItem>(item)) return false;
-        pushMusic(15, item);
-        return true;
-    case 16:
-        if (!std::dynamic_pointer_cast<VLMusicArtistItem>(item)) return false;
-        pushMusic(17, item);
-        return true;
-    case 18:
-        if (!std::dynamic_pointer_cast<VLMusicAlbumItem>(item)) return false;
-        pushMusic(19, item);
-        return true;
-    case 20:
-        if (!std::dynamic_pointer_cast<VLMusicGenreItem>(item)) return false;
-        pushMusic(21, item);
-        return true;
-    default: return false;
+        case 14:
+            if (!std::dynamic_pointer_cast<VLMusicPlaylistItem>(item)) return false;
+            pushMusic(15, item);
+            return true;
+        case 16:
+            if (!std::dynamic_pointer_cast<VLMusicArtistItem>(item)) return false;
+            pushMusic(17, item);
+            return true;
+        case 18:
+            if (!std::dynamic_pointer_cast<VLMusicAlbumItem>(item)) return false;
+            pushMusic(19, item);
+            return true;
+        case 20:
+            if (!std::dynamic_pointer_cast<VLMusicGenreItem>(item)) return false;
+            pushMusic(21, item);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -284,11 +286,20 @@ bool VLMusicCategoryViewController::handleAggregateItemSelection(const std::shar
     if (VLCategoryViewController::handleAggregateItemSelection(item)) return true;
     if (!item || !isAggregateItem(item.get())) return false;
     switch (item->contentType()) {
-    case 50: pushMusic(18, nullptr); return true;
-    case 51: pushMusic(16, nullptr); return true;
-    case 52: pushMusic(14, nullptr); return true;
-    case 53: pushMusic(20, nullptr); return true;
-    default: return false;
+        case 50:
+            pushMusic(18, nullptr);
+            return true;
+        case 51:
+            pushMusic(16, nullptr);
+            return true;
+        case 52:
+            pushMusic(14, nullptr);
+            return true;
+        case 53:
+            pushMusic(20, nullptr);
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -28,7 +28,8 @@ VLPhotosCategoryViewController::~VLPhotosCategoryViewController() {
 
 void VLPhotosCategoryViewController::viewWillAppear(bool animated) {
     VLCategoryViewController::viewWillAppear(animated);
-    if (auto root = delegate() ? delegate() : VLMainViewController::current()) root->setActiveControllerType(kPhotosActiveType);
+    if (auto root = delegate() ? delegate() : VLMainViewController::current())
+        root->setActiveControllerType(kPhotosActiveType);
 }
 
 void VLPhotosCategoryViewController::viewDidAppear(bool animated) {
@@ -70,10 +71,17 @@ bool VLPhotosCategoryViewController::handleAggregateItemSelection(const std::sha
     if (VLCategoryViewController::handleAggregateItemSelection(item)) return true;
     if (!item || !isAggregateItem(item.get())) return false;
     switch (item->contentType()) {
-    case 54: pushPhotos(31, nullptr); return true;
-    case 55: pushPhotos(30, nullptr); return true;
-    case 56: pushPhotos(32, nullptr); return true;
-    default: return false;
+        case 54:
+            pushPhotos(31, nullptr);
+            return true;
+        case 55:
+            pushPhotos(30, nullptr);
+            return true;
+        case 56:
+            pushPhotos(32, nullptr);
+            return true;
+        default:
+            return false;
     }
 }
 

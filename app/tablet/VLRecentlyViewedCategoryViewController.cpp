@@ -22,7 +22,9 @@ void VLRecentlyViewedCategoryViewController::setupAfterCreation() {
     prefetchHandler().setIsPrefetchEnabled(false);
 }
 
-VLRecentlyViewedCategoryViewController::~VLRecentlyViewedCategoryViewController() { cancelRequests(); }
+VLRecentlyViewedCategoryViewController::~VLRecentlyViewedCategoryViewController() {
+    cancelRequests();
+}
 
 void VLRecentlyViewedCategoryViewController::addInitialObservers() {
     VLCategoryViewController::addInitialObservers();

@@ -262,8 +262,8 @@ TEST_F(VLAlbumSongCustomCellTest, TheSongCountSaysSongForOneAndSongsOtherwise) {
     auto header = VLMusicSongCountTableHeader::create();
     EXPECT_EQ(header->textLabel()->textAlignment(), pf::TextAlignment::Center);
     EXPECT_EQ(header->textLabel()->shadowOffset().height, 1);
-    for (const auto& [count, text] : std::vector<std::pair<long, std::string>>{
-             {1, "1 Song, 4:00"}, {0, "0 Songs, 4:00"}, {2, "2 Songs, 4:00"}}) {
+    for (const auto& [count, text] :
+         std::vector<std::pair<long, std::string>>{{1, "1 Song, 4:00"}, {0, "0 Songs, 4:00"}, {2, "2 Songs, 4:00"}}) {
         header->setupWithDuration(4.0, count);
         EXPECT_EQ(header->textLabel()->text(), text);
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/connection/VLConnectionNeighbours.h"
 #include "app/content/VLDataManager.h"
 #include "app/content/VLDisplayProxy.h"
 #include "app/core/VLDocumentItem.h"
@@ -25,7 +26,6 @@
 #include "app/playback/VLVideoPlayHandler.h"
 #include "app/tablet/VLMoviesCategoryViewController.h"
 #include "app/toolkit/VLActivityIOverlayView.h"
-#include "app/connection/VLConnectionNeighbours.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
@@ -94,7 +94,8 @@ public:
 class PlayNeighbours : public tablettest::RecordingTabletNeighbours {
 public:
     std::shared_ptr<PlayRecordingDispatcher> dispatcher = std::make_shared<PlayRecordingDispatcher>();
-    std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<VLPlayDisplatcherDelegate>&) override {
+    std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(
+        const std::shared_ptr<VLPlayDisplatcherDelegate>&) override {
         return dispatcher;
     }
 };
@@ -373,8 +374,10 @@ TEST_F(VLCategoryPlayTest, VideosPlayByWhereTheyAreAndWhatIsCasting) {
         EXPECT_TRUE(screen->handleItemSelection(v, std::nullopt, nullptr));
         EXPECT_EQ(log().empty() ? std::string() : log().front(), c.expected);
         if (c.type == 8 && c.connected) {
-            EXPECT_TRUE(VLAlertManager::sharedManager()->isQueuingAlertWithTag(kVLAlertTagStreamOnlyRemoteFilesPlayLocally));
-            EXPECT_EQ(VLDataManager::sharedInstance()->localPlaylists().size(), 1u) << "Play Locally plays the selection";
+            EXPECT_TRUE(
+                VLAlertManager::sharedManager()->isQueuingAlertWithTag(kVLAlertTagStreamOnlyRemoteFilesPlayLocally));
+            EXPECT_EQ(VLDataManager::sharedInstance()->localPlaylists().size(), 1u)
+                << "Play Locally plays the selection";
             VLAlertManager::sharedManager()->discardAllAlerts();
         }
     }

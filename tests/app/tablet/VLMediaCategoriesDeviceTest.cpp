@@ -29,7 +29,9 @@ struct MediaDeviceManagers : conntest::ConnectionTest {
 class RecordingViewer : public VLImageViewerScreen {
 public:
     std::shared_ptr<pf::ViewController> viewController() override { return controller; }
-    void setImageViewerDelegate(const std::shared_ptr<VLImageViewerViewControllerDelegate>& d) override { delegate = d; }
+    void setImageViewerDelegate(const std::shared_ptr<VLImageViewerViewControllerDelegate>& d) override {
+        delegate = d;
+    }
     Items dataSource() const override { return items; }
     void setDataSource(const Items& list) override { items = list; }
     void setCurrentItem(const std::shared_ptr<VLBaseItem>& item) override { current = item; }
@@ -129,8 +131,7 @@ TEST_F(VLMediaCategoriesDeviceTest, TheFortiethPhotoOpensTheViewerThereAndItsNex
     simDevice->clearRequests();
     asks->refreshDataSourceWithNextBatch(true);
     ASSERT_TRUE(idle(*screen));
-    ASSERT_TRUE(pf::test::runUntilWoken([&] { return viewer->items.size() == 420; }, 30))
-        << viewer->items.size();
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return viewer->items.size() == 420; }, 30)) << viewer->items.size();
     EXPECT_EQ(viewer->items[39], fortieth) << "the photos before stay in place";
     bool askedDevice = false;
     for (const auto& request : simDevice->requests()) askedDevice = askedDevice || request.param("count") != nullptr;

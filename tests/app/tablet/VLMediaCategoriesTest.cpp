@@ -69,8 +69,8 @@ TEST_F(VLMediaCategoriesTest, RowsOpenTheirKindsDeeperLevels) {
         unsigned long opened;
     };
     const Case cases[] = {
-        {"video genre", 1, 33, 33, 40}, {"video year", 1, 34, 34, 39},   {"video album", 1, 35, 35, 41},
-        {"slideshow", 3, 30, 30, 42},   {"photo album", 3, 31, 31, 43},  {"day taken", 3, 32, 32, 44},
+        {"video genre", 1, 33, 33, 40},   {"video year", 1, 34, 34, 39},     {"video album", 1, 35, 35, 41},
+        {"slideshow", 3, 30, 30, 42},     {"photo album", 3, 31, 31, 43},    {"day taken", 3, 32, 32, 44},
         {"document media", 4, 4, 29, 38}, {"document album", 4, 37, 37, 38},
     };
     for (const auto& c : cases) {
@@ -231,7 +231,8 @@ TEST_F(VLMediaCategoriesTest, ThePlayAVideoLessonRunsOncePerRequest) {
         neighbours->calls.clear();
         pf::Array items;
         if (c.url) {
-            items.emplace_back(pf::ObjectPtr(VLVideoItem::itemWithDictionary(pf::Dictionary{{"title", "V"}, {"url", c.url}})));
+            items.emplace_back(
+                pf::ObjectPtr(VLVideoItem::itemWithDictionary(pf::Dictionary{{"title", "V"}, {"url", c.url}})));
         }
         deliver(*videos, items, static_cast<long>(items.size()));
         std::vector<std::string> lesson;

@@ -117,7 +117,8 @@ TEST_F(VLMusicCategoryViewControllerTest, EachListOpensItsDetailLevelWithTheTapp
     auto artist = VLMusicArtistItem::itemWithDictionary(pf::Dictionary{{"title", "Joni"}, {"url", "/r/1"}});
     auto album = VLMusicAlbumItem::itemWithDictionary(pf::Dictionary{{"title", "Blue"}, {"url", "/a/1"}});
     auto genre = VLMusicGenreItem::itemWithDictionary(pf::Dictionary{{"title", "Folk"}, {"url", "/g/1"}});
-    const Case cases[] = {{14, pl, 15}, {16, artist, 17}, {18, album, 19}, {20, genre, 21}, {16, album, 0}, {14, genre, 0}};
+    const Case cases[] = {{14, pl, 15},    {16, artist, 17}, {18, album, 19},
+                          {20, genre, 21}, {16, album, 0},   {14, genre, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.list) + " -> " + std::to_string(c.opened));
         auto screen = showMusic(c.list);
@@ -130,7 +131,8 @@ TEST_F(VLMusicCategoryViewControllerTest, EachListOpensItsDetailLevelWithTheTapp
             ASSERT_TRUE(std::dynamic_pointer_cast<VLMusicCategoryViewController>(next));
             EXPECT_EQ(next->displayProxy()->contentType(), c.opened);
             EXPECT_EQ(next->referenceItem(), c.row);
-            EXPECT_EQ(next->playlistHandlerDelegate().get(), static_cast<VLPlaylistOperationHandlerDelegate*>(screen.get()));
+            EXPECT_EQ(next->playlistHandlerDelegate().get(),
+                      static_cast<VLPlaylistOperationHandlerDelegate*>(screen.get()));
         }
         windows.clear();
         device->removeAllNavigationItemsFromTheStack();
@@ -138,8 +140,8 @@ TEST_F(VLMusicCategoryViewControllerTest, EachListOpensItsDetailLevelWithTheTapp
 }
 
 TEST_F(VLMusicCategoryViewControllerTest, AggregateRowsOpenTheMusicListsAndOthersAreNotTaken) {
-    for (const auto& [rowType, opened] : std::vector<std::pair<long, unsigned long>>{
-             {50, 18}, {51, 16}, {52, 14}, {53, 20}, {54, 0}}) {
+    for (const auto& [rowType, opened] :
+         std::vector<std::pair<long, unsigned long>>{{50, 18}, {51, 16}, {52, 14}, {53, 20}, {54, 0}}) {
         SCOPED_TRACE(rowType);
         auto screen = showMusic(2);
         auto row = VLMediaCategoryItem::itemWithDictionary(pf::Dictionary{{"title", "G"}, {"url", "/c/G"}});
@@ -229,7 +231,8 @@ TEST_F(VLMusicCategoryViewControllerTest, AnArtistsSectionsAreHeadedByTheirAlbum
     auto generic = std::dynamic_pointer_cast<VLGenericHeader>(tiles->viewForHeaderInSection(tiles->tableView(), 1));
     ASSERT_TRUE(generic);
     EXPECT_EQ(generic->textLabel()->text(), "Court");
-    EXPECT_FALSE(std::dynamic_pointer_cast<VLAlbumSongCustomCell>(tiles->cellForRowAtIndexPath(tiles->tableView(), {0, 0})))
+    EXPECT_FALSE(
+        std::dynamic_pointer_cast<VLAlbumSongCustomCell>(tiles->cellForRowAtIndexPath(tiles->tableView(), {0, 0})))
         << "base rows in thumbnail style";
     windows.clear();
     // List style: album headers showing each section's first song.
