@@ -121,7 +121,7 @@ public:
     }
     std::shared_ptr<pf::ViewController> defaultPresentationController() override {
         auto s = screen_.lock();
-        return s ? s->defaultPresentationController() : nullptr;
+        return s ? s->playPresentationController() : nullptr;
     }
     std::optional<pf::Dictionary> infoForPhotoItem(const std::shared_ptr<VLBaseItem>& photo,
                                                    unsigned long index) override {
@@ -607,7 +607,7 @@ void VLCategoryViewController::userTap(pf::GestureRecognizer& recognizer) {
 
 // ---- What the play dispatcher asks
 
-std::shared_ptr<pf::ViewController> VLCategoryViewController::defaultPresentationController() const {
+std::shared_ptr<pf::ViewController> VLCategoryViewController::playPresentationController() const {
     auto app = VLAppDelegateProvider::current();
     if (app && app->mainViewControllerScreen()) return app->mainViewControllerScreen();
     if (auto root = VLMainViewController::current()) return root;

@@ -348,7 +348,8 @@ public:
 
     // The play dispatcher and what it asks of the screen.
     const std::shared_ptr<VLItemPlayDispatcher>& playDispatcher() const { return playDispatcher_; }
-    std::shared_ptr<pf::ViewController> defaultPresentationController() const;
+    /// What the play dispatcher presents on (its `defaultPresentationController`): the root screen.
+    std::shared_ptr<pf::ViewController> playPresentationController() const;
     std::optional<pf::Dictionary> infoForPhotoItem(const std::shared_ptr<VLBaseItem>& photo, unsigned long index);
     std::vector<std::shared_ptr<VLBaseItem>> retrieveDisplayedPictureItems() const;
     void downloadVideoItem(const std::shared_ptr<VLVideoItem>& video);
