@@ -85,7 +85,9 @@ TEST_F(VLMediaCategoriesTest, RowsOpenTheirKindsDeeperLevels) {
         EXPECT_TRUE(screen->handleItemSelection(row, std::nullopt, nullptr));
         auto next = top(*screen);
         ASSERT_TRUE(next && next != screen);
-        EXPECT_EQ(typeid(*next), typeid(*screen)) << "the same kind of screen";
+        const VLCategoryViewController& opened = *next;
+        const VLCategoryViewController& from = *screen;
+        EXPECT_EQ(typeid(opened), typeid(from)) << "the same kind of screen";
         EXPECT_EQ(next->displayProxy()->contentType(), c.opened);
         EXPECT_EQ(next->referenceItem(), row);
         EXPECT_EQ(next->forwardingDelegate().get(), static_cast<VLScreenHandlingForwardingDelegate*>(screen.get()));
