@@ -48,6 +48,8 @@ public:
         (void)video, (void)view;
     }
     virtual std::shared_ptr<VLVideoItem> currentVideoItem() const { return nullptr; }
+    /// The next video plays as one of a list (the tablet's video screens play one at a time).
+    virtual void setPlaylistPlay(bool on) { (void)on; }
     /// The movie player's position, seconds.
     virtual double currentPlaybackTime() const { return 0; }
     virtual bool isDuringVideoPlayingFlow() const { return false; }
@@ -62,10 +64,13 @@ public:
     virtual void presentPictureItem(const std::shared_ptr<VLBaseItem>& photo, bool autoplay) {
         (void)photo, (void)autoplay;
     }
+    /// The viewer opened by pinching a tile takes pinches again (pinch to open lends them out).
+    virtual void enablePinchGesturesOnImageViewer() {}
 
     // ---- The music handler and the music player
     virtual void playMusicSongItems(const std::vector<std::shared_ptr<VLBaseItem>>& songs) { (void)songs; }
     virtual void showNowPlayingAnimated(bool animated) { (void)animated; }
+    virtual void hideNowPlayingAnimated(bool animated) { (void)animated; }
     virtual void setPlayingFirstTappedSong(bool on) { (void)on; }
     virtual void musicPlayerFailedToPlayTheFirstTappedItem(const std::shared_ptr<VLBaseItem>& song) { (void)song; }
     virtual void updateCurrentItemIndex(long index) { (void)index; }

@@ -18,6 +18,7 @@
 #include "app/playback/VLPlayPatterns.h"
 #include "app/playback/VLPlaybackScreens.h"
 #include "app/playback/VLVideoRemoteStreamingViewController.h"
+#include "app/toolkit/VLCustomViewAlertView.h"
 #include "app/playback/VLStreamingServices.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/VLAlertConstants.h"
