@@ -303,7 +303,7 @@ void VLImageViewerViewController::viewDidLoad() {
             else
                 feed->setPhotoShuffleEnabled(photoShouldShuffle());
         }));
-    isRemoteStreaming_ = imageViewerNeighbours()->isCastConnected();
+    observeSlideshowServices();
     view()->addSubview(fakeStatusBar_);
     view()->bringSubviewToFront(downloadPhotoProgressView_);
 }
@@ -379,8 +379,9 @@ void VLImageViewerViewController::moveToPage(long slot, bool animated) {
 void VLImageViewerViewController::moveToPage(long slot, bool animated, bool forced) {
     if (!containerView_) return;
     if (currentPage() == slot && !forced) return;
-    // The transitions other than Wipe are the slideshow's; until they run, every move scrolls.
     if (slot != 1 && dataSource().size() <= 1 && animated) return;
+    // The transitions other than Wipe are the slideshow's.
+    if (animated && slideShowState() == kSlideshowRunning && runTransitionToPage(slot)) return;
     containerView_->setContentOffset({std::floor(frameForPageViewAtIndex(slot).origin.x),
                                       containerView_->contentOffset().y},
                                      animated);
