@@ -8,6 +8,7 @@
 #include "app/toolkit/VLAlertConstants.h"
 #include "app/viewer/VLAnimationUtilityView.h"
 #include "app/viewer/VLPhotoSlideshowUtilities.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -22,19 +23,30 @@ using viewertest::ViewerTest;
 class VLImageViewerSlideshowTest : public ViewerTest {
 protected:
     /// A running slideshow of four photos on a 5-s slide, the first two shown.
-    void runningShow(long transition) {
+    void runningShow(long transition, int count = 4, bool loop = true) {
         setTimingValueIndex(0);
         setTransition(transition);
+        setPhotoShouldLoop(loop);
         // Photos of their own, not in the cache from an earlier show.
-        list = photos(4, "t" + std::to_string(++shows_) + "-");
+        list = photos(count, "t" + std::to_string(++shows_) + "-");
         viewer = VLImageViewerViewController::create(VLImageViewerViewController::kStyleSlideshow, list[0], list);
         viewer->setImageViewerDelegate(delegate);
         viewer->setStartSlideshowForPlayButton(true);
         root->presentViewController(viewer, false);
         settle();
         deliver(list[0], fixture("f.jpg"));
-        deliver(list[1], fixture("g.jpg", "64x48", "blue"));
+        if (count > 1) deliver(list[1], fixture("g.jpg", "64x48", "blue"));
         ASSERT_EQ(viewer->slideShowState(), VLImageViewerViewController::kSlideshowRunning);
+    }
+    static double now() { return pf::Date::now().timeIntervalSince1970(); }
+    /// Advances in 10-ms steps until the current photo is `item`; false after `limit` seconds.
+    bool settleOn(const ItemPtr& item, double limit = 2) {
+        for (double waited = 0; waited < limit; waited += 0.01) {
+            if (viewer->currentItem() == item && !viewer->isAnimating()) return true;
+            pf::UITestDriver::advance(0.01);
+            settle();
+        }
+        return viewer->currentItem() == item;
     }
     std::vector<ItemPtr> list;
     int shows_ = 0;
@@ -102,6 +114,50 @@ INSTANTIATE_TEST_SUITE_P(Kinds, VLImageViewerTransitionTest,
                                                           VLAnimationUtilityView::kOrigami},
                                            TransitionCase{VLSlideshowTransitionCurl, 1.0, 0},
                                            TransitionCase{VLSlideshowTransitionDissolve, 1.0, 0}));
+
+TEST_F(VLImageViewerSlideshowTest, AOnePhotoShowNeverMoves) {
+    runningShow(VLSlideshowTransitionCube, 1);
+    pf::UITestDriver::advance(60);
+    settle();
+    EXPECT_EQ(viewer->currentItem(), list[0]);
+    EXPECT_FALSE(viewer->isAnimating());
+    EXPECT_EQ(viewer->animationView(), nullptr);
+    EXPECT_EQ(viewer->slideShowState(), VLImageViewerViewController::kSlideshowRunning);
+}
+
+TEST_F(VLImageViewerSlideshowTest, ANonLoopingShowStopsAtTheEndAndShowsTheToolbars) {
+    runningShow(VLSlideshowTransitionWipe, 2, false);
+    pf::UITestDriver::advance(5.1);
+    ASSERT_TRUE(settleOn(list[1]));
+    // The bars hid for the show; at the end they come back and the show stops.
+    pf::UITestDriver::advance(1);
+    settle();
+    EXPECT_EQ(viewer->slideShowState(), VLImageViewerViewController::kSlideshowStopped);
+    EXPECT_GT(viewer->toolbar()->alpha(), 0.5);
+    pf::UITestDriver::advance(30);
+    settle();
+    EXPECT_EQ(viewer->currentItem(), list[1]);
+}
+
+TEST_F(VLImageViewerSlideshowTest, AHundredStepsChangePagesAtTheirScheduledTimes) {
+    constexpr int kSteps = 100;
+    runningShow(VLSlideshowTransitionWipe, kSteps + 1, false);
+    double settled = now() - 0.0;
+    // The first wait began with the view's load, before the photos came.
+    for (int k = 0; k < kSteps; ++k) {
+        if (k > 0) deliver(list[static_cast<std::size_t>(k + 1)], fixture("g.jpg", "64x48", "blue"));
+        const double due = settled + 5.0;
+        pf::UITestDriver::advance(std::max(0.0, due - 0.02 - now()));
+        settle();
+        ASSERT_FALSE(viewer->isAnimating()) << k;
+        ASSERT_EQ(viewer->currentItem(), list[static_cast<std::size_t>(k)]) << k;
+        pf::UITestDriver::advance(0.03);
+        settle();
+        ASSERT_TRUE(viewer->isAnimating() || viewer->currentItem() == list[static_cast<std::size_t>(k + 1)]) << k;
+        ASSERT_TRUE(settleOn(list[static_cast<std::size_t>(k + 1)])) << k;
+        settled = now();
+    }
+}
 
 TEST_F(VLImageViewerSlideshowTest, AStoredKindThatIsNoTransitionScrollsAndDoneStillCloses) {
     runningShow(VLSlideshowTransitionWipe);
