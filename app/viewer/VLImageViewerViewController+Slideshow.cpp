@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "app/core/VLBaseItem.h"
+#include "app/core/VLCacheManager.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
@@ -175,6 +176,17 @@ void VLImageViewerViewController::scrollToPreviousPage() {
     pf::RunLoop::main().cancelPreviousPerformRequests(this, "scrollToNextPage", pf::Value());
     moveToPage(currentPage() - 1, true);
     rescheduleGridCapture();
+}
+
+void VLImageViewerViewController::photoLoopChanged(const pf::Notification&) {
+    VLCacheManager::sharedInstance()->setPhotoSlideshowLoop(photoShouldLoop());
+}
+
+void VLImageViewerViewController::photoShuffleChanged(const pf::Notification&) {
+    auto feed = VLCacheManager::sharedInstance();
+    feed->setPhotoShuffleEnabled(photoShouldShuffle());
+    slideshowFirstShuffleRunInCicle_ = true;
+    slideshowShuffleTurnedOFF_ = !feed->photoShuffleEnabled();
 }
 
 // ---- Options

@@ -293,16 +293,14 @@ void VLImageViewerViewController::viewDidLoad() {
                 if (auto s = weak.lock(); s && s->toolbar_) s->toolbar_->setItems(s->toolbarItemsForCurrentState());
             });
         });
-    for (const char* name : {kVLPhotoLoopChangedNotification, kVLPhotoShuffleChangedNotification})
-        tokens_.push_back(center->addObserverForName(name, nullptr, [weak, name](const pf::Notification&) {
-            auto s = weak.lock();
-            if (!s || s->slideShowState() != kSlideshowRunning) return;
-            auto feed = VLCacheManager::sharedInstance();
-            if (std::string(name) == kVLPhotoLoopChangedNotification)
-                feed->setPhotoSlideshowLoop(photoShouldLoop());
-            else
-                feed->setPhotoShuffleEnabled(photoShouldShuffle());
-        }));
+    tokens_.push_back(center->addObserverForName(kVLPhotoLoopChangedNotification, nullptr,
+                                                 [weak](const pf::Notification& n) {
+                                                     if (auto s = weak.lock()) s->photoLoopChanged(n);
+                                                 }));
+    tokens_.push_back(center->addObserverForName(kVLPhotoShuffleChangedNotification, nullptr,
+                                                 [weak](const pf::Notification& n) {
+                                                     if (auto s = weak.lock()) s->photoShuffleChanged(n);
+                                                 }));
     observeSlideshowServices();
     view()->addSubview(fakeStatusBar_);
     view()->bringSubviewToFront(downloadPhotoProgressView_);

@@ -174,6 +174,9 @@ public:
     static constexpr double kNowPlayingWidth = 490;
     static constexpr double kNowPlayingHeight = 390;
     void scrollToPreviousPage();
+    /// The settings' changes reach the feed whether or not the show runs.
+    void photoLoopChanged(const pf::Notification& notification);
+    void photoShuffleChanged(const pf::Notification& notification);
     void startSlideshow(VLSlideshowOptionViewController& options) override;
     void slideshowButtonPressed(const std::shared_ptr<pf::BarButtonItem>& sender);
     void nowPlayingButtonPressed(const std::shared_ptr<pf::BarButtonItem>& sender);

@@ -3,6 +3,7 @@
 
 #include "app/viewer/ViewerTestSupport.h"
 
+#include "app/core/VLCacheManager.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/toolkit/VLAlertConstants.h"
@@ -157,6 +158,30 @@ TEST_F(VLImageViewerSlideshowTest, AHundredStepsChangePagesAtTheirScheduledTimes
         ASSERT_TRUE(settleOn(list[static_cast<std::size_t>(k + 1)])) << k;
         settled = now();
     }
+}
+
+TEST_F(VLImageViewerSlideshowTest, LoopAndShuffleChangesReachTheFeedWhetherOrNotTheShowRuns) {
+    runningShow(VLSlideshowTransitionWipe);
+    auto feed = VLCacheManager::sharedInstance();
+    viewer->slideshowButtonPressed(viewer->slideshowBarButton());
+    settle();
+    ASSERT_EQ(viewer->slideShowState(), VLImageViewerViewController::kSlideshowStopped);
+    EXPECT_FALSE(feed->photoShuffleEnabled());
+    setPhotoShouldShuffle(true);
+    EXPECT_TRUE(feed->photoShuffleEnabled());
+    setPhotoShouldLoop(false);
+    setPhotoShouldLoop(true);
+    EXPECT_TRUE(feed->photoSlideshowLoop());
+    setPhotoShouldShuffle(false);
+    EXPECT_FALSE(feed->photoShuffleEnabled());
+    // The options' start runs the show with the settings as they stand.
+    setPhotoShouldShuffle(true);
+    viewer->startSlideshow(*std::dynamic_pointer_cast<VLSlideshowOptionViewController>(
+        std::dynamic_pointer_cast<pf::NavigationController>(viewer->popoverCtrl()->contentViewController())
+            ->topViewController()));
+    settle();
+    EXPECT_TRUE(feed->photoShuffleEnabled());
+    EXPECT_EQ(viewer->slideShowState(), VLImageViewerViewController::kSlideshowRunning);
 }
 
 TEST_F(VLImageViewerSlideshowTest, AStoredKindThatIsNoTransitionScrollsAndDoneStillCloses) {
