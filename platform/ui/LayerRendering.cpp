@@ -58,6 +58,24 @@ LayerRenderPoint layerRenderMap(const Transform3D& m, double x, double y) {
 }
 
 constexpr int kLayerRenderTiles = 24;
+/// Strips of a face whose depth doubles across it.
+constexpr double kLayerRenderStripsPerDepth = 48;
+/// Points by which the fourth corner may miss before a face goes in tiles.
+constexpr double kLayerRenderFlatTolerance = 0.25;
+
+/// A map within rounding of a whole-pixel move is that move, so that it draws as a plain copy.
+AffineTransform layerRenderSnapped(AffineTransform t) {
+    auto near = [](double& v, double to, double within) {
+        if (std::fabs(v - to) < within) v = to;
+    };
+    near(t.a, 1, 1e-9);
+    near(t.d, 1, 1e-9);
+    near(t.b, 0, 1e-9);
+    near(t.c, 0, 1e-9);
+    near(t.tx, std::round(t.tx), 1e-6);
+    near(t.ty, std::round(t.ty), 1e-6);
+    return t;
+}
 
 /// The affine map of a rectangle of a layer's face (in the face's own space)
 /// through three of its projected corners; none when it is seen edge-on.
@@ -69,7 +87,7 @@ std::optional<AffineTransform> layerRenderAffine(const Transform3D& local, doubl
     // Face space to screen: (x, y) maps to a + (u - x) * ab / w + (v - y) * ac / h.
     const AffineTransform unit{(b.x - a.x) / w, (b.y - a.y) / w, (c.x - a.x) / h, (c.y - a.y) / h, a.x, a.y};
     if (std::fabs(unit.a * unit.d - unit.b * unit.c) < 1e-6) return std::nullopt;
-    return AffineTransform::makeTranslation(-x, -y).concat(unit);
+    return layerRenderSnapped(AffineTransform::makeTranslation(-x, -y).concat(unit));
 }
 
 void layerRenderTree(const Layer& layer, const Transform3D& toRoot, double opacity, GraphicsContext& context,
@@ -85,18 +103,30 @@ void layerRenderTree(const Layer& layer, const Transform3D& toRoot, double opaci
     const LayerRenderPoint p0 = layerRenderMap(local, 0, 0), p1 = layerRenderMap(local, width, 0),
                            p2 = layerRenderMap(local, 0, height), p3 = layerRenderMap(local, width, height);
     const bool visible = p0.w > 1e-9 && p1.w > 1e-9 && p2.w > 1e-9 && p3.w > 1e-9 && width > 0 && height > 0;
-    const bool flat = visible && p0.w == p1.w && p0.w == p2.w && p0.w == p3.w;
+    std::optional<AffineTransform> placedFace;
+    if (visible) placedFace = layerRenderAffine(local, 0, 0, width, height);
+    // One draw when the affine map of three corners puts the fourth where it projects.
+    bool flat = false;
+    if (placedFace) {
+        const Point predicted = placedFace->apply(Point{width, height});
+        flat = std::hypot(predicted.x - p3.x / p3.w, predicted.y - p3.y / p3.w) < kLayerRenderFlatTolerance;
+    }
     const bool hinge = dynamic_cast<const TransformLayer*>(&layer) != nullptr;
     context.saveGState();
-    std::optional<AffineTransform> placed;
-    if (visible) placed = layerRenderAffine(local, 0, 0, width, height);
+    const std::optional<AffineTransform> placed = placedFace;
     if (placed && !hinge) {
         const Rect face{0, 0, width, height};
-        // Under perspective the face goes in tiles, each through the affine map of its own corners.
-        const int tiles = flat ? 1 : kLayerRenderTiles;
-        for (int ty = 0; ty < tiles; ++ty)
-            for (int tx = 0; tx < tiles; ++tx) {
-                const Rect tile{width * tx / tiles, height * ty / tiles, width / tiles, height / tiles};
+        // Under perspective the face goes in strips across the way its depth changes, each through
+        // the affine map of its own corners; more of them the more the depth changes.
+        auto strips = [&](double wStart, double wEnd) {
+            const double range = std::fabs(wEnd - wStart) / std::min(wStart, wEnd);
+            if (flat || range < 1e-9) return 1;
+            return std::clamp(static_cast<int>(std::ceil(range * kLayerRenderStripsPerDepth)), 1, kLayerRenderTiles);
+        };
+        const int columns = strips(p0.w, p1.w), rows = strips(p0.w, p2.w);
+        for (int ty = 0; ty < rows; ++ty)
+            for (int tx = 0; tx < columns; ++tx) {
+                const Rect tile{width * tx / columns, height * ty / rows, width / columns, height / rows};
                 auto map = layerRenderAffine(local, tile.origin.x, tile.origin.y, tile.size.width, tile.size.height);
                 if (!map) continue;
                 context.saveGState();
@@ -108,7 +138,23 @@ void layerRenderTree(const Layer& layer, const Transform3D& toRoot, double opaci
                     context.setFillColor(*background);
                     context.fillRect(face);
                 }
-                if (const auto& contents = layer.contents()) context.drawImage(*contents, face);
+                if (const auto& contents = layer.contents()) {
+                    if (columns * rows == 1) {
+                        context.drawImage(*contents, face);
+                    } else {
+                        // Only the strip's own pixels (with a pixel to spare), not the whole picture each time.
+                        const double sx = contents->size().width * contents->scale() / width;
+                        const double sy = contents->size().height * contents->scale() / height;
+                        const Rect wanted{(tile.origin.x - 1) * sx, (tile.origin.y - 1) * sy, (tile.size.width + 2) * sx,
+                                          (tile.size.height + 2) * sy};
+                        if (auto part = contents->imageByCroppingToRect(wanted)) {
+                            const double px = std::max(0.0, std::floor(wanted.origin.x));
+                            const double py = std::max(0.0, std::floor(wanted.origin.y));
+                            const Size got = part->size();
+                            context.drawImage(*part, {px / sx, py / sy, got.width / sx, got.height / sy});
+                        }
+                    }
+                }
                 context.restoreGState();
             }
     }
@@ -188,6 +234,30 @@ Transform3D presentationPlacement(const Layer& layer, double mediaTime) {
         .concat(Transform3D::makeTranslation(presentationNumber(layer, "position.x", mediaTime),
                                              presentationNumber(layer, "position.y", mediaTime),
                                              layer.zPosition()));
+}
+
+std::optional<AffineTransform> projectedFaceTransform(const Layer& layer, const Layer& root, double mediaTime) {
+    // Up the tree to the root: each step the layer's placement, then its parent's sublayer transform.
+    Transform3D toRoot = Transform3D::identity();
+    const Layer* at = &layer;
+    while (at != &root) {
+        auto parent = at->superlayer();
+        if (!parent) return std::nullopt;
+        const Rect pb = parent->bounds();
+        const Point anchor{pb.origin.x + parent->anchorPoint().x * presentationNumber(*parent, "bounds.size.width", mediaTime),
+                           pb.origin.y + parent->anchorPoint().y * presentationNumber(*parent, "bounds.size.height", mediaTime)};
+        const Transform3D about = Transform3D::makeTranslation(-anchor.x, -anchor.y, 0)
+                                      .concat(presentationTransform(*parent, true, mediaTime))
+                                      .concat(Transform3D::makeTranslation(anchor.x, anchor.y, 0));
+        toRoot = toRoot.concat(presentationPlacement(*at, mediaTime)).concat(about);
+        at = parent.get();
+    }
+    const Rect rb = root.bounds();
+    toRoot = toRoot.concat(Transform3D::makeTranslation(-rb.origin.x, -rb.origin.y, 0));
+    const Rect b = layer.bounds();
+    const Transform3D local = Transform3D::makeTranslation(b.origin.x, b.origin.y, 0).concat(toRoot);
+    return layerRenderAffine(local, 0, 0, presentationNumber(layer, "bounds.size.width", mediaTime),
+                             presentationNumber(layer, "bounds.size.height", mediaTime));
 }
 
 void renderLayerInContext(const Layer& root, GraphicsContext& context, double mediaTime) {

@@ -32,6 +32,11 @@ Transform3D presentationTransform(const Layer& layer, bool sublayer, double medi
 /// The layer's placement in its superlayer's space (anchor, transform, position).
 Transform3D presentationPlacement(const Layer& layer, double mediaTime);
 
+/// The affine map through three projected corners that puts a layer's face
+/// (its bounds, origin at 0) into root's bounds space; none when seen edge-on,
+/// from behind the eye, or when the layer is not under `root`.
+std::optional<AffineTransform> projectedFaceTransform(const Layer& layer, const Layer& root, double mediaTime);
+
 /// The tree under `root` drawn in root's bounds space (its origin at the
 /// context's top left): background colour, contents (stretched over the
 /// bounds), then sublayers, clipped when a layer masks to bounds, faded by
