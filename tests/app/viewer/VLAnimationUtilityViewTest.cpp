@@ -266,8 +266,8 @@ TEST_F(VLAnimationUtilityViewTest, OrigamiTreeOnAPortraitTablet) {
     EXPECT_NE(std::dynamic_pointer_cast<pf::TransformLayer>(named(root, "lower hinge")), nullptr);
     auto upper = named(root, "upper half"), lower = named(root, "lower half");
     ASSERT_TRUE(upper && lower && upper->contents() && lower->contents());
-    EXPECT_EQ(upper->contents()->size(), pf::Size(768, 513));
-    EXPECT_EQ(lower->contents()->size(), pf::Size(768, 512));
+    EXPECT_EQ(upper->contents()->size(), (pf::Size{768, 513}));
+    EXPECT_EQ(lower->contents()->size(), (pf::Size{768, 512}));
     EXPECT_TRUE(upper->masksToBounds());
     auto upperPixels = upper->contents()->bitmap();
     auto lowerPixels = lower->contents()->bitmap();
@@ -276,7 +276,7 @@ TEST_F(VLAnimationUtilityViewTest, OrigamiTreeOnAPortraitTablet) {
     EXPECT_GT(pf::redOf(upperPixels->pixel(10, 511)), 200);
     EXPECT_GT(pf::blueOf(lowerPixels->pixel(10, 0)), 200);
     EXPECT_GT(pf::greenOf(lowerPixels->pixel(10, 511)), 100);
-    EXPECT_EQ(named(root, "incoming page")->position(), pf::Point(384, 512));
+    EXPECT_EQ(named(root, "incoming page")->position(), (pf::Point{384, 512}));
     // The fold's animations, each held at its end.
     struct Expect {
         const char* layer;

@@ -215,7 +215,7 @@ TEST_F(VLImageViewerSlideshowTest, ASecondPressClosesTheOptionAndTheNowPlayingPo
     settle();
     ASSERT_NE(viewer->nowPlayingPopoverController(), nullptr);
     EXPECT_TRUE(viewer->nowPlayingPopoverController()->isPopoverVisible());
-    EXPECT_EQ(viewer->nowPlayingPopoverController()->popoverContentSize(), pf::Size(490, 390));
+    EXPECT_EQ(viewer->nowPlayingPopoverController()->popoverContentSize(), (pf::Size{490, 390}));
     // The option button closes the now-playing pop-over on its way.
     viewer->slideshowButtonPressed(viewer->slideshowBarButton());
     settle();

@@ -78,7 +78,7 @@ TEST_F(VLSlideshowOptionViewControllerTest, OnATabletTheListHasNoCancelAndFillsT
     showOptions();
     EXPECT_EQ(options->navigationItem()->leftBarButtonItem(), nullptr);
     EXPECT_EQ(options->tableView()->frame(), pf::Rect(0, 0, 320, 410));
-    EXPECT_EQ(options->preferredContentSize(), pf::Size(320, 410));
+    EXPECT_EQ(options->preferredContentSize(), (pf::Size{320, 410}));
     EXPECT_EQ(options->title(), "Slideshow Options");
     EXPECT_EQ(options->tableView()->numberOfRowsInSection(0), 5);
     EXPECT_EQ(row(0)->frame().height(), 60);
