@@ -78,7 +78,8 @@ std::vector<PlainFace> lastFrameFaces(long kind, const std::shared_ptr<pf::View>
         if (!layer->contents()) continue;
         const auto map = pf::projectedFaceTransform(*layer, *view->layer(), end);
         const pf::Size face = layer->bounds().size;
-        const bool isIncoming = kind == VLAnimationUtilityView::kOrigami ? layer->name() == "incoming page" : surface++ == 1;
+        const bool isIncoming =
+            kind == VLAnimationUtilityView::kOrigami ? layer->name() == "incoming page" : surface++ == 1;
         const double shift = layer->name() == "lower half" ? -(kHeight - face.height) : 0;
         if (map) faces.push_back({isIncoming, *map, face, {0, shift, kWidth, kHeight}});
     }

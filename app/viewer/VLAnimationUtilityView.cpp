@@ -102,8 +102,7 @@ std::shared_ptr<pf::Layer> VLAnimationUtilityView::makeSurface(const pf::Transfo
     return surface;
 }
 
-void VLAnimationUtilityView::constuctRotateLayer(const std::shared_ptr<pf::View>& view, long direction,
-                                                 bool isMasked) {
+void VLAnimationUtilityView::constuctRotateLayer(const std::shared_ptr<pf::View>& view, long direction, bool isMasked) {
     destroyTransformLayer();
     const double width = bounds().width();
     transformedLayer_ = pf::Layer::layer();
@@ -119,8 +118,7 @@ void VLAnimationUtilityView::constuctRotateLayer(const std::shared_ptr<pf::View>
 
     pf::Transform3D incoming;
     const int turns = direction == 1 ? 1 : 3;
-    for (int i = 0; i < turns; ++i)
-        incoming = incoming.rotate(std::numbers::pi / 2, 0, 1, 0).translate(width, 0, 0);
+    for (int i = 0; i < turns; ++i) incoming = incoming.rotate(std::numbers::pi / 2, 0, 1, 0).translate(width, 0, 0);
     transformedLayer_->addSublayer(makeSurface(incoming, *view, isMasked));
 }
 
@@ -225,8 +223,8 @@ void VLAnimationUtilityView::buildOrigami(double duration) {
                              "origami.fold");
     incoming->addAnimation(utilityHeldAnimation("transform.rotation.x", 0.0, -std::numbers::pi / 2, duration),
                            "origami.fold");
-    foldBase->addAnimation(
-        utilityHeldAnimation("bounds.size.height", foldBase->bounds().height(), 0.0, duration), "origami.height");
+    foldBase->addAnimation(utilityHeldAnimation("bounds.size.height", foldBase->bounds().height(), 0.0, duration),
+                           "origami.height");
     foldBase->addAnimation(utilityHeldAnimation("position.y", foldBase->position().y, 0.0, duration),
                            "origami.position");
     upperShade->addAnimation(utilityHeldAnimation("opacity", 0.0, 0.5, duration), "origami.shade");

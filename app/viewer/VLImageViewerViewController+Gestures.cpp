@@ -86,18 +86,21 @@ void VLImageViewerViewController::buildToolbar() {
 
     chromecastBarButton_ = pf::BarButtonItem::withImage(pf::Image::imageNamed(kVLViewerCastOffImage),
                                                         pf::BarButtonItemStyle::Plain, [weak] {
-                                                           if (auto s = weak.lock()) s->chromecastButtonPressed(s->chromecastBarButton_);
+                                                           if (auto s = weak.lock())
+                                                               s->chromecastButtonPressed(s->chromecastBarButton_);
                                                        });
     chromecastBarButton_->setWidth(kGesturesButtonWidth);
     slideshowBarButton_ = pf::BarButtonItem::withImage(pf::Image::imageNamed(kVLViewerSlideshowImage),
                                                        pf::BarButtonItemStyle::Plain, [weak] {
-                                                           if (auto s = weak.lock()) s->slideshowButtonPressed(s->slideshowBarButton_);
+                                                           if (auto s = weak.lock())
+                                                               s->slideshowButtonPressed(s->slideshowBarButton_);
                                                        });
     slideshowBarButton_->setWidth(kGesturesButtonWidth);
     slideshowBarButton_->setTintColor(pf::Color::whiteColor());
     nowPlayingBarButton_ = pf::BarButtonItem::withImage(pf::Image::imageNamed(kVLViewerNowPlayingImage),
                                                         pf::BarButtonItemStyle::Plain, [weak] {
-                                                           if (auto s = weak.lock()) s->nowPlayingButtonPressed(s->nowPlayingBarButton_);
+                                                           if (auto s = weak.lock())
+                                                               s->nowPlayingButtonPressed(s->nowPlayingBarButton_);
                                                        });
     nowPlayingBarButton_->setWidth(kGesturesButtonWidth);
     nowPlayingBarButton_->setTintColor(pf::Color::whiteColor());

@@ -50,73 +50,73 @@ bool VLImageViewerViewController::runTransitionToPage(long slot) {
     const pf::Rect bounds = view()->bounds();
     std::weak_ptr<VLImageViewerViewController> weak = me();
     switch (kind) {
-    case VLSlideshowTransitionCube:
-    case VLSlideshowTransitionOrigami: {
-        auto utility = VLAnimationUtilityView::create(bounds);
-        utility->setBackgroundColor(pf::Color::blackColor());
-        view()->addSubview(utility);
-        view()->bringSubviewToFront(utility);
-        utility->addSubview(currentPage_);
-        currentPage_->setFrame(utility->frame());
-        incoming->setFrame(bounds);
-        incoming->removeFromSuperview();
-        const long animation = kind == VLSlideshowTransitionOrigami
-                                   ? VLAnimationUtilityView::kOrigami
-                                   : (forward ? VLAnimationUtilityView::kCubeRight : VLAnimationUtilityView::kCubeLeft);
-        utility->animateToView(incoming, animation, kCubeDuration);
-        utility->setDelegate(me());
-        animationView_ = utility;
-        return true;
-    }
-    case VLSlideshowTransitionCurl: {
-        animationView_ = pf::View::create(bounds);
-        animationView_->setUserInteractionEnabled(false);
-        animationView_->setBackgroundColor(pf::Color::clearColor());
-        incoming->removeFromSuperview();
-        view()->addSubview(incoming);
-        view()->bringSubviewToFront(incoming);
-        view()->bringSubviewToFront(containerView_);
-        incoming->setFrame(bounds);
-        currentPage_->setFrame(bounds);
-        auto host = view();
-        pf::View::transitionWithView(
-            host, kCurlDuration,
-            pf::kViewAnimationOptionTransitionCurlUp | pf::kViewAnimationOptionCurveLinear |
-                pf::kViewAnimationOptionAllowAnimatedContent,
-            [host, incoming] { host->bringSubviewToFront(incoming); },
-            [weak](bool) {
-                if (auto s = weak.lock()) s->curlAnimationEnded();
-            });
-        return true;
-    }
-    case VLSlideshowTransitionDissolve: {
-        animationView_ = pf::View::create(bounds);
-        animationView_->setUserInteractionEnabled(false);
-        view()->addSubview(animationView_);
-        view()->bringSubviewToFront(animationView_);
-        animationView_->addSubview(incoming);
-        animationView_->addSubview(currentPage_);
-        incoming->setFrame(animationView_->frame());
-        currentPage_->setFrame(animationView_->frame());
-        currentPage_->setAlpha(1);
-        incoming->setAlpha(0);
-        auto outgoing = currentPage_;
-        pf::View::animateWithDuration(
-            kDissolveDuration,
-            [outgoing, incoming] {
-                outgoing->setAlpha(0);
-                incoming->setAlpha(1);
-            },
-            [weak](bool) {
-                if (auto s = weak.lock()) s->dissolveAnimationEnded();
-            });
-        return true;
-    }
-    default:
-        // No kind of transition: the flag must not stay set, or Done is refused for good.
-        isAnimating_ = false;
-        animatedPage_.reset();
-        return false;
+        case VLSlideshowTransitionCube:
+        case VLSlideshowTransitionOrigami: {
+            auto utility = VLAnimationUtilityView::create(bounds);
+            utility->setBackgroundColor(pf::Color::blackColor());
+            view()->addSubview(utility);
+            view()->bringSubviewToFront(utility);
+            utility->addSubview(currentPage_);
+            currentPage_->setFrame(utility->frame());
+            incoming->setFrame(bounds);
+            incoming->removeFromSuperview();
+            const long animation = kind == VLSlideshowTransitionOrigami ? VLAnimationUtilityView::kOrigami
+                                                                        : (forward ? VLAnimationUtilityView::kCubeRight
+                                                                                   : VLAnimationUtilityView::kCubeLeft);
+            utility->animateToView(incoming, animation, kCubeDuration);
+            utility->setDelegate(me());
+            animationView_ = utility;
+            return true;
+        }
+        case VLSlideshowTransitionCurl: {
+            animationView_ = pf::View::create(bounds);
+            animationView_->setUserInteractionEnabled(false);
+            animationView_->setBackgroundColor(pf::Color::clearColor());
+            incoming->removeFromSuperview();
+            view()->addSubview(incoming);
+            view()->bringSubviewToFront(incoming);
+            view()->bringSubviewToFront(containerView_);
+            incoming->setFrame(bounds);
+            currentPage_->setFrame(bounds);
+            auto host = view();
+            pf::View::transitionWithView(
+                host, kCurlDuration,
+                pf::kViewAnimationOptionTransitionCurlUp | pf::kViewAnimationOptionCurveLinear |
+                    pf::kViewAnimationOptionAllowAnimatedContent,
+                [host, incoming] { host->bringSubviewToFront(incoming); },
+                [weak](bool) {
+                    if (auto s = weak.lock()) s->curlAnimationEnded();
+                });
+            return true;
+        }
+        case VLSlideshowTransitionDissolve: {
+            animationView_ = pf::View::create(bounds);
+            animationView_->setUserInteractionEnabled(false);
+            view()->addSubview(animationView_);
+            view()->bringSubviewToFront(animationView_);
+            animationView_->addSubview(incoming);
+            animationView_->addSubview(currentPage_);
+            incoming->setFrame(animationView_->frame());
+            currentPage_->setFrame(animationView_->frame());
+            currentPage_->setAlpha(1);
+            incoming->setAlpha(0);
+            auto outgoing = currentPage_;
+            pf::View::animateWithDuration(
+                kDissolveDuration,
+                [outgoing, incoming] {
+                    outgoing->setAlpha(0);
+                    incoming->setAlpha(1);
+                },
+                [weak](bool) {
+                    if (auto s = weak.lock()) s->dissolveAnimationEnded();
+                });
+            return true;
+        }
+        default:
+            // No kind of transition: the flag must not stay set, or Done is refused for good.
+            isAnimating_ = false;
+            animatedPage_.reset();
+            return false;
     }
 }
 
@@ -134,8 +134,8 @@ void VLImageViewerViewController::finishTransition(bool movesCurrentPage) {
         containerView_->addSubview(currentPage_);
     }
     disposeAnimationView();
-    for (const auto& v : std::initializer_list<std::shared_ptr<pf::View>>{
-             containerView_, toolbar_, fakeStatusBar_, downloadPhotoProgressView_})
+    for (const auto& v : std::initializer_list<std::shared_ptr<pf::View>>{containerView_, toolbar_, fakeStatusBar_,
+                                                                          downloadPhotoProgressView_})
         if (v) view()->bringSubviewToFront(v);
     moveToPage(slot, false);
     evaluateDrag();

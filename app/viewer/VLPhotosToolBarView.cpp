@@ -13,17 +13,15 @@ VLPhotosToolBarView::VLPhotosToolBarView(const pf::Rect& frame) : pf::View(frame
     toolbar_->setUserInteractionEnabled(true);
     toolbar_->setAlpha(0.8f);
     // The view owns its buttons, and clears their actions when it goes.
-    auto press = [this](void (VLPhotosToolBarView::*action)()) {
-        return [this, action] { (this->*action)(); };
-    };
-    previousButton_ =
-        pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::Rewind, press(&VLPhotosToolBarView::previousButtonPressed));
+    auto press = [this](void (VLPhotosToolBarView::*action)()) { return [this, action] { (this->*action)(); }; };
+    previousButton_ = pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::Rewind,
+                                                        press(&VLPhotosToolBarView::previousButtonPressed));
     nextButton_ = pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::FastForward,
                                                     press(&VLPhotosToolBarView::nextButtonPressed));
-    playButton_ =
-        pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::Play, press(&VLPhotosToolBarView::playButtonPressed));
-    pauseButton_ =
-        pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::Pause, press(&VLPhotosToolBarView::playButtonPressed));
+    playButton_ = pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::Play,
+                                                    press(&VLPhotosToolBarView::playButtonPressed));
+    pauseButton_ = pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::Pause,
+                                                     press(&VLPhotosToolBarView::playButtonPressed));
     auto flexible = pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::FlexibleSpace, {});
     auto fixed = pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::FixedSpace, {});
     fixed->setWidth(kFixedSpaceWidth);

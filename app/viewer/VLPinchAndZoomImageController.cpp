@@ -41,9 +41,8 @@ void VLPinchAndZoomImageController::build(const std::shared_ptr<pf::ViewControll
     pinchRecognizer_ = pf::PinchGestureRecognizer::create([weak](pf::GestureRecognizer& r) {
         if (auto s = weak.lock()) s->pinch(r);
     });
-    for (const std::shared_ptr<pf::GestureRecognizer>& r :
-         {std::shared_ptr<pf::GestureRecognizer>(rotationRecognizer_),
-          std::shared_ptr<pf::GestureRecognizer>(pinchRecognizer_)}) {
+    for (const std::shared_ptr<pf::GestureRecognizer>& r : {std::shared_ptr<pf::GestureRecognizer>(rotationRecognizer_),
+                                                            std::shared_ptr<pf::GestureRecognizer>(pinchRecognizer_)}) {
         r->setDelegate(shared_from_this());
         if (gesturesView) gesturesView->addGestureRecognizer(r);
     }

@@ -62,8 +62,9 @@ public:
     void rotate(pf::GestureRecognizer& recognizer);
 
     bool gestureRecognizerShouldBegin(const std::shared_ptr<pf::GestureRecognizer>& recognizer) override;
-    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(const std::shared_ptr<pf::GestureRecognizer>& recognizer,
-                                                            const std::shared_ptr<pf::GestureRecognizer>& other) override;
+    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(
+        const std::shared_ptr<pf::GestureRecognizer>& recognizer,
+        const std::shared_ptr<pf::GestureRecognizer>& other) override;
 
     // Read by tests.
     const std::shared_ptr<pf::View>& helperView() const { return helperView_; }

@@ -60,8 +60,8 @@ void optionsMarkRow(pf::TableViewCell& cell, bool chosen, const VLColorPtr& othe
 
 std::string slideshowTimingText(long index, bool streaming) {
     if (index < 0 || index >= kVLSlideshowTimerValuesCount) return {};
-    const double seconds = streaming ? kVLSlideshowTimerValuesForStreaming[index]
-                                     : kVLSlideshowTimerValuesForNonStreaming[index];
+    const double seconds =
+        streaming ? kVLSlideshowTimerValuesForStreaming[index] : kVLSlideshowTimerValuesForNonStreaming[index];
     return pf::format(VLLocalizedString("%.0f seconds"), seconds);
 }
 
@@ -121,8 +121,8 @@ void VLSlideshowOptionViewController::viewDidLoad() {
     layoutTableView();
     // Only the modal phone screen closes itself; the pop-over closes by a tap outside.
     if (displayEnvironment() == 0)
-        navigationItem()->setLeftBarButtonItem(pf::BarButtonItem::withTitle(
-            VLLocalizedString("Cancel"), pf::BarButtonItemStyle::Plain, [weak] {
+        navigationItem()->setLeftBarButtonItem(
+            pf::BarButtonItem::withTitle(VLLocalizedString("Cancel"), pf::BarButtonItemStyle::Plain, [weak] {
                 if (auto s = weak.lock()) s->dismissViewControllerAnimated(true);
             }));
     auto footer = pf::View::create({0, 0, kWidth, 44});
@@ -186,7 +186,7 @@ void VLSlideshowOptionViewController::viewWillLayoutSubviews() {
 }
 
 void VLSlideshowOptionViewController::willAnimateRotationToInterfaceOrientation(pf::InterfaceOrientation orientation,
-                                                                               double duration) {
+                                                                                double duration) {
     VLSlideshowListScreen::willAnimateRotationToInterfaceOrientation(orientation, duration);
     layoutTableView();
 }
@@ -248,32 +248,32 @@ std::shared_ptr<pf::TableViewCell> VLSlideshowOptionViewController::cellForRowAt
     cell->setAccessoryView(nullptr);
     cell->setAccessoryType(pf::TableViewCellAccessoryType::DisclosureIndicator);
     switch (row) {
-    case 0:
-        cell->textLabel()->setText(VLLocalizedString("Transitions"));
-        cell->detailTextLabel()->setText(nameOfTransition(selectedTransition()));
-        break;
-    case 1:
-        cell->textLabel()->setText(VLLocalizedString("Slide Timing"));
-        cell->detailTextLabel()->setText(
-            slideshowTimingText(selectedTimingValueIndex(), imageViewerNeighbours()->isCastConnected()));
-        break;
-    case 2:
-        cell->textLabel()->setText(VLLocalizedString("Music"));
-        if (isStreamingOnChromecast_) {
-            cell->detailTextLabel()->setText(VLLocalizedString(kVLUnavailableDuringStreaming));
-            cell->textLabel()->setTextColor(disabledTextColor());
-            cell->detailTextLabel()->setTextColor(disabledTextColor());
-        } else {
-            cell->detailTextLabel()->setText(optionsMediaTitle());
-            cell->textLabel()->setTextColor(optionsServiceOK() ? defaultTextColor() : disabledTextColor());
-        }
-        break;
-    default:
-        cell->textLabel()->setText(VLLocalizedString(row == 3 ? "Photo Loop" : "Photo Shuffle"));
-        cell->setAccessoryType(pf::TableViewCellAccessoryType::None);
-        cell->setAccessoryView(row == 3 ? loopSwitch_ : shuffleSwitch_);
-        cell->setSelectionStyle(pf::TableViewCellSelectionStyle::None);
-        break;
+        case 0:
+            cell->textLabel()->setText(VLLocalizedString("Transitions"));
+            cell->detailTextLabel()->setText(nameOfTransition(selectedTransition()));
+            break;
+        case 1:
+            cell->textLabel()->setText(VLLocalizedString("Slide Timing"));
+            cell->detailTextLabel()->setText(
+                slideshowTimingText(selectedTimingValueIndex(), imageViewerNeighbours()->isCastConnected()));
+            break;
+        case 2:
+            cell->textLabel()->setText(VLLocalizedString("Music"));
+            if (isStreamingOnChromecast_) {
+                cell->detailTextLabel()->setText(VLLocalizedString(kVLUnavailableDuringStreaming));
+                cell->textLabel()->setTextColor(disabledTextColor());
+                cell->detailTextLabel()->setTextColor(disabledTextColor());
+            } else {
+                cell->detailTextLabel()->setText(optionsMediaTitle());
+                cell->textLabel()->setTextColor(optionsServiceOK() ? defaultTextColor() : disabledTextColor());
+            }
+            break;
+        default:
+            cell->textLabel()->setText(VLLocalizedString(row == 3 ? "Photo Loop" : "Photo Shuffle"));
+            cell->setAccessoryType(pf::TableViewCellAccessoryType::None);
+            cell->setAccessoryView(row == 3 ? loopSwitch_ : shuffleSwitch_);
+            cell->setSelectionStyle(pf::TableViewCellSelectionStyle::None);
+            break;
     }
     return cell;
 }

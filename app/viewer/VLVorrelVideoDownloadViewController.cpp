@@ -166,7 +166,8 @@ void VLVorrelVideoDownloadViewController::viewDidLoad() {
         const long status = record ? record->downloadStatus : 0;
         std::optional<VLVorrelDownloadRecord> elsewhere;
         if (!record && presentForLocalContent_)
-            elsewhere = n->getDownloadingItemFromAllDevicesForTemporaryItemWithURL(item->downloadTempURL().value_or(""));
+            elsewhere =
+                n->getDownloadingItemFromAllDevicesForTemporaryItemWithURL(item->downloadTempURL().value_or(""));
         // A status of 0 is a download already running or queued; 1 resumes from the partial file.
         if ((!record || status != 0) && !elsewhere && !item->isCompletelyDownloaded()) n->downloadItem(item);
         currentItemTitleLabel_->setText(pf::format(VLLocalizedString("Download %@"), item->title().value_or("")));
@@ -261,8 +262,8 @@ void VLVorrelVideoDownloadViewController::hideAll() {
 void VLVorrelVideoDownloadViewController::setStateWaitingForDownload() {
     hideAll();
     state_ = State::waiting;
-    for (const auto& l : {currentItemTitleLabel_, generationEstimationsLabel_, waitingForDownloadLabel_,
-                          cancelDownloadLabel_})
+    for (const auto& l :
+         {currentItemTitleLabel_, generationEstimationsLabel_, waitingForDownloadLabel_, cancelDownloadLabel_})
         l->setHidden(false);
     cancelDownloadLabel_->setText(VLLocalizedString("Cancel Download"));
     cancelDownloadButton_->setHidden(false);
@@ -274,8 +275,8 @@ void VLVorrelVideoDownloadViewController::setStateDownloading() {
     state_ = State::downloading;
     auto item = currentVideoItem_;
     currentItemTitleLabel_->setText(pf::format(VLLocalizedString("Downloading %@"), item->title().value_or("")));
-    for (const auto& l :
-         {currentItemTitleLabel_, progressLabel_, estimationLabel_, infoLabel_, pauseDownloadLabel_, cancelDownloadLabel_})
+    for (const auto& l : {currentItemTitleLabel_, progressLabel_, estimationLabel_, infoLabel_, pauseDownloadLabel_,
+                          cancelDownloadLabel_})
         l->setHidden(false);
     cancelDownloadLabel_->setText(VLLocalizedString("Cancel Download"));
     resumePauseDownloadButton_->setHidden(false);
@@ -290,8 +291,8 @@ void VLVorrelVideoDownloadViewController::setStateWatchedVideo() {
     currentItemTitleLabel_->setText(pf::format(VLLocalizedString("Watched %@"), item->title().value_or("")));
     estimationLabel_->setText(VLLocalizedString("Done"));
     progressLabel_->setText(humanReadableStringWithBytesValue(item->size()));
-    for (const auto& l : {currentItemTitleLabel_, progressLabel_, estimationLabel_, cancelDownloadLabel_,
-                          playVideoAgainLabel_})
+    for (const auto& l :
+         {currentItemTitleLabel_, progressLabel_, estimationLabel_, cancelDownloadLabel_, playVideoAgainLabel_})
         l->setHidden(false);
     cancelDownloadLabel_->setText(VLLocalizedString("Delete the local copy of this file."));
     cancelDownloadButton_->setHidden(false);
@@ -307,8 +308,8 @@ void VLVorrelVideoDownloadViewController::setStateConfirmLocalFileDeletion() {
                                                item->title().value_or("")));
     estimationLabel_->setText(VLLocalizedString("Done"));
     progressLabel_->setText(humanReadableStringWithBytesValue(item->size()));
-    for (const auto& l : {currentItemTitleLabel_, progressLabel_, estimationLabel_, cancelDownloadLabel_,
-                          dontDeleteLocalFileLabel_})
+    for (const auto& l :
+         {currentItemTitleLabel_, progressLabel_, estimationLabel_, cancelDownloadLabel_, dontDeleteLocalFileLabel_})
         l->setHidden(false);
     cancelDownloadLabel_->setText(VLLocalizedString("Delete the local copy of this file."));
     cancelDownloadButton_->setHidden(false);
@@ -417,7 +418,8 @@ void VLVorrelVideoDownloadViewController::onCancelDownload() {
         if (deleteOwnFile(path)) VLLocalContentManager::sharedInstance()->deleteLocalItemWithPath(path);
         item->setDownloading(item->downloading());
         pf::NotificationCenter::defaultCenter()->postNotificationName(
-            kVLDeleteDownloadedItemNotification, nullptr, pf::Dictionary{{kVLTitleOfDeletedItemKey, item->url().value_or("")}});
+            kVLDeleteDownloadedItemNotification, nullptr,
+            pf::Dictionary{{kVLTitleOfDeletedItemKey, item->url().value_or("")}});
     } else {
         // A failed removal of the partial file is ignored.
         (void)deleteOwnFile(item->downloadTempURL());

@@ -25,7 +25,6 @@ class ProgressView;
 class Timer;
 }  // namespace pf
 
-
 /// A video's download record for one hosted-service agent, as the screen reads it.
 struct VLVorrelDownloadRecord {
     std::string talmetUID;
@@ -41,7 +40,8 @@ public:
     virtual ~VLVorrelDownloadNeighbours() = default;
     /// Records of the selected hosted-service agent.
     virtual std::optional<VLVorrelDownloadRecord> getVorrelVideoDownloadingItemWithURL(const std::string& itemURL) = 0;
-    virtual std::optional<VLVorrelDownloadRecord> getDownloadingItemForTemporaryItemWithURL(const std::string& tempURL) = 0;
+    virtual std::optional<VLVorrelDownloadRecord> getDownloadingItemForTemporaryItemWithURL(
+        const std::string& tempURL) = 0;
     virtual std::optional<VLVorrelDownloadRecord> getDownloadingItemFromAllDevicesForTemporaryItemWithURL(
         const std::string& tempURL) = 0;
     virtual void downloadItem(const std::shared_ptr<VLVideoItem>& item) = 0;

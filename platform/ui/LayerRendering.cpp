@@ -133,7 +133,8 @@ void layerRenderTree(const Layer& layer, const Transform3D& toRoot, double opaci
                 context.concatCTM(map->concat(current.inverted()));
                 context.setAlpha(alpha);
                 // A hair over the tile, so that no seam shows between neighbours.
-                context.clipToRect({tile.origin.x - 0.5, tile.origin.y - 0.5, tile.size.width + 1, tile.size.height + 1});
+                context.clipToRect(
+                    {tile.origin.x - 0.5, tile.origin.y - 0.5, tile.size.width + 1, tile.size.height + 1});
                 if (const auto& background = layer.backgroundColor()) {
                     context.setFillColor(*background);
                     context.fillRect(face);
@@ -145,8 +146,8 @@ void layerRenderTree(const Layer& layer, const Transform3D& toRoot, double opaci
                         // Only the strip's own pixels (with a pixel to spare), not the whole picture each time.
                         const double sx = contents->size().width * contents->scale() / width;
                         const double sy = contents->size().height * contents->scale() / height;
-                        const Rect wanted{(tile.origin.x - 1) * sx, (tile.origin.y - 1) * sy, (tile.size.width + 2) * sx,
-                                          (tile.size.height + 2) * sy};
+                        const Rect wanted{(tile.origin.x - 1) * sx, (tile.origin.y - 1) * sy,
+                                          (tile.size.width + 2) * sx, (tile.size.height + 2) * sy};
                         if (auto part = contents->imageByCroppingToRect(wanted)) {
                             const double px = std::max(0.0, std::floor(wanted.origin.x));
                             const double py = std::max(0.0, std::floor(wanted.origin.y));
@@ -183,16 +184,15 @@ void layerRenderTree(const Layer& layer, const Transform3D& toRoot, double opaci
             if (!child) continue;
             const Transform3D m = presentationPlacement(*child, mediaTime).concat(childBase);
             const Rect b = child->bounds();
-            const LayerRenderPoint centre = layerRenderMap(
-                Transform3D::makeTranslation(b.origin.x, b.origin.y, 0).concat(m),
-                presentationNumber(*child, "bounds.size.width", mediaTime) / 2,
-                presentationNumber(*child, "bounds.size.height", mediaTime) / 2);
+            const LayerRenderPoint centre =
+                layerRenderMap(Transform3D::makeTranslation(b.origin.x, b.origin.y, 0).concat(m),
+                               presentationNumber(*child, "bounds.size.width", mediaTime) / 2,
+                               presentationNumber(*child, "bounds.size.height", mediaTime) / 2);
             children.push_back({child.get(), m, centre.z});
         }
         std::stable_sort(children.begin(), children.end(),
                          [](const Placed& a, const Placed& b) { return a.depth < b.depth - 1e-9; });
-        for (const auto& child : children)
-            layerRenderTree(*child.layer, child.toRoot, alpha, context, here, mediaTime);
+        for (const auto& child : children) layerRenderTree(*child.layer, child.toRoot, alpha, context, here, mediaTime);
     }
     context.restoreGState();
 }
@@ -232,8 +232,7 @@ Transform3D presentationPlacement(const Layer& layer, double mediaTime) {
     return Transform3D::makeTranslation(-anchor.x, -anchor.y, 0)
         .concat(presentationTransform(layer, false, mediaTime))
         .concat(Transform3D::makeTranslation(presentationNumber(layer, "position.x", mediaTime),
-                                             presentationNumber(layer, "position.y", mediaTime),
-                                             layer.zPosition()));
+                                             presentationNumber(layer, "position.y", mediaTime), layer.zPosition()));
 }
 
 std::optional<AffineTransform> projectedFaceTransform(const Layer& layer, const Layer& root, double mediaTime) {
@@ -244,8 +243,9 @@ std::optional<AffineTransform> projectedFaceTransform(const Layer& layer, const 
         auto parent = at->superlayer();
         if (!parent) return std::nullopt;
         const Rect pb = parent->bounds();
-        const Point anchor{pb.origin.x + parent->anchorPoint().x * presentationNumber(*parent, "bounds.size.width", mediaTime),
-                           pb.origin.y + parent->anchorPoint().y * presentationNumber(*parent, "bounds.size.height", mediaTime)};
+        const Point anchor{
+            pb.origin.x + parent->anchorPoint().x * presentationNumber(*parent, "bounds.size.width", mediaTime),
+            pb.origin.y + parent->anchorPoint().y * presentationNumber(*parent, "bounds.size.height", mediaTime)};
         const Transform3D about = Transform3D::makeTranslation(-anchor.x, -anchor.y, 0)
                                       .concat(presentationTransform(*parent, true, mediaTime))
                                       .concat(Transform3D::makeTranslation(anchor.x, anchor.y, 0));

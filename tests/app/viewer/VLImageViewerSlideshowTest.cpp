@@ -109,12 +109,12 @@ TEST_P(VLImageViewerTransitionTest, RunsForItsTimeAndEndsOnTheNextPhoto) {
     EXPECT_EQ(viewer->currentItem(), list[2]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, VLImageViewerTransitionTest,
-                         ::testing::Values(TransitionCase{VLSlideshowTransitionCube, 2.0, VLAnimationUtilityView::kCubeRight},
-                                           TransitionCase{VLSlideshowTransitionOrigami, 2.0,
-                                                          VLAnimationUtilityView::kOrigami},
-                                           TransitionCase{VLSlideshowTransitionCurl, 1.0, 0},
-                                           TransitionCase{VLSlideshowTransitionDissolve, 1.0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, VLImageViewerTransitionTest,
+    ::testing::Values(TransitionCase{VLSlideshowTransitionCube, 2.0, VLAnimationUtilityView::kCubeRight},
+                      TransitionCase{VLSlideshowTransitionOrigami, 2.0, VLAnimationUtilityView::kOrigami},
+                      TransitionCase{VLSlideshowTransitionCurl, 1.0, 0},
+                      TransitionCase{VLSlideshowTransitionDissolve, 1.0, 0}));
 
 TEST_F(VLImageViewerSlideshowTest, AOnePhotoShowNeverMoves) {
     runningShow(VLSlideshowTransitionCube, 1);

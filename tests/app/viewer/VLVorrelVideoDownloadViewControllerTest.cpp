@@ -99,8 +99,11 @@ TEST_F(VLVorrelVideoDownloadViewControllerTest, WhatTheRecordSaysStartsOrResumes
         std::optional<long> status;
         bool local, otherDevice;
         bool starts;
-    } cases[] = {{std::nullopt, false, false, true}, {1L, false, false, true},  {0L, false, false, false},
-                 {std::nullopt, true, true, false},  {std::nullopt, true, false, true}};
+    } cases[] = {{std::nullopt, false, false, true},
+                 {1L, false, false, true},
+                 {0L, false, false, false},
+                 {std::nullopt, true, true, false},
+                 {std::nullopt, true, false, true}};
     int n = 0;
     for (const auto& c : cases) {
         downloads->calls.clear();
@@ -120,9 +123,9 @@ TEST_F(VLVorrelVideoDownloadViewControllerTest, WhatTheRecordSaysStartsOrResumes
 }
 
 TEST_F(VLVorrelVideoDownloadViewControllerTest, ACompleteVideoOpensWatchedAndCancelDeletesItAtOnce) {
-    const std::string copy = writeFile(pf::stringByAppendingPathComponent(
-                                           VLLocalContentManager::moviePath(), VLLocalFileNameForURLText(*item->url())),
-                                       10'000'000);
+    const std::string copy = writeFile(
+        pf::stringByAppendingPathComponent(VLLocalContentManager::moviePath(), VLLocalFileNameForURLText(*item->url())),
+        10'000'000);
     ASSERT_TRUE(item->isCompletelyDownloaded());
     downloads->record = VLVorrelDownloadRecord{"agent", 0, "", ""};
     open();
