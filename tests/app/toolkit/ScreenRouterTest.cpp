@@ -167,7 +167,7 @@ std::vector<Entry> entries() {
         {"wi-fi list", [](C r) { return displayWifiConnections(r); }, 3,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLConnectToViewControlleriPhone>(s);
-             return v && v->resourceName == "VLConnectToViewController";
+             return v && v->nibName() == "VLConnectToViewController";
          },
          "Wi-Fi list VC is already on screen"},
         {"secure wireless", [](C r) { return displaySecureWirelessConnection(r); }, 3,
