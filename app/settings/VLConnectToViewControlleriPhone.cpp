@@ -19,6 +19,7 @@
 #include "app/toolkit/UIView_Layout.h"
 #include "app/toolkit/VLActivityIOverlayView.h"
 #include "app/toolkit/VLGenericHeader.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -368,8 +369,23 @@ void VLConnectToViewControlleriPhone::getConnectedNetworkFinishedNotification(co
     if (!notification.userInfo().empty()) {
         const std::optional<std::string> name = VLNetworkRepliesConnectedNetwork(notification.userInfo());
         const auto manager = connectToManager();
-        // The joined network changed: the list is fetched anew, once.
-        if (name != manager->connectedNetwork()) retrieveData();
+        std::optional<std::string> stored = manager->connectedNetwork();
+        if (stored && stored->empty()) stored.reset();
+        if (name != stored) {
+            // The joined network changed: the list is fetched anew, once. The
+            // request layer's own access-point check, which cancels a running
+            // scan, goes out first.
+            isUpdatingAvailableNetworks_ = true;
+            std::weak_ptr<VLConnectToViewControlleriPhone> weak =
+                std::static_pointer_cast<VLConnectToViewControlleriPhone>(shared_from_this());
+            pf::DispatchQueue::main().async([weak] {
+                auto self = weak.lock();
+                if (!self) return;
+                self->isUpdatingAvailableNetworks_ = false;
+                self->retrieveData();
+                if (!self->isUpdatingAvailableNetworks_) self->handleDataDisplay();
+            });
+        }
         manager->setConnectedNetwork(name);
     }
     if (isUpdatingAvailableNetworks_) return;
