@@ -65,7 +65,7 @@ std::shared_ptr<VLJoinResultWatch> VLJoinResultWatch::sharedInstance() {
 void VLJoinResultWatch::joinStarted(const std::shared_ptr<void>& screen) {
     pending_ = true;
     screen_ = screen;
-    if (token_) return;
+    // Registered anew each time: the observation lasts until the next join.
     token_ = pf::NotificationCenter::defaultCenter()->addObserverForName(
         VLJoinWIFINetworkFinishedNotification, nullptr,
         [](const pf::Notification& n) { VLJoinResultWatch::sharedInstance()->joinFinished(n); });
