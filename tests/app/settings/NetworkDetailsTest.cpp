@@ -3,6 +3,13 @@
 // the Join, Save and Forget chains as the drive records them, the failure
 // alerts and late replies after the screen has gone.
 
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLObjectModel.h"
+#include "app/core/VLPelloranAppDelegate.h"
+#include "app/notifications/VLNotificationConstants.h"
+#include "app/notifications/VLNotificationModel.h"
+#include "app/notifications/VLNotificationsManager.h"
+#include "app/notifications/VLNotificationsPersistenceHandler.h"
 #include "app/settings/VLNetworkDetailsViewController.h"
 #include "app/settings/support/WifiTestSupport.h"
 
@@ -302,6 +309,63 @@ TEST_F(NetworkDetailsTest, AnOverlayWhoseRequestWasRefusedWithoutAReplyHidesAtTh
     EXPECT_FALSE(overlayUp());
     EXPECT_FALSE(details->onWaitingForNotifications());
     EXPECT_TRUE(cellOfType(Details::kCellForget)->isUserInteractionEnabled());
+}
+
+/// Network details over the notification store.
+class NetworkDetailsNotificationsTest : public NetworkDetailsTest {
+protected:
+    void SetUp() override {
+        NetworkDetailsTest::SetUp();
+        VLNotificationsManager::resetSharedInstance();
+        VLAddObjectModelEntityAdder(VLAddNotificationModelEntities);
+        storeDelegate = std::make_shared<VLPelloranAppDelegate>();
+        VLAppDelegateProvider::setCurrent(storeDelegate);
+        ASSERT_TRUE(storeDelegate->persistentStoreCoordinator());
+    }
+    void TearDown() override {
+        VLNotificationsManager::resetSharedInstance();
+        pf::test::runUntilIdle();
+        VLAppDelegateProvider::setCurrent(nullptr);
+        storeDelegate.reset();
+        VLRemoveObjectModelEntityAdder(VLAddNotificationModelEntities);
+        NetworkDetailsTest::TearDown();
+    }
+    std::size_t unsecuredRouterNotices() {
+        pf::test::runUntilIdle();
+        VLNotificationsPersistenceHandler handler;
+        auto found = handler.fetchNotificationsForIdentifierType(kVLNotificationIdentifierTypeSecureRouterConnection,
+                                                                 storeDelegate->managedObjectContext());
+        return found ? found->size() : 0;
+    }
+    /// Save on the joined network with the secure box as given.
+    void saveWithSecure(bool secure) {
+        open(item("HomeNet", 4, true), true);
+        ASSERT_TRUE(settled());
+        auto box = std::dynamic_pointer_cast<VLNetworkDetailsDetailedCheckboxCell>(cellOfType(Details::kCellSecure));
+        ASSERT_TRUE(box);
+        box->checkBox()->markAsChecked(secure);
+        box->infoChanged();
+        press(Details::kCellSave);
+        ASSERT_TRUE(closed());
+    }
+
+    std::shared_ptr<VLPelloranAppDelegate> storeDelegate;
+};
+
+TEST_F(NetworkDetailsNotificationsTest, TheUnsecuredRouterNoticeFollowsOnlyASecurityChangeThatTook) {
+    drive({"details", "change"});
+    store("HomeNet", "home-secret-9");
+    // Refused: the drive is as it was, so is the notice.
+    device.refuse("changeNetworkSecurity.psp", 400, std::string("no"), -1);
+    saveWithSecure(false);
+    EXPECT_EQ(unsecuredRouterNotices(), 0u);
+    device.reset();
+    admintest::dropAlerts();
+
+    saveWithSecure(false);
+    EXPECT_EQ(unsecuredRouterNotices(), 1u);
+    saveWithSecure(true);
+    EXPECT_EQ(unsecuredRouterNotices(), 0u);
 }
 
 }  // namespace
