@@ -26,6 +26,8 @@
 #include "platform/system/Analytics.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -47,6 +49,8 @@ constexpr char kWebPageSuccessKey[] = "success";
 constexpr long kWebPageTabletTheme = 0;
 constexpr long kWebPagePhoneTheme = 11;
 constexpr pf::Size kWebPageContentSize{550, 550};
+constexpr double kWebPageBackButtonWidth = 110;
+constexpr double kWebPageBackButtonHeight = 30;
 
 void webPageLog(std::string_view method) {
     VLFileLogFrom(kWebPageClass, method, 1, 1, "%@", std::string(method));
@@ -203,6 +207,13 @@ void VLWebStaticContentViewControlleriPhone::cancelBarButtonItemClicked() {
         presenter->dismissViewControllerAnimated(true, [weak] {
             if (auto self = weak.lock()) self->refreshIcons();
         });
+}
+
+std::shared_ptr<pf::Button> VLWebStaticContentViewControlleriPhone::backButton() {
+    auto button = VLViewControlleriPhone::backButton();
+    button->setFrame(pf::Rect(0, 0, kWebPageBackButtonWidth, kWebPageBackButtonHeight));
+    button->setTitleShadowColor(pf::Color::whiteColor(), pf::kControlStateNormal);
+    return button;
 }
 
 void VLWebStaticContentViewControlleriPhone::setTopTitle(const std::string& title) {

@@ -60,6 +60,8 @@ public:
     /// The addresses the rules are decided against now.
     VLWebPageRuleInputs ruleInputsForURL(const std::string& url) const;
 
+    /// The base screen's back button, 110 by 30 points, its title shadowed in white.
+    std::shared_ptr<pf::Button> backButton() override;
     void loadURLForHelpType(long helpIndex);
     void refreshIcons();
     void cancelBarButtonItemClicked();

@@ -17,13 +17,13 @@ namespace {
 
 using Details = VLNetworkDetailsViewController;
 
-std::string paramValue(const pftest::SimDeviceRequest& request, const char* name) {
+std::string detailsParam(const pftest::SimDeviceRequest& request, const char* name) {
     const auto* p = request.param(name);
     return p ? p->value : std::string("-");
 }
 
 /// Records the list's refresh requests.
-struct RecordingList : VLConnnectionsDelegate {
+struct DetailsRecordingList : VLConnnectionsDelegate {
     void connectionsRequireRefresh() override { ++refreshes; }
     int refreshes = 0;
 };
@@ -90,7 +90,7 @@ protected:
     }
 
     std::shared_ptr<Details> details;
-    std::shared_ptr<RecordingList> recorder = std::make_shared<RecordingList>();
+    std::shared_ptr<DetailsRecordingList> recorder = std::make_shared<DetailsRecordingList>();
 };
 
 TEST_F(NetworkDetailsTest, RowsAndFirstQueriesFollowTheDrivesCalls) {
@@ -198,9 +198,9 @@ TEST_F(NetworkDetailsTest, JoinSaveAndForgetReachTheDriveInTheirOrder) {
                                                       "setNetworkDetails.psp"}));
     // A new network starts secured; the typed password went as the drive's parameter.
     const auto recorded = device.requests();
-    EXPECT_EQ(paramValue(recorded[0], "security"), "1");
-    EXPECT_EQ(paramValue(recorded[1], "password"), "home-secret-9");
-    EXPECT_EQ(paramValue(recorded[1], "encryptionMode"), "4");
+    EXPECT_EQ(detailsParam(recorded[0], "security"), "1");
+    EXPECT_EQ(detailsParam(recorded[1], "password"), "home-secret-9");
+    EXPECT_EQ(detailsParam(recorded[1], "encryptionMode"), "4");
     EXPECT_GE(recorder->refreshes, 2);
     EXPECT_TRUE(admintest::queuedAlerts().empty());
 
@@ -217,7 +217,7 @@ TEST_F(NetworkDetailsTest, JoinSaveAndForgetReachTheDriveInTheirOrder) {
     ASSERT_TRUE(closed());
     EXPECT_EQ(endpoints(), (std::vector<std::string>{"getNetworkDetails.psp", "changeNetworkSecurity.psp",
                                                       "setNetworkDetails.psp"}));
-    EXPECT_EQ(paramValue(device.requests().back(), "secure"), "1");
+    EXPECT_EQ(detailsParam(device.requests().back(), "secure"), "1");
 
     // Forget: "Cancel" sends nothing, "Forget" forgets and closes.
     device.clearRequests();

@@ -13,7 +13,7 @@
 namespace {
 
 /// Records each hand-off.
-struct RecordingHandOff : VLCloudAuthorizationHandOff {
+struct WebPageRecordingHandOff : VLCloudAuthorizationHandOff {
     void getCloudAuthorizedWithURL(const std::string& url, long cloudType) override {
         calls.emplace_back(url, cloudType);
     }
@@ -58,7 +58,7 @@ protected:
     }
     std::string topTitle() { return page->navigationController()->topViewController()->title(); }
 
-    std::shared_ptr<RecordingHandOff> handOff = std::make_shared<RecordingHandOff>();
+    std::shared_ptr<WebPageRecordingHandOff> handOff = std::make_shared<WebPageRecordingHandOff>();
     std::shared_ptr<VLWebStaticContentViewControlleriPhone> page;
     std::shared_ptr<pf::NavigationController> pageNavigation;
 };
@@ -81,6 +81,7 @@ TEST_F(WebPageScreenTest, TheFirstPageIsRevealedAFifthOfASecondAfterItLoaded) {
     EXPECT_EQ(page->webView()->alpha(), 1);
     EXPECT_EQ(page->coverView()->alpha(), 0);
     EXPECT_EQ(page->googleAnalyticsScreenName(), "Popover Start");
+    EXPECT_EQ(page->backButton()->frame().size, (pf::Size{110, 30}));
 }
 
 TEST_F(WebPageScreenTest, OnlyHelpPagesOneAndTenRenameTheScreen) {

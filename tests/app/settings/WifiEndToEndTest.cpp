@@ -23,7 +23,7 @@ constexpr char kE2EOfficePassword[] = "office&pass=1";
 constexpr char kE2EWrongPassword[] = "not-the-one-42";
 
 /// What the catalogue asks of the connection, read from the connection manager.
-struct ManagerAlertFacts : VLAlertConnectionFacts {
+struct E2EManagerAlertFacts : VLAlertConnectionFacts {
     long serviceOK() const override { return VLPelloranConnectionManager::sharedInstance()->serviceOK(); }
     bool isMonitoringJoinNetwork() const override {
         return VLPelloranConnectionManager::sharedInstance()->isMonitoringJoinNetwork();
@@ -39,7 +39,7 @@ protected:
         administrationAlerts = VLAdministrationAlertsProvider::current();
         installAlertCatalogue();
         alertFacts = VLAlertConnectionFactsProvider::current();
-        VLAlertConnectionFactsProvider::setCurrent(std::make_shared<ManagerAlertFacts>());
+        VLAlertConnectionFactsProvider::setCurrent(std::make_shared<E2EManagerAlertFacts>());
     }
     void TearDown() override {
         VLWebServiceAlertsProvider::setCurrent(webServiceAlerts);
