@@ -477,7 +477,7 @@ void VLNetworkDetailsViewController::passwordFinished(const pf::Notification& n)
     pf::NotificationCenter::defaultCenter()->removeObserver(this, VLGetPasswordForNetworkFinishedNotification);
     --waitingCount_;
     if (n.userInfo().empty()) return queryFailed();
-    const pf::Value& password = VLNetworkRepliesData(n.userInfo())["password"];
+    const pf::Value password = VLNetworkRepliesData(n.userInfo())["password"];
     if (password.isString() && !VLNetworkTextIsBlank(password.stringValue())) {
         selectedNetwork_->password = password.stringValue();
         saveOrJoinPermitted_ = true;
@@ -532,7 +532,7 @@ void VLNetworkDetailsViewController::preferredFinished(const pf::Notification& n
     pf::NotificationCenter::defaultCenter()->removeObserver(this, kVLGetNetworkPreferredFinishedNotification);
     const long found = waitingCount_--;
     if (n.userInfo().empty()) return queryFailed();
-    const pf::Value& preferred = VLNetworkRepliesData(n.userInfo())["preferred"];
+    const pf::Value preferred = VLNetworkRepliesData(n.userInfo())["preferred"];
     if (preferred.hasValue() && !preferred.isNull()) selectedNetwork_->shouldAutomaticallyConnect = preferred.boolValue();
     if (found == 1) hideOverlay();
     onWaitingForNotifications_ = false;

@@ -35,7 +35,7 @@ bool VLNetworkRepliesHaveNetworks(const pf::Dictionary& userInfo) {
 }
 
 std::optional<std::string> VLNetworkRepliesConnectedNetwork(const pf::Dictionary& userInfo) {
-    const pf::Value& named = VLNetworkRepliesData(userInfo)[kNetworkRepliesNetworkKey];
+    const pf::Value named = VLNetworkRepliesData(userInfo)[kNetworkRepliesNetworkKey];
     if (!named.isString() || named.stringValue().empty()) return std::nullopt;
     return named.stringValue();
 }

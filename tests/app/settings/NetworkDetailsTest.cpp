@@ -143,7 +143,8 @@ TEST_F(NetworkDetailsTest, RowsAndFirstQueriesFollowTheDrivesCalls) {
         device.clearRequests();
         open(item("HomeNet", c.encryption, c.trusted), c.connected);
         EXPECT_EQ(details->dataSourceArray(), c.rows);
-        EXPECT_EQ(overlayUp(), !c.queries.empty());
+        // The overlay is made when first shown: only a screen that asked showed one.
+        EXPECT_EQ(details->activityOverlay() != nullptr, !c.queries.empty());
         ASSERT_TRUE(settled());
         EXPECT_FALSE(details->onWaitingForNotifications());
         EXPECT_EQ(endpoints(), c.queries);
@@ -273,21 +274,22 @@ TEST_F(NetworkDetailsTest, EachFailedStepShowsItsAlertAndCloses) {
 
 TEST_F(NetworkDetailsTest, RepliesAfterLeavingAreIgnored) {
     drive({"details"});
-    device.delay("getNetworkDetails.psp", 0.5);
-    device.refuse("getNetworkDetails.psp", 400);
+    device.holdUnanswered("getNetworkDetails.psp", -1);
     open(item("HomeNet", 4, true), true);
+    ASSERT_TRUE(until([&] { return requestsTo("getNetworkDetails.psp") == 1; }));
     EXPECT_TRUE(overlayUp());
     navigation->popToRootViewControllerAnimated(false);
     pf::UITestDriver::runUntilIdle();
     EXPECT_FALSE(overlayUp());
-    ASSERT_TRUE(until([&] { return requestsTo("getNetworkDetails.psp") >= 1; }));
-    // Past the reply and its retries.
-    for (int i = 0; i < 10; ++i) {
-        pf::UITestDriver::advance(1);
-        wstest::runMainUntil([] { return false; }, 0.05);
-    }
+    // The failure the held request would bring, and a success: heard by nobody.
+    auto center = pf::NotificationCenter::defaultCenter();
+    center->postNotificationName(kVLGetNetworkDetailsFinishedNotification);
+    center->postNotificationName(kVLGetNetworkDetailsFinishedNotification, nullptr,
+                                 pf::Dictionary{{"data", pf::Dictionary{{"ssid", "HomeNet"}}}});
+    pf::UITestDriver::advance(1);
     EXPECT_TRUE(admintest::queuedAlerts().empty());
     EXPECT_EQ(navigation->topViewController(), root);
+    EXPECT_EQ(recorder->refreshes, 0);
 }
 
 TEST_F(NetworkDetailsTest, AnUntrustedNetworkWithoutOptionalQueriesNeverWaits) {
