@@ -80,14 +80,14 @@ VLAdvSearchPlayerController::~VLAdvSearchPlayerController() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
 }
 
-std::shared_ptr<VLAdvSearchPlayerController> VLAdvSearchPlayerController::self() {
+std::shared_ptr<VLAdvSearchPlayerController> VLAdvSearchPlayerController::playerSelf() {
     return std::dynamic_pointer_cast<VLAdvSearchPlayerController>(shared_from_this());
 }
 
 void VLAdvSearchPlayerController::viewDidLoad() {
     VLBackgroundPlaybackViewController::viewDidLoad();
     playDispatcher = VLPlayDispatcher::create();
-    playDispatcher->setPlayDispatcherDelegate(std::static_pointer_cast<VLPlayDisplatcherDelegate>(self()));
+    playDispatcher->setPlayDispatcherDelegate(std::static_pointer_cast<VLPlayDisplatcherDelegate>(playerSelf()));
     operationPerformer = VLOperationPerformer::create();
     auto overlay = overlayView.lock();
     if (!overlay) {
@@ -104,7 +104,7 @@ void VLAdvSearchPlayerController::viewDidLoad() {
     overlay->setAlpha(0);
     spinner->stopAnimating();
     // Deletes are answered by the device's batch report, whenever it comes.
-    pf::NotificationCenter::defaultCenter()->addObserver(self(), &VLAdvSearchPlayerController::fileOperationsFinished,
+    pf::NotificationCenter::defaultCenter()->addObserver(playerSelf(), &VLAdvSearchPlayerController::fileOperationsFinished,
                                                          kVLFileOperationsFinishedNotification);
 }
 
@@ -125,12 +125,12 @@ void VLAdvSearchPlayerController::addInitialObservers() {
     if (observing_) return;
     observing_ = true;
     auto center = pf::NotificationCenter::defaultCenter();
-    std::weak_ptr<VLAdvSearchPlayerController> weak = self();
+    std::weak_ptr<VLAdvSearchPlayerController> weak = playerSelf();
     center->addObserver(
-        self(), [weak](const pf::Notification& n) { if (auto s = weak.lock()) s->documentAnswered(n, true); },
+        playerSelf(), [weak](const pf::Notification& n) { if (auto s = weak.lock()) s->documentAnswered(n, true); },
         kVLDocumentBecameAvailableNotification);
     center->addObserver(
-        self(), [weak](const pf::Notification& n) { if (auto s = weak.lock()) s->documentAnswered(n, false); },
+        playerSelf(), [weak](const pf::Notification& n) { if (auto s = weak.lock()) s->documentAnswered(n, false); },
         kVLDocumentNotAvailableNotification);
 }
 
@@ -147,7 +147,7 @@ void VLAdvSearchPlayerController::documentAnswered(const pf::Notification& notif
         const pf::Value& v = notification.userInfo()[kVLDocumentPathKey];
         if (v.isString()) path = v.stringValue();
     }
-    std::weak_ptr<VLAdvSearchPlayerController> weak = self();
+    std::weak_ptr<VLAdvSearchPlayerController> weak = playerSelf();
     pf::OperationQueue::mainQueue()->addOperationWithBlock([weak, available, path] {
         auto screen = weak.lock();
         if (!screen) return;
@@ -354,7 +354,7 @@ void VLAdvSearchPlayerController::fileOperationsFinished(const pf::Notification&
         if (!failed.count(*url)) deleted.insert(*url);
     }
     if (!ours) return;
-    std::weak_ptr<VLAdvSearchPlayerController> weak = self();
+    std::weak_ptr<VLAdvSearchPlayerController> weak = playerSelf();
     pf::OperationQueue::mainQueue()->addOperationWithBlock([weak, deleted] {
         if (auto screen = weak.lock()) screen->updateContentAfterDelete(deleted);
     });
@@ -376,7 +376,7 @@ void VLAdvSearchPlayerController::updateOverlayViewAlphaAnimated(double alpha) {
 
 void VLAdvSearchPlayerController::startDownloadWatcher() {
     if (downloadWatcherTimer) return;
-    std::weak_ptr<VLAdvSearchPlayerController> weak = self();
+    std::weak_ptr<VLAdvSearchPlayerController> weak = playerSelf();
     downloadWatcherTimer = pf::Timer::scheduledTimer(kAdvSearchDownloadWatchInterval, true, [weak](pf::Timer&) {
         if (auto screen = weak.lock()) screen->observeDownloads();
     });
@@ -420,7 +420,7 @@ void VLAdvSearchPlayerController::observeDownloads() {
 
 // ---- The document viewer
 
-std::shared_ptr<pf::ViewController> VLAdvSearchPlayerController::defaultPresentationController() { return self(); }
+std::shared_ptr<pf::ViewController> VLAdvSearchPlayerController::defaultPresentationController() { return playerSelf(); }
 
 void VLAdvSearchPlayerController::showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url) {
     if (documentInteractionController && documentInteractionController->delegate()) {
@@ -429,7 +429,7 @@ void VLAdvSearchPlayerController::showDocumentViewerWithURL(const std::shared_pt
     }
     if (url) {
         auto controller = pf::DocumentInteractionController::interactionControllerWithURL(url);
-        controller->setDelegate(std::dynamic_pointer_cast<pf::DocumentInteractionControllerDelegate>(self()));
+        controller->setDelegate(std::dynamic_pointer_cast<pf::DocumentInteractionControllerDelegate>(playerSelf()));
         controller->setName(decodedURLString(pf::lastPathComponent(url->path())));
         documentInteractionController = controller;
         switchToNavigationBarTheme(0);

@@ -136,7 +136,7 @@ private:
     void removeInitialObservers();
     void documentAnswered(const pf::Notification& notification, bool available);
     void fileOperationsFinished(const pf::Notification& notification);
-    std::shared_ptr<VLAdvSearchPlayerController> self();
+    std::shared_ptr<VLAdvSearchPlayerController> playerSelf();
 
     bool observing_ = false;
     /// URLs of the hits handed to the device for deletion, until its batch reports.
