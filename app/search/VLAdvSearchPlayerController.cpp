@@ -5,6 +5,7 @@
 #include "app/content/VLDataManager.h"
 #include "app/content/VLOperationPerformer.h"
 #include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLBaseItemConstants.h"
 #include "app/core/VLBatchOperation.h"
 #include "app/core/VLDocumentItem.h"
 #include "app/core/VLItemFieldReaders.h"
