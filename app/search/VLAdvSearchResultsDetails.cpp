@@ -168,22 +168,23 @@ void VLAdvSearchResultsDetails::fetchPage(unsigned long long page) {
     VLAdvSearchZRVDatafetcher::searchDetailsForString(
         proxy ? proxy->searchText.value_or(std::string()) : std::string(),
         proxy ? proxy->zrvDeviceBaseURL : std::string(), proxy && proxy->everywhereSearch, searchContentType, range,
-        proxy ? proxy->currentPath : std::nullopt, [weak](const std::optional<VLAdvSearchSections>& sections) {
-            pf::OperationQueue::mainQueue()->addOperationWithBlock([weak, sections] {
-                if (auto screen = weak.lock()) screen->pageArrived(sections);
+        proxy ? proxy->currentPath : std::nullopt, [weak](std::optional<VLAdvSearchSections> sections) {
+            pf::OperationQueue::mainQueue()->addOperationWithBlock([weak, sections = std::move(sections)]() mutable {
+                if (auto screen = weak.lock()) screen->pageArrived(std::move(sections));
             });
         });
 }
 
-void VLAdvSearchResultsDetails::pageArrived(const std::optional<VLAdvSearchSections>& sections) {
+void VLAdvSearchResultsDetails::pageArrived(std::optional<VLAdvSearchSections> sections) {
     unsigned long long received = 0;
-    if (sections && !sections->empty())
-        if (const pf::Array* items = sections->front()["items"].array())
-            for (const pf::Value& hit : *items)
-                if (const pf::Dictionary* d = hit.dictionary()) {
-                    searchResultsItems.push_back(*d);
-                    ++received;
-                }
+    pf::Value* items = sections && !sections->empty() ? sections->front().find("items") : nullptr;
+    if (items && items->isArray())
+        for (pf::Value& hit : *items->mutableArray())
+            if (hit.isDictionary()) {
+                // The answer is this page's alone: each hit moves into the list.
+                searchResultsItems.push_back(std::move(*hit.mutableDictionary()));
+                ++received;
+            }
     fetchInProgress = false;
     activityIndicator->stopAnimating();
     tableView->reloadData();

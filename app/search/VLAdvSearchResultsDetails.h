@@ -108,7 +108,7 @@ public:
     std::string className() const override { return "VLAdvSearchResultsDetails"; }
 
 private:
-    void pageArrived(const std::optional<VLAdvSearchSections>& sections);
+    void pageArrived(std::optional<VLAdvSearchSections> sections);
     void setEditBar(double distance, bool animated);
     void setAppStyle(bool dark);
 };

@@ -78,21 +78,26 @@ std::string VLAdvSearchZRVDatafetcher::detailsURLString(const std::string& text,
 }
 
 std::optional<VLAdvSearchSections> VLAdvSearchZRVDatafetcher::sectionsFromData(const pf::Data& data) {
-    const pf::Value root = pf::JSON::JSONObjectWithData(data);
+    pf::Value root = pf::JSON::JSONObjectWithData(data);
     const pf::Value& stat = root["stat"];
     if (!stat.isString() || stat.stringValue() != "ok") return std::nullopt;
-    const pf::Dictionary* members = root["data"].dictionary();
-    if (!members) return std::nullopt;
+    if (!root.isDictionary() || !root["data"].isDictionary()) return std::nullopt;
+    // The parsed answer is ours alone: its sections move out rather than being copied.
+    pf::Dictionary* members = root.mutableDictionary()->find("data")->mutableDictionary();
     VLAdvSearchSections sections;
-    for (const auto& [key, value] : *members) {
-        if (!value.isDictionary()) continue;
-        if (value.dictionary()->contains("items")) {
-            if (advSearchIsSection(value)) sections.push_back(*value.dictionary());
+    for (const std::string& key : members->keys()) {
+        pf::Value* value = members->find(key);
+        if (!value || !value->isDictionary()) continue;
+        if (value->dictionary()->contains("items")) {
+            if (advSearchIsSection(*value)) sections.push_back(std::move(*value->mutableDictionary()));
             continue;
         }
         // One level of grouping: the sections of a category under its key.
-        for (const auto& [innerKey, inner] : *value.dictionary())
-            if (advSearchIsSection(inner)) sections.push_back(*inner.dictionary());
+        pf::Dictionary* group = value->mutableDictionary();
+        for (const std::string& innerKey : group->keys()) {
+            pf::Value* inner = group->find(innerKey);
+            if (inner && advSearchIsSection(*inner)) sections.push_back(std::move(*inner->mutableDictionary()));
+        }
     }
     if (sections.empty()) return std::nullopt;
     std::stable_sort(sections.begin(), sections.end(), [](const pf::Dictionary& a, const pf::Dictionary& b) {

@@ -14,7 +14,8 @@
 
 class VLAdvSearchZRVDatafetcher {
 public:
-    using Completion = std::function<void(const std::optional<VLAdvSearchSections>& sections)>;
+    /// Given the sections to keep (moved in, nothing is copied).
+    using Completion = std::function<void(std::optional<VLAdvSearchSections> sections)>;
 
     /// `maxItemsPerCategory` hits per kind from offset 0; the folder narrows
     /// a files search (type 6) that is not everywhere.
