@@ -377,16 +377,19 @@ void VLAdvSearchMainVC::searchOrShowCachedForText(const std::string& text) {
 
 void VLAdvSearchMainVC::refreshSearchData() {
     if (!searchProxy) return;
-    const VLAdvSearchProxyPtr proxy = searchProxy;
+    // Read here: the second request starts on the session's queue, away from the model.
     const std::string text = searchTextField->text();
-    const bool everywhere = proxy->everywhereSearch;
+    const bool everywhere = searchProxy->everywhereSearch;
+    const std::string base = searchProxy->zrvDeviceBaseURL;
+    const long long category = searchProxy->categoryType;
+    const std::optional<std::string> path = searchProxy->currentPath;
     std::weak_ptr<VLAdvSearchMainVC> weak = self<VLAdvSearchMainVC>();
     // The media server is asked something else first; its answer is not read.
     VLAdvSearchZRVDatafetcher::searchForString(
-        kAdvMainWarmUpText, proxy->zrvDeviceBaseURL, everywhere, proxy->categoryType, proxy->currentPath,
-        [weak, proxy, text, everywhere](const std::optional<VLAdvSearchSections>&) {
+        kAdvMainWarmUpText, base, everywhere, category, path,
+        [weak, text, everywhere, base, category, path](const std::optional<VLAdvSearchSections>&) {
             VLAdvSearchZRVDatafetcher::searchForString(
-                text, proxy->zrvDeviceBaseURL, everywhere, proxy->categoryType, proxy->currentPath,
+                text, base, everywhere, category, path,
                 [weak, text, everywhere](const std::optional<VLAdvSearchSections>& sections) {
                     pf::OperationQueue::mainQueue()->addOperationWithBlock([weak, text, everywhere, sections] {
                         if (auto screen = weak.lock()) screen->searchAnswered(text, everywhere, sections, false);
