@@ -215,11 +215,12 @@ TEST_F(AdvSearchRequestsTest, EveryFailedAnswerIsOneCallWithNothing) {
     EXPECT_EQ(none.calls, 1);
     EXPECT_FALSE(none.sections);
     // A device that holds the request: the answer is one failure when the connection goes.
+    device.clearRequests();
     device.holdUnanswered("advancedSearch.psp");
     auto done = std::make_shared<std::promise<std::optional<VLAdvSearchSections>>>();
     VLAdvSearchZRVDatafetcher::searchForString("a", device.baseURL(), true, 1, std::nullopt,
                                                [done](const std::optional<VLAdvSearchSections>& s) { done->set_value(s); });
-    device.waitForRequests(1);
+    ASSERT_EQ(device.waitForRequests(1).size(), 1u);
     device.reset();
     auto future = done->get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);

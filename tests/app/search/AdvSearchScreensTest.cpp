@@ -56,6 +56,7 @@ protected:
     explicit AdvSearchScreensTest(std::vector<std::string> generate = {}) : FiltersDeviceTest(std::move(generate)) {}
     void SetUp() override {
         FiltersDeviceTest::SetUp();
+        forgetSearches();
         appDelegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
         VLAppDelegateProvider::setCurrent(appDelegate);
         VLAdvSearchPlayerNeighboursProvider::setCurrent(std::make_shared<AdvScreensQuietNeighbours>());
@@ -63,11 +64,19 @@ protected:
         UITestDriver::showRoot(presenter);
     }
     void TearDown() override {
+        forgetSearches();
         nav.reset();
         presenter.reset();
         VLAdvSearchPlayerNeighboursProvider::setCurrent(nullptr);
         VLAppDelegateProvider::setCurrent(nullptr);
         FiltersDeviceTest::TearDown();
+    }
+
+    /// The standard defaults outlive a test's home: what the search stores there goes with it.
+    static void forgetSearches() {
+        auto defaults = pf::UserDefaults::standardUserDefaults();
+        defaults->removeObjectForKey(kVLAdvSearchLastSearchStringKey);
+        defaults->removeObjectForKey(kVLAdvSearchRecentSearchesKey);
     }
 
     /// Lets transitions and answers run until `done` holds (or the bound passes).
@@ -170,11 +179,21 @@ TEST_F(AdvSearchMainScreenTest, OnlyTextsOfTwoTo255CharactersAreSearched) {
 TEST_F(AdvSearchMainScreenTest, TheTransitionsTakeTheirTimeOnTheClock) {
     auto screen = open(proxyFor(2));
     ASSERT_TRUE(screen);
-    device.clearRequests();
     ASSERT_TRUE(search(screen, "Al"));
-    UITestDriver::advance(0.2);
-    EXPECT_TRUE(searches().empty()) << "the search waits for the results to move away (0.3 s)";
     ASSERT_TRUE(answered(screen));
+    EXPECT_EQ(screen->topSpaceToToolbarSearchResultContainer, VLAdvSearchMainVC::kOnScreen);
+    device.clearRequests();
+    ASSERT_TRUE(search(screen, "Bi"));
+    UITestDriver::advance(0.2);
+    UITestDriver::runUntilIdle();
+    EXPECT_FALSE(screen->activityIndicator->isAnimating()) << "the search waits for the results to move away (0.3 s)";
+    EXPECT_TRUE(screen->searchTextField->isEnabled());
+    UITestDriver::advance(0.11);
+    UITestDriver::runUntilIdle();
+    EXPECT_TRUE(screen->activityIndicator->isAnimating() || !searches().empty()) << "the search has started";
+    ASSERT_TRUE(answered(screen));
+    ASSERT_EQ(searches().size(), 1u);
+    EXPECT_EQ(param(searches()[0], "text"), "Bi");
     EXPECT_EQ(screen->topSpaceToToolbarSearchResultContainer, VLAdvSearchMainVC::kOnScreen);
     EXPECT_EQ(screen->topSpaceToTollbarsHistoryView, VLAdvSearchMainVC::kOffScreen);
 }
