@@ -17,6 +17,7 @@
 #include "app/search/VLAdvSearchResultsVC.h"
 #include "app/search/VLAdvancedSearchStoryboard.h"
 #include "app/search/VLNotRotatingNavigationController.h"
+#include "app/toolkit/UIColor_Additions.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -500,4 +501,24 @@ TEST_F(AdvSearchDetailsTest, TheSummaryHeadsEachKindAndOpensItsList) {
     EXPECT_TRUE(proxy->preventScreenRefresh);
     EXPECT_TRUE(settle([&] { return !details->fetchInProgress; }));
     EXPECT_EQ(pages(), (std::vector<std::string>{"5,32"})) << "the summary's 5 kept";
+}
+
+TEST(AdvSearchHitRowTest, TitlesColourByWhetherTheAppPlaysTheHitAndTheBarGoesOnlyFrom1Point1) {
+    filterstest::UIScope ui;
+    VLAdvSearchResultsCell cell(pf::TableViewCellStyle::Default, kVLAdvSearchResultCellIdentifier);
+    cell.configureWithHit(201, pf::Dictionary{{"title", "Clip"}, {"url", "/v/Clip.mkv"}, {"size", 10}}, "http://d");
+    EXPECT_EQ(cell.titleLabel->text(), "Clip");
+    EXPECT_TRUE(cell.titleLabel->textColor()->isEqual(*unsupportedMediaHalvornRedColor()));
+    EXPECT_TRUE(cell.downloadProgressView->isHidden());
+    cell.configureWithHit(201, pf::Dictionary{{"title", "Clip"}, {"url", "/v/Clip.mp4"}}, "http://d");
+    EXPECT_TRUE(cell.titleLabel->textColor()->isEqual(*halvornBlueColor()));
+    EXPECT_TRUE(cell.subtitleLabel->textColor()->isEqual(*halvornGrayColor()));
+    for (auto [progress, shown] : {std::pair{0.5f, true}, {1.0f, true}, {1.09f, true}, {1.1f, false}, {2.0f, false}}) {
+        cell.showDownloadProgress(progress);
+        EXPECT_EQ(!cell.downloadProgressView->isHidden(), shown) << progress;
+    }
+    cell.setSelected(true, false);
+    EXPECT_FALSE(cell.selectedImageView->isHidden());
+    cell.setSelected(false, false);
+    EXPECT_TRUE(cell.selectedImageView->isHidden());
 }
