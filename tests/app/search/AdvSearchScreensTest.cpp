@@ -21,6 +21,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SegmentedControl.h"
@@ -256,6 +257,31 @@ TEST_F(AdvSearchMainScreenTest, ClearForgetsTheRecentsTheTextAndBothCaches) {
     EXPECT_FALSE(proxy->searchText);
     EXPECT_FALSE(proxy->cachedSearchResults);
     EXPECT_TRUE(pf::UserDefaults::standardUserDefaults()->objectForKey(kVLAdvSearchRecentSearchesKey).isNone());
+}
+
+TEST_F(AdvSearchMainScreenTest, TypingColoursTheTextAndARecentSearchRunsAgain) {
+    VLAdvSearchProxy::storeRecentSearches(std::vector<std::string>{"Bi", "Al"});
+    auto screen = open(proxyFor(2));
+    ASSERT_TRUE(screen);
+    auto field = screen->searchTextField;
+    const auto highlight = pf::Color::colorWithRed(0, 161.0 / 255.0, 221.0 / 255.0, 1);
+    field->setText("A");
+    EXPECT_TRUE(screen->shouldChangeCharactersInRange(field, pf::Range(1, 0), std::string(300, 'l')))
+        << "every change is taken";
+    EXPECT_TRUE(field->textColor()->isEqual(*pf::Color::lightGrayColor()));
+    EXPECT_TRUE(screen->shouldChangeCharactersInRange(field, pf::Range(1, 0), "l"));
+    EXPECT_TRUE(field->textColor()->isEqual(*highlight));
+    field->setText("");
+    screen->textFieldDidBeginEditing(field);
+    ASSERT_TRUE(settle([&] { return screen->topSpaceToTollbarsHistoryView == VLAdvSearchMainVC::kOnScreen; }))
+        << "editing with recents shows them";
+    device.clearRequests();
+    screen->didSelectRowAtIndexPath(screen->tableViewRecentSearches, pf::IndexPath::indexPathForRow(1, 0));
+    ASSERT_TRUE(answered(screen));
+    EXPECT_EQ(field->text(), "Al");
+    ASSERT_EQ(searches().size(), 1u);
+    EXPECT_EQ(param(searches()[0], "text"), "Al");
+    EXPECT_EQ(screen->recentsDataSource(), (std::vector<std::string>{"Al", "Bi"})) << "one entry, at the front";
 }
 
 TEST_F(AdvSearchMainScreenTest, FromAnAnyListTheSearchIsEverywhereWithoutTheSegments) {
