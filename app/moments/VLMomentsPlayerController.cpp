@@ -67,11 +67,14 @@ void VLMomentsPlayerController::loadView() {
     auto root = view();
     const pf::Rect bounds = root->bounds();
     flowLayout = std::make_shared<pf::CollectionViewFlowLayout>();
-    collectionView = pf::CollectionView::create(bounds, flowLayout);
+    // The top bar, and the edit overlay over it, take the first 68 points.
+    const double top = -kVLMomentsEditOverlayHidden;
+    collectionView = pf::CollectionView::create(
+        pf::Rect{{0, top}, {bounds.size.width, std::max(0.0, bounds.size.height - top)}}, flowLayout);
+    collectionView->setAutoresizingMask(pf::kAutoresizingFlexibleWidth | pf::kAutoresizingFlexibleHeight);
     root->addSubview(collectionView);
     activityIndicator = pf::ActivityIndicatorView::create();
     root->addSubview(activityIndicator);
-    std::weak_ptr<VLMomentsPlayerController> weak;  // filled in viewDidLoad through the buttons' actions
     auto act = [this](void (VLMomentsPlayerController::*m)(const pf::ObjectPtr&)) {
         return [this, m] { (this->*m)(nullptr); };
     };

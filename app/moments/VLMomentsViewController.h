@@ -13,6 +13,7 @@
 #include "app/moments/VLMomentsPlayerController.h"
 #include "app/moments/VLMomentsSectionHeaderView.h"
 #include "app/moments/VLMomentsTimelineLoader.h"
+#include "platform/ui/GestureRecognizer.h"
 
 namespace pf {
 class ImageView;
