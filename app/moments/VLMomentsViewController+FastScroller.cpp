@@ -220,7 +220,8 @@ void VLMomentsViewController::setupSimpleFastScrollKnob() {
         },
         [weak](bool) {
             auto me = weak.lock();
-            if (!me) return;
+            // A drag that started meanwhile keeps its tag.
+            if (!me || me->dragInProgress) return;
             me->fastScrollerInfoView->setBackgroundColor(pf::Color::clearColor());
             me->fastScrollLabel->setText("");
             fastScrollerShadow(*me->fastScrollerInfoView->layer(), false);
