@@ -133,9 +133,9 @@ void VLMomentSlideshowController::viewDidLoad() {
 
 void VLMomentSlideshowController::setupSettings() {
     auto defaults = pf::UserDefaults::standardUserDefaults();
-    if (defaults->objectForKey(kVLLoopStateKey).isNull()) defaults->setBool(false, kVLLoopStateKey);
-    if (defaults->objectForKey(kVLShuffleStateKey).isNull()) defaults->setBool(false, kVLShuffleStateKey);
-    if (defaults->objectForKey(kVLDurtionMultiplierKey).isNull()) defaults->setInteger(1, kVLDurtionMultiplierKey);
+    if (!defaults->objectForKey(kVLLoopStateKey).hasValue()) defaults->setBool(false, kVLLoopStateKey);
+    if (!defaults->objectForKey(kVLShuffleStateKey).hasValue()) defaults->setBool(false, kVLShuffleStateKey);
+    if (!defaults->objectForKey(kVLDurtionMultiplierKey).hasValue()) defaults->setInteger(1, kVLDurtionMultiplierKey);
     const long multiplier = defaults->integerForKey(kVLDurtionMultiplierKey);
     slideshowTimer =
         multiplier > 0 ? static_cast<unsigned long>(multiplier) * kVLSlideshowIntervalStep : kVLSlideshowIntervalStep;
@@ -615,6 +615,8 @@ std::shared_ptr<pf::CollectionViewCell> VLMomentSlideshowController::cellForItem
     const bool video = slideshowIsVideo(item);
     cell->playOverlayImage->setHidden(!video);
     cell->playOverlayButton->setEnabled(video);
+    // A photo's page takes the taps itself.
+    cell->playOverlayButton->setHidden(!video);
     cell->photoOverlayImage->setHidden(true);
     cell->imageViewHolder->setImage(nullptr);
     cell->setBackgroundColor(pf::Color::blackColor());
