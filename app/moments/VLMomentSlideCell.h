@@ -36,7 +36,7 @@ public:
     static constexpr double kDoubleTapZoom = 2;
 
     VLMomentSlideCell();
-    void awakeFromNib();
+    void awakeFromNib() override;
 
     std::shared_ptr<pf::ImageView> imageViewHolder;
     std::shared_ptr<pf::ScrollView> scrollView;

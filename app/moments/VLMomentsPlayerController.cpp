@@ -18,6 +18,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/store/ManagedObjectContext.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -54,6 +55,7 @@ VLMomentsPlayerController::VLMomentsPlayerController() = default;
 
 VLMomentsPlayerController::~VLMomentsPlayerController() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
+    if (auto context = watchedContext_.lock()) context->removeObjectsDidChangeObserver(contextWatch_);
     if (downloadWatcherTimer) downloadWatcherTimer->invalidate();
     // The shared image manager scales images down again.
     auto manager = IMXWebImageManager::sharedManager();
@@ -198,9 +200,42 @@ VLMomentsDateItemPtr VLMomentsPlayerController::itemForIndexPath(const pf::Index
     dateSummary = managedObjectDates[static_cast<std::size_t>(s)];
     const std::optional<std::string> day = dateSummary->dateString();
     if (!day) return nullptr;
-    auto items = VLMomentsPersistencer::sortedDateItemsForDate(*day, cacheKey());
-    if (!items || p.item() < 0 || p.item() >= static_cast<long>(items->size())) return nullptr;
-    return (*items)[static_cast<std::size_t>(p.item())];
+    const auto& items = sortedItemsOfDay(dateSummary);
+    if (p.item() < 0 || p.item() >= static_cast<long>(items.size())) return nullptr;
+    return items[static_cast<std::size_t>(p.item())];
+}
+
+const std::vector<VLMomentsDateItemPtr>& VLMomentsPlayerController::sortedItemsOfDay(
+    const VLMomentsDateSummaryPtr& summary) {
+    const std::string day = summary->dateString().value_or("");
+    const std::string key = cacheKey();
+    if (key != sortedDaysKey_) {
+        sortedDays_.clear();
+        sortedDaysKey_ = key;
+    }
+    // Any change the main context notices may move, add or remove a day's items.
+    auto delegate = VLAppDelegateProvider::current();
+    auto context = delegate ? delegate->managedObjectContext() : nullptr;
+    if (context && watchedContext_.lock() != context) {
+        if (auto old = watchedContext_.lock()) old->removeObjectsDidChangeObserver(contextWatch_);
+        std::weak_ptr<VLMomentsPlayerController> weak = strongSelf();
+        contextWatch_ = context->addObjectsDidChangeObserver([weak](const pf::ManagedObjectContext::Changes&) {
+            if (auto me = weak.lock()) me->forgetSortedDays();
+        });
+        watchedContext_ = context;
+        sortedDays_.clear();
+    }
+    auto found = sortedDays_.find(day);
+    if (found != sortedDays_.end()) return found->second;
+    // The day is one of the current key's, so its own items are the device's: sorted
+    // here, they cost what the day holds, not what the whole cache does.
+    std::vector<VLMomentsDateItemPtr> items = summary->dateItems();
+    VLMomentSlideshowController::sortItems(items);
+    return sortedDays_.emplace(day, std::move(items)).first->second;
+}
+
+void VLMomentsPlayerController::forgetSortedDays() {
+    sortedDays_.clear();
 }
 
 std::vector<VLMomentsDateItemPtr> VLMomentsPlayerController::itemsForSelectedIndexes() {
@@ -606,6 +641,7 @@ void VLMomentsPlayerController::updateContentAfterDeleteForIdentifier(const std:
         removed = true;
     }
     itemsToDelete = kept;
+    if (removed) forgetSortedDays();
     if (day && day->itemsCount() <= 0 && context) {
         managedObjectDates.erase(std::remove(managedObjectDates.begin(), managedObjectDates.end(), day),
                                  managedObjectDates.end());
@@ -676,5 +712,6 @@ pf::ImagePtr VLMomentsPlayerController::transformDownloadedImage(const std::shar
 }
 
 void VLMomentsPlayerController::reloadData() {
+    forgetSortedDays();
     if (collectionView) collectionView->reloadData();
 }

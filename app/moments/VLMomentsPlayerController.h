@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/content/VLDataDisplayHandler.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/CollectionViewFlowLayout.h"
 
 namespace pf {
+class ManagedObjectContext;
 class ActivityIndicatorView;
 class Button;
 class Label;
@@ -258,12 +260,20 @@ public:
     std::shared_ptr<VLMomentsPlayerController> strongSelf() { return self<VLMomentsPlayerController>(); }
 
 protected:
+    /// The day's items as the timeline shows them, sorted once per day until
+    /// the store or the collection view changes.
+    const std::vector<VLMomentsDateItemPtr>& sortedItemsOfDay(const VLMomentsDateSummaryPtr& day);
+    void forgetSortedDays();
     void initialiseDelegates();
     void animateLayout(bool animated);
     std::shared_ptr<pf::CollectionViewCell> visibleCellAt(const pf::IndexPath& p);
     std::string cacheKey() const;
     bool observersAdded_ = false;
     int observerRegistrations_ = 0;
+    std::unordered_map<std::string, std::vector<VLMomentsDateItemPtr>> sortedDays_;
+    std::string sortedDaysKey_;
+    std::weak_ptr<pf::ManagedObjectContext> watchedContext_;
+    std::uint64_t contextWatch_ = 0;
 
 public:
     /// How often the observers were registered (one set stays while the screen is covered).

@@ -79,6 +79,15 @@ protected:
         pf::UITestDriver::advance(0.1);
     }
     long page() const { return slideshow->currentIndexPath.item(); }
+    /// Moves the kit's clock on in small steps, letting real answers in between, until `done`.
+    static bool pumpUntil(const std::function<bool()>& done, int steps = 300) {
+        for (int i = 0; i < steps; ++i) {
+            pf::UITestDriver::advance(0.1);
+            if (done()) return true;
+            if (waitOnMain(done, 0.05)) return true;
+        }
+        return false;
+    }
     std::string photosFolder() { return device.library()["folder"].stringValue() + "/Data/Photos"; }
 
     std::shared_ptr<pf::ViewController> root;
@@ -295,13 +304,12 @@ TEST_F(MomentSlideshowScreenTest, ABigPhotoOfTheDeviceIsShownCapped) {
         60));
     auto cached = IMXImageCache::sharedImageCache()->imageFromMemoryCacheForKey(url->absoluteString());
     EXPECT_EQ(cached->size(), (pf::Size{1024, 768}));
-    ASSERT_TRUE(waitOnMain([&] {
-        pf::UITestDriver::advance(0.2);
+    ASSERT_TRUE(pumpUntil([&] {
         auto cell = std::dynamic_pointer_cast<VLMomentSlideCell>(
             slideshow->collectionView->cellForItemAtIndexPath(pf::IndexPath::indexPathForItem(0, 0)));
         return cell && cell->imageViewHolder->image() &&
                cell->imageViewHolder->image()->size() == (pf::Size{1024, 768});
-    }));
+    })) << "the page shows the capped image";
     EXPECT_GE(neighbours->count("incViewCount"), 1) << "the view is counted once the photo shows";
 }
 
