@@ -114,8 +114,7 @@ void VLMomentDetailsController::viewDidAppear(bool animated) {
 }
 
 void VLMomentDetailsController::viewWillDisappear(bool animated) {
-    pf::ViewController::viewWillDisappear(animated);
-    removeFauxPopover();
+    VLMomentsPlayerController::viewWillDisappear(animated);
 }
 
 std::string VLMomentDetailsController::momentDetailsTitle() const {

@@ -146,7 +146,8 @@ void VLMomentsPlayerController::viewDidAppear(bool animated) {
     updateFiltersHintBarStateWithCompletion(nullptr);
 }
 
-// The moments screens keep their selection, observers and watcher while covered.
+// Both moments screens only take their faux popover off: the selection, the
+// observers and a running watcher stay while another screen covers them.
 void VLMomentsPlayerController::viewWillDisappear(bool animated) {
     VLBackgroundPlaybackViewController::viewWillDisappear(animated);
     removeFauxPopover();

@@ -118,8 +118,7 @@ void VLMomentsViewController::viewDidAppear(bool animated) {
 
 // The selection, the observers and a running watcher stay while another screen covers this one.
 void VLMomentsViewController::viewWillDisappear(bool animated) {
-    pf::ViewController::viewWillDisappear(animated);
-    removeFauxPopover();
+    VLMomentsPlayerController::viewWillDisappear(animated);
 }
 
 std::string VLMomentsViewController::momentsTitle() const {
