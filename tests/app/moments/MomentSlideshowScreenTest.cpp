@@ -369,4 +369,39 @@ TEST_F(MomentSlideshowScreenTest, FullImagesThatFailArePassedOverNotWaitedOnFore
     }
 }
 
+TEST_F(MomentSlideshowScreenTest, OnlyTheShownPageAndOneNeighbourAreLoaded) {
+    const std::string folder = photosFolder();
+    std::filesystem::create_directories(folder);
+    pf::Array add;
+    constexpr long kMorning = 1893924000;  // 2030-01-06 10:00:00 UTC
+    for (long i = 0; i < 5; ++i) {
+        const std::string file = "p" + std::to_string(i) + ".jpg";
+        pftest::makePatternJPEG(folder + "/" + file, 1600, 1200, 80);
+        device.impairFile(file, pftest::SimDevice::FileImpairment::stalling(100));
+        add.push_back(pf::Dictionary{{"kind", "photos"}, {"title", file}, {"file", file}, {"date", kMorning - i}});
+    }
+    momentsControl({{"add", add}, {"summaryItems", 10}});
+    std::optional<VLMomentsSummaryAnswer> answer;
+    proxy->getMomentsSummaryWithcompletion([&](const std::optional<VLMomentsSummaryAnswer>& a) { answer = a; });
+    ASSERT_TRUE(waitOnMain([&] { return answer.has_value(); }));
+    storeAnswer(answer->data, key());
+    auto items = VLMomentsPersistencer::sortedDateItemsForDate("2030-01-06", key());
+    ASSERT_TRUE(items && items->size() == 5u);
+    device.clearRequests();
+    presentSelection(*items, false);
+    auto fullRequests = [&] {
+        long n = 0;
+        for (const auto& r : device.requests())
+            if (r.path.find("/static/Data/Photos/p") == 0 && r.query.find("thumb") == std::string::npos) ++n;
+        return n;
+    };
+    ASSERT_EQ(device.waitStalled(1), 1);
+    pumpUntil([] { return false; }, 10);
+    EXPECT_EQ(fullRequests(), 1) << "the shown page first, alone";
+    device.releaseStalled();
+    ASSERT_TRUE(pumpUntil([&] { return fullRequests() == 2; }));
+    pumpUntil([] { return false; }, 20);
+    EXPECT_EQ(fullRequests(), 2) << "then its neighbour, and no further";
+}
+
 }  // namespace
