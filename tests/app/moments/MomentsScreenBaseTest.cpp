@@ -170,6 +170,9 @@ TEST_F(MomentsScreenBaseTest, TheDownloadTakesTheCurrentSelectionNotItemsFlagged
     ASSERT_TRUE(pf::UITestDriver::selectItem(grid->collectionView, at(0)));
     auto wanted = grid->itemForIndexPath(at(0));
     grid->downloadSelectedItemsAction(nullptr);
+    // The download's records are written on the threaded context: let that work end here.
+    inThreaded([] {});
+    pf::UITestDriver::runUntilIdle();
     EXPECT_TRUE(wanted->downloading());
     EXPECT_FALSE(stale->downloading()) << "only the selection is downloaded";
     EXPECT_FALSE(grid->isInSelectionMode());
