@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationToken.h"
 #include "platform/foundation/Range.h"
 #include "platform/foundation/Value.h"
 
