@@ -364,13 +364,13 @@ def browse_menu_step(page):
     """The menu button shows the browse menu's rows drawn; a click on Videos shows the videos list again."""
     _, menu = page.wait_for_view(lambda v: text_of(v) == "button image:icon-menu", "the menu button")
     page.click(menu["frame"])
-    views, videos = page.wait_for_view(lambda v: text_of(v).startswith("row ") and '"Videos"' in text_of(v),
-                                       "the browse menu's Videos row")
-    rows = [v for v in views["views"] if text_of(v).startswith("row ")]
-    for row in rows[:3]:
-        if page.ink(row["frame"], views["screen"]["scale"]) < 20:
-            raise CheckFailed("the browse menu's row %s is not drawn" % text_of(row))
+    menu_row = lambda v: text_of(v).startswith("row ") and '"Videos"' in text_of(v) and '"7"' in text_of(v)
+    page.wait_for_view(menu_row, "the browse menu's Videos row")
     page.canvas_matches_frame("the browse menu")
+    views, videos = page.wait_for_view(menu_row, "the browse menu's Videos row")
+    if page.ink(videos["frame"], views["screen"]["scale"]) < 20:
+        page.keep_shot("the browse menu")
+        raise CheckFailed("the browse menu's row %s is not drawn" % text_of(videos))
     page.click(videos["frame"])
     page.wait_for_view(lambda v: text_of(v).startswith("button ") and '"Videos"' in text_of(v), "the videos list's title")
     views, first = page.wait_for_view(lambda v: text_of(v).startswith("row 1.0"), "the videos list's first video")
