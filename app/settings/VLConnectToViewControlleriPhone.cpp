@@ -28,6 +28,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/UIConstants.h"
 
