@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "app/connection/VLConnectionAlertFacts.h"
 #include "app/connection/VLConnectionNeighbours.h"
 #include "app/foundation/NSString_Additions+SettingsKeys.h"
 #include "app/foundation/NSString_Additions.h"
@@ -102,6 +103,7 @@ void VLPelloranConnectionManager::installServices() {
     VLWebServiceConnectionProvider::setCurrent(self);
     VLDeviceNetworkStateProvider::setCurrent(self);
     VLRequestBuilderServicesProvider::setCurrent(self);
+    installConnectionAlertFacts(self);
 }
 
 std::string VLPelloranConnectionManager::gatewayAddress() const {

@@ -6,6 +6,7 @@
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/netmanager/VLNetManagerContentRequests.h"
+#include "app/toolkit/VLAlertCatalogueServices.h"
 #include "app/webservice/VLGetFolderContentsAPI.h"
 #include "app/webservice/VLPingAPI.h"
 #include "app/webservice/VLWakeUpPingUtility.h"
@@ -82,7 +83,25 @@ void VLNetManager::init() {
     if (creationHook()) creationHook()();
 }
 
+namespace {
+
+// The folder a new folder is made in, as the alert catalogue reads it.
+class NetManagerAlertFacts : public VLAlertNetManagerFacts {
+public:
+    explicit NetManagerAlertFacts(std::weak_ptr<VLNetManager> manager) : manager_(std::move(manager)) {}
+    std::vector<std::string> pathForCurrentFolderOnZRV() const override {
+        auto m = manager_.lock();
+        return m ? m->pathForCurrentFolderOnZRV : std::vector<std::string>{};
+    }
+
+private:
+    std::weak_ptr<VLNetManager> manager_;
+};
+
+}  // namespace
+
 void VLNetManager::installServices() {
+    VLAlertNetManagerFactsProvider::setCurrent(std::make_shared<NetManagerAlertFacts>(shared_from_this()));
     VLWebServiceNetManagerProvider::setCurrent(shared_from_this());
     VLNetworkManagerStateProvider::setCurrent(shared_from_this());
     VLFileOperationRecordsProvider::setCurrent(shared_from_this());

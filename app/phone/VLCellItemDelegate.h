@@ -44,8 +44,12 @@ public:
 class VLEventHandlingProtocol {
 public:
     virtual ~VLEventHandlingProtocol() = default;
-    /// A tap on a row (event type 3), or a cancelled song download of the tablet (type 4).
-    virtual void touchUpEventInView(const std::shared_ptr<pf::View>& view, pf::Dictionary& userInfo) = 0;
+    /// A tap on a row (event type 3), or a cancelled song download of the tablet (type 4). The phone's
+    /// screens take row taps from their table instead and leave it unanswered.
+    virtual void touchUpEventInView(const std::shared_ptr<pf::View>& view, pf::Dictionary& userInfo) {
+        (void)view;
+        (void)userInfo;
+    }
     virtual bool talmetDownloadFor(const pf::Value& object) {
         (void)object;
         return false;

@@ -55,6 +55,7 @@ class VLItemBaseViewControlleriPhone : public VLViewControlleriPhone,
                                        public VLFiltersHintBarDelegate,
                                        public VLTableIndexViewDelegate,
                                        public VLCellItemDelegate,
+                                       public VLEventHandlingProtocol,
                                        public VLTextFieldAlertScreen,
                                        public pf::DocumentInteractionControllerDelegate,
                                        public pf::TableViewDataSource,
@@ -356,7 +357,7 @@ public:
                                            const std::shared_ptr<VLBaseItem>& item) override;
     /// A list row's long press: the same rule as a tile's.
     bool longPressInViewRemoteItemPressed(const std::shared_ptr<pf::View>& view,
-                                          const std::shared_ptr<VLBaseItem>& item);
+                                          const std::shared_ptr<VLBaseItem>& item) override;
     virtual void enterScreenInSelectionModeWithView(const std::shared_ptr<pf::View>& view,
                                                     std::shared_ptr<VLBaseItem> item);
     void backButtonClicked(const pf::ObjectPtr& sender) override;

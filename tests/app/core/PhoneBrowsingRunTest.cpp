@@ -2,8 +2,8 @@
 // program, as the console takes it: commands written to its standard input,
 // the screen text it prints read back. The menu once the device answers, the
 // videos list paged to its end, an artist's albums, the device's folders and
-// a folder's files, a refused listing that leaves no spinner waiting while the
-// program keeps running, SIGTERM; a second
+// a folder's files, a long press that selects a file, a refused listing told
+// once with no spinner left waiting while the program keeps running, SIGTERM; a second
 // run with the same home opening the category the first one stored.
 
 #include <gtest/gtest.h>
@@ -59,12 +59,13 @@ std::string screenWith(runtest::Program& program, const std::vector<std::string>
 
 /// Sends a command and reads until a screen holds every part (the command's own
 /// "screen" answer included, so an unchanged screen is read too).
-std::string after(runtest::Program& program, const std::string& command, const std::vector<std::string>& parts) {
+std::string after(runtest::Program& program, const std::string& command, const std::vector<std::string>& parts,
+                  const std::vector<std::string>& absent = {}) {
     if (!program.send(command)) return {};
-    std::string shown = screenWith(program, parts, kBrowsingStepBoundMs / 2);
+    std::string shown = screenWith(program, parts, kBrowsingStepBoundMs / 2, absent);
     if (!shown.empty()) return shown;
     program.send("screen");
-    return screenWith(program, parts, kBrowsingStepBoundMs / 2);
+    return screenWith(program, parts, kBrowsingStepBoundMs / 2, absent);
 }
 
 class PhoneBrowsingRunTest : public pftest::HomeTest {};
@@ -115,20 +116,31 @@ TEST_F(PhoneBrowsingRunTest, APersonBrowsesTheDeviceFromTheRunningProgram) {
         const std::string files = after(app, "row Documents", {"Budget 2021.txt", "Guest List.txt"});
         ASSERT_FALSE(files.empty()) << app.output;
 
+        // 5. A long press on a file: the bar in its selection state, with that file counted; Cancel leaves it.
+        ASSERT_FALSE(after(app, "long Budget 2021.txt", {"\"Select Items - 1 selected\"", "\"Actions\""}).empty())
+            << app.output;
+        ASSERT_FALSE(after(app, "tap Cancel", {"Budget 2021.txt", "button image:icon-more"}, {"Select Items"}).empty())
+            << app.output;
+
         ASSERT_FALSE(after(app, "back", {"VLItemFolderBrowseViewControlleriPhone", "Photos"}).empty()) << app.output;
 
-        // 6. A listing the device refuses: the empty list without a spinner left
-        // waiting, and the program goes on.
-        device.refuse("folderViewAllFiles.psp", 1037, std::string("Database busy"), 40);
-        device.refuse("folderbrowse.psp", 1037, std::string("Database busy"), 40);
-        const std::string refused = after(app, "row Photos", {"\"Photos\" (disabled)", "No contents available"});
+        // 6. A listing the device refuses (it is checking its disk): the device's alert, once, over the
+        // empty list without a spinner left waiting, and the program goes on.
+        device.refuse("folderViewAllFiles.psp", 81, std::nullopt, 40);
+        device.refuse("folderbrowse.psp", 81, std::nullopt, 40);
+        // The device's model name comes from the connection manager.
+        constexpr const char* kHealthCheckAlert =
+            "alert \"An error has occurred scanning the content.\" \"Your Skellan device is performing a system "
+            "health check\" [Ok]";
+        const std::string refused = after(app, "row Photos", {"\"Photos\" (disabled)", kHealthCheckAlert});
         ASSERT_FALSE(refused.empty()) << app.output;
-        // The refusal comes after the retries; the screen is printed again when the spinner goes.
-        const std::string still = screenWith(app, {"No contents available", "\"Photos\" (disabled)"},
-                                             kBrowsingStepBoundMs, {"spinner", "\"Documents\""});
-        ASSERT_FALSE(still.empty()) << app.output;
+        ASSERT_FALSE(after(app, "alert Ok", {"No contents available"},
+                           {"alert ", "spinner", "\"Documents\""})
+                         .empty())
+            << app.output;
         app.send("screen");
-        EXPECT_FALSE(screenWith(app, {"No contents available"}).empty()) << "the program still answers";
+        EXPECT_FALSE(screenWith(app, {"No contents available"}, kBrowsingStepBoundMs, {"alert "}).empty())
+            << "the program still answers, with no second alert: " << app.output;
 
         // 7. SIGTERM ends it with 0.
         EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
