@@ -136,10 +136,15 @@ TEST_F(VideoFlowTest, LongMoviesGetAWakeUpPingNearTheEndAndPauseStopsIt) {
         // The ping is on its way: the device records it when it gets there.
         EXPECT_TRUE(wstest::runMainUntil([&] { return fileRequests("serviceStatus.psp") >= c.pings; }));
         EXPECT_EQ(fileRequests("serviceStatus.psp"), c.pings);
-        // One ping only: the checks stop once it went.
+        // Its answer asks for the next ping 20 s on: waited for in real time, so that it is not
+        // taken in at whatever time the manual clock has reached meanwhile.
+        if (c.pings) {
+            EXPECT_TRUE(wstest::runMainUntil([&] { return net->pendingDelayedCalls("wakeUpPing") == 1; }));
+        }
+        // One ping only: the checks stop once it went (the answer's next ping is due 20 s after it).
         advance(10);
         EXPECT_EQ(fileRequests("serviceStatus.psp"), c.pings);
-        advance(10);
+        advance(9);
         EXPECT_EQ(fileRequests("serviceStatus.psp"), c.pings);
         if (c.pings) {
             // Each wake-up result asks for the next ping 20 s later, until the movie pauses.
