@@ -55,10 +55,14 @@ function(register test filter skip)
   if(name IN_LIST serial)
     set(alone_in_run " RUN_SERIAL TRUE")
   endif()
+  # A home of the entry's own: what a test leaves outside a temporary home of its own (the
+  # platform's default is under $HOME) reaches neither the user's home nor another test's.
+  string(MAKE_C_IDENTIFIER "${test}" home)
+  set(environment "${ENVIRONMENT};PELLORAN_HOME=${WORKING_DIR}/homes/${home}")
   string(APPEND script
     "add_test([==[${test}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==]"
-    " ENVIRONMENT [==[${ENVIRONMENT}]==] LABELS [==[${LABELS}]==] SKIP_REGULAR_EXPRESSION [==[${skip}]==]"
+    " ENVIRONMENT [==[${environment}]==] LABELS [==[${LABELS}]==] SKIP_REGULAR_EXPRESSION [==[${skip}]==]"
     "${alone_in_run})\n")
   set(script "${script}" PARENT_SCOPE)
 endfunction()

@@ -38,6 +38,8 @@ public:
     void cancel() override;
 
     bool async() const { return async_; }
+    /// A wake-up request is on its way and not answered yet.
+    bool inProgress() const { return wakeUPInProgress_; }
     /// When the wake-up started, as a time on the platform clock.
     double startTime() const { return startTime_; }
 

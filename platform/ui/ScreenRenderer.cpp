@@ -83,7 +83,8 @@ void ScreenRenderer::setFrameHandler(std::function<void(std::shared_ptr<const Bi
 }
 
 void ScreenRenderer::displayPassEnded() {
-    if (frame_ && internal::screenChangeCount() == drawnChange_) return;
+    // A frame drawn on request (currentFrame) but not handed over yet still goes out.
+    if (frame_ && internal::screenChangeCount() == drawnChange_ && handed_ == frame_) return;
     const double now = UIRuntime::now();
     const double due = lastFrameTime_ ? *lastFrameTime_ + 1 / kMaxFramesPerSecond : now;
     UIRuntime::cancel(this);
@@ -92,13 +93,13 @@ void ScreenRenderer::displayPassEnded() {
         return;
     }
     // Too soon after the last frame: this one waits, taking in what changes meanwhile.
-    UIRuntime::after(due - now, this, [this] {
-        if (!frame_ || internal::screenChangeCount() != drawnChange_) drawFrame();
-    });
+    UIRuntime::after(due - now, this, [this] { drawFrame(); });
 }
 
 void ScreenRenderer::drawFrame() {
-    renderFrame();
+    if (!frame_ || internal::screenChangeCount() != drawnChange_) renderFrame();
+    if (handed_ == frame_) return;
+    handed_ = frame_;
     if (handler_) handler_(frame_);
 }
 
@@ -108,7 +109,7 @@ std::shared_ptr<const Bitmap> ScreenRenderer::renderFrame() {
     const double scale = screen->scale();
     if (!context_ || context_->size() != bounds.size || context_->scale() != scale)
         context_ = GraphicsContext::createImageContext(bounds.size, true, scale);
-    UIRuntime::cancel(this);
+    // A delayed hand-over stays due: this frame may be drawn on request, and the page still wants it.
     lastFrameTime_ = UIRuntime::now();
     ++frames_;
     if (!context_) {

@@ -60,6 +60,8 @@ private:
 
     std::shared_ptr<GraphicsContext> context_;
     std::shared_ptr<const Bitmap> frame_;
+    // The last frame given to the handler.
+    std::shared_ptr<const Bitmap> handed_;
     std::function<void(std::shared_ptr<const Bitmap>)> handler_;
     std::uint64_t drawnChange_ = 0;
     std::optional<double> lastFrameTime_;

@@ -115,8 +115,12 @@ TEST_F(CloudManagerTest, ThePollFiresAtOnceThenEvery90SecondsWithTwoRequestsATic
     useGenericCloudAPI();
     linkOnDevice(1);
     auto m = cloudManager();
+    // A tick's last answer, waited for in real time before the clock moves: moving it while the
+    // answer is on its way could time the request out first.
+    Posted rootFolders(kVLGetCloudRootFoldersFinishedNotification);
     m->startGetCloudSyncStatusTimer();
     ASSERT_TRUE(until([&] { return requestsOf("getCloudServicesRootFolder.psp").size() == 1; }));
+    ASSERT_TRUE(until([&] { return rootFolders.infos.size() == 1; }));
     EXPECT_EQ(requestsOf("getCloudsSyncStatus.psp").size(), 1u);
     EXPECT_TRUE(neighbours->called("reload plain"));
     // A second start asks for nothing.
@@ -130,6 +134,7 @@ TEST_F(CloudManagerTest, ThePollFiresAtOnceThenEvery90SecondsWithTwoRequestsATic
     clock->advance(1);
     pf::test::runUntilIdle();
     ASSERT_TRUE(until([&] { return requestsOf("getCloudServicesRootFolder.psp").size() == 2; }));
+    ASSERT_TRUE(until([&] { return rootFolders.infos.size() == 2; }));
     EXPECT_EQ(requestsOf("getCloudsSyncStatus.psp").size(), 2u);
     EXPECT_TRUE(m->googleDriveService() && !m->googleDriveService()->syncInProgress());
 

@@ -10,6 +10,7 @@
 #include "app/cloudsync/support/CloudTestSupport.h"
 #include "app/connection/VLCloudServiceFolderItem.h"
 #include "app/foundation/VLAlertView.h"
+#include "app/http/InFlightTestSupport.h"
 #include "app/toolkit/VLActivityIOverlayView.h"
 #include "app/toolkit/VLRoutedScreens.h"
 #include "platform/foundation/JSON.h"
@@ -50,6 +51,8 @@ protected:
     /// The folders show: the listing came and its 1.5 s have passed.
     bool foldersShown() {
         return until([&] {
+            // The listing's answer in real time first: the clock moved while it comes could time it out.
+            EXPECT_TRUE(rqetest::untilAnswered()) << "a request to the device stays unanswered";
             pf::UITestDriver::advance(0.5);
             return service->dataSourceDictionary().count("3") && service->activityOverlayView()->isHidden();
         });
@@ -107,11 +110,12 @@ protected:
         pf::UserDefaults::standardUserDefaults()->setBool(
             on, type == 1 ? kVLGoogleDriveSyncAllFolderAndFilesKey : kVLDropboxSyncAllFolderAndFilesKey);
     }
-    /// Waits out the device's answer to every commit sent so far.
+    /// Waits out the device's answer to every commit sent so far: each in real time
+    /// before the clock moves on, and what the answers start on the clock.
     void settle() {
         for (int i = 0; i < 20; ++i) {
+            EXPECT_TRUE(rqetest::untilAnswered()) << "a request to the device stays unanswered";
             pf::UITestDriver::advance(0.1);
-            wstest::runMainUntil([] { return false; }, 0.01);
         }
     }
 

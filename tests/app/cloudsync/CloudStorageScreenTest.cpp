@@ -9,6 +9,7 @@
 #include "app/cloudsync/VLCloudStorageCells.h"
 #include "app/cloudsync/VLCloudStorageViewController.h"
 #include "app/cloudsync/VLCloudSyncSettings.h"
+#include "app/http/InFlightTestSupport.h"
 #include "app/cloudsync/support/CloudTestSupport.h"
 #include "app/foundation/NSError_Additions.h"
 #include "app/toolkit/VLActivityIOverlayView.h"
@@ -211,7 +212,11 @@ TEST_F(CloudStorageScreenTest, ASignInLinksGoogleDriveUnderTheSetUpOverlayAndOpe
     scriptSignIn(pf::GoogleSignIn::Outcome::user("me@example.com", "code-1"));
     bool overlaySeen = false;
     ASSERT_TRUE(pf::UITestDriver::selectRow(storage->tableView(), pf::IndexPath{1, 1}));
+    // The clock moves only while nothing is on its way to the token endpoint or the device:
+    // moved while an answer is coming, it could time the exchange or a device call out.
     ASSERT_TRUE(until([&] {
+        if (!endpoint.requests().empty() && requestsOf("authorizeCloudService.psp").empty()) return false;
+        EXPECT_TRUE(rqetest::untilAnswered()) << "a request to the device stays unanswered";
         pf::UITestDriver::advance(0.25);
         if (auto overlay = storage->gDriveActivityOverlay()) {
             overlaySeen = overlay->superview() == window && !overlay->isHidden() &&

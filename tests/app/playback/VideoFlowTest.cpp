@@ -8,6 +8,7 @@
 #include "app/core/VLCacheManager.h"
 #include "app/foundation/VLConstants.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/webservice/VLWakeUpPingUtility.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -136,10 +137,18 @@ TEST_F(VideoFlowTest, LongMoviesGetAWakeUpPingNearTheEndAndPauseStopsIt) {
         // The ping is on its way: the device records it when it gets there.
         EXPECT_TRUE(wstest::runMainUntil([&] { return fileRequests("serviceStatus.psp") >= c.pings; }));
         EXPECT_EQ(fileRequests("serviceStatus.psp"), c.pings);
-        // One ping only: the checks stop once it went.
+        // Its answer is waited for in real time: moving the manual clock while it is on its way
+        // could time the ping out, and a failed ping pings again and asks for the next one.
+        if (c.pings) {
+            EXPECT_TRUE(wstest::runMainUntil([&] {
+                const auto wake = net->wakeUpPingUtility();
+                return !wake || !wake->inProgress();
+            }));
+        }
+        // One ping only: the checks stop once it went (a wake-up result would ask for the next 20 s after it).
         advance(10);
         EXPECT_EQ(fileRequests("serviceStatus.psp"), c.pings);
-        advance(10);
+        advance(9);
         EXPECT_EQ(fileRequests("serviceStatus.psp"), c.pings);
         if (c.pings) {
             // Each wake-up result asks for the next ping 20 s later, until the movie pauses.
@@ -166,6 +175,11 @@ TEST_F(VideoFlowTest, LongMoviesGetAWakeUpPingNearTheEndAndPauseStopsIt) {
         // movie's count starts once the device has them.
         EXPECT_TRUE(wstest::runMainUntil(
             [&] { return fileRequests("serviceStatus.psp") > sent && fileRequests("addToRecentList.psp") > 0; }));
+        // The leaving ping answered before the next movie moves the clock: timed out, it would ping again then.
+        EXPECT_TRUE(wstest::runMainUntil([&] {
+            const auto wake = net->wakeUpPingUtility();
+            return !wake || !wake->inProgress();
+        }));
         screen->presenter->dismissViewControllerAnimated(false);
         screen->calls.clear();
     }

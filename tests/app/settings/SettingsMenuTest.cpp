@@ -11,6 +11,7 @@
 #include "app/connection/support/DeviceStatusTestSupport.h"
 #include "app/foundation/VLAlertManager.h"
 #include "app/foundation/VLFileLog.h"
+#include "app/http/InFlightTestSupport.h"
 #include "app/settings/VLLocalHelpTableViewControlleriPhone.h"
 #include "app/settings/VLSettingsMenuTableViewControllerViewController.h"
 #include "app/settings/VLSettingsTableViewControlleriPhone.h"
@@ -321,11 +322,15 @@ TEST_F(SettingsMenuTest, AProblemReportMailCarriesTheDevicesLogArchive) {
     ASSERT_TRUE(until([&] { return logRequests() == 1; }));
     for (int poll = 0; poll < 3 && !app.delegate->isDuringMailPresentation(); ++poll) {
         const std::size_t before = logRequests();
-        wstest::runMainUntil([] { return false; }, 0.3);  // the answer handled
+        // The answer handled before the clock moves: moved first, it could time the poll out.
+        ASSERT_TRUE(rqetest::untilAnswered());
+        pf::test::runUntilIdle();
+        if (app.delegate->isDuringMailPresentation()) break;
         pf::test::advance(VLFirmwareLoggingAPI::kArchivePollInterval);
         ASSERT_TRUE(until([&] { return logRequests() > before || app.delegate->isDuringMailPresentation(); }));
-        wstest::runMainUntil([&] { return app.delegate->isDuringMailPresentation(); }, 1);
     }
+    ASSERT_TRUE(rqetest::untilAnswered());
+    pf::test::runUntilIdle();
     ASSERT_TRUE(app.delegate->isDuringMailPresentation());
     ASSERT_EQ(downloader->urls, std::vector<std::string>{"/static/Data/Logs/A1.tar.gz"});
     auto composer = settingstest::presentedOfClass<pf::MailComposeViewController>(root);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/http/InFlightTestSupport.h"
 #include "app/settings/VLNetworkDetailsViewController.h"
 #include "app/settings/VLOtherNetworkTableViewController.h"
 #include "app/settings/support/WifiTestSupport.h"
@@ -49,10 +50,16 @@ protected:
     }
     /// The drive's state as its control reports it.
     pf::Value driveState() { return device.familyControl("wireless", pf::Dictionary{})["state"]; }
+    /// Moves the clock on once the drive has answered what is on its way: moved while an
+    /// answer is still coming, it could time the request out first.
+    static void advanceAnswered(double seconds) {
+        EXPECT_TRUE(rqetest::untilAnswered()) << "a request to the drive stays unanswered";
+        pf::UITestDriver::advance(seconds);
+    }
     /// Moves the clock through the access-point checks until the join watch has an outcome.
     bool throughTransition() {
         return until([&] {
-            pf::UITestDriver::advance(0.5);
+            advanceAnswered(0.5);
             pf::test::runUntilIdle();
             return !manager->isMonitoringJoinNetwork();
         });
@@ -81,7 +88,7 @@ protected:
         details->joinNetwork();
         ASSERT_TRUE(until([&] { return requestsTo("join-network.psp") >= 1; }));
         ASSERT_TRUE(until([&] {
-            pf::UITestDriver::advance(0.25);
+            advanceAnswered(0.25);
             return root->presentedViewController() == nullptr;
         })) << "the list closes after a join on a phone";
     }
@@ -162,7 +169,7 @@ TEST_F(WifiEndToEndTest, ANetworkJoinedWithItsPasswordThenAHiddenOneAndFailuresR
     ASSERT_TRUE(admintest::AdminTest::answer("Connect & Turn off access"));
     ASSERT_TRUE(until([&] { return requestsTo("join-network.psp") == 1; }));
     ASSERT_TRUE(until([&] {
-        pf::UITestDriver::advance(0.25);
+        advanceAnswered(0.25);
         return root->presentedViewController() == nullptr;
     }));
     ASSERT_TRUE(throughTransition());
@@ -190,7 +197,7 @@ TEST_F(WifiEndToEndTest, ANetworkJoinedWithItsPasswordThenAHiddenOneAndFailuresR
         device.clearRequests();
         joinFromTheList(0, f.password);
         ASSERT_TRUE(until([&] {
-            pf::UITestDriver::advance(0.5);
+            advanceAnswered(0.5);
             return manager->isMonitoringJoinNetwork();
         })) << "the list started the join watch";
         ASSERT_TRUE(throughTransition());

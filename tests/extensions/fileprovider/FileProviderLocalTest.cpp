@@ -168,8 +168,16 @@ TEST_F(FileProviderLocalTest, AFailedUploadStaysPendingThroughEvictionCleaningAn
     const std::string item = put("Photos/kept.jpg", "old");
     ASSERT_FALSE(fp_.open(item).error);
     pftest::writeFile(item, "the user's edit");
-    device_.closeConnection("upload.psp");
+    // The change's own thread tries the pending uploads again as soon as its upload failed: that
+    // retry fails too, and the test goes on once it reached the device (else it could send the edit).
+    device_.closeConnection("upload.psp", 2);
     ASSERT_TRUE(fp_.change(item).result);
+    for (std::size_t seen = device_.requests().size(); requestsTo("upload.psp").size() < 2;) {
+        const std::size_t got = device_.waitForRequests(seen + 1).size();
+        if (got <= seen) break;
+        seen = got;
+    }
+    ASSERT_EQ(requestsTo("upload.psp").size(), 2u);
     EXPECT_EQ(pftest::readFile(data_ + "/Photos/kept.jpg"), "old");
     EXPECT_TRUE(isPendingUploadPath(item));
 

@@ -362,6 +362,9 @@ def application_scenario(page, browse_menu):
 
 def browse_menu_step(page):
     """The menu button shows the browse menu's rows drawn; a click on Videos shows the videos list again."""
+    # The start-up's loads end with the category's videos listed; until then a load's end may rebuild
+    # the action bar, which closes an open menu and drops a click on a button it replaces.
+    page.wait_for_view(lambda v: text_of(v).startswith("row 1.0"), "the category's videos")
     _, menu = page.wait_for_view(lambda v: text_of(v) == "button image:icon-menu", "the menu button")
     page.click(menu["frame"])
     menu_row = lambda v: text_of(v).startswith("row ") and '"Videos"' in text_of(v) and '"7"' in text_of(v)

@@ -346,12 +346,24 @@ TEST_F(KeyWindowRendererTest, FramesFollowChangesAtMostThirtyASecond) {
     ASSERT_EQ(handed.size(), 2u);
     EXPECT_NE(handed[0], handed[1]) << "a frame handed over is never drawn into again";
 
+    // A frame asked for meanwhile (the screen's page fetching it) is drawn at once, and the
+    // waiting hand-over still gives it to the handler: the page's canvas is not left behind.
+    l->setText("four");
+    pf::UITestDriver::runUntilIdle();
+    const auto asked = renderer_->currentFrame();
+    EXPECT_EQ(renderer_->framesDrawn(), before + 3);
+    EXPECT_EQ(handed.size(), 2u);
+    pf::UITestDriver::advance(1 / pf::ScreenRenderer::kMaxFramesPerSecond);
+    EXPECT_EQ(renderer_->framesDrawn(), before + 3) << "nothing changed since: not drawn again";
+    ASSERT_EQ(handed.size(), 3u);
+    EXPECT_EQ(handed[2], asked);
+
     // An alert shown on the stack outside the windows is a change too.
     pf::UITestDriver::advance(1);
     auto alert = pf::AlertView::create("Hello", "", nullptr, "OK", {});
     alert->show();
     pf::UITestDriver::runUntilIdle();
-    EXPECT_EQ(renderer_->framesDrawn(), before + 3);
+    EXPECT_EQ(renderer_->framesDrawn(), before + 4);
     const auto text = renderer_->shownTexts();
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.front().text, "button \"OK\"") << "the alert's row, on top";
