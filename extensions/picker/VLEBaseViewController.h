@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/Observable.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ViewController.h"
 
