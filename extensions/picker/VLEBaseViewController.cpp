@@ -49,6 +49,14 @@ void VLEBaseViewController::dismissExtensionModal() {
     if (auto context = extensionContext()) context->completeRequestReturningItems(context->inputItems());
 }
 
+bool VLEBaseViewController::showsNavigationBackItem() const {
+    auto navigation = navigationController();
+    if (!navigation || navigation->isNavigationBarHidden()) return false;
+    if (navigation->navigationBar()->backItem()) return true;
+    const auto& stack = navigation->viewControllers();
+    return !stack.empty() && stack.front().get() != this;
+}
+
 std::shared_ptr<VLEExtensionContext> VLEBaseViewController::extensionContext() const { return extensionContext_; }
 
 pf::Value VLEBaseViewController::valueForKey(const std::string& key) const {

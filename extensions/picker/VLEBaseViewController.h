@@ -30,6 +30,9 @@ public:
 
     /// A 1 × 1 point image of the colour, resizable with zero cap insets.
     static std::shared_ptr<pf::Image> navigationBarBackgroundImageFromColor(const pf::ColorPtr& color);
+    /// Whether the navigation bar shows a back button for this screen (also
+    /// while it is being pushed, before the bar has its item).
+    bool showsNavigationBackItem() const;
     /// Empties the thumbnail caches, then completes the request with its own input items.
     virtual void dismissExtensionModal();
 

@@ -192,8 +192,7 @@ void VLERemoteAccessLoginController::viewWillAppear(bool animated) {
     if (!signingIn_)
         usernameTextField->setText((relay ? remoteAccessUsername(*shared) : vorrelUsername(*shared)).value_or(""));
     updateUIAndVerifyTextInputValidity(validCredentialsAvailable());
-    auto navigation = navigationController();
-    if (navigation && navigation->navigationBar()->backItem()) backBarView->setAlpha(0);
+    if (showsNavigationBackItem()) backBarView->setAlpha(0);
 }
 
 void VLERemoteAccessLoginController::viewWillDisappear(bool animated) {

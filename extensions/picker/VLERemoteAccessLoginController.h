@@ -21,6 +21,7 @@ class Button;
 class ImageView;
 class Label;
 class LayoutConstraint;
+class Notification;
 class NotificationToken;
 class View;
 }  // namespace pf

@@ -128,8 +128,7 @@ void VLERemoteAccessOptionsController::viewDidLoad() {
                                      VLLocalizedString(kVLERemoteAccessInfoSecondParagraph),
                                      VLLocalizedString(kVLERemoteAccessInfoThirdParagraph)));
     infoTextView->setScrollEnabled(true);
-    auto navigation = navigationController();
-    if (navigation && navigation->navigationBar()->backItem()) {
+    if (showsNavigationBackItem()) {
         backBarView->setAlpha(0);
         spaceToTopConstraint->setConstant(spaceToTopConstraint->constant() - 44);
     }

@@ -1,5 +1,6 @@
 #include "extensions/picker/VLERemoteAccessStoryboard.h"
 
+#include "app/foundation/VLLanguageSettings.h"
 #include "extensions/picker/VLERemoteAccessLoginController.h"
 #include "extensions/picker/VLERemoteAccessOptionsController.h"
 
@@ -7,8 +8,11 @@ void addRemoteAccessScenes(pf::Storyboard::Definition& d) {
     using pf::SegueKind;
     d.scenes.emplace_back(kVLERemoteAccessOptionsSceneIdentifier,
                           [] { return std::make_shared<VLERemoteAccessOptionsController>(); });
-    d.scenes.emplace_back(kVLERemoteAccessLoginSceneIdentifier,
-                          [] { return std::make_shared<VLERemoteAccessLoginController>(); });
+    d.scenes.emplace_back(kVLERemoteAccessLoginSceneIdentifier, [] {
+        auto login = std::make_shared<VLERemoteAccessLoginController>();
+        login->setTitle(VLLocalizedString(kVLERemoteAccessLoginTitle));
+        return login;
+    });
     d.segues.push_back({kVLERemoteAccessOptionsSceneIdentifier, kVLEBrisolaSegueIdentifier,
                         kVLERemoteAccessLoginSceneIdentifier, SegueKind::Show, {}});
     d.segues.push_back({kVLERemoteAccessOptionsSceneIdentifier, kVLETalmetSegueIdentifier,

@@ -18,6 +18,9 @@ inline constexpr char kVLEUnwindRemoteLoginSegueIdentifier[] = "unwindRemoteLogi
 /// What the device choice screens answer to come back from a sign-in.
 inline constexpr char kVLEUnwindFromRemoteAccessLoginAction[] = "unwindFromRemoteAccessLoginController:";
 
+/// The sign-in scene's title.
+inline constexpr char kVLERemoteAccessLoginTitle[] = "Remote Access";
+
 /// The storyboard of the remote-access screens alone, the options screen first.
 inline constexpr char kVLERemoteAccessStoryboardName[] = "VLERemoteAccess";
 
