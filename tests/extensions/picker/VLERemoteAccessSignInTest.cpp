@@ -20,6 +20,7 @@
 #include "extensions/shared/VLEDeviceManager+Relay.h"
 #include "extensions/shared/VLEVorrelConnectivity.h"
 #include "platform/foundation/Home.h"
+#include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/system/Keychain.h"
@@ -263,17 +264,30 @@ TEST_F(RemoteAccessScreensTest, ARelaySignInStartsOnceStoresTheUserAndThePasswor
     auto login = openLogin(kVLERemoteAccessRelay);
     ASSERT_TRUE(login);
     EXPECT_EQ(login->usernameTextField->text(), "") << "nothing stored yet";
-    holdSignIns();
     retype(login->usernameTextField, kSignInUser);
     retype(login->passwordTextField, kSignInPassword);
+    // As the sign-in starts: the screen shows it, and a second press starts nothing.
+    struct Seen {
+        bool signingIn = false, buttonEnabled = true, spinning = false;
+        std::string status;
+    };
+    std::optional<Seen> seen;
+    auto observation = relay->remoteLogin()->observe(
+        kPNXERemoteConnectionLoginStateKey, pf::KeyValueObservingOptionNew,
+        [&](pf::Observable*, const pf::Dictionary& change) {
+            if (change[pf::kKeyValueChangeNewKey].integerValue() != PNXERemoteConnectionLogin::kSigningIn) return;
+            seen = Seen{login->isSigningIn(), login->signInButton->isEnabled(),
+                        login->signInActivityIndicator->isAnimating(), login->loginStatusLabel->text()};
+            login->signInButtonAction();
+        });
     ASSERT_TRUE(pf::UITestDriver::tap(login->signInButton));
-    login->signInButtonAction();  // a second press while the first runs
-    EXPECT_TRUE(login->isSigningIn());
-    EXPECT_EQ(login->loginStatusLabel->text(), "Signing in to your Halvorn Fenwold");
-    EXPECT_FALSE(login->signInButton->isEnabled());
-    EXPECT_TRUE(login->signInActivityIndicator->isAnimating());
-    release();
     ASSERT_TRUE(waitForUnwind());
+    observation.reset();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->signingIn);
+    EXPECT_EQ(seen->status, "Signing in to your Halvorn Fenwold");
+    EXPECT_FALSE(seen->buttonEnabled);
+    EXPECT_TRUE(seen->spinning);
     pf::UITestDriver::advance(1);
     EXPECT_EQ(signInRequests(), 1u);
     EXPECT_EQ(choice->unwinds, 1);
@@ -295,8 +309,9 @@ TEST_F(RemoteAccessScreensTest, OpenedWhileAnAutomaticSignInRunsTheScreenFollows
     relay->remoteLogin()->loginWithCredentials(credentials(kSignInUser, kSignInPassword),
                                                [&](bool, const pf::ErrorPtr&) { ++reports; });
     ASSERT_EQ(relay->remoteLogin()->state(), PNXERemoteConnectionLogin::kSigningIn);
-    // Opened while the sign-in is held at the server (the kit's idle waits would wait for it).
-    ASSERT_TRUE(pf::UITestDriver::tap(options->brisolaDisplayTitleLabel->superview()));
+    // Opened while the sign-in is held at the server, as the row's tap opens it
+    // (the driver's tap would wait for the held sign-in's thread first).
+    ASSERT_TRUE(options->storyboard()->triggerSegue(options, kVLEBrisolaSegueIdentifier, nullptr));
     auto login = std::dynamic_pointer_cast<VLERemoteAccessLoginController>(navigation->topViewController());
     ASSERT_TRUE(login);
     EXPECT_EQ(login->usernameTextField->text(), kSignInUser);
