@@ -374,8 +374,11 @@ TEST_F(RemoteAccessScreensTest, APassThroughSignInKeepsTheListerAndStoresTheCred
     ASSERT_TRUE(login);
     retype(login->usernameTextField, kSignInUser);
     retype(login->passwordTextField, kSignInPassword);
-    ASSERT_TRUE(pf::UITestDriver::tap(login->signInButton));
+    // Two presses in a row (the driver's tap would wait for the fetch between them).
+    login->signInButtonAction();
+    login->signInButtonAction();
     EXPECT_EQ(login->loginStatusLabel->text(), "") << "cleared as the fetch starts";
+    EXPECT_TRUE(login->signInActivityIndicator->isAnimating());
     ASSERT_TRUE(waitForUnwind()) << login->loginStatusLabel->text() << " " << login->isSigningIn();
     ASSERT_TRUE(manager->vorrelConnection());
     EXPECT_EQ(manager->vorrelConnection(), login->vorrelConnection);
@@ -383,6 +386,8 @@ TEST_F(RemoteAccessScreensTest, APassThroughSignInKeepsTheListerAndStoresTheCred
     EXPECT_EQ(storedUser(kVLERemoteAccessPassThrough), std::optional<std::string>(kSignInUser));
     EXPECT_EQ(readBackInAnotherProcess("passthrough"), std::string(kSignInUser) + " " + kSignInPassword);
     EXPECT_EQ(signInRequests(), 0u) << "no relay sign-in";
+    EXPECT_EQ(service().authorizations().size(), 1u) << "one fetch of the agents";
+    EXPECT_EQ(choice->unwinds, 1);
 }
 
 TEST_F(RemoteAccessScreensTest, ChoosingASignedInKindAsksFirstAndOkSignsOutAndReopensTheSignIn) {
