@@ -412,6 +412,7 @@ void Application::textInputDidBeginEditing() {
     info.set(kKeyboardFrameEndUserInfoKey, GeometryValue::withRect(end));
     info.set(kKeyboardAnimationDurationUserInfoKey, kKeyboardAnimationDuration);
     info.set(kKeyboardAnimationCurveUserInfoKey, kKeyboardAnimationCurve);
+    post(kKeyboardWillChangeFrameNotification, info);
     post(kKeyboardWillShowNotification, info);
     post(kKeyboardDidShowNotification, info);
 }
@@ -427,6 +428,7 @@ void Application::textInputDidEndEditing() {
     info.set(kKeyboardFrameEndUserInfoKey, GeometryValue::withRect(end));
     info.set(kKeyboardAnimationDurationUserInfoKey, kKeyboardAnimationDuration);
     info.set(kKeyboardAnimationCurveUserInfoKey, kKeyboardAnimationCurve);
+    post(kKeyboardWillChangeFrameNotification, info);
     post(kKeyboardWillHideNotification, info);
     post(kKeyboardDidHideNotification, info);
 }

@@ -88,7 +88,9 @@ bool NavigationBar::showsBackButton() const {
 std::string NavigationBar::backButtonTitle() const {
     auto back = backItem();
     if (!back) return {};
-    if (auto item = back->backBarButtonItem(); item && !item->displayTitle().empty()) return item->displayTitle();
+    // A back item of its own shows its title, also an empty one (the arrow alone).
+    if (auto item = back->backBarButtonItem(); item && (!item->displayTitle().empty() || !item->image()))
+        return item->displayTitle();
     if (!back->title().empty()) return back->title();
     return "Back";
 }

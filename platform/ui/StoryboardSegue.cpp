@@ -52,6 +52,11 @@ void StoryboardSegue::perform() {
             destination_->didMoveToParentViewController(source_);
             break;
         case SegueKind::Unwind: {
+            // A custom unwind segue makes the way back itself.
+            if (perform_) {
+                perform_(*this);
+                break;
+            }
             auto nav = destination_->navigationController();
             const bool sameStack = nav && source_->navigationController() == nav;
             if (sameStack) {

@@ -25,7 +25,8 @@ enum class SegueKind {
     Embed,
     /// Back to a controller already on screen that answers the unwind action
     /// (the definition's destination names the action): the navigation pops
-    /// to it, or what it presented is dismissed.
+    /// to it, or what it presented is dismissed; with a perform step, that
+    /// step makes the way back instead.
     Unwind,
 };
 

@@ -49,6 +49,8 @@ inline constexpr const char* kKeyboardWillShowNotification = "UIKeyboardWillShow
 inline constexpr const char* kKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
 inline constexpr const char* kKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
 inline constexpr const char* kKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+/// Before the keyboard shows or hides, with the same frames.
+inline constexpr const char* kKeyboardWillChangeFrameNotification = "UIKeyboardWillChangeFrameNotification";
 inline constexpr const char* kKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
 inline constexpr const char* kKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
 inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
