@@ -20,6 +20,7 @@
 #include "app/core/VLMediaCategoryItem.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLRenamedFileEntry.h"
+#include "app/foundation/NSError_Additions.h"
 #include "app/foundation/NSString_Additions.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
@@ -48,6 +49,8 @@ constexpr long kSelectionRenameActivity = 8;
 constexpr long kSelectionActivityFailed = 5;
 constexpr long kSelectionActivityComplete = 6;
 constexpr double kSelectionRefetchDelaySeconds = 5;
+/// Shown as the rename error "operation failed due to system error".
+constexpr long kSelectionRefusedRenameError = 906;
 constexpr unsigned long kSelectionPlaylistDetail = 15;
 constexpr unsigned long kSelectionSlideshowDetail = 42;
 constexpr char kSelectionCurrentOperationKey[] = "currentExecutingFileOperation";
@@ -252,7 +255,7 @@ void VLCategoryViewController::renameLocalItem(const std::shared_ptr<VLBaseItem>
     if (!isPathInsideAppFolders(oldPath) || !isPathInsideAppFolders(newPath) ||
         pf::stringByDeletingLastPathComponent(newPath) != folder) {
         VLFileLog(1, 1, "Rename refused: the item is not among the app's files");
-        error = pf::Error::create("NSCocoaErrorDomain", 513, {});
+        error = pf::Error::create(kVLQuillonErrorDomain, kSelectionRefusedRenameError, {});
     } else if (newPath == oldPath) {
         error = pf::Error::create("NSCocoaErrorDomain", 516, {});
     } else {
@@ -337,6 +340,12 @@ void VLCategoryViewController::createNewFolderFinishedNotification(const pf::Not
     if (!observesCreateFolderFinish_) return;
     observesCreateFolderFinish_ = false;
     pf::NotificationCenter::defaultCenter()->removeObserver(this, kVLCreateNewFolderFinishedNotification);
+    // A request that failed as a whole made no folder: its error, not a "created" hint.
+    if (auto error = notification.userInfo()[kVLFetchContentErrorKey].objectAs<pf::Error>()) {
+        hideSpinner();
+        showAlertForError(error);
+        return;
+    }
     storeOverallPersistentFetchCount(kVLOverallPersistentFetchCountMax + 1);
     if (shouldForwardRefreshesToDelegateForContent(displayProxy_->filteringContentType())) {
         if (auto forward = forwardingDelegate()) forward->handleDataRefreshWhenPossible();
