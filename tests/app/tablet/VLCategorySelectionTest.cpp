@@ -16,7 +16,9 @@
 #include "app/actionbar/VLActionBarController.h"
 #include "app/actionbar/VLHintBarView.h"
 #include "app/content/VLDataManager.h"
+#include "app/content/VLFavoriteItem.h"
 #include "app/content/VLOperationPerformer.h"
+#include "app/core/VLObjectModel.h"
 #include "app/core/VLLocalContentManager.h"
 #include "app/core/VLPhotoItem.h"
 #include "app/foundation/NSError_Additions.h"
@@ -91,6 +93,8 @@ protected:
         VLActivityNotificationsProvider::setCurrent(nullptr);
         TabletTest::TearDown();
     }
+    /// The whole model: the favourite records are in it.
+    VLPelloranAppDelegate::ModelFactory modelFactory() const override { return VLCreateObjectModel; }
     std::shared_ptr<SelectionScreen> localScreen() {
         auto screen = showCategory<SelectionScreen>(8);
         screen->setIsLocalContent(true);
@@ -258,6 +262,37 @@ TEST_F(VLCategorySelectionTest, ADeviceRenameOrNewFolderThatFailsShowsItsErrorOn
     EXPECT_EQ(alertCount(), 1u) << "the request's error, not a created-folder hint";
     EXPECT_EQ(screen->refreshes, refreshes);
     EXPECT_FALSE(screen->activityOverlay() && screen->activityOverlay()->superview());
+}
+
+TEST_F(VLCategorySelectionTest, FavouritesStopAtOneHundredAndEighty) {
+    auto screen = showCategory(1);
+    constexpr long kAddToFavorites = 4;
+    for (const auto& c : {std::pair<int, bool>{175, true}, std::pair<int, bool>{174, false}}) {
+        SCOPED_TRACE(c.first);
+        VLAlertManager::sharedManager()->discardAllAlerts();
+        VLDataManager::sharedInstance()->flushPlaylistLocal();
+        const auto old = main()->executeFetchRequest(pf::FetchRequest(kVLFavoriteItemEntity));
+        for (const auto& record : old.value_or(std::vector<pf::ManagedObjectPtr>{})) main()->deleteObject(record);
+        for (int i = 0; i < c.first; ++i) {
+            auto record = main()->insertNewObject<VLFavoriteItem>(kVLFavoriteItemEntity);
+            ASSERT_TRUE(record);
+            record->setUrl("/pinned/" + std::to_string(i));
+            record->setDeviceUID("UID-1");
+        }
+        ASSERT_TRUE(main()->save());
+        ASSERT_EQ(VLDataManager::sharedInstance()->totalNumberOfFavorites(), c.first);
+        for (auto& item : tablettest::tabletNumberedItems(6, "Fav")) select(item.objectAs<VLBaseItem>());
+        screen->prepareScreenForFileOperation(kAddToFavorites);
+        ASSERT_TRUE(pump([&] {
+            return c.second ? alertCount() == 1 : VLDataManager::sharedInstance()->totalNumberOfFavorites() > c.first;
+        }));
+        if (c.second) {
+            EXPECT_EQ(VLDataManager::sharedInstance()->totalNumberOfFavorites(), c.first) << "nothing added";
+        } else {
+            EXPECT_EQ(alertCount(), 0u);
+            EXPECT_EQ(VLDataManager::sharedInstance()->totalNumberOfFavorites(), 180);
+        }
+    }
 }
 
 TEST_F(VLCategorySelectionTest, ALongPressEntersSelectionOnlyWhereTheBarCanEdit) {
