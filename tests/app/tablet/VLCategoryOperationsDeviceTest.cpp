@@ -1,7 +1,8 @@
 // The tablet category screen against the simulated device through the real
 // network manager: a new folder (and one that exists), a rename confirmed by
 // the device's status polls, renames the device refuses or answers with no
-// JSON, and a move of 12 files whose counts and outcome reach the hint bar
+// JSON, documents of 19, 20 and 25 MiB reaching the document menu (and one
+// cut short), and a move of 12 files whose counts and outcome reach the hint bar
 // sent to the chosen folder.
 
 #include <gtest/gtest.h>
@@ -18,10 +19,14 @@
 #include "app/actionbar/VLActionBarController.h"
 #include "app/actionbar/VLHintBarView.h"
 #include "app/content/VLDataManager.h"
+#include "app/content/VLDataManagerServices.h"
+#include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBatchOperation.h"
+#include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLDocumentItem.h"
 #include "app/foundation/VLAlertManager.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/netmanager/VLNetManagerDataManagerServices.h"
 #include "app/netmanager/support/NetManagerTestSupport.h"
 #include "app/toolkit/VLActivityIOverlayView.h"
 #include "app/toolkit/VLAttributedLabel.h"
@@ -32,6 +37,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/DocumentInteractionController.h"
 #include "platform/ui/TextField.h"
 #include "support/SimDevice.h"
 #include "tests/app/tablet/TabletTestSupport.h"
@@ -277,6 +284,82 @@ TEST_F(VLCategoryOperationsDeviceTest, AMoveOfTwelveFilesReportsItsCountsThenIts
                           request.param("destinationUrl")->value.find("Archive") != std::string::npos);
     }
     EXPECT_TRUE(asked) << "the move went to the chosen folder";
+}
+
+}  // namespace
+
+namespace {
+
+class VLCategoryDocumentsDeviceTest : public VLCategoryOperationsDeviceTest {
+protected:
+    void SetUp() override {
+        VLCategoryOperationsDeviceTest::SetUp();
+        VLDataManagerServicesProvider::setCurrent(std::make_shared<VLNetManagerDataManagerServices>(managers.net));
+        pf::DocumentInteractionController::registerApplication("com.example.reader", {"public.data"});
+        pf::Device::currentDevice()->setSystemVersion("8.1");
+        documents = showCategory(4);
+    }
+    void TearDown() override {
+        if (auto app = VLAppDelegateProvider::current()) {
+            app->setDocumentInteractionController(nullptr);
+            app->setCurrentItemForSharing(nullptr);
+        }
+        documents.reset();
+        VLDataManagerServicesProvider::setCurrent(nullptr);
+        VLCategoryOperationsDeviceTest::TearDown();
+    }
+    /// A sparse document of the size in the device's library, as a listed item.
+    std::shared_ptr<VLDocumentItem> deviceDocument(const std::string& name, unsigned long long size) {
+        const std::string path = library + "/Data/Docs/" + name;
+        std::ofstream(path).close();
+        fs::resize_file(path, size);
+        auto item = file(name);
+        item->setSize(size);
+        return item;
+    }
+    std::shared_ptr<VLCategoryViewController> documents;
+};
+
+TEST_F(VLCategoryDocumentsDeviceTest, DocumentsFromTheDeviceReachTheMenuThatTheirSizeCallsFor) {
+    constexpr unsigned long long kMiB = 1024 * 1024;
+    const struct {
+        const char* name;
+        unsigned long long size;
+        pf::DocumentInteractionController::Menu menu;
+    } cases[] = {
+        {"d19.pdf", 19 * kMiB, pf::DocumentInteractionController::Menu::Options},
+        {"d20.pdf", 20 * kMiB, pf::DocumentInteractionController::Menu::OpenIn},
+        {"d25.pdf", 25 * kMiB, pf::DocumentInteractionController::Menu::OpenIn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = deviceDocument(c.name, c.size);
+        documents->showDocumentItem(item, nullptr);
+        pf::UITestDriver::advance(0.25);
+        ASSERT_TRUE(opsDeviceWait([] { return pf::DocumentInteractionController::controllerShowingMenu() != nullptr; }));
+        auto shown = pf::DocumentInteractionController::controllerShowingMenu();
+        EXPECT_EQ(shown->visibleMenu(), c.menu);
+        ASSERT_TRUE(shown->URL());
+        EXPECT_EQ(fs::file_size(shown->URL()->path()), c.size) << "the whole document arrived";
+        EXPECT_FALSE(documents->spinnerActivityView());
+        shown->userDismissMenu();
+        EXPECT_FALSE(documents->multipleDocumentTapLock());
+    }
+}
+
+TEST_F(VLCategoryDocumentsDeviceTest, ADocumentCutShortLeavesNoSpinnerAndTheLockFree) {
+    auto item = deviceDocument("cut.pdf", 4 * 1024 * 1024);
+    simDevice->impairFile("cut.pdf", pftest::SimDevice::FileImpairment::dropping(100000), -1);
+    bool failed = false;
+    auto token = pf::NotificationCenter::defaultCenter()->addObserverForName(
+        kVLDocumentNotAvailableNotification, nullptr, [&](const pf::Notification&) { failed = true; });
+    documents->showDocumentItem(item, nullptr);
+    pf::UITestDriver::advance(0.25);
+    ASSERT_TRUE(opsDeviceWait([&] { return failed; }));
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_FALSE(documents->spinnerActivityView());
+    EXPECT_FALSE(documents->multipleDocumentTapLock());
+    EXPECT_FALSE(pf::DocumentInteractionController::controllerShowingMenu());
 }
 
 }  // namespace
