@@ -113,7 +113,9 @@ void VLCategoryViewController::showDocumentItem(const std::shared_ptr<VLBaseItem
                                                                   : view->superview();
         if (from) lastContentRect_ = from->convertRectToView(view->frame(), viewIfLoaded().get());
     }
-    pf::RunLoop::main().after(kDocumentFetchDelaySeconds, this, [weak] {
+    // Not keyed to the screen: leaving it cancels the screen's delayed calls, and a fetch
+    // that never started would leave the spinner up; an answer after leaving frees it.
+    pf::RunLoop::main().after(kDocumentFetchDelaySeconds, &multipleDocumentTapLock_, [weak] {
         auto screen = weak.lock();
         if (screen && screen->currentTappedDocument_) screen->fetchDocument(screen->currentTappedDocument_);
     });
@@ -140,6 +142,30 @@ void VLCategoryViewController::documentNotAvailable(const pf::Notification&) {
     currentCell_.reset();
     currentTappedDocument_.reset();
     multipleDocumentTapLock_ = false;
+}
+
+void VLCategoryViewController::resetDocumentStateAtAppearance() {
+    if (auto app = VLAppDelegateProvider::current()) {
+        if (const auto& shared = app->documentInteractionController()) shared->setDelegate(nullptr);
+    }
+    clearDocumentInteractionFlags();
+    // A pending fetch's spinner goes with it, or nothing would take it away.
+    if (multipleDocumentTapLock_ && currentTappedDocument_) enableUserInteractionByShowingActivity();
+    currentTappedDocument_.reset();
+    multipleDocumentTapLock_ = false;
+}
+
+void VLCategoryViewController::resetDocumentStateAtReload() {
+    auto app = VLAppDelegateProvider::current();
+    if (!app) return;
+    if (!documentMenuFlag) {
+        if (const auto& shared = app->documentInteractionController(); shared && shared->delegate()) {
+            shared->setDelegate(nullptr);
+            shared->dismissMenuAnimated(false);
+        }
+    }
+    // A document still being fetched stays: its arrival is recognised by it.
+    if (app->URLsTransferedBetweenApps().empty() && !multipleDocumentTapLock_) currentTappedDocument_.reset();
 }
 
 // ---- The document menu

@@ -86,6 +86,7 @@ void VLCategoryViewController::setupAfterCreation() {
 
 VLCategoryViewController::~VLCategoryViewController() {
     pf::RunLoop::main().cancelPreviousPerformRequests(this);
+    pf::RunLoop::main().cancelPreviousPerformRequests(&multipleDocumentTapLock_);
     if (tapGesture_) {
         if (auto window = tapGesture_->view()) window->removeGestureRecognizer(tapGesture_);
     }
@@ -202,6 +203,7 @@ void VLCategoryViewController::viewWillAppear(bool animated) {
     VLBackgroundPlaybackViewController::viewWillAppear(animated);
     clearDocumentInteractionFlags();
     if (backFromAdvancedSearch_) return;
+    resetDocumentStateAtAppearance();
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
     actionBarProxy_->setProxyDelegate(strongSelf());
     resetScrollStateFlags();

@@ -350,6 +350,9 @@ public:
     static bool shouldSkipDocumentInteractionControllerDismissalAtReload();
     static bool skipDocumentControllerDismissalFlagRestoring();
     static void clearDocumentInteractionFlags();
+    /// What an appearance and a table reload do to the document state.
+    void resetDocumentStateAtAppearance();
+    void resetDocumentStateAtReload();
     void willBeginSendingToApplication(const std::shared_ptr<pf::DocumentInteractionController>& controller,
                                        const std::string& application) override;
     void didEndSendingToApplication(const std::shared_ptr<pf::DocumentInteractionController>& controller,

@@ -303,3 +303,40 @@ TEST_F(VLCategoryDocumentsTest, AFileDownloadedForSharingOpensOnlyFromTheAppsFol
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VLCategoryDocumentsTest, LeavingTheScreenBeforeTheFetchStartsLeavesNoSpinnerBehind) {
+    auto screen = showCategory(4);
+    auto nav = screen->navigationController();
+    screen->showDocumentItem(document("left.pdf"), nullptr);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_TRUE(screen->spinnerActivityView());
+    // Another screen comes over it within the 0.2 s: the fetch still starts, and its answer frees the screen.
+    auto next = VLCategoryViewController::create();
+    next->displayProxy()->setContentType(1);
+    nav->pushViewController(next, false);
+    pf::UITestDriver::advance(0.3);
+    ASSERT_EQ(fetches->fetches.size(), 1u);
+    fetches->answer(0, true);
+    EXPECT_FALSE(screen->spinnerActivityView());
+    EXPECT_FALSE(screen->multipleDocumentTapLock());
+    EXPECT_EQ(shownMenu(), pf::DocumentInteractionController::Menu::None) << "no menu from a screen not shown";
+}
+
+TEST_F(VLCategoryDocumentsTest, ATableReloadKeepsTheDocumentBeingFetchedAndClosesAMenuNotGuarded) {
+    auto screen = showCategory(4);
+    auto report = document("kept.pdf");
+    tap(*screen, report);
+    screen->reloadData();
+    EXPECT_EQ(screen->currentTappedDocument(), report) << "still being fetched";
+    fetches->answer(0, true);
+    ASSERT_NE(shownMenu(), pf::DocumentInteractionController::Menu::None);
+    screen->reloadData();
+    EXPECT_NE(shownMenu(), pf::DocumentInteractionController::Menu::None) << "the menu's own guard keeps it";
+    VLCategoryViewController::clearDocumentInteractionFlags();
+    screen->reloadData();
+    EXPECT_EQ(shownMenu(), pf::DocumentInteractionController::Menu::None);
+}
+
+}  // namespace
