@@ -25,18 +25,22 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLDocumentItem.h"
 #include "app/foundation/VLAlertManager.h"
+#include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/netmanager/VLNetManagerDataManagerServices.h"
 #include "app/netmanager/support/NetManagerTestSupport.h"
+#include "app/tablet/VLFileOperationOverlayViewController.h"
 #include "app/toolkit/VLActivityIOverlayView.h"
 #include "app/toolkit/VLAttributedLabel.h"
 #include "app/webservice/VLFileOperationAPI.h"
 #include "app/webservice/VLFileOperationServices.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/DocumentInteractionController.h"
 #include "platform/ui/TextField.h"
@@ -123,6 +127,9 @@ protected:
         screen.reset();
         if (simDevice) {
             simDevice->reset();
+            RQEHTTPRequest::sharedFileOperationQueue()->cancelAllOperations();
+            RQEHTTPRequest::sharedFileOperationQueue()->setSuspended(false);
+            pf::test::runUntil([] { return RQEHTTPRequest::sharedFileOperationQueue()->operations().empty(); }, 10);
             managers.net->cancelAllButPing();
             managers.net->cancelWakeUpPing();
             pf::test::runUntilIdle();
@@ -360,6 +367,59 @@ TEST_F(VLCategoryDocumentsDeviceTest, ADocumentCutShortLeavesNoSpinnerAndTheLock
     EXPECT_FALSE(documents->spinnerActivityView());
     EXPECT_FALSE(documents->multipleDocumentTapLock());
     EXPECT_FALSE(pf::DocumentInteractionController::controllerShowingMenu());
+}
+
+}  // namespace
+
+namespace {
+
+/// Batches waiting on the file-operation queue.
+long opsDeviceWaitingBatches() {
+    long n = 0;
+    for (const auto& operation : RQEHTTPRequest::sharedFileOperationQueue()->operations()) {
+        if (!operation->isExecuting() && !operation->isFinished() && !operation->isCancelled()) ++n;
+    }
+    return n;
+}
+
+TEST_F(VLCategoryOperationsDeviceTest, TheOverlayCancelsTheTappedItemsBatchOrEveryQueuedOne) {
+    // The queue holds its requests: every batch waits, as behind a long one.
+    RQEHTTPRequest::sharedFileOperationQueue()->setSuspended(true);
+    std::vector<std::shared_ptr<VLBatchOperation>> queued;
+    for (const char* name : {"a.txt", "b.txt", "m1.txt"}) {
+        auto batch = VLBatchOperation::create();
+        batch->setOperationType(3);
+        batch->setSourceFolderURL("/static/Data/Docs");
+        batch->setDestinationFolderURL("/static/Data/Docs");
+        batch->items().push_back(pf::Value(file(name)));
+        managers.net->startFileOpeartionOfType(batch);
+        queued.push_back(batch);
+    }
+    pf::UITestDriver::advance(VLFileOperationAPI::kFirstRequestDelay);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_EQ(opsDeviceWaitingBatches(), 3);
+
+    auto tapped = file("b.txt");
+    tapped->setCurrentExecutingFileOperation(VLCategoryViewController::kWaitingFileOperation);
+    screen->dataHelper().setDataSource(pf::Value(pf::Array{pf::Value(tapped)}));
+    ASSERT_TRUE(screen->handleItemSelection(tapped, std::nullopt, nullptr));
+    auto overlay = std::dynamic_pointer_cast<VLFileOperationOverlayViewController>(
+        screen->fileOperationOverlayController());
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->currentBatchOperation(), queued[1]);
+    overlay->cancelCurrentOperationButton()->sendActionsForControlEvents(pf::kControlEventTouchUpInside);
+    pf::UITestDriver::advance(1);
+    EXPECT_EQ(opsDeviceWaitingBatches(), 2) << "only the tapped item's batch";
+    EXPECT_FALSE(screen->fileOperationOverlayController());
+
+    ASSERT_TRUE(screen->handleItemSelection(tapped, std::nullopt, nullptr));
+    overlay = std::dynamic_pointer_cast<VLFileOperationOverlayViewController>(screen->fileOperationOverlayController());
+    ASSERT_TRUE(overlay);
+    overlay->cancelAllOperationButton()->sendActionsForControlEvents(pf::kControlEventTouchUpInside);
+    pf::UITestDriver::advance(1);
+    EXPECT_EQ(opsDeviceWaitingBatches(), 0) << "every queued batch";
+    EXPECT_FALSE(screen->fileOperationOverlayController());
+    RQEHTTPRequest::sharedFileOperationQueue()->setSuspended(false);
 }
 
 }  // namespace
