@@ -9,6 +9,7 @@
 #include "app/tablet/VLFileOperationOverlayViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "tests/app/tablet/TabletTestSupport.h"
 
@@ -66,6 +67,27 @@ TEST_F(VLFileOperationOverlayViewControllerTest, OnATabletWithNoScreenObservingT
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(overlay->view()->superview(), host->view());
     token.reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VLFileOperationOverlayViewControllerTest, OnAPhoneThePresenterDismissesIt) {
+    pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Phone);
+    auto host = pf::ViewController::create();
+    windows.push_back(pf::UITestDriver::showRoot(host));
+    auto overlay = VLFileOperationOverlayViewController::create();
+    host->presentViewController(overlay, false, nullptr);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_EQ(host->presentedViewController(), overlay);
+    int heard = 0;
+    auto token = pf::NotificationCenter::defaultCenter()->addObserverForName(
+        kDismissTalmetVideoDownloadControllerNotification, nullptr, [&](const pf::Notification&) { ++heard; });
+    overlay->cancelCurrentOperationButton()->sendActionsForControlEvents(pf::kControlEventTouchUpInside);
+    pf::UITestDriver::advance(1);
+    EXPECT_FALSE(host->presentedViewController());
+    EXPECT_EQ(heard, 0);
 }
 
 }  // namespace
