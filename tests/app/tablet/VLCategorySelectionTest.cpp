@@ -32,6 +32,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/TextField.h"
 #include "tests/app/tablet/TabletTestSupport.h"
 
 namespace {
@@ -323,6 +325,16 @@ TEST_F(VLCategorySelectionTest, ALongPressEntersSelectionOnlyWhereTheBarCanEdit)
     screen->cellItemViewRemoteItemLongPressed(nullptr, first);
     EXPECT_FALSE(first->selected());
     EXPECT_EQ(VLDataManager::sharedInstance()->localPlaylists().size(), 1u);
+}
+
+TEST_F(VLCategorySelectionTest, AnOldStyleNameAlertConfirmsOnlyWithText) {
+    auto screen = showCategory(7);
+    auto alert = pf::AlertView::create("Name", "", screen, "Cancel", {"OK"});
+    EXPECT_EQ(screen->alertViewShouldEnableFirstOtherButton(alert), std::optional<bool>(true)) << "no text field";
+    alert->setAlertViewStyle(pf::AlertViewStyle::PlainTextInput);
+    EXPECT_EQ(screen->alertViewShouldEnableFirstOtherButton(alert), std::optional<bool>(false));
+    alert->textFieldAtIndex(0)->setText("x");
+    EXPECT_EQ(screen->alertViewShouldEnableFirstOtherButton(alert), std::optional<bool>(true));
 }
 
 TEST_F(VLCategorySelectionTest, PlaylistOutcomesReachTheHintBarAndAGoneScreenIsNotKeptAlive) {
