@@ -25,6 +25,7 @@
 #include "app/core/VLMusicSongItem.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLPhotoItem.h"
+#include "app/core/VLRenamedFileEntry.h"
 #include "app/foundation/NSString_Additions.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
@@ -112,21 +113,6 @@ std::string documentsString(const pf::Dictionary& info, const char* key) {
     const pf::Value& value = info[key];
     return value.isString() ? *value.string() : std::string();
 }
-
-/// A listed file or folder as the device's rename request reads it.
-class VLItemListRenamedEntry final : public VLWebServiceFileItem {
-public:
-    explicit VLItemListRenamedEntry(std::shared_ptr<VLBaseItem> item) : item_(std::move(item)) {}
-    bool isFolderItem() const override { return std::dynamic_pointer_cast<VLFolderItem>(item_) != nullptr; }
-    std::string currentName() const override {
-        if (auto folder = std::dynamic_pointer_cast<VLFolderItem>(item_)) return folder->folderName().value_or("");
-        return item_->title().value_or("");
-    }
-    std::string devicePath() const override { return item_->itemUrl().value_or(""); }
-
-private:
-    std::shared_ptr<VLBaseItem> item_;
-};
 
 /// The cancel menu asks the screen through this.
 class VLItemListCancelMenuAnswers final : public VLOverlayHandlerDelegate {
@@ -375,7 +361,7 @@ bool VLItemBaseViewControlleriPhone::renameFolderOrFile(const std::string& newNa
     const std::shared_ptr<VLBaseItem> item = selection.front();
     VLCacheManager::sharedInstance()->clearAllCaches();
     if (!isLocalContent()) {
-        auto fileItem = std::make_shared<VLItemListRenamedEntry>(item);
+        auto fileItem = std::make_shared<VLRenamedFileEntry>(item);
         showSpinner();
         if (!observesRenameFinish_) {
             observesRenameFinish_ = true;

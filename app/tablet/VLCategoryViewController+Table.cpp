@@ -202,6 +202,7 @@ void VLCategoryViewController::reloadData() {
         headerRefreshView_.reset();
     }
     if (indexView_) indexView_->setHidden(!isTableIndexEnabled());
+    resetDocumentStateAtReload();
     tableView_->reloadData();
     layoutHeaderView();
     layoutFooterView();

@@ -86,11 +86,13 @@ void VLCategoryViewController::setupAfterCreation() {
 
 VLCategoryViewController::~VLCategoryViewController() {
     pf::RunLoop::main().cancelPreviousPerformRequests(this);
+    pf::RunLoop::main().cancelPreviousPerformRequests(&multipleDocumentTapLock_);
     if (tapGesture_) {
         if (auto window = tapGesture_->view()) window->removeGestureRecognizer(tapGesture_);
     }
     if (playDispatcher_) playDispatcher_->clearPlayDispatcherDelegate();
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
+    countFolderScreen(false);
     if (tableView_) {
         kvoProxyRemoveObserver(tableView_, this, "contentSize");
         tableView_->setDelegate(nullptr);
@@ -199,7 +201,9 @@ void VLCategoryViewController::viewDidLoad() {
 
 void VLCategoryViewController::viewWillAppear(bool animated) {
     VLBackgroundPlaybackViewController::viewWillAppear(animated);
+    clearDocumentInteractionFlags();
     if (backFromAdvancedSearch_) return;
+    resetDocumentStateAtAppearance();
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
     actionBarProxy_->setProxyDelegate(strongSelf());
     resetScrollStateFlags();
@@ -240,6 +244,7 @@ void VLCategoryViewController::viewDidAppear(bool animated) {
 
 void VLCategoryViewController::viewWillDisappear(bool animated) {
     VLBackgroundPlaybackViewController::viewWillDisappear(animated);
+    clearDocumentInteractionFlags();
     pf::RunLoop::main().cancelPreviousPerformRequests(this);
     if (waitingForRename_) {
         // The wait ended with the delayed calls: the next appearance fetches.
@@ -294,24 +299,32 @@ void VLCategoryViewController::addInitialObservers() {
     auto me = strongSelf();
     using Self = VLCategoryViewController;
     center->addObserver(me, &Self::documentAvailable, kVLDocumentBecameAvailableNotification);
-    for (const char* name :
-         {kVLDocumentNotAvailableNotification, kVLDownloadedForSharingFinishedNotification,
-          kVLRestablishConnectionWithSameDeviceFinishedNotification, kVLLanguageChangedNotification,
-          kVLDownloadResumedNotification, kVLHintBarClosedByUserNotifications, kVLFileOperationGetProgressNotification,
-          kVLRestoreDefaultActionBarNotification, kVLCacheClearNotification}) {
-        center->addObserver(me, &Self::otherEvent, name);
-    }
+    center->addObserver(me, &Self::documentNotAvailable, kVLDocumentNotAvailableNotification);
+    center->addObserver(me, &Self::downloadedForSharingFinishedNotification,
+                        kVLDownloadedForSharingFinishedNotification);
+    center->addObserver(me, &Self::restablishConnectionWithSameDeviceFinishedNotification,
+                        kVLRestablishConnectionWithSameDeviceFinishedNotification);
+    center->addObserver(me, &Self::languageChanged, kVLLanguageChangedNotification);
+    center->addObserver(me, &Self::downloadWillResume, kVLDownloadResumedNotification);
+    center->addObserver(me, &Self::hintBarClosedByUser, kVLHintBarClosedByUserNotifications);
+    center->addObserver(me, &Self::receivedFileOperationProgress, kVLFileOperationGetProgressNotification);
+    center->addObserver(me, &Self::restoreDefaultStateAfterFileOperation, kVLRestoreDefaultActionBarNotification);
+    center->addObserver(me, &Self::cacheCleared, kVLCacheClearNotification);
     center->addObserver(me, &Self::didConnectToDifferentPelloran, kConnectedToADifferentPelloranNotification);
     center->addObserver(me, &Self::fileOperationsFinished, kVLFileOperationsFinishedNotification);
     center->addObserver(me, &Self::fileOperationsStarted, kVLFileOperationStartedNotification);
     center->addObserver(me, &Self::fileOperationsFinished, kVLFileOperationsFailedNotification);
     if (!isLocalContent_) center->addObserver(me, &Self::prefetchModeChanged, kVLPrefetchModeChangedMotification);
+    countFolderScreen(true);
 }
 
 void VLCategoryViewController::removeInitialObservers() {
     observersAdded_ = false;
     overlayObserved_ = false;
     waitingForRename_ = false;
+    observesRenameFinish_ = false;
+    observesCreateFolderFinish_ = false;
+    countFolderScreen(false);
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
     if (tableView_) kvoProxyRemoveObserver(tableView_, this, "contentSize");
 }
@@ -323,20 +336,6 @@ void VLCategoryViewController::observeValueForKeyPath(const std::string& keyPath
     pf::RunLoop::main().perform([weak] {
         if (auto screen = weak.lock()) screen->layoutFooterView();
     });
-}
-
-// ---- Observed events: their own screens' Parts answer them.
-
-void VLCategoryViewController::documentAvailable(const pf::Notification&) {}
-void VLCategoryViewController::fileOperationsFinished(const pf::Notification&) {}
-void VLCategoryViewController::fileOperationsStarted(const pf::Notification&) {}
-void VLCategoryViewController::otherEvent(const pf::Notification&) {}
-
-void VLCategoryViewController::didConnectToDifferentPelloran(const pf::Notification&) { prepareForPersistentDelete(); }
-
-void VLCategoryViewController::prefetchModeChanged(const pf::Notification&) {
-    prefetchHandler_->setIsPrefetchEnabled(
-        pf::UserDefaults::standardUserDefaults()->boolForKey(kUserDefaultsPrefetchModeKey));
 }
 
 bool VLCategoryViewController::shouldAutorotateToInterfaceOrientation(pf::InterfaceOrientation orientation) const {
@@ -365,17 +364,3 @@ bool VLCategoryViewController::isDuringSearch() const {
 bool VLCategoryViewController::isModal() const { return presentingViewController() != nullptr; }
 
 std::shared_ptr<VLPresentationProxy> VLCategoryViewController::presentationProxy() const { return delegate(); }
-
-VLPlaylistOperationCompletionBlock VLCategoryViewController::playlistOperationCompletionBlock() {
-    // Weak, as the page handler: the screen's performer keeps the block.
-    std::weak_ptr<VLCategoryViewController> weak = strongSelf();
-    return [weak](long type, bool success, const pf::ErrorPtr& error) {
-        auto screen = weak.lock();
-        if (!screen) return;
-        if (success) {
-            screen->handlePlaylistOperationCompletion(type);
-        } else {
-            screen->handlePlaylistOperationFailureForError(error, type);
-        }
-    };
-}

@@ -19,11 +19,13 @@
 #include "app/content/VLPrefetchHandler.h"
 #include "app/phone/VLCellItemDelegate.h"
 #include "app/phone/VLItemListNeighbours.h"
+#include "app/toolkit/UIAlertController_TextFieldAlerts.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "app/toolkit/VLTableIndexView.h"
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/DocumentInteractionController.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TableView.h"
 
@@ -40,6 +42,7 @@ class VLVideoItem;
 class VLActivityIOverlayView;
 class VLActivityView;
 class VLBaseItem;
+class VLBatchOperation;
 class VLDisplayProxy;
 class VLOperationPerformer;
 class VLMainViewController;
@@ -63,6 +66,8 @@ class VLCategoryViewController : public VLBackgroundPlaybackViewController,
                                  public VLEventHandlingProtocol,
                                  public VLFileOperationProxyDelegate,
                                  public pf::GestureRecognizerDelegate,
+                                 public VLTextFieldAlertScreen,
+                                 public pf::DocumentInteractionControllerDelegate,
                                  public pf::KeyValueObserver {
 public:
     // Layout.
@@ -322,11 +327,87 @@ public:
     const pf::Rect& lastContentRect() const { return lastContentRect_; }
     void setLastContentRect(const pf::Rect& rect) { lastContentRect_ = rect; }
 
-    // Documents open in the document viewer (their Part fills these in).
-    virtual void showDocumentItem(const std::shared_ptr<VLBaseItem>& item, const std::shared_ptr<pf::View>& view) {
-        (void)item, (void)view;
-    }
-    virtual void showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url) { (void)url; }
+    // ---- Documents and sharing (VLCategoryViewController+Documents.cpp)
+    /// Larger documents and photos skip the preview on the systems whose preview failed on them.
+    static constexpr unsigned long long kVLMaxDocumentSizeForQuickLook = 20971520;
+    static constexpr unsigned long long kVLMaxPhotoSizeForQuickLook = 26214400;
+    static constexpr double kDocumentFetchDelaySeconds = 0.2;
+    virtual void showDocumentItem(const std::shared_ptr<VLBaseItem>& item, const std::shared_ptr<pf::View>& view);
+    void fetchDocument(const std::shared_ptr<VLBaseItem>& document);
+    void documentNotAvailable(const pf::Notification& notification);
+    void downloadedForSharingFinishedNotification(const pf::Notification& notification);
+    virtual void showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url);
+    void showActivityviewControllerWithURL(const std::shared_ptr<pf::URL>& url);
+    void blockUserInteractionByShowingActivity();
+    void enableUserInteractionByShowingActivity();
+    const std::shared_ptr<VLBaseItem>& currentTappedDocument() const { return currentTappedDocument_; }
+    void setCurrentTappedDocument(std::shared_ptr<VLBaseItem> document) { currentTappedDocument_ = std::move(document); }
+    const std::shared_ptr<pf::View>& currentCell() const { return currentCell_; }
+    bool multipleDocumentTapLock() const { return multipleDocumentTapLock_; }
+    const std::shared_ptr<VLActivityView>& spinnerActivityView() const { return spinnerActivityView_; }
+    /// The two flags every category screen shares: a menu is up (the table reload keeps
+    /// it), and the next menu-dismissed callback leaves that flag alone.
+    static bool shouldSkipDocumentInteractionControllerDismissalAtReload();
+    static bool skipDocumentControllerDismissalFlagRestoring();
+    static void clearDocumentInteractionFlags();
+    /// What an appearance and a table reload do to the document state.
+    void resetDocumentStateAtAppearance();
+    void resetDocumentStateAtReload();
+    void willBeginSendingToApplication(const std::shared_ptr<pf::DocumentInteractionController>& controller,
+                                       const std::string& application) override;
+    void didEndSendingToApplication(const std::shared_ptr<pf::DocumentInteractionController>& controller,
+                                    const std::string& application) override;
+    void documentInteractionControllerWillBeginPreview(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    std::shared_ptr<pf::ViewController> documentInteractionControllerViewControllerForPreview(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    std::shared_ptr<pf::View> documentInteractionControllerViewForPreview(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    std::optional<pf::Rect> documentInteractionControllerRectForPreview(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    void documentInteractionControllerDidDismissOpenInMenu(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    void documentInteractionControllerDidDismissOptionsMenu(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+
+    // ---- Selection mode, names, favourites, playlists (VLCategoryViewController+Selection.cpp)
+    /// Whether the path, its links resolved, lies inside the app's local-content or cache folders.
+    static bool isPathInsideAppFolders(const std::string& path);
+    bool cellItemViewRemoteItemLongPressed(const std::shared_ptr<pf::View>& view,
+                                           const std::shared_ptr<VLBaseItem>& item) override;
+    bool longPressInViewRemoteItemPressed(const std::shared_ptr<pf::View>& view,
+                                          const std::shared_ptr<VLBaseItem>& item) override;
+    virtual void enterScreenInSelectionModeWithView(const std::shared_ptr<pf::View>& view,
+                                                    std::shared_ptr<VLBaseItem> item);
+    long validSelectedItemsCount() const override;
+    bool canProceedWithSelectedAction() const override;
+    void prepareScreenForFileOperation(long type) override;
+    void confirmFileOperation() override {}
+    bool renameFolderOrFile(const std::string& newName) override;
+    bool createFolderWithName(const std::string& name, const std::string& path) override;
+    void alertTextFieldDidChange(const std::shared_ptr<pf::TextField>& textField) override;
+    void textFieldDidBeginEditing(const std::shared_ptr<pf::TextField>& textField) override;
+    bool shouldChangeCharactersInRange(const std::shared_ptr<pf::TextField>& textField, pf::Range range,
+                                       const std::string& replacementString) override;
+    std::optional<bool> alertViewShouldEnableFirstOtherButton(const std::shared_ptr<pf::AlertView>& alertView) override;
+    void renameFileOrFolderFinishedNotification(const pf::Notification& notification);
+    void createNewFolderFinishedNotification(const pf::Notification& notification);
+    bool handlePlaylistOperationCompletion(long type) override;
+    bool handlePlaylistOperationFailureForError(const pf::ErrorPtr& error, long type) override;
+
+    // ---- File operations and app events (VLCategoryViewController+FileOperations.cpp)
+    static constexpr double kFileOperationCloseSpacingSeconds = 5;
+    static constexpr double kFileOperationRefreshDelaySeconds = 3;
+    void updateHintViewWithCorrectStatusOfFileOperation(const std::shared_ptr<VLBatchOperation>& batch);
+    void receivedFileOperationProgress(const pf::Notification& notification);
+    void restoreDefaultStateAfterFileOperation(const pf::Notification& notification);
+    void hintBarClosedByUser(const pf::Notification& notification);
+    void restablishConnectionWithSameDeviceFinishedNotification(const pf::Notification& notification);
+    void downloadWillResume(const pf::Notification& notification);
+    virtual void cacheCleared(const pf::Notification& notification);
+    void languageChanged(const pf::Notification& notification);
+    /// Whether this kind of screen closes moves and copies (the folder screens).
+    virtual bool closesMovesAndCopies() const { return false; }
 
     // Overlays: the remote video download screen and the file-operation overlay.
     bool presentTalmetVideoDownloadController(const std::shared_ptr<VLBaseItem>& item) override;
@@ -400,13 +481,12 @@ public:
     /// Whether the selected action may go on despite the device's media scan.
     bool isPerformingDataBaseIndexing();
 
-    // Observed events (their Parts fill them in).
+    // Observed events.
     virtual void documentAvailable(const pf::Notification& notification);
     virtual void didConnectToDifferentPelloran(const pf::Notification& notification);
     virtual void fileOperationsFinished(const pf::Notification& notification);
     virtual void fileOperationsStarted(const pf::Notification& notification);
     virtual void prefetchModeChanged(const pf::Notification& notification);
-    virtual void otherEvent(const pf::Notification& notification);
     /// The rename the first page waits for reported.
     void renameFinished(const pf::Notification& notification);
 
@@ -515,6 +595,20 @@ private:
     std::weak_ptr<VLPlaylistOperationHandlerDelegate> playlistHandlerDelegate_;
     bool isFetchingForSaving_ = false;
     std::size_t savingListingCount_ = 0;
+    std::shared_ptr<VLBaseItem> currentTappedDocument_;
+    std::shared_ptr<pf::View> currentCell_;
+    bool multipleDocumentTapLock_ = false;
+    std::shared_ptr<VLActivityView> spinnerActivityView_;
+    bool observesRenameFinish_ = false;
+    bool observesCreateFolderFinish_ = false;
+
+    bool countedAsFolderScreen_ = false;
+    void countFolderScreen(bool observing);
+    static bool anyFolderScreenObserving();
+    void closeBatchOperation(const std::shared_ptr<VLBatchOperation>& batch);
+    void scheduleDeferredBatchClose(const std::shared_ptr<VLBatchOperation>& batch, double after);
+    void stopCurrentCellSpinner();
+    void renameLocalItem(const std::shared_ptr<VLBaseItem>& item, const std::string& newName);
 
     void makePlayDispatcher();
     void showOverlay(const std::shared_ptr<pf::ViewController>& overlay);

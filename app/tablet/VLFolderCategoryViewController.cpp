@@ -177,7 +177,9 @@ void VLFolderCategoryViewController::viewWillDisappear(bool animated) {
     pf::RunLoop::main().cancelPreviousPerformRequests(this);
     // The next appearance asks for the partitions again if none came.
     stopWaitingForPartitions();
-    // The tapped document's download is cancelled with the document screens.
+    if (const auto& tapped = currentTappedDocument()) {
+        if (auto url = tapped->url()) VLNetManager::sharedInstance()->cancelDocumentDownloadForUrl(*url);
+    }
 }
 
 void VLFolderCategoryViewController::returnToPreviousScreen() {

@@ -62,6 +62,7 @@ public:
     void prepareScreenForFileOperation(long type) override;
     void confirmFileOperation() override;
     void fileOperationsStarted(const pf::Notification& notification) override;
+    bool closesMovesAndCopies() const override { return true; }
     void addInitialObservers() override;
     void removeInitialObservers() override;
     void observeValueForKeyPath(const std::string& keyPath, pf::Observable* object, const pf::Dictionary& change,

@@ -15,6 +15,7 @@
 #include "app/notifications/VLRedirectionHandler.h"
 #include "app/tablet/VLCategoryViewController.h"
 #include "app/tablet/VLDocumentsCategoryViewController.h"
+#include "app/tablet/VLFileOperationOverlayViewController.h"
 #include "app/tablet/VLFolderCategoryViewController.h"
 #include "app/tablet/VLMoviesCategoryViewController.h"
 #include "app/tablet/VLMusicCategoryViewController.h"
@@ -92,9 +93,10 @@ std::shared_ptr<VLItemPlayDispatcher> VLTabletNeighbours::makePlayDispatcher(
 
 std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeFileOperationOverlay(
     const std::shared_ptr<VLBatchOperation>& batch) {
-    (void)batch;
     note("makeFileOperationOverlay");
-    return pf::ViewController::create();
+    auto overlay = VLFileOperationOverlayViewController::create();
+    overlay->setCurrentBatchOperation(batch);
+    return overlay;
 }
 
 void VLTabletNeighbours::presentPlayAVideoLesson(const std::shared_ptr<pf::ViewController>& over,

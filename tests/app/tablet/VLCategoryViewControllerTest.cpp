@@ -21,7 +21,7 @@ class VLCategoryViewControllerTest : public TabletTest {};
 /// Counts the events it hears.
 class ListeningScreen : public VLCategoryViewController {
 public:
-    void otherEvent(const pf::Notification&) override { ++heard; }
+    void cacheCleared(const pf::Notification&) override { ++heard; }
     int heard = 0;
 };
 
