@@ -4,7 +4,6 @@
 #include "app/notifications/VLOpenNotificationsLessonViewController.h"
 #include "app/notifications/VLPlayAVideoLessonViewController.h"
 #include "app/tablet/VLGettingStartedViewController.h"
-#include "app/toolkit/VLControllerQueryServices.h"
 
 namespace {
 
@@ -14,27 +13,30 @@ std::shared_ptr<VLGettingStartedViewController> lessonPageScreen() {
                : nullptr;
 }
 
-class VLGettingStartedLessonQueries : public VLControllerQueryServices {
-public:
-    Controller currentViewController() const override {
-        auto app = VLAppDelegateProvider::current();
-        return app ? app->currentViewController() : nullptr;
-    }
-    Controller makePlayAVideoLessonViewController(const pf::Rect& cutOut) override {
-        return VLPlayAVideoLessonViewController::initWithFrameOfCutOut(cutOut);
-    }
-    Controller makeOpenNotificationsLessonViewController(const pf::Rect& cutOut) override {
-        return VLOpenNotificationsLessonViewController::initWithFrameOfCutOut(cutOut);
-    }
-    void setPlayAVideoLessonViewController(const Controller& lesson) override {
-        if (auto pages = lessonPageScreen()) pages->setPlayAVideoLessonViewController(lesson);
-    }
-    void setNotificationsLessonViewController(const Controller& lesson) override {
-        if (auto pages = lessonPageScreen()) pages->setNotificationsLessonViewController(lesson);
-    }
-};
-
 }  // namespace
+
+VLGettingStartedLessonQueries::Controller VLGettingStartedLessonQueries::currentViewController() const {
+    auto app = VLAppDelegateProvider::current();
+    return app ? app->currentViewController() : nullptr;
+}
+
+VLGettingStartedLessonQueries::Controller VLGettingStartedLessonQueries::makePlayAVideoLessonViewController(
+    const pf::Rect& cutOut) {
+    return VLPlayAVideoLessonViewController::initWithFrameOfCutOut(cutOut);
+}
+
+VLGettingStartedLessonQueries::Controller VLGettingStartedLessonQueries::makeOpenNotificationsLessonViewController(
+    const pf::Rect& cutOut) {
+    return VLOpenNotificationsLessonViewController::initWithFrameOfCutOut(cutOut);
+}
+
+void VLGettingStartedLessonQueries::setPlayAVideoLessonViewController(const Controller& lesson) {
+    if (auto pages = lessonPageScreen()) pages->setPlayAVideoLessonViewController(lesson);
+}
+
+void VLGettingStartedLessonQueries::setNotificationsLessonViewController(const Controller& lesson) {
+    if (auto pages = lessonPageScreen()) pages->setNotificationsLessonViewController(lesson);
+}
 
 void VLInstallGettingStartedLessons() {
     if (VLControllerQueryServicesProvider::current()) return;

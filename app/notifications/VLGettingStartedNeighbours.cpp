@@ -32,16 +32,17 @@ VLGettingStartedNeighbours::Controller VLGettingStartedNeighbours::currentViewCo
 }
 
 bool VLGettingStartedNeighbours::isDuringGettingStartedFlow() const {
+    // Asking must not make the page screen.
     auto app = gsApplication();
-    auto screen = app ? std::dynamic_pointer_cast<VLGettingStartedScreen>(app->gettingStartedViewController()) : nullptr;
-    return screen && screen->isDuringGettingStartedFlow();
+    return app && app->isDuringGettingStartedFlow();
 }
 
 void VLGettingStartedNeighbours::endGettingStartedFlow() {
     auto app = gsApplication();
     if (!app) return;
-    if (auto pages = std::dynamic_pointer_cast<VLGettingStartedViewController>(app->gettingStartedViewController()))
-        pages->setIsDuringGettingStartedFlow(false);
+    if (app->isDuringGettingStartedFlow())
+        if (auto pages = std::dynamic_pointer_cast<VLGettingStartedViewController>(app->gettingStartedViewController()))
+            pages->setIsDuringGettingStartedFlow(false);
     dismissGettingStartedController();
 }
 
