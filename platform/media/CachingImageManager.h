@@ -5,6 +5,7 @@
 // twice when a test says so: first a degraded image (marked in the info
 // under kImageResultIsDegradedKey), then the final one.
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/media/ImageManager.h"
@@ -24,6 +25,11 @@ public:
     // ---- Test controls
     /// Asynchronous requests answer a degraded image before the final one.
     static void setAnswersTwice(bool twice);
+    /// Asynchronous requests wait until a test answers them (each request's
+    /// answers keep their own order), newest first or oldest first.
+    static void setHoldsAnswers(bool hold);
+    static std::size_t heldRequests();
+    static void answerHeldRequests(bool newestFirst);
     /// How many times a manager's cache was emptied.
     static long cacheResets();
     /// Single answers, no resets counted.

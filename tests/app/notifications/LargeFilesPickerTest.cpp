@@ -203,14 +203,16 @@ TEST_F(LargeFilesPickerTest, VanishedItemsLeaveTheCurrentStoredListOnly) {
 TEST_F(LargeFilesPickerTest, LateAndDoubledThumbnailsShowOnlyInTheirOwnRows) {
     const int count = 24;
     auto assets = recordLargeFiles(count);
-    pf::ImageManager::setAnswersLater(true);
+    pf::CachingImageManager::setHoldsAnswers(true);
     pf::CachingImageManager::setAnswersTwice(true);
     presentPicker();
     auto table = picker->tableView();
     // Scroll through before any thumbnail arrives, so cells are reused for other rows.
     for (double y : {300.0, 700.0, 1100.0, 1300.0}) UITestDriver::scrollTo(table, pf::Point{0, y});
-    const long before = pf::ImageManager::imageRequests();
-    EXPECT_GT(before, count / 2) << "requests for rows that have scrolled away";
+    EXPECT_GT(pf::CachingImageManager::heldRequests(), static_cast<std::size_t>(count / 2))
+        << "requests for rows that have scrolled away";
+    // The newest answer first: the rows that scrolled away answer last.
+    pf::CachingImageManager::answerHeldRequests(true);
     settle();
     UITestDriver::runUntilIdle();
     const auto cells = table->visibleCells();
