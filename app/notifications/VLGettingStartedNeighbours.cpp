@@ -100,6 +100,7 @@ void VLGettingStartedNeighbours::playThroughVorrelVideo(const Controller&, const
 }
 
 void VLGettingStartedNeighbours::openNotificationsPanel(const Controller& root) {
+    // The root screens anchor the panel at their own notifications button.
     if (auto main = std::dynamic_pointer_cast<VLMainViewController>(root)) {
         main->showNotificationsPanel(pf::ObjectPtr());
     } else if (auto browse = std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(root)) {
