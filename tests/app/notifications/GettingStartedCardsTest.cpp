@@ -15,7 +15,10 @@
 #include "app/notifications/VLGettingStartedSharedFoldersCard.h"
 #include "app/notifications/VLSecureWirelessNetworkController.h"
 #include "app/notifications/VLStreamingServiceController.h"
+#include "app/notifications/VLConnectToInternetLessonsViewController.h"
 #include "app/settings/VLSettingsDialogTableViewControlleriPhone.h"
+#include "app/tablet/VLGettingStartedViewController.h"
+#include "app/tablet/VLTabletNeighbours.h"
 #include "app/toolkit/UIApplication_Additions.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/toolkit/VLScreenRouterServices.h"
@@ -274,6 +277,31 @@ TEST_F(GettingStartedCardsTest, TheSecureWirelessTitleNamesTheNetworkOrFallsBack
         EXPECT_EQ(root->presentedViewController(), nullptr);
     }
     EXPECT_TRUE(screenViews().empty()) << "the secure card reports nothing";
+}
+
+TEST_F(GettingStartedCardsTest, ThePageScreenMakesTheRealPagesAndIsTheirDelegate) {
+    // The due steps as the manager would give them; the pages are the default neighbours' own.
+    class AllSteps : public VLTabletNeighbours {
+    public:
+        std::vector<long> gettingStartedSteps() override { return {1, 2, 3, 4, 7, 8}; }
+    };
+    VLTabletNeighboursProvider::setCurrent(std::make_shared<AllSteps>());
+    auto pages = VLGettingStartedViewController::create();
+    (void)pages->view();
+    const auto& model = pages->modelArray();
+    ASSERT_EQ(model.size(), 6u);
+    std::shared_ptr<VLGettingStartedPageDelegate> asDelegate = pages;
+    EXPECT_EQ(std::dynamic_pointer_cast<VLGSWelcomeViewController>(model[0])->delegate(), asDelegate);
+    EXPECT_EQ(std::dynamic_pointer_cast<VLStreamingServiceController>(model[1])->delegate(), asDelegate);
+    EXPECT_EQ(std::dynamic_pointer_cast<VLAutoUploadController>(model[2])->delegate(), asDelegate);
+    EXPECT_EQ(std::dynamic_pointer_cast<VLGettingStartedDRMContentCard>(model[3])->delegate(), asDelegate);
+    auto connect = std::dynamic_pointer_cast<VLGSConnectDeviceToDriveViewController>(model[4]);
+    ASSERT_TRUE(connect);
+    EXPECT_EQ(connect->delegate(), nullptr) << "the connect-to-drive card has no delegate";
+    auto internet = std::dynamic_pointer_cast<VLConnectToInternetLessonsViewController>(model[5]);
+    ASSERT_TRUE(internet);
+    EXPECT_EQ(internet->delegate(), asDelegate);
+    VLTabletNeighboursProvider::setCurrent(nullptr);
 }
 
 }  // namespace gs_cards_test
