@@ -154,7 +154,7 @@ TEST_F(LargeFilesPickerTest, TheListComesFromThePerDeviceKeyInItsOrder) {
     presentPicker();
     settle();
     EXPECT_EQ(picker->dataSource(), storedList());
-    EXPECT_EQ(picker->thumbnailSize(), pf::Size(132, 132)) << "66 points at the screen's scale";
+    EXPECT_EQ(picker->thumbnailSize(), (pf::Size{132, 132})) << "66 points at the screen's scale";
     auto rows = UITestDriver::visibleRowsText(picker->tableView());
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t i = 0; i < rows.size(); ++i)
