@@ -30,6 +30,7 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
 #include "app/notifications/Ratewell.h"
+#include "app/notifications/VLGettingStartedLessonsInstall.h"
 #include "app/notifications/VLNotificationsManager.h"
 #include "app/notifications/VLRedirectionHandler.h"
 #include "app/playback/VLMediaPlayerInstall.h"
@@ -151,6 +152,7 @@ int main(int argc, char* argv[]) {
     VLInstallTransfers();
     VLInstallRatingPrompt();
     VLInstallRedirectionHandler();
+    VLInstallGettingStartedLessons();
     // The relay devices the bridge lists go into the history the extensions read.
     installDeviceHistoryForRemoteAccess();
     auto delegate = std::make_shared<VLPelloranAppDelegate>();

@@ -3,6 +3,7 @@
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/foundation/VLConstants.h"
+#include "app/notifications/VLGettingStartedCard.h"
 #include "app/tablet/VLTabletNeighbours.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Color.h"
@@ -40,6 +41,7 @@ void VLGettingStartedViewController::viewDidLoad() {
     auto neighbours = tabletNeighbours();
     for (long step : neighbours->gettingStartedSteps()) {
         if (auto page = neighbours->makeGettingStartedPage(step)) {
+            setGettingStartedPageDelegate(page, me);
             modelArray_.push_back(page);
             pageSteps_.push_back(step);
         }

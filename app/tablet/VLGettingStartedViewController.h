@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/core/VLAppDelegateNeighbours.h"
+#include "app/notifications/VLGettingStartedPageDelegate.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "platform/ui/PageViewController.h"
 
@@ -19,6 +20,7 @@ class Notification;
 
 class VLGettingStartedViewController : public VLBackgroundPlaybackViewController,
                                        public VLGettingStartedScreen,
+                                       public VLGettingStartedPageDelegate,
                                        public pf::PageViewControllerDataSource,
                                        public pf::PageViewControllerDelegate {
 public:
@@ -47,8 +49,8 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
-    void jumpToNextLessonInPageViewController();
-    void dismissModals(const pf::ObjectPtr& sender);
+    void jumpToNextLessonInPageViewController() override;
+    void dismissModals(const pf::ObjectPtr& sender) override;
     void presentGSLesson() override;
     void netManWakeUpResultNotification(const pf::Notification& notification);
 

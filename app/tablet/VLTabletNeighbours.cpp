@@ -11,8 +11,14 @@
 #include "app/content/VLSearchContentHandler.h"
 #include "app/content/VLVideoContentHandler.h"
 #include "app/core/VLAppDelegateProvider.h"
+#include "app/notifications/VLAutoUploadController.h"
+#include "app/notifications/VLConnectToInternetLessonsViewController.h"
+#include "app/notifications/VLGSConnectDeviceToDriveViewController.h"
+#include "app/notifications/VLGSWelcomeViewController.h"
+#include "app/notifications/VLGettingStartedDRMContentCard.h"
 #include "app/notifications/VLNotificationsManager.h"
 #include "app/notifications/VLRedirectionHandler.h"
+#include "app/notifications/VLStreamingServiceController.h"
 #include "app/tablet/VLCategoryViewController.h"
 #include "app/tablet/VLDocumentsCategoryViewController.h"
 #include "app/tablet/VLFileOperationOverlayViewController.h"
@@ -209,7 +215,12 @@ void VLTabletNeighbours::clearAllFilters(long filterType) {
 std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeGettingStartedPage(long step) {
     note("makeGettingStartedPage " + std::to_string(step));
     switch (step) {
-    case 1: case 2: case 3: case 4: case 7: case 8: return pf::ViewController::create();
+    case 1: return VLGSWelcomeViewController::create();
+    case 2: return VLStreamingServiceController::create();
+    case 3: return VLAutoUploadController::create();
+    case 4: return VLGettingStartedDRMContentCard::create();
+    case 7: return VLGSConnectDeviceToDriveViewController::create();
+    case 8: return VLConnectToInternetLessonsViewController::create();
     default: return nullptr;
     }
 }

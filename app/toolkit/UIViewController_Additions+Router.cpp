@@ -29,6 +29,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PopoverController.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
@@ -413,10 +414,7 @@ bool displaySecureWirelessConnection(const VLRouterController& receiver, const p
         routerLogLine("Secure Wireless Connection VC not displayed - service status not up");
         return false;
     }
-    return routerPresent(receiver,
-                   VLRoutedScreen::initWithNibName<VLSecureWirelessNetworkController>(
-                       "VLSecureWirelessNetworkController"),
-                   kVLScreenTagConnections);
+    return routerPresent(receiver, VLSecureWirelessNetworkController::create(), kVLScreenTagConnections);
 }
 
 bool showStreamingDeviceListScreenAndCanShowPlaybackInfo(const VLRouterController& receiver, bool canShow) {
@@ -548,14 +546,14 @@ bool displayStreamingServiceScreen(const VLRouterController& receiver, const pf:
     logEntry("displayStreamingServiceScreen:");
     if (alreadyOnScreen(receiver, kVLScreenTagStreamingService, "Streaming Service VC is already on screen"))
         return true;
-    return routerPresent(receiver, std::make_shared<VLStreamingServiceController>(), kVLScreenTagStreamingService);
+    return routerPresent(receiver, VLStreamingServiceController::create(), kVLScreenTagStreamingService);
 }
 
 bool displayConnectToDriveScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displayConnectToDriveScreen:");
     const long tag = gettingStartedFlowTag(kVLScreenTagConnectToDrive);
     if (alreadyOnScreen(receiver, tag, "Connect to drive VC is already on screen")) return true;
-    return routerPresent(receiver, std::make_shared<VLGSConnectDeviceToDriveViewController>(), tag);
+    return routerPresent(receiver, VLGSConnectDeviceToDriveViewController::create(), tag);
 }
 
 bool displayAutoUploadSettingsScreen(const VLRouterController& receiver) {
@@ -582,16 +580,15 @@ bool displayAutoUploadFilePicker(const VLRouterController& receiver) {
         routerLogLine("Auto Upload File Picker VC not displayed - service status not up");
         return false;
     }
-    return routerPresent(receiver,
-                   VLRoutedScreen::fromStoryboard<VLAutoUploadFilePicker>("VLAutoUploadFilePicker",
-                                                                          "VLAutoUploadFilePicker"),
-                   kVLScreenTagAutoUploadFilePicker, false, false);
+    auto picker = VLAutoUploadFilePickerStoryboard()->instantiateViewControllerWithIdentifier(
+        kVLAutoUploadFilePickerSceneIdentifier);
+    return routerPresent(receiver, picker, kVLScreenTagAutoUploadFilePicker, false, false);
 }
 
 bool displayDRMContentScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displayDRMContentScreen:");
     if (alreadyOnScreen(receiver, kVLScreenTagDRMContentCard, "iTunes VC is already on screen")) return true;
-    return routerPresent(receiver, std::make_shared<VLGettingStartedDRMContentCard>(), kVLScreenTagDRMContentCard);
+    return routerPresent(receiver, VLGettingStartedDRMContentCard::create(), kVLScreenTagDRMContentCard);
 }
 
 bool displayFerrowynCardNew(const VLRouterController& receiver, const pf::ObjectPtr&) {
@@ -601,13 +598,13 @@ bool displayFerrowynCardNew(const VLRouterController& receiver, const pf::Object
         routerLogLine("Ferrowyn GS Card VC not displayed - service status not up, device is not Brisola");
         return false;
     }
-    return routerPresent(receiver, std::make_shared<VLGettingStartedFerrowynContentCard>(), kVLScreenTagFerrowynCard);
+    return routerPresent(receiver, VLGettingStartedFerrowynContentCard::create(), kVLScreenTagFerrowynCard);
 }
 
 bool displayFerrowynCard(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displayFerrowynCard:");
     if (alreadyOnScreen(receiver, kVLScreenTagFerrowynCard, "FerrowynCard VC is already on screen")) return true;
-    return routerPresent(receiver, std::make_shared<VLGettingStartedFerrowynContentCard>(), kVLScreenTagFerrowynCard);
+    return routerPresent(receiver, VLGettingStartedFerrowynContentCard::create(), kVLScreenTagFerrowynCard);
 }
 
 bool displaySharedFoldersCardNew(const VLRouterController& receiver, const pf::ObjectPtr&) {
@@ -618,14 +615,14 @@ bool displaySharedFoldersCardNew(const VLRouterController& receiver, const pf::O
         routerLogLine("SharedFolders GS Card VC not displayed - service status not up, device is not Brisola");
         return false;
     }
-    return routerPresent(receiver, std::make_shared<VLGettingStartedSharedFoldersCard>(), kVLScreenTagSharedFoldersCard);
+    return routerPresent(receiver, VLGettingStartedSharedFoldersCard::create(), kVLScreenTagSharedFoldersCard);
 }
 
 bool displaySharedFoldersCard(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displaySharedFoldersCard:");
     if (alreadyOnScreen(receiver, kVLScreenTagSharedFoldersCard, "SharedFoldersCard VC is already on screen"))
         return true;
-    return routerPresent(receiver, std::make_shared<VLGettingStartedSharedFoldersCard>(), kVLScreenTagSharedFoldersCard);
+    return routerPresent(receiver, VLGettingStartedSharedFoldersCard::create(), kVLScreenTagSharedFoldersCard);
 }
 
 bool displayMetadataFiters(const VLRouterController& receiver, long filterType, const pf::ObjectPtr& filtersProxy) {

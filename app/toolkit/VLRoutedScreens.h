@@ -9,6 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "app/notifications/VLAutoUploadFilePicker.h"
+#include "app/notifications/VLGSConnectDeviceToDriveViewController.h"
+#include "app/notifications/VLGettingStartedDRMContentCard.h"
+#include "app/notifications/VLGettingStartedFerrowynContentCard.h"
+#include "app/notifications/VLGettingStartedSharedFoldersCard.h"
+#include "app/notifications/VLSecureWirelessNetworkController.h"
+#include "app/notifications/VLStreamingServiceController.h"
 #include "app/phone/VLViewControlleriPhone.h"
 #include "app/settings/VLConnectToViewControlleriPhone.h"
 #include "app/settings/VLRemoteAccessLoginViewController.h"
@@ -58,14 +65,7 @@ public:
     }
 };
 
-class VLSecureWirelessNetworkController : public VLRoutedScreen {};
 class VLFavoritesRootViewsTableViewController : public VLRoutedScreen {};
-class VLStreamingServiceController : public VLRoutedScreen {};
-class VLGSConnectDeviceToDriveViewController : public VLRoutedScreen {};
-class VLAutoUploadFilePicker : public VLRoutedScreen {};
-class VLGettingStartedDRMContentCard : public VLRoutedScreen {};
-class VLGettingStartedFerrowynContentCard : public VLRoutedScreen {};
-class VLGettingStartedSharedFoldersCard : public VLRoutedScreen {};
 
 /// What the router sets on the filters module's root controller.
 class VLFiltersModuleRoot {

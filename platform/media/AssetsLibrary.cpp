@@ -283,6 +283,19 @@ AssetPtr AssetsLibrary::addSavedPhoto(Data bytes, std::optional<std::string> fil
     return asset;
 }
 
+bool AssetsLibrary::removeAsset(const AssetPtr& asset) {
+    bool removed = false;
+    for (const AssetsGroupPtr& group : groupsNow()) {
+        std::lock_guard lock(group->mutex_);
+        auto& assets = group->assets_;
+        const auto before = assets.size();
+        assets.erase(std::remove(assets.begin(), assets.end(), asset), assets.end());
+        removed = removed || assets.size() != before;
+    }
+    if (removed) PhotoLibrary::savedPhotosChanged();
+    return removed;
+}
+
 void AssetsLibrary::setFaults(AssetsLibraryFaults faults) {
     std::lock_guard lock(store().mutex);
     store().faults = std::move(faults);

@@ -156,6 +156,8 @@ public:
     /// album when none is given), in name order: videos by their extension
     /// (mp4, mov, m4v), photos otherwise; the file's date is the asset's.
     static std::vector<AssetPtr> seedFromFolder(const std::string& folder, const AssetsGroupPtr& album = nullptr);
+    /// Deletes the asset from every group, as the user would in the photos app (false: it was in none).
+    static bool removeAsset(const AssetPtr& asset);
     static void setFaults(AssetsLibraryFaults faults);
     static AssetsLibraryFaults faults();
     /// How many adds to albums were tried, failing ones included.

@@ -14,6 +14,7 @@ struct State {
     PhotoAuthorizationStatus status = PhotoAuthorizationStatus::Authorized;
     PhotoAuthorizationStatus answer = PhotoAuthorizationStatus::Authorized;
     long requests = 0;
+    bool answersOnAnotherThread = false;
 };
 
 State& state() {
@@ -33,7 +34,13 @@ void PhotoLibrary::requestAuthorization(std::function<void(PhotoAuthorizationSta
         std::lock_guard lock(state().mutex);
         ++state().requests;
     }
-    DispatchQueue::main().async([handler = std::move(handler)] {
+    bool elsewhere;
+    {
+        std::lock_guard lock(state().mutex);
+        elsewhere = state().answersOnAnotherThread;
+    }
+    auto& queue = elsewhere ? DispatchQueue::global(DispatchQueue::Priority::Default) : DispatchQueue::main();
+    queue.async([handler = std::move(handler)] {
         PhotoAuthorizationStatus answer;
         {
             std::lock_guard lock(state().mutex);
@@ -55,6 +62,11 @@ void PhotoLibrary::setRequestAnswer(PhotoAuthorizationStatus status) {
     state().answer = status;
 }
 
+void PhotoLibrary::setAnswersOnAnotherThread(bool elsewhere) {
+    std::lock_guard lock(state().mutex);
+    state().answersOnAnotherThread = elsewhere;
+}
+
 long PhotoLibrary::authorizationRequests() {
     std::lock_guard lock(state().mutex);
     return state().requests;
@@ -68,6 +80,7 @@ void PhotoLibrary::reset() {
     state().status = PhotoAuthorizationStatus::Authorized;
     state().answer = PhotoAuthorizationStatus::Authorized;
     state().requests = 0;
+    state().answersOnAnotherThread = false;
 }
 
 void PhotoLibrary::performChangesCreatingAlbumWithTitle(const std::string& title,

@@ -146,13 +146,15 @@ public:
     static void setUserLibraryAlbum(bool present, std::optional<std::string> title = std::string("Camera Roll"));
 
     static PhotoAuthorizationStatus authorizationStatus();
-    /// Asks the user; the handler (may be empty) gets the answer later, on the main queue.
+    /// Asks the user; the handler (may be empty) gets the answer later, on the
+    /// main queue or, when a test says so, on another thread as the platform may.
     static void requestAuthorization(std::function<void(PhotoAuthorizationStatus)> handler);
 
     // ---- Test controls
     static void setAuthorizationStatus(PhotoAuthorizationStatus status);
     /// What the user answers the next requests (Authorized unless set).
     static void setRequestAnswer(PhotoAuthorizationStatus status);
+    static void setAnswersOnAnotherThread(bool elsewhere);
     static long authorizationRequests();
     /// Authorised, answer Authorized, no requests counted, the user-library album back, no observers.
     static void reset();

@@ -220,7 +220,7 @@ std::vector<Entry> entries() {
          },
          "Auto-upload VC is already on screen"},
         {"auto-upload picker", [](C r) { return displayAutoUploadFilePicker(r); }, 20, is<VLAutoUploadFilePicker>,
-         "Auto Upload File Picker VC is already on screen", false},
+         "Auto Upload File Picker VC is already on screen", false, "Upload"},
         {"DRM card", [](C r) { return displayDRMContentScreen(r); }, 21, is<VLGettingStartedDRMContentCard>,
          "iTunes VC is already on screen"},
         {"ferrowyn card (new)", [](C r) { return displayFerrowynCardNew(r); }, 22,

@@ -1,0 +1,123 @@
+#include "app/notifications/VLGettingStartedNeighbours.h"
+
+#include "app/connection/VLPelloranConnectionManager.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLBaseItem.h"
+#include "app/foundation/VLFileLog.h"
+#include "app/netmanager/VLNetManager.h"
+#include "app/notifications/VLRedirectionHandler.h"
+#include "app/phone/VLBrowseTableViewControlleriPhone.h"
+#include "app/tablet/VLGettingStartedViewController.h"
+#include "app/tablet/VLMainViewController.h"
+#include "platform/ui/Device.h"
+
+namespace {
+
+std::shared_ptr<VLPelloranAppDelegate> gsApplication() { return VLAppDelegateProvider::current(); }
+
+template <class T>
+std::shared_ptr<T> gsRootAs(const VLGettingStartedNeighbours& n) {
+    return std::dynamic_pointer_cast<T>(n.currentViewController());
+}
+
+}  // namespace
+
+bool VLGettingStartedNeighbours::isTablet() const {
+    return pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad;
+}
+
+VLGettingStartedNeighbours::Controller VLGettingStartedNeighbours::currentViewController() const {
+    auto app = gsApplication();
+    return app ? app->currentViewController() : nullptr;
+}
+
+bool VLGettingStartedNeighbours::isDuringGettingStartedFlow() const {
+    // Asking must not make the page screen.
+    auto app = gsApplication();
+    return app && app->isDuringGettingStartedFlow();
+}
+
+void VLGettingStartedNeighbours::endGettingStartedFlow() {
+    auto app = gsApplication();
+    if (!app) return;
+    if (app->isDuringGettingStartedFlow())
+        if (auto pages = std::dynamic_pointer_cast<VLGettingStartedViewController>(app->gettingStartedViewController()))
+            pages->setIsDuringGettingStartedFlow(false);
+    dismissGettingStartedController();
+}
+
+void VLGettingStartedNeighbours::dismissGettingStartedController() {
+    if (auto app = gsApplication()) app->dismissGettingStartedController();
+}
+
+bool VLGettingStartedNeighbours::redirectForNotificationAction(long action, const pf::ObjectPtr& sender) {
+    auto app = gsApplication();
+    auto handler = app ? app->redirectionHandler() : nullptr;
+    return handler && handler->redirectForNotificationAction(action, sender);
+}
+
+void VLGettingStartedNeighbours::switchToLightStyle() {
+    if (auto app = gsApplication()) app->switchToLightStyle();
+}
+
+unsigned long VLGettingStartedNeighbours::pelloranWifiStatus() const {
+    return VLPelloranConnectionManager::sharedInstance()->pelloranWifiStatus();
+}
+
+std::string VLGettingStartedNeighbours::currentDeviceSSID() const {
+    const auto device = VLPelloranConnectionManager::sharedInstance()->currentDevice();
+    return device && device->ssid ? *device->ssid : std::string();
+}
+
+void VLGettingStartedNeighbours::loadOnDeviceCategoryAndAutoNavigate(bool autoNavigate) {
+    if (auto main = gsRootAs<VLMainViewController>(*this)) main->loadOnDeviceCategoryAndAutoNavigate(autoNavigate);
+}
+
+void VLGettingStartedNeighbours::loadVideoScreenForPlayAVideoLesson(bool lesson, bool autoNavigate) {
+    if (isTablet()) {
+        if (auto main = gsRootAs<VLMainViewController>(*this))
+            main->loadVideoCategoryForPlayAVideoLesson(lesson, autoNavigate);
+    } else if (auto browse = gsRootAs<VLBrowseTableViewControlleriPhone>(*this)) {
+        browse->loadVideoScreenForPlayAVideoLesson(lesson, autoNavigate);
+    }
+}
+
+void VLGettingStartedNeighbours::hideModalsAndMenues(const Controller& root, bool force) {
+    if (auto main = std::dynamic_pointer_cast<VLMainViewController>(root)) {
+        main->hideModalsAndMenues(force);
+    } else if (auto browse = std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(root)) {
+        browse->hideModalsAndMenues(force);
+    }
+}
+
+std::vector<pf::ObjectPtr> VLGettingStartedNeighbours::topScreenItems(const Controller&) {
+    // The screens' data helpers are reached by the root screens' own issues.
+    return {};
+}
+
+void VLGettingStartedNeighbours::playThroughVorrelVideo(const Controller&, const pf::ObjectPtr&) {
+    VLFileLog(VLLogLevelInfo, VLLogContextShowC, "%@", std::string("No video play handler to play the lesson video"));
+}
+
+void VLGettingStartedNeighbours::openNotificationsPanel(const Controller& root) {
+    // The root screens anchor the panel at their own notifications button.
+    if (auto main = std::dynamic_pointer_cast<VLMainViewController>(root)) {
+        main->showNotificationsPanel(pf::ObjectPtr());
+    } else if (auto browse = std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(root)) {
+        browse->displayNotificationsPanel(pf::ObjectPtr());
+    }
+}
+
+void VLGettingStartedNeighbours::checkHeadersForItem(const std::shared_ptr<VLBaseItem>& item) {
+    VLNetManager::sharedInstance()->checkHeadersForItem(item);
+}
+
+std::string VLGettingStartedNeighbours::currentAssetCollectionName() const {
+    return VLNetManager::sharedInstance()->currentAssetCollectionName.value_or("");
+}
+
+std::shared_ptr<VLGettingStartedNeighbours> gettingStartedNeighbours() {
+    if (auto installed = VLGettingStartedNeighboursProvider::current()) return installed;
+    static const auto fallback = std::make_shared<VLGettingStartedNeighbours>();
+    return fallback;
+}
