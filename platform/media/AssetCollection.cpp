@@ -41,9 +41,9 @@ void sortAssets(std::vector<AssetPtr>& assets, const std::vector<SortDescriptor>
     if (descriptors.empty()) return;
     std::stable_sort(assets.begin(), assets.end(), [&descriptors](const AssetPtr& a, const AssetPtr& b) {
         for (const auto& d : descriptors) {
-            if (d.key != "creationDate" && d.key != "modificationDate") continue;
-            const double ta = assetSortTime(*a, d.key), tb = assetSortTime(*b, d.key);
-            if (ta != tb) return d.ascending ? ta < tb : tb < ta;
+            if (d.key() != "creationDate" && d.key() != "modificationDate") continue;
+            const double ta = assetSortTime(*a, d.key()), tb = assetSortTime(*b, d.key());
+            if (ta != tb) return d.ascending() ? ta < tb : tb < ta;
         }
         return false;
     });
@@ -90,12 +90,12 @@ void AssetCollection::sortCollections(std::vector<AssetCollectionPtr>& collectio
     std::stable_sort(collections.begin(), collections.end(),
                      [&descriptors](const AssetCollectionPtr& a, const AssetCollectionPtr& b) {
                          for (const auto& d : descriptors) {
-                             if (d.key == "estimatedAssetCount") {
+                             if (d.key() == "estimatedAssetCount") {
                                  const auto ca = a->estimatedAssetCount(), cb = b->estimatedAssetCount();
-                                 if (ca != cb) return d.ascending ? ca < cb : cb < ca;
-                             } else if (d.key == "localizedTitle") {
+                                 if (ca != cb) return d.ascending() ? ca < cb : cb < ca;
+                             } else if (d.key() == "localizedTitle") {
                                  const auto ta = a->localizedTitle(), tb = b->localizedTitle();
-                                 if (ta != tb) return d.ascending ? ta < tb : tb < ta;
+                                 if (ta != tb) return d.ascending() ? ta < tb : tb < ta;
                              }
                          }
                          return false;

@@ -15,6 +15,7 @@
 
 #include "platform/foundation/Object.h"
 #include "platform/media/AssetsLibrary.h"
+#include "platform/store/SortDescriptor.h"
 
 namespace pf {
 
@@ -30,16 +31,11 @@ enum AssetCollectionSubtype : long {
     AssetCollectionSubtypeAny = LONG_MAX,
 };
 
-/// One sort key of a fetch: assets by "creationDate" or "modificationDate"
-/// (undated ones sort as the oldest), collections by "estimatedAssetCount"
-/// or "localizedTitle". An unknown key keeps the order.
-struct SortDescriptor {
-    std::string key;
-    bool ascending = true;
-};
-
 struct AssetFetchOptions {
-    /// Applied in turn; none keeps the album's own order.
+    /// Applied in turn: assets by "creationDate" or "modificationDate"
+    /// (undated ones sort as the oldest), collections by
+    /// "estimatedAssetCount" or "localizedTitle"; an unknown key keeps the
+    /// order, and none keeps the album's own.
     std::vector<SortDescriptor> sortDescriptors;
 };
 
