@@ -249,7 +249,7 @@ void VLMediaLibraryAlbumDetails::didDeselectItemAtIndexPath(const std::shared_pt
 void VLMediaLibraryAlbumDetails::longPressOnItemAtIndexPath(const pf::IndexPath& indexPath) {
     auto item = itemAt(indexPath.item());
     if (editMode() || !item) return;
-    if (auto performer = operationPerformer()) performer->prepareScreenForActionSelectionState(false);
+    if (auto performer = operationPerformer()) performer->prepareScreenForActionSelectionState(nullptr);
     collectionView()->selectItemAtIndexPath(indexPath, true, 0);
     item->setSelected(true);
     VLDataManager::sharedInstance()->addLocalPlaylistItem(item);

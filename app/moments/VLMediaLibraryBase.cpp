@@ -149,6 +149,8 @@ void VLMediaLibraryBase::setupDelegates() {
     if (actionBar_) actionBar_->setProxyDelegate(self);
     displayProxy_ = VLDisplayProxy::create();
     displayProxy_->setDisplayProxyDelegate(self);
+    operationPerformer_ = VLOperationPerformer::create();
+    operationPerformer_->setOperatorPerformerDelegate(self);
 }
 
 void VLMediaLibraryBase::viewWillAppear(bool animated) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/content/VLDataDisplayHandler.h"
+#include "app/content/VLOperationPerformer.h"
 #include "platform/media/AssetCollection.h"
 #include "platform/media/ImageManager.h"
 #include "platform/ui/CollectionView.h"
@@ -72,7 +73,7 @@ VLMediaLibraryRectDifference VLMediaLibraryDifferenceOfRects(const pf::Rect& old
 class VLMediaLibraryBase : public pf::ViewController,
                            public pf::CollectionViewDataSource,
                            public pf::CollectionViewDelegateFlowLayout,
-                           public VLDataDisplayHandler {
+                           public VLOperationPerformerDelegate {
 public:
     VLMediaLibraryBase();
     ~VLMediaLibraryBase() override;
@@ -133,6 +134,13 @@ public:
 
     // ---- Content-screen answers
     std::shared_ptr<VLDisplayProxy> displayProxy() const override { return displayProxy_; }
+    std::shared_ptr<VLOperationPerformer> operationPerformer() const override { return operationPerformer_; }
+    // The operation performer's own questions.
+    void presentViewController(const std::shared_ptr<pf::ViewController>& controller, bool animated,
+                               std::function<void()> completion) override {
+        pf::ViewController::presentViewController(controller, animated, std::move(completion));
+    }
+    VLPlaylistOperationCompletionBlock playlistOperationCompletionBlock() override { return nullptr; }
     bool isLocalContent() const override { return true; }
     bool isDuringSearch() const override { return false; }
     bool inSlideshowMusicSelection() const override { return false; }
@@ -172,5 +180,6 @@ private:
     std::shared_ptr<pf::CollectionViewFlowLayout> layout_;
     pf::AssetFetchResultPtr assetsFetchResults_;
     std::shared_ptr<VLDisplayProxy> displayProxy_;
+    std::shared_ptr<VLOperationPerformer> operationPerformer_;
     std::shared_ptr<VLMediaLibraryActionBar> actionBar_;
 };
