@@ -10,6 +10,7 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLPhotoItem.h"
 #include "app/core/VLVideoItem.h"
+#include "app/foundation/NSString_Additions+URLEncoding.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/moments/VLMediaLibraryAssetItems.h"
 #include "app/moments/VLMediaLibraryThumbCell.h"
@@ -17,6 +18,7 @@
 #include "app/toolkit/UIColor_Additions.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/PathUtilities.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
 
@@ -282,6 +284,23 @@ void VLMediaLibraryAlbumDetails::markDataAsSelected(bool selected) {
 
 void VLMediaLibraryAlbumDetails::updateTitle() {
     if (displayProxy()) displayProxy()->setDisplayTitle(folderName());
+}
+
+void VLMediaLibraryAlbumDetails::showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url) {
+    auto appDelegate = VLAppDelegateProvider::current();
+    if (!appDelegate) return;
+    if (auto shown = appDelegate->documentInteractionController(); shown && shown->delegate()) {
+        shown->setDelegate(nullptr);
+        shown->dismissMenuAnimated(false);
+    }
+    if (url) {
+        auto controller = pf::DocumentInteractionController::interactionControllerWithURL(url);
+        controller->setDelegate(std::dynamic_pointer_cast<VLMediaLibraryAlbumDetails>(shared_from_this()));
+        controller->setName(decodedURLString(pf::lastPathComponent(url->path())));
+        appDelegate->setDocumentInteractionController(controller);
+        controller->presentOptionsMenuFromRect(pf::kRectZero, view(), true);
+    }
+    appDelegate->setCurrentItemForSharing(nullptr);
 }
 
 void VLMediaLibraryAlbumDetails::refreshView() {

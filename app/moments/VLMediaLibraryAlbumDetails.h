@@ -15,6 +15,7 @@
 #include "app/moments/VLMediaLibraryBase.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/DocumentInteractionController.h"
 #include "platform/ui/Label.h"
 
 class VLBaseItem;
@@ -40,7 +41,9 @@ public:
 
 void VLMediaLibrarySetPlayback(std::shared_ptr<VLMediaLibraryPlayback> playback);
 
-class VLMediaLibraryAlbumDetails : public VLMediaLibraryBase, public pf::PhotoLibraryChangeObserver {
+class VLMediaLibraryAlbumDetails : public VLMediaLibraryBase,
+                                   public pf::PhotoLibraryChangeObserver,
+                                   public pf::DocumentInteractionControllerDelegate {
 public:
     VLMediaLibraryAlbumDetails();
     ~VLMediaLibraryAlbumDetails() override;
@@ -86,6 +89,8 @@ public:
     void markDataAsSelected(bool selected) override;
     void updateTitle() override;
     void refreshView() override;
+    /// The open-in menu for the URL, in place of the one the app showed; none: only that one goes.
+    void showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url);
 
     std::string className() const override { return "VLMediaLibraryAlbumDetails"; }
 

@@ -283,3 +283,24 @@ TEST_F(MediaLibraryAlbumDetailsTest, AnUploadOfTwoAssetsAndAnAlbumReachesTheUplo
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MediaLibraryAlbumDetailsTest, OpenInReplacesTheMenuShownAndClearsTheSharedItem) {
+    asset(1);
+    auto s = show();
+    delegate_->setCurrentItemForSharing(s->itemsForProxyDelegates[0]);
+    s->showDocumentViewerWithURL(pf::URL::fileURLWithPath("/tmp/My%20Trip.jpg"));
+    auto first = delegate_->documentInteractionController();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->name(), "My Trip.jpg");
+    EXPECT_EQ(first->delegate().get(), static_cast<pf::DocumentInteractionControllerDelegate*>(s.get()));
+    EXPECT_EQ(pf::DocumentInteractionController::controllerShowingMenu(), first);
+    EXPECT_FALSE(delegate_->currentItemForSharing());
+    // Without a URL the shown menu goes and nothing new is made.
+    s->showDocumentViewerWithURL(nullptr);
+    EXPECT_FALSE(first->delegate());
+    EXPECT_FALSE(pf::DocumentInteractionController::controllerShowingMenu());
+}
+
+}  // namespace
