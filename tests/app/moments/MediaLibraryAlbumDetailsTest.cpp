@@ -289,6 +289,8 @@ namespace {
 TEST_F(MediaLibraryAlbumDetailsTest, OpenInReplacesTheMenuShownAndClearsTheSharedItem) {
     asset(1);
     auto s = show();
+    pf::DocumentInteractionController::registerApplication("com.example.viewer",
+                                                           {pf::DocumentInteractionController::kAnyDataType});
     delegate_->setCurrentItemForSharing(s->itemsForProxyDelegates[0]);
     s->showDocumentViewerWithURL(pf::URL::fileURLWithPath("/tmp/My%20Trip.jpg"));
     auto first = delegate_->documentInteractionController();
@@ -296,6 +298,8 @@ TEST_F(MediaLibraryAlbumDetailsTest, OpenInReplacesTheMenuShownAndClearsTheShare
     EXPECT_EQ(first->name(), "My Trip.jpg");
     EXPECT_EQ(first->delegate().get(), static_cast<pf::DocumentInteractionControllerDelegate*>(s.get()));
     EXPECT_EQ(pf::DocumentInteractionController::controllerShowingMenu(), first);
+    EXPECT_EQ(first->menuView(), s->view());
+    EXPECT_EQ(first->menuRect(), pf::kRectZero);
     EXPECT_FALSE(delegate_->currentItemForSharing());
     // Without a URL the shown menu goes and nothing new is made.
     s->showDocumentViewerWithURL(nullptr);
