@@ -46,6 +46,25 @@ std::vector<pf::CollectionViewLayoutAttributesPtr> VLMediaLibraryFlowLayout::lay
     return answer;
 }
 
-bool VLMediaLibraryFlowLayout::shouldInvalidateLayoutForBoundsChange(const pf::Rect&) const {
+bool VLMediaLibraryFlowLayout::shouldInvalidateLayoutForBoundsChange(const pf::Rect& newBounds) const {
+    boundsChangeSize_ = newBounds.size;
     return true;
+}
+
+void VLMediaLibraryFlowLayout::invalidateLayout() {
+    const bool scroll = boundsChangeSize_ && preparedSize_ && *boundsChangeSize_ == *preparedSize_;
+    const bool firstSincePrepared = !onlyScrolled_ && !needsPrepare();
+    // A scroll alone keeps the geometry; anything else (or a scroll after it) makes it anew.
+    onlyScrolled_ = scroll && (firstSincePrepared || onlyScrolled_);
+    boundsChangeSize_.reset();
+    pf::CollectionViewFlowLayout::invalidateLayout();
+}
+
+void VLMediaLibraryFlowLayout::prepareLayout() {
+    if (onlyScrolled_) {
+        onlyScrolled_ = false;
+        return;
+    }
+    pf::CollectionViewFlowLayout::prepareLayout();
+    if (auto cv = collectionView()) preparedSize_ = cv->bounds().size;
 }

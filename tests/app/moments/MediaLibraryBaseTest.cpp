@@ -256,4 +256,33 @@ TEST_F(MediaLibraryBaseTest, HeadersPinAtTheTopAndStopAtTheirSectionsEnd) {
     EXPECT_TRUE(layout->shouldInvalidateLayoutForBoundsChange({0, 1, 320, 480}));
 }
 
+TEST_F(MediaLibraryBaseTest, AScrollKeepsTheCellsGeometryAndOtherChangesRemakeIt) {
+    auto s = show({1, 40}, 0);
+    s->header = {0, 30};
+    auto layout = s->collectionViewLayout();
+    layout->invalidateLayout();
+    s->collectionView()->layoutIfNeeded();
+    const auto at = pf::IndexPath::indexPathForItem(5, 1);
+    auto before = layout->layoutAttributesForItemAtIndexPath(at);
+    ASSERT_TRUE(before);
+    s->collectionView()->setContentOffset({0, 300});
+    s->collectionView()->layoutIfNeeded();
+    EXPECT_EQ(layout->layoutAttributesForItemAtIndexPath(at), before) << "a scroll keeps the geometry";
+    // Another header height: the invalidation remakes it, also when a scroll follows.
+    s->header = {0, 50};
+    layout->invalidateLayout();
+    s->collectionView()->setContentOffset({0, 310});
+    s->collectionView()->layoutIfNeeded();
+    auto after = layout->layoutAttributesForItemAtIndexPath(at);
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    EXPECT_DOUBLE_EQ(after->frame().minY() - before->frame().minY(), 40) << "two headers 20 taller";
+    // A new width remakes it too.
+    pf::Rect frame = s->collectionView()->frame();
+    frame.size.width -= 100;
+    s->collectionView()->setFrame(frame);
+    s->collectionView()->layoutIfNeeded();
+    EXPECT_NE(layout->layoutAttributesForItemAtIndexPath(at), after);
+}
+
 }  // namespace
