@@ -70,6 +70,18 @@ void VLMediaLibraryAlbumDetails::deleteItems() {
     context->save();
 }
 
+void VLMediaLibraryAlbumDetails::deleteDroppedItems(const std::vector<std::shared_ptr<VLBaseItem>>& dropped) {
+    // Items of an earlier list that the new one does not hold would stay in the store for good.
+    auto context = albumMainContext();
+    if (!context) return;
+    for (const auto& item : dropped)
+        if (item && std::find(itemsForProxyDelegates.begin(), itemsForProxyDelegates.end(), item) ==
+                        itemsForProxyDelegates.end()) {
+            VLDataManager::sharedInstance()->removeLocalPlaylistItem(item);
+            context->deleteObject(item);
+        }
+}
+
 void VLMediaLibraryAlbumDetails::awakeFromNib() {
     VLMediaLibraryBase::awakeFromNib();
     if (observing_) return;
@@ -117,7 +129,7 @@ void VLMediaLibraryAlbumDetails::fetchDataForAlbum(const pf::AssetCollectionPtr&
     if (labelNoContents) labelNoContents->setHidden(results->count() != 0);
     setAssetsFetchResults(results);
     if (results->count() != itemsForProxyDelegates.size()) {
-        // The old items stay in the context until the screen goes: another screen may show them.
+        auto dropped = std::move(itemsForProxyDelegates);
         itemsForProxyDelegates.clear();
         auto context = albumMainContext();
         const std::string folder = folderName();
@@ -137,6 +149,7 @@ void VLMediaLibraryAlbumDetails::fetchDataForAlbum(const pf::AssetCollectionPtr&
             item->setAssetURL(pf::URL::URLWithString(url));
             itemsForProxyDelegates.push_back(item);
         }
+        deleteDroppedItems(dropped);
         if (context) context->save();
     }
     if (activityIndicator) activityIndicator->stopAnimating();
@@ -304,7 +317,10 @@ void VLMediaLibraryAlbumDetails::showDocumentViewerWithURL(const std::shared_ptr
 }
 
 void VLMediaLibraryAlbumDetails::refreshView() {
+    auto dropped = std::move(itemsForProxyDelegates);
     itemsForProxyDelegates.clear();
     fetchDataForAlbum(assetCollection, displayProxy() && displayProxy()->contentOrderMode() == 1);
+    deleteDroppedItems(dropped);
+    if (auto context = albumMainContext()) context->save();
     reloadData();
 }

@@ -97,6 +97,7 @@ public:
 private:
     void selectionChanged();
     void deleteItems();
+    void deleteDroppedItems(const std::vector<std::shared_ptr<VLBaseItem>>& dropped);
     std::shared_ptr<VLBaseItem> itemAt(long index) const;
 
     std::shared_ptr<VLBaseItem> referenceItem_;

@@ -250,7 +250,7 @@ void VLAVPlayerController::syncScrubber() {
     currentTimeLabel->setText(getTimeStringFromSeconds(now));
     totalTimeLabel->setText(getTimeStringFromSeconds(total));
     movieScrubberSlider->setValue(minimum + (maximum - minimum) * now / total);
-    // The player tells no loaded ranges, so the bar shows what is played.
+    // The player tells no loaded ranges: the bar shows only its lead.
     const double loaded = 0;
     bufferProgressView->setProgress(minimum + (maximum - minimum) * loaded / total + 0.1);
 }

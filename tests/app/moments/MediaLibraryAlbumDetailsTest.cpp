@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -183,6 +184,17 @@ TEST_F(MediaLibraryAlbumDetailsTest, OnlyAChangeOfTheNumberOfAssetsRebuildsTheIt
     auto added = asset(3);
     settleChanges();
     ASSERT_EQ(s->itemsForProxyDelegates.size(), 3u);
+    // Items of the old list that the new one does not hold leave the store.
+    long dropped = 0;
+    for (const auto& old : before) {
+        if (std::find(s->itemsForProxyDelegates.begin(), s->itemsForProxyDelegates.end(), old) !=
+            s->itemsForProxyDelegates.end())
+            continue;
+        ++dropped;
+        EXPECT_TRUE(old->isDeleted() || !old->managedObjectContext());
+    }
+    EXPECT_EQ(dropped, 2) << "every item made anew";
+    EXPECT_FALSE(main()->hasChanges());
     EXPECT_EQ(s->itemsForProxyDelegates[0]->url(), urlOf(added));
     EXPECT_EQ(s->collectionView()->numberOfItemsInSection(0), 3);
     // A change of another album gives no details for this screen's result: nothing is fetched.
