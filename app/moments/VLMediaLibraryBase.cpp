@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "app/actionbar/VLActionBarEnvironment.h"
 #include "app/content/VLDisplayProxy.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/moments/VLMediaLibraryFlowLayout.h"
@@ -268,6 +269,16 @@ std::shared_ptr<pf::CollectionReusableView> VLMediaLibraryBase::viewForSupplemen
 
 long VLMediaLibraryBase::validSelectedItemsCount() const {
     return assetsFetchResults_ ? static_cast<long>(assetsFetchResults_->count()) : 0;
+}
+
+bool VLMediaLibraryBase::deviceConnectionOK() const {
+    auto environment = VLActionBarEnvironment::current();
+    return environment && environment->serviceOK() == 1;
+}
+
+bool VLMediaLibraryBase::deviceScanningComplete() const {
+    auto environment = VLActionBarEnvironment::current();
+    return !environment || !environment->isScanning();
 }
 
 void VLMediaLibraryBase::reloadData() {

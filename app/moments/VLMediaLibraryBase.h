@@ -151,6 +151,8 @@ public:
     virtual unsigned long contentType() const { return kVLMediaLibraryAlbumsContentType; }
     virtual unsigned long filteringContentType() const { return contentType(); }
     long validSelectedItemsCount() const override;
+    bool deviceConnectionOK() const override;
+    bool deviceScanningComplete() const override;
     void reloadData() override;
     void reloadDisplayData() override;
     void onPlay(const pf::ObjectPtr& sender) override;

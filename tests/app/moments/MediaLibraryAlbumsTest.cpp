@@ -31,6 +31,8 @@ public:
     long ok = 1;
     std::string model = "Other Drive";
     long serviceOK() const override { return ok; }
+    bool isScanning() const override { return scanning; }
+    bool scanning = false;
     std::string connectedZRVModelName() const override { return model; }
 };
 
@@ -138,6 +140,15 @@ TEST_F(MediaLibraryAlbumsTest, AFreshInstallSortsByTitleDescendingAndCountsOnlyW
     EXPECT_TRUE(roots->bar->small);
     EXPECT_EQ(s->displayProxy()->contentType(), kVLMediaLibraryAlbumsContentType);
     EXPECT_EQ(s->dataItems().size(), 1u + 3u + 3u);
+    EXPECT_TRUE(s->isLocalContent());
+    EXPECT_TRUE(s->deviceConnectionOK());
+    EXPECT_TRUE(s->deviceScanningComplete());
+    environment->ok = 2;
+    environment->scanning = true;
+    EXPECT_FALSE(s->deviceConnectionOK());
+    EXPECT_FALSE(s->deviceScanningComplete());
+    environment->ok = 1;
+    environment->scanning = false;
 
     // The sort type set: by count in the stored direction, then by title ascending.
     pf::UserDefaults::standardUserDefaults()->setInteger(1, kVLMediaLibrarySortingAlbumsKey);
