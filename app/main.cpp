@@ -29,6 +29,7 @@
 #include "app/content/VLDataManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
+#include "app/moments/VLMediaLibraryAlbums.h"
 #include "app/notifications/Ratewell.h"
 #include "app/notifications/VLGettingStartedLessonsInstall.h"
 #include "app/notifications/VLNotificationsManager.h"
@@ -169,6 +170,8 @@ int main(int argc, char* argv[]) {
     VLActionBarCatalogue::install();
     installMediaPlayer(delegate);
     VLInstallImageViewer();
+    // The photo library's screens, which the local-content browsers open by storyboard name.
+    VLRegisterMediaLibraryStoryboard();
     installStreamingProxyServices();
     installDownloadAndPlayServices();
     VLInstallStreamingManager();

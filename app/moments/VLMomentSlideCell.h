@@ -9,6 +9,7 @@
 
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Button.h"
 
 namespace pf {
 class Button;

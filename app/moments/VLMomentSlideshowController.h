@@ -21,6 +21,7 @@
 #include "platform/foundation/IndexPath.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/Button.h"
 
 namespace pf {
 class ActivityIndicatorView;

@@ -28,6 +28,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/Button.h"
 
 namespace pf {
 class ManagedObjectContext;

@@ -19,14 +19,14 @@ constexpr double kBackgroundUploadTimeout = 3600;
 }  // namespace
 
 void VLNetManager::initialiseAndPopulatePHAssetsFromCameraRoll() {
-    auto collections = pf::PhotoLibrary::fetchAssetCollections(pf::kPhotoAssetCollectionTypeSmartAlbum,
-                                                               pf::kPhotoAssetCollectionSubtypeSmartAlbumUserLibrary,
-                                                               nullptr);
-    if (collections && collections->count() == 1) {
-        pf::PhotoFetchOptions options{"creationDate", true};
-        assetCollection = collections->firstObject();
-        assetsFetchResults = pf::PhotoLibrary::fetchAssetsInAssetCollection(assetCollection, &options);
-        currentAssetCollectionName = assetCollection->localizedTitle();
+    auto collections = pf::AssetCollection::fetchAssetCollectionsWithType(
+        pf::AssetCollectionType::SmartAlbum, pf::AssetCollectionSubtypeSmartAlbumUserLibrary);
+    if (collections.size() == 1) {
+        pf::AssetFetchOptions options;
+        options.sortDescriptors = {{"creationDate", true}};
+        assetCollection = collections.front();
+        assetsFetchResults = pf::AssetCollection::fetchAssetsInAssetCollection(assetCollection, options);
+        if (!assetCollection->localizedTitle().empty()) currentAssetCollectionName = assetCollection->localizedTitle();
     }
     if (!currentAssetCollectionName) currentAssetCollectionName = kCameraRollName;
 }

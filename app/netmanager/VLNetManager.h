@@ -572,8 +572,8 @@ public:
     void contextWillSave(const pf::Notification& notification);
     /// Made on first use; none while a previous session's upload may still run on 8.3 or later.
     std::shared_ptr<pf::URLSession> backgroundNSURLSession();
-    pf::PhotoAssetCollectionPtr assetCollection;
-    pf::PhotoAssetFetchResultPtr assetsFetchResults;
+    pf::AssetCollectionPtr assetCollection;
+    pf::AssetFetchResultPtr assetsFetchResults;
     std::optional<std::string> currentAssetCollectionName;
     std::vector<std::string> cameraRollLocalIdentifiersToDelete;
     pf::URLSessionConfiguration configuration;

@@ -52,7 +52,7 @@ pf::ImagePtr VLImageViewerViewController::libraryImageOf(const VLBaseItem& item)
     const auto url = item.url();
     const pf::URLPtr assetURL = url ? pf::URL::URLWithString(*url) : nullptr;
     if (!assetURL) return nullptr;
-    auto found = pf::PhotoLibrary::fetchAssetsWithALAssetURLs({assetURL}, nullptr);
+    auto found = pf::PhotoLibrary::fetchAssetsWithALAssetURLs({assetURL});
     auto photo = found ? found->firstObject() : nullptr;
     if (!photo) return nullptr;
     // Half the picture's pixels each way is plenty for a page.
@@ -61,7 +61,7 @@ pf::ImagePtr VLImageViewerViewController::libraryImageOf(const VLBaseItem& item)
     options.synchronous = true;
     pf::ImagePtr answer;
     pf::ImageManager::defaultManager()->requestImageForAsset(
-        photo->asset(), half, pf::ImageContentMode::AspectFit, options,
+        photo, half, pf::ImageContentMode::AspectFit, options,
         [&answer](const pf::ImagePtr& image, const pf::Dictionary&) { answer = image; });
     return answer;
 }

@@ -103,10 +103,13 @@ bool AssetsGroup::addAsset(const AssetPtr& asset) {
         }
     }
     if (!asset || type_ == AssetsGroupSavedPhotos) return false;
-    std::lock_guard lock(mutex_);
-    for (const AssetPtr& a : assets_)
-        if (a == asset) return true;
-    assets_.push_back(asset);
+    {
+        std::lock_guard lock(mutex_);
+        for (const AssetPtr& a : assets_)
+            if (a == asset) return true;
+        assets_.push_back(asset);
+    }
+    PhotoLibrary::libraryChanged();
     return true;
 }
 
@@ -169,7 +172,7 @@ void AssetsLibrary::writeImageToSavedPhotosAlbum(const ImagePtr& image, ImageOri
             std::lock_guard lock(saved->mutex_);
             saved->assets_.push_back(asset);
         }
-        PhotoLibrary::savedPhotosChanged();
+        PhotoLibrary::libraryChanged();
         if (completion) completion(asset->assetURL(), nullptr);
     });
 }
@@ -279,7 +282,7 @@ AssetPtr AssetsLibrary::addSavedPhoto(Data bytes, std::optional<std::string> fil
         std::lock_guard lock(saved->mutex_);
         saved->assets_.push_back(asset);
     }
-    PhotoLibrary::savedPhotosChanged();
+    PhotoLibrary::libraryChanged();
     return asset;
 }
 
@@ -367,7 +370,7 @@ std::vector<AssetPtr> AssetsLibrary::seedFromFolder(const std::string& folder, c
         }
         made.push_back(asset);
     }
-    if (!made.empty() && group == savedPhotosGroup()) PhotoLibrary::savedPhotosChanged();
+    if (!made.empty()) PhotoLibrary::libraryChanged();
     return made;
 }
 

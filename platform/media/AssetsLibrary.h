@@ -35,6 +35,11 @@ enum AssetsLibraryErrorCode : long {
 
 inline constexpr char kAssetTypePhoto[] = "ALAssetTypePhoto";
 inline constexpr char kAssetTypeVideo[] = "ALAssetTypeVideo";
+/// Only the photo library's view has sound-only assets.
+inline constexpr char kAssetTypeAudio[] = "ALAssetTypeAudio";
+
+/// An asset's kind as the photo library tells it.
+enum class AssetMediaType : long { Unknown = 0, Image = 1, Video = 2, Audio = 3 };
 
 /// Group types (a mask).
 enum AssetsGroupType : unsigned {
@@ -60,11 +65,22 @@ public:
     void setType(std::string type) { type_ = std::move(type); }
     const std::optional<Date>& date() const { return date_; }
     void setDate(std::optional<Date> date) { date_ = date; }
+    /// The last edit; the creation date unless a test set one.
+    const std::optional<Date>& modificationDate() const { return modified_ ? modified_ : date_; }
+    void setModificationDate(std::optional<Date> date) { modified_ = date; }
     /// Seconds, videos only.
     const std::optional<double>& duration() const { return duration_; }
     void setDuration(std::optional<double> duration) { duration_ = duration; }
     const ImagePtr& aspectRatioThumbnail() const { return thumbnail_; }
     void setAspectRatioThumbnail(ImagePtr image) { thumbnail_ = std::move(image); }
+
+    // As the photo library tells them.
+    /// The URL's "id" followed by "/L0/001", as the platform forms it.
+    std::string localIdentifier() const;
+    AssetMediaType mediaType() const;
+    /// The picture's size as it is seen (turned by its orientation); 0 when its bytes hold no image header.
+    long pixelWidth() const;
+    long pixelHeight() const;
 
 private:
     URLPtr url_;
@@ -72,6 +88,7 @@ private:
     ImageOrientation orientation_ = ImageOrientation::Up;
     std::string type_ = kAssetTypePhoto;
     std::optional<Date> date_;
+    std::optional<Date> modified_;
     std::optional<double> duration_;
     ImagePtr thumbnail_;
 };

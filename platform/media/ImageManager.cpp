@@ -11,6 +11,7 @@ namespace pf {
 namespace {
 
 std::atomic<bool> answersLater{false};
+std::atomic<bool> answersTwice{false};
 std::atomic<long> requests{0};
 std::atomic<long> lastRequest{0};
 
@@ -49,7 +50,15 @@ long ImageManager::requestImageForAsset(const AssetPtr& asset, Size targetSize, 
                                         const ImageRequestOptions& options, ResultHandler handler) {
     ++requests;
     const long number = ++lastRequest;
-    auto answer = [asset, targetSize, contentMode, resize = options.resizeMode, handler = std::move(handler)] {
+    const bool twice = answersTwice && !options.synchronous;
+    auto answer = [asset, targetSize, contentMode, twice, resize = options.resizeMode, handler = std::move(handler)] {
+        if (twice && handler) {
+            // A quick look first, as the platform gives while it makes the real one.
+            const Size quarter{std::max(1.0, targetSize.width / 4), std::max(1.0, targetSize.height / 4)};
+            Dictionary degraded;
+            degraded.set("PHImageResultIsDegradedKey", true);
+            handler(asset ? imageOf(*asset, quarter, contentMode, resize) : nullptr, degraded);
+        }
         ImagePtr image = asset ? imageOf(*asset, targetSize, contentMode, resize) : nullptr;
         if (handler) handler(image, Dictionary());
     };
@@ -69,9 +78,104 @@ long ImageManager::imageRequests() {
     return requests;
 }
 
+void ImageManager::setAnswersTwice(bool twice) {
+    answersTwice = twice;
+}
+
 void ImageManager::reset() {
     answersLater = false;
+    answersTwice = false;
     requests = 0;
+}
+
+// ---- Caching
+
+CachingImageManager::Entry* CachingImageManager::findLocked(const Asset* asset, Size targetSize,
+                                                            ImageContentMode contentMode) {
+    for (Entry& e : entries_)
+        if (e.asset.get() == asset && e.targetSize == targetSize && e.contentMode == contentMode) return &e;
+    return nullptr;
+}
+
+void CachingImageManager::startCachingImagesForAssets(const std::vector<AssetPtr>& assets, Size targetSize,
+                                                      ImageContentMode contentMode, const ImageRequestOptions*) {
+    std::lock_guard lock(mutex_);
+    log_.push_back({ImageCachingCall::Kind::Start, assets, targetSize, contentMode});
+    for (const AssetPtr& asset : assets)
+        if (asset && !findLocked(asset.get(), targetSize, contentMode))
+            entries_.push_back({asset, targetSize, contentMode, nullptr});
+}
+
+void CachingImageManager::stopCachingImagesForAssets(const std::vector<AssetPtr>& assets, Size targetSize,
+                                                     ImageContentMode contentMode, const ImageRequestOptions*) {
+    std::lock_guard lock(mutex_);
+    log_.push_back({ImageCachingCall::Kind::Stop, assets, targetSize, contentMode});
+    std::erase_if(entries_, [&](const Entry& e) {
+        return e.targetSize == targetSize && e.contentMode == contentMode &&
+               std::find(assets.begin(), assets.end(), e.asset) != assets.end();
+    });
+}
+
+void CachingImageManager::stopCachingImagesForAllAssets() {
+    std::lock_guard lock(mutex_);
+    log_.push_back({ImageCachingCall::Kind::StopAll, {}, {}, ImageContentMode::AspectFill});
+    entries_.clear();
+}
+
+long CachingImageManager::requestImageForAsset(const AssetPtr& asset, Size targetSize, ImageContentMode contentMode,
+                                               const ImageRequestOptions& options, ResultHandler handler) {
+    ImagePtr cached;
+    bool caching = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (Entry* e = asset ? findLocked(asset.get(), targetSize, contentMode) : nullptr) {
+            caching = true;
+            cached = e->image;
+        }
+    }
+    if (!caching) return ImageManager::requestImageForAsset(asset, targetSize, contentMode, options, handler);
+    auto self = shared_from_this();
+    // Kept only while the asset is still being cached when the image is made.
+    auto keep = [self, asset, targetSize, contentMode, handler = std::move(handler)](const ImagePtr& image,
+                                                                                   const Dictionary& info) {
+        if (image && !info.contains("PHImageResultIsDegradedKey")) {
+            std::lock_guard lock(self->mutex_);
+            if (Entry* e = self->findLocked(asset.get(), targetSize, contentMode)) e->image = image;
+        }
+        if (handler) handler(image, info);
+    };
+    if (cached) {
+        ++requests;
+        const long number = ++lastRequest;
+        if (options.synchronous || !answersLater) {
+            keep(cached, Dictionary());
+        } else {
+            DispatchQueue::main().async([keep = std::move(keep), cached] { keep(cached, Dictionary()); });
+        }
+        return number;
+    }
+    return ImageManager::requestImageForAsset(asset, targetSize, contentMode, options, std::move(keep));
+}
+
+std::vector<ImageCachingCall> CachingImageManager::cachingLog() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+void CachingImageManager::clearCachingLog() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+}
+
+std::size_t CachingImageManager::cachingCount() const {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
+std::size_t CachingImageManager::cachedImageCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                  [](const Entry& e) { return e.image != nullptr; }));
 }
 
 }  // namespace pf

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 #include "platform/media/AssetsLibrary.h"
@@ -28,23 +30,76 @@ public:
     /// The image (none when the asset has none to give) and its facts.
     using ResultHandler = std::function<void(const ImagePtr& image, const Dictionary& info)>;
 
+    virtual ~ImageManager() = default;
     static std::shared_ptr<ImageManager> defaultManager();
 
     /// The asset's image scaled, never enlarged, to fit inside (aspect fit)
     /// or cover (aspect fill) `targetSize` pixels; with resize mode None, at
     /// its own size. A photo's bytes are decoded; an asset whose bytes are
     /// no image gives its aspect-ratio thumbnail. Returns the request's number.
-    long requestImageForAsset(const AssetPtr& asset, Size targetSize, ImageContentMode contentMode,
-                              const ImageRequestOptions& options, ResultHandler handler);
+    virtual long requestImageForAsset(const AssetPtr& asset, Size targetSize, ImageContentMode contentMode,
+                                      const ImageRequestOptions& options, ResultHandler handler);
 
     // ---- Test controls
     /// Asynchronous requests are answered later on the main queue (true) or before they return.
     static void setAnswersLater(bool later);
+    /// Asynchronous requests are answered twice: first with a smaller image
+    /// (info "PHImageResultIsDegradedKey" true), then with the final one.
+    static void setAnswersTwice(bool twice);
     static long imageRequests();
     /// Answers before returning; no requests counted.
     static void reset();
 };
 
 using ImageManagerPtr = std::shared_ptr<ImageManager>;
+
+/// One call of a caching image manager, as its log keeps it.
+struct ImageCachingCall {
+    enum class Kind { Start, Stop, StopAll };
+    Kind kind;
+    std::vector<AssetPtr> assets;
+    Size targetSize;
+    ImageContentMode contentMode = ImageContentMode::AspectFill;
+};
+
+/// An image manager that keeps the images of the assets it is told to cache
+/// (per target size and content mode): a request for one of them makes the
+/// image once and then answers from the cache.
+class CachingImageManager : public ImageManager, public std::enable_shared_from_this<CachingImageManager> {
+public:
+    static std::shared_ptr<CachingImageManager> create() { return std::make_shared<CachingImageManager>(); }
+
+    void startCachingImagesForAssets(const std::vector<AssetPtr>& assets, Size targetSize,
+                                     ImageContentMode contentMode, const ImageRequestOptions* options);
+    void stopCachingImagesForAssets(const std::vector<AssetPtr>& assets, Size targetSize,
+                                    ImageContentMode contentMode, const ImageRequestOptions* options);
+    void stopCachingImagesForAllAssets();
+
+    long requestImageForAsset(const AssetPtr& asset, Size targetSize, ImageContentMode contentMode,
+                              const ImageRequestOptions& options, ResultHandler handler) override;
+
+    // ---- Test controls
+    /// Every start and stop so far, in order.
+    std::vector<ImageCachingCall> cachingLog() const;
+    void clearCachingLog();
+    /// How many assets are being cached now, and how many images are held.
+    std::size_t cachingCount() const;
+    std::size_t cachedImageCount() const;
+
+private:
+    struct Entry {
+        AssetPtr asset;
+        Size targetSize;
+        ImageContentMode contentMode;
+        ImagePtr image;
+    };
+    Entry* findLocked(const Asset* asset, Size targetSize, ImageContentMode contentMode);
+
+    mutable std::mutex mutex_;
+    std::vector<ImageCachingCall> log_;
+    std::vector<Entry> entries_;
+};
+
+using CachingImageManagerPtr = std::shared_ptr<CachingImageManager>;
 
 }  // namespace pf

@@ -10,41 +10,17 @@ namespace pf {
 
 namespace {
 
-struct Collections {
+struct ChangeObservers {
     std::mutex mutex;
-    bool present = true;
-    std::optional<std::string> title = std::string("Camera Roll");
     std::vector<std::weak_ptr<PhotoLibraryChangeObserver>> observers;
 };
 
-Collections& collections() {
-    static Collections* c = new Collections;
+ChangeObservers& changeObservers() {
+    static ChangeObservers* c = new ChangeObservers;
     return *c;
 }
 
-}  // namespace
-
-PhotoAsset::PhotoAsset(std::shared_ptr<Asset> asset) : asset_(std::move(asset)) {}
-
-std::string PhotoAsset::localIdentifier() const {
-    if (!asset_ || !asset_->assetURL()) return {};
-    auto components = URLComponents::componentsWithURL(*asset_->assetURL(), false);
-    if (components) {
-        if (auto items = components->queryItems()) {
-            for (const auto& item : *items)
-                if (item.name == "id" && item.value) return *item.value;
-        }
-    }
-    return asset_->assetURL()->absoluteString();
-}
-
-std::optional<Date> PhotoAsset::creationDate() const {
-    return asset_ ? asset_->date() : std::nullopt;
-}
-
-namespace {
-
-std::optional<ImageProperties> photoAssetProperties(const Asset& asset) {
+std::optional<ImageProperties> assetImageProperties(const Asset& asset) {
     auto representation = asset.memoryRepresentation();
     if (!representation) return std::nullopt;
     auto source = ImageSource::createWithData(representation->bytes());
@@ -52,27 +28,44 @@ std::optional<ImageProperties> photoAssetProperties(const Asset& asset) {
     return source->propertiesAtIndex(0);
 }
 
-bool photoAssetTurnsSideways(int orientation) {
+bool assetTurnsSideways(int orientation) {
     return orientation >= 5 && orientation <= 8;
 }
 
 }  // namespace
 
-long PhotoAsset::pixelWidth() const {
-    const auto p = asset_ ? photoAssetProperties(*asset_) : std::nullopt;
-    if (!p) return 0;
-    return photoAssetTurnsSideways(p->orientation) ? p->pixelHeight : p->pixelWidth;
+std::string Asset::localIdentifier() const {
+    if (!url_) return {};
+    auto components = URLComponents::componentsWithURL(*url_, false);
+    if (components) {
+        if (auto items = components->queryItems()) {
+            for (const auto& item : *items)
+                if (item.name == "id" && item.value) return *item.value + "/L0/001";
+        }
+    }
+    return url_->absoluteString();
 }
 
-long PhotoAsset::pixelHeight() const {
-    const auto p = asset_ ? photoAssetProperties(*asset_) : std::nullopt;
-    if (!p) return 0;
-    return photoAssetTurnsSideways(p->orientation) ? p->pixelWidth : p->pixelHeight;
+AssetMediaType Asset::mediaType() const {
+    if (type_ == kAssetTypeVideo) return AssetMediaType::Video;
+    if (type_ == kAssetTypeAudio) return AssetMediaType::Audio;
+    return AssetMediaType::Image;
 }
 
-PhotoAssetFetchResultPtr PhotoLibrary::fetchAssetsWithALAssetURLs(const std::vector<URLPtr>& urls,
-                                                                  const PhotoFetchOptions* options) {
-    std::vector<PhotoAssetPtr> found;
+long Asset::pixelWidth() const {
+    const auto p = assetImageProperties(*this);
+    if (!p) return 0;
+    return assetTurnsSideways(p->orientation) ? p->pixelHeight : p->pixelWidth;
+}
+
+long Asset::pixelHeight() const {
+    const auto p = assetImageProperties(*this);
+    if (!p) return 0;
+    return assetTurnsSideways(p->orientation) ? p->pixelWidth : p->pixelHeight;
+}
+
+AssetFetchResultPtr PhotoLibrary::fetchAssetsWithALAssetURLs(const std::vector<URLPtr>& urls) {
+    std::vector<AssetPtr> found;
     const auto groups = AssetsLibrary::groupsNow();
     for (const URLPtr& url : urls) {
         if (!url) continue;
@@ -80,93 +73,47 @@ PhotoAssetFetchResultPtr PhotoLibrary::fetchAssetsWithALAssetURLs(const std::vec
         for (const AssetsGroupPtr& group : groups) {
             for (const AssetPtr& asset : group->assets())
                 if (asset->assetURL() && asset->assetURL()->absoluteString() == url->absoluteString()) {
-                    found.push_back(std::make_shared<PhotoAsset>(asset));
+                    found.push_back(asset);
                     matched = true;
                     break;
                 }
             if (matched) break;
         }
     }
-    return std::make_shared<PhotoAssetFetchResult>(std::move(found), nullptr,
-                                                   options ? std::optional<PhotoFetchOptions>(*options) : std::nullopt);
-}
-
-PhotoAssetMediaType PhotoAsset::mediaType() const {
-    if (!asset_) return PhotoAssetMediaType::Unknown;
-    return asset_->type() == kAssetTypeVideo ? PhotoAssetMediaType::Video : PhotoAssetMediaType::Image;
-}
-
-PhotoAssetCollection::PhotoAssetCollection(std::shared_ptr<AssetsGroup> group, std::optional<std::string> title)
-    : group_(std::move(group)), title_(std::move(title)) {}
-
-std::shared_ptr<const PhotoCollectionFetchResult> PhotoLibrary::fetchAssetCollections(long type, long subtype,
-                                                                                      const PhotoFetchOptions*) {
-    std::vector<PhotoAssetCollectionPtr> found;
-    bool present;
-    std::optional<std::string> title;
-    {
-        std::lock_guard lock(collections().mutex);
-        present = collections().present;
-        title = collections().title;
-    }
-    if (present && type == kPhotoAssetCollectionTypeSmartAlbum &&
-        subtype == kPhotoAssetCollectionSubtypeSmartAlbumUserLibrary)
-        found.push_back(std::make_shared<PhotoAssetCollection>(AssetsLibrary::savedPhotosGroup(), title));
-    return std::make_shared<PhotoCollectionFetchResult>(std::move(found));
-}
-
-PhotoAssetFetchResultPtr PhotoLibrary::fetchAssetsInAssetCollection(const PhotoAssetCollectionPtr& collection,
-                                                                    const PhotoFetchOptions* options) {
-    std::vector<PhotoAssetPtr> assets;
-    if (collection && collection->group())
-        for (const auto& asset : collection->group()->assets()) assets.push_back(std::make_shared<PhotoAsset>(asset));
-    if (options && options->sortKey == "creationDate") {
-        const bool ascending = options->ascending;
-        // Undated assets first, as the oldest; the library's order among equals.
-        std::stable_sort(assets.begin(), assets.end(), [ascending](const PhotoAssetPtr& a, const PhotoAssetPtr& b) {
-            auto da = a->creationDate(), db = b->creationDate();
-            const double ta = da ? da->timeIntervalSince1970() : -1e300, tb = db ? db->timeIntervalSince1970() : -1e300;
-            return ascending ? ta < tb : tb < ta;
-        });
-    }
-    return std::make_shared<PhotoAssetFetchResult>(std::move(assets), collection,
-                                                   options ? std::optional<PhotoFetchOptions>(*options) : std::nullopt);
+    return std::make_shared<AssetFetchResult>(std::move(found));
 }
 
 std::optional<PhotoFetchResultChangeDetails> PhotoLibraryChange::changeDetailsForFetchResult(
-    const PhotoAssetFetchResultPtr& result) const {
-    if (!result || !result->collection()) return std::nullopt;
-    const PhotoFetchOptions* options = result->options() ? &*result->options() : nullptr;
-    auto after = PhotoLibrary::fetchAssetsInAssetCollection(result->collection(), options);
+    const AssetFetchResultPtr& result) const {
+    auto after = result ? result->refetched() : nullptr;
+    if (!after) return std::nullopt;
     PhotoFetchResultChangeDetails details;
     details.fetchResultAfterChanges = after;
-    for (const auto& asset : after->objects()) {
-        bool known = false;
-        for (const auto& before : result->objects()) known = known || before->asset() == asset->asset();
-        if (!known) details.insertedObjects.push_back(asset);
-    }
+    for (const auto& asset : after->assets())
+        if (std::find(result->assets().begin(), result->assets().end(), asset) == result->assets().end())
+            details.insertedObjects.push_back(asset);
     if (details.insertedObjects.empty() && after->count() == result->count()) return std::nullopt;
     return details;
 }
 
 void PhotoLibrary::registerChangeObserver(const std::shared_ptr<PhotoLibraryChangeObserver>& observer) {
-    std::lock_guard lock(collections().mutex);
-    collections().observers.push_back(observer);
+    std::lock_guard lock(changeObservers().mutex);
+    changeObservers().observers.push_back(observer);
 }
 
 void PhotoLibrary::unregisterChangeObserver(const PhotoLibraryChangeObserver* observer) {
-    std::lock_guard lock(collections().mutex);
-    std::erase_if(collections().observers, [observer](const std::weak_ptr<PhotoLibraryChangeObserver>& w) {
+    std::lock_guard lock(changeObservers().mutex);
+    std::erase_if(changeObservers().observers, [observer](const std::weak_ptr<PhotoLibraryChangeObserver>& w) {
         auto o = w.lock();
         return !o || o.get() == observer;
     });
 }
 
-void PhotoLibrary::savedPhotosChanged() {
+void PhotoLibrary::libraryChanged() {
     std::vector<std::shared_ptr<PhotoLibraryChangeObserver>> live;
     {
-        std::lock_guard lock(collections().mutex);
-        for (const auto& w : collections().observers)
+        std::lock_guard lock(changeObservers().mutex);
+        for (const auto& w : changeObservers().observers)
             if (auto o = w.lock()) live.push_back(o);
     }
     if (live.empty()) return;
@@ -176,17 +123,10 @@ void PhotoLibrary::savedPhotosChanged() {
     });
 }
 
-void PhotoLibrary::setUserLibraryAlbum(bool present, std::optional<std::string> title) {
-    std::lock_guard lock(collections().mutex);
-    collections().present = present;
-    collections().title = std::move(title);
-}
-
 void resetPhotoCollections() {
-    std::lock_guard lock(collections().mutex);
-    collections().present = true;
-    collections().title = std::string("Camera Roll");
-    collections().observers.clear();
+    AssetCollection::reset();
+    std::lock_guard lock(changeObservers().mutex);
+    changeObservers().observers.clear();
 }
 
 }  // namespace pf

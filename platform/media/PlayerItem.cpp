@@ -81,6 +81,10 @@ Value PlayerItem::valueForKey(const std::string& key) const {
     if (key == "playbackBufferEmpty") return Value(isPlaybackBufferEmpty());
     if (key == "playbackLikelyToKeepUp") return Value(isPlaybackLikelyToKeepUp());
     if (key == "duration") return Value(duration().seconds());
+    if (key == "error") {
+        auto e = error();
+        return e ? Value(std::static_pointer_cast<Object>(e)) : Value();
+    }
     return Observable::valueForKey(key);
 }
 
@@ -155,6 +159,7 @@ void PlayerItem::becameReady(MediaTime duration) {
 
 void PlayerItem::becameFailed(ErrorPtr error) {
     const bool wasReady = status() == PlayerItemStatus::ReadyToPlay;
+    willChangeValueForKey("error");
     willChangeValueForKey("status");
     {
         std::lock_guard lock(mutex_);
@@ -162,6 +167,7 @@ void PlayerItem::becameFailed(ErrorPtr error) {
         error_ = std::move(error);
     }
     didChangeValueForKey("status");
+    didChangeValueForKey("error");
     if (wasReady) {
         NotificationCenter::defaultCenter()->postNotificationName(
             kPlayerItemFailedToPlayToEndTimeNotification, std::static_pointer_cast<Object>(shared_from_this()),

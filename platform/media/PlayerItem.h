@@ -3,7 +3,7 @@
 // A player item: one asset as a player plays it. It is read and decoded for
 // real (detail/PlaybackCore) once a player holds it; its status, buffering
 // state and end are told on the main queue. Observable keys: "status",
-// "playbackBufferEmpty", "playbackLikelyToKeepUp", "duration".
+// "error", "playbackBufferEmpty", "playbackLikelyToKeepUp", "duration".
 
 #include <cstdint>
 #include <functional>

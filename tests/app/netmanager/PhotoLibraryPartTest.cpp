@@ -130,14 +130,14 @@ TEST_F(PhotoLibraryPartTest, TheCameraRollIsLoadedAtCreationWithItsTitleOrTheDef
     };
     for (const Case& c : {Case{true, std::string("Film"), "Film"}, Case{true, std::nullopt, "Camera Roll"},
                           Case{false, std::string("Film"), "Camera Roll"}}) {
-        pf::PhotoLibrary::setUserLibraryAlbum(c.present, c.title);
+        pf::AssetCollection::setUserLibraryAlbum(c.present, c.title);
         auto net = fresh();
         EXPECT_EQ(net->currentAssetCollectionName, c.name);
         EXPECT_EQ(bool(net->assetCollection), c.present);
         EXPECT_EQ(bool(net->assetsFetchResults), c.present);
         if (!c.present) continue;
         ASSERT_EQ(net->assetsFetchResults->count(), 2u);
-        EXPECT_EQ(net->assetsFetchResults->firstObject()->asset(), early);
+        EXPECT_EQ(net->assetsFetchResults->firstObject(), early);
     }
 }
 

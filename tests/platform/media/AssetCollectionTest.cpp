@@ -82,11 +82,11 @@ TEST_F(AssetCollectionTest, AssetsComeInAlbumOrderOrByCreationDate) {
     EXPECT_EQ(AssetCollection::fetchAssetsInAssetCollection(roll)->assets(),
               (std::vector<pf::AssetPtr>{late, undated, early}));
     pf::AssetFetchOptions ascending;
-    ascending.creationDateAscending = true;
+    ascending.sortDescriptors = {{"creationDate", true}};
     EXPECT_EQ(AssetCollection::fetchAssetsInAssetCollection(roll, ascending)->assets(),
               (std::vector<pf::AssetPtr>{undated, early, late}));
     pf::AssetFetchOptions descending;
-    descending.creationDateAscending = false;
+    descending.sortDescriptors = {{"creationDate", false}};
     auto result = AssetCollection::fetchAssetsInAssetCollection(roll, descending);
     EXPECT_EQ(result->assets(), (std::vector<pf::AssetPtr>{late, early, undated}));
     EXPECT_EQ(result->firstObject(), late);

@@ -23,7 +23,7 @@ namespace {
 
 class FetchObserver : public pf::PhotoLibraryChangeObserver {
 public:
-    pf::PhotoAssetFetchResultPtr kept;
+    pf::AssetFetchResultPtr kept;
     std::vector<std::optional<pf::PhotoFetchResultChangeDetails>> details;
     bool onLibraryThread = true;
     void photoLibraryDidChange(const pf::PhotoLibraryChange& change) override {
@@ -47,11 +47,15 @@ protected:
         return pf::AssetsLibrary::addSavedPhoto(pf::Data{1, 2, 3}, std::nullopt,
                                                 pf::Date::dateWithTimeIntervalSince1970(seconds));
     }
-    static pf::PhotoAssetCollectionPtr userLibrary() {
-        auto found = pf::PhotoLibrary::fetchAssetCollections(pf::kPhotoAssetCollectionTypeSmartAlbum,
-                                                             pf::kPhotoAssetCollectionSubtypeSmartAlbumUserLibrary,
-                                                             nullptr);
-        return found->count() == 1 ? found->firstObject() : nullptr;
+    static pf::AssetCollectionPtr userLibrary() {
+        auto found = pf::AssetCollection::fetchAssetCollectionsWithType(pf::AssetCollectionType::SmartAlbum,
+                                                                        pf::AssetCollectionSubtypeSmartAlbumUserLibrary);
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+    static pf::AssetFetchOptions byCreation(bool ascending) {
+        pf::AssetFetchOptions options;
+        options.sortDescriptors = {{"creationDate", ascending}};
+        return options;
     }
 };
 
@@ -60,28 +64,30 @@ TEST_F(PhotoLibraryFetchTest, TheUserLibraryIsTheSavedPhotosAlbumSortedByCreatio
     auto collection = userLibrary();
     ASSERT_TRUE(collection);
     EXPECT_EQ(collection->localizedTitle(), "Camera Roll");
-    pf::PhotoFetchOptions options{"creationDate", true};
-    auto assets = pf::PhotoLibrary::fetchAssetsInAssetCollection(collection, &options);
+    auto assets = pf::AssetCollection::fetchAssetsInAssetCollection(collection, byCreation(true));
     ASSERT_EQ(assets->count(), 3u);
-    EXPECT_EQ(assets->objectAtIndex(0)->asset(), early);
-    EXPECT_EQ(assets->objectAtIndex(1)->asset(), middle);
-    EXPECT_EQ(assets->objectAtIndex(2)->asset(), late);
+    EXPECT_EQ(assets->objectAtIndex(0), early);
+    EXPECT_EQ(assets->objectAtIndex(1), middle);
+    EXPECT_EQ(assets->objectAtIndex(2), late);
     EXPECT_FALSE(assets->objectAtIndex(3));
     EXPECT_FALSE(assets->objectAtIndex(0)->localIdentifier().empty());
-    EXPECT_EQ(assets->objectAtIndex(0)->mediaType(), pf::PhotoAssetMediaType::Image);
-    // Other kinds of album are not there; nor is the user library once taken away.
-    EXPECT_EQ(pf::PhotoLibrary::fetchAssetCollections(1, 2, nullptr)->count(), 0u);
-    pf::PhotoLibrary::setUserLibraryAlbum(false);
+    EXPECT_EQ(assets->objectAtIndex(0)->localIdentifier().find('/'),
+              assets->objectAtIndex(0)->localIdentifier().size() - 7) << "id/L0/001";
+    EXPECT_EQ(assets->objectAtIndex(0)->mediaType(), pf::AssetMediaType::Image);
+    // No user albums yet; no user library once taken away.
+    EXPECT_TRUE(pf::AssetCollection::fetchAssetCollectionsWithType(pf::AssetCollectionType::Album,
+                                                                   pf::AssetCollectionSubtypeAlbumRegular)
+                    .empty());
+    pf::AssetCollection::setUserLibraryAlbum(false);
     EXPECT_FALSE(userLibrary());
-    pf::PhotoLibrary::setUserLibraryAlbum(true, std::nullopt);
-    EXPECT_FALSE(userLibrary()->localizedTitle());
+    pf::AssetCollection::setUserLibraryAlbum(true, std::nullopt);
+    EXPECT_EQ(userLibrary()->localizedTitle(), "");
 }
 
 TEST_F(PhotoLibraryFetchTest, ObserversGetTheInsertedAssetsForTheResultTheyKept) {
     dated(100);
     auto observer = std::make_shared<FetchObserver>();
-    pf::PhotoFetchOptions options{"creationDate", true};
-    observer->kept = pf::PhotoLibrary::fetchAssetsInAssetCollection(userLibrary(), &options);
+    observer->kept = pf::AssetCollection::fetchAssetsInAssetCollection(userLibrary(), byCreation(true));
     pf::PhotoLibrary::registerChangeObserver(observer);
     auto added = dated(50);
     pf::AssetsLibrary::waitUntilIdle();
@@ -89,9 +95,9 @@ TEST_F(PhotoLibraryFetchTest, ObserversGetTheInsertedAssetsForTheResultTheyKept)
     ASSERT_TRUE(observer->details[0]);
     EXPECT_TRUE(observer->onLibraryThread);
     ASSERT_EQ(observer->details[0]->insertedObjects.size(), 1u);
-    EXPECT_EQ(observer->details[0]->insertedObjects[0]->asset(), added);
+    EXPECT_EQ(observer->details[0]->insertedObjects[0], added);
     EXPECT_EQ(observer->details[0]->fetchResultAfterChanges->count(), 2u);
-    EXPECT_EQ(observer->details[0]->fetchResultAfterChanges->firstObject()->asset(), added);
+    EXPECT_EQ(observer->details[0]->fetchResultAfterChanges->firstObject(), added);
     // A result that already holds everything has no details; an unregistered observer hears nothing.
     observer->kept = observer->details[0]->fetchResultAfterChanges;
     pf::AssetsLibrary::makeAlbum("Trips");
@@ -130,10 +136,10 @@ TEST_F(PhotoLibraryFetchTest, AssetsAreFoundByTheirLibraryURLsWithTheirSeenPixel
     auto notAPicture = dated(50);
     const auto nowhere = pf::URL::URLWithString("assets-library://asset/asset.JPG?id=none&ext=JPG");
     auto found = pf::PhotoLibrary::fetchAssetsWithALAssetURLs(
-        {turned->assetURL(), nowhere, wide->assetURL(), notAPicture->assetURL()}, nullptr);
+        {turned->assetURL(), nowhere, wide->assetURL(), notAPicture->assetURL()});
     ASSERT_EQ(found->count(), 3u);
-    EXPECT_EQ(found->objectAtIndex(0)->asset(), turned);
-    EXPECT_EQ(found->objectAtIndex(1)->asset(), wide);
+    EXPECT_EQ(found->objectAtIndex(0), turned);
+    EXPECT_EQ(found->objectAtIndex(1), wide);
     EXPECT_EQ(found->objectAtIndex(0)->pixelWidth(), 32) << "seen turned by its orientation";
     EXPECT_EQ(found->objectAtIndex(0)->pixelHeight(), 64);
     EXPECT_EQ(found->objectAtIndex(1)->pixelWidth(), 64);
