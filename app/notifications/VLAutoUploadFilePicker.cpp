@@ -14,7 +14,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/AssetsLibrary.h"
-#include "platform/media/CachingImageManager.h"
+#include "platform/media/ImageManager.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"

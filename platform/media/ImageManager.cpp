@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
 
 #include "platform/foundation/DispatchQueue.h"
 
@@ -12,8 +13,12 @@ namespace {
 
 std::atomic<bool> answersLater{false};
 std::atomic<bool> answersTwice{false};
+std::atomic<bool> holdsAnswers{false};
 std::atomic<long> requests{0};
 std::atomic<long> lastRequest{0};
+std::atomic<long> cacheResetCount{0};
+std::mutex heldMutex;
+std::deque<std::function<void()>> held;
 
 Data bytesOf(const Asset& asset) {
     auto representation = asset.defaultRepresentation();
@@ -56,18 +61,43 @@ long ImageManager::requestImageForAsset(const AssetPtr& asset, Size targetSize, 
             // A quick look first, as the platform gives while it makes the real one.
             const Size quarter{std::max(1.0, targetSize.width / 4), std::max(1.0, targetSize.height / 4)};
             Dictionary degraded;
-            degraded.set("PHImageResultIsDegradedKey", true);
+            degraded.set(kImageResultIsDegradedKey, true);
             handler(asset ? imageOf(*asset, quarter, contentMode, resize) : nullptr, degraded);
         }
         ImagePtr image = asset ? imageOf(*asset, targetSize, contentMode, resize) : nullptr;
         if (handler) handler(image, Dictionary());
     };
-    if (options.synchronous || !answersLater) {
+    if (!options.synchronous && holdsAnswers) {
+        std::lock_guard lock(heldMutex);
+        held.push_back(std::move(answer));
+    } else if (options.synchronous || !answersLater) {
         answer();
     } else {
         DispatchQueue::main().async(std::move(answer));
     }
     return number;
+}
+
+void ImageManager::setHoldsAnswers(bool hold) {
+    holdsAnswers = hold;
+}
+
+std::size_t ImageManager::heldRequests() {
+    std::lock_guard lock(heldMutex);
+    return held.size();
+}
+
+void ImageManager::answerHeldRequests(bool newestFirst) {
+    std::deque<std::function<void()>> answers;
+    {
+        std::lock_guard lock(heldMutex);
+        answers.swap(held);
+    }
+    if (newestFirst) {
+        for (auto it = answers.rbegin(); it != answers.rend(); ++it) (*it)();
+    } else {
+        for (auto& answer : answers) answer();
+    }
 }
 
 void ImageManager::setAnswersLater(bool later) {
@@ -85,6 +115,11 @@ void ImageManager::setAnswersTwice(bool twice) {
 void ImageManager::reset() {
     answersLater = false;
     answersTwice = false;
+    holdsAnswers = false;
+    {
+        std::lock_guard lock(heldMutex);
+        held.clear();
+    }
     requests = 0;
 }
 
@@ -117,6 +152,7 @@ void CachingImageManager::stopCachingImagesForAssets(const std::vector<AssetPtr>
 }
 
 void CachingImageManager::stopCachingImagesForAllAssets() {
+    ++cacheResetCount;
     std::lock_guard lock(mutex_);
     log_.push_back({ImageCachingCall::Kind::StopAll, {}, {}, ImageContentMode::AspectFill});
     entries_.clear();
@@ -138,7 +174,7 @@ long CachingImageManager::requestImageForAsset(const AssetPtr& asset, Size targe
     // Kept only while the asset is still being cached when the image is made.
     auto keep = [self, asset, targetSize, contentMode, handler = std::move(handler)](const ImagePtr& image,
                                                                                    const Dictionary& info) {
-        if (image && !info.contains("PHImageResultIsDegradedKey")) {
+        if (image && !info.contains(kImageResultIsDegradedKey)) {
             std::lock_guard lock(self->mutex_);
             if (Entry* e = self->findLocked(asset.get(), targetSize, contentMode)) e->image = image;
         }
@@ -155,6 +191,15 @@ long CachingImageManager::requestImageForAsset(const AssetPtr& asset, Size targe
         return number;
     }
     return ImageManager::requestImageForAsset(asset, targetSize, contentMode, options, std::move(keep));
+}
+
+long CachingImageManager::cacheResets() {
+    return cacheResetCount;
+}
+
+void CachingImageManager::reset() {
+    ImageManager::reset();
+    cacheResetCount = 0;
 }
 
 std::vector<ImageCachingCall> CachingImageManager::cachingLog() const {

@@ -18,6 +18,9 @@
 
 namespace pf {
 
+/// In an answer's info: this image is the quick, smaller one; the final one follows.
+inline constexpr char kImageResultIsDegradedKey[] = "PHImageResultIsDegradedKey";
+
 enum class ImageRequestResizeMode : long { None = 0, Fast = 1, Exact = 2 };
 
 struct ImageRequestOptions {
@@ -46,8 +49,13 @@ public:
     /// Asynchronous requests are answered twice: first with a smaller image
     /// (info "PHImageResultIsDegradedKey" true), then with the final one.
     static void setAnswersTwice(bool twice);
+    /// Asynchronous requests wait until a test answers them (each request's
+    /// answers keep their own order), newest or oldest request first.
+    static void setHoldsAnswers(bool hold);
+    static std::size_t heldRequests();
+    static void answerHeldRequests(bool newestFirst);
     static long imageRequests();
-    /// Answers before returning; no requests counted.
+    /// Answers before returning, once; nothing held; no requests counted.
     static void reset();
 };
 
@@ -82,6 +90,10 @@ public:
     /// Every start and stop so far, in order.
     std::vector<ImageCachingCall> cachingLog() const;
     void clearCachingLog();
+    /// How many times any caching manager's cache was emptied.
+    static long cacheResets();
+    /// The image manager's test controls and the count of emptied caches.
+    static void reset();
     /// How many assets are being cached now, and how many images are held.
     std::size_t cachingCount() const;
     std::size_t cachedImageCount() const;

@@ -16,7 +16,7 @@
 #include "app/toolkit/VLScreenRouterServices.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/AssetsLibrary.h"
-#include "platform/media/CachingImageManager.h"
+#include "platform/media/ImageManager.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
