@@ -12,7 +12,6 @@
 #include "app/transfers/VLZRVOperationsPerformer.h"
 #include "extensions/shared/VLEAPIVersionsManager.h"
 #include "extensions/shared/VLEBaseItem.h"
-#include "extensions/shared/VLEBonjourDiscoveryManager.h"
 #include "extensions/shared/VLEConstants.h"
 #include "extensions/shared/VLEDeviceManager.h"
 #include "extensions/shared/VLEFolderItem.h"
@@ -162,9 +161,7 @@ void VLDocumentPickerUploaderViewController::viewDidLoad() {
     updateUIStateForElements(true, kImportButtonElement | kCreateFolderButtonElement);
     setupLocalization();
     fetchSharedDeviceList();
-    auto discovery = VLEBonjourDiscoveryManager::sharedInstance();
-    discovery->setServiceStatusDelegate(serviceStatusDelegate_);
-    discovery->startListening();
+    VLImportEnvironment::current()->startExtensionDiscovery(serviceStatusDelegate_);
     chooseCurrentDeviceFromDevices(storageDeviceArray_);
 }
 

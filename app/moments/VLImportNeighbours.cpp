@@ -11,7 +11,6 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
-#include "app/foundation/VLLanguageSettings.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/UIColor_Additions.h"
@@ -143,6 +142,12 @@ std::vector<VLEZRVDevicePtr> VLImportEnvironment::wanDevices() {
 
 std::vector<VLEZRVDevicePtr> VLImportEnvironment::extensionDiscoveredDevices() {
     return importAsDevices(VLEBonjourDiscoveryManager::sharedInstance()->filteredZRVDevices());
+}
+
+void VLImportEnvironment::startExtensionDiscovery(const std::shared_ptr<VLEServiceStatusDelegate>& delegate) {
+    auto discovery = VLEBonjourDiscoveryManager::sharedInstance();
+    discovery->setServiceStatusDelegate(delegate);
+    discovery->startListening();
 }
 
 void VLImportEnvironment::restartExtensionDiscovery(double delay) {

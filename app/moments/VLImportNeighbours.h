@@ -23,6 +23,7 @@ class TableViewCell;
 class ViewController;
 }  // namespace pf
 class VLEBaseItem;
+class VLEServiceStatusDelegate;
 class VLPelloranNetworkItem;
 class VLRemoteAccessDevice;
 
@@ -87,6 +88,8 @@ public:
     virtual std::vector<VLEZRVDevicePtr> wanDevices();
     /// The devices of the extension core's discovery.
     virtual std::vector<VLEZRVDevicePtr> extensionDiscoveredDevices();
+    /// Starts the extension core's discovery, which asks `delegate` for the gateway's status first.
+    virtual void startExtensionDiscovery(const std::shared_ptr<VLEServiceStatusDelegate>& delegate);
     virtual void restartExtensionDiscovery(double delay);
     virtual void stopExtensionDiscovery();
 
