@@ -9,9 +9,18 @@
 #include <regex>
 
 #include "ImportTestSupport.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLUtils.h"
 #include "app/moments/VLDocumentPickerConstants.h"
 #include "app/moments/VLDocumentPickerNavigationController.h"
+#include "app/moments/VLImportPresentation.h"
+#include "app/toolkit/VLToastNotificationView.h"
+#include "platform/system/Analytics.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
 #include "app/transfers/PNXOperationsPerformer.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
 #include "app/transfers/VLNetManager+Import.h"
@@ -335,8 +344,17 @@ TEST_F(ImportScreenTest, ThePickedFileArrivesInTheShownFolderUnderItsNameAndItsC
             ++finished;
             pf::DispatchQueue::main().async([] {});  // wakes the waiting test
         });
+    auto app = std::make_shared<VLPelloranAppDelegate>();
+    app->configureAnalytics();
+    app->googleDataFormatTracker()->clearSentHits();
+    VLAppDelegateProvider::setCurrent(app);
     std::weak_ptr<VLDocumentPickerUploaderViewController> weak = screen;
     screen->onImport();
+    VLAppDelegateProvider::setCurrent(nullptr);
+    std::vector<std::string> events;
+    for (const auto& hit : app->googleDataFormatTracker()->sentHits())
+        events.push_back(hit.category + "|" + hit.action + "|" + hit.label);
+    EXPECT_EQ(events, std::vector<std::string>{"Activity|Document Picker import started|Document Picker"});
     // The screen is done with at once: the browse screen restores the root, the device is let go.
     EXPECT_EQ(browse->calls, std::vector<std::string>{"didFinishActivity"});
     EXPECT_FALSE(manager->currentDevice());
@@ -404,6 +422,53 @@ TEST_F(ImportScreenTest, ImportWithoutAPickedFileDoesNothing) {
     screen->onImport();
     EXPECT_EQ(browse->calls, std::vector<std::string>{});
     EXPECT_TRUE(manager->currentDevice());
+}
+
+TEST_F(ImportScreenTest, TheBrowseScreensControllerComesFromTheStoryboardWithTheFileAndTheListBehindTheDeviceRow) {
+    pftest::TempDir picked;
+    const auto url = pf::URL::fileURLWithPath(picked.file("Report 2.pdf"));
+    auto controller = VLMakeImportController(url, browse);
+    auto container = std::dynamic_pointer_cast<VLDocumentPickerNavigationController>(controller);
+    ASSERT_TRUE(container);
+    auto uploader = std::dynamic_pointer_cast<VLDocumentPickerUploaderViewController>(container->topViewController());
+    ASSERT_TRUE(uploader);
+    EXPECT_EQ(uploader->sourceFileURL(), url);
+    EXPECT_EQ(uploader->delegate(), browse);
+    // The device row opens the device list, which answers to the screen.
+    pf::UITestDriver::showRoot(container);
+    uploader->didSelectRowAtIndexPath(uploader->contentTableView, pf::IndexPath::indexPathForRow(0, 0));
+    pf::UITestDriver::advance(1);
+    auto list = std::dynamic_pointer_cast<VLDevicesListViewController>(container->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->delegate.lock(), std::static_pointer_cast<VLDevicesListViewControllerDelegate>(uploader));
+    uploader->setDelegate({});
+
+    struct Case {
+        pf::UserInterfaceIdiom idiom;
+        unsigned long orientations;
+    };
+    for (const Case& c : std::vector<Case>{
+             {pf::UserInterfaceIdiom::Phone, pf::kInterfaceOrientationMaskPortrait},
+             {pf::UserInterfaceIdiom::Unspecified, pf::kInterfaceOrientationMaskPortrait},
+             {pf::UserInterfaceIdiom::Pad, pf::kInterfaceOrientationMaskLandscape},
+         }) {
+        pf::Device::currentDevice()->setUserInterfaceIdiom(c.idiom);
+        EXPECT_EQ(container->supportedInterfaceOrientations(), c.orientations);
+    }
+    pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Phone);
+}
+
+TEST_F(ImportScreenTest, TheToastOfAStartedImportCoversTheHostAndGoesAfterItsTime) {
+    auto host = pf::View::create(pf::Rect(0, 0, 320, 480));
+    VLShowImportToast(host);
+    ASSERT_EQ(host->subviews().size(), 1u);
+    auto toast = std::dynamic_pointer_cast<VLToastNotificationView>(host->subviews()[0]);
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->toastTitle(), "Importing files...");
+    EXPECT_EQ(toast->toastMessage(), "Go to notifications to view progress");
+    EXPECT_EQ(toast->frame(), host->bounds());
+    pf::UITestDriver::advance(VLToastNotificationView::kDefaultDismissInterval);
+    EXPECT_TRUE(host->subviews().empty());
 }
 
 }  // namespace
