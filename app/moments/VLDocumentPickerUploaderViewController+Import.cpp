@@ -65,11 +65,13 @@ void VLDocumentPickerUploaderViewController::onImport() {
     const std::optional<std::string> address = deviceAddressForDevice(device);
     const std::string folderPath = currentFolder() && currentFolder()->url ? *currentFolder()->url : rootPartitionPath();
     const auto authentication = device ? device->zrvAuthenticationInfo() : nullptr;
+    // The work holds the screen until it ends, and lets it go on the main thread.
     auto keep = self<VLDocumentPickerUploaderViewController>();
     std::weak_ptr<VLDocumentPickerUploaderViewController> weak = keep;
-    pf::DispatchQueue::global().async([weak, keep, source = sourceFileURL_, address, authentication, folderPath] {
-        copyAndUpload(weak, keep, source, address, authentication, folderPath);
-    });
+    pf::DispatchQueue::global().async(
+        [weak, keep = std::move(keep), source = sourceFileURL_, address, authentication, folderPath]() mutable {
+            copyAndUpload(weak, std::move(keep), source, address, authentication, folderPath);
+        });
     if (device) connectToSelectedDevice(device);
     // The delegate puts the application's root screen back.
     onCancel();
@@ -86,17 +88,20 @@ void VLDocumentPickerUploaderViewController::copyAndUpload(
         if (!copy.lacksSpace)
             VLFileLog(VLLogLevelError, VLLogContextSys, "Import copy failed: %@",
                       copy.error ? copy.error->description() : std::string());
-        pf::DispatchQueue::main().async([keep, lacksSpace = copy.lacksSpace] { keep->didEncounterSpaceProblem(!lacksSpace); });
+        pf::DispatchQueue::main().async([keep = std::move(keep), lacksSpace = copy.lacksSpace] {
+            keep->didEncounterSpaceProblem(!lacksSpace);
+        });
         return;
     }
     if (!address) {
         // No device took the file: its copy goes again.
         pf::FileManager::defaultManager()->removeItemAtPath(copy.path);
+        pf::DispatchQueue::main().async([keep = std::move(keep)] {});
         return;
     }
     VLNetManagerImport::sharedInstance()->uploadTemporaryFile(copy.path, pf::lastPathComponent(sourcePath), *address,
                                                               authentication, folderPath);
-    pf::DispatchQueue::main().after(kVLImportChosenFolderNoticeDelay, [keep] {
+    pf::DispatchQueue::main().after(kVLImportChosenFolderNoticeDelay, [keep = std::move(keep)] {
         if (auto d = keep->delegate()) d->didChooseAFolder();
     });
 }

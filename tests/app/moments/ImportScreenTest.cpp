@@ -65,6 +65,30 @@ struct ImportDeviceLibrary {
     std::string stored(const std::string& devicePath) const { return folder.path() + "/Data/" + devicePath; }
 };
 
+/// A device whose web service asks for credentials, reached on the local network.
+class ImportProtectedDevice final : public pf::Observable, public VLEZRVAccessProtocol {
+public:
+    explicit ImportProtectedDevice(std::string address) : address_(std::move(address)) {}
+    std::optional<std::string> zrvDeviceName() const override { return std::string("Guarded"); }
+    std::optional<std::string> zrvDeviceAddress() const override { return address_; }
+    std::optional<std::string> zrvDeviceSerial() const override { return std::string("GUARD-1"); }
+    std::optional<std::string> zrvDeviceSSID() const override { return std::string("Guarded"); }
+    unsigned long zrvDeviceNetworkType() const override { return kVLEZRVDeviceNetworkTypeWired; }
+    std::shared_ptr<VLEZRVAuthenticationInfo> zrvAuthenticationInfo() const override {
+        auto info = std::make_shared<VLEZRVAuthenticationInfo>();
+        info->setUser(std::string("admin"));
+        info->setPassword(std::string("pa55"));
+        return info;
+    }
+    void saveItemToUserDefaults() override {}
+    unsigned long zrvDeviceReachability() const override { return 1; }
+    void setZrvDeviceReachability(unsigned long) override {}
+    pf::Observable& zrvObservable() override { return *this; }
+
+private:
+    std::string address_;
+};
+
 class ImportScreenTest : public pftest::HomeTest {
 protected:
     void SetUp() override {
@@ -295,6 +319,24 @@ TEST_F(ImportScreenTest, ANewFolderIsMadeThenListedFiveSecondsLaterAndAnExisting
     const long beforeCancel = count("directoryList.psp");
     widgets->alerts[2]->delegate.lock()->controllerDidCancel();
     ASSERT_TRUE(pf::test::runUntilWoken([&] { return count("directoryList.psp") == beforeCancel + 1; }, kImportPeerBound));
+}
+
+TEST_F(ImportScreenTest, ADeviceThatAsksForCredentialsGetsThemWithEveryListingAndNewFolder) {
+    device->requireBasicAuth(std::make_pair(std::string("admin"), std::string("pa55")));
+    environment->applicationDevice = std::make_shared<ImportProtectedDevice>(device->baseURL());
+    showScreen();
+    EXPECT_EQ(folderRows(), (std::vector<std::string>{"Alpha", "Docs", "readme.txt"}));
+    screen->onCreateFolder();
+    widgets->alerts.back()->delegate.lock()->controllerDidSaveWithFolderName("Locked");
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return count("createFolder.psp") == 1; }, kImportPeerBound));
+    const std::string expected = "Basic YWRtaW46cGE1NQ==";
+    long asked = 0;
+    for (const auto& r : device->requests()) {
+        if (r.endpoint != "directoryList.psp" && r.endpoint != "createFolder.psp") continue;
+        ++asked;
+        EXPECT_EQ(r.header("Authorization"), std::optional<std::string>(expected)) << r.endpoint;
+    }
+    EXPECT_GE(asked, 2);
 }
 
 TEST_F(ImportScreenTest, AnotherRefusalOfANewFolderListsTheFolderAgainAndGivesTheButtonsBack) {
