@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
             fs::remove(cpTarget);
             return seconds;
         });
-    const bool met = bench::report("import copy of " + std::to_string(size >> 20) + " MiB against cp", ratios, 1.1, true);
+    const bool met =
+        bench::report("import copy of " + std::to_string(size >> 20) + " MiB against cp", ratios, 1.1, true);
     fs::remove(source);
     if (madeFolder) fs::remove_all(folder);
     if (failed) {

@@ -97,7 +97,8 @@ void VLDevicesListViewController::viewDidLoad() {
         bonjourServiceObserver_ =
             center->addObserverForName(VLResolvingBonjourServicesFinishedNotification, nullptr, handler);
     if (!bonjourServiceResolveObserver_)
-        bonjourServiceResolveObserver_ = center->addObserverForName(VLResolvedABonjourServicesNotification, nullptr, handler);
+        bonjourServiceResolveObserver_ =
+            center->addObserverForName(VLResolvedABonjourServicesNotification, nullptr, handler);
     reloadSection(kRememberedSection);
     if (auto navigation = navigationController()) navigation->navigationBar()->setTintColor(halvornBlueColor());
 }
@@ -164,7 +165,9 @@ void VLDevicesListViewController::onCancel() {
     if (auto d = delegate.lock()) d->didCancel();
 }
 
-long VLDevicesListViewController::numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>&) { return 3; }
+long VLDevicesListViewController::numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>&) {
+    return 3;
+}
 
 long VLDevicesListViewController::numberOfRowsInSection(const std::shared_ptr<pf::TableView>&, long section) {
     switch (section) {
@@ -180,7 +183,7 @@ long VLDevicesListViewController::numberOfRowsInSection(const std::shared_ptr<pf
 }
 
 std::optional<std::string> VLDevicesListViewController::titleForHeaderInSection(const std::shared_ptr<pf::TableView>&,
-                                                                                 long section) {
+                                                                                long section) {
     if (section == kRememberedSection && !rememberedDevicesArray_.empty())
         return VLLocalizedString(kVLShareExtensionRememberedDevicesTitle);
     return std::nullopt;
@@ -246,7 +249,8 @@ void VLDevicesListViewController::didSelectRowAtIndexPath(const std::shared_ptr<
     alert->addAction(pf::AlertAction::actionWithTitle(VLLocalizedString(kVLShareExtensionDismissButtonTitle),
                                                       pf::AlertActionStyle::Default,
                                                       [table, indexPath](const pf::AlertActionPtr&) {
-                                                          if (auto t = table.lock()) t->deselectRowAtIndexPath(indexPath, true);
+                                                          if (auto t = table.lock())
+                                                              t->deselectRowAtIndexPath(indexPath, true);
                                                       }));
     presentViewController(alert, true);
 }

@@ -40,7 +40,8 @@ public:
     static constexpr long kRememberedSection = 2;
 
     /// `deviceManager` none: the shared one.
-    static std::shared_ptr<VLDevicesListViewController> create(std::shared_ptr<VLEDeviceManager> deviceManager = nullptr);
+    static std::shared_ptr<VLDevicesListViewController> create(
+        std::shared_ptr<VLEDeviceManager> deviceManager = nullptr);
     ~VLDevicesListViewController() override;
 
     std::weak_ptr<VLDevicesListViewControllerDelegate> delegate;

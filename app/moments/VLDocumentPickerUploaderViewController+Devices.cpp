@@ -48,7 +48,8 @@ void VLDocumentPickerUploaderViewController::fetchSharedDeviceList() {
             if (device) storageDeviceArray_.push_back(device);
 }
 
-void VLDocumentPickerUploaderViewController::chooseCurrentDeviceFromDevices(const std::vector<VLEZRVDevicePtr>& devices) {
+void VLDocumentPickerUploaderViewController::chooseCurrentDeviceFromDevices(
+    const std::vector<VLEZRVDevicePtr>& devices) {
     const auto environment = VLImportEnvironment::current();
     VLEZRVDevicePtr chosen = importFirstWithSerial(devices, environment->preferredSerial());
     if (!chosen && !devices.empty()) chosen = devices.front();
@@ -77,7 +78,9 @@ void VLDocumentPickerUploaderViewController::bonjourDiscoveryFinishedNotificatio
     reloadSection(0);
 }
 
-void VLDocumentPickerUploaderViewController::didCancel() { onCancel(); }
+void VLDocumentPickerUploaderViewController::didCancel() {
+    onCancel();
+}
 
 void VLDocumentPickerUploaderViewController::connectToSelectedDevice(const VLEZRVDevicePtr& device) {
     if (!device) return;
@@ -124,7 +127,8 @@ void VLDocumentPickerUploaderViewController::connectToPelloarn(const std::shared
     environment->disconnectRelay();
 }
 
-void VLDocumentPickerUploaderViewController::connectToRemoteBrisola(const std::shared_ptr<VLRemoteAccessDevice>& device) {
+void VLDocumentPickerUploaderViewController::connectToRemoteBrisola(
+    const std::shared_ptr<VLRemoteAccessDevice>& device) {
     const auto environment = VLImportEnvironment::current();
     environment->setServiceOK(0);
     environment->closeConnectionNotEstablishedAlertView(true);
@@ -136,7 +140,8 @@ void VLDocumentPickerUploaderViewController::connectToRemoteBrisola(const std::s
     environment->resetItemQueue();
 }
 
-void VLDocumentPickerUploaderViewController::connectToRemoteTalmet(const std::shared_ptr<VLRemoteAccessDevice>& device) {
+void VLDocumentPickerUploaderViewController::connectToRemoteTalmet(
+    const std::shared_ptr<VLRemoteAccessDevice>& device) {
     const auto environment = VLImportEnvironment::current();
     environment->setPelloranIPAddress("");
     environment->setSelectedAgent(device);

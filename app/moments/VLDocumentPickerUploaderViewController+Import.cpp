@@ -40,13 +40,12 @@ VLDocumentPickerUploaderViewController::CopyResult VLDocumentPickerUploaderViewC
 }
 
 std::shared_ptr<pf::AlertController> VLDocumentPickerUploaderViewController::spaceProblemAlert(bool copyFailed) {
-    auto alert = copyFailed ? pf::AlertController::alertControllerWithTitle(
-                                  "", VLLocalizedString(kVLShareExtensionUnexpectedErrorTitle),
-                                  pf::AlertControllerStyle::Alert)
-                            : pf::AlertController::alertControllerWithTitle(
-                                  VLLocalizedString(kVLShareExtensionMobileDeviceSpaceFullTitle),
-                                  VLLocalizedString(kVLShareExtensionFreeUpSomeSpaceTitle),
-                                  pf::AlertControllerStyle::Alert);
+    auto alert =
+        copyFailed ? pf::AlertController::alertControllerWithTitle(
+                         "", VLLocalizedString(kVLShareExtensionUnexpectedErrorTitle), pf::AlertControllerStyle::Alert)
+                   : pf::AlertController::alertControllerWithTitle(
+                         VLLocalizedString(kVLShareExtensionMobileDeviceSpaceFullTitle),
+                         VLLocalizedString(kVLShareExtensionFreeUpSomeSpaceTitle), pf::AlertControllerStyle::Alert);
     alert->addAction(pf::AlertAction::actionWithTitle(VLLocalizedString(kVLShareExtensionDismissButtonTitle),
                                                       pf::AlertActionStyle::Default));
     return alert;
@@ -63,7 +62,8 @@ void VLDocumentPickerUploaderViewController::onImport() {
                                                   kVLImportAnalyticsLabel, std::nullopt);
     const VLEZRVDevicePtr device = deviceManager()->currentDevice();
     const std::optional<std::string> address = deviceAddressForDevice(device);
-    const std::string folderPath = currentFolder() && currentFolder()->url ? *currentFolder()->url : rootPartitionPath();
+    const std::string folderPath =
+        currentFolder() && currentFolder()->url ? *currentFolder()->url : rootPartitionPath();
     const auto authentication = device ? device->zrvAuthenticationInfo() : nullptr;
     // The work holds the screen until it ends, and lets it go on the main thread.
     auto keep = self<VLDocumentPickerUploaderViewController>();
@@ -77,10 +77,11 @@ void VLDocumentPickerUploaderViewController::onImport() {
     onCancel();
 }
 
-void VLDocumentPickerUploaderViewController::copyAndUpload(
-    const std::weak_ptr<VLDocumentPickerUploaderViewController>&, std::shared_ptr<VLDocumentPickerUploaderViewController> keep,
-    pf::URLPtr source, std::optional<std::string> address, std::shared_ptr<VLEZRVAuthenticationInfo> authentication,
-    std::string folderPath) {
+void VLDocumentPickerUploaderViewController::copyAndUpload(const std::weak_ptr<VLDocumentPickerUploaderViewController>&,
+                                                           std::shared_ptr<VLDocumentPickerUploaderViewController> keep,
+                                                           pf::URLPtr source, std::optional<std::string> address,
+                                                           std::shared_ptr<VLEZRVAuthenticationInfo> authentication,
+                                                           std::string folderPath) {
     const std::string sourcePath = source->path();
     const CopyResult copy = copyToTemporaryFolder(sourcePath);
     if (copy.path.empty()) {
@@ -88,9 +89,8 @@ void VLDocumentPickerUploaderViewController::copyAndUpload(
         if (!copy.lacksSpace)
             VLFileLog(VLLogLevelError, VLLogContextSys, "Import copy failed: %@",
                       copy.error ? copy.error->description() : std::string());
-        pf::DispatchQueue::main().async([keep = std::move(keep), lacksSpace = copy.lacksSpace] {
-            keep->didEncounterSpaceProblem(!lacksSpace);
-        });
+        pf::DispatchQueue::main().async(
+            [keep = std::move(keep), lacksSpace = copy.lacksSpace] { keep->didEncounterSpaceProblem(!lacksSpace); });
         return;
     }
     if (!address) {

@@ -25,11 +25,11 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/StoryboardSegue.h"
 #include "platform/ui/TableViewCell.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/Toolbar.h"
 
 namespace {
@@ -54,7 +54,9 @@ private:
     std::shared_ptr<VLZRVOperationsPerformer> performer_;
 };
 
-bool uploaderSameFolder(const VLEFolderItem& a, const VLEFolderItem& b) { return a.url && b.url && *a.url == *b.url; }
+bool uploaderSameFolder(const VLEFolderItem& a, const VLEFolderItem& b) {
+    return a.url && b.url && *a.url == *b.url;
+}
 
 }  // namespace
 
@@ -81,15 +83,16 @@ void VLDocumentPickerUploaderViewController::initWithCoder() {
     std::weak_ptr<VLDocumentPickerUploaderViewController> weak = selfScreen();
     auto center = pf::NotificationCenter::defaultCenter();
     // Posted on any thread; the screen changes on the main one.
-    deviceManagerObserver_ = center->addObserverForName(
-        kVLShareExtensionDeviceManagerRootPartitionChangeNotification, nullptr, [weak](const pf::Notification&) {
-            pf::DispatchQueue::main().async([weak] {
-                if (auto s = weak.lock()) s->rootPartitionChanged();
-            });
-        });
+    deviceManagerObserver_ = center->addObserverForName(kVLShareExtensionDeviceManagerRootPartitionChangeNotification,
+                                                        nullptr, [weak](const pf::Notification&) {
+                                                            pf::DispatchQueue::main().async([weak] {
+                                                                if (auto s = weak.lock()) s->rootPartitionChanged();
+                                                            });
+                                                        });
     bonjourObserver_ = center->addObserverForName(VLResolvingBonjourServicesFinishedNotification, nullptr,
                                                   [weak](const pf::Notification&) {
-                                                      if (auto s = weak.lock()) s->bonjourDiscoveryFinishedNotification();
+                                                      if (auto s = weak.lock())
+                                                          s->bonjourDiscoveryFinishedNotification();
                                                   });
     currentDeviceObservation_ = deviceManager_->observe(
         kVLEDeviceManagerCurrentDeviceKey, pf::KeyValueObservingOptionNew | pf::KeyValueObservingOptionOld,
@@ -202,7 +205,8 @@ long VLDocumentPickerUploaderViewController::numberOfSectionItems() const {
     return deviceManager_->hasInternetConnection() ? 2 : 1;
 }
 
-std::optional<std::string> VLDocumentPickerUploaderViewController::deviceAddressForDevice(const VLEZRVDevicePtr& device) {
+std::optional<std::string> VLDocumentPickerUploaderViewController::deviceAddressForDevice(
+    const VLEZRVDevicePtr& device) {
     if (!device) return std::nullopt;
     if (device->zrvDeviceNetworkType() == kVLEZRVDeviceNetworkTypeRelay)
         return "http://" + VLPelloranConnectionManager::sharedInstance()->pelloranIPAddress().value_or("");
@@ -250,7 +254,9 @@ void VLDocumentPickerUploaderViewController::onCancel() {
     deviceManager_->setCurrentDevice(nullptr);
 }
 
-void VLDocumentPickerUploaderViewController::onCreateFolder() { startCreateFolderWithDuplicateName(std::nullopt); }
+void VLDocumentPickerUploaderViewController::onCreateFolder() {
+    startCreateFolderWithDuplicateName(std::nullopt);
+}
 
 // ---- Listing
 
@@ -342,18 +348,21 @@ void VLDocumentPickerUploaderViewController::showListingFailure() {
     std::weak_ptr<VLDocumentPickerUploaderViewController> weak = selfScreen();
     alert->addAction(pf::AlertAction::actionWithTitle(VLLocalizedString(kVLENewFolderAlertCancelButton),
                                                       pf::AlertActionStyle::Cancel, [weak](const pf::AlertActionPtr&) {
-                                                          if (auto s = weak.lock()) s->activityOverlayView->setHidden(true);
+                                                          if (auto s = weak.lock())
+                                                              s->activityOverlayView->setHidden(true);
                                                       }));
     alert->addAction(pf::AlertAction::actionWithTitle(VLLocalizedString(kVLEFolderHierarchyRetryButton),
                                                       pf::AlertActionStyle::Default, [weak](const pf::AlertActionPtr&) {
-                                                          if (auto s = weak.lock()) s->fetchFolderHierarchyForCurentFolderPath();
+                                                          if (auto s = weak.lock())
+                                                              s->fetchFolderHierarchyForCurentFolderPath();
                                                       }));
     presentViewController(alert, true);
 }
 
 // ---- New folders
 
-void VLDocumentPickerUploaderViewController::startCreateFolderWithDuplicateName(const std::optional<std::string>& name) {
+void VLDocumentPickerUploaderViewController::startCreateFolderWithDuplicateName(
+    const std::optional<std::string>& name) {
     newFolderAlert_ = VLImportWidgets::current()->makeNewFolderAlert();
     if (!newFolderAlert_) {
         VLFileLog(VLLogLevelInfo, VLLogContextSys, "No new-folder alert to show");
@@ -442,7 +451,8 @@ std::shared_ptr<pf::TableViewCell> VLDocumentPickerUploaderViewController::cellF
         return cell;
     }
     if (!isCurrentLocationRootPartition_ && indexPath.row == 0)
-        return VLImportWidgets::current()->parentCell(tableView, VLLocalizedString(kVLEFolderHierarchyParentFolderUpTitle));
+        return VLImportWidgets::current()->parentCell(tableView,
+                                                      VLLocalizedString(kVLEFolderHierarchyParentFolderUpTitle));
     const std::shared_ptr<VLEBaseItem> entry = entryAtRow(indexPath.row);
     if (!entry) {
         auto cell = tableView->dequeueReusableCellWithIdentifier(kVLImportBasicCellIdentifier, indexPath);

@@ -130,7 +130,9 @@ VLEZRVDevicePtr VLImportEnvironment::applicationCurrentDevice() {
     return VLPelloranConnectionManager::sharedInstance()->storedCurrentDevice();
 }
 
-long VLImportEnvironment::connectionType() { return VLPelloranConnectionManager::sharedInstance()->connectionType(); }
+long VLImportEnvironment::connectionType() {
+    return VLPelloranConnectionManager::sharedInstance()->connectionType();
+}
 
 std::vector<VLEZRVDevicePtr> VLImportEnvironment::lanDevices() {
     return importAsDevices(VLBonjourManager::sharedInstance()->filteredZRVDevices());
@@ -154,7 +156,9 @@ void VLImportEnvironment::restartExtensionDiscovery(double delay) {
     VLEBonjourDiscoveryManager::sharedInstance()->startListeningAfterDelay(delay);
 }
 
-void VLImportEnvironment::stopExtensionDiscovery() { VLEBonjourDiscoveryManager::sharedInstance()->stopListening(); }
+void VLImportEnvironment::stopExtensionDiscovery() {
+    VLEBonjourDiscoveryManager::sharedInstance()->stopListening();
+}
 
 bool VLImportEnvironment::isCommunicatingWithRemoteNAS() {
     return VLRemoteAccessConnectionManager::sharedInstance()->isCommunicatingWithRemoteNAS();
@@ -192,7 +196,9 @@ void VLImportEnvironment::storeSharedPreferredSerial(const std::optional<std::st
     defaults->synchronize();
 }
 
-void VLImportEnvironment::setServiceOK(long value) { VLPelloranConnectionManager::sharedInstance()->setServiceOK(value); }
+void VLImportEnvironment::setServiceOK(long value) {
+    VLPelloranConnectionManager::sharedInstance()->setServiceOK(value);
+}
 
 void VLImportEnvironment::closeConnectionNotEstablishedAlertView(bool animated) {
     ::closeConnectionNotEstablishedAlertView(animated);
@@ -218,12 +224,18 @@ void VLImportEnvironment::setSelectedAgent(const std::shared_ptr<VLRemoteAccessD
     VLVorrelConnectionManager::sharedInstance()->setSelectedAgent(agent);
 }
 
-void VLImportEnvironment::disconnectRelay() { VLRemoteAccessConnectionManager::sharedInstance()->disconnect(); }
+void VLImportEnvironment::disconnectRelay() {
+    VLRemoteAccessConnectionManager::sharedInstance()->disconnect();
+}
 
 void VLImportEnvironment::connectRelayDevice(const std::shared_ptr<VLRemoteAccessDevice>& device) {
     VLRemoteAccessConnectionManager::sharedInstance()->connectToDevice(device, {});
 }
 
-void VLImportEnvironment::wakeUpPingAsync(bool async) { VLNetManager::sharedInstance()->wakeUpPingAsync(async); }
+void VLImportEnvironment::wakeUpPingAsync(bool async) {
+    VLNetManager::sharedInstance()->wakeUpPingAsync(async);
+}
 
-void VLImportEnvironment::resetItemQueue() { VLNetManager::sharedInstance()->resetItemQueue(); }
+void VLImportEnvironment::resetItemQueue() {
+    VLNetManager::sharedInstance()->resetItemQueue();
+}

@@ -14,11 +14,13 @@ std::shared_ptr<pf::ViewController> VLMakeImportController(
     const pf::URLPtr& url, const std::weak_ptr<VLDocumentPickerUploaderViewControllerDelegate>& delegate) {
     auto storyboard = VLMainInterfaceStoryboard();
     auto controller =
-        storyboard ? storyboard->instantiateViewControllerWithIdentifier(kVLDocumentPickerNavigationControllerIdentifier)
-                   : nullptr;
+        storyboard
+            ? storyboard->instantiateViewControllerWithIdentifier(kVLDocumentPickerNavigationControllerIdentifier)
+            : nullptr;
     auto navigation = std::dynamic_pointer_cast<pf::NavigationController>(controller);
     if (!navigation) return nullptr;
-    if (auto screen = std::dynamic_pointer_cast<VLDocumentPickerUploaderViewController>(navigation->visibleViewController())) {
+    if (auto screen =
+            std::dynamic_pointer_cast<VLDocumentPickerUploaderViewController>(navigation->visibleViewController())) {
         screen->setSourceFileURL(url);
         screen->setDelegate(delegate);
     }

@@ -18,15 +18,19 @@ pf::Storyboard::Definition mainInterfaceStoryboardDefinition() {
          [] {
              auto storyboard = pf::Storyboard::storyboardWithName(kVLMainInterfaceStoryboardName);
              return VLDocumentPickerNavigationController::create(
-                 storyboard ? storyboard->instantiateViewControllerWithIdentifier(kVLDocumentPickerUploaderSceneIdentifier)
-                            : nullptr);
+                 storyboard
+                     ? storyboard->instantiateViewControllerWithIdentifier(kVLDocumentPickerUploaderSceneIdentifier)
+                     : nullptr);
          }},
         {kVLDocumentPickerUploaderSceneIdentifier, [] { return VLDocumentPickerUploaderViewController::create(); }},
         {kVLDevicesListSceneIdentifier, [] { return VLDevicesListViewController::create(); }},
     };
     d.segues = {
-        {kVLDocumentPickerUploaderSceneIdentifier, kVLPushDevicesControllerSegue, kVLDevicesListSceneIdentifier,
-         pf::SegueKind::Show, {}},
+        {kVLDocumentPickerUploaderSceneIdentifier,
+         kVLPushDevicesControllerSegue,
+         kVLDevicesListSceneIdentifier,
+         pf::SegueKind::Show,
+         {}},
     };
     return d;
 }

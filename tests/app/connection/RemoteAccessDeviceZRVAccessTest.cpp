@@ -17,8 +17,8 @@ using ratest::RemoteAccessTest;
 class RemoteAccessDeviceZRVAccessTest : public RemoteAccessTest {
 protected:
     static VLRemoteAccessDevicePtr agent(const std::string& baseURL, const std::string& ID = "A1") {
-        auto device = VLRemoteAccessDevice::createWithDictionary(pf::Dictionary{
-            {"AgentId", ID}, {"Name", "Listed"}, {"DeviceName", "Own"}, {"DeviceSerialNumber", "SN-1"}});
+        auto device = VLRemoteAccessDevice::createWithDictionary(
+            pf::Dictionary{{"AgentId", ID}, {"Name", "Listed"}, {"DeviceName", "Own"}, {"DeviceSerialNumber", "SN-1"}});
         device->setCloudServerBaseUrl(baseURL);
         return device;
     }
@@ -32,8 +32,10 @@ TEST_F(RemoteAccessDeviceZRVAccessTest, TheAddressIsThePassThroughOfTheEncodedID
     };
     for (const Case& c : std::vector<Case>{
              {"https://service.vorrel.test/", "A1", "https://service.vorrel.test/vorrel/passthrough/A1"},
-             {"https://service.vorrel.test/vorrel/passthrough/", "A1", "https://service.vorrel.test/vorrel/passthrough/A1"},
-             {"https://service.vorrel.test/", "a/b&c=d", "https://service.vorrel.test/vorrel/passthrough/a%2Fb%26c%3Dd"},
+             {"https://service.vorrel.test/vorrel/passthrough/", "A1",
+              "https://service.vorrel.test/vorrel/passthrough/A1"},
+             {"https://service.vorrel.test/", "a/b&c=d",
+              "https://service.vorrel.test/vorrel/passthrough/a%2Fb%26c%3Dd"},
          }) {
         SCOPED_TRACE(c.ID);
         EXPECT_EQ(agent(c.base, c.ID)->zrvDeviceAddress(), std::optional<std::string>(c.address));
@@ -51,9 +53,11 @@ TEST_F(RemoteAccessDeviceZRVAccessTest, TheReachabilityFollowsTheStatusAndItsObs
     const auto device = agent("https://service.vorrel.test/");
     EXPECT_EQ(device->zrvDeviceReachability(), 2u);
     std::vector<long long> heard;
-    auto observation = device->zrvObservable().observe(
-        kVLEZRVDeviceReachabilityKey, pf::KeyValueObservingOptionNew,
-        [&](pf::Observable*, const pf::Dictionary& change) { heard.push_back(change[pf::kKeyValueChangeNewKey].integerValue()); });
+    auto observation =
+        device->zrvObservable().observe(kVLEZRVDeviceReachabilityKey, pf::KeyValueObservingOptionNew,
+                                        [&](pf::Observable*, const pf::Dictionary& change) {
+                                            heard.push_back(change[pf::kKeyValueChangeNewKey].integerValue());
+                                        });
     struct Case {
         long long status;
         unsigned long reachability;

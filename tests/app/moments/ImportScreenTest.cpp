@@ -15,17 +15,12 @@
 #include "app/moments/VLDocumentPickerConstants.h"
 #include "app/moments/VLDocumentPickerNavigationController.h"
 #include "app/moments/VLImportPresentation.h"
-#include "app/toolkit/VLToastNotificationView.h"
-#include "platform/system/Analytics.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
-#include "app/transfers/PNXOperationsPerformer.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
+#include "app/toolkit/VLToastNotificationView.h"
+#include "app/transfers/PNXOperationsPerformer.h"
 #include "app/transfers/VLNetManager+Import.h"
-#include "app/transfers/VLZRVOperationsPerformer.h"
 #include "app/transfers/VLUploadOperation.h"
+#include "app/transfers/VLZRVOperationsPerformer.h"
 #include "extensions/shared/VLEAPIVersionsManager.h"
 #include "extensions/shared/VLEConstants.h"
 #include "extensions/shared/VLEDeviceManager.h"
@@ -36,8 +31,13 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/testing/MainLoop.h"
+#include "platform/system/Analytics.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/View.h"
@@ -164,8 +164,10 @@ protected:
     std::shared_ptr<VLPelloranNetworkItem> drive;
     std::shared_ptr<importtest::RecordingImportEnvironment> environment =
         std::make_shared<importtest::RecordingImportEnvironment>();
-    std::shared_ptr<importtest::RecordingImportWidgets> widgets = std::make_shared<importtest::RecordingImportWidgets>();
-    std::shared_ptr<importtest::RecordingUploaderDelegate> browse = std::make_shared<importtest::RecordingUploaderDelegate>();
+    std::shared_ptr<importtest::RecordingImportWidgets> widgets =
+        std::make_shared<importtest::RecordingImportWidgets>();
+    std::shared_ptr<importtest::RecordingUploaderDelegate> browse =
+        std::make_shared<importtest::RecordingUploaderDelegate>();
     std::shared_ptr<VLEDeviceManager> manager;
     std::shared_ptr<VLDocumentPickerUploaderViewController> screen;
     std::shared_ptr<VLDocumentPickerNavigationController> navigation;
@@ -232,8 +234,11 @@ TEST_F(ImportScreenTest, AFailedListingOffersRetryAndARefusedOneShowsNoRows) {
     ASSERT_TRUE(pf::UITestDriver::answerAlert("Retry"));
     // The alert's way out takes its animation.
     pf::UITestDriver::advance(1);
-    ASSERT_TRUE(pf::test::runUntilWoken([&] { return folderRows() == std::vector<std::string>{"Up", "Beta"}; },
-                                        kImportPeerBound));
+    ASSERT_TRUE(pf::test::runUntilWoken(
+        [&] {
+            return folderRows() == std::vector<std::string>{"Up", "Beta"};
+        },
+        kImportPeerBound));
 
     device->replyWithStat("directoryList.psp", std::string("FAIL"));
     select(1);
@@ -262,8 +267,8 @@ TEST_F(ImportScreenTest, TheToolbarOffersNewFolderOnlyWhenTheDeviceMakesFolders)
             items.push_back(pf::Dictionary{{"name", call}, {"compatibleRevision", "1"}, {"revisionAPI", "1"}});
         device->replaceData("getAPIVersions.psp", pf::Dictionary{{"items", items}});
         showScreen();
-        ASSERT_TRUE(pf::test::runUntilWoken([] { return VLEAPIVersionsManager::sharedInstance()->availableAPIs() != nullptr; },
-                                            kImportPeerBound));
+        ASSERT_TRUE(pf::test::runUntilWoken(
+            [] { return VLEAPIVersionsManager::sharedInstance()->availableAPIs() != nullptr; }, kImportPeerBound));
         pf::test::runUntilIdle();
         const auto& toolbar = screen->toolbarComponent->items();
         EXPECT_EQ(toolbar.size(), c.items);
@@ -292,7 +297,8 @@ TEST_F(ImportScreenTest, ANewFolderIsMadeThenListedFiveSecondsLaterAndAnExisting
         [&] { return pf::ClockListener::earliestDeadlineAfter(madeAt) <= madeAt + kVLImportRelistAfterNewFolderDelay; },
         kImportPeerBound));
     const auto made = device->requests();
-    const auto create = std::find_if(made.begin(), made.end(), [](const auto& r) { return r.endpoint == "createFolder.psp"; });
+    const auto create =
+        std::find_if(made.begin(), made.end(), [](const auto& r) { return r.endpoint == "createFolder.psp"; });
     ASSERT_NE(create, made.end());
     ASSERT_TRUE(create->param("folders"));
     EXPECT_EQ(create->param("folders")->value, R"(["/static/Data/Drive/Fresh Start"])");
@@ -318,7 +324,8 @@ TEST_F(ImportScreenTest, ANewFolderIsMadeThenListedFiveSecondsLaterAndAnExisting
     // Cancel lists the folder again.
     const long beforeCancel = count("directoryList.psp");
     widgets->alerts[2]->delegate.lock()->controllerDidCancel();
-    ASSERT_TRUE(pf::test::runUntilWoken([&] { return count("directoryList.psp") == beforeCancel + 1; }, kImportPeerBound));
+    ASSERT_TRUE(
+        pf::test::runUntilWoken([&] { return count("directoryList.psp") == beforeCancel + 1; }, kImportPeerBound));
 }
 
 TEST_F(ImportScreenTest, ADeviceThatAsksForCredentialsGetsThemWithEveryListingAndNewFolder) {

@@ -134,8 +134,8 @@ public:
 };
 
 inline std::shared_ptr<VLPelloranNetworkItem> lanDevice(const std::string& serial,
-                                                       std::optional<std::string> address = std::nullopt,
-                                                       bool wired = false) {
+                                                        std::optional<std::string> address = std::nullopt,
+                                                        bool wired = false) {
     auto device = VLPelloranNetworkItem::create();
     device->serial = serial;
     device->ssid = "Drive " + serial;
