@@ -5,6 +5,8 @@
 #include "app/moments/VLDocumentPickerConstants.h"
 #include "app/moments/VLMainInterfaceStoryboard.h"
 #include "app/toolkit/VLToastNotificationView.h"
+#include "app/transfers/PNXOperationsPerformer.h"
+#include "extensions/shared/VLEDeviceManager.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -12,6 +14,8 @@
 
 std::shared_ptr<pf::ViewController> VLMakeImportController(
     const pf::URLPtr& url, const std::weak_ptr<VLDocumentPickerUploaderViewControllerDelegate>& delegate) {
+    // The application answers the device manager's new devices itself (the top folder, the partition).
+    VLInstallPNXOperationsPerformer(*VLEDeviceManager::sharedManager());
     auto storyboard = VLMainInterfaceStoryboard();
     auto controller =
         storyboard

@@ -505,6 +505,10 @@ TEST_F(ImportScreenTest, TheBrowseScreensControllerComesFromTheStoryboardWithThe
         EXPECT_EQ(container->supportedInterfaceOrientations(), c.orientations);
     }
     pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Phone);
+    // The process's device manager as it was.
+    const auto shared = VLEDeviceManager::sharedManager();
+    shared->setCurrentDevice(nullptr);
+    shared->setCurrentDeviceReaction({});
 }
 
 TEST_F(ImportScreenTest, TheToastOfAStartedImportCoversTheHostAndGoesAfterItsTime) {
