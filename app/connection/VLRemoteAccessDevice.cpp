@@ -102,9 +102,14 @@ double VLRemoteAccessDevice::statusUpdateTimestamp() const {
 }
 
 void VLRemoteAccessDevice::setStatus(long long status, double timestamp) {
-    std::lock_guard lock(statusMutex_);
-    status_ = status;
-    statusUpdateTimestamp_ = timestamp;
+    // Observers are told outside the lock: one may read the status back.
+    willChangeValueForKey(kVLRemoteAccessDeviceStatusKey);
+    {
+        std::lock_guard lock(statusMutex_);
+        status_ = status;
+        statusUpdateTimestamp_ = timestamp;
+    }
+    didChangeValueForKey(kVLRemoteAccessDeviceStatusKey);
 }
 
 void VLRemoteAccessDevice::isActiveWithCompletionBlock(std::function<void(bool active)> completion) {

@@ -4,7 +4,9 @@
 // remote-access service (type 0) or a device of the relay library (any
 // other type), both read from a dictionary of the same keys. It knows the
 // hosted service's pass-through for the device and whether the device is
-// active now.
+// active now. It answers the extensions' device-access protocol too
+// (VLRemoteAccessDevice+VLEZRVAccess.cpp), so the import screen lists and
+// picks it beside the devices of the local network.
 
 #include <functional>
 #include <memory>
@@ -12,8 +14,9 @@
 #include <optional>
 #include <string>
 
+#include "extensions/shared/VLEZRVAccessProtocol.h"
 #include "platform/foundation/Date.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/Observable.h"
 #include "platform/foundation/Value.h"
 
 /// Appended to a hosted agent's base URL; the device's own web API answers under it.
@@ -31,7 +34,12 @@ public:
     virtual bool getDeviceStatus(const std::string& ID, std::function<void(long status)> completion) = 0;
 };
 
-class VLRemoteAccessDevice : public pf::Object, public std::enable_shared_from_this<VLRemoteAccessDevice> {
+/// The observable key of `status`.
+inline constexpr char kVLRemoteAccessDeviceStatusKey[] = "status";
+
+class VLRemoteAccessDevice : public pf::Observable,
+                             public VLEZRVAccessProtocol,
+                             public std::enable_shared_from_this<VLRemoteAccessDevice> {
 public:
     /// A hosted agent reports at least this often while it is active.
     static constexpr double kAgentActivitySeconds = 300;
@@ -70,6 +78,7 @@ public:
 
     long long status() const;
     double statusUpdateTimestamp() const;
+    /// Tells the observers of "status" (and so of the reachability), on the calling thread.
     void setStatus(long long status, double timestamp);
 
     /// Whether the device is active now; the completion runs on the global
@@ -84,6 +93,26 @@ public:
     /// "LastMessageTime" as written and read.
     static std::optional<pf::Date> dateFromLastMessageTime(const std::string& text);
     static std::string lastMessageTimeString(pf::Date date);
+
+    // The device-access face (VLRemoteAccessDevice+VLEZRVAccess.cpp).
+    std::optional<std::string> zrvDeviceName() const override { return name; }
+    /// The base URL with the pass-through suffix once, then the encoded ID.
+    std::optional<std::string> zrvDeviceAddress() const override;
+    std::optional<std::string> zrvDeviceSerial() const override { return serialNumber; }
+    std::optional<std::string> zrvDeviceSSID() const override { return deviceName; }
+    /// 2 for a relay device, 1 for a hosted agent.
+    unsigned long zrvDeviceNetworkType() const override;
+    /// None for a relay device; for an agent the hosted service's stored
+    /// user and password, and only when the device's address is an https
+    /// address of the service's host or the selected agent's domain.
+    std::shared_ptr<VLEZRVAuthenticationInfo> zrvAuthenticationInfo() const override;
+    void saveItemToUserDefaults() override {}
+    /// From `status`: 1 gives 0, -1 gives 2 (not tested yet), any other 1.
+    unsigned long zrvDeviceReachability() const override;
+    void setZrvDeviceReachability(unsigned long) override {}
+    pf::Observable& zrvObservable() override { return *this; }
+    pf::Value valueForKey(const std::string& key) const override;
+    std::vector<std::string> keyPathsForValuesAffectingValueForKey(const std::string& key) const override;
 
 private:
     std::optional<std::string> cloudServerBaseUrl_;

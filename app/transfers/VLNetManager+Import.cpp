@@ -13,6 +13,7 @@
 #include "extensions/shared/VLEFileItem.h"
 #include "extensions/shared/VLEZRVAuthenticationInfo.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PathUtilities.h"
 #include "platform/foundation/StringSearch.h"
@@ -150,6 +151,32 @@ void VLNetManagerImport::uploadFile(const std::string& path, const std::string& 
     performer_->uploadFileWithInfo(info, weak_from_this());
 }
 
+void VLNetManagerImport::uploadTemporaryFile(const std::string& path, const std::string& fileName,
+                                             const std::string& deviceAddress,
+                                             const std::shared_ptr<VLEZRVAuthenticationInfo>& authentication,
+                                             const std::string& destinationPath) {
+    {
+        std::lock_guard lock(mutex_);
+        temporarySources_.insert(path);
+    }
+    uploadFile(path, fileName, deviceAddress, authentication, destinationPath);
+}
+
+bool VLNetManagerImport::isTemporarySource(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    return temporarySources_.count(path) != 0;
+}
+
+void VLNetManagerImport::releaseTemporarySource(const VLUploadOperation& operation) {
+    if (!operation.sourceFile || !operation.sourceFile->url) return;
+    const std::string& path = *operation.sourceFile->url;
+    {
+        std::lock_guard lock(mutex_);
+        if (temporarySources_.erase(path) == 0) return;
+    }
+    pf::FileManager::defaultManager()->removeItemAtPath(path);
+}
+
 std::vector<std::shared_ptr<VLUploadOperation>> VLNetManagerImport::retrieveImportRequests() const {
     std::vector<std::shared_ptr<VLUploadOperation>> out;
     const std::optional<std::string> address = currentDeviceAddress();
@@ -181,9 +208,15 @@ void VLNetManagerImport::cancelAllImportOperations() {
     for (const auto& operation : retrieveImportRequests()) {
         addActivityNotificationForOperation(*operation, kVLImportActivityCancelled);
         operation->cancel();
+        // A cancel before the operation started tells its delegate nothing.
+        releaseTemporarySource(*operation);
     }
-    std::lock_guard lock(mutex_);
-    failed_.clear();
+    std::vector<std::shared_ptr<VLUploadOperation>> forgotten;
+    {
+        std::lock_guard lock(mutex_);
+        forgotten.swap(failed_);
+    }
+    for (const auto& operation : forgotten) releaseTemporarySource(*operation);
 }
 
 void VLNetManagerImport::retryImportOperation(const std::shared_ptr<VLUploadOperation>& operation) {
@@ -220,6 +253,8 @@ void VLNetManagerImport::addActivityNotificationForOperation(VLUploadOperation& 
 }
 
 void VLNetManagerImport::uploadOperationDidFinish(VLUploadOperation& operation) {
+    // Gone before anyone hears of the end.
+    releaseTemporarySource(operation);
     pf::NotificationCenter::defaultCenter()->postNotificationName(kVLImportOperationFinishedNotification,
                                                                   importFieldsOf(operation));
     addActivityNotificationForOperation(operation, kVLImportActivityComplete);
@@ -229,6 +264,8 @@ void VLNetManagerImport::uploadOperationDidFailWithError(VLUploadOperation& oper
     if (!operation.isCancelled()) {
         std::lock_guard lock(mutex_);
         failed_.push_back(std::static_pointer_cast<VLUploadOperation>(operation.shared_from_this()));
+    } else {
+        releaseTemporarySource(operation);
     }
     const pf::ErrorPtr reported = error ? error : pf::Error::create("", 0);
     pf::NotificationCenter::defaultCenter()->postNotificationName(

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ public:
     void uploadFile(const std::string& path, const std::string& fileName, const std::string& deviceAddress,
                     const std::shared_ptr<VLEZRVAuthenticationInfo>& authentication,
                     const std::string& destinationPath);
+    /// The same for a copy made for the upload alone: the file is removed once
+    /// its upload has finished or is given up (cancelled, or dropped from the
+    /// failed imports); a failed upload keeps it for its retry.
+    void uploadTemporaryFile(const std::string& path, const std::string& fileName, const std::string& deviceAddress,
+                             const std::shared_ptr<VLEZRVAuthenticationInfo>& authentication,
+                             const std::string& destinationPath);
+    /// Whether the file at the path is such a copy, not yet removed.
+    bool isTemporarySource(const std::string& path) const;
     /// The current device's running imports, then its failed ones.
     std::vector<std::shared_ptr<VLUploadOperation>> retrieveImportRequests() const;
     /// The same, each as an activity row when `convert`.
@@ -60,8 +69,11 @@ public:
 private:
     VLNetManagerImport();
     static std::optional<std::string> currentDeviceAddress();
+    /// Removes the operation's source when it is a copy of the import's own.
+    void releaseTemporarySource(const VLUploadOperation& operation);
 
     std::shared_ptr<VLZRVOperationsPerformer> performer_;
-    mutable std::mutex mutex_;  // guards failed_
+    mutable std::mutex mutex_;  // guards failed_ and temporarySources_
     std::vector<std::shared_ptr<VLUploadOperation>> failed_;
+    std::set<std::string> temporarySources_;
 };

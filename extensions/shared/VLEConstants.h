@@ -41,6 +41,16 @@ inline constexpr char kVLShareExtensionCheckDeviceNetworkConnectionFormat[] =
     "Make sure the device you're trying to connect to is also on the %@ network.";
 inline constexpr char kVLShareExtensionRescanButtonFormat[] = "Rescan %@";
 inline constexpr char kVLShareExtensionUnexpectedErrorTitle[] = "An unexpected error has occurred. Please try again.";
+// The folder screens (the application's import screen among them).
+inline constexpr char kVLEFolderHierarchyUploadLocationTitle[] = "Import destination";
+inline constexpr char kVLEFolderHierarchyFilesSectionTitle[] = "FILES AND FOLDERS";
+inline constexpr char kVLEFolderHierarchyFetchProblemMessage[] = "Can't load the folder list from the storage device.";
+inline constexpr char kVLEFolderHierarchyRetryButton[] = "Retry";
+inline constexpr char kVLEFolderHierarchyNewFolderButtonTitle[] = "New Folder";
+inline constexpr char kVLEFolderHierarchyParentFolderUpTitle[] = "Up";
+inline constexpr char kVLEFolderHierarchyNoContentsMessage[] = "No contents available";
+inline constexpr char kVLEFolderHierarchyImportButtonTitle[] = "Import";
+inline constexpr char kVLENewFolderAlertCancelButton[] = "Cancel";
 // Listing entries.
 inline constexpr char kVLEFolderHierarchyParentFolderName[] = "Up";
 inline constexpr char kVLEBaseTypeDescription[] = "OTHER";

@@ -236,3 +236,46 @@ TEST_F(ImportTest, ACancelledImportThatFailsIsNotKept) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A copy made for an import alone goes once its upload ended or was given up; a failure keeps it for the retry.
+TEST_F(ImportTest, ATemporaryCopyLivesUntilItsUploadEndsOrIsGivenUp) {
+    const std::string kept = source("kept.txt", "kept");
+    imports->uploadFile(kept, "kept.txt", device->baseURL(), nullptr, "/static/Data/Videos");
+    const std::string done = source("done.txt", "done");
+    imports->uploadTemporaryFile(done, "done.txt", device->baseURL(), nullptr, "/static/Data/Videos");
+    ASSERT_TRUE(notices.waitFor(kVLImportOperationFinishedNotification, 2));
+    EXPECT_TRUE(library->holds("done.txt"));
+    EXPECT_FALSE(std::filesystem::exists(done));
+    EXPECT_FALSE(imports->isTemporarySource(done));
+    // A file the import was only given stays.
+    EXPECT_TRUE(std::filesystem::exists(kept));
+
+    device->refuse("upload.psp", 500, "busy");
+    const std::string failing = source("failing.txt", "failing");
+    imports->uploadTemporaryFile(failing, "failing.txt", device->baseURL(), nullptr, "/static/Data/Videos");
+    ASSERT_TRUE(notices.waitFor(kVLImportOperationFailedNotification, 1));
+    drain();
+    EXPECT_TRUE(std::filesystem::exists(failing));
+    EXPECT_TRUE(imports->isTemporarySource(failing));
+    // Its retry still finds it, and the retry's end lets it go.
+    imports->retryImportOperation(imports->failedImports().front());
+    ASSERT_TRUE(notices.waitFor(kVLImportOperationFinishedNotification, 3));
+    EXPECT_TRUE(library->holds("failing.txt"));
+    EXPECT_FALSE(std::filesystem::exists(failing));
+
+    // Given up: cancelled with the rest.
+    device->refuse("upload.psp", 500, "busy");
+    const std::string dropped = source("dropped.txt", "dropped");
+    imports->uploadTemporaryFile(dropped, "dropped.txt", device->baseURL(), nullptr, "/static/Data/Videos");
+    ASSERT_TRUE(notices.waitFor(kVLImportOperationFailedNotification, 2));
+    drain();
+    EXPECT_TRUE(std::filesystem::exists(dropped));
+    imports->cancelAllImportOperations();
+    EXPECT_FALSE(std::filesystem::exists(dropped));
+    EXPECT_FALSE(imports->isTemporarySource(dropped));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+}
+
+}  // namespace

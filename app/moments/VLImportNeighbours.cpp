@@ -1,0 +1,241 @@
+#include "app/moments/VLImportNeighbours.h"
+
+#include <mutex>
+
+#include "app/connection/VLBonjourManager.h"
+#include "app/connection/VLPelloranConnectionManager.h"
+#include "app/connection/VLRemoteAccessConnectionManager.h"
+#include "app/connection/VLRemoteAccessDevice.h"
+#include "app/connection/VLVorrelConnectionManager.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLPelloranAppDelegate.h"
+#include "app/foundation/NSUserDefaults+AppGroup.h"
+#include "app/foundation/VLConstants.h"
+#include "app/netmanager/VLNetManager.h"
+#include "app/toolkit/UIAlertView_Additions.h"
+#include "app/toolkit/UIColor_Additions.h"
+#include "extensions/shared/VLEBaseItem.h"
+#include "extensions/shared/VLEBonjourDiscoveryManager.h"
+#include "extensions/shared/VLEFileItem.h"
+#include "extensions/shared/VLEThumbnailManager.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace {
+
+std::mutex importNeighboursMutex;
+std::shared_ptr<VLImportWidgets> installedImportWidgets;
+std::shared_ptr<VLImportEnvironment> installedImportEnvironment;
+
+std::shared_ptr<pf::TableViewCell> importPlainCell(const std::shared_ptr<pf::TableView>& table, const char* identifier,
+                                                   pf::TableViewCellStyle style) {
+    std::shared_ptr<pf::TableViewCell> cell = table ? table->dequeueReusableCellWithIdentifier(identifier) : nullptr;
+    if (!cell) cell = pf::TableViewCell::create(style, identifier);
+    return cell;
+}
+
+/// The picture of how a device is reached.
+const char* importNetworkIcon(unsigned long type) {
+    switch (type) {
+        case kVLEZRVDeviceNetworkTypePassThrough:
+        case kVLEZRVDeviceNetworkTypeRelay:
+            return "icon-net";
+        case kVLEZRVDeviceNetworkTypeWireless:
+            return "icon-wifi";
+        case kVLEZRVDeviceNetworkTypeWired:
+            return "icon-lan";
+        default:
+            return nullptr;
+    }
+}
+
+template <class Device>
+std::vector<VLEZRVDevicePtr> importAsDevices(const std::vector<std::shared_ptr<Device>>& devices) {
+    std::vector<VLEZRVDevicePtr> out;
+    for (const auto& device : devices)
+        if (device) out.push_back(device);
+    return out;
+}
+
+}  // namespace
+
+// ---- Widgets
+
+std::shared_ptr<VLImportWidgets> VLImportWidgets::current() {
+    std::lock_guard lock(importNeighboursMutex);
+    if (!installedImportWidgets) installedImportWidgets = std::make_shared<VLImportWidgets>();
+    return installedImportWidgets;
+}
+
+void VLImportWidgets::install(std::shared_ptr<VLImportWidgets> widgets) {
+    std::lock_guard lock(importNeighboursMutex);
+    installedImportWidgets = std::move(widgets);
+}
+
+std::shared_ptr<pf::TableViewCell> VLImportWidgets::contentCell(const std::shared_ptr<pf::TableView>& table,
+                                                                const VLEBaseItem& item) {
+    auto cell = importPlainCell(table, "ContentBrowsingCellIdentifier", pf::TableViewCellStyle::Subtitle);
+    const bool folder = item.type == kVLEItemTypeFolder;
+    std::string type = item.typeString();
+    if (const auto* file = dynamic_cast<const VLEFileItem*>(&item); file && !folder)
+        type += "  " + file->approxFileSize.value_or("");
+    cell->textLabel()->setText(item.title);
+    cell->detailTextLabel()->setText(type);
+    cell->textLabel()->setTextColor(folder ? shareExtensionBlueColor() : disabledTextColor());
+    cell->detailTextLabel()->setTextColor(folder ? shareExtensionGreyColor() : disabledTextColor());
+    cell->imageView()->setImage(VLEThumbnailManager::defaultThumbnailForItem(&item));
+    return cell;
+}
+
+std::shared_ptr<pf::TableViewCell> VLImportWidgets::parentCell(const std::shared_ptr<pf::TableView>& table,
+                                                               const std::string& title) {
+    auto cell = importPlainCell(table, "ParentFolderCellIdentifier", pf::TableViewCellStyle::Default);
+    cell->textLabel()->setText(title);
+    return cell;
+}
+
+std::shared_ptr<pf::TableViewCell> VLImportWidgets::onlineDeviceCell(const std::shared_ptr<pf::TableView>& table,
+                                                                     const VLEZRVDevicePtr& device) {
+    auto cell = importPlainCell(table, "OnlineDeviceCellIdentifier", pf::TableViewCellStyle::Default);
+    if (!device) return cell;
+    cell->textLabel()->setText(device->zrvDeviceSSID().value_or(""));
+    cell->textLabel()->setAlpha(device->zrvDeviceReachability() == 1 ? 1.0 : 0.5);
+    const char* icon = importNetworkIcon(device->zrvDeviceNetworkType());
+    cell->setAccessoryView(icon ? std::make_shared<pf::ImageView>(pf::Image::imageNamed(icon)) : nullptr);
+    return cell;
+}
+
+// ---- Environment: the landed managers
+
+std::shared_ptr<VLImportEnvironment> VLImportEnvironment::current() {
+    std::lock_guard lock(importNeighboursMutex);
+    if (!installedImportEnvironment) installedImportEnvironment = std::make_shared<VLImportEnvironment>();
+    return installedImportEnvironment;
+}
+
+void VLImportEnvironment::install(std::shared_ptr<VLImportEnvironment> environment) {
+    std::lock_guard lock(importNeighboursMutex);
+    installedImportEnvironment = std::move(environment);
+}
+
+std::optional<std::string> VLImportEnvironment::preferredSerial() {
+    return pf::UserDefaults::standardUserDefaults()->stringForKey(kUserDefaultsPrefferedZRVDevice);
+}
+
+VLEZRVDevicePtr VLImportEnvironment::applicationCurrentDevice() {
+    return VLPelloranConnectionManager::sharedInstance()->storedCurrentDevice();
+}
+
+long VLImportEnvironment::connectionType() {
+    return VLPelloranConnectionManager::sharedInstance()->connectionType();
+}
+
+std::vector<VLEZRVDevicePtr> VLImportEnvironment::lanDevices() {
+    return importAsDevices(VLBonjourManager::sharedInstance()->filteredZRVDevices());
+}
+
+std::vector<VLEZRVDevicePtr> VLImportEnvironment::wanDevices() {
+    return importAsDevices(VLRemoteAccessConnectionManager::sharedInstance()->filteredWANDevices());
+}
+
+std::vector<VLEZRVDevicePtr> VLImportEnvironment::extensionDiscoveredDevices() {
+    return importAsDevices(VLEBonjourDiscoveryManager::sharedInstance()->filteredZRVDevices());
+}
+
+void VLImportEnvironment::startExtensionDiscovery(const std::shared_ptr<VLEServiceStatusDelegate>& delegate) {
+    auto discovery = VLEBonjourDiscoveryManager::sharedInstance();
+    discovery->setServiceStatusDelegate(delegate);
+    discovery->startListening();
+}
+
+void VLImportEnvironment::restartExtensionDiscovery(double delay) {
+    VLEBonjourDiscoveryManager::sharedInstance()->startListeningAfterDelay(delay);
+}
+
+void VLImportEnvironment::stopExtensionDiscovery() {
+    VLEBonjourDiscoveryManager::sharedInstance()->stopListening();
+}
+
+bool VLImportEnvironment::isCommunicatingWithRemoteNAS() {
+    return VLRemoteAccessConnectionManager::sharedInstance()->isCommunicatingWithRemoteNAS();
+}
+
+std::optional<std::string> VLImportEnvironment::pelloranIPAddress() {
+    return VLPelloranConnectionManager::sharedInstance()->pelloranIPAddress();
+}
+
+std::optional<std::string> VLImportEnvironment::selectedAgentID() {
+    const auto& agent = VLVorrelConnectionManager::sharedInstance()->selectedAgent();
+    return agent ? agent->ID : std::nullopt;
+}
+
+std::optional<std::string> VLImportEnvironment::selectedRelayDeviceID() {
+    const auto& device = VLRemoteAccessConnectionManager::sharedInstance()->selectedDevice();
+    return device ? device->ID : std::nullopt;
+}
+
+void VLImportEnvironment::storePreferredSerial(const std::optional<std::string>& serial) {
+    const auto defaults = pf::UserDefaults::standardUserDefaults();
+    if (serial)
+        defaults->setObject(*serial, kUserDefaultsPrefferedZRVDevice);
+    else
+        defaults->removeObjectForKey(kUserDefaultsPrefferedZRVDevice);
+    defaults->synchronize();
+}
+
+void VLImportEnvironment::storeSharedPreferredSerial(const std::optional<std::string>& serial) {
+    const auto defaults = sharedUserDefaults();
+    if (serial)
+        defaults->setObject(*serial, kUserDefaultsPrefferedZRVDevice);
+    else
+        defaults->removeObjectForKey(kUserDefaultsPrefferedZRVDevice);
+    defaults->synchronize();
+}
+
+void VLImportEnvironment::setServiceOK(long value) {
+    VLPelloranConnectionManager::sharedInstance()->setServiceOK(value);
+}
+
+void VLImportEnvironment::closeConnectionNotEstablishedAlertView(bool animated) {
+    ::closeConnectionNotEstablishedAlertView(animated);
+}
+
+void VLImportEnvironment::setIsReestablishingConnection(bool on) {
+    if (auto app = VLAppDelegateProvider::current()) app->setIsReestablishingConnection(on);
+}
+
+void VLImportEnvironment::setIsServerManuallySelected(bool on) {
+    if (auto app = VLAppDelegateProvider::current()) app->setIsServerManuallySelected(on);
+}
+
+void VLImportEnvironment::setPelloranIPAddress(const std::string& address) {
+    VLPelloranConnectionManager::sharedInstance()->setPelloranIPAddress(address);
+}
+
+void VLImportEnvironment::setApplicationCurrentDevice(const std::shared_ptr<VLPelloranNetworkItem>& device) {
+    VLPelloranConnectionManager::sharedInstance()->setCurrentDevice(device);
+}
+
+void VLImportEnvironment::setSelectedAgent(const std::shared_ptr<VLRemoteAccessDevice>& agent) {
+    VLVorrelConnectionManager::sharedInstance()->setSelectedAgent(agent);
+}
+
+void VLImportEnvironment::disconnectRelay() {
+    VLRemoteAccessConnectionManager::sharedInstance()->disconnect();
+}
+
+void VLImportEnvironment::connectRelayDevice(const std::shared_ptr<VLRemoteAccessDevice>& device) {
+    VLRemoteAccessConnectionManager::sharedInstance()->connectToDevice(device, {});
+}
+
+void VLImportEnvironment::wakeUpPingAsync(bool async) {
+    VLNetManager::sharedInstance()->wakeUpPingAsync(async);
+}
+
+void VLImportEnvironment::resetItemQueue() {
+    VLNetManager::sharedInstance()->resetItemQueue();
+}
