@@ -8,6 +8,13 @@
 
 namespace {
 
+// The delegate is often a screen: a reference taken on a worker thread must not
+// be the last one there, or the screen would be destroyed off the main thread.
+void releaseDelegateOnMain(std::shared_ptr<IMXWebImageManagerDelegate>& delegate) {
+    if (!delegate || pf::RunLoop::isMainThread()) return;
+    pf::DispatchQueue::main().async([last = std::move(delegate)] {});
+}
+
 void managerOnMain(const std::function<void()>& block) {
     if (pf::RunLoop::isMainThread())
         block();
@@ -195,6 +202,7 @@ void IMXWebImageManager::cacheAnswered(const std::shared_ptr<IMXWebImageCombined
     }
     auto delegate = this->delegate();
     bool allowed = !delegate || delegate->shouldDownloadImageForURL(shared_from_this(), url);
+    releaseDelegateOnMain(delegate);
     if ((!cached || (options & IMXOptionRefreshCached)) && allowed) {
         if (cached) deliver(completed, cached, nullptr, source, true);
         IMXDownloaderOptions downloaderOptions = 0;
@@ -242,10 +250,12 @@ void IMXWebImageManager::cacheAnswered(const std::shared_ptr<IMXWebImageCombined
                     bool toDisk = !(options & IMXOptionMemoryCacheOnly);
                     if (downloaded && downloaded->images().empty() && delegate) {
                         auto transformed = delegate->transformDownloadedImage(self, downloaded, url);
+                        releaseDelegateOnMain(delegate);
                         deliver(completed, transformed, nullptr, IMXCacheSourceNone, finished);
                         if (transformed && finished)
                             self->imageCache_->storeImage(transformed, transformed != downloaded, data, key, toDisk);
                     } else {
+                        releaseDelegateOnMain(delegate);
                         deliver(completed, downloaded, nullptr, IMXCacheSourceNone, finished);
                         if (downloaded && finished) self->imageCache_->storeImage(downloaded, false, data, key, toDisk);
                     }
