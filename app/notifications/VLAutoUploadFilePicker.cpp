@@ -54,10 +54,10 @@ bool removeFromStoredLargeFiles(const std::string& key, const std::set<std::stri
     return true;
 }
 
-pf::PhotoAssetPtr photoAssetForURL(const std::string& url) {
+pf::AssetPtr photoAssetForURL(const std::string& url) {
     auto parsed = pf::URL::URLWithString(url);
     if (!parsed) return nullptr;
-    return pf::PhotoLibrary::fetchAssetsWithALAssetURLs({parsed}, nullptr)->firstObject();
+    return pf::PhotoLibrary::fetchAssetsWithALAssetURLs({parsed})->firstObject();
 }
 
 }  // namespace
@@ -237,12 +237,12 @@ std::shared_ptr<pf::TableViewCell> VLAutoUploadFilePicker::cellForRowAtIndexPath
     cell->setTag(tag);
     if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= dataSource_.size()) return cell;
     auto asset = photoAssetForURL(dataSource_[static_cast<std::size_t>(indexPath.row)]);
-    auto representation = asset && asset->asset() ? asset->asset()->defaultRepresentation() : nullptr;
+    auto representation = asset ? asset->defaultRepresentation() : nullptr;
     const std::optional<std::string> name = representation ? representation->filename() : std::nullopt;
     cell->setupCellWithImageAndName(nullptr, name);
     if (!asset || !imageManager_) return cell;
     std::weak_ptr<VLAutoUploadFilePickerCell> weakCell = cell;
-    imageManager_->requestImageForAsset(asset->asset(), thumbnailSize_, pf::ImageContentMode::AspectFill,
+    imageManager_->requestImageForAsset(asset, thumbnailSize_, pf::ImageContentMode::AspectFill,
                                         pf::ImageRequestOptions{},
                                         [weakCell, tag, name](const pf::ImagePtr& image, const pf::Dictionary&) {
                                             auto shown = weakCell.lock();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "extensions/shared/VLEConstants.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/ViewController.h"
@@ -27,7 +28,6 @@ inline constexpr char kVLENewFolderAlertNibName[] = "VLENewFolderAlertController
 inline constexpr char kVLENewFolderAlertTitle[] = "New Folder";
 inline constexpr char kVLENewFolderAlertMessage[] = "Enter folder name.";
 inline constexpr char kVLENewFolderAlertTextPlaceholder[] = "Folder name";
-inline constexpr char kVLENewFolderAlertCancelButton[] = "Cancel";
 inline constexpr char kVLENewFolderAlertSaveButton[] = "Save";
 inline constexpr char kVLENewFolderDuplicateNameMessage[] = "Folder name already exists";
 

@@ -295,7 +295,7 @@ bool AssetsLibrary::removeAsset(const AssetPtr& asset) {
         assets.erase(std::remove(assets.begin(), assets.end(), asset), assets.end());
         removed = removed || assets.size() != before;
     }
-    if (removed) PhotoLibrary::savedPhotosChanged();
+    if (removed) PhotoLibrary::libraryChanged();
     return removed;
 }
 
