@@ -277,6 +277,3 @@ std::shared_ptr<VLBaseWebServiceAPI> VLNetManager::keepIfNeeded(const std::share
     return made;
 }
 
-void VLNetManager::cancelAllAutoUploads() {
-    VLNeighbour<VLConnectionDeviceWork>()->cancelAllAutoUploads();
-}

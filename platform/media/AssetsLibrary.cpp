@@ -75,6 +75,36 @@ ErrorPtr libraryError(long code, const std::string& description) {
 Asset::Asset(URLPtr url, std::shared_ptr<MemoryAssetRepresentation> representation)
     : url_(std::move(url)), representation_(std::move(representation)) {}
 
+std::optional<Date> Asset::modificationDate() const {
+    std::lock_guard lock(propertiesMutex_);
+    return modificationDate_ ? modificationDate_ : date_;
+}
+
+void Asset::setModificationDate(std::optional<Date> date) {
+    std::lock_guard lock(propertiesMutex_);
+    modificationDate_ = date;
+}
+
+std::optional<std::string> Asset::filePath() const {
+    std::lock_guard lock(propertiesMutex_);
+    return filePath_;
+}
+
+void Asset::setFilePath(std::optional<std::string> path) {
+    std::lock_guard lock(propertiesMutex_);
+    filePath_ = std::move(path);
+}
+
+bool Asset::isCloudOnly() const {
+    std::lock_guard lock(propertiesMutex_);
+    return cloudOnly_;
+}
+
+void Asset::setCloudOnly(bool cloudOnly) {
+    std::lock_guard lock(propertiesMutex_);
+    cloudOnly_ = cloudOnly;
+}
+
 AssetsGroup::AssetsGroup(std::string name, AssetsGroupType type) : name_(std::move(name)), type_(type) {}
 
 std::string AssetsGroup::name() const {
@@ -271,6 +301,16 @@ AssetsGroupPtr AssetsLibrary::makeAlbum(const std::string& name) {
     return album;
 }
 
+void AssetsLibrary::removeAssets(const std::vector<AssetPtr>& assets) {
+    std::vector<AssetsGroupPtr> groups = groupsNow();
+    for (const AssetsGroupPtr& group : groups) {
+        std::lock_guard lock(group->mutex_);
+        std::erase_if(group->assets_, [&](const AssetPtr& a) {
+            return std::find(assets.begin(), assets.end(), a) != assets.end();
+        });
+    }
+}
+
 AssetPtr AssetsLibrary::addSavedPhoto(Data bytes, std::optional<std::string> filename, std::optional<Date> date) {
     auto asset = newAsset(std::move(bytes), "JPG", std::move(filename));
     if (date) asset->setDate(date);
@@ -344,6 +384,7 @@ std::vector<AssetPtr> AssetsLibrary::seedFromFolder(const std::string& folder, c
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         auto asset = newAsset(std::move(*bytes), extension.empty() ? "JPG" : extension, name);
         if (extension == "MP4" || extension == "MOV" || extension == "M4V") asset->setType(kAssetTypeVideo);
+        asset->setFilePath(path);
         if (auto attributes = files->attributesOfItemAtPath(path)) {
             if (const Value* date = attributes->find(kFileModificationDate); date && date->isDate())
                 asset->setDate(*date->date());

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -65,6 +66,15 @@ public:
     void setDuration(std::optional<double> duration) { duration_ = duration; }
     const ImagePtr& aspectRatioThumbnail() const { return thumbnail_; }
     void setAspectRatioThumbnail(ImagePtr image) { thumbnail_ = std::move(image); }
+    /// When it was last edited; its date until then.
+    std::optional<Date> modificationDate() const;
+    void setModificationDate(std::optional<Date> date);
+    /// The file the library keeps it in (a seeded asset's own file); none for one made in memory.
+    std::optional<std::string> filePath() const;
+    void setFilePath(std::optional<std::string> path);
+    /// Only in the cloud: the phone holds none of its bytes.
+    bool isCloudOnly() const;
+    void setCloudOnly(bool cloudOnly);
 
 private:
     URLPtr url_;
@@ -74,6 +84,10 @@ private:
     std::optional<Date> date_;
     std::optional<double> duration_;
     ImagePtr thumbnail_;
+    mutable std::mutex propertiesMutex_;
+    std::optional<Date> modificationDate_;
+    std::optional<std::string> filePath_;
+    bool cloudOnly_ = false;
 };
 
 using AssetPtr = std::shared_ptr<Asset>;
@@ -169,6 +183,8 @@ public:
     static bool isDeliveryThread();
     /// Runs work on the delivery thread, counted as a delivery (the photo library's change calls).
     static void deliverForPhotoLibrary(std::function<void()> work);
+    /// Takes the assets out of every group (the photo library's delete request).
+    static void removeAssets(const std::vector<AssetPtr>& assets);
 };
 
 using AssetsLibraryPtr = std::shared_ptr<AssetsLibrary>;

@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/media/URLAsset.h"
 
 namespace pf {
 
@@ -58,6 +61,56 @@ long ImageManager::requestImageForAsset(const AssetPtr& asset, Size targetSize, 
     } else {
         DispatchQueue::main().async(std::move(answer));
     }
+    return number;
+}
+
+long ImageManager::requestImageDataForAsset(const std::shared_ptr<PhotoAsset>& photo,
+                                            const ImageRequestOptions& options, DataHandler handler) {
+    ++requests;
+    const long number = ++lastRequest;
+    const bool network = options.networkAccessAllowed;
+    auto answer = [photo, network, handler = std::move(handler)] {
+        if (!handler) return;
+        const AssetPtr asset = photo ? photo->asset() : nullptr;
+        if (!asset || asset->type() == kAssetTypeVideo) {
+            handler(std::nullopt, std::string(), 0, Dictionary());
+            return;
+        }
+        if (asset->isCloudOnly() && !network) {
+            handler(std::nullopt, std::string(), 0, Dictionary{{kImageResultIsInCloudKey, true}});
+            return;
+        }
+        auto representation = asset->defaultRepresentation();
+        std::string name = representation && representation->filename() ? *representation->filename()
+                                                                         : "IMG_" + photo->localIdentifier() + ".JPG";
+        // A photo made in memory has no file of its own: the library's folder names one.
+        const std::string path = asset->filePath().value_or("/var/mobile/Media/DCIM/100APPLE/" + name);
+        handler(bytesOf(*asset), std::string("public.jpeg"), 0, Dictionary{{kImageFileURLKey, URL::fileURLWithPath(path)}});
+    };
+    if (options.synchronous) {
+        answer();
+    } else {
+        DispatchQueue::main().async(std::move(answer));
+    }
+    return number;
+}
+
+long ImageManager::requestAVAssetForVideo(const std::shared_ptr<PhotoAsset>& photo, const VideoRequestOptions& options,
+                                          VideoHandler handler) {
+    ++requests;
+    const long number = ++lastRequest;
+    const bool network = options.networkAccessAllowed;
+    DispatchQueue::global(DispatchQueue::Priority::Default).async([photo, network, handler = std::move(handler)] {
+        if (!handler) return;
+        const AssetPtr asset = photo ? photo->asset() : nullptr;
+        const std::optional<std::string> path = asset ? asset->filePath() : std::nullopt;
+        if (!asset || asset->type() != kAssetTypeVideo || (asset->isCloudOnly() && !network) || !path ||
+            !FileManager::defaultManager()->fileExistsAtPath(*path)) {
+            handler(nullptr, Dictionary());
+            return;
+        }
+        handler(URLAsset::create(URL::fileURLWithPath(*path)), Dictionary());
+    });
     return number;
 }
 

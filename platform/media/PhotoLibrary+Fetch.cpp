@@ -15,6 +15,9 @@ struct Collections {
     bool present = true;
     std::optional<std::string> title = std::string("Camera Roll");
     std::vector<std::weak_ptr<PhotoLibraryChangeObserver>> observers;
+    bool deleteAnswer = true;
+    long deleteRequests = 0;
+    long namedForDeletion = 0;
 };
 
 Collections& collections() {
@@ -40,6 +43,10 @@ std::string PhotoAsset::localIdentifier() const {
 
 std::optional<Date> PhotoAsset::creationDate() const {
     return asset_ ? asset_->date() : std::nullopt;
+}
+
+std::optional<Date> PhotoAsset::modificationDate() const {
+    return asset_ ? asset_->modificationDate() : std::nullopt;
 }
 
 namespace {
@@ -120,6 +127,13 @@ PhotoAssetFetchResultPtr PhotoLibrary::fetchAssetsInAssetCollection(const PhotoA
     std::vector<PhotoAssetPtr> assets;
     if (collection && collection->group())
         for (const auto& asset : collection->group()->assets()) assets.push_back(std::make_shared<PhotoAsset>(asset));
+    if (options && options->createdAfter) {
+        const double after = options->createdAfter->timeIntervalSince1970();
+        std::erase_if(assets, [after](const PhotoAssetPtr& a) {
+            auto d = a->creationDate();
+            return !d || !(d->timeIntervalSince1970() > after);
+        });
+    }
     if (options && options->sortKey == "creationDate") {
         const bool ascending = options->ascending;
         // Undated assets first, as the oldest; the library's order among equals.
@@ -147,6 +161,59 @@ std::optional<PhotoFetchResultChangeDetails> PhotoLibraryChange::changeDetailsFo
     }
     if (details.insertedObjects.empty() && after->count() == result->count()) return std::nullopt;
     return details;
+}
+
+PhotoAssetFetchResultPtr PhotoLibrary::fetchAssetsWithLocalIdentifiers(const std::vector<std::string>& identifiers,
+                                                                        const PhotoFetchOptions* options) {
+    std::vector<PhotoAssetPtr> found;
+    for (const AssetsGroupPtr& group : AssetsLibrary::groupsNow())
+        for (const AssetPtr& asset : group->assets()) {
+            auto photo = std::make_shared<PhotoAsset>(asset);
+            if (std::find(identifiers.begin(), identifiers.end(), photo->localIdentifier()) == identifiers.end())
+                continue;
+            bool seen = false;
+            for (const auto& f : found) seen = seen || f->asset() == asset;
+            if (!seen) found.push_back(photo);
+        }
+    return std::make_shared<PhotoAssetFetchResult>(std::move(found), nullptr,
+                                                   options ? std::optional<PhotoFetchOptions>(*options) : std::nullopt);
+}
+
+void PhotoLibrary::performChangesDeletingAssets(const std::vector<PhotoAssetPtr>& assets,
+                                                std::function<void(bool success, const ErrorPtr& error)> completion) {
+    bool allow;
+    {
+        std::lock_guard lock(collections().mutex);
+        allow = collections().deleteAnswer;
+        ++collections().deleteRequests;
+        collections().namedForDeletion += static_cast<long>(assets.size());
+    }
+    AssetsLibrary::deliverForPhotoLibrary([assets, allow, completion] {
+        if (allow) {
+            std::vector<AssetPtr> gone;
+            for (const auto& a : assets)
+                if (a && a->asset()) gone.push_back(a->asset());
+            AssetsLibrary::removeAssets(gone);
+        }
+        if (completion)
+            completion(allow, allow ? nullptr : Error::withDescription("PHPhotosErrorDomain", 3072, "The user refused"));
+        if (allow) PhotoLibrary::savedPhotosChanged();
+    });
+}
+
+void PhotoLibrary::setDeleteRequestAnswer(bool allow) {
+    std::lock_guard lock(collections().mutex);
+    collections().deleteAnswer = allow;
+}
+
+long PhotoLibrary::deleteRequests() {
+    std::lock_guard lock(collections().mutex);
+    return collections().deleteRequests;
+}
+
+long PhotoLibrary::assetsNamedForDeletion() {
+    std::lock_guard lock(collections().mutex);
+    return collections().namedForDeletion;
 }
 
 void PhotoLibrary::registerChangeObserver(const std::shared_ptr<PhotoLibraryChangeObserver>& observer) {
@@ -187,6 +254,9 @@ void resetPhotoCollections() {
     collections().present = true;
     collections().title = std::string("Camera Roll");
     collections().observers.clear();
+    collections().deleteAnswer = true;
+    collections().deleteRequests = 0;
+    collections().namedForDeletion = 0;
 }
 
 }  // namespace pf

@@ -37,6 +37,8 @@ public:
     /// The identifier of the library's asset (its URL's "id").
     std::string localIdentifier() const;
     std::optional<Date> creationDate() const;
+    /// When it was last edited (its creation date until then).
+    std::optional<Date> modificationDate() const;
     PhotoAssetMediaType mediaType() const;
     /// The picture's size as it is seen (turned by its orientation); 0 when its bytes hold no image header.
     long pixelWidth() const;
@@ -64,9 +66,11 @@ private:
 using PhotoAssetCollectionPtr = std::shared_ptr<PhotoAssetCollection>;
 
 /// What assets are sorted by: "creationDate", ascending or not; none keeps the library's order.
+/// `createdAfter` is the predicate "creationDate > %@": undated assets never match it.
 struct PhotoFetchOptions {
     std::string sortKey;
     bool ascending = true;
+    std::optional<Date> createdAfter;
 };
 
 /// A fixed list of fetched objects.
@@ -129,6 +133,14 @@ public:
     /// The library's assets with these asset-library URLs, in the URLs' order; a URL that names none adds nothing.
     static PhotoAssetFetchResultPtr fetchAssetsWithALAssetURLs(const std::vector<URLPtr>& urls,
                                                                const PhotoFetchOptions* options);
+    /// The library's assets of these local identifiers, in the library's order.
+    static PhotoAssetFetchResultPtr fetchAssetsWithLocalIdentifiers(const std::vector<std::string>& identifiers,
+                                                                    const PhotoFetchOptions* options);
+    /// `performChanges:` with one delete-assets request: the user is asked
+    /// (the answer a test chose, yes unless set); on yes the assets leave the
+    /// library. The handler (may be empty) runs on the library's delivery thread.
+    static void performChangesDeletingAssets(const std::vector<PhotoAssetPtr>& assets,
+                                             std::function<void(bool success, const ErrorPtr& error)> completion);
     /// Held weakly.
     static void registerChangeObserver(const std::shared_ptr<PhotoLibraryChangeObserver>& observer);
     static void unregisterChangeObserver(const PhotoLibraryChangeObserver* observer);
@@ -154,6 +166,11 @@ public:
     /// What the user answers the next requests (Authorized unless set).
     static void setRequestAnswer(PhotoAuthorizationStatus status);
     static long authorizationRequests();
+    /// What the user answers the next delete requests (yes unless set).
+    static void setDeleteRequestAnswer(bool allow);
+    /// How many delete requests were made, and how many assets they named.
+    static long deleteRequests();
+    static long assetsNamedForDeletion();
     /// Authorised, answer Authorized, no requests counted, the user-library album back, no observers.
     static void reset();
 };

@@ -60,7 +60,7 @@ TEST_F(PhotoLibraryFetchTest, TheUserLibraryIsTheSavedPhotosAlbumSortedByCreatio
     auto collection = userLibrary();
     ASSERT_TRUE(collection);
     EXPECT_EQ(collection->localizedTitle(), "Camera Roll");
-    pf::PhotoFetchOptions options{"creationDate", true};
+    pf::PhotoFetchOptions options{"creationDate", true, std::nullopt};
     auto assets = pf::PhotoLibrary::fetchAssetsInAssetCollection(collection, &options);
     ASSERT_EQ(assets->count(), 3u);
     EXPECT_EQ(assets->objectAtIndex(0)->asset(), early);
@@ -80,7 +80,7 @@ TEST_F(PhotoLibraryFetchTest, TheUserLibraryIsTheSavedPhotosAlbumSortedByCreatio
 TEST_F(PhotoLibraryFetchTest, ObserversGetTheInsertedAssetsForTheResultTheyKept) {
     dated(100);
     auto observer = std::make_shared<FetchObserver>();
-    pf::PhotoFetchOptions options{"creationDate", true};
+    pf::PhotoFetchOptions options{"creationDate", true, std::nullopt};
     observer->kept = pf::PhotoLibrary::fetchAssetsInAssetCollection(userLibrary(), &options);
     pf::PhotoLibrary::registerChangeObserver(observer);
     auto added = dated(50);

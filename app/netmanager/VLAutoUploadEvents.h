@@ -1,0 +1,31 @@
+#pragma once
+
+// The automatic upload lives above the network manager: the manager's
+// delegate calls (the background session's events, the photo library's
+// changes, the cancel the connection asks for) go to it through here.
+// Until it installs itself they do nothing.
+
+#include <cstdint>
+
+#include "app/foundation/VLServiceProvider.h"
+#include "platform/foundation/Value.h"
+
+namespace pf {
+class PhotoLibraryChange;
+class URLSession;
+class URLSessionTask;
+}  // namespace pf
+class VLNetManager;
+
+class VLAutoUploadEvents {
+public:
+    virtual ~VLAutoUploadEvents() = default;
+    virtual void taskSentBodyData(VLNetManager& net, pf::URLSessionTask& task, std::int64_t sent) = 0;
+    virtual void taskReceivedData(VLNetManager& net, pf::URLSessionTask& task, const pf::Data& data) = 0;
+    virtual void taskCompleted(VLNetManager& net, pf::URLSessionTask& task, const pf::ErrorPtr& error) = 0;
+    virtual void sessionFinishedEvents(VLNetManager& net, pf::URLSession& session) = 0;
+    virtual void photoLibraryDidChange(VLNetManager& net, const pf::PhotoLibraryChange& change) = 0;
+    virtual void cancelAllAutoUploads(VLNetManager& net) = 0;
+};
+
+using VLAutoUploadEventsProvider = VLServiceProvider<VLAutoUploadEvents>;
