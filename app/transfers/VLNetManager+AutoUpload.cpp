@@ -24,6 +24,7 @@
 #include "app/transfers/VLOperationsProvider.h"
 #include "app/transfers/VLUploadExistence.h"
 #include "app/webservice/VLFileOperationServices.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
@@ -65,6 +66,16 @@ void resetState() {
     s.inFlightIdentifiers.clear();
 }
 
+const pf::DateFormatter& descriptionDateFormatter() {
+    static const std::shared_ptr<pf::DateFormatter> formatter = [] {
+        auto f = pf::DateFormatter::create();
+        f->setDateFormat("yyyy-MM-dd HH:mm:ss Z");
+        f->setTimeZone(pf::TimeZone::gmt());
+        return f;
+    }();
+    return *formatter;
+}
+
 namespace {
 
 std::mutex& freeSpaceMutex() {
@@ -96,10 +107,11 @@ void setFreeDiskSpaceReader(std::function<std::uint64_t()> reader) {
 bool budgetAllows(long long reserved, long long size, std::uint64_t freeSpace) {
     if (reserved < 0) reserved = 0;
     if (size < 0) return false;
-    const unsigned long long wanted = static_cast<unsigned long long>(reserved) +
-                                      2ULL * static_cast<unsigned long long>(size) +
-                                      static_cast<unsigned long long>(kOneHundredMegabytes);
-    return wanted < freeSpace;
+    // In 128 bits: a size near the top of 64 would wrap to a small sum.
+    const unsigned __int128 wanted = static_cast<unsigned __int128>(reserved) +
+                                     2 * static_cast<unsigned __int128>(size) +
+                                     static_cast<unsigned __int128>(kOneHundredMegabytes);
+    return wanted < static_cast<unsigned __int128>(freeSpace);
 }
 
 std::string largeFileURLString(const std::string& localIdentifier, const std::string& extension) {

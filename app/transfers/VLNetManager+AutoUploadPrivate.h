@@ -22,6 +22,9 @@
 #include "platform/net/URLSessionTask.h"
 
 class VLNetManager;
+namespace pf {
+class DateFormatter;
+}
 
 namespace vlautoupload {
 
@@ -93,6 +96,9 @@ void rememberInFlight(const std::string& localIdentifier);
 bool isInFlight(const std::string& localIdentifier);
 /// Takes into the task list the session's upload tasks an earlier process started, then runs `then` on the main queue.
 void adoptSessionTasks(VLNetManager& net, std::function<void()> then);
+
+/// The dates of task descriptions: "yyyy-MM-dd HH:mm:ss Z" in GMT, kept for the process.
+const pf::DateFormatter& descriptionDateFormatter();
 
 /// Posts on the main queue.
 void postAutoUploadOnMain(const char* name, std::optional<double> fraction = std::nullopt);

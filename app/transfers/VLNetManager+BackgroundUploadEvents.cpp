@@ -44,16 +44,6 @@ namespace {
 
 constexpr long kCancelledCode = -999;
 
-const pf::DateFormatter& descriptionDateFormatter() {
-    static const std::shared_ptr<pf::DateFormatter> formatter = [] {
-        auto f = pf::DateFormatter::create();
-        f->setDateFormat("yyyy-MM-dd HH:mm:ss Z");
-        f->setTimeZone(pf::TimeZone::gmt());
-        return f;
-    }();
-    return *formatter;
-}
-
 void setUploadInProgress(bool inProgress) {
     auto defaults = pf::UserDefaults::standardUserDefaults();
     if (defaults->boolForKey(kUserDefaultsAutoUploadInProgress) == inProgress) return;
@@ -171,9 +161,10 @@ void endRunIfIdle() {
     bool answered;
     {
         std::lock_guard lock(autoUploadState().lock);
-        answered = autoUploadState().runSentSomething;
+        // The walk's end and a task's end can both find the run over: it ends once.
+        if (!autoUploadState().runSentSomething) return;
         autoUploadState().runSentSomething = false;
-        answered = answered && autoUploadState().finishedSize > 0;
+        answered = autoUploadState().finishedSize > 0;
     }
     VLFileLog(VLLogLevelDebug, VLLogContextSys, "All autoupload tasks finished");
     postFinishedUploading(backupReport());
@@ -383,9 +374,21 @@ void VLNetManager::autoUploadSessionFinishedEvents(pf::URLSession& session) {
 
 // ---- Activities and the camera roll
 
-void VLNetManager::buildUploadSuccessActivityFromDictionary(const pf::Dictionary& description) {
+namespace {
+
+/// The activity of a description: its item dictionary, whose creation time came back as text.
+pf::Dictionary activityItemOf(const pf::Dictionary& description) {
     const pf::Dictionary* item = description[kVLDictionaryRepresentingVLBaseItemKey].dictionary();
-    pf::Dictionary info = vlfileops::activities()->convertDictionaryForActivityNotification(item ? *item : pf::Dictionary{});
+    pf::Dictionary copy = item ? *item : pf::Dictionary{};
+    if (const std::string* created = copy[kVLNotificationCreationTimeKey].string())
+        if (auto date = descriptionDateFormatter().dateFromString(*created)) copy.set(kVLNotificationCreationTimeKey, *date);
+    return vlfileops::activities()->convertDictionaryForActivityNotification(copy);
+}
+
+}  // namespace
+
+void VLNetManager::buildUploadSuccessActivityFromDictionary(const pf::Dictionary& description) {
+    pf::Dictionary info = activityItemOf(description);
     info.set(kVLNotificationActivityProgressKey, 1.0);
     info.set(kVLNotificationActivityNrOfCompleteItemsKey, 1LL);
     info.set(kVLNotificationCompletionTimeKey, pf::Date::now());
@@ -394,8 +397,7 @@ void VLNetManager::buildUploadSuccessActivityFromDictionary(const pf::Dictionary
 
 void VLNetManager::buildUploadFailedActivityFromDictionary(const pf::Dictionary& description, const pf::ErrorPtr& error,
                                                            bool taskCancelled) {
-    const pf::Dictionary* item = description[kVLDictionaryRepresentingVLBaseItemKey].dictionary();
-    pf::Dictionary info = vlfileops::activities()->convertDictionaryForActivityNotification(item ? *item : pf::Dictionary{});
+    pf::Dictionary info = activityItemOf(description);
     info.set(kVLNotificationActivityNrOfCompleteItemsKey, 0LL);
     info.set(kVLNotificationActivityNrOfSourceItemsKey, 1LL);
     info.set(kVLNotificationCompletionTimeKey, pf::Date::now());

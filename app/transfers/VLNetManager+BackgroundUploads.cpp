@@ -143,7 +143,7 @@ void VLNetManager::createMultipartFileWithData(const std::optional<pf::Data>& da
                 {kVLNotificationActivityTypeKey, vlfileops::activities()->stringFromActivityType(kVLActivityTypeAutoUpload)},
                 {kVLNotificationActivityTargetFolderKey, folder},
                 {kVLNotificationActivitySourceFilesKey, fileName},
-                {kVLNotificationCreationTimeKey, pf::Date::now()},
+                {kVLNotificationCreationTimeKey, descriptionDateFormatter().stringFromDate(pf::Date::now())},
                 {kVLNotificationActivityNrOfSourceItemsKey, 1LL}};
             pf::Dictionary description{{kURLKey, asset[kAssetLocalPathKey].stringValue()},
                                        {kItemSizeKey, size},
@@ -151,8 +151,10 @@ void VLNetManager::createMultipartFileWithData(const std::optional<pf::Data>& da
                                        {kLocalIdentifierKey, identifier},
                                        {kVLDictionaryRepresentingVLBaseItemKey, item}};
             // The mark of the last upload is the asset's creation date (the next walk starts after it).
+            // Printed as text: the description is read back as a property list, where a bare date is no value.
             const pf::Value& created = asset[kAssetCreationDateKey];
-            description.set(kAssetPropertyDateKey, created.isDate() ? created : asset[kLastModifiedDateKey]);
+            const pf::Value& date = created.isDate() ? created : asset[kLastModifiedDateKey];
+            if (date.isDate()) description.set(kAssetPropertyDateKey, descriptionDateFormatter().stringFromDate(*date.date()));
             if (asset.find(kFromWalkKey)) description.set(kFromWalkKey, std::string("1"));
             if (asset.find(kRetriedKey)) description.set(kRetriedKey, std::string("1"));
             auto task = strongSession->uploadTaskWithRequest(request, file->path());
