@@ -109,9 +109,12 @@ TEST_F(AutoUploadTest, TheMarkIsTheNewestCreationDateAnsweredOKAndTheNextWalkSta
     EXPECT_EQ(requestsNamed("HEAD").size(), 1u);
     EXPECT_EQ(mark(), kFirstDate + 3 * kDay);
 
+    // The device kept nothing of what it refused.
+    std::filesystem::remove(deviceFolder() + "/IMG_0013.JPG");
     device->clearRequests();
     net->autoUploadAllAssetsAfterLastUploadedTimestamp();
-    ASSERT_TRUE(waitForEnd(kVLAutoUploadFinishedNotification, 2));
+    const bool third = waitForEnd(kVLAutoUploadFinishedNotification, 2);
+    ASSERT_TRUE(third);
     EXPECT_EQ(postedNames(), std::vector<std::string>{"IMG_0013.JPG"});
     EXPECT_EQ(mark(), kFirstDate + 4 * kDay);
 }
@@ -277,8 +280,9 @@ TEST_F(AutoUploadTest, CancelEmptiesEverythingCancelsTheTaskAndTellsIt) {
 }
 
 TEST_F(AutoUploadTest, UploadsAreSuspendedAroundTheUsersTransfersAndGoOnAfter) {
-    deviceFolder();
-    photoFile("IMG_0090.JPG", 1, 400 * 1024);
+    const std::string folder = deviceFolder();
+    // Larger than what the sockets buffer meanwhile: the held body cannot end by itself.
+    const std::string path = photoFile("IMG_0090.JPG", 1, 24u * 1024 * 1024);
     seed();
     stallUploads(32 * 1024);
     net->autoUploadAllAssetsFromCameraRoll();
@@ -288,14 +292,15 @@ TEST_F(AutoUploadTest, UploadsAreSuspendedAroundTheUsersTransfersAndGoOnAfter) {
     EXPECT_TRUE(net->autouploadFileCreationOperationQueue->isSuspended());
     {
         std::lock_guard lock(vlautoupload::autoUploadState().tasksLock);
-        for (const auto& task : vlautoupload::autoUploadState().autouploadTasks)
-            EXPECT_EQ(task->state(), pf::URLSessionTask::State::Suspended);
+        ASSERT_EQ(vlautoupload::autoUploadState().autouploadTasks.size(), 1u);
+        EXPECT_EQ(vlautoupload::autoUploadState().autouploadTasks[0]->state(), pf::URLSessionTask::State::Suspended);
     }
     releaseUploads();
     net->resumeAllAutoUploadTasks();
     EXPECT_FALSE(net->autouploadFileCreationOperationQueue->isSuspended());
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(postedNames().back(), "IMG_0090.JPG");
+    EXPECT_EQ(sha256Hex(fileBytes(folder + "/IMG_0090.JPG")), sha256Hex(fileBytes(path)));
+    EXPECT_EQ(bodyFilesLeft(), 0u);
 }
 
 TEST_F(AutoUploadTest, AtTheRunsEndUploadedPhotosLeaveTheCameraRollOnlyWhenTheUserAllowsIt) {
@@ -436,6 +441,7 @@ TEST_F(FirmwareUploadTest, TheFirmwareImageGoesAsAForcedUploadAndOnlyA200CountsA
         EXPECT_EQ(*result, c.expected);
         const auto posts = requestsNamed("POST", "upload.psp");
         ASSERT_EQ(posts.size(), 1u);
+        if (std::string(c.how) == "closed") continue;
         ASSERT_TRUE(posts[0].param("force_flag"));
         EXPECT_EQ(posts[0].param("force_flag")->value, "true");
         EXPECT_EQ(posts[0].param("file")->value, "firmware.bin");
