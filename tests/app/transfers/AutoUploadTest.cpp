@@ -5,11 +5,13 @@
 
 #include "app/transfers/AutoUploadTestSupport.h"
 
+#include <atomic>
 #include <fstream>
 #include <limits>
 
 #include "app/core/NSDictionary+ModelItemAdditions.h"
 #include "app/notifications/VLNotificationConstants.h"
+#include "app/transfers/VLLocationUpdateEventHandler.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileManager.h"
 
@@ -454,3 +456,72 @@ TEST_F(FirmwareUploadTest, TheFirmwareImageGoesAsAForcedUploadAndOnlyA200CountsA
 }
 
 }  // namespace
+
+// ---- The location trigger
+
+class LocationTriggerTest : public AutoUploadTest {};
+
+TEST_F(LocationTriggerTest, OnlyTheSameDeviceAtTheStoredAddressWithItsSwitchOnGetsTheNewPhotos) {
+    const struct {
+        const char* what;
+        bool storeAddress;
+        std::optional<std::string> storedUID;
+        std::string answer;
+        bool switchOn;
+        bool uploads;
+        std::optional<std::string> uidAfter;
+    } cases[] = {
+        {"no stored address", false, std::string("UID-1"), R"({"stat":"OK","data":{"info":{"UID":"UID-1"}}})", true,
+         false, std::string("UID-1")},
+        {"the same device", true, std::string("UID-1"), R"({"stat":"OK","data":{"info":{"UID":"UID-1"}}})", true, true,
+         std::string("UID-1")},
+        {"ok in lower case", true, std::string("UID-1"), R"({"stat":"ok","data":{"info":{"UID":"UID-1"}}})", true,
+         true, std::string("UID-1")},
+        {"its switch off", true, std::string("UID-1"), R"({"stat":"OK","data":{"info":{"UID":"UID-1"}}})", false,
+         false, std::string("UID-1")},
+        {"another device at the address", true, std::string("UID-1"),
+         R"({"stat":"OK","data":{"info":{"UID":"UID-7"}}})", true, false, std::string("UID-1")},
+        {"no UID either side", true, std::nullopt, R"({"stat":"OK","data":{"info":{}}})", true, true, std::nullopt},
+        {"a UID where none was stored", true, std::nullopt, R"({"stat":"OK","data":{"info":{"UID":"UID-1"}}})",
+         true, false, std::nullopt},
+        {"refused", true, std::string("UID-1"), R"({"stat":"FAIL"})", true, false, std::string("UID-1")},
+        {"not JSON", true, std::string("UID-1"), "<html>busy</html>", true, false, std::string("UID-1")},
+    };
+    deviceFolder();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto defaults = pf::UserDefaults::standardUserDefaults();
+        std::filesystem::remove_all(roll.path());
+        std::filesystem::create_directories(roll.path());
+        std::filesystem::remove_all(deviceFolder());
+        deviceFolder();
+        pf::AssetsLibrary::reset();
+        photoFile("IMG_0140.JPG", 1);
+        seed();
+        device->reset();
+        told.clear();
+        if (c.storeAddress)
+            defaults->setObject(pf::Value(device->baseURL()), kUserDefaultsLastConnectedDeviceAddressKey);
+        else
+            defaults->removeObjectForKey(kUserDefaultsLastConnectedDeviceAddressKey);
+        if (c.storedUID)
+            defaults->setObject(pf::Value(*c.storedUID), kUserDefaultsLastConnectedDeviceUIDKey);
+        else
+            defaults->removeObjectForKey(kUserDefaultsLastConnectedDeviceUIDKey);
+        defaults->setBool(c.switchOn, userDefaultsAutoUploadEnabledKeyForUID(c.storedUID));
+        device->answerRaw("serviceStatus.psp", c.answer);
+
+        std::atomic<int> ended{0};
+        VLLocationUpdateEventHandler::create()->startUploadsFromBackgroundNotificaiton([&] { ++ended; });
+        if (c.uploads) {
+            ASSERT_TRUE(waitForEnd());
+            EXPECT_EQ(postedNames(), std::vector<std::string>{"IMG_0140.JPG"});
+        } else {
+            ASSERT_TRUE(waitFor([&] { return ended.load() == 1; }));
+            EXPECT_TRUE(requestsNamed("HEAD").empty());
+        }
+        EXPECT_EQ(ended.load(), c.uploads ? 0 : 1) << "the task ends at once when nothing is to upload, once";
+        EXPECT_EQ(requestsNamed("GET", "serviceStatus.psp").size(), c.storeAddress ? 1u : 0u);
+        EXPECT_EQ(defaults->stringForKey(kUserDefaultsLastConnectedDeviceUIDKey), c.uidAfter);
+    }
+}
