@@ -104,9 +104,9 @@ void advanceLastUploadedMark(const pf::Date& date) {
     const pf::Value stored = defaults->objectForKey(kLastUploadedDateKey);
     if (stored.isDate() && stored.date()->timeIntervalSince1970() >= date.timeIntervalSince1970()) return;
     defaults->setObject(pf::Value(date), kLastUploadedDateKey);
-    defaults->synchronize();
     VLFileLog(VLLogLevelDebug, VLLogContextSys, "Save the benchmark for auto-upload %@", pf::Value(date));
     defaults->setObject(pf::Value(date), userDefaultsAutoUploadCompletedDateKey());
+    // One write of the file for both.
     defaults->synchronize();
 }
 
@@ -187,6 +187,7 @@ void adoptSessionTasks(VLNetManager& net, std::function<void()> then) {
     session->getTasksWithCompletionHandler([then](const std::vector<pf::URLSessionTaskPtr>&,
                                                   const std::vector<pf::URLSessionUploadTaskPtr>& uploads,
                                                   const std::vector<pf::URLSessionDownloadTaskPtr>&) {
+        bool adopted = false;
         {
             std::lock_guard lock(autoUploadState().tasksLock);
             for (const auto& task : uploads) {
@@ -200,7 +201,13 @@ void adoptSessionTasks(VLNetManager& net, std::function<void()> then) {
                 if (!identifier) continue;
                 autoUploadState().autouploadTasks.push_back(task);
                 autoUploadState().inFlightIdentifiers.insert(*identifier);
+                adopted = true;
             }
+        }
+        if (adopted) {
+            // Their ends make the run's end.
+            std::lock_guard lock(autoUploadState().lock);
+            autoUploadState().runSentSomething = true;
         }
         pf::RunLoop::main().perform(then);
     });

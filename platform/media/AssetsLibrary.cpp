@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PathUtilities.h"
@@ -55,8 +56,9 @@ void deliver(std::function<void()> work) {
     });
 }
 
-AssetPtr newAsset(Data bytes, const std::string& extension, std::optional<std::string> filename) {
-    const std::string id = UUID().UUIDString();
+AssetPtr newAsset(Data bytes, const std::string& extension, std::optional<std::string> filename,
+                  std::optional<std::string> stableID = std::nullopt) {
+    const std::string id = stableID ? *stableID : UUID().UUIDString();
     auto url = URL::URLWithString("assets-library://asset/asset." + extension + "?id=" + id + "&ext=" + extension);
     auto representation = std::make_shared<MemoryAssetRepresentation>(std::move(bytes));
     representation->setURL(url);
@@ -382,7 +384,11 @@ std::vector<AssetPtr> AssetsLibrary::seedFromFolder(const std::string& folder, c
         std::string extension = pathExtension(name);
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        auto asset = newAsset(std::move(*bytes), extension.empty() ? "JPG" : extension, name);
+        // A file's asset keeps its identifier in every process that seeds from it, as a library's asset does.
+        const std::string h = Digest::hex(DigestAlgorithm::SHA256, std::string_view(path), true);
+        const std::string id = h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) +
+                               "-" + h.substr(20, 12);
+        auto asset = newAsset(std::move(*bytes), extension.empty() ? "JPG" : extension, name, id);
         if (extension == "MP4" || extension == "MOV" || extension == "M4V") asset->setType(kAssetTypeVideo);
         asset->setFilePath(path);
         if (auto attributes = files->attributesOfItemAtPath(path)) {

@@ -168,7 +168,8 @@ public:
                                   std::optional<Date> date = std::nullopt);
     /// Every file of the folder as an asset of the album (the saved-photos
     /// album when none is given), in name order: videos by their extension
-    /// (mp4, mov, m4v), photos otherwise; the file's date is the asset's.
+    /// (mp4, mov, m4v), photos otherwise; the file's date is the asset's. An
+    /// asset's identifier follows from its file's path, the same in every process.
     static std::vector<AssetPtr> seedFromFolder(const std::string& folder, const AssetsGroupPtr& album = nullptr);
     static void setFaults(AssetsLibraryFaults faults);
     static AssetsLibraryFaults faults();

@@ -11,6 +11,16 @@
 //   pelloran_transfer_driver HOST:PORT uploadfolder        prints "uploads PATH" (the device path
 //                                                          uploads of "Camera" go to)
 //
+//   pelloran_transfer_driver HOST:PORT autowalk FOLDER     the camera roll is the folder's files: the
+//                                                          automatic upload walks it
+//   pelloran_transfer_driver HOST:PORT autorelaunch FOLDER as the system starts the app again once the
+//                                                          transfers a killed process left have ended:
+//                                                          their events, then a walk
+//
+// The automatic uploads print "activity 6 NAME" for each booked upload,
+// "handler" when the session's completion handler is called, and "idle"
+// (exit 0) once the walk ended and nothing of it is pending.
+//
 // The uploads print "progress F" each time another hundredth of the batch
 // went, then "finished" (exit 0), "failed" (exit 1) or "nothing to upload".
 // It prints "temporary PATH" and "destination PATH" once the request is
@@ -36,14 +46,21 @@
 #include "app/http/RQEProgressDelegate.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/notifications/VLNotificationConstants.h"
+#include "app/foundation/NSString_Additions+SettingsKeys.h"
+#include "app/transfers/VLNetManager+AutoUploadPrivate.h"
 #include "app/transfers/VLNetManager+DownloadPrivate.h"
 #include "app/transfers/VLTransfersInstall.h"
 #include "app/webservice/VLFileOperationConstants.h"
 #include "app/webservice/VLFileOperationServices.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/AssetsLibrary.h"
+#include "platform/net/URLSession.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 
 namespace {
@@ -126,6 +143,62 @@ std::shared_ptr<RQEProgressDelegate> progressFollower() {
     return follower;
 }
 
+/// Says "idle" and stops once the walk has ended and nothing of automatic upload is pending.
+void watchAutoUploadUntilIdle(unsigned long before) {
+    pf::DispatchQueue::main().after(0.05, [before] {
+        bool walking;
+        bool begun;
+        {
+            std::lock_guard lock(vlautoupload::autoUploadState().lock);
+            walking = vlautoupload::autoUploadState().walking;
+            begun = vlautoupload::autoUploadState().walkGeneration != before;
+        }
+        if (begun && !walking && VLNetManager::sharedInstance()->totalNumberOfAutouploads() == 0) {
+            say("idle");
+            driverExit = 0;
+            pf::RunLoop::main().stop();
+            return;
+        }
+        watchAutoUploadUntilIdle(before);
+    });
+}
+
+int runAutoUpload(const std::string& mode, const std::string& folder,
+                  const std::shared_ptr<VLPelloranAppDelegate>& delegate) {
+    pf::Application::sharedApplication()->setDelegate(delegate);
+    pf::AssetsLibrary::seedFromFolder(folder);
+    auto defaults = pf::UserDefaults::standardUserDefaults();
+    defaults->setBool(true, userDefaultsAutoUploadEnabledKey());
+    defaults->synchronize();
+    vlautoupload::setFreeDiskSpaceReader([] { return std::uint64_t(64) << 30; });
+    const std::string identifier = pf::Bundle::mainBundle()->bundleIdentifier().value_or("");
+    if (mode == "autorelaunch") {
+        // The transfer service takes up what the killed process left and ends it, the app not running.
+        {
+            auto first = VLNetManager::sharedInstance();
+            (void)first->backgroundNSURLSession();
+            pf::URLSession::detachBackgroundSessionsForTesting();
+            if (!pf::URLSession::waitForBackgroundTransfersForTesting(identifier, 300)) say("transfers still running");
+        }
+        VLNetManager::resetSharedInstance();
+        // Then it starts the app again for their events.
+        delegate->handleEventsForBackgroundURLSession(*pf::Application::sharedApplication(), identifier,
+                                                      [] { say("handler"); });
+        (void)VLNetManager::sharedInstance()->backgroundNSURLSession();
+    }
+    pf::RunLoop::main().perform([] {
+        unsigned long before;
+        {
+            std::lock_guard lock(vlautoupload::autoUploadState().lock);
+            before = vlautoupload::autoUploadState().walkGeneration;
+        }
+        VLNetManager::sharedInstance()->autoUploadAllAssetsFromCameraRoll();
+        watchAutoUploadUntilIdle(before);
+    });
+    pf::RunLoop::main().run();
+    return driverExit;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,7 +222,7 @@ int main(int argc, char** argv) {
     VLInstallTransfers();
     VLTransferEnvironmentProvider::setCurrent(std::make_shared<DriverEnvironment>());
     auto activities = std::make_shared<DriverActivities>();
-    activities->uploads = mode == "upload" || mode == "restartupload";
+    activities->uploads = mode == "upload" || mode == "restartupload" || mode == "autowalk" || mode == "autorelaunch";
     VLActivityNotificationsProvider::setCurrent(activities);
     auto connection = VLPelloranConnectionManager::sharedInstance();
     connection->installServices();
@@ -158,6 +231,7 @@ int main(int argc, char** argv) {
     VLAppDelegateProvider::setCurrent(delegate);
     auto net = VLNetManager::sharedInstance();
 
+    if ((mode == "autowalk" || mode == "autorelaunch") && argc >= 4) return runAutoUpload(mode, argv[3], delegate);
     if (mode == "uploadfolder") {
         say("uploads " + decodedURLString(net->uploadDestinationPathForFolder(std::string("Camera")).value_or("")));
         return 0;
