@@ -323,9 +323,10 @@ void performCheck(VLNetManager& net, const pf::PhotoAssetPtr& asset, const pf::U
             bool cancelled;
             {
                 std::lock_guard lock(autoUploadState().lock);
-                --autoUploadState().pendingChecks;
-                if (*holder) std::erase(autoUploadState().checks, *holder);
                 cancelled = cancelGeneration != autoUploadState().cancelGeneration;
+                // A cancel forgot the checks of before it already.
+                if (!cancelled) --autoUploadState().pendingChecks;
+                if (*holder) std::erase(autoUploadState().checks, *holder);
             }
             holder->reset();
             auto net = weak.lock();
