@@ -6,6 +6,7 @@
 // Until it installs itself they do nothing.
 
 #include <cstdint>
+#include <functional>
 
 #include "app/foundation/VLServiceProvider.h"
 #include "platform/foundation/Value.h"
@@ -26,6 +27,10 @@ public:
     virtual void sessionFinishedEvents(VLNetManager& net, pf::URLSession& session) = 0;
     virtual void photoLibraryDidChange(VLNetManager& net, const pf::PhotoLibraryChange& change) = 0;
     virtual void cancelAllAutoUploads(VLNetManager& net) = 0;
+    /// The application delegate's triggers: a location update in the background (`endTask` ends
+    /// its background task when nothing is to upload), a partition list fetched.
+    virtual void startUploadsFromBackground(std::function<void()> endTask) = 0;
+    virtual void autoUploadAllAssetsAfterLastUploadedTimestamp() = 0;
 };
 
 using VLAutoUploadEventsProvider = VLServiceProvider<VLAutoUploadEvents>;

@@ -22,6 +22,7 @@
 #include "app/notifications/VLNotificationConstants.h"
 #include "app/notifications/VLNotificationsManager.h"
 #include "app/transfers/VLNetManager+AutoUploadPrivate.h"
+#include "app/transfers/VLLocationUpdateEventHandler.h"
 #include "app/transfers/VLNetManager+DownloadPrivate.h"
 #include "app/webservice/VLBrisolaIFTTBackupStatus.h"
 #include "app/webservice/VLFileOperationConstants.h"
@@ -145,6 +146,12 @@ public:
         net.autoUploadPhotoLibraryDidChange(change);
     }
     void cancelAllAutoUploads(VLNetManager& net) override { net.cancelAllAutoUploadsNow(); }
+    void startUploadsFromBackground(std::function<void()> endTask) override {
+        VLLocationUpdateEventHandler::create()->startUploadsFromBackgroundNotificaiton(std::move(endTask));
+    }
+    void autoUploadAllAssetsAfterLastUploadedTimestamp() override {
+        pf::RunLoop::main().perform([] { VLNetManager::sharedInstance()->autoUploadAllAssetsAfterLastUploadedTimestamp(); });
+    }
 };
 
 }  // namespace
