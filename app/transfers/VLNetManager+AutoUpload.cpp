@@ -223,11 +223,12 @@ void stopWalk(const char* why, const std::string& detail) {
 
 void handOver(VLNetManager& net, const pf::PhotoAssetPtr& asset, const pf::URLPtr& localPath,
               const std::optional<pf::Data>& data, long long size, const std::function<void()>& completion,
-              bool fromWalk) {
+              bool fromWalk, const std::string& destination) {
     const std::string identifier = asset->localIdentifier();
     pf::Dictionary dictionary{{kLocalIdentifierKey, identifier},
                               {kAssetLocalPathKey, localPath->absoluteString()},
-                              {kAssetSizeKey, size}};
+                              {kAssetSizeKey, size},
+                              {kDestinationKey, destination}};
     if (auto modified = asset->modificationDate()) dictionary.set(kLastModifiedDateKey, *modified);
     if (auto created = asset->creationDate()) dictionary.set(kAssetCreationDateKey, *created);
     if (!dictionary.find(kLastModifiedDateKey) && dictionary.find(kAssetCreationDateKey))
@@ -307,6 +308,8 @@ void performCheck(VLNetManager& net, const pf::PhotoAssetPtr& asset, const pf::U
         return;
     }
     const pf::URLPtr absolute = quillonAbsoluteURLForRelativePath(*destination + encodedURLString(name));
+    // Made here, on the main thread, before an answer's queue asks for it.
+    (void)net.backgroundNSURLSession();
     AutoUploadState& s = autoUploadState();
     unsigned long cancelGeneration;
     {
@@ -318,7 +321,8 @@ void performCheck(VLNetManager& net, const pf::PhotoAssetPtr& asset, const pf::U
     auto holder = std::make_shared<std::shared_ptr<pf::URLSessionDataTask>>();
     auto task = VLOperationsProvider::HEADRequestForUrl(
         absolute, nullptr,
-        [weak, asset, localPath, imageData, size, completion, fromWalk, cancelGeneration, holder, name](
+        [weak, asset, localPath, imageData, size, completion, fromWalk, cancelGeneration, holder, name,
+         folder = *destination](
             const pf::Data&, const pf::HTTPURLResponsePtr& response, const pf::ErrorPtr& error) {
             bool cancelled;
             {
@@ -346,7 +350,7 @@ void performCheck(VLNetManager& net, const pf::PhotoAssetPtr& asset, const pf::U
                     }
                     return;
                 case CheckOutcome::send:
-                    handOver(*net, asset, localPath, imageData, size, completion, fromWalk);
+                    handOver(*net, asset, localPath, imageData, size, completion, fromWalk, folder);
                     return;
             }
         });
@@ -408,7 +412,10 @@ void verifyAsset(VLNetManager& net, const pf::PhotoAssetPtr& asset, std::functio
                     return;
                 }
             }
-            performCheck(*strong, asset, file, data, size, completion, fromWalk);
+            // The destination and the walk's state belong to the main thread.
+            pf::RunLoop::main().perform([weak, asset, file, data, size, completion, fromWalk] {
+                if (auto net = weak.lock()) performCheck(*net, asset, file, data, size, completion, fromWalk);
+            });
         });
 }
 

@@ -37,6 +37,8 @@ inline constexpr char kAssetCreationDateKey[] = "kVLAssetCreationDateKey";
 /// A walk sent it (only those move the mark); a retry after a transport error.
 inline constexpr char kFromWalkKey[] = "kVLAutoUploadFromWalkKey";
 inline constexpr char kRetriedKey[] = "kVLAutoUploadRetriedKey";
+/// The device folder the check was made for (made on the main thread, where the destination is known).
+inline constexpr char kDestinationKey[] = "kVLAutoUploadDestinationKey";
 inline constexpr char kAssetPropertyDateKey[] = "ALAssetPropertyDate";
 inline constexpr char kLastUploadedDateKey[] = "kVLLastObjectModificationDateSentForUploadKey";
 inline constexpr char kAssetsToDeleteKey[] = "kVLPHAssetsToDeleteIdentifiersArray";

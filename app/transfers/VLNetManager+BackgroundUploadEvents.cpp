@@ -125,6 +125,8 @@ std::optional<pf::Dictionary> retryDictionary(const pf::Dictionary& description)
     retry.set(kLastModifiedDateKey, *date);
     retry.set(kAssetCreationDateKey, *date);
     if (description.find(kFromWalkKey)) retry.set(kFromWalkKey, std::string("1"));
+    const pf::Value& folder = description[kVLDictionaryRepresentingVLBaseItemKey][kVLNotificationActivityTargetFolderKey];
+    if (folder.isString()) retry.set(kDestinationKey, folder);
     return retry;
 }
 

@@ -95,7 +95,9 @@ void VLNetManager::createMultipartFileWithData(const std::optional<pf::Data>& da
         runCompletionOnMain(completion);
         return;
     }
-    const std::optional<std::string> destination = cameraRollDestination();
+    const pf::Value& given = localAssetDictionary[kDestinationKey];
+    const std::optional<std::string> destination =
+        given.isString() ? std::optional<std::string>(given.stringValue()) : cameraRollDestination();
     if (!destination) {
         releaseReservation(2 * size);
         runCompletionOnMain(completion);
