@@ -211,6 +211,8 @@ void adoptSessionTasks(VLNetManager& net, std::function<void()> then) {
                 autoUploadState().autouploadTasks.push_back(task);
                 autoUploadState().inFlightIdentifiers.insert(*identifier);
                 adopted = true;
+                // A process that died between making a task and starting it left it waiting for nobody.
+                if (task->state() == pf::URLSessionTask::State::Suspended) task->resume();
             }
         }
         if (adopted) {
