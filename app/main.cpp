@@ -36,6 +36,7 @@
 #include "app/transfers/downloadandplay/DownloadAndPlayServices.h"
 #include "app/transfers/streamingproxy/VLStreamingProxyServices.h"
 #include "app/search/VLFiltersServices.h"
+#include "app/phone/VLBrowseTableViewControlleriPhone.h"
 #include "app/tablet/VLTabletInstall.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/transfers/VLTransfersInstall.h"
@@ -160,6 +161,7 @@ int main(int argc, char* argv[]) {
     // The screens' floor behind the seams the services declare.
     installBaseScreenRouting();
     installTabletRootScreen();
+    installPhoneBrowseScreens();
     VLInstallFiltersServices();
     // The action bar's catalogue sits above the delegate's library: the sort titles read it through its seam.
     VLActionBarCatalogue::install();

@@ -49,6 +49,18 @@ if(PELLORAN_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# GModule's pkg-config file (reached through the UPnP stack's) asks every
+# program to export all its symbols, for plug-ins none of ours loads: that
+# keeps every function alive past --gc-sections, so a program binds every
+# shared library the platform layer links and starts slower. Dropped here.
+function(pelloran_drop_export_dynamic imported)
+  get_target_property(options ${imported} INTERFACE_LINK_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options "-Wl,--export-dynamic")
+    set_target_properties(${imported} PROPERTIES INTERFACE_LINK_OPTIONS "${options}")
+  endif()
+endfunction()
+
 # Standard headers most units read, compiled once per target. Only headers
 # outside the project go here: a change to one of ours must rebuild only the
 # units that include it.

@@ -74,8 +74,7 @@ std::shared_ptr<pf::Window> VLCloudSyncNeighbours::applicationWindow() const {
 
 std::shared_ptr<pf::ViewController> VLCloudSyncNeighbours::makeWebPageScreen(const std::string& url,
                                                                              const std::string& title, bool isModal) {
-    // The settings' web page screen as the router knows it until it is built.
-    auto page = VLRoutedScreen::initWithNibName<VLWebStaticContentViewControlleriPhone>("");
+    auto page = std::make_shared<VLWebStaticContentViewControlleriPhone>();
     page->urlString = url;
     page->titleString = title;
     page->isModal = isModal;

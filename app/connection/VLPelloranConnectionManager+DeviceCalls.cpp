@@ -553,7 +553,9 @@ void VLPelloranConnectionManager::performCloudCalls() {
 void VLPelloranConnectionManager::getConnectedNetworkFinishedNotification(const pf::Dictionary* userInfo) {
     connectedNetworkToken_.reset();
     if (userInfo) {
-        const pf::Value& named = (*userInfo)["network"];
+        // The request layer posts the reply's data under "data".
+        const pf::Dictionary* data = (*userInfo)["data"].dictionary();
+        const pf::Value& named = data ? (*data)["network"] : (*userInfo)["network"];
         const std::optional<std::string> network =
             named.isString() ? std::optional<std::string>(named.stringValue()) : std::nullopt;
         setConnectedNetwork(network);

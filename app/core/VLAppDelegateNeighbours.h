@@ -58,6 +58,8 @@ public:
     virtual bool isLocalContent() const { return false; }
     /// Shows the folder of local content as the inner navigation's only screen.
     virtual void showLocalContentSubfolder(const std::string& path) { (void)path; }
+    /// Opens the category of a menu tag (the device's last main screen after a connection).
+    virtual void handleSelectionWithTag(long tag, bool autoNavigate) { (void)tag, (void)autoNavigate; }
 };
 
 /// What a content screen pushed into the current navigation controller offers.

@@ -88,6 +88,10 @@ std::shared_ptr<pf::ViewController> VLPelloranAppDelegate::gettingStartedViewCon
     return gettingStartedViewController_;
 }
 
+void VLPelloranAppDelegate::handleSelectionWithTag(long long tag, bool autoNavigate) {
+    if (auto root = rootScreen()) root->handleSelectionWithTag(static_cast<long>(tag), autoNavigate);
+}
+
 bool VLPelloranAppDelegate::isDuringGettingStartedFlow() const {
     const auto screen = std::dynamic_pointer_cast<VLGettingStartedScreen>(gettingStartedViewController_);
     return screen && screen->isDuringGettingStartedFlow();

@@ -308,6 +308,8 @@ public:
     bool isDuringGettingStartedFlow() const override;
     bool keyWindowPresentsMoviePlayer() const override;
     void fetchPartitions() override;
+    /// The root screen opens the category (the browse menu on a phone).
+    void handleSelectionWithTag(long long tag, bool autoNavigate) override;
     void popToRootViewController(bool animated) override;
     void showActivityOverayWithText(const std::string& text) override;
     void hideActivityOverlay() override;

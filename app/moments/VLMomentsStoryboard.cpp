@@ -4,6 +4,7 @@
 
 #include "app/core/VLMomentsNavigationController.h"
 #include "app/moments/VLMomentsConstants.h"
+#include "app/moments/VLMomentsViewController.h"
 #include "platform/ui/Storyboard.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::shared_ptr<pf::ViewController> makeMomentsTimeline() {
         std::lock_guard lock(momentsFactoryMutex());
         factory = momentsTimelineFactory();
     }
-    return factory ? factory() : nullptr;
+    return factory ? factory() : std::make_shared<VLMomentsViewController>();
 }
 
 }  // namespace

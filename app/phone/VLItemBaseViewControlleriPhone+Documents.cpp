@@ -28,6 +28,7 @@
 #include "app/foundation/NSString_Additions.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
+#include "app/foundation/VLLanguageSettings.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/notifications/VLNotificationConstants.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
@@ -41,6 +42,7 @@
 #include "app/webservice/VLWebServiceOperationItems.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PathUtilities.h"
 #include "platform/foundation/RunLoop.h"
@@ -560,6 +562,43 @@ bool VLItemBaseViewControlleriPhone::handlePlaylistOperationFailureForError(cons
     if (type != 1) flushSelectionsAndReturnToDefault();
     hideSpinner();
     if (error) showAlertForError(error, operationPerformer_);
+    dismiss();
+    return true;
+}
+
+void VLItemBaseViewControlleriPhone::showListHint(const std::string& format, const std::string& name) {
+    const auto& proxy = sharedOrOwnActionBarProxy();
+    if (proxy && proxy->hintBarWriter())
+        proxy->hintBarWriter()->showHintBarText(pf::format(VLLocalizedString(format), name), true);
+}
+
+bool VLItemBaseViewControlleriPhone::endListOperation(long type, unsigned long entriesType, unsigned long listsType) {
+    if (auto delegate = playlistHandlerDelegate.lock()) delegate->handlePlaylistOperationCompletion(type);
+    const unsigned long shown = displayProxy()->filteringContentType();
+    if (shown == entriesType) {
+        showSpinner();
+        handlePlaylistOperationCompletionReturn();
+        return true;
+    }
+    if (shown == listsType) {
+        clearPersistentDataShowingActivity(true);
+        flushSelectionsAndReturnToDefault();
+        if (isVisible())
+            handlePlaylistOperationCompletionReturn();
+        else
+            markDataSourceForRefresh();
+    } else {
+        hideSpinner();
+        flushSelectionsAndReturnToDefault();
+    }
+    dismiss();
+    return true;
+}
+
+bool VLItemBaseViewControlleriPhone::endFailedEditPermissionChange(const std::optional<std::string>& listName) {
+    if (listName) showListHint("Failed to change edit permissions for playlist %@.", *listName);
+    hideSpinner();
+    flushSelectionsAndReturnToDefault();
     dismiss();
     return true;
 }

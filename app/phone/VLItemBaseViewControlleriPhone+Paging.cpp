@@ -85,6 +85,15 @@ pf::Value VLItemBaseViewControlleriPhone::entriesNotTakenForSaving(const pf::Val
     return pf::Value(fresh);
 }
 
+void VLItemBaseViewControlleriPhone::startSavingTheEditedList() {
+    isFetchingForSaving = true;
+    // The loaded part of the listing is in the edited copy already.
+    savingListingCount_ = static_cast<std::size_t>(std::max(0L, dataHelper().totalNumberOfDataSourceItems()));
+    dataHelper().setDataSource(dataHelper().editableDataSource());
+    dataHelper().setEditableDataSource(pf::Value());
+    handleDataFetchForEditingPlaylistWithLastFetchedItems(pf::Value());
+}
+
 void VLItemBaseViewControlleriPhone::showPageKeepingTheEditableCopy(const pf::Value& pageItems,
                                                                     const pf::Value& allItems,
                                                                     const pf::Value& sections, unsigned long total) {

@@ -110,6 +110,10 @@ public:
     std::shared_ptr<VLFileOperationProxy> fileOperationProxy() const override { return fileOperationProxy_; }
     std::shared_ptr<VLOperationPerformer> operationPerformer() const override { return operationPerformer_; }
     std::shared_ptr<VLActionBarProxyInterface> actionBarProxy() const override { return actionBarProxy_; }
+    /// The browse screen.
+    std::shared_ptr<VLPresentationProxy> presentationProxy() const override {
+        return VLItemListNeighbours::current()->browsePresentationProxy();
+    }
     const std::shared_ptr<VLActionBarProxy>& sharedOrOwnActionBarProxy() const { return actionBarProxy_; }
     bool ownsActionBarProxy() const { return ownsActionBarProxy_; }
     VLDataHelper& dataHelper() { return dataHelper_; }
@@ -200,6 +204,11 @@ public:
     bool isEditing() const override;
     /// Subclasses that allow editing save the result here.
     virtual void handleDataEditingWithChanges() {}
+    /// A playlist-like screen's fetch of the rest of its list for saving, with the page
+    /// `items` just arrived; the save goes out once the last page is in.
+    virtual void handleDataFetchForEditingPlaylistWithLastFetchedItems(const pf::Value& items) { (void)items; }
+    /// The whole list is being fetched for saving.
+    bool isFetchingForSaving = false;
     std::optional<bool> canMoveRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
                                               const pf::IndexPath& indexPath) override;
     bool respondsToMoveRowAtIndexPath() const override { return true; }
@@ -279,7 +288,7 @@ public:
     bool handlePlaylistOperationFailureForError(const pf::ErrorPtr& error, long type) override;
     void handlePlaylistOperationCompletionReturn();
     void receivedFileOperationProgress(const pf::Notification& notification);
-    void fileOperationsStarted(const pf::Notification& notification);
+    virtual void fileOperationsStarted(const pf::Notification& notification);
     void updateHintViewWithCorrectStatusOfFileOperation(const std::shared_ptr<VLBatchOperation>& batch);
     void fileOperationsFinished(const pf::Notification& notification);
     void restoreDefaultStateAfterFileOperation(const pf::Notification& notification);
@@ -352,7 +361,7 @@ public:
                                                     std::shared_ptr<VLBaseItem> item);
     void backButtonClicked(const pf::ObjectPtr& sender) override;
     /// The folder browser's choice of partition: two screens deep with more than one partition.
-    bool isInPartitionSelectionScreen() const;
+    virtual bool isInPartitionSelectionScreen() const;
     void markAllCellsSelected(bool selected) override;
     void markItemsFromArray(const pf::Array& entries, bool selected);
     long validSelectedItemsCount() const override;
@@ -423,6 +432,17 @@ protected:
     /// the whole listing so far with each page, and a page served from the store comes
     /// as the page and the listing at once.
     std::size_t savingListingCount_ = 0;
+    /// Saves the edited list of a playlist-like screen: the pages not loaded yet
+    /// are fetched into the edited copy first.
+    void startSavingTheEditedList();
+    /// `format` (localised) with `name`, on the action bar's hint bar.
+    void showListHint(const std::string& format, const std::string& name);
+    /// A playlist-like screen once an operation on its list ended: the screen of one
+    /// list's entries (`entriesType`) goes back, the screen of the lists
+    /// (`listsType`) refreshes, any other returns to its defaults.
+    bool endListOperation(long type, unsigned long entriesType, unsigned long listsType);
+    /// A change of who may edit the list that failed: the hint names the list.
+    bool endFailedEditPermissionChange(const std::optional<std::string>& listName);
     void markDataSourceForRefresh() { datasourceShouldRefresh_ = true; }
     std::shared_ptr<VLItemBaseViewControlleriPhone> self() {
         return std::static_pointer_cast<VLItemBaseViewControlleriPhone>(

@@ -15,6 +15,7 @@
 #include "app/foundation/VLServiceProvider.h"
 
 class VLActionBarProxy;
+class VLPresentationProxy;
 class VLBaseItem;
 class VLFolderItem;
 class VLVideoItem;
@@ -47,6 +48,8 @@ public:
         (void)video, (void)view;
     }
     virtual std::shared_ptr<VLVideoItem> currentVideoItem() const { return nullptr; }
+    /// The next video plays as one of a list (the tablet's video screens play one at a time).
+    virtual void setPlaylistPlay(bool on) { (void)on; }
     /// The movie player's position, seconds.
     virtual double currentPlaybackTime() const { return 0; }
     virtual bool isDuringVideoPlayingFlow() const { return false; }
@@ -61,10 +64,13 @@ public:
     virtual void presentPictureItem(const std::shared_ptr<VLBaseItem>& photo, bool autoplay) {
         (void)photo, (void)autoplay;
     }
+    /// The viewer opened by pinching a tile takes pinches again (pinch to open lends them out).
+    virtual void enablePinchGesturesOnImageViewer() {}
 
     // ---- The music handler and the music player
     virtual void playMusicSongItems(const std::vector<std::shared_ptr<VLBaseItem>>& songs) { (void)songs; }
     virtual void showNowPlayingAnimated(bool animated) { (void)animated; }
+    virtual void hideNowPlayingAnimated(bool animated) { (void)animated; }
     virtual void setPlayingFirstTappedSong(bool on) { (void)on; }
     virtual void musicPlayerFailedToPlayTheFirstTappedItem(const std::shared_ptr<VLBaseItem>& song) { (void)song; }
     virtual void updateCurrentItemIndex(long index) { (void)index; }
@@ -96,6 +102,8 @@ public:
 
     /// The browse screen's bar proxy; none without a browse screen.
     virtual std::shared_ptr<VLActionBarProxy> browseActionBarProxy() const { return nullptr; }
+    /// The browse screen, which presents the global screens for the lists; none without one.
+    virtual std::shared_ptr<VLPresentationProxy> browsePresentationProxy() const { return nullptr; }
     virtual void setBrowseSearchContentType(unsigned long contentType) { (void)contentType; }
     virtual void presentBrowseMenu(bool animated) { (void)animated; }
     /// The browse menu's active row (1 videos, 2 music, 3 photos, 4 documents, 8 recents).

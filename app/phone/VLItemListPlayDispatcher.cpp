@@ -87,6 +87,11 @@ VLItemListPlayDispatcher::VLItemListPlayDispatcher(const std::shared_ptr<VLItemB
     dispatcher_->setPlayDispatcherDelegate(answers_);
 }
 
+VLItemListPlayDispatcher::VLItemListPlayDispatcher(std::shared_ptr<VLPlayDisplatcherDelegate> answers)
+    : answers_(std::move(answers)), dispatcher_(VLPlayDispatcher::create()) {
+    dispatcher_->setPlayDispatcherDelegate(answers_);
+}
+
 VLItemListPlayDispatcher::~VLItemListPlayDispatcher() = default;
 
 void VLItemListPlayDispatcher::clearPlayDispatcherDelegate() {
@@ -123,6 +128,10 @@ std::shared_ptr<VLVideoItem> VLItemListPlayDispatcher::currentVideoItem() const 
     return handler ? handler->currentVideoItem : nullptr;
 }
 
+void VLItemListPlayDispatcher::setPlaylistPlay(bool on) {
+    if (const auto& handler = dispatcher_->videoPlayHandler()) handler->playlistPlay = on;
+}
+
 double VLItemListPlayDispatcher::currentPlaybackTime() const {
     const auto& handler = dispatcher_->videoPlayHandler();
     if (!handler || !handler->movieplayerVC || !handler->movieplayerVC->moviePlayer()) return 0;
@@ -156,6 +165,10 @@ void VLItemListPlayDispatcher::playMusicSongItems(const std::vector<std::shared_
 
 void VLItemListPlayDispatcher::showNowPlayingAnimated(bool animated) {
     if (const auto& handler = dispatcher_->musicPlayHandler()) handler->showNowPlayingAnimated(animated);
+}
+
+void VLItemListPlayDispatcher::hideNowPlayingAnimated(bool animated) {
+    if (const auto& handler = dispatcher_->musicPlayHandler()) handler->hideNowPlayingAnimated(animated);
 }
 
 void VLItemListPlayDispatcher::setPlayingFirstTappedSong(bool on) {

@@ -15,6 +15,8 @@ class VLItemListPlayDispatcher final : public VLItemPlayDispatcher {
 public:
     /// The dispatcher's questions go to `screen`, held weakly.
     explicit VLItemListPlayDispatcher(const std::shared_ptr<VLItemBaseViewControlleriPhone>& screen);
+    /// Another screen's answers (the tablet's category screens), held here.
+    explicit VLItemListPlayDispatcher(std::shared_ptr<VLPlayDisplatcherDelegate> answers);
     ~VLItemListPlayDispatcher() override;
 
     void clearPlayDispatcherDelegate() override;
@@ -25,6 +27,7 @@ public:
     void presentVideoItem(const std::shared_ptr<VLVideoItem>& video) override;
     void playThroughVorrelVideo(const std::shared_ptr<VLVideoItem>& video, const std::shared_ptr<pf::View>& view) override;
     std::shared_ptr<VLVideoItem> currentVideoItem() const override;
+    void setPlaylistPlay(bool on) override;
     double currentPlaybackTime() const override;
     bool isDuringVideoPlayingFlow() const override;
     std::shared_ptr<pf::AlertViewDelegate> imagePlayHandlerAlertDelegate() override;
@@ -33,6 +36,7 @@ public:
     void presentPictureItem(const std::shared_ptr<VLBaseItem>& photo, bool autoplay) override;
     void playMusicSongItems(const std::vector<std::shared_ptr<VLBaseItem>>& songs) override;
     void showNowPlayingAnimated(bool animated) override;
+    void hideNowPlayingAnimated(bool animated) override;
     void setPlayingFirstTappedSong(bool on) override;
     void musicPlayerFailedToPlayTheFirstTappedItem(const std::shared_ptr<VLBaseItem>& song) override;
     void updateCurrentItemIndex(long index) override;

@@ -34,12 +34,6 @@ constexpr double kMusicScreenPlaylistHeaderHeight = 40;
 bool musicOnPhone() {
     return pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Phone;
 }
-
-void musicHint(VLItemBaseViewControlleriPhone& screen, const std::string& format, const std::string& name) {
-    const auto& proxy = screen.sharedOrOwnActionBarProxy();
-    if (proxy && proxy->hintBarWriter())
-        proxy->hintBarWriter()->showHintBarText(pf::format(VLLocalizedString(format), name), true);
-}
 }  // namespace
 
 VLItemMusicBaseViewControlleriPhone::~VLItemMusicBaseViewControlleriPhone() {
@@ -108,12 +102,7 @@ void VLItemMusicBaseViewControlleriPhone::updateLayoutSpecificLook() {
 }
 
 void VLItemMusicBaseViewControlleriPhone::handleDataEditingWithChanges() {
-    isFetchingForSaving = true;
-    // The loaded part of the listing is in the edited copy already.
-    savingListingCount_ = static_cast<std::size_t>(std::max(0L, dataHelper().totalNumberOfDataSourceItems()));
-    dataHelper().setDataSource(dataHelper().editableDataSource());
-    dataHelper().setEditableDataSource(pf::Value());
-    handleDataFetchForEditingPlaylistWithLastFetchedItems(pf::Value());
+    startSavingTheEditedList();
 }
 
 void VLItemMusicBaseViewControlleriPhone::handleDataAfterSucessfulFetch() {
@@ -285,40 +274,16 @@ bool VLItemMusicBaseViewControlleriPhone::handleAggregateItemSelection(const std
 bool VLItemMusicBaseViewControlleriPhone::handlePlaylistOperationCompletion(long type) {
     auto playlist = std::dynamic_pointer_cast<VLMusicPlaylistItem>(referenceItem());
     if (type == 3 && playlist)
-        musicHint(*this, playlist->isShared() ? "Only you can edit playlist %@." : "All users can edit playlist %@.",
-                  pf::stringByDeletingPathExtension(playlist->title().value_or("")));
-    if (auto delegate = playlistHandlerDelegate.lock()) delegate->handlePlaylistOperationCompletion(type);
-    switch (displayProxy()->filteringContentType()) {
-        case kMusicScreenPlaylistSongsContentType:
-            showSpinner();
-            handlePlaylistOperationCompletionReturn();
-            return true;
-        case kMusicScreenPlaylistsContentType:
-            clearPersistentDataShowingActivity(true);
-            flushSelectionsAndReturnToDefault();
-            if (isVisible())
-                handlePlaylistOperationCompletionReturn();
-            else
-                markDataSourceForRefresh();
-            dismiss();
-            return true;
-        default:
-            hideSpinner();
-            flushSelectionsAndReturnToDefault();
-            dismiss();
-            return true;
-    }
+        showListHint(playlist->isShared() ? "Only you can edit playlist %@." : "All users can edit playlist %@.",
+                     pf::stringByDeletingPathExtension(playlist->title().value_or("")));
+    return endListOperation(type, kMusicScreenPlaylistSongsContentType, kMusicScreenPlaylistsContentType);
 }
 
 bool VLItemMusicBaseViewControlleriPhone::handlePlaylistOperationFailureForError(const pf::ErrorPtr& error, long type) {
     if (type != 3) return VLItemBaseViewControlleriPhone::handlePlaylistOperationFailureForError(error, type);
-    if (auto playlist = std::dynamic_pointer_cast<VLMusicPlaylistItem>(referenceItem()))
-        musicHint(*this, "Failed to change edit permissions for playlist %@.",
-                  pf::stringByDeletingPathExtension(playlist->title().value_or("")));
-    hideSpinner();
-    flushSelectionsAndReturnToDefault();
-    dismiss();
-    return true;
+    auto playlist = std::dynamic_pointer_cast<VLMusicPlaylistItem>(referenceItem());
+    return endFailedEditPermissionChange(
+        playlist ? std::optional(pf::stringByDeletingPathExtension(playlist->title().value_or(""))) : std::nullopt);
 }
 
 std::shared_ptr<pf::View> VLItemMusicBaseViewControlleriPhone::viewForHeaderInSection(

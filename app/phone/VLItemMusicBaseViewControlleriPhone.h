@@ -42,7 +42,7 @@ public:
 
     bool shouldDisplayPlaylistHeaderAndFooter() const;
     void populateHeaderAndFooter();
-    void handleDataFetchForEditingPlaylistWithLastFetchedItems(const pf::Value& items);
+    void handleDataFetchForEditingPlaylistWithLastFetchedItems(const pf::Value& items) override;
     void onCancel(const pf::ObjectPtr& sender);
     /// Made on first read, only on a playlist's songs (type 15).
     std::shared_ptr<VLMusicSongCountTableHeader> headerView();
@@ -50,7 +50,6 @@ public:
 
     /// The songs to add to the playlist picked here.
     std::vector<std::shared_ptr<VLBaseItem>> musicItemsToAdd;
-    bool isFetchingForSaving = false;
     long long styleToRestore = 0;
 
 private:

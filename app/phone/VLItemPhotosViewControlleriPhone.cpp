@@ -23,12 +23,6 @@ constexpr unsigned long kPhotoScreenPhotosContentType = 3;
 constexpr unsigned long kPhotoScreenSlideshowsContentType = 30;
 constexpr unsigned long kPhotoScreenSlideshowContentType = 42;
 
-void photosHint(VLItemBaseViewControlleriPhone& screen, const std::string& format, const std::string& name) {
-    const auto& proxy = screen.sharedOrOwnActionBarProxy();
-    if (proxy && proxy->hintBarWriter())
-        proxy->hintBarWriter()->showHintBarText(pf::format(VLLocalizedString(format), name), true);
-}
-
 std::string photosTitleWithoutExtension(const std::shared_ptr<VLBaseItem>& item) {
     return pf::stringByDeletingPathExtension(item->title().value_or(""));
 }
@@ -182,12 +176,7 @@ void VLItemPhotosViewControlleriPhone::handleDataFetchForEditingPlaylistWithLast
 }
 
 void VLItemPhotosViewControlleriPhone::handleDataEditingWithChanges() {
-    isFetchingForSaving = true;
-    // The loaded part of the listing is in the edited copy already.
-    savingListingCount_ = static_cast<std::size_t>(std::max(0L, dataHelper().totalNumberOfDataSourceItems()));
-    dataHelper().setDataSource(dataHelper().editableDataSource());
-    dataHelper().setEditableDataSource(pf::Value());
-    handleDataFetchForEditingPlaylistWithLastFetchedItems(pf::Value());
+    startSavingTheEditedList();
 }
 
 void VLItemPhotosViewControlleriPhone::prepareScreenForDataChange() {
@@ -199,39 +188,16 @@ void VLItemPhotosViewControlleriPhone::prepareScreenForDataChange() {
 bool VLItemPhotosViewControlleriPhone::handlePlaylistOperationCompletion(long type) {
     auto slideshow = std::dynamic_pointer_cast<VLMediaCategoryItem>(referenceItem());
     if (type == 3 && slideshow)
-        photosHint(*this, slideshow->isShared() ? "Only you can edit slideshow %@." : "All users can edit slideshow %@.",
-                   photosTitleWithoutExtension(slideshow));
-    if (auto delegate = playlistHandlerDelegate.lock()) delegate->handlePlaylistOperationCompletion(type);
-    switch (displayProxy()->filteringContentType()) {
-        case kPhotoScreenSlideshowContentType:
-            showSpinner();
-            handlePlaylistOperationCompletionReturn();
-            return true;
-        case kPhotoScreenSlideshowsContentType:
-            clearPersistentDataShowingActivity(true);
-            flushSelectionsAndReturnToDefault();
-            if (isVisible())
-                handlePlaylistOperationCompletionReturn();
-            else
-                markDataSourceForRefresh();
-            dismiss();
-            return true;
-        default:
-            hideSpinner();
-            flushSelectionsAndReturnToDefault();
-            dismiss();
-            return true;
-    }
+        showListHint(slideshow->isShared() ? "Only you can edit slideshow %@." : "All users can edit slideshow %@.",
+                     photosTitleWithoutExtension(slideshow));
+    return endListOperation(type, kPhotoScreenSlideshowContentType, kPhotoScreenSlideshowsContentType);
 }
 
 bool VLItemPhotosViewControlleriPhone::handlePlaylistOperationFailureForError(const pf::ErrorPtr& error, long type) {
     if (type != 3) return VLItemBaseViewControlleriPhone::handlePlaylistOperationFailureForError(error, type);
-    if (auto slideshow = std::dynamic_pointer_cast<VLMediaCategoryItem>(referenceItem()))
-        photosHint(*this, "Failed to change edit permissions for playlist %@.", photosTitleWithoutExtension(slideshow));
-    hideSpinner();
-    flushSelectionsAndReturnToDefault();
-    dismiss();
-    return true;
+    auto slideshow = std::dynamic_pointer_cast<VLMediaCategoryItem>(referenceItem());
+    return endFailedEditPermissionChange(slideshow ? std::optional(photosTitleWithoutExtension(slideshow))
+                                                   : std::nullopt);
 }
 
 void VLItemPhotosViewControlleriPhone::onCancel(const pf::ObjectPtr& sender) {

@@ -18,14 +18,13 @@ public:
                              const std::shared_ptr<pf::View>& view) override;
     bool handleAggregateItemSelection(const std::shared_ptr<VLBaseItem>& item) override;
     VLContentFetchCompletionBlock completionBlock() override;
-    void handleDataFetchForEditingPlaylistWithLastFetchedItems(const pf::Value& items);
+    void handleDataFetchForEditingPlaylistWithLastFetchedItems(const pf::Value& items) override;
     void handleDataEditingWithChanges() override;
     void prepareScreenForDataChange() override;
     bool handlePlaylistOperationCompletion(long type) override;
     bool handlePlaylistOperationFailureForError(const pf::ErrorPtr& error, long type) override;
     void onCancel(const pf::ObjectPtr& sender);
 
-    bool isFetchingForSaving = false;
     /// The photos to add to the slideshow picked here.
     std::vector<std::shared_ptr<VLBaseItem>> photoItems;
 

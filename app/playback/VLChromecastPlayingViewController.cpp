@@ -9,7 +9,7 @@
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/http/IMXWebImageDownloader.h"
 #include "app/http/IMXWebImageManager.h"
-#include "app/http/UIImage+GIF.h"
+#include "app/playback/VLNowPlayingInfo.h"
 #include "app/playback/VLPlaybackScreens.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -17,7 +17,6 @@
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/NowPlayingInfoCenter.h"
-#include "platform/net/URLSession.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Device.h"
@@ -384,23 +383,7 @@ void VLChromecastPlayingViewController::updateCCInfo() {
     pf::Dictionary info{{pf::kMediaItemPropertyTitle, manager_->mediaStreamTitle().value_or("")},
                         {pf::kMediaItemPropertyPlaybackDuration, manager_->mediaStreamDuration()}};
     const pf::URLPtr url = manager_->mediaStreamThumbnailURL();
-    pf::DispatchQueue::global().async([info, url]() mutable {
-        if (!url) return pf::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(info);
-        auto session =
-            pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
-        session
-            ->dataTaskWithRequest(
-                pf::URLRequest::requestWithURL(url),
-                [info](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) mutable {
-                    if (!error && !data.empty())
-                        if (auto image = imx_imageWithData(data))
-                            info.set(pf::kMediaItemPropertyArtwork,
-                                     pf::Value(std::static_pointer_cast<pf::Object>(
-                                         std::make_shared<pf::MediaItemArtwork>(image))));
-                    pf::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(info);
-                })
-            ->resume();
-    });
+    VLPublishNowPlayingInfo(std::move(info), [url] { return url; });
 }
 
 void VLChromecastPlayingViewController::updateMediaThumbnail(const pf::Dictionary& change) {

@@ -12,22 +12,23 @@
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLUtils.h"
-#include "app/http/UIImage+GIF.h"
 #include "app/netmanager/ProxyManager.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/playback/VLNowPlayingInfo.h"
 #include "app/playback/VLPlayPatterns.h"
 #include "app/playback/VLPlaybackScreens.h"
 #include "app/playback/VLVideoRemoteStreamingViewController.h"
+#include "app/toolkit/VLCustomViewAlertView.h"
 #include "app/playback/VLStreamingServices.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/VLAlertConstants.h"
+#include "app/toolkit/VLCustomViewAlertView.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/media/NowPlayingInfoCenter.h"
-#include "platform/net/URLSession.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Storyboard.h"
@@ -336,23 +337,8 @@ void VLVideoPlayHandler::updateCCInfoWithitem(const std::shared_ptr<VLVideoItem>
     // A video without a thumbnail has nothing to load (its empty path would name the device's root).
     auto thumb = video->thumbUrl();
     if (thumb && thumb->empty()) thumb.reset();
-    pf::DispatchQueue::global().async([info, thumb]() mutable {
-        const pf::URLPtr url = thumb ? quillonAbsoluteURLForRelativePath(*thumb) : nullptr;
-        if (!url) return pf::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(info);
-        auto session =
-            pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
-        session
-            ->dataTaskWithRequest(
-                pf::URLRequest::requestWithURL(url),
-                [info](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) mutable {
-                    if (!error && !data.empty())
-                        if (auto image = imx_imageWithData(data))
-                            info.set(pf::kMediaItemPropertyArtwork,
-                                     pf::Value(std::static_pointer_cast<pf::Object>(
-                                         std::make_shared<pf::MediaItemArtwork>(image))));
-                    pf::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(info);
-                })
-            ->resume();
+    VLPublishNowPlayingInfo(std::move(info), [thumb] {
+        return thumb ? quillonAbsoluteURLForRelativePath(*thumb) : pf::URLPtr();
     });
 }
 

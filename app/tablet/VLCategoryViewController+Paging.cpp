@@ -516,22 +516,3 @@ void VLCategoryViewController::attemptToAutoNavigate() {
         screen->handleItemSelection(item, std::nullopt, nullptr);
     });
 }
-
-void VLCategoryViewController::handleItemSelection(const std::shared_ptr<VLBaseItem>& item,
-                                                   const std::optional<pf::IndexPath>&,
-                                                   const std::shared_ptr<pf::View>&) {
-    // The next level of a group; the selection screens add play and the rest.
-    if (!item || !isGroupItem(item.get())) return;
-    auto nav = navigationController();
-    if (!nav) return;
-    auto next = VLCategoryViewController::create();
-    next->displayProxy()->setContentType(item->contentType());
-    next->setFetchContentHandler(makeContentHandlerForContentType(item->contentType()));
-    next->setReferenceItem(item);
-    next->setIsLocalContent(isLocalContent_);
-    next->setDelegate(delegate());
-    next->setForwardingDelegate(strongSelf());
-    next->setShouldAutoNavigate(shouldAutoNavigate_);
-    shouldAutoNavigate_ = false;
-    nav->pushViewController(next, false);
-}

@@ -29,6 +29,7 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TapGestureRecognizer.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void VLCategoryViewController::setupAfterCreation() {
     setFetchContentHandler(VLContentHandler::create());
     prefetchHandler_ = std::make_shared<VLPrefetchHandler>();
     prefetchHandler_->setPrefetchHandlerDelegate(me);
-    // The play dispatcher comes with the playback subsystem.
+    makePlayDispatcher();
     auto root = VLMainViewController::current();
     if (root && root->actionBarProxy()) {
         actionBarProxy_ = root->actionBarProxy();
@@ -85,6 +86,10 @@ void VLCategoryViewController::setupAfterCreation() {
 
 VLCategoryViewController::~VLCategoryViewController() {
     pf::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (tapGesture_) {
+        if (auto window = tapGesture_->view()) window->removeGestureRecognizer(tapGesture_);
+    }
+    if (playDispatcher_) playDispatcher_->clearPlayDispatcherDelegate();
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
     if (tableView_) {
         kvoProxyRemoveObserver(tableView_, this, "contentSize");
@@ -172,8 +177,14 @@ void VLCategoryViewController::viewDidLoad() {
     tableView_->setRefreshControl(refreshControl_);
     tableView_->addSubview(refreshControl_);
 
+    // The recogniser sits on the window only while an overlay is shown.
+    tapGesture_ = pf::TapGestureRecognizer::create([weak](pf::GestureRecognizer& recognizer) {
+        if (auto screen = weak.lock()) screen->userTap(recognizer);
+    });
+    tapGesture_->setDelegate(std::dynamic_pointer_cast<pf::GestureRecognizerDelegate>(strongSelf()));
+
     // Only the four media kinds filter by metadata. The pinch-to-open
-    // controller and the tap recogniser come with the viewer and selection screens.
+    // controller comes with the viewer's pinch to open.
     if (const unsigned long type = displayProxy_->contentType(); type >= 1 && type <= 4) {
         filtersHintBar_ = tabletNeighbours()->makeFiltersHintBar(
             type, {0, 0, tableView_->frame().size.width, kFiltersHintBarHeight});
@@ -299,6 +310,7 @@ void VLCategoryViewController::addInitialObservers() {
 
 void VLCategoryViewController::removeInitialObservers() {
     observersAdded_ = false;
+    overlayObserved_ = false;
     waitingForRename_ = false;
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
     if (tableView_) kvoProxyRemoveObserver(tableView_, this, "contentSize");
@@ -353,11 +365,6 @@ bool VLCategoryViewController::isDuringSearch() const {
 bool VLCategoryViewController::isModal() const { return presentingViewController() != nullptr; }
 
 std::shared_ptr<VLPresentationProxy> VLCategoryViewController::presentationProxy() const { return delegate(); }
-
-void VLCategoryViewController::cellItemViewItemTapped(const std::shared_ptr<pf::View>& view,
-                                                      const std::shared_ptr<VLBaseItem>& item) {
-    handleItemSelection(item, std::nullopt, view);
-}
 
 VLPlaylistOperationCompletionBlock VLCategoryViewController::playlistOperationCompletionBlock() {
     // Weak, as the page handler: the screen's performer keeps the block.

@@ -18,17 +18,25 @@
 #include "app/content/VLFileOperationProxy.h"
 #include "app/content/VLPrefetchHandler.h"
 #include "app/phone/VLCellItemDelegate.h"
+#include "app/phone/VLItemListNeighbours.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "app/toolkit/VLTableIndexView.h"
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TableView.h"
 
 namespace pf {
+class ImageView;
 class Notification;
 class RefreshControl;
+class TapGestureRecognizer;
+class URL;
 }  // namespace pf
+class VLPinchAndZoomImageController;
+class VLPlayDisplatcherDelegate;
+class VLVideoItem;
 class VLActivityIOverlayView;
 class VLActivityView;
 class VLBaseItem;
@@ -52,7 +60,9 @@ class VLCategoryViewController : public VLBackgroundPlaybackViewController,
                                  public pf::TableViewDelegate,
                                  public VLTableIndexViewDelegate,
                                  public VLCellItemDelegate,
+                                 public VLEventHandlingProtocol,
                                  public VLFileOperationProxyDelegate,
+                                 public pf::GestureRecognizerDelegate,
                                  public pf::KeyValueObserver {
 public:
     // Layout.
@@ -197,9 +207,6 @@ public:
     bool avoidFtechItemsIfRenameInProgress() const;
     void pullToRefresh();
     void returnToPreviousScreen() override;
-    /// Opens an item of the listing (the selection Parts fill this in).
-    virtual void handleItemSelection(const std::shared_ptr<VLBaseItem>& item, const std::optional<pf::IndexPath>& path,
-                                     const std::shared_ptr<pf::View>& view);
 
     // ---- Table
     void reloadData() override;
@@ -280,12 +287,89 @@ public:
     }
     VLPlaylistOperationCompletionBlock playlistOperationCompletionBlock() override;
 
-    // Cells.
+    // ---- Item selection and play (VLCategoryViewController+Play.cpp)
+    /// The two overlays shown inside the screen.
+    static constexpr double kOverlayWidth = 500;
+    static constexpr double kOverlayHeight = 355;
+    static constexpr double kOverlayCornerRadius = 10;
+    static constexpr double kOverlayFadeSeconds = 0.2;
+    static constexpr double kOverlayFadeAlpha = 0.2;
+    /// The pinch that opens a photo from its tile.
+    static constexpr double kPinchOpenScaleThreshold = 2.75;
+    /// The file operation code for which a tap opens the cancel overlay (queued, waiting).
+    static constexpr long kWaitingFileOperation = 13;
+
     void cellItemViewItemTapped(const std::shared_ptr<pf::View>& view, const std::shared_ptr<VLBaseItem>& item) override;
     void cellItemViewItemTappedForDelete(const std::shared_ptr<pf::View>& view,
-                                         const std::shared_ptr<VLBaseItem>& item) override {
-        (void)view, (void)item;
+                                         const std::shared_ptr<VLBaseItem>& item) override;
+    void touchUpEventInView(const std::shared_ptr<pf::View>& view, pf::Dictionary& userInfo) override {
+        (void)view, (void)userInfo;
     }
+    /// YES when the tap was consumed; NO leaves it to the subclass.
+    virtual bool handleItemSelection(const std::shared_ptr<VLBaseItem>& item, const std::optional<pf::IndexPath>& path,
+                                     const std::shared_ptr<pf::View>& view);
+    virtual bool handleAggregateItemSelection(const std::shared_ptr<VLBaseItem>& item) {
+        (void)item;
+        return false;
+    }
+    /// YES when the item's kind was handled.
+    virtual bool playItem(const std::shared_ptr<VLBaseItem>& item, const std::shared_ptr<pf::View>& view);
+    void showAddToQueueMessageWithPlayAction(std::function<void()> play, std::function<void()> enqueue,
+                                             const std::shared_ptr<pf::View>& view);
+    void showOptionsForDownloadingItem(const std::shared_ptr<VLBaseItem>& item,
+                                       const std::optional<pf::IndexPath>& path, const std::shared_ptr<pf::View>& view);
+    /// The tapped view's rectangle in the screen's view.
+    const pf::Rect& lastContentRect() const { return lastContentRect_; }
+    void setLastContentRect(const pf::Rect& rect) { lastContentRect_ = rect; }
+
+    // Documents open in the document viewer (their Part fills these in).
+    virtual void showDocumentItem(const std::shared_ptr<VLBaseItem>& item, const std::shared_ptr<pf::View>& view) {
+        (void)item, (void)view;
+    }
+    virtual void showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url) { (void)url; }
+
+    // Overlays: the remote video download screen and the file-operation overlay.
+    bool presentTalmetVideoDownloadController(const std::shared_ptr<VLBaseItem>& item) override;
+    bool cancelFileOperation(const std::shared_ptr<VLBaseItem>& item) override;
+    const std::shared_ptr<pf::ViewController>& talmetVideoDownloadController() const {
+        return talmetVideoDownloadController_;
+    }
+    const std::shared_ptr<pf::ViewController>& fileOperationOverlayController() const {
+        return fileOperationOverlayController_;
+    }
+    const std::shared_ptr<pf::TapGestureRecognizer>& tapGesture() const { return tapGesture_; }
+    void setupDefaultOverlayStyleForView(const std::shared_ptr<pf::View>& view,
+                                         const std::shared_ptr<pf::View>& referenceView);
+    void removeOverlay(bool animated) override;
+    bool shouldReceiveTouch(const std::shared_ptr<pf::GestureRecognizer>& recognizer,
+                            const std::shared_ptr<pf::Touch>& touch) override;
+    void userTap(pf::GestureRecognizer& recognizer);
+    void dismissTalmetVideoDownloadControllerNotification(const pf::Notification& notification);
+
+    // The play dispatcher and what it asks of the screen.
+    const std::shared_ptr<VLItemPlayDispatcher>& playDispatcher() const { return playDispatcher_; }
+    /// What the play dispatcher presents on (its `defaultPresentationController`): the root screen.
+    std::shared_ptr<pf::ViewController> playPresentationController() const;
+    std::optional<pf::Dictionary> infoForPhotoItem(const std::shared_ptr<VLBaseItem>& photo, unsigned long index);
+    std::vector<std::shared_ptr<VLBaseItem>> retrieveDisplayedPictureItems() const;
+    void downloadVideoItem(const std::shared_ptr<VLVideoItem>& video);
+    bool shouldShowNowPlaying() const;
+    void showNowPlaying(const pf::ObjectPtr& sender) override;
+    void doneButtonWasPressed();
+    bool isDuringVideoPlayingFlow() const;
+
+    // Pinch to open a photo from its tile.
+    const std::shared_ptr<VLBaseItem>& photoItem() const { return photoItem_; }
+    double pinchAndZoomControllerTargetOrientationAngle(VLPinchAndZoomImageController* controller);
+    /// The tile's image view under the point (in the table), or none, which cancels the gesture.
+    std::shared_ptr<pf::ImageView> pinchAndZoomControllerDidStart(VLPinchAndZoomImageController* controller,
+                                                                  pf::Point location);
+    void pinchAndZoomControllerDidFinish(VLPinchAndZoomImageController* controller);
+
+    // Action-bar play commands.
+    void onPlay(const pf::ObjectPtr& sender) override;
+    bool playSelectedFilesToStreamingDevice() override;
+    bool enqueueSelectedFilesToStreamingDevice() override;
 
     // ---- Filters header and action-bar answers (VLCategoryViewController+ActionBar.cpp)
     static constexpr double kFiltersHintBarHeight = 40;
@@ -326,11 +410,41 @@ public:
     /// The rename the first page waits for reported.
     void renameFinished(const pf::Notification& notification);
 
+    // ---- The media kinds' shared steps (VLCategoryViewController+MediaLists.cpp)
+    std::shared_ptr<VLPlaylistOperationHandlerDelegate> playlistHandlerDelegate() const {
+        return playlistHandlerDelegate_.lock();
+    }
+    void setPlaylistHandlerDelegate(const std::shared_ptr<VLPlaylistOperationHandlerDelegate>& d) {
+        playlistHandlerDelegate_ = d;
+    }
+    /// Pushes a deeper level of this screen's kind, following the saved walk or recording the step.
+    void pushCategoryScreen(const std::shared_ptr<VLCategoryViewController>& next,
+                            const std::shared_ptr<VLBaseItem>& tapped);
+    /// Clears, then goes back to the screen before after 3 s.
+    void handlePlaylistOperationCompletionReturn();
+    /// The edited playlist or slideshow is being completed page by page before it is saved.
+    bool isFetchingForSaving() const { return isFetchingForSaving_; }
+    /// One step of saving an edited list whole: the pages not yet loaded first, then one edit request.
+    virtual void handleDataFetchForEditingPlaylistWithLastFetchedItems(const pf::Value& items);
+    /// The list an edit saves into: the playlist or slideshow shown, or none.
+    virtual std::shared_ptr<VLBaseItem> editedListReference() const { return nullptr; }
+    /// Hints "Only you / All users can edit ..." after a permission change, or its failure.
+    void showEditPermissionHint(const char* onlyYouFormat, const char* allUsersFormat);
+    void showEditPermissionFailureHint();
+
     /// The interface file's outlets.
     void setOutlets(std::shared_ptr<pf::TableView> table, std::shared_ptr<VLTableIndexView> index,
                     std::shared_ptr<VLActivityIOverlayView> overlay);
 
 protected:
+    /// The music and photo kinds' page answers: taken whether or not the screen
+    /// is shown, and fed to the save while an edited list is being completed.
+    void handleMediaListCompletion(const pf::Value& page, const pf::Value& allItems, const pf::Value& sections,
+                                   long total, const pf::ErrorPtr& error, bool overlayOnError);
+    /// After a media page is stored, before the table shows it.
+    virtual void afterMediaListStored() {}
+    /// Begins saving the edited list whole.
+    void startSavingEditedList();
     /// The creation steps after the object is owned (helpers, delegates, action bar).
     virtual void setupAfterCreation();
     std::shared_ptr<VLCategoryViewController> strongSelf() const { return self<VLCategoryViewController>(); }
@@ -390,4 +504,18 @@ private:
     bool observersAdded_ = false;
     bool waitingForRename_ = false;
     std::shared_ptr<pf::View> filtersHintBar_;
+    std::shared_ptr<VLItemPlayDispatcher> playDispatcher_;
+    std::shared_ptr<VLPlayDisplatcherDelegate> playAnswers_;
+    std::shared_ptr<pf::ViewController> talmetVideoDownloadController_;
+    std::shared_ptr<pf::ViewController> fileOperationOverlayController_;
+    std::shared_ptr<pf::TapGestureRecognizer> tapGesture_;
+    pf::Rect lastContentRect_{};
+    std::shared_ptr<VLBaseItem> photoItem_;
+    bool overlayObserved_ = false;
+    std::weak_ptr<VLPlaylistOperationHandlerDelegate> playlistHandlerDelegate_;
+    bool isFetchingForSaving_ = false;
+    std::size_t savingListingCount_ = 0;
+
+    void makePlayDispatcher();
+    void showOverlay(const std::shared_ptr<pf::ViewController>& overlay);
 };

@@ -192,19 +192,19 @@ void VLFolderCategoryViewController::returnToPreviousScreen() {
 
 // ---- Opening folders
 
-void VLFolderCategoryViewController::handleItemSelection(const std::shared_ptr<VLBaseItem>& item,
+bool VLFolderCategoryViewController::handleItemSelection(const std::shared_ptr<VLBaseItem>& item,
                                                          const std::optional<pf::IndexPath>& path,
                                                          const std::shared_ptr<pf::View>& view) {
-    // Folders open as folder screens, not as the base's group screens.
+    const bool handled = VLCategoryViewController::handleItemSelection(item, path, view);
+    if (handled) return true;
     if (auto folder = std::dynamic_pointer_cast<VLFolderItem>(item)) {
         if (isLocalContent()) {
             browseLocalFolder(folder);
         } else {
             browseRemoteFolder(folder);
         }
-        return;
     }
-    VLCategoryViewController::handleItemSelection(item, path, view);
+    return handled;
 }
 
 void VLFolderCategoryViewController::browseLocalFolder(const std::shared_ptr<VLFolderItem>& folder) {

@@ -57,7 +57,7 @@ public:
     void handleRefreshAtViewAppear() override;
     void returnToPreviousScreen() override;
     void setupFetchContentHandlerForFetch() override;
-    void handleItemSelection(const std::shared_ptr<VLBaseItem>& item, const std::optional<pf::IndexPath>& path,
+    bool handleItemSelection(const std::shared_ptr<VLBaseItem>& item, const std::optional<pf::IndexPath>& path,
                              const std::shared_ptr<pf::View>& view) override;
     void prepareScreenForFileOperation(long type) override;
     void confirmFileOperation() override;

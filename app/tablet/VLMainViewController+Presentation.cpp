@@ -209,8 +209,9 @@ void VLMainViewController::showNowPlayingControllerInPopover(const std::shared_p
 }
 
 bool VLMainViewController::isVorrelVideoDownloadViewDisplayed() const {
-    // The remote video download screen comes with the viewer screens; none is up until then.
-    return false;
+    auto shown = container_ ? container_->visibleViewController() : nullptr;
+    auto category = std::dynamic_pointer_cast<VLCategoryViewController>(shown);
+    return category && category->talmetVideoDownloadController();
 }
 
 void VLMainViewController::dismissAllPopovers(bool) {

@@ -1,6 +1,7 @@
 // The tablet root screen's shell, category container and loaders.
 
 #include "app/tablet/VLMainViewController.h"
+#include "app/tablet/VLMoviesCategoryViewController.h"
 
 #include "app/actionbar/VLActionBarController.h"
 #include "app/actionbar/VLHintBarView.h"
@@ -152,7 +153,11 @@ void VLMainViewController::loadVideoCategoryForPlayAVideoLesson(bool lesson, boo
     if (neighbours->holdsGettingStartedScreen()) force = connection->isConnectedToRouter() && lesson;
     hideMenusAndMoments(force);
     neighbours->note(std::string("setShouldShowPlayAVideoLesson ") + (lesson ? "YES" : "NO"));
-    showCategory(kActiveVideos, 1, autoNavigate, true, nullptr);
+    showCategory(kActiveVideos, 1, autoNavigate, true, [lesson](pf::ViewController& screen) {
+        if (auto videos = dynamic_cast<VLMoviesCategoryViewController*>(&screen)) {
+            videos->setShouldShowPlayAVideoLesson(lesson);
+        }
+    });
 }
 
 void VLMainViewController::loadMusicCategoryAndAutoNavigate(bool autoNavigate) {

@@ -14,12 +14,22 @@
 #include "app/notifications/VLNotificationsManager.h"
 #include "app/notifications/VLRedirectionHandler.h"
 #include "app/tablet/VLCategoryViewController.h"
+#include "app/tablet/VLDocumentsCategoryViewController.h"
 #include "app/tablet/VLFolderCategoryViewController.h"
+#include "app/tablet/VLMoviesCategoryViewController.h"
+#include "app/tablet/VLMusicCategoryViewController.h"
+#include "app/tablet/VLPhotosCategoryViewController.h"
+#include "app/tablet/VLRecentlyViewedCategoryViewController.h"
+#include "app/phone/VLItemListPlayDispatcher.h"
+#include "app/toolkit/UIViewController_Additions.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
+
+/// The in-app notification of the play-a-video lesson.
+constexpr long kPlayAVideoNotificationType = 9;
 
 /// The content type a root-screen type lists.
 unsigned long contentTypeOfRootType(long type) {
@@ -59,12 +69,43 @@ std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeCategoryScreen(long 
         folders->setIsLocalContent(activeControllerType == 6);
         return folders;
     }
+    switch (activeControllerType) {
+    case 1: return VLMoviesCategoryViewController::create();
+    case 2: return VLMusicCategoryViewController::create();
+    case 3: return VLPhotosCategoryViewController::create();
+    case 4: return VLDocumentsCategoryViewController::create();
+    case 8: return VLRecentlyViewedCategoryViewController::create();
+    default: break;
+    }
     const unsigned long type = contentTypeOfRootType(activeControllerType);
     if (type == 0) return pf::ViewController::create();
     auto screen = VLCategoryViewController::create();
     screen->displayProxy()->setContentType(type);
     screen->setFetchContentHandler(makeContentHandlerForContentType(type));
     return screen;
+}
+
+std::shared_ptr<VLItemPlayDispatcher> VLTabletNeighbours::makePlayDispatcher(
+    const std::shared_ptr<VLPlayDisplatcherDelegate>& answers) {
+    return std::make_shared<VLItemListPlayDispatcher>(answers);
+}
+
+std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeFileOperationOverlay(
+    const std::shared_ptr<VLBatchOperation>& batch) {
+    (void)batch;
+    note("makeFileOperationOverlay");
+    return pf::ViewController::create();
+}
+
+void VLTabletNeighbours::presentPlayAVideoLesson(const std::shared_ptr<pf::ViewController>& over,
+                                                 const pf::Rect& cutOut) {
+    note("presentPlayAVideoLesson");
+    if (over) presentPlayAVideoControllerWithFrameOfCutOut(over, cutOut);
+}
+
+void VLTabletNeighbours::markPlayAVideoLessonComplete() {
+    note("markPlayAVideoLessonComplete");
+    VLNotificationsManager::sharedInstance()->markNotification(kPlayAVideoNotificationType, true);
 }
 
 bool VLTabletNeighbours::dismissMomentsModals() {

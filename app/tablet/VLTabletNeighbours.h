@@ -21,8 +21,11 @@ namespace pf {
 class View;
 class ViewController;
 }  // namespace pf
+class VLBatchOperation;
 class VLCategoryViewController;
 class VLContentHandler;
+class VLItemPlayDispatcher;
+class VLPlayDisplatcherDelegate;
 
 /// The paging content handler of a content type (the category kinds pick
 /// their own as they land; until then the base screens take this one).
@@ -55,6 +58,18 @@ public:
     /// The category screen of a root-screen type (1 videos ... 9 favourites);
     /// until the kinds land, a base category screen of the type's content.
     virtual std::shared_ptr<pf::ViewController> makeCategoryScreen(long activeControllerType);
+
+    /// A category screen's play dispatcher over the screen's answers (the
+    /// application's dispatcher and handlers unless a test records them).
+    virtual std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(
+        const std::shared_ptr<VLPlayDisplatcherDelegate>& answers);
+    /// The overlay that cancels a queued file operation (or all activity).
+    virtual std::shared_ptr<pf::ViewController> makeFileOperationOverlay(
+        const std::shared_ptr<VLBatchOperation>& batch);
+
+    /// The play-a-video lesson over the first video's place, or its notification marked done.
+    virtual void presentPlayAVideoLesson(const std::shared_ptr<pf::ViewController>& over, const pf::Rect& cutOut);
+    virtual void markPlayAVideoLessonComplete();
 
     // The moments module and getting started.
     virtual bool dismissMomentsModals();

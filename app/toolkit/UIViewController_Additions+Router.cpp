@@ -320,7 +320,7 @@ void installBaseScreenRouting() {
 bool presentWebViewForUrl(const VLRouterController& receiver, const std::optional<std::string>& url,
                           const std::string& title, bool addDismissButton, bool dismissOtherModals, bool animated,
                           long tag) {
-    auto page = VLRoutedScreen::initWithNibName<VLWebStaticContentViewControlleriPhone>("");
+    auto page = std::make_shared<VLWebStaticContentViewControlleriPhone>();
     page->titleString = title;
     page->urlString = url.value_or("");
     page->isModal = true;
@@ -401,7 +401,7 @@ bool displayWifiConnections(const VLRouterController& receiver, const pf::Object
         return false;
     }
     return routerPresent(receiver,
-                   VLRoutedScreen::initWithNibName<VLConnectToViewControlleriPhone>("VLConnectToViewController"),
+                   VLConnectToViewControlleriPhone::initWithNibName(VLConnectToViewControlleriPhone::kNibName),
                    kVLScreenTagConnections);
 }
 

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "app/phone/VLViewControlleriPhone.h"
+#include "app/settings/VLConnectToViewControlleriPhone.h"
 #include "app/settings/VLRemoteAccessLoginViewController.h"
 #include "app/settings/VLRemoteAccessTableViewController.h"
 #include "app/settings/VLScannerStatusTableViewController.h"
+#include "app/settings/VLWebStaticContentViewControlleriPhone.h"
 #include "app/settings/VLSettingsUpdateFWForCloudServicesViewController.h"
 #include "app/settings/VLZRVConnectionsTableViewController.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
@@ -56,15 +58,8 @@ public:
     }
 };
 
-class VLConnectToViewControlleriPhone : public VLRoutedScreen {};
 class VLSecureWirelessNetworkController : public VLRoutedScreen {};
 class VLFavoritesRootViewsTableViewController : public VLRoutedScreen {};
-class VLWebStaticContentViewControlleriPhone : public VLRoutedScreen {
-public:
-    std::string titleString;
-    std::string urlString;
-    bool isModal = false;
-};
 class VLStreamingServiceController : public VLRoutedScreen {};
 class VLGSConnectDeviceToDriveViewController : public VLRoutedScreen {};
 class VLAutoUploadFilePicker : public VLRoutedScreen {};

@@ -5,7 +5,9 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/notifications/Ratewell.h"
+#include "app/playback/VLNowPlayingViewControlleriPhone.h"
 #include "app/playback/VLStreamingServices.h"
+#include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 
 bool VLImageViewerNeighbours::isCastConnected() const {
@@ -48,6 +50,17 @@ bool VLImageViewerNeighbours::isDuringMailPresentation() const {
 
 void VLImageViewerNeighbours::showNoImageAvailableAlert() {
     showNoImageAvailableAlertView();
+}
+
+std::shared_ptr<pf::ViewController> VLImageViewerNeighbours::makeNowPlayingScreen(
+    const std::shared_ptr<VLNowPlayingViewControlleriPhoneDelegate>& delegate) {
+    auto screen = std::make_shared<VLNowPlayingViewControlleriPhone>(std::string());
+    screen->setDelegate(delegate);
+    return screen;
+}
+
+void VLImageViewerNeighbours::showStreamingDeviceList(const std::shared_ptr<pf::ViewController>& from) {
+    showStreamingDeviceListScreenAndCanShowPlaybackInfo(from, false);
 }
 
 std::shared_ptr<VLImageViewerNeighbours> imageViewerNeighbours() {

@@ -10,6 +10,10 @@
 #include "app/foundation/VLServiceProvider.h"
 
 class VLBaseItem;
+class VLNowPlayingViewControlleriPhoneDelegate;
+namespace pf {
+class ViewController;
+}
 
 class VLImageViewerNeighbours {
 public:
@@ -29,6 +33,11 @@ public:
     virtual bool isDuringMailPresentation() const;
     /// "Images Unavailable".
     virtual void showNoImageAvailableAlert();
+    /// The music player's now-playing screen, made once per viewer.
+    virtual std::shared_ptr<pf::ViewController> makeNowPlayingScreen(
+        const std::shared_ptr<VLNowPlayingViewControlleriPhoneDelegate>& delegate);
+    /// The cast-device list, presented by `from`.
+    virtual void showStreamingDeviceList(const std::shared_ptr<pf::ViewController>& from);
 };
 
 using VLImageViewerNeighboursProvider = VLServiceProvider<VLImageViewerNeighbours>;

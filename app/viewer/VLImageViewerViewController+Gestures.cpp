@@ -85,14 +85,23 @@ void VLImageViewerViewController::buildToolbar() {
         doneButton_->setWidth(kGesturesLongDoneWidth);
 
     chromecastBarButton_ = pf::BarButtonItem::withImage(pf::Image::imageNamed(kVLViewerCastOffImage),
-                                                        pf::BarButtonItemStyle::Plain, [] {});
+                                                        pf::BarButtonItemStyle::Plain, [weak] {
+                                                           if (auto s = weak.lock())
+                                                               s->chromecastButtonPressed(s->chromecastBarButton_);
+                                                       });
     chromecastBarButton_->setWidth(kGesturesButtonWidth);
     slideshowBarButton_ = pf::BarButtonItem::withImage(pf::Image::imageNamed(kVLViewerSlideshowImage),
-                                                       pf::BarButtonItemStyle::Plain, [] {});
+                                                       pf::BarButtonItemStyle::Plain, [weak] {
+                                                           if (auto s = weak.lock())
+                                                               s->slideshowButtonPressed(s->slideshowBarButton_);
+                                                       });
     slideshowBarButton_->setWidth(kGesturesButtonWidth);
     slideshowBarButton_->setTintColor(pf::Color::whiteColor());
     nowPlayingBarButton_ = pf::BarButtonItem::withImage(pf::Image::imageNamed(kVLViewerNowPlayingImage),
-                                                        pf::BarButtonItemStyle::Plain, [] {});
+                                                        pf::BarButtonItemStyle::Plain, [weak] {
+                                                           if (auto s = weak.lock())
+                                                               s->nowPlayingButtonPressed(s->nowPlayingBarButton_);
+                                                       });
     nowPlayingBarButton_->setWidth(kGesturesButtonWidth);
     nowPlayingBarButton_->setTintColor(pf::Color::whiteColor());
 
@@ -229,6 +238,8 @@ void VLImageViewerViewController::hideToolbars() {
 }
 
 void VLImageViewerViewController::dismissPopoversAndModals() {
+    for (auto* popover : {&popoverCtrl_, &nowPlayingPopoverController_})
+        if (auto held = std::exchange(*popover, nullptr)) held->dismissPopoverAnimated(false);
     if (presentedViewController()) dismissViewControllerAnimated(false);
 }
 

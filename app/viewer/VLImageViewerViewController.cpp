@@ -12,15 +12,18 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLPhotoFeedServices.h"
 #include "app/core/VLPhotoItem.h"
+#include "app/foundation/NSURL_Additions.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLRedaction.h"
+#include "app/http/UIImageView+WebCache.h"
 #include "app/toolkit/UIDevice_Additions.h"
 #include "app/viewer/VLImageViewerNeighbours.h"
 #include "app/viewer/VLPhotoSlideshowUtilities.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Device.h"
@@ -293,17 +296,15 @@ void VLImageViewerViewController::viewDidLoad() {
                 if (auto s = weak.lock(); s && s->toolbar_) s->toolbar_->setItems(s->toolbarItemsForCurrentState());
             });
         });
-    for (const char* name : {kVLPhotoLoopChangedNotification, kVLPhotoShuffleChangedNotification})
-        tokens_.push_back(center->addObserverForName(name, nullptr, [weak, name](const pf::Notification&) {
-            auto s = weak.lock();
-            if (!s || s->slideShowState() != kSlideshowRunning) return;
-            auto feed = VLCacheManager::sharedInstance();
-            if (std::string(name) == kVLPhotoLoopChangedNotification)
-                feed->setPhotoSlideshowLoop(photoShouldLoop());
-            else
-                feed->setPhotoShuffleEnabled(photoShouldShuffle());
-        }));
-    isRemoteStreaming_ = imageViewerNeighbours()->isCastConnected();
+    tokens_.push_back(center->addObserverForName(kVLPhotoLoopChangedNotification, nullptr,
+                                                 [weak](const pf::Notification& n) {
+                                                     if (auto s = weak.lock()) s->photoLoopChanged(n);
+                                                 }));
+    tokens_.push_back(center->addObserverForName(kVLPhotoShuffleChangedNotification, nullptr,
+                                                 [weak](const pf::Notification& n) {
+                                                     if (auto s = weak.lock()) s->photoShuffleChanged(n);
+                                                 }));
+    observeSlideshowServices();
     view()->addSubview(fakeStatusBar_);
     view()->bringSubviewToFront(downloadPhotoProgressView_);
 }
@@ -379,8 +380,9 @@ void VLImageViewerViewController::moveToPage(long slot, bool animated) {
 void VLImageViewerViewController::moveToPage(long slot, bool animated, bool forced) {
     if (!containerView_) return;
     if (currentPage() == slot && !forced) return;
-    // The transitions other than Wipe are the slideshow's; until they run, every move scrolls.
     if (slot != 1 && dataSource().size() <= 1 && animated) return;
+    // The transitions other than Wipe are the slideshow's.
+    if (animated && slideShowState() == kSlideshowRunning && runTransitionToPage(slot)) return;
     containerView_->setContentOffset({std::floor(frameForPageViewAtIndex(slot).origin.x),
                                       containerView_->contentOffset().y},
                                      animated);
@@ -663,6 +665,25 @@ void VLImageViewerViewController::waitAndShowNextImageWithDelay(double delay) {
         return;
     }
     std::weak_ptr<VLImageViewerViewController> weak = me();
+    // The next page shows the thumbnail while its photo is on its way.
+    if (auto thumb = nextItem()->thumbUrl(); thumb && nextPage_) {
+        if (pf::URLPtr thumbnailURL = quillonAbsoluteURLForRelativePath(*thumb)) {
+            nextPage_->spinner()->startAnimating();
+            std::weak_ptr<VLPhotoSlideView> weakPage = nextPage_;
+            setImageWithURL(nextPage_->thumbnailImageView(), thumbnailURL, nullptr, 0, nullptr,
+                            [weak, weakPage, thumb](const pf::ImagePtr& image, const pf::ErrorPtr&, IMXCacheSource) {
+                                pf::DispatchQueue::main().async([weak, weakPage, thumb, image] {
+                                    auto s = weak.lock();
+                                    auto page = weakPage.lock();
+                                    if (!s || !page) return;
+                                    auto next = s->nextItem();
+                                    if (!next || next->thumbUrl() != thumb) return;
+                                    page->spinner()->stopAnimating();
+                                    if (image) page->thumbnailImageView()->setImage(image);
+                                });
+                            });
+        }
+    }
     auto scheduleScroll = [&] {
         loop.after(delay, this, kViewerScrollToNextPage, pf::Value(), [weak] {
             if (auto s = weak.lock()) s->scrollToNextPage();

@@ -30,7 +30,12 @@
 #include "app/core/VLAppDelegateNeighbours.h"
 #include "app/playback/VLImagePlayHandler.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
+#include "app/playback/VLNowPlayingViewControlleriPhone.h"
+#include "app/viewer/VLAnimationUtilityView.h"
 #include "app/viewer/VLPhotoSlideView.h"
+#include "app/viewer/VLSlideshowOptionViewController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
@@ -62,7 +67,11 @@ class VLImageViewerViewController : public VLBackgroundPlaybackViewController,
                                     public pf::GestureRecognizerDelegate,
                                     public VLPhotoSlideViewDelegate,
                                     public VLImageViewerScreen,
-                                    public VLPhotoViewerScreen {
+                                    public VLPhotoViewerScreen,
+                                    public VLAnimationUtilityViewDelegate,
+                                    public VLSlideshowOptionViewControllerDelegate,
+                                    public VLNowPlayingViewControlleriPhoneDelegate,
+                                    public pf::PopoverControllerDelegate {
 public:
     using ItemPtr = std::shared_ptr<VLBaseItem>;
     using Items = std::vector<ItemPtr>;
@@ -157,6 +166,47 @@ public:
     void disableSlideshow();
     void waitAndShowNextImageWithDelay(double delay);
     void scrollToNextPage();
+
+    // ---- Slideshow transitions, options, music and casting (+Slideshow.cpp)
+    static constexpr double kCubeDuration = 2.0;
+    static constexpr double kCurlDuration = 1.0;
+    static constexpr double kDissolveDuration = 1.0;
+    static constexpr double kNowPlayingWidth = 490;
+    static constexpr double kNowPlayingHeight = 390;
+    void scrollToPreviousPage();
+    /// The settings' changes reach the feed whether or not the show runs.
+    void photoLoopChanged(const pf::Notification& notification);
+    void photoShuffleChanged(const pf::Notification& notification);
+    void startSlideshow(VLSlideshowOptionViewController& options) override;
+    void slideshowButtonPressed(const std::shared_ptr<pf::BarButtonItem>& sender);
+    void nowPlayingButtonPressed(const std::shared_ptr<pf::BarButtonItem>& sender);
+    void chromecastButtonPressed(const std::shared_ptr<pf::BarButtonItem>& sender);
+    void setupNowPlayingViewController();
+    void displayNowPlaying();
+    void showNowPlayingAnimated(bool animated);
+    void hideNowPlayingAnimated(bool animated);
+    bool doneButtonWasPressed() override;
+    bool isStreamingToRemoteDevice();
+    bool isRemoteStreaming() const { return isRemoteStreaming_; }
+    void chromecastDeviceConnectionChangedNotification(const pf::Notification& notification);
+    void chromecastDeviceListChangedNotification(const pf::Notification& notification);
+    void clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>& alertView, long buttonIndex) override;
+    void popoverControllerDidDismissPopover(const std::shared_ptr<pf::PopoverController>& popover) override;
+    void animationDidStart(VLAnimationUtilityView& view) override;
+    void animationDidFinish(VLAnimationUtilityView& view) override;
+    void animationDidCancel(VLAnimationUtilityView& view) override;
+    void curlAnimationEnded();
+    void dissolveAnimationEnded();
+    void disposeAnimationView();
+    const std::shared_ptr<pf::View>& animationView() const { return animationView_; }
+    const std::shared_ptr<pf::PopoverController>& popoverCtrl() const { return popoverCtrl_; }
+    const std::shared_ptr<pf::PopoverController>& nowPlayingPopoverController() const {
+        return nowPlayingPopoverController_;
+    }
+    const std::shared_ptr<pf::ViewController>& nowPlayingVC() const { return nowPlayingVC_; }
+    const std::shared_ptr<pf::BarButtonItem>& slideshowBarButton() const { return slideshowBarButton_; }
+    const std::shared_ptr<pf::BarButtonItem>& nowPlayingBarButton() const { return nowPlayingBarButton_; }
+    const std::shared_ptr<pf::BarButtonItem>& chromecastBarButton() const { return chromecastBarButton_; }
 
     // ---- Loading (+Loading.cpp)
     void updatePage(const VLPhotoSlideViewPtr& page, const ItemPtr& item);
@@ -255,6 +305,12 @@ private:
     void reconnectAfterFailures();
     void terminateCaching();
     void teardown();
+    /// The page change by the chosen transition; false when it is a plain scroll.
+    bool runTransitionToPage(long slot);
+    /// The real pages back in the container after a transition.
+    void finishTransition(bool movesCurrentPage);
+    void observeSlideshowServices();
+    void dismissPopover(std::shared_ptr<pf::PopoverController>& popover);
 
     // The viewer lock: the page change and the image handlers.
     mutable std::recursive_mutex viewerLock_;
@@ -312,6 +368,11 @@ private:
     bool needToHandleViewAppearSetup_ = false;
     bool isRemoteStreaming_ = false;
     bool tornDown_ = false;
+    std::shared_ptr<pf::View> animationView_;
+    VLPhotoSlideViewPtr animatedPage_;
+    std::shared_ptr<pf::PopoverController> popoverCtrl_, nowPlayingPopoverController_;
+    std::shared_ptr<pf::ViewController> nowPlayingVC_;
+    bool nowPlayingBeingDismissed_ = false;
 
     std::vector<std::shared_ptr<pf::NotificationToken>> tokens_;
     std::shared_ptr<pf::KeyValueObservation> progressObservation_, downloadingObservation_, mediaItemObservation_;

@@ -65,3 +65,23 @@ void addPersistedTempFilePath(const std::string& path) { zrvAddToList(kVLETempFi
 void addPersistedZRVFilePath(const std::string& path) { zrvAddToList(kVLEZRVFilesListKey, path); }
 void removePersistedTempFilePath(const std::string& path) { zrvRemoveFromList(kVLETempFilesListKey, path); }
 void removePersistedZRVFilePath(const std::string& path) { zrvRemoveFromList(kVLEZRVFilesListKey, path); }
+
+std::vector<std::string> pendingUploadPaths() {
+    return zrvPersistedList(kVLEPendingUploadsListKey).value_or(std::vector<std::string>{});
+}
+
+void addPendingUploadPath(const std::string& path) {
+    sharedContainer()->transaction([&](pf::Dictionary& values) {
+        std::vector<std::string> paths = zrvListPaths(values[kVLEPendingUploadsListKey]);
+        if (std::find(paths.begin(), paths.end(), path) != paths.end()) return;
+        paths.push_back(path);
+        values.set(kVLEPendingUploadsListKey, zrvListValue(paths));
+    });
+}
+
+void removePendingUploadPath(const std::string& path) { zrvRemoveFromList(kVLEPendingUploadsListKey, path); }
+
+bool isPendingUploadPath(const std::string& path) {
+    const std::vector<std::string> paths = pendingUploadPaths();
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+}

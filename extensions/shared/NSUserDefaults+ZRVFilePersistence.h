@@ -30,3 +30,10 @@ void addPersistedZRVFilePath(const std::string& path);
 /// Drops every entry equal to the path; a list never stored stays absent.
 void removePersistedTempFilePath(const std::string& path);
 void removePersistedZRVFilePath(const std::string& path);
+
+/// The device files whose changes the device does not have yet, kept until an
+/// upload succeeds. Adding a path already listed keeps one entry.
+std::vector<std::string> pendingUploadPaths();
+void addPendingUploadPath(const std::string& path);
+void removePendingUploadPath(const std::string& path);
+bool isPendingUploadPath(const std::string& path);

@@ -75,6 +75,9 @@ inline constexpr char VLECreateFolderErrorDomain[] = "VLECreateFolderErrorDomain
 // The app group's settings that only the extensions keep.
 inline constexpr char kVLETempFilesListKey[] = "kVLETempFilesListKey";
 inline constexpr char kVLEZRVFilesListKey[] = "kVLEZRVFilesListKey";
+/// The app-group list of device files whose upload has not yet succeeded:
+/// the cleaning pass and an eviction leave them, the file provider retries them.
+inline constexpr char kVLEPendingUploadsListKey[] = "VLEPendingUploadsList";
 inline constexpr char kVLEAvailableDevicesHistoryKey[] = "com.halvorn.pelloranExtensions.VLEAvailableDevicesHistoryKey";
 // The fields of a device-history record.
 inline constexpr char kVLEDeviceInfoDictionaryAddressKey[] =

@@ -51,6 +51,8 @@ void VLEFileOperationUtils::cleanPersistenceFiles(bool cleanAll) {
         if (cleanRecordedFile(path, cleanAll, creationDate)) removePersistedTempFilePath(path);
     }
     for (const std::string& path : persistedZRVFilesList().value_or(std::vector<std::string>{})) {
+        // A changed file the device does not have yet holds the user's only copy of the change.
+        if (isPendingUploadPath(path)) continue;
         if (cleanRecordedFile(path, cleanAll, creationDate)) removePersistedZRVFilePath(path);
     }
 }

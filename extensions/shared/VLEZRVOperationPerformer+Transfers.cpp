@@ -408,10 +408,13 @@ void VLEZRVOperationPerformer::synchrounousUploadItemWithInfo(
     }
     const pf::URLPtr url = vle::URLForAPIMethodQueryParametersAddress(
         "upload.psp", std::vector<std::string>{"format=json"}, *info->deviceAddress());
-    startMultipartUploadTaskForFile(
-        body, authentication, uploadFolderInRequestForm(*info->zrvFolder()), url, *boundary,
-        [completion = std::move(completion)](const pf::Data& reply, const pf::HTTPURLResponsePtr&,
+    // A queue of the caller's, or main; held until the report has run.
+    const std::shared_ptr<pf::DispatchQueue> queue = uploadReportQueue;
+    sendMultipartBody(
+        body, authentication, url, *boundary, queue ? *queue : pf::DispatchQueue::main(),
+        [queue, completion = std::move(completion)](const pf::Data& reply, const pf::HTTPURLResponsePtr&,
                                              const pf::ErrorPtr& error) {
+            (void)queue;  // kept alive for the report
             if (!completion) return;
             if (error) {
                 completion(false, error);
@@ -429,12 +432,18 @@ void VLEZRVOperationPerformer::startMultipartUploadTaskForFile(const pf::URLPtr&
                                                                const pf::URLPtr& sourceURL,
                                                                const std::string& boundary,
                                                                SendCompletion completion) {
+    sendMultipartBody(bodyFile, authentication, sourceURL, boundary, pf::DispatchQueue::main(), std::move(completion));
+}
+
+void VLEZRVOperationPerformer::sendMultipartBody(const pf::URLPtr& bodyFile, const Authentication& authentication,
+                                                 const pf::URLPtr& sourceURL, const std::string& boundary,
+                                                 pf::DispatchQueue& reportQueue, SendCompletion completion) {
     auto shared = std::make_shared<SendCompletion>(std::move(completion));
     const auto manager = pf::FileManager::defaultManager();
     const std::string path = bodyFile ? bodyFile->path() : std::string();
     bool isDirectory = false;
     if (path.empty() || !manager->fileExistsAtPath(path, &isDirectory) || isDirectory) {
-        vleTransfersOnMain([shared] {
+        reportQueue.async([shared] {
             if (*shared)
                 (*shared)(pf::Data(), nullptr,
                           pf::Error::create(VLEUploadErrorDomain, VLEUploadErrorNoBodyFile));
@@ -442,7 +451,7 @@ void VLEZRVOperationPerformer::startMultipartUploadTaskForFile(const pf::URLPtr&
         return;
     }
     if (!sourceURL) {
-        vleTransfersOnMain([shared] {
+        reportQueue.async([shared] {
             if (*shared) (*shared)(pf::Data(), nullptr, pf::Error::create(pf::kURLErrorDomain, pf::kURLErrorBadURL));
         });
         return;
@@ -465,7 +474,7 @@ void VLEZRVOperationPerformer::startMultipartUploadTaskForFile(const pf::URLPtr&
     const std::weak_ptr<VLEZRVOperationPerformer> weak = weak_from_this();
     auto task = session->uploadTaskWithRequest(
         request, path,
-        [session, shared, holder, weak](const pf::Data& reply, const pf::HTTPURLResponsePtr& response,
+        [session, shared, holder, weak, &reportQueue](const pf::Data& reply, const pf::HTTPURLResponsePtr& response,
                                         const pf::ErrorPtr& error) {
             session->finishTasksAndInvalidate();
             if (const auto self = weak.lock()) {
@@ -473,7 +482,7 @@ void VLEZRVOperationPerformer::startMultipartUploadTaskForFile(const pf::URLPtr&
                 const auto mine = holder->lock();
                 if (mine && self->currentUploadTask_.lock() == mine) self->currentUploadTask_.reset();
             }
-            vleTransfersOnMain([shared, reply, response, error] {
+            reportQueue.async([shared, reply, response, error] {
                 if (*shared) (*shared)(reply, response, error);
             });
         });

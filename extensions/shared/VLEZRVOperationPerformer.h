@@ -24,6 +24,7 @@
 #include "extensions/shared/VLEZRVAuthenticationInfo.h"
 #include "extensions/shared/VLEZRVDownloadInfo.h"
 #include "extensions/shared/VLEZRVUploadInfo.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/URLSession.h"
@@ -144,8 +145,12 @@ public:
     /// record fails at once, on the calling thread.
     void uploadItemWithInfo(const std::shared_ptr<const VLEZRVUploadInfo>& info,
                             const std::shared_ptr<VLEZRVOperationUploadDelegate>& delegate);
+    /// Where the upload to a record's address reports; the main queue when none.
+    std::shared_ptr<pf::DispatchQueue> uploadReportQueue;
+
     /// Builds the body on the calling thread, then sends it to the record's
-    /// address; the completion runs on the main queue, so do not wait for it there.
+    /// address; the completion runs on `uploadReportQueue` (main by default:
+    /// do not wait for it there).
     void synchrounousUploadItemWithInfo(const std::shared_ptr<const VLEZRVAdvancedUploadInfo>& info,
                                         UploadCompletion completion);
     /// Sends a built body; the completion runs on the main queue. The
@@ -173,6 +178,8 @@ private:
     static void authorize(pf::URLRequest& request, const Authentication& authentication);
     std::shared_ptr<pf::URLSessionDelegate> transferEvents();
     std::shared_ptr<VLECreateUploadFileOperationInfo> uploadBuildInfo(const VLEZRVUploadInfo& info) const;
+    void sendMultipartBody(const pf::URLPtr& bodyFile, const Authentication& authentication, const pf::URLPtr& sourceURL,
+                           const std::string& boundary, pf::DispatchQueue& reportQueue, SendCompletion completion);
 
     // The transfer session's events (the performer is no session delegate itself).
     void downloadWroteData(pf::URLSessionDownloadTask& task, std::int64_t written, std::int64_t total,

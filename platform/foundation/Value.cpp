@@ -460,14 +460,26 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
     for (const auto& [key, value] : entries) set(key, value);
 }
 
+std::size_t Dictionary::position(std::string_view key) const {
+    if (index_.empty()) {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const std::string& k = entries_[i].first;
+            if (k.size() == key.size() && std::string_view(k) == key) return i;
+        }
+        return kAbsent;
+    }
+    auto it = index_.find(key);
+    return it == index_.end() ? kAbsent : it->second;
+}
+
 const Value* Dictionary::find(std::string_view key) const {
-    auto it = index_.find(std::string(key));
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    const std::size_t at = position(key);
+    return at == kAbsent ? nullptr : &entries_[at].second;
 }
 
 Value* Dictionary::find(std::string_view key) {
-    auto it = index_.find(std::string(key));
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    const std::size_t at = position(key);
+    return at == kAbsent ? nullptr : &entries_[at].second;
 }
 
 const Value& Dictionary::operator[](std::string_view key) const {
@@ -480,22 +492,24 @@ void Dictionary::set(std::string key, Value value) {
         remove(key);
         return;
     }
-    // The key is already a string: looked up as it is, not copied for the lookup.
-    if (auto existing = index_.find(key); existing != index_.end()) {
-        entries_[existing->second].second = std::move(value);
+    if (const std::size_t at = position(key); at != kAbsent) {
+        entries_[at].second = std::move(value);
         return;
     }
-    index_.emplace(key, entries_.size());
+    if (!index_.empty()) index_.emplace(key, entries_.size());
     entries_.emplace_back(std::move(key), std::move(value));
+    if (index_.empty() && entries_.size() >= kIndexedFrom) {
+        index_.reserve(entries_.size() * 2);
+        reindexFrom(0);
+    }
 }
 
 bool Dictionary::remove(std::string_view key) {
-    auto it = index_.find(std::string(key));
-    if (it == index_.end()) return false;
-    std::size_t position = it->second;
-    index_.erase(it);
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
-    reindexFrom(position);
+    const std::size_t at = position(key);
+    if (at == kAbsent) return false;
+    if (!index_.empty()) index_.erase(index_.find(key));
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (!index_.empty()) reindexFrom(at);
     return true;
 }
 
@@ -524,8 +538,8 @@ bool Dictionary::isEqual(const Dictionary& other) const {
     return true;
 }
 
-void Dictionary::reindexFrom(std::size_t position) {
-    for (std::size_t i = position; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+void Dictionary::reindexFrom(std::size_t from) {
+    for (std::size_t i = from; i < entries_.size(); ++i) index_.insert_or_assign(entries_[i].first, i);
 }
 
 }  // namespace pf

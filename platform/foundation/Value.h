@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -165,10 +166,21 @@ public:
     bool operator==(const Dictionary& other) const { return isEqual(other); }
 
 private:
-    void reindexFrom(std::size_t position);
+    /// From this many entries on, look-ups go through a hashed index; below it
+    /// they walk the entries, which is cheaper than hashing, and most
+    /// dictionaries (a device reply's items) keep no index at all.
+    static constexpr std::size_t kIndexedFrom = 16;
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+    };
+    static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
+    std::size_t position(std::string_view key) const;
+    void reindexFrom(std::size_t from);
 
     std::vector<Entry> entries_;
-    std::unordered_map<std::string, std::size_t> index_;
+    /// Empty, or every entry's position by its key.
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
 };
 
 }  // namespace pf

@@ -88,6 +88,9 @@ std::shared_ptr<const HTTPMessage> HTTPReadStream::responseHeader() const {
 std::uint64_t HTTPReadStream::requestBytesWrittenCount() const {
     return exchange_->bytesWritten();
 }
+double HTTPReadStream::requestLastBodyWriteTime() const {
+    return exchange_->lastBodyWriteTime();
+}
 bool HTTPReadStream::reusedConnection() const {
     return exchange_->reused();
 }

@@ -19,7 +19,15 @@ class HTTPExchange;
 }
 
 /// Events a read stream reports to its client, with the platform's numbers.
-enum class StreamEvent : int { OpenCompleted = 1, HasBytesAvailable = 2, ErrorOccurred = 8, EndEncountered = 16 };
+/// BodyBytesSent: request body bytes went out (requestBytesWrittenCount); told once for
+/// however many writes ended since it was last told.
+enum class StreamEvent : int {
+    OpenCompleted = 1,
+    HasBytesAvailable = 2,
+    ErrorOccurred = 8,
+    EndEncountered = 16,
+    BodyBytesSent = 32
+};
 
 /// The client certificate a TLS connection presents, in PEM form: the
 /// identity's certificate and key, then further chain certificates.
@@ -116,6 +124,8 @@ public:
     std::shared_ptr<const HTTPMessage> responseHeader() const;
     /// Request body bytes written to the connection so far.
     std::uint64_t requestBytesWrittenCount() const;
+    /// When request body bytes last went out (the current clock's time); 0 before any.
+    double requestLastBodyWriteTime() const;
     /// Whether the exchange ran on a connection an earlier stream had used.
     bool reusedConnection() const;
 

@@ -315,7 +315,7 @@ void URLConnection::openStream() {
     if (reuses) stream->setProperty(kReusedConnectionsProperty, true);
     std::weak_ptr<URLConnection> weak = weak_from_this();
     int mask = static_cast<int>(StreamEvent::HasBytesAvailable) | static_cast<int>(StreamEvent::ErrorOccurred) |
-               static_cast<int>(StreamEvent::EndEncountered);
+               static_cast<int>(StreamEvent::EndEncountered) | static_cast<int>(StreamEvent::BodyBytesSent);
     stream->setClient(mask, [weak, generation](HTTPReadStream&, StreamEvent event) {
         auto self = weak.lock();
         if (!self) return;
@@ -358,11 +358,19 @@ void URLConnection::armTimeout() {
 }
 
 void URLConnection::checkTimeout(unsigned long generation) {
+    std::shared_ptr<HTTPReadStream> stream;
+    {
+        std::lock_guard lock(mutex_);
+        stream = stream_;
+    }
+    // Body bytes still going out are activity: a long upload to a slow peer is not idle.
+    const double lastBodyWrite = stream ? stream->requestLastBodyWriteTime() : 0;
     bool expired;
     {
         std::lock_guard lock(mutex_);
         timeoutArmed_ = false;
         if (done_) return;
+        lastActivity_ = std::max(lastActivity_, lastBodyWrite);
         expired = generation == generation_ && Clock::current().now() >= lastActivity_ + current_->timeoutInterval();
     }
     if (expired)
@@ -378,6 +386,10 @@ void URLConnection::onEvent(int event) {
         stream = stream_;
     }
     if (!stream) return;
+    if (event == static_cast<int>(StreamEvent::BodyBytesSent)) {
+        if (auto d = liveDelegate()) d->didSendBodyData(*this, stream->requestBytesWrittenCount());
+        return;
+    }
     bool headSeen;
     {
         std::lock_guard lock(mutex_);

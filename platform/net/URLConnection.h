@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,8 @@ public:
     virtual ~URLConnectionDelegate() = default;
     virtual void didReceiveResponse(URLConnection& /*connection*/, const HTTPURLResponsePtr& /*response*/) {}
     virtual void didReceiveData(URLConnection& /*connection*/, const Data& /*data*/) {}
+    /// Request body bytes went out: `totalWritten` so far on this load.
+    virtual void didSendBodyData(URLConnection& /*connection*/, std::uint64_t /*totalWritten*/) {}
     virtual void didFinishLoading(URLConnection& /*connection*/) {}
     virtual void didFailWithError(URLConnection& /*connection*/, const ErrorPtr& /*error*/) {}
     /// The response to store in the URL cache (null refuses); only asked for

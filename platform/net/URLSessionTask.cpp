@@ -66,6 +66,9 @@ public:
     void didReceiveData(URLConnection&, const Data& data) override {
         if (auto t = task_.lock()) t->onData(generation_, data);
     }
+    void didSendBodyData(URLConnection&, std::uint64_t totalWritten) override {
+        if (auto t = task_.lock()) t->onBodySent(generation_, static_cast<std::int64_t>(totalWritten));
+    }
     void didFinishLoading(URLConnection&) override {
         if (auto t = task_.lock()) t->onFinish(generation_);
     }
@@ -304,11 +307,17 @@ void URLSessionTask::startLoad(unsigned long generation) {
                      std::nullopt);
             return;
         }
+        std::lock_guard lock(mutex_);
+        bodyLength_ = static_cast<std::int64_t>(info.st_size);
     } else if (!openFile(append)) {
         releaseSlot(generation);
         complete(transferError(kURLErrorCannotCreateFile, "the download file cannot be made", request->URL()),
                  std::nullopt);
         return;
+    }
+    if (kind_ != Kind::Upload) {
+        std::lock_guard lock(mutex_);
+        bodyLength_ = static_cast<std::int64_t>(request->HTTPBody().size());
     }
     auto connection = URLConnection::create(request, std::make_shared<Loader>(weak_from_this(), generation), false);
     if (kind_ == Kind::Upload) connection->setHTTPBodyFile(uploadFile_);
@@ -334,6 +343,8 @@ void URLSessionTask::onResponse(unsigned long generation, const HTTPURLResponseP
     bool restart = false;
     bool resumed = false;
     std::int64_t offset = 0, expected = -1;
+    std::int64_t sentUntold = 0;
+    bool toldBefore = false;
     {
         std::lock_guard lock(mutex_);
         if (generation != generation_) return;
@@ -388,9 +399,12 @@ void URLSessionTask::onResponse(unsigned long generation, const HTTPURLResponseP
             response_ = response;
             // The body went out from the file: the original request carries none.
             struct stat sentFile {};
-            sent_ = !uploadFile_.empty() && ::stat(uploadFile_.c_str(), &sentFile) == 0
-                        ? static_cast<std::int64_t>(sentFile.st_size)
-                        : static_cast<std::int64_t>(request_->HTTPBody().size());
+            const std::int64_t whole = !uploadFile_.empty() && ::stat(uploadFile_.c_str(), &sentFile) == 0
+                                           ? static_cast<std::int64_t>(sentFile.st_size)
+                                           : static_cast<std::int64_t>(request_->HTTPBody().size());
+            sentUntold = whole - sent_;
+            toldBefore = sent_ > 0;
+            sent_ = whole;
         }
     }
     if (challenge) {
@@ -433,8 +447,10 @@ void URLSessionTask::onResponse(unsigned long generation, const HTTPURLResponseP
             sent = sent_;
         }
         const bool quiet = hasCompletion();
-        channel->post([self, sent, response, quiet](URLSession& s, URLSessionDelegate& d) {
-            d.didSendBodyData(s, *self, sent, sent, sent);
+        // What went out and was not told yet; a load told nothing tells its whole body, even empty.
+        const bool tell = sentUntold > 0 || !toldBefore;
+        channel->post([self, sent, sentUntold, tell, response, quiet](URLSession& s, URLSessionDelegate& d) {
+            if (tell) d.didSendBodyData(s, *self, sentUntold, sent, sent);
             if (!quiet) d.didReceiveResponse(s, *self, response);
         });
     }
@@ -504,6 +520,25 @@ void URLSessionTask::answerChallenge(unsigned long generation, int disposition, 
         }
     }
     resumeAfterStop(generation);
+}
+
+void URLSessionTask::onBodySent(unsigned long generation, std::int64_t total) {
+    std::int64_t delta, expected;
+    {
+        std::lock_guard lock(mutex_);
+        if (generation != generation_ || state_ != State::Running) return;
+        expected = bodyLength_;
+        if (total > expected) total = expected;
+        if (total <= sent_) return;  // a body sent again (after a challenge) is told past where it was
+        delta = total - sent_;
+        sent_ = total;
+    }
+    auto channel = channel_.lock();
+    if (!channel) return;
+    auto self = shared_from_this();
+    channel->post([self, delta, total, expected](URLSession& s, URLSessionDelegate& d) {
+        d.didSendBodyData(s, *self, delta, total, expected);
+    });
 }
 
 void URLSessionTask::onData(unsigned long generation, const Data& data) {

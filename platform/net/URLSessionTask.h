@@ -74,6 +74,7 @@ protected:
     void startLoad(unsigned long generation);
     void onResponse(unsigned long generation, const HTTPURLResponsePtr& response);
     void onData(unsigned long generation, const Data& data);
+    void onBodySent(unsigned long generation, std::int64_t total);
     void onFinish(unsigned long generation);
     void onFail(unsigned long generation, const ErrorPtr& error);
     void resumeAfterStop(unsigned long generation);
@@ -107,6 +108,7 @@ protected:
     std::int64_t received_ = 0;
     std::int64_t expected_ = -1;
     std::int64_t sent_ = 0;
+    std::int64_t bodyLength_ = 0;  // the request body's size, file or data
     std::int64_t resumeOffset_ = 0;  // where the current load's body starts
     bool resumedFromData_ = false;
     std::string etag_;

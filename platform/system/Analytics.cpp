@@ -1,5 +1,11 @@
 #include "platform/system/Analytics.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <atomic>
 
 namespace pf {
@@ -47,6 +53,27 @@ void AnalyticsTracker::sendEvent(std::string category, std::string action, std::
     send(std::move(hit));
 }
 
+namespace {
+
+/// Another process's tests read what an extension sent: with
+/// PELLORAN_ANALYTICS_FILE set, each hit sent is appended there as a line
+/// "event|screen<TAB>category<TAB>action<TAB>label", under an exclusive lock.
+void appendHitToRecordFile(const AnalyticsHit& hit) {
+    const char* path = std::getenv("PELLORAN_ANALYTICS_FILE");
+    if (!path || !*path) return;
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const std::string line = std::string(hit.type == AnalyticsHit::Type::Event ? "event" : "screen") + "\t" +
+                             hit.category + "\t" + hit.action + "\t" + hit.label + "\n";
+    ::flock(fd, LOCK_EX);
+    const ssize_t written = ::write(fd, line.data(), line.size());
+    (void)written;  // a record the tests miss is theirs to see
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+}
+
+}  // namespace
+
 void AnalyticsTracker::send(AnalyticsHit hit) {
     bool refused = Analytics::optOut();
     std::lock_guard lock(mutex_);
@@ -55,6 +82,7 @@ void AnalyticsTracker::send(AnalyticsHit hit) {
         return;
     }
     hit.fields = fields_;
+    appendHitToRecordFile(hit);
     sent_.push_back(std::move(hit));
 }
 

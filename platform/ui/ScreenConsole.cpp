@@ -11,6 +11,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
@@ -257,6 +259,22 @@ bool ScreenConsole::goBack() {
                 touch(*point, 0);
                 return true;
             }
+        }
+    }
+    // Screens without a bar that draw a back arrow of their own (an image named "...back"),
+    // or, at the first level, the button back to the menu ("...-menu").
+    for (const auto& view : UITestDriver::visibleViews()) {
+        auto button = std::dynamic_pointer_cast<Button>(view);
+        if (!button || !button->isEnabled() || !UITestDriver::isOnScreen(button)) continue;
+        auto image = button->imageForState(kControlStateNormal);
+        const std::string name = image ? image->name() : std::string();
+        auto endsWith = [&](const std::string& tail) {
+            return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        if (!endsWith("back") && !endsWith("-menu")) continue;
+        if (auto point = onScreen(button, button->bounds().center())) {
+            touch(*point, 0);
+            return true;
         }
     }
     notFound("back button");

@@ -183,6 +183,8 @@ void VLHTTPRequest::handleEvent(pf::StreamEvent event) {
         case pf::StreamEvent::EndEncountered:
             ended();
             break;
+        case pf::StreamEvent::BodyBytesSent:  // not asked for
+            break;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/foundation/Clock.h"
 #include "platform/net/NetworkErrors.h"
 #include "platform/net/detail/Transport.h"
 #include "platform/net/detail/TransportErrors.h"
@@ -175,9 +176,14 @@ void HTTPExchange::ioWriteBodyChunk(bool withHead) {
                               self->io_->writing = false;
                               if (ec) return self->ioFail(mapError(ec));
                               {
-                                  std::lock_guard lock(self->mutex_);
+                                  std::unique_lock lock(self->mutex_);
                                   self->bytesWritten_ += bodyBytes;
                                   if (self->status_ == StreamStatus::Closed) return;
+                                  if (bodyBytes > 0) {
+                                      self->lastBodyWrite_ = Clock::current().now();
+                                      self->bodySentPending_ = true;
+                                  }
+                                  self->notifyAndUnlock(lock);
                               }
                               if (self->io_->bodyDone) return self->ioReadHeader();
                               // The head went alone: the body goes on once it is readable.

@@ -225,6 +225,11 @@ std::uint64_t HTTPExchange::bytesWritten() const {
     return bytesWritten_;
 }
 
+double HTTPExchange::lastBodyWriteTime() const {
+    std::lock_guard lock(mutex_);
+    return lastBodyWrite_;
+}
+
 bool HTTPExchange::reused() const {
     std::lock_guard lock(mutex_);
     return reused_;
@@ -234,6 +239,7 @@ bool HTTPExchange::hasPendingEventLocked() const {
     if ((headerPending_ || buffered_ > 0) && (mask_ & static_cast<int>(StreamEvent::HasBytesAvailable))) return true;
     if (error_ && !errorDelivered_ && (mask_ & static_cast<int>(StreamEvent::ErrorOccurred))) return true;
     if (status_ == StreamStatus::Error) return false;
+    if (bodySentPending_ && (mask_ & static_cast<int>(StreamEvent::BodyBytesSent))) return true;
     return endOfBody_ && buffered_ == 0 && !endDelivered_ && (mask_ & static_cast<int>(StreamEvent::EndEncountered));
 }
 
@@ -272,6 +278,10 @@ void HTTPExchange::deliver(std::uint64_t generation) {
     } else if (error_ && !errorDelivered_ && (mask_ & static_cast<int>(StreamEvent::ErrorOccurred))) {
         errorDelivered_ = true;
         event = StreamEvent::ErrorOccurred;
+    } else if (status_ != StreamStatus::Error && bodySentPending_ &&
+               (mask_ & static_cast<int>(StreamEvent::BodyBytesSent))) {
+        bodySentPending_ = false;
+        event = StreamEvent::BodyBytesSent;
     } else if (status_ != StreamStatus::Error && endOfBody_ && buffered_ == 0 && !endDelivered_ &&
                (mask_ & static_cast<int>(StreamEvent::EndEncountered))) {
         endDelivered_ = true;

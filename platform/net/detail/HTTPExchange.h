@@ -76,6 +76,8 @@ public:
     ErrorPtr error() const;
     std::shared_ptr<const HTTPMessage> responseHeader() const;
     std::uint64_t bytesWritten() const;
+    /// When body bytes last went out (the current clock's time); 0 before any.
+    double lastBodyWriteTime() const;
     bool reused() const;
 
     // I/O-thread side.
@@ -153,6 +155,8 @@ private:
     bool paused_ = false;  // the I/O side waits for the reader
     bool reused_ = false;
     std::uint64_t bytesWritten_ = 0;
+    double lastBodyWrite_ = 0;
+    bool bodySentPending_ = false;
 
     // Touched only on the I/O thread.
     std::unique_ptr<ExchangeIO> io_;

@@ -26,6 +26,7 @@
 #include "support/Peers.h"
 #include "support/SimDevice.h"
 #include "support/TestSupport.h"
+#include "tests/app/core/ProgramUnderTest.h"
 
 #ifndef PELLORAN_APP_BINARY
 #error "PELLORAN_APP_BINARY names the application program"
@@ -33,75 +34,11 @@
 
 namespace {
 
-/// The program as a child with its output piped to the test.
-class Program {
+class Program : public runtest::Program {
 public:
     Program(const std::string& home, const std::vector<std::string>& args,
-            const std::string& binary = PELLORAN_APP_BINARY) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(fds[1], STDOUT_FILENO);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            ::setenv("PELLORAN_HOME", home.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(binary.c_str(), argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        out_ = fds[0];
-    }
-    ~Program() {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) ::close(out_);
-    }
-    /// Reads until a line equal to `line` arrived (true) or the bound passed.
-    /// The bound only guards against a hang: under a sanitizer on a loaded
-    /// machine the whole launch has taken over 30 s.
-    bool readUntil(const std::string& line, int boundMs = 180000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-        for (;;) {
-            for (std::size_t at; (at = pending_.find('\n')) != std::string::npos;) {
-                std::string got = pending_.substr(0, at);
-                pending_.erase(0, at + 1);
-                output += got + "\n";
-                if (got == line) return true;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-            char buffer[4096];
-            const ssize_t n = ::read(out_, buffer, sizeof buffer);
-            if (n <= 0) return false;
-            pending_.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    /// Sends the signal and waits for the exit; the exit status, or -1.
-    int stop(int signal) {
-        ::kill(pid_, signal);
-        int status = 0;
-        if (::waitpid(pid_, &status, 0) != pid_) return -1;
-        exited_ = true;
-        (void)readUntil("\x01", 2000);  // the rest, up to the end of the output
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    bool started() const { return pid_ > 0 && out_ >= 0; }
-
-    std::string output;
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    bool exited_ = false;
-    std::string pending_;
+            const std::string& binary = PELLORAN_APP_BINARY)
+        : runtest::Program(home, args, binary) {}
 };
 
 /// The settings the program stored in the home, read from their file (not

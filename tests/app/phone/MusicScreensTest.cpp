@@ -1,7 +1,8 @@
 // The phone's music screen: which group opens which list, the playlist's
 // song-count header and footer, album names over the sections of an artist's
 // songs, the playlist pick and save (also when a page fails), the slideshow
-// music picker and the status-bar style it puts back.
+// music picker and the status-bar style it puts back, and how a playlist
+// operation ends on each list.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/actionbar/VLActionBarProxy.h"
+#include "app/actionbar/VLHintBarDisplayHandler.h"
+#include "app/actionbar/VLHintBarView.h"
 #include "app/content/VLContentHandler.h"
 #include "app/content/VLDataManager.h"
 #include "app/content/VLOperationServices.h"
@@ -289,6 +293,48 @@ TEST_F(MusicScreensTest, AFailedPageDuringTheSaveGivesItUpOnce) {
                               pf::Value(pf::Array{pf::Value(musicSong("page1"))}), pf::Value(), 1, nullptr);
     EXPECT_TRUE(saves->saves.empty());
     EXPECT_EQ(screen->dataHelper().totalNumberOfDataSourceItems(), 1);
+}
+
+/// The text on the screen's hint bar.
+std::string listHintText(VLItemBaseViewControlleriPhone& screen) {
+    const auto& proxy = screen.sharedOrOwnActionBarProxy();
+    auto writer = proxy ? proxy->hintBarWriter() : nullptr;
+    if (!writer || !writer->hintBarView() || !writer->hintBarView()->hintBarlabel()) return "";
+    std::string text;
+    for (const auto& element : writer->hintBarView()->hintBarlabel()->elements()) text += element->text();
+    return text;
+}
+
+TEST_F(MusicScreensTest, TheEndOfAPlaylistOperationDependsOnTheListShown) {
+    // A permission change (3) names the playlist. Then a playlist's songs (15) and the
+    // playlists (14) go back to the list before them; any other list stays.
+    struct Case {
+        unsigned long shown;
+        bool shared;
+        const char* hint;
+        bool goesBack;
+    } cases[] = {{15, true, "Only you can edit playlist Mix.", true},
+                 {15, false, "All users can edit playlist Mix.", true},
+                 {14, false, "All users can edit playlist Mix.", true},
+                 {2, false, "All users can edit playlist Mix.", false}};
+    for (const auto& c : cases) {
+        auto screen = music(c.shown);
+        pf::UITestDriver::runUntilIdle();
+        auto playlist = VLMusicPlaylistItem::itemWithDictionary(musicEntry("Mix.m3u"));
+        playlist->setIsShared(c.shared);
+        screen->setReferenceItem(playlist);
+        screen->displayProxy()->setFilteringContentType(c.shown);
+        EXPECT_TRUE(screen->handlePlaylistOperationCompletion(3));
+        EXPECT_EQ(listHintText(*screen), c.hint) << c.shown;
+        EXPECT_EQ(screen->referenceItem() == nullptr, c.goesBack) << c.shown;
+    }
+
+    // A failed permission change says so, with the name.
+    auto screen = music(15);
+    pf::UITestDriver::runUntilIdle();
+    screen->setReferenceItem(VLMusicPlaylistItem::itemWithDictionary(musicEntry("Mix.m3u")));
+    EXPECT_TRUE(screen->handlePlaylistOperationFailureForError(pf::Error::create(kVLQuillonErrorDomain, 97), 3));
+    EXPECT_EQ(listHintText(*screen), "Failed to change edit permissions for playlist Mix.");
 }
 
 TEST_F(MusicScreensTest, TheSlideshowPickerShowsAPlaylistAndAPlayedSongClosesIt) {

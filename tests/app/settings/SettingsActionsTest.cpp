@@ -470,12 +470,13 @@ TEST_F(SettingsActionsBadRepliesTest, EveryBadAnswerToARestartEndsWithTheActivit
         const char* name;
         std::function<void(pftest::SimDevice&)> impair;
         bool stays;  // a refusal with a code: told and kept; anything else: the device may be going down
+        bool silent;
     } cases[] = {
-        {"refusal", [](pftest::SimDevice& d) { d.refuse("reboot.psp", 81); }, true},
-        {"non-JSON", [](pftest::SimDevice& d) { d.answerNonJSON("reboot.psp"); }, false},
-        {"empty", [](pftest::SimDevice& d) { d.answerRaw("reboot.psp", ""); }, false},
-        {"closed", [](pftest::SimDevice& d) { d.closeConnection("reboot.psp", -1); }, false},
-        {"silent", [](pftest::SimDevice& d) { d.holdUnanswered("reboot.psp", -1); }, false},
+        {"refusal", [](pftest::SimDevice& d) { d.refuse("reboot.psp", 81); }, true, false},
+        {"non-JSON", [](pftest::SimDevice& d) { d.answerNonJSON("reboot.psp"); }, false, false},
+        {"empty", [](pftest::SimDevice& d) { d.answerRaw("reboot.psp", ""); }, false, false},
+        {"closed", [](pftest::SimDevice& d) { d.closeConnection("reboot.psp", -1); }, false, false},
+        {"silent", [](pftest::SimDevice& d) { d.holdUnanswered("reboot.psp", -1); }, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -486,8 +487,13 @@ TEST_F(SettingsActionsBadRepliesTest, EveryBadAnswerToARestartEndsWithTheActivit
         ASSERT_TRUE(tapRow(screen, kVLSettingsRowRestart));
         ASSERT_TRUE(answer("Restart"));
         ASSERT_TRUE(until([&] { return requestsTo("reboot.psp") >= 1; }));
-        // A silent device is given up at the request's time-out, on the manual clock.
-        ASSERT_TRUE(pf::test::runUntil([&] { return !screen->activityWindow(); }, 300));
+        if (c.silent) {
+            // A silent device is given up at the request's time-out, on the manual clock.
+            ASSERT_TRUE(pf::test::runUntil([&] { return !screen->activityWindow(); }, 300));
+        } else {
+            // The answer is on its way: moving the manual clock now could time the request out first.
+            ASSERT_TRUE(pf::test::runUntilWoken([&] { return !screen->activityWindow(); }, 30));
+        }
         pf::UITestDriver::runUntilIdle();
         if (c.stays) {
             EXPECT_EQ(navigation->topViewController(), screen);

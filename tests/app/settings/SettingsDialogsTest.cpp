@@ -475,11 +475,12 @@ TEST_F(SettingsDialogsBadRepliesTest, EveryBadAnswerToATurnOffLeavesTheStageUsab
         const char* name;
         std::function<void(pftest::SimDevice&)> impair;
         std::size_t alerts;
+        bool silent;
     } cases[] = {
-        {"refusal", [](pftest::SimDevice& d) { d.refuse("disablePelloranEncryption.psp", 81); }, 1},
-        {"non-JSON", [](pftest::SimDevice& d) { d.answerNonJSON("disablePelloranEncryption.psp"); }, 0},
-        {"closed", [](pftest::SimDevice& d) { d.closeConnection("disablePelloranEncryption.psp", -1); }, 0},
-        {"silent", [](pftest::SimDevice& d) { d.holdUnanswered("disablePelloranEncryption.psp", -1); }, 0},
+        {"refusal", [](pftest::SimDevice& d) { d.refuse("disablePelloranEncryption.psp", 81); }, 1, false},
+        {"non-JSON", [](pftest::SimDevice& d) { d.answerNonJSON("disablePelloranEncryption.psp"); }, 0, false},
+        {"closed", [](pftest::SimDevice& d) { d.closeConnection("disablePelloranEncryption.psp", -1); }, 0, false},
+        {"silent", [](pftest::SimDevice& d) { d.holdUnanswered("disablePelloranEncryption.psp", -1); }, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -497,7 +498,10 @@ TEST_F(SettingsDialogsBadRepliesTest, EveryBadAnswerToATurnOffLeavesTheStageUsab
         stage->rightBarButtonClicked();
         ASSERT_TRUE(stage->activityWindow());
         ASSERT_TRUE(until([&] { return requestsTo("disablePelloranEncryption.psp") >= 1; }));
-        ASSERT_TRUE(pf::test::runUntil([&] { return !stage->activityWindow(); }, 300));
+        // Only a silent device needs the manual clock to reach the time-out; moving it while an answer is on
+        // its way could time the request out first.
+        ASSERT_TRUE(c.silent ? pf::test::runUntil([&] { return !stage->activityWindow(); }, 300)
+                             : pf::test::runUntilWoken([&] { return !stage->activityWindow(); }, 30));
         pf::UITestDriver::runUntilIdle();
         EXPECT_EQ(navigation->topViewController(), stage);
         EXPECT_EQ(manager->serviceOK(), 1);

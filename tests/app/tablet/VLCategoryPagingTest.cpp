@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 
+#include "app/content/VLContentTypeTables.h"
 #include "app/content/VLDisplayProxy.h"
 #include "app/core/VLFolderItem.h"
 #include "app/core/VLVideoItem.h"
@@ -34,11 +35,30 @@ std::string tabletSqlite(const std::string& query) {
 /// Records what automatic navigation opens instead of opening it.
 class OpeningScreen : public VLCategoryViewController {
 public:
-    void handleItemSelection(const std::shared_ptr<VLBaseItem>& item, const std::optional<pf::IndexPath>&,
+    bool handleItemSelection(const std::shared_ptr<VLBaseItem>& item, const std::optional<pf::IndexPath>&,
                              const std::shared_ptr<pf::View>&) override {
         opened.push_back(item);
+        return true;
     }
     std::vector<std::shared_ptr<VLBaseItem>> opened;
+};
+
+/// Opens a group the base leaves alone in a screen of its own kind, as the category kinds do.
+class GroupOpeningScreen : public VLCategoryViewController {
+public:
+    bool handleItemSelection(const std::shared_ptr<VLBaseItem>& item, const std::optional<pf::IndexPath>& path,
+                             const std::shared_ptr<pf::View>& view) override {
+        if (VLCategoryViewController::handleItemSelection(item, path, view)) return true;
+        if (!item || !isGroupItem(item.get()) || !navigationController()) return false;
+        auto next = VLCategoryViewController::create<GroupOpeningScreen>();
+        next->displayProxy()->setContentType(item->contentType());
+        next->setFetchContentHandler(makeContentHandlerForContentType(item->contentType()));
+        next->setReferenceItem(item);
+        next->setShouldAutoNavigate(shouldAutoNavigate());
+        setShouldAutoNavigate(false);
+        navigationController()->pushViewController(next, false);
+        return true;
+    }
 };
 
 class VLCategoryPagingTest : public TabletTest {
@@ -250,7 +270,7 @@ TEST_F(VLCategoryPagingTest, AutoNavigationWalksTheSavedStackScreenByScreen) {
                                                            {"url", std::string("/") + name},
                                                            {"contentType", 7}});
     }
-    auto screen = showCategory(7);
+    auto screen = showCategory<GroupOpeningScreen>(7);
     screen->setShouldAutoNavigate(true);
     auto nav = screen->navigationController();
     deliver(*screen, tablettest::tabletNumberedItems(2), 2);

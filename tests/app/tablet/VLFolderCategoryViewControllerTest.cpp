@@ -201,6 +201,7 @@ TEST_F(VLFolderCategoryViewControllerTest, ATappedFolderOpensAsTheNextFolderScre
     EXPECT_FALSE(screen->isVisible());
     // A tapped row takes the same road.
     auto deeper = folderNamed("B", "/static/Data/Part1/A/B");
+    next->dataHelper().setDataSource(pf::Value(pf::Array{pf::Value(pf::ObjectPtr(deeper))}));
     next->handleItemSelection(deeper, std::nullopt, nullptr);
     pf::UITestDriver::runUntilIdle();
     EXPECT_EQ(next->navigationController()->viewControllers().size(), 3u);

@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/PreviewController.h"
+#include "app/core/VLVideoItem.h"
 #include "tests/app/tablet/TabletTestSupport.h"
 
 namespace {
@@ -259,6 +260,41 @@ TEST(TabletRootScreenFactoryTest, TheDelegateGetsTheTabletRootScreenOnceInstalle
     ASSERT_TRUE(phone);
     EXPECT_FALSE(std::dynamic_pointer_cast<VLMainViewController>(phone));
     VLRootScreenFactoryProvider::setCurrent(nullptr);
+}
+
+/// Every category screen's videos have a download screen.
+class DownloadScreenDispatcher : public VLItemPlayDispatcher {
+public:
+    std::shared_ptr<pf::ViewController> videoDownloadScreen(const std::shared_ptr<VLVideoItem>&, bool) override {
+        return pf::ViewController::create();
+    }
+};
+
+class DownloadScreenNeighbours : public CountingNeighbours {
+public:
+    std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<VLPlayDisplatcherDelegate>&) override {
+        return std::make_shared<DownloadScreenDispatcher>();
+    }
+};
+
+TEST_F(VLMainViewControllerTest, ClosingThePopoversClosesTheDownloadScreenOfTheScreenShown) {
+    counting = std::make_shared<DownloadScreenNeighbours>();
+    VLTabletNeighboursProvider::setCurrent(counting);
+    auto root = showRoot();
+    pf::UITestDriver::advance(1);
+    auto shown = std::dynamic_pointer_cast<VLCategoryViewController>(
+        root->navigationControllerForScreens()->visibleViewController());
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(root->isVorrelVideoDownloadViewDisplayed());
+    auto video = VLVideoItem::itemWithDictionary(pf::Dictionary{{"title", "Far"}, {"url", "/v/far.mp4"}});
+    ASSERT_TRUE(shown->presentTalmetVideoDownloadController(video));
+    ASSERT_TRUE(shown->talmetVideoDownloadController());
+    EXPECT_TRUE(root->isVorrelVideoDownloadViewDisplayed());
+    root->dismissAllPopovers(false);
+    pf::UITestDriver::advance(0.25);
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_FALSE(shown->talmetVideoDownloadController());
+    EXPECT_FALSE(root->isVorrelVideoDownloadViewDisplayed());
 }
 
 TEST_F(VLMainViewControllerTest, NowPlayingAskedByThePlayersIsShownAndRemembered) {

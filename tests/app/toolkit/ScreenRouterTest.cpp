@@ -167,9 +167,9 @@ std::vector<Entry> entries() {
         {"wi-fi list", [](C r) { return displayWifiConnections(r); }, 3,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLConnectToViewControlleriPhone>(s);
-             return v && v->resourceName == "VLConnectToViewController";
+             return v && v->nibName() == "VLConnectToViewController";
          },
-         "Wi-Fi list VC is already on screen"},
+         "Wi-Fi list VC is already on screen", true, "Done"},
         {"secure wireless", [](C r) { return displaySecureWirelessConnection(r); }, 3,
          is<VLSecureWirelessNetworkController>, "Secure Wireless Connection VC is already on screen"},
         {"cast list", [](C r) { return showStreamingDeviceListScreen(r); }, 3,

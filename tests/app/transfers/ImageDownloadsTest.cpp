@@ -92,9 +92,11 @@ TEST_F(ImageDownloadsTest, APhotoQueuedTwiceIsOneRequestAndItsOutcomeComesOffThe
     ASSERT_EQ(pictureRequests().size(), 1u);
     EXPECT_EQ(pictureRequests()[0]->tag(), 1051);
     EXPECT_TRUE(p->downloading());
-    device->setSilent(false);
+    // Cancelled while the device still holds it: once silence ends the device
+    // closes what it held, which would be a failure of its own.
     net->picturesQueue->cancelAllOperations();
     ASSERT_TRUE(picturesDrained());
+    device->setSilent(false);
     EXPECT_EQ(receiver->count(), 0u) << "a cancelled image tells nothing";
     EXPECT_EQ(activities->count(kVLActivityStatusTypeCancelled), 1);
 

@@ -75,6 +75,17 @@ public:
     void rateApp() override {}
     bool isDuringMailPresentation() const override { return false; }
     void showNoImageAvailableAlert() override { ++noImageAlerts; }
+    std::shared_ptr<pf::ViewController> makeNowPlayingScreen(
+        const std::shared_ptr<VLNowPlayingViewControlleriPhoneDelegate>&) override {
+        ++nowPlayingScreens;
+        return std::make_shared<pf::ViewController>();
+    }
+    /// The device list stands in as a plain screen presented by the viewer.
+    void showStreamingDeviceList(const std::shared_ptr<pf::ViewController>& from) override {
+        ++deviceLists;
+        deviceList = std::make_shared<pf::ViewController>();
+        from->presentViewController(deviceList, false);
+    }
 
     long viewCountsOf(const ItemPtr& item) {
         std::lock_guard lock(mutex);
@@ -94,6 +105,8 @@ public:
     std::function<void(bool)> pendingReconnect;
     std::vector<ItemPtr> viewCounts, streamed;
     int noImageAlerts = 0;
+    int nowPlayingScreens = 0, deviceLists = 0;
+    std::shared_ptr<pf::ViewController> deviceList;
 };
 
 /// The image play handler's part: dismisses on done, records batches, names a grid cell.

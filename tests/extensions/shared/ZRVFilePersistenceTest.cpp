@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "extensions/shared/VLEConstants.h"
+#include "extensions/shared/VLEFileOperationUtils.h"
+#include "platform/foundation/Home.h"
+#include "platform/foundation/URL.h"
+#include "support/Peers.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/TestSupport.h"
 
@@ -72,6 +77,38 @@ TEST_F(SharedListsTest, ThreadsAddingAtOnceLoseNoEntry) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(persistedZRVFilesList()->size(), static_cast<std::size_t>(kThreads * kEach));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SharedListsTest, APendingUploadIsListedOnceAndTheCleaningPassLeavesItsFile) {
+    const std::string storage = pf::Home::root() + "/storage";
+    std::filesystem::create_directories(storage + "/DEVICES/S/Photos");
+    const std::string pending = storage + "/DEVICES/S/Photos/edited.jpg";
+    const std::string other = storage + "/DEVICES/S/Photos/plain.jpg";
+    pftest::writeFile(pending, "edit");
+    pftest::writeFile(other, "copy");
+    addPersistedZRVFilePath(pending);
+    addPersistedZRVFilePath(other);
+    addPendingUploadPath(pending);
+    addPendingUploadPath(pending);
+    EXPECT_EQ(pendingUploadPaths(), Paths{pending});
+    EXPECT_TRUE(isPendingUploadPath(pending));
+    EXPECT_FALSE(isPendingUploadPath(other));
+
+    auto utils = VLEFileOperationUtils::create(std::nullopt);
+    utils->setStorageURL(pf::URL::fileURLWithPath(storage, true));
+    utils->cleanPersistenceFiles(true);
+    EXPECT_TRUE(std::filesystem::exists(pending));
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(persistedZRVFilesList(), Paths{pending});
+
+    removePendingUploadPath(pending);
+    EXPECT_TRUE(pendingUploadPaths().empty());
+    utils->cleanPersistenceFiles(true);
+    EXPECT_FALSE(std::filesystem::exists(pending));
 }
 
 }  // namespace

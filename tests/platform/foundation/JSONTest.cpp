@@ -40,6 +40,28 @@ TEST(JSON, NoneComesWithAnErrorAndAValueWithout) {
         {"[\"\xC3\x28\"]", 0, false},
         {"[\"a\tb\"]", 0, false},
         {"{'a':1}", 0, false},
+        {"[-]", 0, false},
+        {"[1.]", 0, false},
+        {"[1e]", 0, false},
+        {"[.5]", 0, false},
+        {"[+1]", 0, false},
+        {"[-0, 1e-400, 0.5E+2]", 0, true},
+        {"[tru]", 0, false},
+        {"[nulls]", 0, false},
+        {"[\"\\x\"]", 0, false},
+        {"[\"\\ud800\"]", 0, false},
+        {"[\"\\udc00\\ud800\"]", 0, false},
+        {"[\"\\ud800\\u0041\"]", 0, false},
+        {"[\"\\u12\"]", 0, false},
+        {"[\"\xC0\x80\"]", 0, false},
+        {"[\"\xED\xA0\x80\"]", 0, false},
+        {"[\"\xF4\x90\x80\x80\"]", 0, false},
+        {"[\"\xF5\x80\x80\x80\"]", 0, false},
+        {"[\"\xE2\x82\"]", 0, false},
+        {"[\"unterminated]", 0, false},
+        {"{\"a\":1,}", 0, false},
+        {"[1,]", 0, false},
+        {"{\"a\" : 1 , \"b\" : [ ] }", 0, true},
         {"[]", 0, true},
         {" \n{\"a\": [1, {}]}\n", pf::kJSONReadingMutableContainers, true},
         {"\xEF\xBB\xBF[1]", 0, true},
@@ -69,6 +91,31 @@ TEST(JSON, TooDeepNestingIsAnErrorNotACrash) {
     pf::ErrorPtr error;
     EXPECT_TRUE(JSON::JSONObjectWithString(deep + std::string(100000, ']'), 0, &error).isNone());
     EXPECT_TRUE(error);
+}
+
+TEST(JSON, NestingUpToTheLimitIsRead) {
+    const std::string deepest = std::string(512, '[') + std::string(512, ']');
+    EXPECT_TRUE(JSON::JSONObjectWithString(deepest).isArray());
+    pf::ErrorPtr error;
+    EXPECT_TRUE(JSON::JSONObjectWithString("[" + deepest + "]", 0, &error).isNone());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->userInfo()["NSDebugDescription"], Value("Too many nested arrays or dictionaries."));
+}
+
+TEST(JSON, TheErrorSaysWhereTheTextWentWrong) {
+    struct Case {
+        const char* text;
+        const char* description;
+    } cases[] = {{"[1, 2", "Unexpected end of file during JSON parse."},
+                 {"{\"a\": tr", "Unexpected end of file during JSON parse."},
+                 {"[1, x]", "Invalid value around character 4."},
+                 {"[1e999]", "Number 1e999 is out of range."}};
+    for (const auto& c : cases) {
+        pf::ErrorPtr error;
+        EXPECT_TRUE(JSON::JSONObjectWithString(c.text, 0, &error).isNone()) << c.text;
+        ASSERT_TRUE(error) << c.text;
+        EXPECT_EQ(error->userInfo()["NSDebugDescription"], Value(c.description)) << c.text;
+    }
 }
 
 TEST(JSON, BooleansStayDistinctFromNumbers) {
@@ -119,6 +166,10 @@ TEST(JSON, StringsDecodeEscapesAndSurrogatePairs) {
     EXPECT_EQ(v[0], Value("\"\\/\b\f\n\r\t"));
     EXPECT_EQ(v[1], Value("\u00e9\U0001F600"));
     EXPECT_EQ(v[2], Value("caf\u00e9"));
+    Value nul = JSON::JSONObjectWithString(R"(["a\u0000b", "\u20AC\u00FF"])");
+    ASSERT_TRUE(nul.isArray());
+    EXPECT_EQ(nul[0], Value(std::string("a\0b", 3)));
+    EXPECT_EQ(nul[1], Value("\u20AC\u00FF"));
 }
 
 TEST(JSON, WritesCompactPrettyAndSorted) {

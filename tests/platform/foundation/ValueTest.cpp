@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -101,6 +102,42 @@ TEST(Value, DictionaryKeepsInsertionOrderAcrossRemovals) {
     EXPECT_EQ(d["z"].stringValue(), "again");
     Dictionary reordered{{"c", 1}, {"b", "b"}, {"m", "m"}, {"z", "again"}};
     EXPECT_EQ(d, reordered);
+}
+
+TEST(Value, DictionaryLookUpsHoldWhileItGrowsPastItsIndexAndShrinksBack) {
+    // Small dictionaries walk their entries, large ones hash: sets, replacements
+    // and removals across that size, checked against a plain list of pairs.
+    Dictionary d;
+    std::vector<std::pair<std::string, long>> model;
+    auto key = [](unsigned n) { return n % 3 == 0 ? "k" + std::to_string(n) : "a longer key " + std::to_string(n); };
+    unsigned seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int step = 0; step < 3000; ++step) {
+        // Grow to some 40 keys, then shrink to a few, twice over.
+        const bool growing = (step / 750) % 2 == 0;
+        const unsigned k = next() % 48;
+        auto at = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == key(k); });
+        if (growing || next() % 4 == 0) {
+            d.set(key(k), static_cast<long long>(step));
+            if (at != model.end())
+                at->second = step;
+            else
+                model.emplace_back(key(k), step);
+        } else {
+            EXPECT_EQ(d.remove(key(k)), at != model.end()) << step;
+            if (at != model.end()) model.erase(at);
+        }
+        ASSERT_EQ(d.size(), model.size()) << step;
+        for (const auto& [name, value] : model) {
+            const Value* found = d.find(name);
+            ASSERT_TRUE(found) << step << " " << name;
+            ASSERT_EQ(found->integerValue(), value) << step << " " << name;
+        }
+        ASSERT_FALSE(d.contains(key(48 + k))) << step;
+    }
+    std::vector<std::string> order;
+    for (const auto& entry : model) order.push_back(entry.first);
+    EXPECT_EQ(d.keys(), order);
 }
 
 TEST(Value, ObjectsCompareByIsEqual) {

@@ -11,6 +11,8 @@
 #include <tuple>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Digest.h"
+#include "platform/foundation/Hex.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/OperationQueue.h"
@@ -222,6 +224,34 @@ TEST_F(URLConnectionTest, AStalledBodyTimesOutAfterTheIdleInterval) {
     ASSERT_NE(recorder->error->userInfo()[pf::kURLErrorKey].string(), nullptr);
     EXPECT_EQ(*recorder->error->userInfo()[pf::kURLErrorKey].string(), server.url("/stall-body/100"));
     pf::Clock::setCurrent(nullptr);
+}
+
+TEST_F(URLConnectionTest, ARequestBodyStillGoingOutIsNotIdleButOneThePeerStopsReadingTimesOut) {
+    // Far more than the loopback's buffers hold, read by the peer over some three
+    // seconds: only the body's own progress keeps a 1 s idle time-out from ending it.
+    MisbehavingServer server;
+    auto queue = pf::DispatchQueue::create("test.connection");
+    const std::string body = patternBytes(48 << 20);
+    struct Case {
+        std::string path;
+        bool finishes;
+    } cases[] = {{"/slow-read/16000000", true}, {"/stop-read/1000000", false}};
+    for (const auto& c : cases) {
+        auto recorder = std::make_shared<Recorder>();
+        auto request = pf::URLRequest::requestWithURL(pf::URL::URLWithString(server.url(c.path)),
+                                                      pf::URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 1);
+        request->setHTTPMethod("POST");
+        request->setHTTPBody(pf::Data(body.begin(), body.end()));
+        auto connection = start(request, recorder, queue);
+        recorder->wait();
+        if (c.finishes) {
+            EXPECT_EQ(recorder->error, nullptr) << c.path << ": " << recorder->error->description();
+            EXPECT_EQ(recorder->body, pf::Hex::encode(pf::Digest::md5(body)));
+        } else {
+            ASSERT_NE(recorder->error, nullptr) << c.path;
+            EXPECT_EQ(recorder->error->code(), pf::kURLErrorTimedOut);
+        }
+    }
 }
 
 struct ReuseStep {

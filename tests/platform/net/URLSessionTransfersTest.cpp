@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -77,6 +78,15 @@ public:
             completion(pf::URLSessionAuthChallengeDisposition::PerformDefaultHandling, std::nullopt);
         // "drop": the completion goes away unanswered
     }
+    void didSendBodyData(pf::URLSession&, pf::URLSessionTask& task, std::int64_t sent, std::int64_t total,
+                         std::int64_t expected) override {
+        TransferEvent e = event("sent", task.taskIdentifier(), sent, total);
+        e.code = static_cast<long>(expected);
+        add(e);
+    }
+    void didReceiveResponse(pf::URLSession&, pf::URLSessionTask& task, const pf::HTTPURLResponsePtr&) override {
+        add(event("response", task.taskIdentifier()));
+    }
     void didBecomeInvalidWithError(pf::URLSession&, const pf::ErrorPtr&) override { add(event("invalid")); }
     void didFinishEventsForBackgroundURLSession(pf::URLSession&) override { add(event("events")); }
 
@@ -89,6 +99,13 @@ public:
     bool waitFor(const std::string& kind, std::size_t count = 1) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, 30s, [&] { return countLocked(kind) >= count; });
+    }
+    /// The kinds of every event so far, in order.
+    std::vector<std::string> kinds() {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> out;
+        for (const auto& e : events_) out.push_back(e.kind);
+        return out;
     }
     std::vector<TransferEvent> of(const std::string& kind) {
         std::lock_guard lock(mutex_);
@@ -234,6 +251,41 @@ TEST_F(URLSessionTransfersTest, ResumeDataContinuesWithARangeAndTheFileComesOutW
     EXPECT_EQ(finished[0].file, pftest::patternBytes(600000));
     EXPECT_EQ(pftest::loggedCount([&] { return rangesLog(); }, "206 bytes=" + std::to_string(resumed[0].a) + "-", 1),
               1u);
+}
+
+TEST_F(URLSessionTransfersTest, AnUploadTellsItsBodyAsItGoesOutThenTheResponse) {
+    // Far more than the loopback's buffers, read by the peer over some half a second.
+    pftest::MisbehavingServer server;
+    const std::string source = home_.path() + "/upload.bin";
+    const std::int64_t size = 32 << 20;
+    pftest::writeFile(source, pftest::patternBytes(static_cast<std::size_t>(size)));
+    auto recorder = std::make_shared<TransferRecorder>();
+    auto s = session(recorder);
+    auto req = pf::URLRequest::requestWithURL(pf::URL::URLWithString(server.url("/slow-read/64000000")));
+    req->setHTTPMethod("POST");
+    auto task = s->uploadTaskWithRequest(req, source);
+    ASSERT_TRUE(task);
+    task->resume();
+    ASSERT_TRUE(recorder->waitFor("complete"));
+    EXPECT_EQ(recorder->of("complete")[0].code, 0);
+    const auto sent = recorder->of("sent");
+    ASSERT_GE(sent.size(), 3u) << "told as it goes, not once at the end";
+    std::int64_t sum = 0, last = 0;
+    for (const auto& e : sent) {
+        EXPECT_GT(e.b, last) << "the total only grows";
+        EXPECT_EQ(e.a, e.b - last) << "each tells what went out since the one before";
+        EXPECT_EQ(e.code, size) << "what is expected is the file's size";
+        last = e.b;
+        sum += e.a;
+    }
+    EXPECT_EQ(last, size);
+    EXPECT_EQ(sum, size);
+    EXPECT_EQ(task->countOfBytesSent(), size);
+    const auto order = recorder->kinds();
+    const auto response = std::find(order.begin(), order.end(), "response");
+    ASSERT_NE(response, order.end());
+    EXPECT_EQ(std::find(response, order.end(), "sent"), order.end()) << "all of the body is told before the response";
+    s->finishTasksAndInvalidate();
 }
 
 TEST_F(URLSessionTransfersTest, ResumeDataThatIsNotOursMakesNoTask) {

@@ -21,10 +21,8 @@ namespace {
 constexpr const char* kChromium = "/usr/bin/chromium";
 constexpr const char* kPython = "/usr/bin/python3";
 
-// The browse-menu step (the menu's rows drawn, a click on "Videos" showing the
-// videos list) joins once the application has its browse menu: that change
-// sets this to true, and the driver then runs the step after "Browse".
-constexpr bool kBrowseMenuLanded = false;
+// The browse-menu step: the menu's rows drawn, a click on "Videos" showing the videos list.
+constexpr bool kBrowseMenuLanded = true;
 
 std::string browserArtefacts() {
     const char* dir = std::getenv("PELLORAN_ARTEFACT_DIR");
@@ -60,7 +58,9 @@ protected:
 };
 
 TEST_F(ScreenBrowserTest, TheRowsProgramIsDrawnAndTakesAClick) {
-    screentest::ChildProgram program(PELLORAN_SCREEN_FIXTURE, {"--screen", "0"});
+    // A home of its own: nothing a run of the application left in the default one reaches it.
+    pftest::TempHome home;
+    screentest::ChildProgram program(PELLORAN_SCREEN_FIXTURE, {"--screen", "0"}, {{"PELLORAN_HOME", home.path()}});
     ASSERT_TRUE(program.started());
     const auto url = program.lineStartingWith("screen at ");
     ASSERT_TRUE(url) << program.output;
@@ -83,7 +83,9 @@ TEST_F(ScreenBrowserTest, TheApplicationIsDrawnAsRunStartsIt) {
     ASSERT_TRUE(url) << program.output;
     std::string output;
     EXPECT_EQ(driveBrowser(*url, "application", kBrowseMenuLanded, output), 0) << output;
-    EXPECT_NE(output.find("driver: the views list Browse"), std::string::npos) << output;
+    EXPECT_NE(output.find("driver: the views list the Videos title"), std::string::npos) << output;
+    EXPECT_NE(output.find("driver: a click on Videos in the browse menu showed the videos list"), std::string::npos)
+        << output;
     EXPECT_EQ(program.stop(SIGTERM), 0) << program.output;
 }
 

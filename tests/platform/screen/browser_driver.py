@@ -15,8 +15,8 @@ Scenarios:
                "Row 3" pushes the detail; its frame shows the label, and
                the views list it.
   application  the application against the simulated device: the canvas
-               equals /frame.png and /views.json lists "Browse". With
-               --browse-menu, the browse menu's rows are drawn and a click
+               equals /frame.png and /views.json lists the Videos title. With
+               --browse-menu, the menu button shows the browse menu's rows drawn and a click
                on "Videos" shows the videos list with its first rows.
 
 Prints "driver: ..." lines; the last is "driver: passed" when every check
@@ -350,9 +350,10 @@ def rows_scenario(page):
 
 
 def application_scenario(page, browse_menu):
-    page.wait_for_view(lambda v: "Browse" in text_of(v), "Browse")
+    # Once the device answers, the phone opens its stored category: Videos for a new device.
+    page.wait_for_view(lambda v: text_of(v).startswith("button ") and '"Videos"' in text_of(v), "the Videos title")
     page.canvas_matches_frame("the key window")
-    say("the views list Browse")
+    say("the views list the Videos title")
     if browse_menu:
         browse_menu_step(page)
     else:
@@ -360,23 +361,23 @@ def application_scenario(page, browse_menu):
 
 
 def browse_menu_step(page):
-    """The browse menu's rows drawn; a click on Videos shows the videos list."""
-    views, videos = page.wait_for_view(lambda v: text_of(v).startswith("row ") and '"Videos"' in text_of(v),
-                                       "the browse menu's Videos row")
-    rows = [v for v in views["views"] if text_of(v).startswith("row ")]
-    for row in rows[:3]:
-        if page.ink(row["frame"], views["screen"]["scale"]) < 20:
-            raise CheckFailed("the browse menu's row %s is not drawn" % text_of(row))
+    """The menu button shows the browse menu's rows drawn; a click on Videos shows the videos list again."""
+    _, menu = page.wait_for_view(lambda v: text_of(v) == "button image:icon-menu", "the menu button")
+    page.click(menu["frame"])
+    menu_row = lambda v: text_of(v).startswith("row ") and '"Videos"' in text_of(v) and '"7"' in text_of(v)
+    page.wait_for_view(menu_row, "the browse menu's Videos row")
     page.canvas_matches_frame("the browse menu")
+    views, videos = page.wait_for_view(menu_row, "the browse menu's Videos row")
+    if page.ink(videos["frame"], views["screen"]["scale"]) < 20:
+        page.keep_shot("the browse menu")
+        raise CheckFailed("the browse menu's row %s is not drawn" % text_of(videos))
     page.click(videos["frame"])
-    # The bar's title, not its back button.
-    page.wait_for_view(lambda v: text_of(v).startswith("navigation bar:") and '"Videos"' in text_of(v)
-                       and '<"Videos"' not in text_of(v), "the videos list's title")
-    views, first = page.wait_for_view(lambda v: text_of(v).startswith("row 0.0"), "the videos list's first row")
+    page.wait_for_view(lambda v: text_of(v).startswith("button ") and '"Videos"' in text_of(v), "the videos list's title")
+    views, first = page.wait_for_view(lambda v: text_of(v).startswith("row 1.0"), "the videos list's first video")
     page.canvas_matches_frame("the videos list")
     if page.ink(first["frame"], views["screen"]["scale"]) < 20:
         raise CheckFailed("the videos list's first row is not drawn")
-    say("a click on Videos showed the videos list: %s" % text_of(first))
+    say("a click on Videos in the browse menu showed the videos list: %s" % text_of(first))
 
 
 def main():

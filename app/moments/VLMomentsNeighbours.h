@@ -1,0 +1,104 @@
+#pragma once
+
+// What the moments screens ask of pieces they do not own: the action bar and
+// its faux popover, the notifications panel, the rating prompt, the play
+// handler, the now-playing and cast-remote screens, the music picker, the
+// streaming manager and the device facts. The default answers from the
+// landed services where they exist and does nothing for the rest; tests
+// install a recording one.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/Geometry.h"
+
+namespace pf {
+class View;
+class ViewController;
+}  // namespace pf
+class VLMomentsDateItem;
+class VLFiltersProxy;
+
+/// A running download of the network manager: its user-info "url" and progress.
+struct VLMomentsDownload {
+    std::string url;
+    double progress = 0;
+};
+
+class VLMomentsNeighbours {
+public:
+    virtual ~VLMomentsNeighbours() = default;
+
+    // ---- Action bar and its faux popover
+    virtual void refreshActionItems() {}
+    virtual void displayMoreMenu(const std::shared_ptr<pf::View>& anchor) { (void)anchor; }
+    virtual void hideActionBarMenuAndHintBar() {}
+    /// Shows `hosted` in the faux popover over `window` from `anchor`, `size` big.
+    virtual void showFauxPopover(const std::shared_ptr<pf::ViewController>& hosted,
+                                 const std::shared_ptr<pf::View>& window, pf::Point anchor, pf::Size size) {
+        (void)hosted;
+        (void)window;
+        (void)anchor;
+        (void)size;
+    }
+    virtual void removeFauxPopover() {}
+
+    // ---- Notifications panel and rating
+    virtual void markNotificationAsCompleteForIdentifier(long identifier) { (void)identifier; }
+    virtual void saveAndUpdateNotifications() {}
+    virtual std::shared_ptr<pf::ViewController> makeNotificationsPanel();
+    virtual void rateApp() {}
+    virtual void significantEventWithoutPrompt() {}
+    virtual bool isDuringMailPresentation() const { return false; }
+
+    // ---- Downloads (the network manager's running activities)
+    virtual std::vector<VLMomentsDownload> runningDownloads() const { return {}; }
+
+    // ---- Playing
+    /// The video play handler's `presentVideoItem:` for the item's dictionary form.
+    virtual void presentVideoItem(const pf::Dictionary& item, const std::shared_ptr<pf::ViewController>& presenter) {
+        (void)item;
+        (void)presenter;
+    }
+    virtual std::shared_ptr<pf::ViewController> makeNowPlayingController();
+    virtual std::shared_ptr<pf::ViewController> makeCastRemoteController();
+    virtual std::shared_ptr<pf::ViewController> makeMusicPicker();
+
+    // ---- Casting (the streaming manager)
+    virtual bool shoudDisplayStreamingButton() const;
+    virtual bool isConnected() const;
+    virtual bool isPlayingMedia() const;
+    virtual void streamMomentsPhoto(const std::shared_ptr<VLMomentsDateItem>& photo);
+    virtual void showStreamingDeviceList(const std::shared_ptr<pf::ViewController>& from, bool canShowPlaybackInfo);
+
+    // ---- The device and the router
+    virtual long serviceOK() const;
+    virtual bool isScanning() const;
+    virtual bool isMetadataFilteringSupported() const;
+    virtual void incViewCountOfItem(const pf::Value& item);
+    virtual void displaySettings(const std::shared_ptr<pf::ViewController>& from, const pf::ObjectPtr& sender);
+    virtual void displayEcoModeStatus(const std::shared_ptr<pf::ViewController>& from, const pf::ObjectPtr& sender);
+    virtual void displayMetadataFilters(const std::shared_ptr<pf::ViewController>& from, long filterType,
+                                        const std::shared_ptr<VLFiltersProxy>& proxy);
+    /// The advanced search opened for content type 5 over `from`, its navigation going to `delegate`.
+    virtual void presentAdvancedSearch(const std::shared_ptr<pf::ViewController>& from) { (void)from; }
+    /// The tablet's main screen: its browse menu at the anchor; false without one.
+    virtual bool showBrowseMenu(const std::shared_ptr<pf::View>& anchor) {
+        (void)anchor;
+        return false;
+    }
+    virtual void setSearchContentType(long type) { (void)type; }
+    virtual void sendAnalyticsEvent(const std::string& category, const std::string& action, const std::string& label) {
+        (void)category;
+        (void)action;
+        (void)label;
+    }
+};
+
+std::shared_ptr<VLMomentsNeighbours> VLMomentsNeighboursCurrent();
+/// None restores the default.
+void VLMomentsSetNeighbours(std::shared_ptr<VLMomentsNeighbours> neighbours);

@@ -1,0 +1,124 @@
+#include "platform/system/ExtensionMain.h"
+
+#include <fcntl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopSource.h"
+#include "platform/system/ExtensionChannel.h"
+#include "platform/system/SystemLog.h"
+
+namespace pf {
+
+namespace {
+
+void replyWithError(ExtensionChannel& channel, long id, ExtensionErrorCode code, const std::string& reason) {
+    const ErrorPtr error = Error::create(kExtensionErrorDomain, code, {{"reason", reason}});
+    channel.write({{kExtensionMessageIdKey, id}, {kExtensionMessageErrorKey, ExtensionChannel::dictionaryFromError(*error)}});
+}
+
+/// One call's reply, sent once: a second is a defect of the principal,
+/// logged and dropped; a reply dropped unsent answers the call as lost.
+class CallReply {
+public:
+    CallReply(std::shared_ptr<ExtensionChannel> channel, long id, std::string call)
+        : channel_(std::move(channel)), id_(id), call_(std::move(call)) {}
+    ~CallReply() {
+        if (!sent_.exchange(true)) {
+            SystemLog::log("Extension: the reply to \"" + call_ + "\" was dropped without being sent");
+            replyWithError(*channel_, id_, kExtensionErrorCompletionLost, "the extension lost the call");
+        }
+    }
+    void send(const std::optional<Dictionary>& result, const ErrorPtr& error) {
+        if (sent_.exchange(true)) {
+            SystemLog::log("Extension: a second reply to \"" + call_ + "\" was dropped");
+            return;
+        }
+        if (error) {
+            channel_->write({{kExtensionMessageIdKey, id_},
+                             {kExtensionMessageErrorKey, ExtensionChannel::dictionaryFromError(*error)}});
+        } else {
+            channel_->write({{kExtensionMessageIdKey, id_}, {kExtensionMessageResultKey, result.value_or(Dictionary())}});
+        }
+    }
+
+private:
+    std::shared_ptr<ExtensionChannel> channel_;
+    long id_;
+    std::string call_;
+    std::atomic<bool> sent_{false};
+};
+
+int channelDescriptor() {
+    const char* named = std::getenv("PELLORAN_EXTENSION_FD");
+    if (!named || !*named) return -1;
+    char* end = nullptr;
+    const long fd = std::strtol(named, &end, 10);
+    if (*end != '\0' || fd < 0 || ::fcntl(static_cast<int>(fd), F_GETFD) < 0) return -1;
+    return static_cast<int>(fd);
+}
+
+}  // namespace
+
+int ExtensionMain(const ExtensionPrincipalFactory& principalFactory) {
+    RunLoop::designateMainThread();
+    const int fd = channelDescriptor();
+    if (fd < 0) {
+        std::fprintf(stderr, "extension: no host channel (PELLORAN_EXTENSION_FD)\n");
+        return 2;
+    }
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);  // the programs it starts do not hold the host's channel
+    auto channel = std::make_shared<ExtensionChannel>(fd);
+    std::shared_ptr<ExtensionPrincipal> principal = principalFactory ? principalFactory() : nullptr;
+    if (!principal) return 3;
+
+    std::atomic<bool> ended{false};
+    auto endSource = RunLoopSource::create([] { RunLoop::main().stop(); });
+    RunLoop::main().addSource(endSource, RunLoop::kDefaultMode);
+
+    std::thread reader([channel, principal, endSource, &ended] {
+        for (;;) {
+            ExtensionChannel::ReadResult read = channel->read();
+            if (read.status == ExtensionChannel::ReadStatus::NotArchive) {
+                replyWithError(*channel, -1, kExtensionErrorBadMessage, "not a keyed archive of a dictionary");
+                continue;
+            }
+            if (read.status != ExtensionChannel::ReadStatus::Message) break;
+            const Value& id = read.message[kExtensionMessageIdKey];
+            const Value& call = read.message[kExtensionMessageCallKey];
+            const Value& arguments = read.message[kExtensionMessageArgumentsKey];
+            if (!id.isNumber() || id.isBool()) {
+                replyWithError(*channel, -1, kExtensionErrorBadMessage, "a call without an id");
+                continue;
+            }
+            const long number = static_cast<long>(id.integerValue());
+            if (!call.isString() || (!arguments.isNone() && !arguments.isDictionary())) {
+                replyWithError(*channel, number, kExtensionErrorBadMessage, "a call without a name or arguments");
+                continue;
+            }
+            auto reply = std::make_shared<CallReply>(channel, number, *call.string());
+            principal->handleCall(*call.string(), arguments.dictionary() ? *arguments.dictionary() : Dictionary(),
+                                  [reply](const std::optional<Dictionary>& result, const ErrorPtr& error) {
+                                      reply->send(result, error);
+                                  });
+        }
+        ended = true;
+        endSource->signal();
+        RunLoop::main().wakeUp();
+    });
+
+    while (!ended.load()) RunLoop::main().run();
+    principal->extensionWillEnd();
+    channel->shutdown();
+    reader.join();
+    RunLoop::main().removeSource(endSource, RunLoop::kDefaultMode);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return 0;
+}
+
+}  // namespace pf

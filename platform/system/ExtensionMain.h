@@ -1,0 +1,38 @@
+#pragma once
+
+// The extension side of the host's channel (ExtensionHost.h): the program's
+// main() hands its principal factory to ExtensionMain, which runs the main
+// run loop, makes the principal there, hands it each call, and returns when
+// the host closes the channel. Input that is not a call gets an error reply
+// (id -1 when the message had none) and the channel goes on; a message cut
+// short or too large ends it, as the end of input does.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+
+namespace pf {
+
+class ExtensionPrincipal {
+public:
+    /// Answers one call, exactly once, from any thread: a result or an error.
+    using Reply = std::function<void(const std::optional<Dictionary>& result, const ErrorPtr& error)>;
+    virtual ~ExtensionPrincipal() = default;
+    /// On the channel's reader thread; it must not block it for long.
+    virtual void handleCall(const std::string& call, const Dictionary& arguments, Reply reply) = 0;
+    /// The host closed the channel; on the main thread, before the loop ends.
+    virtual void extensionWillEnd() {}
+};
+
+using ExtensionPrincipalFactory = std::function<std::shared_ptr<ExtensionPrincipal>()>;
+
+/// Runs the extension; returns the program's exit status (2 without a channel).
+/// Calls still running when the channel closes are abandoned: the caller
+/// exits without waiting for them.
+int ExtensionMain(const ExtensionPrincipalFactory& principalFactory);
+
+}  // namespace pf

@@ -1,0 +1,148 @@
+// A person browsing the simulated device's sample library from the running
+// program, as the console takes it: commands written to its standard input,
+// the screen text it prints read back. The menu once the device answers, the
+// videos list paged to its end, an artist's albums, the device's folders and
+// a folder's files, a refused listing that leaves no spinner waiting while the
+// program keeps running, SIGTERM; a second
+// run with the same home opening the category the first one stored.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Home.h"
+#include "support/SimDevice.h"
+#include "support/TestSupport.h"
+#include "tests/app/core/ProgramUnderTest.h"
+
+#ifndef PELLORAN_APP_BINARY
+#error "PELLORAN_APP_BINARY names the application program"
+#endif
+
+namespace {
+
+/// Bound for each step, only against a hang (a loaded machine under a sanitizer is slow).
+constexpr int kBrowsingStepBoundMs = 120000;
+
+bool browsingHolds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+/// Reads the screens the program prints until one holds every part; that screen, or empty.
+std::string screenWith(runtest::Program& program, const std::vector<std::string>& parts,
+                       int boundMs = kBrowsingStepBoundMs, const std::vector<std::string>& absent = {}) {
+    std::string block;
+    bool inBlock = false;
+    std::string found;
+    program.readUntilLine(
+        [&](const std::string& line) {
+            if (line.rfind("pelloran: screen", 0) == 0) {
+                inBlock = true;
+                block.clear();
+                return false;
+            }
+            if (!inBlock) return false;
+            if (line != "pelloran: end of screen") {
+                block += line + "\n";
+                return false;
+            }
+            inBlock = false;
+            for (const auto& p : parts)
+                if (!browsingHolds(block, p)) return false;
+            for (const auto& p : absent)
+                if (browsingHolds(block, p)) return false;
+            found = block;
+            return true;
+        },
+        boundMs);
+    return found;
+}
+
+/// Sends a command and reads until a screen holds every part (the command's own
+/// "screen" answer included, so an unchanged screen is read too).
+std::string after(runtest::Program& program, const std::string& command, const std::vector<std::string>& parts) {
+    if (!program.send(command)) return {};
+    std::string shown = screenWith(program, parts, kBrowsingStepBoundMs / 2);
+    if (!shown.empty()) return shown;
+    program.send("screen");
+    return screenWith(program, parts, kBrowsingStepBoundMs / 2);
+}
+
+class PhoneBrowsingRunTest : public pftest::HomeTest {};
+
+TEST_F(PhoneBrowsingRunTest, APersonBrowsesTheDeviceFromTheRunningProgram) {
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    const std::string home = pf::Home::root();
+    {
+        runtest::Program app(home, {"--device", device.address()}, PELLORAN_APP_BINARY, true);
+        ASSERT_TRUE(app.started());
+        ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kBrowsingStepBoundMs)) << app.output;
+        // 1. The menu with the device's categories and its folders beside the phone's.
+        const std::string menu = screenWith(app, {"Media Libraries", "\"Videos\"", "\"Photos\"", "\"Music\"",
+                                                  "\"Documents\"", "\"Folders\"", "row 1.0 \"On ", "\"On Test Phone\""});
+        ASSERT_FALSE(menu.empty()) << app.output;
+
+        // 2. A new device's stored category is Videos, which the connection opens by
+        // itself; back to the menu, then Videos by hand.
+        ASSERT_FALSE(screenWith(app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}).empty()) << app.output;
+        // The menu again, now with the device's SSID on its folders row and the counts.
+        ASSERT_FALSE(after(app, "back", {"\"Media Libraries\"", "\"On SimDrive\"", "\"Videos\" \"7\"",
+                                         "\"Music\" \"8\"", "button image:arrow-back"})
+                         .empty())
+            << app.output;
+        std::string videos = after(app, "tap Videos", {"VLItemVideosViewControlleriPhone", "Alpine Crossing"});
+        ASSERT_FALSE(videos.empty()) << app.output;
+        EXPECT_LT(videos.find("Alpine Crossing"), videos.find("Birthday Party")) << videos;
+        EXPECT_LT(videos.find("Birthday Party"), videos.find("Canal Boats")) << videos;
+        ASSERT_FALSE(after(app, "scroll bottom", {"Glacier Walk"}).empty()) << app.output;
+        ASSERT_FALSE(after(app, "back", {"\"Media Libraries\"", "\"On SimDrive\""}).empty()) << app.output;
+
+        // 3. Music, its artists, then an artist: that artist's albums.
+        ASSERT_FALSE(after(app, "tap Music", {"VLItemMusicBaseViewControlleriPhone", "\"Artists\""}).empty())
+            << app.output;
+        ASSERT_FALSE(after(app, "tap Artists", {"Mira Vale", "Orrin Pell"}).empty()) << app.output;
+        const std::string albums = after(app, "tap Mira Vale", {"Desert Roads", "Static Hearts"});
+        ASSERT_FALSE(albums.empty()) << app.output;
+        EXPECT_FALSE(browsingHolds(albums, "Night Ferry")) << "another artist's album: " << albums;
+        ASSERT_FALSE(after(app, "back", {"Mira Vale", "Orrin Pell"}).empty()) << app.output;
+        ASSERT_FALSE(after(app, "back", {"\"Artists\"", "\"Playlists\""}).empty()) << app.output;
+        ASSERT_FALSE(after(app, "back", {"\"Media Libraries\"", "button image:arrow-back"}).empty()) << app.output;
+
+        // 4. The device's folders under Data/, then a folder's files.
+        const std::string folders =
+            after(app, "tap On SimDrive", {"VLItemFolderBrowseViewControlleriPhone", "Documents", "Photos"});
+        ASSERT_FALSE(folders.empty()) << app.output;
+        const std::string files = after(app, "row Documents", {"Budget 2021.txt", "Guest List.txt"});
+        ASSERT_FALSE(files.empty()) << app.output;
+
+        ASSERT_FALSE(after(app, "back", {"VLItemFolderBrowseViewControlleriPhone", "Photos"}).empty()) << app.output;
+
+        // 6. A listing the device refuses: the empty list without a spinner left
+        // waiting, and the program goes on.
+        device.refuse("folderViewAllFiles.psp", 1037, std::string("Database busy"), 40);
+        device.refuse("folderbrowse.psp", 1037, std::string("Database busy"), 40);
+        const std::string refused = after(app, "row Photos", {"\"Photos\" (disabled)", "No contents available"});
+        ASSERT_FALSE(refused.empty()) << app.output;
+        // The refusal comes after the retries; the screen is printed again when the spinner goes.
+        const std::string still = screenWith(app, {"No contents available", "\"Photos\" (disabled)"},
+                                             kBrowsingStepBoundMs, {"spinner", "\"Documents\""});
+        ASSERT_FALSE(still.empty()) << app.output;
+        app.send("screen");
+        EXPECT_FALSE(screenWith(app, {"No contents available"}).empty()) << "the program still answers";
+
+        // 7. SIGTERM ends it with 0.
+        EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
+    }
+    // The second run with the same home opens the category the first one stored.
+    device.reset();
+    {
+        runtest::Program again(home, {"--device", device.address()}, PELLORAN_APP_BINARY, true);
+        ASSERT_TRUE(again.started());
+        ASSERT_TRUE(again.readUntil("pelloran: serviceOK 1", kBrowsingStepBoundMs)) << again.output;
+        const std::string opened = screenWith(again, {"VLItemFolderBrowseViewControlleriPhone"});
+        EXPECT_FALSE(opened.empty()) << again.output;
+        EXPECT_EQ(again.stop(SIGINT), 0) << again.output;
+    }
+}
+
+}  // namespace
