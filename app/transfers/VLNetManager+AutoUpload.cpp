@@ -56,6 +56,7 @@ void resetState() {
         s.responseData.clear();
         s.checks.clear();
         s.pendingChecks = 0;
+        s.creatingBodyFiles = 0;
         s.walking = false;
         ++s.walkGeneration;
         ++s.cancelGeneration;
@@ -157,14 +158,32 @@ double runFraction() {
     return std::min(1.0, static_cast<double>(s.bytesSent) / static_cast<double>(s.fileSizes));
 }
 
-void rememberInFlight(const std::string& localIdentifier) {
+bool claimAsset(const std::string& localIdentifier) {
     std::lock_guard lock(autoUploadState().tasksLock);
-    autoUploadState().inFlightIdentifiers.insert(localIdentifier);
+    return autoUploadState().inFlightIdentifiers.insert(localIdentifier).second;
 }
 
-bool isInFlight(const std::string& localIdentifier) {
+void releaseAsset(const std::string& localIdentifier) {
     std::lock_guard lock(autoUploadState().tasksLock);
-    return autoUploadState().inFlightIdentifiers.count(localIdentifier) != 0;
+    autoUploadState().inFlightIdentifiers.erase(localIdentifier);
+}
+
+unsigned long bodyFileQueued() {
+    std::lock_guard lock(autoUploadState().lock);
+    ++autoUploadState().creatingBodyFiles;
+    return autoUploadState().cancelGeneration;
+}
+
+void bodyFileDone(unsigned long cancelGeneration) {
+    std::lock_guard lock(autoUploadState().lock);
+    // A cancel forgot the body files of before it.
+    if (cancelGeneration == autoUploadState().cancelGeneration && autoUploadState().creatingBodyFiles > 0)
+        --autoUploadState().creatingBodyFiles;
+}
+
+bool cancelledSince(unsigned long cancelGeneration) {
+    std::lock_guard lock(autoUploadState().lock);
+    return cancelGeneration != autoUploadState().cancelGeneration;
 }
 
 }  // namespace vlautoupload
@@ -236,6 +255,7 @@ void handOver(VLNetManager& net, const pf::PhotoAssetPtr& asset, const pf::URLPt
     if (fromWalk) dictionary.set(kFromWalkKey, std::string("1"));
     if (!VLNetManager::isAssetDictionaryValid(dictionary)) {
         VLFileLog(VLLogLevelDebug, VLLogContextSys, "Auto-upload skips %@: it has no date", pf::Value(identifier));
+        releaseAsset(identifier);
         runOnMain(completion);
         return;
     }
@@ -285,6 +305,7 @@ void handOver(VLNetManager& net, const pf::PhotoAssetPtr& asset, const pf::URLPt
         runOnMain(completion);
         return;
     }
+    releaseAsset(identifier);
     addToLargeFilesList(identifier, localPath->lastPathComponent());
     runOnMain(completion);
 }
@@ -296,14 +317,16 @@ void performCheck(VLNetManager& net, const pf::PhotoAssetPtr& asset, const pf::U
         runOnMain(completion);
         return;
     }
-    if (isInFlight(asset->localIdentifier())) {
-        // A task of this or an earlier process sends it already.
+    const std::string identifier = asset->localIdentifier();
+    if (!claimAsset(identifier)) {
+        // Checked, waiting or sent already (by this process, or a task an earlier one left).
         runOnMain(completion);
         return;
     }
     const std::optional<std::string> destination = cameraRollDestination();
     const std::string name = pf::lastPathComponent(localPath->path());
     if (!destination || name.empty() || name == "." || name == "..") {
+        releaseAsset(identifier);
         runOnMain(completion);
         return;
     }
@@ -321,38 +344,46 @@ void performCheck(VLNetManager& net, const pf::PhotoAssetPtr& asset, const pf::U
     auto holder = std::make_shared<std::shared_ptr<pf::URLSessionDataTask>>();
     auto task = VLOperationsProvider::HEADRequestForUrl(
         absolute, nullptr,
-        [weak, asset, localPath, imageData, size, completion, fromWalk, cancelGeneration, holder, name,
+        [weak, asset, localPath, imageData, size, completion, fromWalk, cancelGeneration, holder, name, identifier,
          folder = *destination](
             const pf::Data&, const pf::HTTPURLResponsePtr& response, const pf::ErrorPtr& error) {
-            bool cancelled;
             {
                 std::lock_guard lock(autoUploadState().lock);
-                cancelled = cancelGeneration != autoUploadState().cancelGeneration;
-                // A cancel forgot the checks of before it already.
-                if (!cancelled) --autoUploadState().pendingChecks;
                 if (*holder) std::erase(autoUploadState().checks, *holder);
             }
             holder->reset();
             auto net = weak.lock();
-            if (!net || cancelled) return;
+            // A cancel forgot the checks of before it already.
+            if (!net || cancelledSince(cancelGeneration)) return;
             switch (checkOutcome(response, error, size)) {
                 case CheckOutcome::skip:
                     if (error)
                         VLFileLog(VLLogLevelDebug, VLLogContextSys, "Auto-upload check of %@ failed: %@",
                                   pf::Value(name), pf::Value(error));
+                    releaseAsset(identifier);
                     runOnMain(completion);
-                    return;
+                    break;
                 case CheckOutcome::stop:
+                    releaseAsset(identifier);
                     if (fromWalk) {
                         stopWalk("the device answered", std::to_string(response ? response->statusCode() : 0));
                     } else {
                         postAutoUploadOnMain(kVLAutoUploadFailedNotification);
                     }
-                    return;
+                    break;
                 case CheckOutcome::send:
                     handOver(*net, asset, localPath, imageData, size, completion, fromWalk, folder);
-                    return;
+                    break;
             }
+            const bool stopped = checkOutcome(response, error, size) == CheckOutcome::stop;
+            // Counted off only now: what it led to is counted already, so the run's end is never seen in between.
+            {
+                std::lock_guard lock(autoUploadState().lock);
+                if (cancelGeneration != autoUploadState().cancelGeneration) return;
+                --autoUploadState().pendingChecks;
+            }
+            // A walk's next step ends the run; a photo taken meanwhile, or a stopped walk, has none.
+            if (!fromWalk || stopped) endRunIfIdle();
         });
     if (task) {
         std::lock_guard lock(s.lock);
@@ -575,6 +606,7 @@ void VLNetManager::cancelAllAutoUploadsNow() {
         s.waitingArray.clear();
         checks.swap(s.checks);
         s.pendingChecks = 0;
+        s.creatingBodyFiles = 0;
         s.walking = false;
         ++s.walkGeneration;
         ++s.cancelGeneration;
@@ -611,10 +643,11 @@ long VLNetManager::totalNumberOfAutouploads() {
     }
     {
         std::lock_guard lock(autoUploadState().lock);
-        total += autoUploadState().pendingChecks + (autoUploadState().walking ? 1 : 0);
+        // The body files being written, not the creation queue's operations: an operation is still counted
+        // there for a moment after its task started and its walk moved on.
+        total += autoUploadState().pendingChecks + autoUploadState().creatingBodyFiles +
+                 (autoUploadState().walking ? 1 : 0);
     }
-    if (autouploadFileCreationOperationQueue)
-        total += static_cast<long>(autouploadFileCreationOperationQueue->operationCount());
     std::lock_guard lock(autoUploadState().tasksLock);
     total += static_cast<long>(autoUploadState().autouploadTasks.size());
     return total;

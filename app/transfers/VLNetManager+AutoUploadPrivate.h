@@ -60,6 +60,8 @@ struct AutoUploadState {
     /// Existence checks sent and not yet answered.
     std::vector<std::shared_ptr<pf::URLSessionDataTask>> checks;
     long pendingChecks = 0;
+    /// Body files queued and not yet become a task (or given up): the run is not over while one is.
+    long creatingBodyFiles = 0;
     /// A walk is under way (it counts as pending: its next asset is about to be checked).
     bool walking = false;
     /// Each new walk and each cancel moves it: a step of an older walk goes no further.
@@ -71,7 +73,8 @@ struct AutoUploadState {
 
     std::mutex tasksLock;
     std::vector<pf::URLSessionTaskPtr> autouploadTasks;
-    /// The assets those tasks send (also tasks an earlier process left to the session).
+    /// The assets being checked, waiting for disk space, written or sent (also by tasks an earlier
+    /// process left to the session): a second check of one would send it twice.
     std::set<std::string> inFlightIdentifiers;
 };
 
@@ -94,8 +97,15 @@ void addToLargeFilesList(const std::string& localIdentifier, const std::string& 
 /// The destination folder of the camera roll on the device; none when it cannot be made.
 std::optional<std::string> cameraRollDestination();
 
-void rememberInFlight(const std::string& localIdentifier);
-bool isInFlight(const std::string& localIdentifier);
+/// Takes the asset for a check; false when it is taken already.
+bool claimAsset(const std::string& localIdentifier);
+/// The asset is done with (skipped, listed, dropped or given up).
+void releaseAsset(const std::string& localIdentifier);
+/// A body file is queued; `bodyFileDone` with the returned cancel generation once it became a task or was given up.
+unsigned long bodyFileQueued();
+void bodyFileDone(unsigned long cancelGeneration);
+/// A cancel came after that generation.
+bool cancelledSince(unsigned long cancelGeneration);
 /// Takes into the task list the session's upload tasks an earlier process started, then runs `then` on the main queue.
 void adoptSessionTasks(VLNetManager& net, std::function<void()> then);
 
@@ -106,8 +116,9 @@ const pf::DateFormatter& descriptionDateFormatter();
 void postAutoUploadOnMain(const char* name, std::optional<double> fraction = std::nullopt);
 /// The run's fraction (bytes sent over body bytes), at most 1.
 double runFraction();
-/// Ends the run when nothing of automatic upload is pending and it sent something.
-void endRunIfIdle();
+/// Ends the run when nothing of automatic upload is pending and it sent something (once); `failed` when the
+/// last task ended in a transport error.
+void endRunIfIdle(bool failed = false);
 
 }  // namespace vlautoupload
 

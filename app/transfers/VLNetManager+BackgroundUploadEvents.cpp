@@ -160,7 +160,7 @@ public:
 
 namespace vlautoupload {
 
-void endRunIfIdle() {
+void endRunIfIdle(bool failed) {
     auto net = VLNetManager::sharedInstance();
     {
         std::lock_guard lock(autoUploadState().lock);
@@ -173,7 +173,7 @@ void endRunIfIdle() {
         // The walk's end and a task's end can both find the run over: it ends once.
         if (!autoUploadState().runSentSomething) return;
         autoUploadState().runSentSomething = false;
-        answered = autoUploadState().finishedSize > 0;
+        answered = !failed && autoUploadState().finishedSize > 0;
     }
     VLFileLog(VLLogLevelDebug, VLLogContextSys, "All autoupload tasks finished");
     postFinishedUploading(backupReport());
@@ -260,12 +260,13 @@ void VLNetManager::autoUploadTaskCompleted(pf::URLSessionTask& task, const pf::E
     AutoUploadState& s = autoUploadState();
     const pf::Dictionary description = descriptionOf(task);
     const std::string identifier = description[kLocalIdentifierKey].stringValue();
-    {
+    // The task counts as pending until it is booked: the run's end seen elsewhere meanwhile would miss it.
+    const auto forget = [&](bool retried) {
         std::lock_guard lock(s.tasksLock);
         std::erase_if(s.autouploadTasks,
                       [&](const pf::URLSessionTaskPtr& t) { return t->taskIdentifier() == task.taskIdentifier(); });
-        if (!identifier.empty()) s.inFlightIdentifiers.erase(identifier);
-    }
+        if (!identifier.empty() && !retried) s.inFlightIdentifiers.erase(identifier);
+    };
     pf::Data reply;
     {
         std::lock_guard lock(s.lock);
@@ -293,27 +294,26 @@ void VLNetManager::autoUploadTaskCompleted(pf::URLSessionTask& task, const pf::E
                       pf::Value(body));
         }
     }
-    if (error && error->code() == kCancelledCode) return;
+    if (error && error->code() == kCancelledCode) {
+        forget(false);
+        return;
+    }
 
     const pf::Value parsed = JSONObjectWithDataProtected(&reply, pf::JSONReadingOptions{});
     checkIfFileCreationForAutoUploadMustBeStarted();
     if (error) {
         VLFileLog(VLLogLevelDebug, VLLogContextSys, "Auto-upload request failed with error: %@", pf::Value(error));
-        if (auto retry = retryDictionary(description)) {
+        const std::optional<pf::Dictionary> retry = retryDictionary(description);
+        if (retry) {
             {
                 std::lock_guard lock(s.lock);
                 s.waitingArray.push_back(*retry);
             }
             checkIfFileCreationForAutoUploadMustBeStarted();
         }
-        if (totalNumberOfAutouploads() == 0) {
-            resetRunCounters(false);
-            pf::RunLoop::main().perform([] {
-                auto center = pf::NotificationCenter::defaultCenter();
-                center->postNotificationName(kVLAutoUploadProgressNotification);
-                center->postNotificationName(kVLAutoUploadFailedNotification);
-            });
-        }
+        // The retry keeps the asset: it is waiting or written again.
+        forget(retry.has_value());
+        endRunIfIdle(true);
         return;
     }
 
@@ -327,6 +327,7 @@ void VLNetManager::autoUploadTaskCompleted(pf::URLSessionTask& task, const pf::E
     if (!ok) {
         VLFileLog(VLLogLevelDebug, VLLogContextSys, "The device refused the auto-upload of %@",
                   pf::Value(description[kURLKey].stringValue()));
+        forget(false);
         endRunIfIdle();
         return;
     }
@@ -355,6 +356,7 @@ void VLNetManager::autoUploadTaskCompleted(pf::URLSessionTask& task, const pf::E
     }
     VLFileLog(VLLogLevelDebug, VLLogContextSys, "Auto-upload request finished - size: [%lld] [%lld]/[%lld]", finished,
               sent, sizes);
+    forget(false);
     endRunIfIdle();
 }
 

@@ -46,6 +46,16 @@ void releaseReservation(long long amount) {
     autoUploadState().waitingToBeSavedOnDisk = std::max(0LL, autoUploadState().waitingToBeSavedOnDisk - amount);
 }
 
+/// An asset of which no task came: it may be checked again, and the walk goes on (or, outside a walk, the
+/// run may be over).
+void giveUp(const std::string& identifier, const std::function<void()>& completion) {
+    releaseAsset(identifier);
+    if (completion)
+        runCompletionOnMain(completion);
+    else
+        endRunIfIdle();
+}
+
 long long bodyFileSize(const std::string& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -80,19 +90,19 @@ void VLNetManager::createMultipartFileWithData(const std::optional<pf::Data>& da
                                                const pf::Dictionary& localAssetDictionary,
                                                std::function<void()> completion) {
     const long long size = localAssetDictionary[kAssetSizeKey].integerValue();
+    const std::string identifier = localAssetDictionary[kLocalIdentifierKey].stringValue();
     if (!data || !targetFilePath || !isAssetDictionaryValid(localAssetDictionary)) {
         // The walk goes on; nothing holds the reservation made for it.
         releaseReservation(2 * size);
-        runCompletionOnMain(completion);
+        giveUp(identifier, completion);
         return;
     }
-    const std::string identifier = localAssetDictionary[kLocalIdentifierKey].stringValue();
     const std::string fileName = pf::lastPathComponent(targetFilePath->path());
     auto session = backgroundNSURLSession();
     if (!session) {
         releaseReservation(2 * size);
         addToLargeFilesList(identifier, fileName);
-        runCompletionOnMain(completion);
+        giveUp(identifier, completion);
         return;
     }
     const pf::Value& given = localAssetDictionary[kDestinationKey];
@@ -100,7 +110,7 @@ void VLNetManager::createMultipartFileWithData(const std::optional<pf::Data>& da
         given.isString() ? std::optional<std::string>(given.stringValue()) : cameraRollDestination();
     if (!destination) {
         releaseReservation(2 * size);
-        runCompletionOnMain(completion);
+        giveUp(identifier, completion);
         return;
     }
     const VLQueryParameters query = std::vector<std::string>{"format=json"};
@@ -108,15 +118,23 @@ void VLNetManager::createMultipartFileWithData(const std::optional<pf::Data>& da
     const std::weak_ptr<pf::URLSession> weakSession = session;
     const pf::Dictionary asset = localAssetDictionary;
     const std::string folder = *destination;
+    const unsigned long generation = bodyFileQueued();
     auto creator = VLMultipartFileCreator::create(
         *data, formFields("false", fileName, folder),
-        [weakSession, asset, size, identifier, fileName, folder, uploadURL, completion](
+        [weakSession, asset, size, identifier, fileName, folder, uploadURL, completion, generation](
             const pf::URLPtr& file, const std::string& boundary, pf::StringEncoding) {
+            if (cancelledSince(generation)) {
+                // Cancelled while it was written: nothing of it is sent, and the cancel emptied the rest.
+                std::error_code ec;
+                if (file) std::filesystem::remove(file->path(), ec);
+                return;
+            }
             if (!file) {
                 VLFileLog(VLLogLevelDebug, VLLogContextSys, "Auto-upload body file of %@ could not be written",
                           pf::Value(fileName));
                 releaseReservation(2 * size);
-                runCompletionOnMain(completion);
+                bodyFileDone(generation);
+                giveUp(identifier, completion);
                 return;
             }
             const long long fileSize = bodyFileSize(file->path());
@@ -125,7 +143,8 @@ void VLNetManager::createMultipartFileWithData(const std::optional<pf::Data>& da
                 std::error_code ec;
                 std::filesystem::remove(file->path(), ec);
                 releaseReservation(2 * size);
-                runCompletionOnMain(completion);
+                bodyFileDone(generation);
+                giveUp(identifier, completion);
                 return;
             }
             {
@@ -164,7 +183,8 @@ void VLNetManager::createMultipartFileWithData(const std::optional<pf::Data>& da
                 std::error_code ec;
                 std::filesystem::remove(file->path(), ec);
                 releaseReservation(size);
-                runCompletionOnMain(completion);
+                bodyFileDone(generation);
+                giveUp(identifier, completion);
                 return;
             }
             task->setTaskDescription(pf::Value(description).description());
@@ -177,6 +197,8 @@ void VLNetManager::createMultipartFileWithData(const std::optional<pf::Data>& da
                 std::lock_guard lock(autoUploadState().lock);
                 autoUploadState().runSentSomething = true;
             }
+            // Counted as a task now, before it can end.
+            bodyFileDone(generation);
             VLFileLog(VLLogLevelDebug, VLLogContextSys, "Auto-upload task started for %@", pf::Value(fileName));
             task->resume();
             runCompletionOnMain(completion);
@@ -227,6 +249,7 @@ void VLNetManager::checkIfFileCreationForAutoUploadMustBeStarted() {
         // Gone from the library, or its data cannot be read: it would block every later one.
         VLFileLog(VLLogLevelDebug, VLLogContextSys, "Auto-upload drops the waiting asset %@", pf::Value(identifier));
         releaseReservation(2 * size);
+        releaseAsset(identifier);
     }
 }
 

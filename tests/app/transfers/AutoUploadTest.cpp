@@ -261,12 +261,15 @@ TEST_F(AutoUploadTest, AWaitingAssetThatIsGoneIsDroppedWithItsReservationAndTheN
 
 TEST_F(AutoUploadTest, CancelEmptiesEverythingCancelsTheTaskAndTellsIt) {
     deviceFolder();
-    photoFile("IMG_0080.JPG", 1, 200 * 1024);
-    photoFile("IMG_0081.JPG", 2);
+    const std::string first = photoFile("IMG_0080.JPG", 1, 200 * 1024);
+    photoFile("IMG_0081.JPG", 2, 200 * 1024);
     seed();
     stallUploads(32 * 1024);
     net->autoUploadAllAssetsFromCameraRoll();
-    ASSERT_TRUE(waitFor([&] { return runningTasks() >= 1; }));
+    // Room for the first body file only: the second photo waits, so one task runs, held by the device.
+    freeSpace(static_cast<std::uint64_t>(vlautoupload::kOneHundredMegabytes) + 2 * std::filesystem::file_size(first) + 1000);
+    ASSERT_TRUE(waitFor([&] { return waitingDictionaries() == 1; }));
+    ASSERT_EQ(runningTasks(), 1u);
     ASSERT_EQ(device->waitStalled(1, 30000), 1);
     net->cancelAllAutoUploads();
     ASSERT_TRUE(waitForEnd(kVLAutoUploadCanceledNotification));

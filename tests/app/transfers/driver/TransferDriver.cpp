@@ -163,25 +163,20 @@ void watchAutoUploadUntilIdle(unsigned long before) {
     });
 }
 
-int runAutoUpload(const std::string& mode, const std::string& folder,
-                  const std::shared_ptr<VLPelloranAppDelegate>& delegate) {
+int runAutoUpload(const std::string& mode, const std::shared_ptr<VLPelloranAppDelegate>& delegate) {
     pf::Application::sharedApplication()->setDelegate(delegate);
-    pf::AssetsLibrary::seedFromFolder(folder);
     auto defaults = pf::UserDefaults::standardUserDefaults();
     defaults->setBool(true, userDefaultsAutoUploadEnabledKey());
     defaults->synchronize();
     vlautoupload::setFreeDiskSpaceReader([] { return std::uint64_t(64) << 30; });
     const std::string identifier = pf::Bundle::mainBundle()->bundleIdentifier().value_or("");
     if (mode == "autorelaunch") {
-        // The transfer service takes up what the killed process left and ends it, the app not running.
-        {
-            auto first = VLNetManager::sharedInstance();
-            (void)first->backgroundNSURLSession();
-            pf::URLSession::detachBackgroundSessionsForTesting();
-            if (!pf::URLSession::waitForBackgroundTransfersForTesting(identifier, 300)) say("transfers still running");
-        }
-        VLNetManager::resetSharedInstance();
-        // Then it starts the app again for their events.
+        // The transfer service takes up what the killed process left and ends it, no app attached.
+        auto service = pf::URLSessionConfiguration::backgroundSessionConfigurationWithIdentifier(identifier);
+        service.HTTPMaximumConnectionsPerHost = 1;
+        pf::URLSession::takeUpBackgroundTransfersForTesting(service);
+        if (!pf::URLSession::waitForBackgroundTransfersForTesting(identifier, 300)) say("transfers still running");
+        // Then it starts the app for their events.
         delegate->handleEventsForBackgroundURLSession(*pf::Application::sharedApplication(), identifier,
                                                       [] { say("handler"); });
         (void)VLNetManager::sharedInstance()->backgroundNSURLSession();
@@ -196,6 +191,9 @@ int runAutoUpload(const std::string& mode, const std::string& folder,
         watchAutoUploadUntilIdle(before);
     });
     pf::RunLoop::main().run();
+    // The delegate goes while the application it belongs to is still there, not among the statics at exit.
+    pf::Application::sharedApplication()->setDelegate(nullptr);
+    VLAppDelegateProvider::setCurrent(nullptr);
     return driverExit;
 }
 
@@ -219,6 +217,8 @@ int main(int argc, char** argv) {
     pf::Device::currentDevice()->setIdentifierForVendor(std::string("5D1C0A7E-0000-4000-8000-000000000073"));
     pf::UserDefaults::standardUserDefaults()->setObject(pf::Value(std::string("/static/Data/Videos")),
                                                         kUserDefaultAutoUploadDefaultPartitionKey);
+    // The camera roll is there before the app starts, as on a phone: its photos are no change the app sees.
+    if ((mode == "autowalk" || mode == "autorelaunch") && argc >= 4) pf::AssetsLibrary::seedFromFolder(argv[3]);
     VLInstallTransfers();
     VLTransferEnvironmentProvider::setCurrent(std::make_shared<DriverEnvironment>());
     auto activities = std::make_shared<DriverActivities>();
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
     VLAppDelegateProvider::setCurrent(delegate);
     auto net = VLNetManager::sharedInstance();
 
-    if ((mode == "autowalk" || mode == "autorelaunch") && argc >= 4) return runAutoUpload(mode, argv[3], delegate);
+    if ((mode == "autowalk" || mode == "autorelaunch") && argc >= 4) return runAutoUpload(mode, delegate);
     if (mode == "uploadfolder") {
         say("uploads " + decodedURLString(net->uploadDestinationPathForFolder(std::string("Camera")).value_or("")));
         return 0;
