@@ -118,7 +118,12 @@ TEST_F(AutoUploadRelaunchTest, AWalkKilledMidwayEndsWithEveryPhotoOnTheDeviceOnc
                 ++seen;
             }
         ASSERT_EQ(seen, kKillAfter) << "the walk was under way";
+        // An upload is on its way when the process dies: the device holds the next body halfway.
+        device->familyControl("uploads", {{"stallAfter", 1000}});
+        ASSERT_EQ(device->waitStalled(1, 30000), 1);
         first.kill();
+        device->familyControl("uploads", {{"stallAfter", false}});
+        device->releaseStalled();
         // What it printed before it died.
         readUntilEnd(first, booked, handlers);
     }

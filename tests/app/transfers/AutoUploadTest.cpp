@@ -11,7 +11,10 @@
 
 #include "app/core/NSDictionary+ModelItemAdditions.h"
 #include "app/notifications/VLNotificationConstants.h"
+#include "app/core/AppDelegateTestSupport.h"
+#include "app/netmanager/VLAutoUploadEvents.h"
 #include "app/transfers/VLLocationUpdateEventHandler.h"
+#include "platform/system/LocationManager.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileManager.h"
 
@@ -527,4 +530,59 @@ TEST_F(LocationTriggerTest, OnlyTheSameDeviceAtTheStoredAddressWithItsSwitchOnGe
         EXPECT_EQ(requestsNamed("GET", "serviceStatus.psp").size(), c.storeAddress ? 1u : 0u);
         EXPECT_EQ(defaults->stringForKey(kUserDefaultsLastConnectedDeviceUIDKey), c.uidAfter);
     }
+}
+
+namespace {
+
+/// The application's own neighbours' hand-over to the automatic upload, counted.
+class ForwardingNeighbours : public delegatetest::TracingNeighbours {
+public:
+    void startUploadsFromBackground(std::function<void()> endTask) override {
+        note("startUploadsFromBackground");
+        if (auto uploads = VLAutoUploadEventsProvider::current()) uploads->startUploadsFromBackground(std::move(endTask));
+    }
+};
+
+}  // namespace
+
+TEST_F(LocationTriggerTest, TheLocationUpdatesBackgroundTaskEndsWhenNothingGoesAndOnExpiryWhileAnUploadRuns) {
+    auto defaults = pf::UserDefaults::standardUserDefaults();
+    deviceFolder();
+    photoFile("IMG_0150.JPG", 1, 200 * 1024);
+    seed();
+    defaults->setObject(pf::Value(std::string("UID-1")), kUserDefaultsLastConnectedDeviceUIDKey);
+    defaults->setBool(true, userDefaultsAutoUploadEnabledKeyForUID(std::string("UID-1")));
+    device->answerRaw("serviceStatus.psp", R"({"stat":"OK","data":{"info":{"UID":"UID-1"}}})");
+    auto forwarding = std::make_shared<ForwardingNeighbours>();
+    delegate->setNeighbours(forwarding);
+    auto manager = pf::LocationManager::create();
+    app->enterBackground();
+    settle();
+    const std::vector<std::string> open{"Auto Upload based on location"};
+
+    // No stored address: nothing to check, the task ends by itself.
+    defaults->removeObjectForKey(kUserDefaultsLastConnectedDeviceAddressKey);
+    delegate->didUpdateLocations(*manager, {});
+    ASSERT_TRUE(waitFor([&] {
+        return forwarding->count("startUploadsFromBackground") == 1 && app->backgroundTaskNames().empty();
+    }));
+    EXPECT_EQ(delegate->backgroundTaskIdentifer(), pf::kBackgroundTaskInvalid);
+    EXPECT_TRUE(requestsNamed("HEAD").empty());
+
+    // The same device answers: the upload runs, held by the device, until the system's time is up.
+    defaults->setObject(pf::Value(device->baseURL()), kUserDefaultsLastConnectedDeviceAddressKey);
+    stallUploads(32 * 1024);
+    delegate->didUpdateLocations(*manager, {});
+    ASSERT_TRUE(waitFor([&] { return forwarding->count("startUploadsFromBackground") == 2 && runningTasks() == 1; }));
+    ASSERT_EQ(device->waitStalled(1, 30000), 1);
+    EXPECT_EQ(app->backgroundTaskNames(), open) << "open while the upload runs";
+    EXPECT_NE(delegate->backgroundTaskIdentifer(), pf::kBackgroundTaskInvalid);
+    app->expireBackgroundTasks();
+    settle();
+    EXPECT_TRUE(app->backgroundTaskNames().empty());
+    EXPECT_EQ(delegate->backgroundTaskIdentifer(), pf::kBackgroundTaskInvalid);
+    // The background session's task goes on without it.
+    releaseUploads();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(postedNames(), std::vector<std::string>{"IMG_0150.JPG"});
 }
