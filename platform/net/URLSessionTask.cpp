@@ -300,6 +300,8 @@ void URLSessionTask::startLoad(unsigned long generation) {
             received_ = 0;
             resumeOffset_ = 0;
         }
+        // Each load's reply is the one its end is told with.
+        replyBody_.clear();
     }
     if (kind_ == Kind::Upload) {
         // Sent from the file as the connection takes it, never read whole.
