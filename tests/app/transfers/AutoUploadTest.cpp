@@ -442,11 +442,12 @@ TEST_F(FirmwareUploadTest, TheFirmwareImageGoesAsAForcedUploadAndOnlyA200CountsA
         device->reset();
         if (std::string(c.how) == "500") device->answerRaw("upload.psp", "{}", 500);
         if (std::string(c.how) == "closed") device->closeConnection("upload.psp");
-        std::optional<bool> result;
+        // Told on the upload's own queue: -1 until then.
+        std::atomic<int> result{-1};
         VLNetManager::uploadItemFromLocalFilePath(image, pf::URL::URLWithString(DeviceFiles::url("")),
-                                                  [&](bool ok) { result = ok; });
-        ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
-        EXPECT_EQ(*result, c.expected);
+                                                  [&](bool ok) { result = ok ? 1 : 0; });
+        ASSERT_TRUE(waitFor([&] { return result.load() != -1; }));
+        EXPECT_EQ(result.load(), c.expected ? 1 : 0);
         const auto posts = requestsNamed("POST", "upload.psp");
         ASSERT_EQ(posts.size(), 1u);
         if (std::string(c.how) == "closed") continue;
@@ -455,10 +456,10 @@ TEST_F(FirmwareUploadTest, TheFirmwareImageGoesAsAForcedUploadAndOnlyA200CountsA
         EXPECT_EQ(posts[0].param("file")->value, "firmware.bin");
         EXPECT_FALSE(posts[0].header("Authorization"));
     }
-    std::optional<bool> never;
-    VLNetManager::uploadItemFromLocalFilePath(roll.file("missing.bin"), nullptr, [&](bool ok) { never = ok; });
+    std::atomic<bool> never{false};
+    VLNetManager::uploadItemFromLocalFilePath(roll.file("missing.bin"), nullptr, [&](bool) { never = true; });
     settle();
-    EXPECT_FALSE(never) << "a file that cannot be read calls nothing";
+    EXPECT_FALSE(never.load()) << "a file that cannot be read calls nothing";
 }
 
 }  // namespace
