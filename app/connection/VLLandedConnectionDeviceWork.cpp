@@ -180,6 +180,10 @@ void VLLandedConnectionDeviceWork::setStateForAllDownloads(long state) {
     if (auto hooks = VLTransferHooksProvider::current()) hooks->setStateForAllDownloads(state);
 }
 
+void VLLandedConnectionDeviceWork::cancelAllAutoUploads() {
+    VLNetManager::sharedInstance()->cancelAllAutoUploads();
+}
+
 void VLLandedConnectionDeviceWork::cancelAllItemsAndSuspend(bool suspend) {
     if (auto hooks = VLTransferHooksProvider::current()) hooks->cancelAllItemsAndSuspend(suspend);
 }

@@ -45,6 +45,7 @@ public:
     bool hasStoredDownloads() const override;
     std::optional<std::string> firstItemToResumeURLString() const override;
     void setStateForAllDownloads(long state) override;
+    void cancelAllAutoUploads() override;
     void cancelAllItemsAndSuspend(bool suspend) override;
     void cancelAllImageItemsAndSuspend(bool suspend) override;
     void restartUpload() override;

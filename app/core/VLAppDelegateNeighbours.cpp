@@ -23,6 +23,7 @@
 #include "app/foundation/VLUtils.h"
 #include "app/http/IMXWebImageManager.h"
 #include "app/http/RQEHTTPRequest.h"
+#include "app/netmanager/VLAutoUploadEvents.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/netmanager/VLNetManagerDataManagerServices.h"
 #include "app/toolkit/UIAlertView_Additions.h"
@@ -57,6 +58,19 @@ public:
 
     static std::shared_ptr<VLPelloranConnectionManager> connection() {
         return VLPelloranConnectionManager::sharedInstance();
+    }
+
+    // The automatic upload's triggers, when it is installed.
+    void startUploadsFromBackground(std::function<void()> endTask) override {
+        note("startUploadsFromBackground");
+        if (auto uploads = VLAutoUploadEventsProvider::current())
+            uploads->startUploadsFromBackground(std::move(endTask));
+        else if (endTask)
+            endTask();
+    }
+    void autoUploadAllAssetsAfterLastUploadedTimestamp() override {
+        note("autoUploadAllAssetsAfterLastUploadedTimestamp");
+        if (auto uploads = VLAutoUploadEventsProvider::current()) uploads->autoUploadAllAssetsAfterLastUploadedTimestamp();
     }
     static std::shared_ptr<VLNetManager> net() { return VLNetManager::sharedInstance(); }
 

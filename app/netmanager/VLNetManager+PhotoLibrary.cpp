@@ -3,6 +3,7 @@
 #include "app/connection/VLConnectionNeighbours.h"
 #include "app/foundation/VLConstants.h"
 #include "app/http/RQEHTTPRequest.h"
+#include "app/netmanager/VLAutoUploadEvents.h"
 #include "app/netmanager/VLNetManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -31,8 +32,29 @@ void VLNetManager::initialiseAndPopulatePHAssetsFromCameraRoll() {
     if (!currentAssetCollectionName) currentAssetCollectionName = kCameraRollName;
 }
 
-void VLNetManager::photoLibraryDidChange(const pf::PhotoLibraryChange&) {
-    // The upload part handles library changes; the manager itself does nothing.
+void VLNetManager::photoLibraryDidChange(const pf::PhotoLibraryChange& change) {
+    if (auto events = VLAutoUploadEventsProvider::current()) events->photoLibraryDidChange(*this, change);
+}
+
+void VLNetManager::cancelAllAutoUploads() {
+    if (auto events = VLAutoUploadEventsProvider::current()) events->cancelAllAutoUploads(*this);
+}
+
+void VLNetManager::didSendBodyData(pf::URLSession&, pf::URLSessionTask& task, std::int64_t sent, std::int64_t,
+                                   std::int64_t) {
+    if (auto events = VLAutoUploadEventsProvider::current()) events->taskSentBodyData(*this, task, sent);
+}
+
+void VLNetManager::didReceiveData(pf::URLSession&, pf::URLSessionTask& task, const pf::Data& data) {
+    if (auto events = VLAutoUploadEventsProvider::current()) events->taskReceivedData(*this, task, data);
+}
+
+void VLNetManager::didCompleteWithError(pf::URLSession&, pf::URLSessionTask& task, const pf::ErrorPtr& error) {
+    if (auto events = VLAutoUploadEventsProvider::current()) events->taskCompleted(*this, task, error);
+}
+
+void VLNetManager::didFinishEventsForBackgroundURLSession(pf::URLSession& session) {
+    if (auto events = VLAutoUploadEventsProvider::current()) events->sessionFinishedEvents(*this, session);
 }
 
 void VLNetManager::contextWillSave(const pf::Notification&) {

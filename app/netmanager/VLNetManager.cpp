@@ -296,6 +296,3 @@ std::shared_ptr<VLBaseWebServiceAPI> VLNetManager::keepIfNeeded(const std::share
     return made;
 }
 
-void VLNetManager::cancelAllAutoUploads() {
-    VLNeighbour<VLConnectionDeviceWork>()->cancelAllAutoUploads();
-}

@@ -578,6 +578,52 @@ public:
     std::vector<std::string> cameraRollLocalIdentifiersToDelete;
     pf::URLSessionConfiguration configuration;
 
+    // ---- Automatic upload of the camera roll (app/transfers): walks with
+    // existence checks, body files sent by the background session, and that
+    // session's events (on its delegate queue).
+    bool isAutoUploadSupported();
+    void autoUploadAllAssetsFromCameraRoll();
+    void autoUploadAllAssetsAfterLastUploadedTimestamp();
+    void autoUploadAssetsFromDataSource(const pf::AssetFetchResultPtr& assets, std::size_t startingIndex);
+    /// Reads the asset's data and checks it; the completion (may be empty) runs on the main queue when it is done with.
+    void verifyAndUploadIfNeededAsset(const pf::AssetPtr& asset, std::function<void()> completion);
+    /// The existence check of the asset's destination and the hand-over to its body file; a video's
+    /// data is none at 100 MiB or more (its size alone is given).
+    void performPHAssetUpload(const pf::AssetPtr& asset, const pf::URLPtr& localPath,
+                              const std::optional<pf::Data>& imageData, long long size, std::function<void()> completion);
+    void suspendAllAutoUploadTasks();
+    void resumeAllAutoUploadTasks();
+    /// Checks under way, body files being written and background tasks.
+    long totalNumberOfAutouploads();
+    long getNumberOfItemsLeftToAutoUploadIncreased();
+    void resetLowDiskSpaceNotifFlag() {}
+    void createMultipartFileWithData(const std::optional<pf::Data>& data, const pf::URLPtr& targetFilePath,
+                                     const pf::Dictionary& localAssetDictionary, std::function<void()> completion);
+    static bool isAssetDictionaryValid(const pf::Dictionary& dictionary);
+    void checkIfFileCreationForAutoUploadMustBeStarted();
+    /// A firmware image to the device's "upload.psp": YES on a 200. Nothing is called when the file cannot be read.
+    static void uploadItemFromLocalFilePath(const std::string& localFilePath, const pf::URLPtr& destination,
+                                            std::function<void(bool)> completion);
+    // The background session's events reach the automatic upload (VLAutoUploadEvents) when it is installed.
+    void didSendBodyData(pf::URLSession& session, pf::URLSessionTask& task, std::int64_t sent, std::int64_t totalSent,
+                         std::int64_t expectedToSend) override;
+    void didReceiveData(pf::URLSession& session, pf::URLSessionTask& task, const pf::Data& data) override;
+    void didCompleteWithError(pf::URLSession& session, pf::URLSessionTask& task, const pf::ErrorPtr& error) override;
+    void didFinishEventsForBackgroundURLSession(pf::URLSession& session) override;
+    /// What those events do.
+    void autoUploadTaskSentBodyData(pf::URLSessionTask& task, std::int64_t sent);
+    void autoUploadTaskReceivedData(pf::URLSessionTask& task, const pf::Data& data);
+    void autoUploadTaskCompleted(pf::URLSessionTask& task, const pf::ErrorPtr& error);
+    void autoUploadSessionFinishedEvents(pf::URLSession& session);
+    void autoUploadPhotoLibraryDidChange(const pf::PhotoLibraryChange& change);
+    void cancelAllAutoUploadsNow();
+    void buildUploadSuccessActivityFromDictionary(const pf::Dictionary& description);
+    void buildUploadFailedActivityFromDictionary(const pf::Dictionary& description, const pf::ErrorPtr& error,
+                                                 bool taskCancelled);
+    bool isCameraRollDeletionAllowedByUser();
+    void deleteTheAssetsFromCameraRollStoredInTheDeleteArray();
+    void deleteAssetsFromCameraRoll(const std::vector<std::string>& localIdentifiers);
+
     // Content listings: each result arrives as a notification whose user info
     // echoes the caller's under kVLFetchContentUserInfoKey.
     void fetchVideosInRange(pf::Range range, const std::string& startWithLetter, long long ordered,

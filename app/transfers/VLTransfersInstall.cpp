@@ -9,6 +9,7 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLPhotoFeedServices.h"
 #include "app/http/RQEHTTPRequest.h"
+#include "app/netmanager/VLAutoUploadYielding.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/netmanager/VLTransferHooks.h"
 #include "app/notifications/VLDummyActivityItem.h"
@@ -16,6 +17,7 @@
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/UIDevice_Additions.h"
 #include "app/transfers/VLDownloadItem.h"
+#include "app/transfers/VLNetManager+AutoUploadPrivate.h"
 #include "app/transfers/VLNetManager+DownloadPrivate.h"
 #include "app/transfers/VLNetManager+Import.h"
 #include "app/transfers/VLNetManager+UploadPrivate.h"
@@ -23,6 +25,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Device.h"
 
 namespace {
@@ -131,9 +134,18 @@ public:
     }
 };
 
+/// The automatic upload steps aside for the user's own transfers.
+class NetManagerAutoUploadYielding final : public VLAutoUploadYielding {
+public:
+    void suspendAllAutoUploadTasks() override { transfersNet()->suspendAllAutoUploadTasks(); }
+    void resumeAllAutoUploadTasks() override { transfersNet()->resumeAllAutoUploadTasks(); }
+};
+
 /// The imports as the activity list counts and shows them.
 class NetManagerNotificationTransfers final : public VLNotificationTransfers {
 public:
+    long totalNumberOfAutouploads() const override { return transfersNet()->totalNumberOfAutouploads(); }
+    bool isAutoUploadSupported() const override { return transfersNet()->isAutoUploadSupported(); }
     long retrieveNumberOfImportRequests() const override {
         return VLNetManagerImport::sharedInstance()->retrieveNumberOfImportRequests();
     }
@@ -199,12 +211,25 @@ void VLInstallTransfers() {
     if (!VLNetManagerNeighboursProvider::current())
         VLNetManagerNeighboursProvider::setCurrent(std::make_shared<NetManagerUploadNeighbours>());
     if (uploadObservations().tokens.empty()) observeForUploads();
+    if (!VLAutoUploadYieldingProvider::current())
+        VLAutoUploadYieldingProvider::setCurrent(std::make_shared<NetManagerAutoUploadYielding>());
+    VLInstallAutoUploadEvents();
+    // A flag an earlier process left set: its tasks belong to the transfer service now, and the
+    // session made in this process takes them up.
+    auto defaults = pf::UserDefaults::standardUserDefaults();
+    if (defaults->boolForKey(kUserDefaultsAutoUploadInProgress)) {
+        defaults->setBool(false, kUserDefaultsAutoUploadInProgress);
+        defaults->synchronize();
+    }
     // A process killed in mid-upload left its body files: nothing will send them again.
     RQEHTTPRequest::removeAbandonedPostBodyFiles();
 }
 
 void VLUninstallTransfers() {
     uploadObservations() = UploadObservations{};
+    VLUninstallAutoUploadEvents();
+    if (std::dynamic_pointer_cast<NetManagerAutoUploadYielding>(VLAutoUploadYieldingProvider::current()))
+        VLAutoUploadYieldingProvider::setCurrent(nullptr);
     if (std::dynamic_pointer_cast<NetManagerUploadNeighbours>(VLNetManagerNeighboursProvider::current()))
         VLNetManagerNeighboursProvider::setCurrent(nullptr);
     if (std::dynamic_pointer_cast<NetManagerNotificationTransfers>(VLNotificationTransfersProvider::current()))

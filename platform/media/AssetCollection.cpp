@@ -49,7 +49,18 @@ void sortAssets(std::vector<AssetPtr>& assets, const std::vector<SortDescriptor>
     });
 }
 
+void filterAssets(std::vector<AssetPtr>& assets, const AssetFetchOptions& options) {
+    if (!options.createdAfter) return;
+    std::erase_if(assets, [&options](const AssetPtr& a) { return !a || !options.matches(*a); });
+}
+
 }  // namespace
+
+bool AssetFetchOptions::matches(const Asset& asset) const {
+    if (!createdAfter) return true;
+    const auto& date = asset.date();
+    return date && date->timeIntervalSince1970() > createdAfter->timeIntervalSince1970();
+}
 
 AssetFetchResultPtr AssetFetchResult::refetched() const {
     if (wholeLibrary_) return AssetCollection::fetchAssetsWithOptions(options_);
@@ -140,6 +151,7 @@ AssetFetchResultPtr AssetCollection::fetchAssetsInAssetCollection(const AssetCol
                                                                   const AssetFetchOptions& options) {
     std::vector<AssetPtr> assets;
     if (collection && collection->group_) assets = collection->group_->assets();
+    filterAssets(assets, options);
     sortAssets(assets, options.sortDescriptors);
     return std::make_shared<AssetFetchResult>(std::move(assets), collection, false, options);
 }
@@ -150,6 +162,7 @@ AssetFetchResultPtr AssetCollection::fetchAssetsWithOptions(const AssetFetchOpti
     for (const AssetsGroupPtr& group : AssetsLibrary::groupsNow())
         for (const AssetPtr& asset : group->assets())
             if (seen.insert(asset.get()).second) assets.push_back(asset);
+    filterAssets(assets, options);
     sortAssets(assets, options.sortDescriptors);
     return std::make_shared<AssetFetchResult>(std::move(assets), nullptr, true, options);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Date.h"
 #include "platform/foundation/Object.h"
 #include "platform/media/AssetsLibrary.h"
 #include "platform/store/SortDescriptor.h"
@@ -37,6 +38,11 @@ struct AssetFetchOptions {
     /// "estimatedAssetCount" or "localizedTitle"; an unknown key keeps the
     /// order, and none keeps the album's own.
     std::vector<SortDescriptor> sortDescriptors;
+    /// The predicate "creationDate > date": undated assets never match it.
+    std::optional<Date> createdAfter;
+
+    /// Whether the asset passes the predicate (every asset does without one).
+    bool matches(const Asset& asset) const;
 };
 
 class AssetCollection;

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PathUtilities.h"
@@ -55,8 +56,9 @@ void deliver(std::function<void()> work) {
     });
 }
 
-AssetPtr newAsset(Data bytes, const std::string& extension, std::optional<std::string> filename) {
-    const std::string id = UUID().UUIDString();
+AssetPtr newAsset(Data bytes, const std::string& extension, std::optional<std::string> filename,
+                  std::optional<std::string> stableID = std::nullopt) {
+    const std::string id = stableID ? *stableID : UUID().UUIDString();
     auto url = URL::URLWithString("assets-library://asset/asset." + extension + "?id=" + id + "&ext=" + extension);
     auto representation = std::make_shared<MemoryAssetRepresentation>(std::move(bytes));
     representation->setURL(url);
@@ -74,6 +76,36 @@ ErrorPtr libraryError(long code, const std::string& description) {
 
 Asset::Asset(URLPtr url, std::shared_ptr<MemoryAssetRepresentation> representation)
     : url_(std::move(url)), representation_(std::move(representation)) {}
+
+std::optional<Date> Asset::modificationDate() const {
+    std::lock_guard lock(propertiesMutex_);
+    return modificationDate_ ? modificationDate_ : date_;
+}
+
+void Asset::setModificationDate(std::optional<Date> date) {
+    std::lock_guard lock(propertiesMutex_);
+    modificationDate_ = date;
+}
+
+std::optional<std::string> Asset::filePath() const {
+    std::lock_guard lock(propertiesMutex_);
+    return filePath_;
+}
+
+void Asset::setFilePath(std::optional<std::string> path) {
+    std::lock_guard lock(propertiesMutex_);
+    filePath_ = std::move(path);
+}
+
+bool Asset::isCloudOnly() const {
+    std::lock_guard lock(propertiesMutex_);
+    return cloudOnly_;
+}
+
+void Asset::setCloudOnly(bool cloudOnly) {
+    std::lock_guard lock(propertiesMutex_);
+    cloudOnly_ = cloudOnly;
+}
 
 AssetsGroup::AssetsGroup(std::string name, AssetsGroupType type) : name_(std::move(name)), type_(type) {}
 
@@ -274,6 +306,16 @@ AssetsGroupPtr AssetsLibrary::makeAlbum(const std::string& name) {
     return album;
 }
 
+void AssetsLibrary::removeAssets(const std::vector<AssetPtr>& assets) {
+    std::vector<AssetsGroupPtr> groups = groupsNow();
+    for (const AssetsGroupPtr& group : groups) {
+        std::lock_guard lock(group->mutex_);
+        std::erase_if(group->assets_, [&](const AssetPtr& a) {
+            return std::find(assets.begin(), assets.end(), a) != assets.end();
+        });
+    }
+}
+
 AssetPtr AssetsLibrary::addSavedPhoto(Data bytes, std::optional<std::string> filename, std::optional<Date> date) {
     auto asset = newAsset(std::move(bytes), "JPG", std::move(filename));
     if (date) asset->setDate(date);
@@ -358,8 +400,13 @@ std::vector<AssetPtr> AssetsLibrary::seedFromFolder(const std::string& folder, c
         std::string extension = pathExtension(name);
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        auto asset = newAsset(std::move(*bytes), extension.empty() ? "JPG" : extension, name);
+        // A file's asset keeps its identifier in every process that seeds from it, as a library's asset does.
+        const std::string h = Digest::hex(DigestAlgorithm::SHA256, std::string_view(path), true);
+        const std::string id = h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) +
+                               "-" + h.substr(20, 12);
+        auto asset = newAsset(std::move(*bytes), extension.empty() ? "JPG" : extension, name, id);
         if (extension == "MP4" || extension == "MOV" || extension == "M4V") asset->setType(kAssetTypeVideo);
+        asset->setFilePath(path);
         if (auto attributes = files->attributesOfItemAtPath(path)) {
             if (const Value* date = attributes->find(kFileModificationDate); date && date->isDate())
                 asset->setDate(*date->date());

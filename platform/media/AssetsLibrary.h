@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -65,14 +66,20 @@ public:
     void setType(std::string type) { type_ = std::move(type); }
     const std::optional<Date>& date() const { return date_; }
     void setDate(std::optional<Date> date) { date_ = date; }
-    /// The last edit; the creation date unless a test set one.
-    const std::optional<Date>& modificationDate() const { return modified_ ? modified_ : date_; }
-    void setModificationDate(std::optional<Date> date) { modified_ = date; }
     /// Seconds, videos only.
     const std::optional<double>& duration() const { return duration_; }
     void setDuration(std::optional<double> duration) { duration_ = duration; }
     const ImagePtr& aspectRatioThumbnail() const { return thumbnail_; }
     void setAspectRatioThumbnail(ImagePtr image) { thumbnail_ = std::move(image); }
+    /// The last edit; the creation date unless a test set one.
+    std::optional<Date> modificationDate() const;
+    void setModificationDate(std::optional<Date> date);
+    /// The file the library keeps it in (a seeded asset's own file); none for one made in memory.
+    std::optional<std::string> filePath() const;
+    void setFilePath(std::optional<std::string> path);
+    /// Only in the cloud: the phone holds none of its bytes.
+    bool isCloudOnly() const;
+    void setCloudOnly(bool cloudOnly);
 
     // As the photo library tells them.
     /// The URL's "id" followed by "/L0/001", as the platform forms it.
@@ -88,9 +95,12 @@ private:
     ImageOrientation orientation_ = ImageOrientation::Up;
     std::string type_ = kAssetTypePhoto;
     std::optional<Date> date_;
-    std::optional<Date> modified_;
     std::optional<double> duration_;
     ImagePtr thumbnail_;
+    mutable std::mutex propertiesMutex_;
+    std::optional<Date> modificationDate_;
+    std::optional<std::string> filePath_;
+    bool cloudOnly_ = false;
 };
 
 using AssetPtr = std::shared_ptr<Asset>;
@@ -171,7 +181,8 @@ public:
                                   std::optional<Date> date = std::nullopt);
     /// Every file of the folder as an asset of the album (the saved-photos
     /// album when none is given), in name order: videos by their extension
-    /// (mp4, mov, m4v), photos otherwise; the file's date is the asset's.
+    /// (mp4, mov, m4v), photos otherwise; the file's date is the asset's. An
+    /// asset's identifier follows from its file's path, the same in every process.
     static std::vector<AssetPtr> seedFromFolder(const std::string& folder, const AssetsGroupPtr& album = nullptr);
     /// Deletes the asset from every group, as the user would in the photos app (false: it was in none).
     static bool removeAsset(const AssetPtr& asset);
@@ -188,6 +199,8 @@ public:
     static bool isDeliveryThread();
     /// Runs work on the delivery thread, counted as a delivery (the photo library's change calls).
     static void deliverForPhotoLibrary(std::function<void()> work);
+    /// Takes the assets out of every group (the photo library's delete request).
+    static void removeAssets(const std::vector<AssetPtr>& assets);
 };
 
 using AssetsLibraryPtr = std::shared_ptr<AssetsLibrary>;

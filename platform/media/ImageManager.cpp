@@ -6,6 +6,9 @@
 #include <deque>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/media/URLAsset.h"
 
 namespace pf {
 
@@ -98,6 +101,56 @@ void ImageManager::answerHeldRequests(bool newestFirst) {
     } else {
         for (auto& answer : answers) answer();
     }
+}
+
+long ImageManager::requestImageDataForAsset(const AssetPtr& asset,
+                                            const ImageRequestOptions& options, DataHandler handler) {
+    ++requests;
+    const long number = ++lastRequest;
+    const bool network = options.networkAccessAllowed;
+    auto answer = [asset, network, handler = std::move(handler)] {
+        if (!handler) return;
+        if (!asset || asset->type() == kAssetTypeVideo) {
+            handler(std::nullopt, std::string(), 0, Dictionary());
+            return;
+        }
+        if (asset->isCloudOnly() && !network) {
+            handler(std::nullopt, std::string(), 0, Dictionary{{kImageResultIsInCloudKey, true}});
+            return;
+        }
+        auto representation = asset->defaultRepresentation();
+        const std::string identifier = asset->localIdentifier();
+        std::string name = representation && representation->filename()
+                               ? *representation->filename()
+                               : "IMG_" + identifier.substr(0, identifier.find('/')) + ".JPG";
+        // A photo made in memory has no file of its own: the library's folder names one.
+        const std::string path = asset->filePath().value_or("/var/mobile/Media/DCIM/100APPLE/" + name);
+        handler(bytesOf(*asset), std::string("public.jpeg"), 0, Dictionary{{kImageFileURLKey, URL::fileURLWithPath(path)}});
+    };
+    if (options.synchronous) {
+        answer();
+    } else {
+        DispatchQueue::main().async(std::move(answer));
+    }
+    return number;
+}
+
+long ImageManager::requestAVAssetForVideo(const AssetPtr& asset, const VideoRequestOptions& options,
+                                          VideoHandler handler) {
+    ++requests;
+    const long number = ++lastRequest;
+    const bool network = options.networkAccessAllowed;
+    DispatchQueue::global(DispatchQueue::Priority::Default).async([asset, network, handler = std::move(handler)] {
+        if (!handler) return;
+        const std::optional<std::string> path = asset ? asset->filePath() : std::nullopt;
+        if (!asset || asset->type() != kAssetTypeVideo || (asset->isCloudOnly() && !network) || !path ||
+            !FileManager::defaultManager()->fileExistsAtPath(*path)) {
+            handler(nullptr, Dictionary());
+            return;
+        }
+        handler(URLAsset::create(URL::fileURLWithPath(*path)), Dictionary());
+    });
+    return number;
 }
 
 void ImageManager::setAnswersLater(bool later) {

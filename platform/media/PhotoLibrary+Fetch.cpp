@@ -13,6 +13,9 @@ namespace {
 struct ChangeObservers {
     std::mutex mutex;
     std::vector<std::weak_ptr<PhotoLibraryChangeObserver>> observers;
+    bool deleteAnswer = true;
+    long deleteRequests = 0;
+    long namedForDeletion = 0;
 };
 
 ChangeObservers& changeObservers() {
@@ -64,7 +67,8 @@ long Asset::pixelHeight() const {
     return assetTurnsSideways(p->orientation) ? p->pixelWidth : p->pixelHeight;
 }
 
-AssetFetchResultPtr PhotoLibrary::fetchAssetsWithALAssetURLs(const std::vector<URLPtr>& urls) {
+AssetFetchResultPtr PhotoLibrary::fetchAssetsWithALAssetURLs(const std::vector<URLPtr>& urls,
+                                                          const AssetFetchOptions& options) {
     std::vector<AssetPtr> found;
     const auto groups = AssetsLibrary::groupsNow();
     for (const URLPtr& url : urls) {
@@ -73,7 +77,7 @@ AssetFetchResultPtr PhotoLibrary::fetchAssetsWithALAssetURLs(const std::vector<U
         for (const AssetsGroupPtr& group : groups) {
             for (const AssetPtr& asset : group->assets())
                 if (asset->assetURL() && asset->assetURL()->absoluteString() == url->absoluteString()) {
-                    found.push_back(asset);
+                    if (options.matches(*asset)) found.push_back(asset);
                     matched = true;
                     break;
                 }
@@ -94,6 +98,56 @@ std::optional<PhotoFetchResultChangeDetails> PhotoLibraryChange::changeDetailsFo
             details.insertedObjects.push_back(asset);
     if (details.insertedObjects.empty() && after->count() == result->count()) return std::nullopt;
     return details;
+}
+
+AssetFetchResultPtr PhotoLibrary::fetchAssetsWithLocalIdentifiers(const std::vector<std::string>& identifiers,
+                                                               const AssetFetchOptions& options) {
+    std::vector<AssetPtr> found;
+    for (const AssetsGroupPtr& group : AssetsLibrary::groupsNow())
+        for (const AssetPtr& asset : group->assets()) {
+            if (std::find(identifiers.begin(), identifiers.end(), asset->localIdentifier()) == identifiers.end())
+                continue;
+            if (!options.matches(*asset)) continue;
+            if (std::find(found.begin(), found.end(), asset) == found.end()) found.push_back(asset);
+        }
+    return std::make_shared<AssetFetchResult>(std::move(found));
+}
+
+void PhotoLibrary::performChangesDeletingAssets(const std::vector<AssetPtr>& assets,
+                                                std::function<void(bool success, const ErrorPtr& error)> completion) {
+    bool allow;
+    {
+        std::lock_guard lock(changeObservers().mutex);
+        allow = changeObservers().deleteAnswer;
+        ++changeObservers().deleteRequests;
+        changeObservers().namedForDeletion += static_cast<long>(assets.size());
+    }
+    AssetsLibrary::deliverForPhotoLibrary([assets, allow, completion] {
+        if (allow) {
+            std::vector<AssetPtr> gone;
+            for (const auto& a : assets)
+                if (a) gone.push_back(a);
+            AssetsLibrary::removeAssets(gone);
+        }
+        if (completion)
+            completion(allow, allow ? nullptr : Error::withDescription("PHPhotosErrorDomain", 3072, "The user refused"));
+        if (allow) PhotoLibrary::libraryChanged();
+    });
+}
+
+void PhotoLibrary::setDeleteRequestAnswer(bool allow) {
+    std::lock_guard lock(changeObservers().mutex);
+    changeObservers().deleteAnswer = allow;
+}
+
+long PhotoLibrary::deleteRequests() {
+    std::lock_guard lock(changeObservers().mutex);
+    return changeObservers().deleteRequests;
+}
+
+long PhotoLibrary::assetsNamedForDeletion() {
+    std::lock_guard lock(changeObservers().mutex);
+    return changeObservers().namedForDeletion;
 }
 
 void PhotoLibrary::registerChangeObserver(const std::shared_ptr<PhotoLibraryChangeObserver>& observer) {
@@ -127,6 +181,9 @@ void resetPhotoCollections() {
     AssetCollection::reset();
     std::lock_guard lock(changeObservers().mutex);
     changeObservers().observers.clear();
+    changeObservers().deleteAnswer = true;
+    changeObservers().deleteRequests = 0;
+    changeObservers().namedForDeletion = 0;
 }
 
 }  // namespace pf

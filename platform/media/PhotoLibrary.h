@@ -46,7 +46,17 @@ public:
 class PhotoLibrary {
 public:
     /// The library's assets with these asset-library URLs, in the URLs' order; a URL that names none adds nothing.
-    static AssetFetchResultPtr fetchAssetsWithALAssetURLs(const std::vector<URLPtr>& urls);
+    /// The options' predicate filters them; their sort descriptors are not applied.
+    static AssetFetchResultPtr fetchAssetsWithALAssetURLs(const std::vector<URLPtr>& urls,
+                                                          const AssetFetchOptions& options = {});
+    /// The library's assets of these local identifiers, in the library's order, each once.
+    static AssetFetchResultPtr fetchAssetsWithLocalIdentifiers(const std::vector<std::string>& identifiers,
+                                                               const AssetFetchOptions& options = {});
+    /// `performChanges:` with one delete-assets request: the user is asked
+    /// (the answer a test chose, yes unless set); on yes the assets leave the
+    /// library. The handler (may be empty) runs on the library's delivery thread.
+    static void performChangesDeletingAssets(const std::vector<AssetPtr>& assets,
+                                             std::function<void(bool success, const ErrorPtr& error)> completion);
     /// Held weakly.
     static void registerChangeObserver(const std::shared_ptr<PhotoLibraryChangeObserver>& observer);
     static void unregisterChangeObserver(const PhotoLibraryChangeObserver* observer);
@@ -70,8 +80,13 @@ public:
     static void setRequestAnswer(PhotoAuthorizationStatus status);
     static void setAnswersOnAnotherThread(bool elsewhere);
     static long authorizationRequests();
+    /// What the user answers the next delete requests (yes unless set).
+    static void setDeleteRequestAnswer(bool allow);
+    /// How many delete requests were made, and how many assets they named.
+    static long deleteRequests();
+    static long assetsNamedForDeletion();
     /// Authorised, answer Authorized, no requests counted, the collections
-    /// as AssetCollection::reset leaves them, no observers.
+    /// as AssetCollection::reset leaves them, no observers, deletes agreed to.
     static void reset();
 };
 

@@ -277,6 +277,10 @@ void URLSession::restartBackgroundTransfersForTesting() {
     detail::TransferChannel::restartAll();
 }
 
+void URLSession::takeUpBackgroundTransfersForTesting(const URLSessionConfiguration& configuration) {
+    if (configuration.identifier) (void)detail::TransferChannel::background(*configuration.identifier, configuration);
+}
+
 bool URLSession::waitForBackgroundTransfersForTesting(const std::string& identifier, double seconds) {
     return detail::TransferChannel::waitIdle(identifier, seconds);
 }

@@ -160,6 +160,9 @@ public:
     /// record and bytes kept under Library/; a session made later with the
     /// same identifier takes them up (running ones go on where they were).
     static void restartBackgroundTransfersForTesting();
+    /// The transfer service takes up the transfers a dead process left under the configuration's
+    /// identifier, no app attached: running ones go on, and their events wait for a session.
+    static void takeUpBackgroundTransfersForTesting(const URLSessionConfiguration& configuration);
     /// Waits until no transfer of the identifier is loading (false after `seconds`).
     static bool waitForBackgroundTransfersForTesting(const std::string& identifier, double seconds);
     /// Background sessions cannot be made (creation gives none).

@@ -20,6 +20,9 @@ namespace pf {
 
 namespace {
 
+/// What is kept of a delegate upload's reply for a later delivery (replies are small answers).
+constexpr std::size_t kKeptReplyLimit = 1 << 20;
+
 ErrorPtr transferError(long code, const std::string& description, const URLPtr& url) {
     Dictionary info;
     info.set(kLocalizedDescriptionKey, description);
@@ -297,6 +300,8 @@ void URLSessionTask::startLoad(unsigned long generation) {
             received_ = 0;
             resumeOffset_ = 0;
         }
+        // Each load's reply is the one its end is told with.
+        replyBody_.clear();
     }
     if (kind_ == Kind::Upload) {
         // Sent from the file as the connection takes it, never read whole.
@@ -561,7 +566,10 @@ void URLSessionTask::onData(unsigned long generation, const Data& data) {
             expected = expected_;
         } else {
             received_ += static_cast<std::int64_t>(data.size());
-            if (completion_) uploadResponseBody_.insert(uploadResponseBody_.end(), data.begin(), data.end());
+            if (completion_)
+                uploadResponseBody_.insert(uploadResponseBody_.end(), data.begin(), data.end());
+            else if (replyBody_.size() + data.size() <= kKeptReplyLimit)
+                replyBody_.insert(replyBody_.end(), data.begin(), data.end());
         }
         if (writeFailed) ++generation_;
     }
@@ -578,9 +586,7 @@ void URLSessionTask::onData(unsigned long generation, const Data& data) {
     if (kind_ == Kind::Download) {
         channel->postProgress(shared_from_this(), static_cast<std::int64_t>(data.size()), total, expected);
     } else {
-        auto self = shared_from_this();
-        if (!hasCompletion())
-            channel->post([self, data](URLSession& s, URLSessionDelegate& d) { d.didReceiveData(s, *self, data); });
+        if (!hasCompletion()) channel->postReplyData(shared_from_this(), data);
     }
 }
 
@@ -635,6 +641,12 @@ void URLSessionTask::complete(ErrorPtr error, std::optional<std::string> file) {
     if (auto channel = channel_.lock()) channel->taskCompleted(shared_from_this());
 }
 
+void URLSessionTask::keepUndeliveredReply(const Data& data) {
+    std::lock_guard lock(mutex_);
+    if (undeliveredReply_.size() + data.size() > kKeptReplyLimit) return;
+    undeliveredReply_.insert(undeliveredReply_.end(), data.begin(), data.end());
+}
+
 detail::TaskRecord URLSessionTask::recordLocked() const {
     detail::TaskRecord r;
     r.identifier = identifier_;
@@ -652,6 +664,7 @@ detail::TaskRecord URLSessionTask::recordLocked() const {
     r.lastModified = lastModified_;
     r.done = done_;
     r.hasFile = hasFile_;
+    if (done_ && kind_ == Kind::Upload) r.reply = replyBody_;
     if (error_) {
         r.errorDomain = error_->domain();
         r.errorCode = error_->code();

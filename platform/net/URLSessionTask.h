@@ -117,6 +117,10 @@ protected:
     long authFailures_ = 0;
     std::string uploadFile_;
     Data uploadResponseBody_;  // kept only for a completion
+    // A delegate upload's reply as far as it came, recorded with the task (a later process hears it),
+    // and the part of it no delegate of this process heard (it came while no session was attached).
+    Data replyBody_;
+    Data undeliveredReply_;
     Completion completion_;
     std::shared_ptr<URLSession> sessionHold_;  // a task with a completion keeps its session until it has run
     int fd_ = -1;
@@ -125,6 +129,9 @@ protected:
     bool hasFile_ = false;
     bool deliveryQueued_ = false;
     bool abandoned_ = false;  // its transfer service restarted: it records nothing more
+
+    /// Keeps reply bytes a delegate did not hear, for the delivery of the task's end.
+    void keepUndeliveredReply(const Data& data);
 };
 
 class URLSessionDownloadTask final : public URLSessionTask {

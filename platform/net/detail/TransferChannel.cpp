@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Home.h"
@@ -108,6 +109,7 @@ Value TaskRecord::toValue() const {
         d.set("errorCode", errorCode);
         d.set("errorDescription", errorDescription);
     }
+    if (!reply.empty()) d.set("reply", Base64::encode(reply));
     return Value(std::move(d));
 }
 
@@ -138,6 +140,8 @@ std::optional<TaskRecord> TaskRecord::fromValue(const Value& value) {
         r.errorCode = static_cast<long>(integerOf(*d, "errorCode", 0));
         r.errorDescription = stringOf(*d, "errorDescription");
     }
+    if (const Value* reply = d->find("reply"); reply && reply->string())
+        r.reply = Base64::decode(*reply->string()).value_or(Data{});
     if (r.url.empty() || r.received < 0) return std::nullopt;
     return r;
 }
@@ -326,6 +330,9 @@ void TransferChannel::load() {
             task->received_ = record->received;
             if (record->errorDomain)
                 task->error_ = Error::withDescription(*record->errorDomain, record->errorCode, record->errorDescription);
+            // This process heard nothing of it.
+            task->replyBody_ = record->reply;
+            task->undeliveredReply_ = record->reply;
         } else {
             // What is on disk counts, whatever the record said last.
             auto attributes = files->attributesOfItemAtPath(task->partialPath());
@@ -491,6 +498,21 @@ void TransferChannel::post(Event event) {
     pumpLocked();
 }
 
+void TransferChannel::postReplyData(const std::shared_ptr<URLSessionTask>& task, const Data& data) {
+    std::lock_guard lock(mutex_);
+    if (!sessionKey_) {
+        task->keepUndeliveredReply(data);
+        return;
+    }
+    Item item;
+    item.epoch = epoch_;
+    item.run = [task, data](URLSession& s, URLSessionDelegate& d) { d.didReceiveData(s, *task, data); };
+    // Dropped with a detached session: the next one hears it before the task's end.
+    item.onDrop = [task, data] { task->keepUndeliveredReply(data); };
+    outbox_.push_back(std::move(item));
+    pumpLocked();
+}
+
 void TransferChannel::postProgress(const std::shared_ptr<URLSessionTask>& task, std::int64_t written,
                                    std::int64_t total, std::int64_t expected) {
     std::lock_guard lock(mutex_);
@@ -524,6 +546,7 @@ void TransferChannel::queueCompletionLocked(const std::shared_ptr<URLSessionTask
         std::shared_ptr<URLSession> hold;
         HTTPURLResponsePtr response;
         Data body;
+        Data unheard;
         {
             std::lock_guard lock(task->mutex_);
             hasFile = task->hasFile_;
@@ -532,6 +555,8 @@ void TransferChannel::queueCompletionLocked(const std::shared_ptr<URLSessionTask
             hold = std::move(task->sessionHold_);
             response = task->response_;
             body = std::move(task->uploadResponseBody_);
+            unheard = std::move(task->undeliveredReply_);
+            task->undeliveredReply_.clear();
         }
         const std::string file = task->finishedPath();
         const bool download = task->kind() == URLSessionTask::Kind::Download;
@@ -545,6 +570,7 @@ void TransferChannel::queueCompletionLocked(const std::shared_ptr<URLSessionTask
                                             URL::fileURLWithPath(file));
                 FileManager::defaultManager()->removeItemAtPath(file);
             }
+            if (!unheard.empty()) d.didReceiveData(s, *task, unheard);
             d.didCompleteWithError(s, *task, error);
         }
         self->removeRecord(task->taskIdentifier());

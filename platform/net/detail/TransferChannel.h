@@ -42,6 +42,8 @@ struct TaskRecord {
     std::optional<std::string> errorDomain;
     long errorCode = 0;
     std::string errorDescription;
+    /// An upload's reply, kept with its end.
+    Data reply;
 
     Value toValue() const;
     static std::optional<TaskRecord> fromValue(const Value& value);
@@ -99,6 +101,8 @@ public:
     bool isDead() const;
     /// Dropped when no session is attached.
     void post(Event event);
+    /// A delegate upload's reply bytes; kept on the task for its end's delivery when no session hears them.
+    void postReplyData(const std::shared_ptr<URLSessionTask>& task, const Data& data);
     void postProgress(const std::shared_ptr<URLSessionTask>& task, std::int64_t written, std::int64_t total,
                       std::int64_t expected);
     void taskCompleted(const std::shared_ptr<URLSessionTask>& task);

@@ -603,11 +603,15 @@ TEST_F(ManualUploadTest, AStoredAssetIsLookedUpAtRestartAndDroppedWhenTheLibrary
 TEST_F(ManualUploadTest, InTheBackgroundTheCheckIsAnsweredBeforeItsCallReturns) {
     deviceFolder();
     auto item = phoneFile("late.bin", pftest::patternBytes(900));
+    // The device holds the body: the upload cannot have ended when the queue is counted.
+    device->familyControl("uploads", {{"stallAfter", 0}});
     env->background = true;
     net->checkHeadersForItem(item);
     EXPECT_EQ(requestsNamed("HEAD", "late.bin").size(), 1u);
     EXPECT_EQ(net->retrieveNumberOfUploadRequests(), 1) << "its upload is queued already";
     env->background = false;
+    device->familyControl("uploads", {{"stallAfter", false}});
+    device->releaseStalled();
     ASSERT_TRUE(uploadsDrained());
     EXPECT_EQ(posts(), 1);
 }

@@ -6,12 +6,14 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/foundation/URL.h"
 #include "platform/media/AssetRepresentation.h"
 #include "platform/media/AssetsLibrary.h"
+#include "platform/media/ImageManager.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ImageSource.h"
@@ -161,3 +163,97 @@ TEST_F(PhotoLibraryFetchTest, AFullScreenImageIsUprightAndNoLargerThanTheScreen)
     EXPECT_EQ(same->size(), (pf::Size{40, 30})) << "never enlarged";
     EXPECT_EQ(dated(1)->defaultRepresentation()->fullScreenImage(), nullptr);
 }
+
+namespace {
+
+TEST_F(PhotoLibraryFetchTest, APredicateOnTheCreationDateKeepsOnlyLaterAssetsAndUndatedOnesNever) {
+    auto first = dated(100);
+    auto later = dated(300), middle = dated(200);
+    pf::AssetsLibrary::addSavedPhoto(pf::Data{9}, std::nullopt, std::nullopt);
+    auto options = byCreation(true);
+    options.createdAfter = pf::Date::dateWithTimeIntervalSince1970(100);
+    auto result = pf::AssetCollection::fetchAssetsInAssetCollection(userLibrary(), options);
+    ASSERT_EQ(result->count(), 2u);
+    EXPECT_EQ(result->objectAtIndex(0), middle);
+    EXPECT_EQ(result->objectAtIndex(1), later);
+    // The whole library and a fetch by identifiers keep to the same predicate.
+    auto whole = pf::AssetCollection::fetchAssetsWithOptions(options);
+    ASSERT_EQ(whole->count(), 2u);
+    EXPECT_EQ(whole->objectAtIndex(0), middle);
+    EXPECT_EQ(pf::PhotoLibrary::fetchAssetsWithLocalIdentifiers({later->localIdentifier(), first->localIdentifier()},
+                                                                options)
+                  ->assets(),
+              std::vector<pf::AssetPtr>{later});
+    // A refetch after a change keeps the predicate.
+    auto newer = dated(400);
+    dated(50);
+    auto again = result->refetched();
+    ASSERT_EQ(again->count(), 3u);
+    EXPECT_EQ(again->objectAtIndex(2), newer);
+}
+
+TEST_F(PhotoLibraryFetchTest, ADeleteRequestRemovesTheAssetsOnlyWhenTheUserAgrees) {
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree);
+        pf::AssetsLibrary::reset();
+        pf::PhotoLibrary::reset();
+        auto a = dated(100), b = dated(200);
+        pf::PhotoLibrary::setDeleteRequestAnswer(agree);
+        auto found = pf::PhotoLibrary::fetchAssetsWithLocalIdentifiers({a->localIdentifier()});
+        ASSERT_EQ(found->count(), 1u);
+        std::mutex m;
+        std::condition_variable cv;
+        std::optional<bool> answered;
+        pf::PhotoLibrary::performChangesDeletingAssets(found->assets(), [&](bool success, const pf::ErrorPtr&) {
+            std::lock_guard lock(m);
+            answered = success;
+            cv.notify_all();
+        });
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return answered.has_value(); }));
+        EXPECT_EQ(*answered, agree);
+        EXPECT_EQ(pf::AssetsLibrary::savedPhotosGroup()->numberOfAssets(), agree ? 1u : 2u);
+        EXPECT_EQ(pf::PhotoLibrary::deleteRequests(), 1);
+        EXPECT_EQ(pf::AssetsLibrary::savedPhotosGroup()->assets().back(), b);
+    }
+}
+
+TEST_F(PhotoLibraryFetchTest, ImageDataComesWithItsFileButNotForVideosOrAssetsOnlyInTheCloud) {
+    pftest::TempDir folder;
+    pftest::makeSolidImage("20x10", "red", folder.file("a.jpg"));
+    {
+        std::ofstream(folder.file("b.mov")) << "not much of a movie";
+    }
+    auto seeded = pf::AssetsLibrary::seedFromFolder(folder.path());
+    ASSERT_EQ(seeded.size(), 2u);
+    auto photo = seeded[0];
+    auto video = seeded[1];
+    const auto dataOf = [](const pf::AssetPtr& asset, pf::Dictionary* info) {
+        std::optional<pf::Data> out;
+        pf::ImageRequestOptions options;
+        options.synchronous = true;
+        pf::ImageManager::defaultManager()->requestImageDataForAsset(
+            asset, options, [&](const std::optional<pf::Data>& data, const std::string&, long, const pf::Dictionary& i) {
+                out = data;
+                *info = i;
+            });
+        return out;
+    };
+    pf::Dictionary info;
+    auto data = dataOf(photo, &info);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->size(), std::filesystem::file_size(folder.file("a.jpg")));
+    auto url = info[pf::kImageFileURLKey].objectAs<pf::URL>();
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->path(), folder.file("a.jpg"));
+    EXPECT_FALSE(dataOf(video, &info));
+    seeded[0]->setCloudOnly(true);
+    EXPECT_FALSE(dataOf(photo, &info));
+    EXPECT_TRUE(info[pf::kImageResultIsInCloudKey].boolValue());
+    // The same file gives the same identifier in every seeding.
+    const std::string id = photo->localIdentifier();
+    pf::AssetsLibrary::reset();
+    EXPECT_EQ(pf::AssetsLibrary::seedFromFolder(folder.path())[0]->localIdentifier(), id);
+}
+
+}  // namespace

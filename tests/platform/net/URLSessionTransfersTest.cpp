@@ -84,6 +84,11 @@ public:
         e.code = static_cast<long>(expected);
         add(e);
     }
+    void didReceiveData(pf::URLSession&, pf::URLSessionTask& task, const pf::Data& data) override {
+        TransferEvent e = event("data", task.taskIdentifier());
+        e.file.assign(data.begin(), data.end());
+        add(e);
+    }
     void didReceiveResponse(pf::URLSession&, pf::URLSessionTask& task, const pf::HTTPURLResponsePtr&) override {
         add(event("response", task.taskIdentifier()));
     }
@@ -132,7 +137,8 @@ protected:
         const std::string d = nginxLogs_.path();
         nginx_ = std::make_unique<pftest::Nginx>(
             "location /slow/ { limit_rate 256k; access_log " + d + "/ranges.log ranges; }\n"
-            "location /private/ { auth_basic \"files\"; auth_basic_user_file " + d + "/users; }\n",
+            "location /private/ { auth_basic \"files\"; auth_basic_user_file " + d + "/users; }\n"
+            "location = /reply { return 200 '{\"stat\":\"ok\"}'; }\n",
             "log_format ranges '$status $http_range';");
         pftest::writeFile(d + "/users", "alice:{PLAIN}s3cret\n");
         pf::FileManager::defaultManager()->createDirectoryAtPath(nginx_->root() + "/slow", true);
@@ -449,6 +455,42 @@ TEST_F(URLSessionTransfersTest, ARelaunchDeliversEachKeptEventOnceToTheNextSessi
     EXPECT_TRUE(left.empty());
     EXPECT_TRUE(third->of("finish").empty());
     EXPECT_TRUE(third->of("events").empty());
+}
+
+TEST_F(URLSessionTransfersTest, AnUploadsReplyThatCameWhileNoAppListenedReachesTheNextSessionBeforeItsEnd) {
+    const std::string source = pf::Home::temporaryDirectory() + "reply-body.bin";
+    pftest::writeFile(source, pftest::patternBytes(2000));
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "a new process" : "the same process");
+        const std::string id = restart ? "com.example.replies.restart" : "com.example.replies";
+        auto first = std::make_shared<TransferRecorder>();
+        auto s1 = session(first, id);
+        ASSERT_TRUE(s1);
+        auto post = request("/reply");
+        post->setHTTPMethod("POST");
+        auto task = s1->uploadTaskWithRequest(post, source);
+        ASSERT_TRUE(task);
+        // The app goes before the upload starts: its whole reply comes with nobody listening.
+        pf::URLSession::detachBackgroundSessionsForTesting();
+        task->resume();
+        ASSERT_TRUE(pf::URLSession::waitForBackgroundTransfersForTesting(id, 30));
+        if (restart) pf::URLSession::restartBackgroundTransfersForTesting();
+        s1.reset();
+
+        auto second = std::make_shared<TransferRecorder>();
+        auto s2 = session(second, id);
+        ASSERT_TRUE(second->waitFor("events"));
+        const auto data = second->of("data");
+        ASSERT_EQ(data.size(), 1u);
+        EXPECT_EQ(data[0].file, "{\"stat\":\"ok\"}");
+        const auto kinds = second->kinds();
+        const auto at = [&](const std::string& k) { return std::find(kinds.begin(), kinds.end(), k) - kinds.begin(); };
+        EXPECT_LT(at("data"), at("complete")) << "the reply before the task's end";
+        ASSERT_EQ(second->of("complete").size(), 1u);
+        EXPECT_EQ(second->of("complete")[0].code, 0);
+        EXPECT_TRUE(first->of("data").empty());
+        s2.reset();
+    }
 }
 
 TEST_F(URLSessionTransfersTest, ARunningTransferGoesOnAfterARestartFromItsKeptBytes) {

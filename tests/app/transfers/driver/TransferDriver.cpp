@@ -11,6 +11,16 @@
 //   pelloran_transfer_driver HOST:PORT uploadfolder        prints "uploads PATH" (the device path
 //                                                          uploads of "Camera" go to)
 //
+//   pelloran_transfer_driver HOST:PORT autowalk FOLDER     the camera roll is the folder's files: the
+//                                                          automatic upload walks it
+//   pelloran_transfer_driver HOST:PORT autorelaunch FOLDER as the system starts the app again once the
+//                                                          transfers a killed process left have ended:
+//                                                          their events, then a walk
+//
+// The automatic uploads print "activity 6 NAME" for each booked upload,
+// "handler" when the session's completion handler is called, and "idle"
+// (exit 0) once the walk ended and nothing of it is pending.
+//
 // The uploads print "progress F" each time another hundredth of the batch
 // went, then "finished" (exit 0), "failed" (exit 1) or "nothing to upload".
 // It prints "temporary PATH" and "destination PATH" once the request is
@@ -36,14 +46,21 @@
 #include "app/http/RQEProgressDelegate.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/notifications/VLNotificationConstants.h"
+#include "app/foundation/NSString_Additions+SettingsKeys.h"
+#include "app/transfers/VLNetManager+AutoUploadPrivate.h"
 #include "app/transfers/VLNetManager+DownloadPrivate.h"
 #include "app/transfers/VLTransfersInstall.h"
 #include "app/webservice/VLFileOperationConstants.h"
 #include "app/webservice/VLFileOperationServices.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/AssetsLibrary.h"
+#include "platform/net/URLSession.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 
 namespace {
@@ -126,6 +143,60 @@ std::shared_ptr<RQEProgressDelegate> progressFollower() {
     return follower;
 }
 
+/// Says "idle" and stops once the walk has ended and nothing of automatic upload is pending.
+void watchAutoUploadUntilIdle(unsigned long before) {
+    pf::DispatchQueue::main().after(0.05, [before] {
+        bool walking;
+        bool begun;
+        {
+            std::lock_guard lock(vlautoupload::autoUploadState().lock);
+            walking = vlautoupload::autoUploadState().walking;
+            begun = vlautoupload::autoUploadState().walkGeneration != before;
+        }
+        if (begun && !walking && VLNetManager::sharedInstance()->totalNumberOfAutouploads() == 0) {
+            say("idle");
+            driverExit = 0;
+            pf::RunLoop::main().stop();
+            return;
+        }
+        watchAutoUploadUntilIdle(before);
+    });
+}
+
+int runAutoUpload(const std::string& mode, const std::shared_ptr<VLPelloranAppDelegate>& delegate) {
+    pf::Application::sharedApplication()->setDelegate(delegate);
+    auto defaults = pf::UserDefaults::standardUserDefaults();
+    defaults->setBool(true, userDefaultsAutoUploadEnabledKey());
+    defaults->synchronize();
+    vlautoupload::setFreeDiskSpaceReader([] { return std::uint64_t(64) << 30; });
+    const std::string identifier = pf::Bundle::mainBundle()->bundleIdentifier().value_or("");
+    if (mode == "autorelaunch") {
+        // The transfer service takes up what the killed process left and ends it, no app attached.
+        auto service = pf::URLSessionConfiguration::backgroundSessionConfigurationWithIdentifier(identifier);
+        service.HTTPMaximumConnectionsPerHost = 1;
+        pf::URLSession::takeUpBackgroundTransfersForTesting(service);
+        if (!pf::URLSession::waitForBackgroundTransfersForTesting(identifier, 300)) say("transfers still running");
+        // Then it starts the app for their events.
+        delegate->handleEventsForBackgroundURLSession(*pf::Application::sharedApplication(), identifier,
+                                                      [] { say("handler"); });
+        (void)VLNetManager::sharedInstance()->backgroundNSURLSession();
+    }
+    pf::RunLoop::main().perform([] {
+        unsigned long before;
+        {
+            std::lock_guard lock(vlautoupload::autoUploadState().lock);
+            before = vlautoupload::autoUploadState().walkGeneration;
+        }
+        VLNetManager::sharedInstance()->autoUploadAllAssetsFromCameraRoll();
+        watchAutoUploadUntilIdle(before);
+    });
+    pf::RunLoop::main().run();
+    // The delegate goes while the application it belongs to is still there, not among the statics at exit.
+    pf::Application::sharedApplication()->setDelegate(nullptr);
+    VLAppDelegateProvider::setCurrent(nullptr);
+    return driverExit;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,10 +217,12 @@ int main(int argc, char** argv) {
     pf::Device::currentDevice()->setIdentifierForVendor(std::string("5D1C0A7E-0000-4000-8000-000000000073"));
     pf::UserDefaults::standardUserDefaults()->setObject(pf::Value(std::string("/static/Data/Videos")),
                                                         kUserDefaultAutoUploadDefaultPartitionKey);
+    // The camera roll is there before the app starts, as on a phone: its photos are no change the app sees.
+    if ((mode == "autowalk" || mode == "autorelaunch") && argc >= 4) pf::AssetsLibrary::seedFromFolder(argv[3]);
     VLInstallTransfers();
     VLTransferEnvironmentProvider::setCurrent(std::make_shared<DriverEnvironment>());
     auto activities = std::make_shared<DriverActivities>();
-    activities->uploads = mode == "upload" || mode == "restartupload";
+    activities->uploads = mode == "upload" || mode == "restartupload" || mode == "autowalk" || mode == "autorelaunch";
     VLActivityNotificationsProvider::setCurrent(activities);
     auto connection = VLPelloranConnectionManager::sharedInstance();
     connection->installServices();
@@ -158,6 +231,7 @@ int main(int argc, char** argv) {
     VLAppDelegateProvider::setCurrent(delegate);
     auto net = VLNetManager::sharedInstance();
 
+    if ((mode == "autowalk" || mode == "autorelaunch") && argc >= 4) return runAutoUpload(mode, delegate);
     if (mode == "uploadfolder") {
         say("uploads " + decodedURLString(net->uploadDestinationPathForFolder(std::string("Camera")).value_or("")));
         return 0;
