@@ -331,7 +331,13 @@ bool VLUploadOperation::createMultipartFile(const std::vector<VLMultipartField>&
         if (error && !*error) *error = cause;
         return false;
     };
-    auto cancelled = [&] { return handleCancelWithExitBlock(close); };
+    // The half-written body goes before the operation ends, so nothing of it is left once it has.
+    auto cancelled = [&] {
+        if (!isCancelled()) return false;
+        close();
+        vlUploadRemoveFile(multipartFilePath);
+        return handleCancelWithExitBlock();
+    };
     if (!out || !in) return fail(invalidTransferInfoError());
     out->open();
     in->open();
