@@ -11,6 +11,7 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
+#include "app/moments/VLNewFolderAlertControllerOrientation.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/UIColor_Additions.h"
@@ -61,7 +62,39 @@ std::vector<VLEZRVDevicePtr> importAsDevices(const std::vector<std::shared_ptr<D
     return out;
 }
 
+// The extension core's alert as the import drives it; its answers go to the import's delegate.
+class ImportNewFolderAlert : public VLImportNewFolderAlert,
+                             public VLENewFolderAlertControllerDelegate,
+                             public std::enable_shared_from_this<ImportNewFolderAlert> {
+public:
+    explicit ImportNewFolderAlert(std::shared_ptr<VLNewFolderAlertControllerOrientation> alert)
+        : alert_(std::move(alert)) {}
+    std::shared_ptr<pf::ViewController> alertViewController() override { return alert_; }
+    void setAlertDelegate(const std::weak_ptr<VLNewFolderAlertDelegate>& delegate) override {
+        delegate_ = delegate;
+        alert_->delegate = std::static_pointer_cast<VLENewFolderAlertControllerDelegate>(shared_from_this());
+    }
+    void setDuplicateFolderName(const std::optional<std::string>& name) override {
+        alert_->setDuplicateFolderName(name);
+    }
+    void controllerDidCancel() override {
+        if (auto d = delegate_.lock()) d->controllerDidCancel();
+    }
+    void controllerDidSaveWithFolderName(const std::string& name) override {
+        if (auto d = delegate_.lock()) d->controllerDidSaveWithFolderName(name);
+    }
+
+private:
+    std::shared_ptr<VLNewFolderAlertControllerOrientation> alert_;
+    std::weak_ptr<VLNewFolderAlertDelegate> delegate_;
+};
+
 }  // namespace
+
+std::shared_ptr<VLImportNewFolderAlert> VLImportWidgets::makeNewFolderAlert() {
+    auto alert = VLNewFolderAlertControllerOrientation::loadFromNib();
+    return alert ? std::make_shared<ImportNewFolderAlert>(std::move(alert)) : nullptr;
+}
 
 // ---- Widgets
 

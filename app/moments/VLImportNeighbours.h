@@ -1,9 +1,8 @@
 #pragma once
 
 // What the import screens ask of their neighbours, behind narrow seams:
-// - the extension core's new-folder alert and its three cells, which the
-//   extensions' widgets bring (until they do, no alert is made and the rows
-//   are the platform's plain cells);
+// - the extension core's new-folder alert (the default makes it) and the
+//   rows, which are the platform's plain cells;
 // - the application's devices and connection: the lists the import picks
 //   from, and the steps that switch the application's connection to the
 //   chosen device. The default answers from and acts on the landed managers;
@@ -54,8 +53,8 @@ public:
     /// None installs the defaults.
     static void install(std::shared_ptr<VLImportWidgets> widgets);
 
-    /// None: no alert can be shown.
-    virtual std::shared_ptr<VLImportNewFolderAlert> makeNewFolderAlert() { return nullptr; }
+    /// The alert of the interface file "VLNewFolderAlertControllerOrientation"; none: no alert can be shown.
+    virtual std::shared_ptr<VLImportNewFolderAlert> makeNewFolderAlert();
     /// A listed entry's row: its title, type text, size (files) and thumbnail.
     virtual std::shared_ptr<pf::TableViewCell> contentCell(const std::shared_ptr<pf::TableView>& table,
                                                            const VLEBaseItem& item);

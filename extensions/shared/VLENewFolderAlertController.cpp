@@ -39,6 +39,13 @@ public:
 
 std::vector<pf::ObjectPtr> buildNewFolderAlert(const pf::ObjectPtr&) {
     auto controller = std::make_shared<VLENewFolderAlertController>();
+    VLENewFolderAlertController::buildAlertViews(controller);
+    return {controller};
+}
+
+}  // namespace
+
+void VLENewFolderAlertController::buildAlertViews(const std::shared_ptr<VLENewFolderAlertController>& controller) {
     const pf::Size screen = pf::Screen::mainScreen()->bounds().size;
     auto root = std::make_shared<VLENewFolderAlertRootView>(pf::Rect(0, 0, screen.width, screen.height));
     root->setBackgroundColor(pf::Color::colorWithWhite(0, 0.4));
@@ -81,10 +88,7 @@ std::vector<pf::ObjectPtr> buildNewFolderAlert(const pf::ObjectPtr&) {
     controller->saveButton = save;
     controller->alertContainer = box;
     controller->centerConstraint = center;
-    return {controller};
 }
-
-}  // namespace
 
 void VLENewFolderAlertController::registerNib() {
     const pf::Size screen = pf::Screen::mainScreen()->bounds().size;

@@ -47,6 +47,8 @@ public:
     static std::shared_ptr<VLENewFolderAlertController> loadFromNib();
     /// Registers the nib "VLENewFolderAlertController" (again after a registry reset).
     static void registerNib();
+    /// The nib's views and outlets, made for `controller` (a subclass's nib uses it too).
+    static void buildAlertViews(const std::shared_ptr<VLENewFolderAlertController>& controller);
 
     VLENewFolderAlertController();
     ~VLENewFolderAlertController() override;

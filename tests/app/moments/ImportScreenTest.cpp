@@ -15,6 +15,7 @@
 #include "app/moments/VLDocumentPickerConstants.h"
 #include "app/moments/VLDocumentPickerNavigationController.h"
 #include "app/moments/VLImportPresentation.h"
+#include "app/moments/VLNewFolderAlertControllerOrientation.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
 #include "app/toolkit/VLToastNotificationView.h"
 #include "app/transfers/PNXOperationsPerformer.h"
@@ -324,6 +325,47 @@ TEST_F(ImportScreenTest, ANewFolderIsMadeThenListedFiveSecondsLaterAndAnExisting
     // Cancel lists the folder again.
     const long beforeCancel = count("directoryList.psp");
     widgets->alerts[2]->delegate.lock()->controllerDidCancel();
+    ASSERT_TRUE(
+        pf::test::runUntilWoken([&] { return count("directoryList.psp") == beforeCancel + 1; }, kImportPeerBound));
+}
+
+TEST_F(ImportScreenTest, TheApplicationsOwnNewFolderAlertMakesTheFolderAndComesBackWithATakenName) {
+    VLImportWidgets::install(nullptr);  // the real alert of the interface file
+    showScreen();
+    screen->onCreateFolder();
+    auto alert = std::dynamic_pointer_cast<VLNewFolderAlertControllerOrientation>(screen->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_FALSE(alert->duplicateFolderName());
+    alert->folderNameTextField->setText("Trip Photos");
+    alert->saveAction();
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return count("createFolder.psp") == 1; }, kImportPeerBound));
+    const auto made = device->requests();
+    const auto create =
+        std::find_if(made.begin(), made.end(), [](const auto& r) { return r.endpoint == "createFolder.psp"; });
+    ASSERT_NE(create, made.end());
+    ASSERT_TRUE(create->param("folders"));
+    EXPECT_EQ(create->param("folders")->value, R"(["/static/Data/Drive/Trip Photos"])");
+    pf::UITestDriver::advance(kVLImportRelistAfterNewFolderDelay);
+    ASSERT_TRUE(waitForListing());
+
+    // A name the device has: the alert is shown again holding it.
+    screen->onCreateFolder();
+    alert = std::dynamic_pointer_cast<VLNewFolderAlertControllerOrientation>(screen->presentedViewController());
+    ASSERT_TRUE(alert);
+    alert->folderNameTextField->setText("Docs");
+    alert->saveAction();
+    std::shared_ptr<VLNewFolderAlertControllerOrientation> again;
+    ASSERT_TRUE(pf::test::runUntilWoken(
+        [&] {
+            again = std::dynamic_pointer_cast<VLNewFolderAlertControllerOrientation>(screen->presentedViewController());
+            return again && again != alert;
+        },
+        kImportPeerBound));
+    EXPECT_EQ(again->duplicateFolderName(), std::optional<std::string>("Docs"));
+    EXPECT_EQ(again->folderNameTextField->text(), "Docs");
+    // Cancel lists the folder again.
+    const long beforeCancel = count("directoryList.psp");
+    again->cancelAction();
     ASSERT_TRUE(
         pf::test::runUntilWoken([&] { return count("directoryList.psp") == beforeCancel + 1; }, kImportPeerBound));
 }
