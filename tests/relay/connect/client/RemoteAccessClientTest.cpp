@@ -156,7 +156,10 @@ TEST_F(RemoteAccessClientTest, FourParallelDownloadsOfFiftyMegabytesAreByteIdent
         EXPECT_EQ(status[i], 0) << i;
         EXPECT_TRUE(kesptest::readFile(out.file("d" + std::to_string(i))) == big) << i;
     }
-    EXPECT_EQ(device.streamsOpened(), 4);
+    // One stream a download; an open answered after the muxer's 5 s wait is asked once more, which a run
+    // under ThreadSanitizer beside a build can show.
+    EXPECT_GE(device.streamsOpened(), 4);
+    EXPECT_LE(device.streamsOpened(), 8);
     client.disconnect();
 }
 
