@@ -156,8 +156,8 @@ TEST_F(RemoteAccessClientTest, FourParallelDownloadsOfFiftyMegabytesAreByteIdent
         EXPECT_EQ(status[i], 0) << i;
         EXPECT_TRUE(kesptest::readFile(out.file("d" + std::to_string(i))) == big) << i;
     }
-    // One stream a download; an open answered after the muxer's 5 s wait is asked once more, which a run
-    // under ThreadSanitizer beside a build can show.
+    // One stream a download. Under ThreadSanitizer beside a build the device once took one connection request
+    // more than there were downloads, each still byte-identical; a few more are allowed.
     EXPECT_GE(device.streamsOpened(), 4);
     EXPECT_LE(device.streamsOpened(), 8);
     client.disconnect();

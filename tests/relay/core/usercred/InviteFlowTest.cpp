@@ -262,12 +262,15 @@ TEST_F(InviteListTest, OnlyAVerifiedInviterCanBeAcceptedOnTheDevice) {
     EXPECT_EQ(kept[0]->userIdText, kFlowUserId);
     EXPECT_EQ(info.name, "Living room NAS");
     EXPECT_EQ(nas.waitFor("VERIFY")->json, "true");
+    // The device's events come through a pipe: its last request may still be on its way when the flow returns.
     bool sawRemote = false;
-    for (const auto& e : nas.events("REQ")) {
-        if (e.json.find("setRemoteInfos") == std::string::npos) continue;
+    for (size_t n = 1; !sawRemote; ++n) {
+        const auto e = nas.waitFor("REQ", n);
+        if (!e) break;
+        if (e->json.find("setRemoteInfos") == std::string::npos) continue;
         sawRemote = true;
-        EXPECT_NE(e.json.find(std::string("[9, 21, \"") + kFlowUserId + "\", \"" + kFlowAnn + "\"]"), std::string::npos)
-            << e.json;
+        EXPECT_NE(e->json.find(std::string("[9, 21, \"") + kFlowUserId + "\", \"" + kFlowAnn + "\"]"), std::string::npos)
+            << e->json;
     }
     EXPECT_TRUE(sawRemote);
     // Refusing an unverified invitation is always allowed.
