@@ -157,8 +157,10 @@ TEST_F(DnpFileTest, TwoWaitingRequestsCloseTogetherOnASlowLinkShareOneDownload) 
     ASSERT_TRUE(f);
     Client one(port()), two(port());
     one.send(get(f, "Range: bytes=1000000-1000099\r\n"));
-    two.send(get(f, "Range: bytes=1000100-1000199\r\n"));
     ASSERT_TRUE(sawDeviceRange("slow.mp4", "bytes=1000000-2999999")) << ::testing::PrintToString(deviceRanges("slow.mp4"));
+    // The second comes while the first one's download is on its way (two connections sent at once may be read
+    // in either order).
+    two.send(get(f, "Range: bytes=1000100-1000199\r\n"));
     std::string head, body;
     ASSERT_TRUE(one.takeAnswer(&head, &body));
     EXPECT_TRUE(body == origin.substr(1000000, 100));
