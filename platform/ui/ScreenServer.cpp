@@ -504,6 +504,9 @@ private:
             response->body() = std::move(body);
             response->prepare_payload();
         }
+        // The read's deadline also counted the connection's idle time and the main loop's answer: the answer
+        // gets its own.
+        stream_.expires_after(kRequestTimeout);
         http::async_write(stream_, *response, [self = shared_from_this(), response](beast::error_code ec, std::size_t) {
             if (ec || !response->keep_alive()) return self->close();
             self->read();
