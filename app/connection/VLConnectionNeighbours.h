@@ -67,6 +67,14 @@ public:
     }
 };
 
+/// The screens the connection managers open; the router installs them.
+class VLConnectionScreens {
+public:
+    virtual ~VLConnectionScreens() = default;
+    /// The hosted service's sign-in, after it refused the stored account.
+    virtual void showVorrelLoginScreen() {}
+};
+
 /// A remote device as the remote-access managers describe it.
 struct VLRemoteDevice {
     VLRemoteDeviceSummary summary;
@@ -189,6 +197,7 @@ public:
 
 using VLDeviceDiscoveryProvider = VLServiceProvider<VLDeviceDiscovery>;
 using VLConnectionApplicationProvider = VLServiceProvider<VLConnectionApplication>;
+using VLConnectionScreensProvider = VLServiceProvider<VLConnectionScreens>;
 using VLConnectionRemoteAccessProvider = VLServiceProvider<VLConnectionRemoteAccess>;
 using VLConnectionDeviceWorkProvider = VLServiceProvider<VLConnectionDeviceWork>;
 

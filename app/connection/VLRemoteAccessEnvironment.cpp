@@ -69,8 +69,10 @@ bool VLRemoteAccessEnvironment::allowsCommunicationOverDataPlan() const {
 }
 bool VLRemoteAccessEnvironment::isTablet() const { return VLNeighbour<VLConnectionApplication>()->isTablet(); }
 
-// The sign-in and on-device screens belong to screens not built yet.
-void VLRemoteAccessEnvironment::showVorrelLoginScreen() {}
+void VLRemoteAccessEnvironment::showVorrelLoginScreen() {
+    if (const auto screens = VLConnectionScreensProvider::current()) screens->showVorrelLoginScreen();
+}
+// The on-device screen belongs to screens not built yet.
 void VLRemoteAccessEnvironment::openOnDeviceContent() {}
 void VLRemoteAccessEnvironment::letUserPickDevice() {
     VLNeighbour<VLConnectionApplication>()->popToRootViewController(false);

@@ -4,7 +4,10 @@
 
 #include "app/casting/VLStreamingDeviceListTableViewController.h"
 #include "app/cloudsync/VLCloudStorageViewController.h"
+#include "app/connection/VLConnectionNeighbours.h"
 #include "app/content/VLContentTypeTables.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLMomentsNavigationController.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLInterfaceTexts.h"
@@ -20,6 +23,7 @@
 #include "app/tablet/VLGettingStartedViewController.h"
 #include "app/toolkit/VLRoutedScreens.h"
 #include "app/toolkit/VLScreenRouterServices.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/media/MoviePlayerViewController.h"
@@ -310,10 +314,22 @@ public:
     }
 };
 
+/// The connection managers' screens, over the screen the user is on.
+class RouterConnectionScreens final : public VLConnectionScreens {
+public:
+    void showVorrelLoginScreen() override {
+        pf::DispatchQueue::main().async([] {
+            const auto app = VLAppDelegateProvider::current();
+            if (const auto screen = app ? app->currentViewController() : nullptr) ::showVorrelLoginScreen(screen);
+        });
+    }
+};
+
 }  // namespace
 
 void installBaseScreenRouting() {
     VLBaseScreenRoutingProvider::setCurrent(std::make_shared<RouterBehindBaseScreen>());
+    VLConnectionScreensProvider::setCurrent(std::make_shared<RouterConnectionScreens>());
 }
 
 // MARK: - Web pages

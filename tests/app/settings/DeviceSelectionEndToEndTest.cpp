@@ -1,9 +1,10 @@
 // The device list end to end over real multicast DNS: two simulated devices
 // announce themselves (python3-zeroconf) from a "device" network namespace,
 // the discovery manager in a "phone" namespace finds them, and the device
-// selection screen lists them with the relay account's device; a tap on the
-// other drive makes it the current device. Skipped where the process may not
-// make namespaces.
+// selection screen lists them with the relay account's device and the hosted
+// service's agents (its HTTPS fake runs in the phone namespace); a tap on the
+// other drive makes it the current device, which then answers its status
+// across the namespaces. Skipped where the process may not make namespaces.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/MainLoop.h"
+#include "platform/net/ProxySettings.h"
 #include "platform/net/ServiceDiscovery.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/UITestDriver.h"
@@ -29,6 +31,11 @@ namespace {
 
 // Real network exchanges: a generous bound that only a failure reaches.
 constexpr double kListBound = 40;
+
+const char* const kAgentsRoute =
+    R"({"/agents": {"auth": true, "status": 200, "body": "[{\"AgentId\": \"A1\", \"Name\": \"Office\", )"
+    R"(\"DeviceSerialNumber\": \"SN1\", \"DeviceName\": \"NAS one\", )"
+    R"(\"CloudServerBaseUrl\": \"https://relay1.vorrel.test/\"}]"}})";
 
 class DeviceSelectionEndToEndTest : public conntest::ConnectionTest {
 protected:
@@ -70,6 +77,7 @@ protected:
         pf::UITestDriver::reset();
         pf::Clock::setCurrent(realClock);
         if (bonjour) bonjour->stopListening();
+        hosted.reset();
         first.reset();
         second.reset();
         net->cancelWakeUpPing();
@@ -93,7 +101,8 @@ protected:
         return std::make_unique<pftest::AnnouncingSimDevice>(
             *namespaces, name,
             std::vector<std::string>{"--txt", "pelloranSSID=" + ssid, "--txt", "pelloranSerial=" + serial, "--txt",
-                                     "pelloranModel=Skellan", "--txt", "hardwired=no"},
+                                     "pelloranModel=Skellan", "--txt", "hardwired=no", "--host",
+                                     pftest::NamespacePair::kDeviceAddress},
             host);
     }
     std::string addressOf(const pftest::AnnouncingSimDevice& d) const {
@@ -104,6 +113,7 @@ protected:
     std::unique_ptr<pftest::NamespacePair> namespaces;
     std::shared_ptr<pf::ServiceDiscoveryBackend> backend;
     std::unique_ptr<pftest::AnnouncingSimDevice> first, second;
+    std::unique_ptr<ratest::HostedService> hosted;
     std::shared_ptr<ratest::FakeBridge> bridge = std::make_shared<ratest::FakeBridge>();
     std::shared_ptr<VLBonjourManager> bonjour;
     std::shared_ptr<VLZRVConnectionsTableViewController> screen;
@@ -119,13 +129,31 @@ TEST_F(DeviceSelectionEndToEndTest, TheDiscoveredDrivesAndTheRelayDeviceAreListe
     ASSERT_TRUE(pf::test::runUntil([&] { return manager->storedCurrentDevice() != nullptr; }, kListBound));
     EXPECT_EQ(manager->pelloranIPAddress(), addressOf(*first));
 
+    // The hosted service, reached through its proxy; the drives are not.
+    hosted = std::make_unique<ratest::HostedService>();
+    hosted->setRoutes(kAgentsRoute);
+    pf::ProxySettings::setSystemProxySettings(pf::Dictionary{
+        {pf::kProxySettingsHTTPEnable, 1LL},
+        {pf::kProxySettingsHTTPProxy, std::string("127.0.0.1")},
+        {pf::kProxySettingsHTTPPort, static_cast<long long>(hosted->port())},
+        {pf::kProxySettingsHTTPSEnable, 1LL},
+        {pf::kProxySettingsHTTPSProxy, std::string("127.0.0.1")},
+        {pf::kProxySettingsHTTPSPort, static_cast<long long>(hosted->port())},
+        {pf::kProxySettingsExceptionsList, pf::Array{std::string(pftest::NamespacePair::kDeviceAddress)}}});
+    pf::UserDefaults::standardUserDefaults()->setObject(std::string("https://service.vorrel.test/"),
+                                                         kUserDefaultsTalmetProductionBaseURL);
+    const auto vorrel = VLVorrelConnectionManager::sharedInstance();
+    vorrel->getVorrelAgentsForUsername(std::string("user@example.online"), std::string("h0sted-pw"), false);
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return !VLVorrelConnectionManager::runningRequest(); }, kListBound));
+    ASSERT_EQ(vorrel->agents().size(), 1u);
+
     auto root = pf::ViewController::create();
     pf::UITestDriver::showRoot(root);
     screen = VLZRVConnectionsTableViewController::create();
     root->presentViewController(pf::NavigationController::create(screen), false, nullptr);
     pf::UITestDriver::runUntilIdle();
     const auto& list = screen->dataSource();
-    ASSERT_EQ(list.size(), 3u);
+    ASSERT_EQ(list.size(), 4u);
     std::vector<std::string> lan;
     for (std::size_t i = 0; i < 2; ++i) {
         ASSERT_TRUE(list[i].lan);
@@ -135,8 +163,13 @@ TEST_F(DeviceSelectionEndToEndTest, TheDiscoveredDrivesAndTheRelayDeviceAreListe
     std::vector<std::string> expected = {addressOf(*first), addressOf(*second)};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(lan, expected);
-    ASSERT_TRUE(list[2].remote);
-    EXPECT_EQ(list[2].remote->serialNumber, "SER-RELAY");
+    std::vector<std::string> remote;
+    for (std::size_t i = 2; i < list.size(); ++i) {
+        ASSERT_TRUE(list[i].remote);
+        remote.push_back(list[i].remote->serialNumber.value_or(""));
+    }
+    std::sort(remote.begin(), remote.end());
+    EXPECT_EQ(remote, (std::vector<std::string>{"SER-RELAY", "SN1"}));
 
     const long row = list[0].lan->ipAddress == addressOf(*second) ? 0 : 1;
     pf::UITestDriver::selectRow(screen->tableView(), pf::IndexPath::indexPathForRow(row, 2));
@@ -146,7 +179,8 @@ TEST_F(DeviceSelectionEndToEndTest, TheDiscoveredDrivesAndTheRelayDeviceAreListe
     EXPECT_EQ(manager->storedCurrentDevice()->serial, "SIM-LIST-B");
     EXPECT_EQ(sharedUserDefaults()->stringForKey(kUserDefaultsPrefferedZRVDevice), "SIM-LIST-B");
     EXPECT_EQ(pf::UserDefaults::standardUserDefaults()->stringForKey(kUserDefaultsPrefferedZRVDevice), "SIM-LIST-B");
-    EXPECT_EQ(manager->serviceOK(), 0) << "until the new drive answers a ping";
+    // The new drive's status, asked across the namespaces (it listens on its announced address).
+    EXPECT_TRUE(pf::test::runUntilWoken([&] { return manager->serviceOK() == 1; }, kListBound));
 }
 
 }  // namespace

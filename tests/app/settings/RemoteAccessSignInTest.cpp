@@ -8,7 +8,10 @@
 #include <filesystem>
 
 #include "app/connection/VLRemoteAccessConnectionManager.h"
+#include "app/connection/VLConnectionNeighbours.h"
 #include "app/connection/VLVorrelConnectionManager.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/KeychainItemWrapper.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
@@ -20,6 +23,8 @@
 #include "app/settings/support/AdminTestSupport.h"
 #include "app/settings/support/DeviceChoiceTestSupport.h"
 #include "app/toolkit/UIColor_Additions.h"
+#include "app/toolkit/UIViewController_Additions+Router.h"
+#include "app/toolkit/VLBaseScreenRouting.h"
 #include "app/toolkit/VLAlertCatalogueServices.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/Analytics.h"
@@ -578,6 +583,46 @@ TEST_F(RemoteAccessHostedSignInTest, RefusedUnavailableAndSilentServicesStoreNot
         pf::UITestDriver::reset();
         pf::test::runUntilIdle();
     }
+}
+
+TEST_F(RemoteAccessHostedSignInTest, AStoredAccountTheServiceRefusesOpensTheSignInOverTheUsersScreen) {
+    installBaseScreenRouting();
+    auto delegate = std::make_shared<VLPelloranAppDelegate>();
+    auto root = pf::ViewController::create();
+    pf::UITestDriver::showRoot(root);
+    delegate->setBrowseScreen(root);
+    VLAppDelegateProvider::setCurrent(delegate);
+    const auto presentedLogin = [&]() -> std::shared_ptr<VLRemoteAccessLoginViewController> {
+        auto presented = root->presentedViewController();
+        if (auto navigation = std::dynamic_pointer_cast<pf::NavigationController>(presented))
+            presented = navigation->topViewController();
+        return std::dynamic_pointer_cast<VLRemoteAccessLoginViewController>(presented);
+    };
+    const auto hosted = VLVorrelConnectionManager::sharedInstance();
+
+    // A service that does not answer in time is no refusal: no sign-in screen.
+    service->setRoutes(hostedRoute("[]", 200, 3600));
+    hosted->getVorrelAgentsForUsername(std::string("user@example.online"), std::string("h0sted-pw"), false);
+    for (int i = 0; i < 400 && VLVorrelConnectionManager::runningRequest(); ++i) {
+        wstest::runMainUntil([] { return !VLVorrelConnectionManager::runningRequest(); }, 0.05);
+        pf::UITestDriver::advance(0.5);
+    }
+    ASSERT_FALSE(VLVorrelConnectionManager::runningRequest());
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_FALSE(root->presentedViewController());
+
+    service->setRoutes(R"({"/agents": {"refuse": true, "body": "[]"}})");
+    hosted->getVorrelAgentsForUsername(std::string("user@example.online"), std::string("h0sted-pw"), false);
+    ASSERT_TRUE(wstest::runMainUntil([] { return !VLVorrelConnectionManager::runningRequest(); }));
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_TRUE(presentedLogin());
+    EXPECT_TRUE(hosted->agents().empty());
+
+    VLAppDelegateProvider::setCurrent(nullptr);
+    VLConnectionScreensProvider::setCurrent(nullptr);
+    VLBaseScreenRoutingProvider::setCurrent(nullptr);
+    pf::UITestDriver::reset();
+    pf::test::runUntilIdle();
 }
 
 }  // namespace

@@ -222,6 +222,8 @@ public:
         ::unsetenv("SSL_CERT_FILE");
     }
 
+    /// Where the proxy listens, on 127.0.0.1.
+    std::uint16_t port() const { return port_; }
     /// Routes as JSON: {"/agents": {"status": 200, "body": "[]", "auth": true}}.
     void setRoutes(const std::string& json) { pftest::writeFile(routesPath(), json); }
 
