@@ -61,6 +61,16 @@ function(pelloran_drop_export_dynamic imported)
   endif()
 endfunction()
 
+# An extension's program: it keeps only the code it reaches (our libraries
+# have a section per function) and binds only the shared libraries that code
+# calls. Without it the file provider bound all 150 of the platform layer's,
+# the media stack's among them, which cost 30 MiB of its memory before it did
+# anything.
+function(pelloran_extension_program target)
+  pelloran_warnings(${target})
+  target_link_options(${target} PRIVATE LINKER:--gc-sections LINKER:--as-needed)
+endfunction()
+
 # Standard headers most units read, compiled once per target. Only headers
 # outside the project go here: a change to one of ours must rebuild only the
 # units that include it.

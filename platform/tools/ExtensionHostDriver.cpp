@@ -11,11 +11,11 @@
 // entries as "key: value" lines. The status is 0 when every call succeeded,
 // 1 when one failed, 2 for a bad command line. At the end the extension's
 // peak resident size goes to standard error ("extension peak: N KiB").
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +34,16 @@ int driverUsage() {
 std::string driverVariable(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
+}
+
+// The process's own high-water mark. Not the children's rusage: a child
+// spawned with a shared address space starts from the spawner's, so that
+// figure is never below this program's own size.
+long peakResidentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
 }
 
 void printEntries(const pf::Dictionary& entries) {
@@ -78,8 +88,10 @@ int main(int argc, char** argv) {
 
     pf::ExtensionHost host(configuration);
     int status = 0;
+    long peak = 0;
     for (const auto& [verb, item] : steps) {
         const pf::ExtensionHost::Reply reply = host.call(calls.at(verb), {{"url", item}});
+        if (const pid_t pid = host.pid()) peak = std::max(peak, peakResidentKiB(pid));
         if (reply.error) {
             std::printf("%s %s: error %s %ld\n", verb.c_str(), item.c_str(), reply.error->domain().c_str(),
                         reply.error->code());
@@ -92,9 +104,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     host.stop();
-    // The extension is the one child this process reaps.
-    struct rusage usage {};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    std::fprintf(stderr, "extension peak: %ld KiB\n", usage.ru_maxrss);
+    std::fprintf(stderr, "extension peak: %ld KiB\n", peak);
     return status;
 }
