@@ -31,6 +31,7 @@
 #include "platform/system/ExtensionChannel.h"
 #include "platform/system/ExtensionHost.h"
 #include "platform/system/Keychain.h"
+#include "support/NetworkNamespaces.h"
 #include "support/Peers.h"
 #include "support/TestSupport.h"
 
@@ -38,6 +39,8 @@ namespace fptest {
 
 std::string fileProviderExecutable();
 std::string fileProviderBundle();
+/// The program that writes what the application and the picker leave for the provider.
+std::string fileProviderSetupProgram();
 
 inline constexpr char kAppGroup[] = "group.com.halvorn.pelloran";
 inline constexpr char kKeychainKey[] = "0123456789abcdef0123456789abcdef";
@@ -127,24 +130,32 @@ public:
     }
     pf::ExtensionHost::Reply evict(const std::string& path) { return host_->call("stopProvidingItem", {{"url", path}}); }
 
-    // ---- what the other processes leave
+    // ---- what the other processes leave, written by a process of its own
     static void recordDevice(const std::string& serial, const std::optional<std::string>& address,
                              const std::optional<std::string>& vorrelUser = std::nullopt,
                              const std::optional<std::string>& vorrelAddress = std::nullopt, bool remote = false) {
-        saveAvailableDeviceInfoForDeviceId(serial, address, vorrelUser, vorrelAddress, remote);
+        setUp({"device", serial, address.value_or("-"), vorrelUser.value_or("-"), vorrelAddress.value_or("-"),
+               remote ? "1" : "0"});
     }
     static void storeVorrelAccount(const std::string& user, const std::optional<std::string>& password) {
-        setVorrelUsername(*sharedUserDefaults(), user);
-        if (password) KeychainItemWrapper::setUsernameAndPasswordForService(user, *password, kVLKeychainServiceName);
+        std::vector<std::string> arguments{"passthrough-account", user};
+        if (password) arguments.push_back(*password);
+        setUp(arguments);
     }
+    static void forgetVorrelAccount() { setUp({"passthrough-account", "-"}); }
     static void storeRelayAccount(const std::string& user, const std::string& password) {
-        setRemoteAccessUsername(*sharedUserDefaults(), user);
-        KeychainItemWrapper::setUsernameAndPasswordForService(user, password, kVLKeychainServiceNameSharedRemoteAccess);
+        setUp({"relay-account", user, password});
     }
-    static void setChangeWaitLimit(double seconds) {
-        auto defaults = sharedUserDefaults();
-        defaults->setDouble(seconds, kVLEFileProviderChangeWaitLimitKey);
-        defaults->synchronize();
+    static void setChangeWaitLimit(double seconds) { setUp({"change-wait-limit", std::to_string(seconds)}); }
+
+    /// Runs the setup program in the test's home and keychain, until it has written.
+    static void setUp(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{"/usr/bin/env", "PELLORAN_HOME=" + pf::Home::root(),
+                                      "PELLORAN_KEYCHAIN_FILE=" + pf::Home::root() + "-Keychain/keychain",
+                                      std::string("PELLORAN_KEYCHAIN_KEY=") + kKeychainKey, fileProviderSetupProgram()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::string errors;
+        EXPECT_EQ(pftest::runCommand(argv, &errors), 0) << arguments.front() << ": " << errors;
     }
 
     /// The analytics hits the extension sent, one line each.

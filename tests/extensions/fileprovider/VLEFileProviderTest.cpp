@@ -72,7 +72,7 @@ TEST_F(VLEFileProviderTest, TheOperationInfoCopiesTheDevicesRecordAndTheStoredPa
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        sharedUserDefaults()->removeObjectForKey(kUserDefaultsTalmetUserName);
+        FileProviderProcess::forgetVorrelAccount();
         if (c.stored) FileProviderProcess::storeVorrelAccount(c.stored->first, c.stored->second);
         const pf::Dictionary info = infoOf(c.identifier);
         EXPECT_TRUE(info == c.expected) << pf::Value(info).description() << "\nexpected "
