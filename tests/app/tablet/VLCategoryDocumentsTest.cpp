@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/content/VLDataManager.h"
 #include "app/content/VLDataManagerServices.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBaseItemConstants.h"
@@ -78,6 +79,8 @@ protected:
     }
     void TearDown() override {
         previews.reset();
+        // No selected item outlives the store it came from.
+        VLDataManager::sharedInstance()->flushPlaylistLocal();
         if (auto app = VLAppDelegateProvider::current()) {
             app->setDocumentInteractionController(nullptr);
             app->setCurrentItemForSharing(nullptr);

@@ -54,6 +54,7 @@ namespace fs = std::filesystem;
 struct OpsDeviceManagers : conntest::ConnectionTest {
     using ConnectionTest::manager;
     using ConnectionTest::net;
+    using ConnectionTest::work;
     using ConnectionTest::SetUp;
     using ConnectionTest::TearDown;
     void TestBody() override {}
@@ -120,6 +121,7 @@ protected:
     }
     void TearDown() override {
         tokens.clear();
+        VLNetManagerNeighboursProvider::setCurrent(nullptr);
         VLDataManager::sharedInstance()->removeAllBatchOperation();
         VLDataManager::sharedInstance()->flushPlaylistLocal();
         VLBatchOperationRegistryProvider::setCurrent(nullptr);
@@ -382,7 +384,16 @@ long opsDeviceWaitingBatches() {
     return n;
 }
 
+/// Records that every upload was stopped.
+struct OpsDeviceUploads : VLNetManagerNeighbours {
+    int cancelled = 0;
+    void cancelAllUploads() override { ++cancelled; }
+};
+
 TEST_F(VLCategoryOperationsDeviceTest, TheOverlayCancelsTheTappedItemsBatchOrEveryQueuedOne) {
+    auto uploads = std::make_shared<OpsDeviceUploads>();
+    VLNetManagerNeighboursProvider::setCurrent(uploads);
+    managers.work->clear();
     // The queue holds its requests: every batch waits, as behind a long one.
     RQEHTTPRequest::sharedFileOperationQueue()->setSuspended(true);
     std::vector<std::shared_ptr<VLBatchOperation>> queued;
@@ -411,6 +422,8 @@ TEST_F(VLCategoryOperationsDeviceTest, TheOverlayCancelsTheTappedItemsBatchOrEve
     pf::UITestDriver::advance(1);
     EXPECT_EQ(opsDeviceWaitingBatches(), 2) << "only the tapped item's batch";
     EXPECT_FALSE(screen->fileOperationOverlayController());
+    EXPECT_EQ(managers.work->count("cancelItems"), 0) << "downloads go on";
+    EXPECT_EQ(uploads->cancelled, 0) << "uploads go on";
 
     ASSERT_TRUE(screen->handleItemSelection(tapped, std::nullopt, nullptr));
     overlay = std::dynamic_pointer_cast<VLFileOperationOverlayViewController>(screen->fileOperationOverlayController());
@@ -419,6 +432,8 @@ TEST_F(VLCategoryOperationsDeviceTest, TheOverlayCancelsTheTappedItemsBatchOrEve
     pf::UITestDriver::advance(1);
     EXPECT_EQ(opsDeviceWaitingBatches(), 0) << "every queued batch";
     EXPECT_FALSE(screen->fileOperationOverlayController());
+    EXPECT_EQ(managers.work->count("cancelItems"), 1) << "and every download";
+    EXPECT_EQ(uploads->cancelled, 1) << "and every upload";
     RQEHTTPRequest::sharedFileOperationQueue()->setSuspended(false);
 }
 

@@ -57,6 +57,7 @@ protected:
         VLOperationServicesProvider::setCurrent(saves);
     }
     void TearDown() override {
+        VLDataManager::sharedInstance()->flushPlaylistLocal();
         VLOperationServicesProvider::setCurrent(nullptr);
         TabletTest::TearDown();
     }
@@ -254,7 +255,6 @@ TEST_F(VLMusicCategoryViewControllerTest, ALongPressOnASongRowSelectsTheSongOnTh
     pf::UITestDriver::runUntilIdle();
     EXPECT_TRUE(second->selected());
     EXPECT_EQ(VLDataManager::sharedInstance()->localPlaylists().size(), 2u);
-    VLDataManager::sharedInstance()->flushPlaylistLocal();
 }
 
 TEST_F(VLMusicCategoryViewControllerTest, AnArtistsSectionsAreHeadedByTheirAlbums) {
