@@ -261,6 +261,38 @@ TEST_F(VLCategoryOperationsDeviceTest, ARefusedOrUnreadableRenameShowsOneErrorAn
     }
 }
 
+TEST_F(VLCategoryOperationsDeviceTest, ARefusedUnreadableOrUnansweredNewFolderIsReportedAsFailedAndListsNothingAgain) {
+    const std::vector<std::function<void(pftest::SimDevice&)>> faults = {
+        [](pftest::SimDevice& d) { d.refuse("createFolder.psp", 907, "no room", -1); },
+        [](pftest::SimDevice& d) { d.answerNonJSON("createFolder.psp", -1); },
+        [](pftest::SimDevice& d) { d.holdUnanswered("createFolder.psp", -1); },
+    };
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        SCOPED_TRACE(i);
+        VLAlertManager::sharedManager()->discardAllAlerts();
+        posted.clear();
+        simDevice->reset();
+        faults[i](*simDevice);
+        const int refreshed = screen->refreshes;
+        ASSERT_TRUE(screen->createFolderWithName("Reports", "/static/Data"));
+        EXPECT_TRUE(spinnerShown());
+        if (i == 2) {
+            // A silent device: only the clock brings the time-out (and its retries).
+            ASSERT_TRUE(pf::test::runUntil([&] { return count(kVLCreateNewFolderFinishedNotification) > 0; }, 900));
+        } else {
+            ASSERT_TRUE(opsDeviceWait([&] { return count(kVLCreateNewFolderFinishedNotification) > 0; }));
+        }
+        pf::UITestDriver::runUntilIdle();
+        pf::UITestDriver::advance(6);
+        // The refusal's code has an alert; a reply that cannot be read or never came is
+        // recorded as a failed activity only.
+        EXPECT_EQ(alertCount(), i == 0 ? 1u : 0u);
+        EXPECT_FALSE(spinnerShown());
+        EXPECT_EQ(screen->refreshes, refreshed) << "nothing was made: nothing to list again";
+        EXPECT_NE(hint(), "Folder Succesfully Created");
+    }
+}
+
 TEST_F(VLCategoryOperationsDeviceTest, AMoveOfTwelveFilesReportsItsCountsThenItsOutcome) {
     pf::Array shown;
     auto move = VLBatchOperation::create();
