@@ -1,7 +1,8 @@
 // The tablet category screen against the simulated device through the real
-// network manager: a new folder (and one that exists), a rename confirmed by
-// the device's status polls, renames the device refuses or answers with no
-// JSON, documents of 19, 20 and 25 MiB reaching the document menu (and one
+// network manager: a new folder (and one that exists, one refused, one
+// answered with no JSON and one never answered), a rename confirmed by the
+// device's status polls, renames the device refuses or answers with no
+// JSON, the cancel overlay's two buttons, documents of 19, 20 and 25 MiB reaching the document menu (and one
 // cut short), and a move of 12 files whose counts and outcome reach the hint bar
 // sent to the chosen folder.
 

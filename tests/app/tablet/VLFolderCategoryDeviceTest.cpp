@@ -2,8 +2,10 @@
 // client against the simulated device serving a folder tree of its own (two
 // partitions, folders three deep), browsed from the partition chooser by
 // tapping rows; a move into a destination chosen across three pushed
-// screens reaching the device and moving the file there; and a local folder
-// of 5,000 real files listed whole.
+// screens reaching the device; twelve files selected, moved through the action
+// bar into a folder chosen that way, counted down in the hint bar and then
+// listed there (the device moving them for real); and a local folder of 5,000
+// real files listed whole.
 
 #include <gtest/gtest.h>
 

@@ -219,7 +219,9 @@ TEST_F(RenameAndCreateFolderTest, CreateFolderOutcomes) {
         EXPECT_EQ(info[kVLNotificationActivityTypeKey], pf::Value("activity-10"));
         auto error = info[kVLFetchContentErrorKey].objectAs<pf::Error>();
         EXPECT_EQ(error != nullptr, c.error);
-        if (error && c.answer == Answer::Reply && c.body.front() == '{') EXPECT_EQ(error->code(), 12);
+        if (error && c.answer == Answer::Reply && c.body.front() == '{') {
+            EXPECT_EQ(error->code(), 12) << "the device's refusal";
+        }
         EXPECT_EQ(delegate->calls, (std::vector<std::string>{"createFolderFinished"}));
         EXPECT_EQ(records->resumes, resumes + 1);
         EXPECT_EQ(analytics->events.size(), c.succeeded ? 1u : 0u);
