@@ -16,9 +16,11 @@
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBaseItemConstants.h"
 #include "app/core/VLBatchOperation.h"
+#include "app/core/VLFolderItem.h"
 #include "app/core/VLMusicSongItem.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/NSString_Additions.h"
+#include "app/foundation/NSString_Additions+URLEncoding.h"
 #include "app/foundation/VLConstants.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/tablet/VLCategoryViewController.h"
@@ -64,6 +66,21 @@ unsigned long batchContentType(const pf::Value& entry) {
 
 std::shared_ptr<VLBatchOperation> batchOf(const pf::Notification& notification) {
     return notification.userInfo()[kVLFileOperationBatchOperationKey].objectAs<VLBatchOperation>();
+}
+
+std::string batchFolderKey(std::string url) {
+    while (url.size() > 1 && url.back() == '/') url.pop_back();
+    return url;
+}
+
+/// Whether the screen lists the folder a move or copy went into (the batch keeps it encoded).
+bool listsDestinationOf(const VLFileOperationProxy& proxy, const VLBatchOperation& batch) {
+    const auto& folder = proxy.currentFolder();
+    const auto listed = folder ? folder->folderAbsUrl() : std::nullopt;
+    const auto& destination = batch.destinationFolderURL();
+    if (!listed || listed->empty() || !destination || destination->empty()) return false;
+    const std::string target = batchFolderKey(*destination);
+    return batchFolderKey(encodedURLString(*listed)) == target || batchFolderKey(*listed) == target;
 }
 
 /// The folder screens with their observers up: they close moves and copies.
@@ -211,6 +228,10 @@ void VLCategoryViewController::fileOperationsFinished(const pf::Notification& no
             if (auto item = entry.objectAs<VLBaseItem>()) item->setCurrentExecutingFileOperation(0);
             affected = true;
         }
+    }
+    // A move or copy into the listed folder changes it, even when it was empty before.
+    if (!affected && (type == kBatchMove || type == kBatchCopy) && listsDestinationOf(*fileOperationProxy_, *batch)) {
+        affected = true;
     }
     if (isVisible_) updateHintViewWithCorrectStatusOfFileOperation(batch);
 

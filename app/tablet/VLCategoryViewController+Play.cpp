@@ -488,6 +488,14 @@ void VLCategoryViewController::showOptionsForDownloadingItem(const std::shared_p
     presentViewController(sheet, true, nullptr);
 }
 
+// ---- Navigation
+
+void VLCategoryViewController::willShowViewController(const std::shared_ptr<pf::NavigationController>&,
+                                                      const std::shared_ptr<pf::ViewController>& viewController,
+                                                      bool animated) {
+    if (viewController) viewController->viewWillAppear(animated);
+}
+
 // ---- Overlays
 
 bool VLCategoryViewController::presentTalmetVideoDownloadController(const std::shared_ptr<VLBaseItem>& item) {

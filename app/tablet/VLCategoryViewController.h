@@ -27,6 +27,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/DocumentInteractionController.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 
 namespace pf {
@@ -68,6 +69,7 @@ class VLCategoryViewController : public VLBackgroundPlaybackViewController,
                                  public pf::GestureRecognizerDelegate,
                                  public VLTextFieldAlertScreen,
                                  public pf::DocumentInteractionControllerDelegate,
+                                 public pf::NavigationControllerDelegate,
                                  public pf::KeyValueObserver {
 public:
     // Layout.
@@ -446,6 +448,10 @@ public:
     std::shared_ptr<pf::ImageView> pinchAndZoomControllerDidStart(VLPinchAndZoomImageController* controller,
                                                                   pf::Point location);
     void pinchAndZoomControllerDidFinish(VLPinchAndZoomImageController* controller);
+
+    /// As the navigation delegate: the controller about to show gets its appearance call with the flag.
+    void willShowViewController(const std::shared_ptr<pf::NavigationController>& navigationController,
+                                const std::shared_ptr<pf::ViewController>& viewController, bool animated) override;
 
     // Action-bar play commands.
     void onPlay(const pf::ObjectPtr& sender) override;

@@ -151,6 +151,11 @@ void VLFileOperationAPI::createFolderFinished(const std::shared_ptr<VLFileOperat
     const bool succeeded =
         !response.error && reply.isOK() && checkSuccessOrFailureOfCreateFolderOperation(reply.parsed());
     if (!succeeded && reply.data().hasValue()) info.set(kVLActivityNotificationCreateFolderFailedKey, reply.data());
+    // A request that failed as a whole names no folder: its error goes along, or the
+    // screens would report a folder that was never made.
+    if (!succeeded && !reply.data().hasValue()) {
+        info.set(kVLFetchContentErrorKey, pf::Value(response.error ? response.error : reply.deviceError()));
+    }
 
     pf::Dictionary activity = info;
     activity.set(kVLNotificationCompletionTimeKey, pf::Date::now());

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/content/VLDataManager.h"
 #include "app/content/VLDataManagerServices.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBaseItemConstants.h"
@@ -22,9 +23,11 @@
 #include "app/core/VLFolderItem.h"
 #include "app/core/VLLocalContentManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "app/core/VLOtherItem.h"
 #include "app/core/VLPhotoItem.h"
 #include "app/foundation/VLConstants.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/tablet/VLDocumentsCategoryViewController.h"
 #include "app/toolkit/VLActivityView.h"
 #include "app/webservice/VLFileOperationConstants.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -76,6 +79,8 @@ protected:
     }
     void TearDown() override {
         previews.reset();
+        // No selected item outlives the store it came from.
+        VLDataManager::sharedInstance()->flushPlaylistLocal();
         if (auto app = VLAppDelegateProvider::current()) {
             app->setDocumentInteractionController(nullptr);
             app->setCurrentItemForSharing(nullptr);
@@ -122,6 +127,46 @@ TEST_F(VLCategoryDocumentsTest, ASecondTapOnTheDocumentBeingFetchedIsIgnored) {
     EXPECT_EQ(shownMenu(), pf::DocumentInteractionController::Menu::Options);
     EXPECT_FALSE(screen->spinnerActivityView());
     EXPECT_EQ(previewNotices, 1);
+}
+
+TEST_F(VLCategoryDocumentsTest, TappedRowsOfTheDocumentsScreenReachTheMenuThroughTheTapDecision) {
+    auto screen = showCategory<VLDocumentsCategoryViewController>(4);
+    auto report = document("report.pdf");
+    const fs::path otherPath = fs::path(home_.path()) / "Documents" / "notes.bin";
+    fs::create_directories(otherPath.parent_path());
+    std::ofstream(otherPath) << "notes";
+    auto other = VLOtherItem::itemWithDictionary(
+        pf::Dictionary{{"title", "notes.bin"}, {"url", otherPath.string()}, {"entityID", "notes.bin"}});
+    deliver(*screen, pf::Array{pf::Value(report), pf::Value(other)}, 2);
+
+    ASSERT_TRUE(screen->handleItemSelection(report, std::nullopt, screen->tableView()));
+    EXPECT_EQ(screen->currentTappedDocument(), report);
+    pf::UITestDriver::advance(0.25);
+    ASSERT_EQ(fetches->fetches.size(), 1u) << "a device document is fetched first";
+    fetches->answer(0, true);
+    auto shown = pf::DocumentInteractionController::controllerShowingMenu();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->visibleMenu(), pf::DocumentInteractionController::Menu::Options);
+    EXPECT_FALSE(screen->spinnerActivityView());
+    shown->userDismissMenu();
+    EXPECT_FALSE(screen->multipleDocumentTapLock());
+
+    // A file already on the tablet opens at once, without a fetch or a spinner.
+    ASSERT_TRUE(screen->handleItemSelection(other, std::nullopt, nullptr));
+    EXPECT_EQ(fetches->fetches.size(), 1u);
+    shown = pf::DocumentInteractionController::controllerShowingMenu();
+    ASSERT_TRUE(shown && shown->URL());
+    EXPECT_EQ(fs::path(shown->URL()->path()), otherPath);
+    EXPECT_FALSE(screen->spinnerActivityView());
+    shown->userDismissMenu();
+
+    // Selecting: a tap marks the row and opens nothing.
+    screen->sharedActionBarProxy()->layoutForState(1);
+    ASSERT_TRUE(screen->handleItemSelection(report, std::nullopt, nullptr));
+    pf::UITestDriver::advance(0.25);
+    EXPECT_TRUE(report->selected());
+    EXPECT_EQ(fetches->fetches.size(), 1u);
+    EXPECT_FALSE(pf::DocumentInteractionController::controllerShowingMenu());
 }
 
 TEST_F(VLCategoryDocumentsTest, TheSpinnersCloseButtonComesAfterTwentySecondsAndNoSecondSpinnerMeanwhile) {

@@ -15,6 +15,7 @@
 #include "app/content/VLFileOperationProxy.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBatchOperation.h"
+#include "app/core/VLFolderItem.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/tablet/VLFolderCategoryViewController.h"
 #include "app/toolkit/VLAttributedLabel.h"
@@ -156,6 +157,36 @@ TEST_F(VLCategoryFileOperationsTest, ARenameFinishRefreshesANonEmptyListAndAnUnr
     EXPECT_EQ(screen->refreshes, before);
     pf::UITestDriver::advance(0.2);
     EXPECT_EQ(screen->refreshes, before + 1);
+}
+
+TEST_F(VLCategoryFileOperationsTest, AMoveOrCopyIntoTheEmptyFolderOnScreenRefreshesItAndOneElsewhereDoesNot) {
+    auto screen = showCategory<FileOpsScreen>(7);
+    auto folder = VLFolderItem::folderItem();
+    folder->setFolderAbsUrl("/static/Data/Share/New Folder");
+    screen->fileOperationProxy()->setCurrentFolder(folder);
+    deliver(*screen, pf::Array{}, 0);
+    const struct {
+        long type;
+        const char* destination;
+        bool refreshes;
+    } cases[] = {
+        {1, "/static/Data/Share/New%20Folder", true},  // as the batch keeps it, encoded
+        {2, "/static/Data/Share/New Folder/", true},
+        {1, "/static/Data/Share/Other", false},
+        {3, "/static/Data/Share/New%20Folder", false},  // a delete moves nothing in
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destination);
+        if (auto app = VLAppDelegateProvider::current()) app->lastDate.reset();
+        auto b = batch(c.type, tablettest::tabletNumberedItems(2, "Moved"), 2, 2, 0);
+        b->setDestinationFolderURL(std::string(c.destination));
+        VLDataManager::sharedInstance()->batchOperations() = {b};
+        const int before = screen->refreshes;
+        post(kVLFileOperationsFinishedNotification, b);
+        EXPECT_FALSE(listed(b));
+        pf::UITestDriver::advance(3.1);
+        EXPECT_EQ(screen->refreshes, before + (c.refreshes ? 1 : 0));
+    }
 }
 
 TEST_F(VLCategoryFileOperationsTest, ADifferentDevicePopsPushedScreensWithoutAnimation) {

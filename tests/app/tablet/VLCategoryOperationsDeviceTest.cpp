@@ -1,7 +1,8 @@
 // The tablet category screen against the simulated device through the real
-// network manager: a new folder (and one that exists), a rename confirmed by
-// the device's status polls, renames the device refuses or answers with no
-// JSON, documents of 19, 20 and 25 MiB reaching the document menu (and one
+// network manager: a new folder (and one that exists, one refused, one
+// answered with no JSON and one never answered), a rename confirmed by the
+// device's status polls, renames the device refuses or answers with no
+// JSON, the cancel overlay's two buttons, documents of 19, 20 and 25 MiB reaching the document menu (and one
 // cut short), and a move of 12 files whose counts and outcome reach the hint bar
 // sent to the chosen folder.
 
@@ -54,6 +55,7 @@ namespace fs = std::filesystem;
 struct OpsDeviceManagers : conntest::ConnectionTest {
     using ConnectionTest::manager;
     using ConnectionTest::net;
+    using ConnectionTest::work;
     using ConnectionTest::SetUp;
     using ConnectionTest::TearDown;
     void TestBody() override {}
@@ -120,6 +122,7 @@ protected:
     }
     void TearDown() override {
         tokens.clear();
+        VLNetManagerNeighboursProvider::setCurrent(nullptr);
         VLDataManager::sharedInstance()->removeAllBatchOperation();
         VLDataManager::sharedInstance()->flushPlaylistLocal();
         VLBatchOperationRegistryProvider::setCurrent(nullptr);
@@ -259,6 +262,38 @@ TEST_F(VLCategoryOperationsDeviceTest, ARefusedOrUnreadableRenameShowsOneErrorAn
     }
 }
 
+TEST_F(VLCategoryOperationsDeviceTest, ARefusedUnreadableOrUnansweredNewFolderIsReportedAsFailedAndListsNothingAgain) {
+    const std::vector<std::function<void(pftest::SimDevice&)>> faults = {
+        [](pftest::SimDevice& d) { d.refuse("createFolder.psp", 907, "no room", -1); },
+        [](pftest::SimDevice& d) { d.answerNonJSON("createFolder.psp", -1); },
+        [](pftest::SimDevice& d) { d.holdUnanswered("createFolder.psp", -1); },
+    };
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        SCOPED_TRACE(i);
+        VLAlertManager::sharedManager()->discardAllAlerts();
+        posted.clear();
+        simDevice->reset();
+        faults[i](*simDevice);
+        const int refreshed = screen->refreshes;
+        ASSERT_TRUE(screen->createFolderWithName("Reports", "/static/Data"));
+        EXPECT_TRUE(spinnerShown());
+        if (i == 2) {
+            // A silent device: only the clock brings the time-out (and its retries).
+            ASSERT_TRUE(pf::test::runUntil([&] { return count(kVLCreateNewFolderFinishedNotification) > 0; }, 900));
+        } else {
+            ASSERT_TRUE(opsDeviceWait([&] { return count(kVLCreateNewFolderFinishedNotification) > 0; }));
+        }
+        pf::UITestDriver::runUntilIdle();
+        pf::UITestDriver::advance(6);
+        // The refusal's code has an alert; a reply that cannot be read or never came is
+        // recorded as a failed activity only.
+        EXPECT_EQ(alertCount(), i == 0 ? 1u : 0u);
+        EXPECT_FALSE(spinnerShown());
+        EXPECT_EQ(screen->refreshes, refreshed) << "nothing was made: nothing to list again";
+        EXPECT_NE(hint(), "Folder Succesfully Created");
+    }
+}
+
 TEST_F(VLCategoryOperationsDeviceTest, AMoveOfTwelveFilesReportsItsCountsThenItsOutcome) {
     pf::Array shown;
     auto move = VLBatchOperation::create();
@@ -382,7 +417,16 @@ long opsDeviceWaitingBatches() {
     return n;
 }
 
+/// Records that every upload was stopped.
+struct OpsDeviceUploads : VLNetManagerNeighbours {
+    int cancelled = 0;
+    void cancelAllUploads() override { ++cancelled; }
+};
+
 TEST_F(VLCategoryOperationsDeviceTest, TheOverlayCancelsTheTappedItemsBatchOrEveryQueuedOne) {
+    auto uploads = std::make_shared<OpsDeviceUploads>();
+    VLNetManagerNeighboursProvider::setCurrent(uploads);
+    managers.work->clear();
     // The queue holds its requests: every batch waits, as behind a long one.
     RQEHTTPRequest::sharedFileOperationQueue()->setSuspended(true);
     std::vector<std::shared_ptr<VLBatchOperation>> queued;
@@ -411,6 +455,8 @@ TEST_F(VLCategoryOperationsDeviceTest, TheOverlayCancelsTheTappedItemsBatchOrEve
     pf::UITestDriver::advance(1);
     EXPECT_EQ(opsDeviceWaitingBatches(), 2) << "only the tapped item's batch";
     EXPECT_FALSE(screen->fileOperationOverlayController());
+    EXPECT_EQ(managers.work->count("cancelItems"), 0) << "downloads go on";
+    EXPECT_EQ(uploads->cancelled, 0) << "uploads go on";
 
     ASSERT_TRUE(screen->handleItemSelection(tapped, std::nullopt, nullptr));
     overlay = std::dynamic_pointer_cast<VLFileOperationOverlayViewController>(screen->fileOperationOverlayController());
@@ -419,6 +465,8 @@ TEST_F(VLCategoryOperationsDeviceTest, TheOverlayCancelsTheTappedItemsBatchOrEve
     pf::UITestDriver::advance(1);
     EXPECT_EQ(opsDeviceWaitingBatches(), 0) << "every queued batch";
     EXPECT_FALSE(screen->fileOperationOverlayController());
+    EXPECT_EQ(managers.work->count("cancelItems"), 1) << "and every download";
+    EXPECT_EQ(uploads->cancelled, 1) << "and every upload";
     RQEHTTPRequest::sharedFileOperationQueue()->setSuspended(false);
 }
 

@@ -32,6 +32,7 @@
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "tests/app/tablet/TabletTestSupport.h"
 
@@ -343,6 +344,39 @@ TEST_F(VLCategoryPlayTest, TheDismissNoticeClosesTheOverlayAndAnOverlayOpenedDur
     pf::UITestDriver::runUntilIdle();
     EXPECT_FALSE(screen->fileOperationOverlayController());
     EXPECT_EQ(log(), (std::vector<std::string>{"download screen V"}));
+}
+
+// ---- As the navigation delegate
+
+/// Records the flag of each appearance call.
+class AppearanceRecorder : public pf::ViewController {
+public:
+    std::vector<bool> flags;
+    void viewWillAppear(bool animated) override {
+        pf::ViewController::viewWillAppear(animated);
+        flags.push_back(animated);
+    }
+};
+
+TEST_F(VLCategoryPlayTest, AsNavigationDelegateTheScreenSendsTheShownControllerItsAppearanceWithTheFlag) {
+    shown(1, {});
+    auto plain = pf::NavigationController::create(pf::ViewController::create());
+    auto delegated = pf::NavigationController::create(pf::ViewController::create());
+    delegated->setDelegate(screen);
+    windows.push_back(pf::UITestDriver::showRoot(plain));
+    windows.push_back(pf::UITestDriver::showRoot(delegated));
+    pf::UITestDriver::runUntilIdle();
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated);
+        auto alone = std::make_shared<AppearanceRecorder>();
+        auto forwarded = std::make_shared<AppearanceRecorder>();
+        plain->pushViewController(alone, animated);
+        delegated->pushViewController(forwarded, animated);
+        pf::UITestDriver::advance(1);
+        pf::UITestDriver::runUntilIdle();
+        ASSERT_EQ(alone->flags, std::vector<bool>{animated});
+        EXPECT_EQ(forwarded->flags, (std::vector<bool>{animated, animated})) << "the delegate's call comes first";
+    }
 }
 
 // ---- The play table

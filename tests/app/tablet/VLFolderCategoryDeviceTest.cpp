@@ -2,14 +2,20 @@
 // client against the simulated device serving a folder tree of its own (two
 // partitions, folders three deep), browsed from the partition chooser by
 // tapping rows; a move into a destination chosen across three pushed
-// screens reaching the device and moving the file there; and a local folder
-// of 5,000 real files listed whole.
+// screens reaching the device; twelve files selected, moved through the action
+// bar into a folder chosen that way, counted down in the hint bar and then
+// listed there (the device moving them for real); and a local folder of 5,000
+// real files listed whole.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "app/actionbar/VLActionBarButton.h"
+#include "app/actionbar/VLActionBarController.h"
+#include "app/actionbar/VLHintBarView.h"
+#include "app/actionbar/VLMenuCatalogue.h"
 #include "app/connection/support/ConnectionTestSupport.h"
 #include "app/content/VLDataManager.h"
 #include "app/content/VLFolderContentHandler.h"
@@ -22,6 +28,8 @@
 #include "app/netmanager/support/NetManagerTestSupport.h"
 #include "app/tablet/VLFolderCategoryViewController.h"
 #include "app/toolkit/VLActivityIOverlayView.h"
+#include "app/toolkit/VLAttributedLabel.h"
+#include "app/webservice/VLFileOperationAPI.h"
 #include "app/webservice/VLFileOperationServices.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
 #include "platform/foundation/JSON.h"
@@ -268,6 +276,136 @@ TEST_F(VLFolderCategoryDeviceTest, AMoveGoesIntoTheDestinationChosenAcrossThreeP
     const pf::Value files = pf::JSON::JSONObjectWithString(sent[0]->param("url")->value)["data"]["files"];
     ASSERT_EQ(files.count(), 1u);
     EXPECT_EQ(files[0].stringValue(), "/static/Data/Share/move.txt");
+}
+
+/// The device moves the files for real; twelve of them wait in "Share".
+class VLCategoryMoveDeviceTest : public VLFolderCategoryDeviceTest {
+protected:
+    void SetUp() override {
+        VLFolderCategoryDeviceTest::SetUp();
+        for (int i = 1; i <= 12; ++i) {
+            folderWriteFile(library / "Data" / "Share" / ("m" + std::to_string(i) + ".txt"), std::to_string(i));
+        }
+    }
+    static std::string moveHint(VLCategoryViewController& screen) {
+        std::string text;
+        const auto& bar = screen.sharedActionBarProxy()->actionBarController()->hintBarView();
+        for (const auto& element : bar->hintBarlabel()->elements()) {
+            if (!element->image) text += element->text();
+        }
+        return text;
+    }
+    static std::vector<std::string> movedTitles(const VLCategoryViewController& screen) {
+        std::vector<std::string> out;
+        for (const auto& title : folderRowTitles(screen)) {
+            if (title.size() > 1 && title[0] == 'm' && title.find(".txt") != std::string::npos) out.push_back(title);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(VLCategoryMoveDeviceTest, TwelveFilesMovedIntoAFolderChosenAcrossPushedScreensAreListedThere) {
+    start();
+    simDevice->familyControl("operations", pf::Dictionary{{"apply", true}});
+    auto chooser = showFolders(false);
+    ASSERT_TRUE(listed(*chooser));
+    auto share = tap(*chooser, "Share");
+    ASSERT_TRUE(share);
+    ASSERT_TRUE(listed(*share));
+    std::vector<std::shared_ptr<VLBaseItem>> files;
+    for (const auto& v : *share->dataHelper().dataSource().array()) {
+        auto item = v.objectAs<VLBaseItem>();
+        const std::string title = item ? item->title().value_or("") : "";
+        if (title.size() > 1 && title[0] == 'm' && title != "move.txt") files.push_back(item);
+    }
+    ASSERT_EQ(files.size(), 12u);
+    // A long press starts the selection, taps add the rest, then Move on the action bar.
+    auto bar = share->sharedActionBarProxy();
+    share->longPressInViewRemoteItemPressed(nullptr, files[0]);
+    ASSERT_EQ(bar->actionBarState(), 1);
+    for (std::size_t i = 1; i < files.size(); ++i) {
+        ASSERT_TRUE(share->handleItemSelection(files[i], std::nullopt, nullptr));
+    }
+    ASSERT_EQ(VLDataManager::sharedInstance()->localPlaylists().size(), 12u);
+    // Move is an entry of one of the bar's menus: picked there as a finger would.
+    long moveMenu = -1;
+    for (long menu = 0; menu < 40 && moveMenu < 0; ++menu) {
+        const auto entries = bar->retrieveMenuItemsForMenuType(menu);
+        for (const pf::Value& entry : entries ? *entries : pf::Array{}) {
+            const pf::Dictionary* d = entry.dictionary();
+            const pf::Value* type = d ? d->find(kVLActionBarMenuItemTypeKey) : nullptr;
+            if (type && type->isNumber() && type->integerValue() == 46) moveMenu = menu;
+        }
+    }
+    ASSERT_GE(moveMenu, 0) << "a menu offers Move while selecting";
+    ASSERT_TRUE(bar->enableMenuItemForType(46, moveMenu));
+    bar->actionBarController()->didPerformActionForMenuType(46, moveMenu);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_TRUE(share->fileOperationProxy()->isMoveFileOperation());
+    EXPECT_EQ(bar->actionBarState(), 2) << "choosing the destination";
+
+    // The destination: three screens down, each pushed by tapping its row.
+    auto a = tap(*share, "A");
+    ASSERT_TRUE(a && a != share);
+    ASSERT_TRUE(listed(*a));
+    auto b = tap(*a, "B");
+    ASSERT_TRUE(b && b != a);
+    ASSERT_TRUE(listed(*b));
+    auto c = tap(*b, "C");
+    ASSERT_TRUE(c && c != b);
+    ASSERT_EQ(chooser->navigationController()->viewControllers().size(), 5u);
+    ASSERT_TRUE(c->fileOperationProxy()->isMoveFileOperation());
+    ASSERT_TRUE(c->fileOperationProxy()->destinationFolder());
+    EXPECT_EQ(c->fileOperationProxy()->destinationFolder()->folderAbsUrl(),
+              std::optional<std::string>("/static/Data/Share/A/B/C"));
+    auto confirm = c->sharedActionBarProxy()->actionBarController()->actionBarButtonForType(53);
+    ASSERT_TRUE(confirm) << "the destination screen offers the confirmation";
+    c->sharedActionBarProxy()->actionBarController()->didPerformAction(confirm);
+
+    // The device completes one file per status poll, which waits on the clock.
+    std::vector<std::string> hints;
+    auto note = [&] {
+        const std::string text = moveHint(*c);
+        if (!text.empty() && (hints.empty() || hints.back() != text)) hints.push_back(text);
+    };
+    auto ended = [&] {
+        bool polled = false;
+        for (const auto& r : simDevice->requests()) polled = polled || r.endpoint == "getOperationStatus.psp";
+        return polled && batches->list.empty();
+    };
+    bool done = false;
+    for (int step = 0; step < 60 && !done; ++step) {
+        // Each step ends with the reply of its poll, seen in the hint bar.
+        const std::string before = moveHint(*c);
+        pf::test::runUntilWoken([&] { return moveHint(*c) != before || ended(); }, 2);
+        note();
+        done = ended();
+        if (!done) pf::test::advance(VLFileOperationAPI::kPollInterval);
+    }
+    ASSERT_TRUE(done) << "the move ran on the device and ended";
+    pf::UITestDriver::runUntilIdle();
+    note();
+    ASSERT_GE(hints.size(), 3u);
+    EXPECT_EQ(hints[hints.size() - 2].rfind("Remaining to move", 0), 0u) << "the running count came first";
+    EXPECT_NE(std::find(hints.begin(), hints.end(), "Remaining to move 12 item(s)."), hints.end());
+    EXPECT_EQ(hints.back(), "Remaining to move 0 item(s). Operation complete.");
+
+    // The finished move refreshes the destination, which now lists the twelve.
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 12; ++i) expected.push_back("m" + std::to_string(i) + ".txt");
+    std::sort(expected.begin(), expected.end());
+    bool shown = false;
+    for (int step = 0; step < 30 && !shown; ++step) {
+        shown = pf::test::runUntilWoken([&] { return movedTitles(*c) == expected; }, 0.5);
+        if (!shown) pf::test::advance(1);
+    }
+    EXPECT_TRUE(shown) << "the destination lists the moved files";
+    EXPECT_EQ(movedTitles(*c), expected);
+    for (const auto& name : expected) {
+        EXPECT_TRUE(std::filesystem::exists(library / "Data" / "Share" / "A" / "B" / "C" / name)) << name;
+        EXPECT_FALSE(std::filesystem::exists(library / "Data" / "Share" / name)) << name;
+    }
 }
 
 TEST_F(VLFolderCategoryDeviceTest, AFiveThousandFileLocalFolderIsListedWhole) {

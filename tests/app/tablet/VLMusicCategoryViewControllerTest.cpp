@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/content/VLDataManager.h"
 #include "app/content/VLDisplayProxy.h"
 #include "app/content/VLOperationServices.h"
 #include "app/core/VLMediaCategoryItem.h"
@@ -56,6 +57,7 @@ protected:
         VLOperationServicesProvider::setCurrent(saves);
     }
     void TearDown() override {
+        VLDataManager::sharedInstance()->flushPlaylistLocal();
         VLOperationServicesProvider::setCurrent(nullptr);
         TabletTest::TearDown();
     }
@@ -217,6 +219,42 @@ TEST_F(VLMusicCategoryViewControllerTest, AnAlbumDetailHasSongRowsUnderAHeaderOf
     EXPECT_FALSE(second->compatibilityIndicatorView()->isHidden()) << "FLAC gets the mark";
     EXPECT_EQ(first->row(), 0u);
     EXPECT_EQ(second->row(), 1u);
+}
+
+TEST_F(VLMusicCategoryViewControllerTest, ALongPressOnASongRowSelectsTheSongOnTheScreen) {
+    VLDataManager::sharedInstance()->flushPlaylistLocal();
+    auto album = VLMusicAlbumItem::itemWithDictionary(pf::Dictionary{{"title", "Blue"}, {"url", "/a/1"}});
+    auto screen = showMusic(19, album);
+    auto first = song("First", "Blue");
+    auto second = song("Second", "Blue");
+    deliver(*screen, entries({first, second}), 2);
+    auto proxy = screen->sharedActionBarProxy();
+    ASSERT_TRUE(proxy->actionBarController()->editButtonIsDisplayedInActionBar());
+    auto rowOf = [&](long index) {
+        return std::dynamic_pointer_cast<VLAlbumSongCustomCell>(
+            screen->tableView()->cellForRowAtIndexPath(pf::IndexPath::indexPathForRow(index, 0)));
+    };
+    auto row = rowOf(0);
+    ASSERT_TRUE(row && row->window()) << "a row on screen";
+    ASSERT_EQ(row->representedItem(), first);
+    pf::UITestDriver::longPress(row, 0.5);
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_EQ(proxy->actionBarState(), 1) << "the press entered selection mode";
+    EXPECT_TRUE(first->selected());
+    ASSERT_EQ(VLDataManager::sharedInstance()->localPlaylists().size(), 1u);
+    // While selecting, a press on another row adds it; within the row's 1-s lock a second press
+    // does nothing (it would take the song out again).
+    auto other = rowOf(1);
+    ASSERT_TRUE(other);
+    // The reload may hand the pressed row to another song: its lock runs out first.
+    pf::UITestDriver::advance(1.1);
+    pf::UITestDriver::longPress(other, 0.5);
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_TRUE(second->selected());
+    pf::UITestDriver::longPress(other, 0.5);
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_TRUE(second->selected());
+    EXPECT_EQ(VLDataManager::sharedInstance()->localPlaylists().size(), 2u);
 }
 
 TEST_F(VLMusicCategoryViewControllerTest, AnArtistsSectionsAreHeadedByTheirAlbums) {

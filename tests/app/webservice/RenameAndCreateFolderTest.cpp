@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/foundation/VLAnalyticsConstants.h"
+#include "app/foundation/VLConstants.h"
 #include "app/webservice/VLFileOperationConstants.h"
 #include "app/webservice/VLWebServiceConstants.h"
 #include "app/webservice/VLWebServiceOperationItems.h"
@@ -178,15 +179,17 @@ TEST_F(RenameAndCreateFolderTest, CreateFolderOutcomes) {
         std::string body;
         bool succeeded;
         bool failedFolders;
+        // The request failed as a whole: its error goes with the notice.
+        bool error;
     } cases[] = {
-        {"made", Answer::Reply, okReply(R"({"failed": 0})"), true, false},
-        {"made, no count", Answer::Reply, okReply("{}"), true, false},
-        {"one failed", Answer::Reply, okReply(R"({"failed": 1, "folders": ["/x"]})"), false, true},
+        {"made", Answer::Reply, okReply(R"({"failed": 0})"), true, false, false},
+        {"made, no count", Answer::Reply, okReply("{}"), true, false, false},
+        {"one failed", Answer::Reply, okReply(R"({"failed": 1, "folders": ["/x"]})"), false, true, false},
         {"refused without a count", Answer::Reply, R"({"stat": "FAIL", "code": 12, "data": {"reason": 1}})", false,
-         true},
-        {"refused without data", Answer::Reply, R"({"stat": "FAIL", "code": 12})", false, false},
-        {"not JSON", Answer::Reply, "<html>busy</html>", false, false},
-        {"no reply", Answer::Failure, "", false, false},
+         true, false},
+        {"refused without data", Answer::Reply, R"({"stat": "FAIL", "code": 12})", false, false, true},
+        {"not JSON", Answer::Reply, "<html>busy</html>", false, false, true},
+        {"no reply", Answer::Failure, "", false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,6 +217,11 @@ TEST_F(RenameAndCreateFolderTest, CreateFolderOutcomes) {
                       pf::JSON::JSONObjectWithString(c.body)["data"]);
         }
         EXPECT_EQ(info[kVLNotificationActivityTypeKey], pf::Value("activity-10"));
+        auto error = info[kVLFetchContentErrorKey].objectAs<pf::Error>();
+        EXPECT_EQ(error != nullptr, c.error);
+        if (error && c.answer == Answer::Reply && c.body.front() == '{') {
+            EXPECT_EQ(error->code(), 12) << "the device's refusal";
+        }
         EXPECT_EQ(delegate->calls, (std::vector<std::string>{"createFolderFinished"}));
         EXPECT_EQ(records->resumes, resumes + 1);
         EXPECT_EQ(analytics->events.size(), c.succeeded ? 1u : 0u);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "support/Peers.h"
 #include "support/SimDevice.h"
 
 namespace {
@@ -53,6 +57,53 @@ TEST(SimDeviceOperations, AnOperationEndsAfterOnePollPerEntryWithItsCounts) {
                   .json()["code"]
                   .integerValue(),
               400);
+}
+
+TEST(SimDeviceOperations, WhenAskedMovesAndCopiesChangeTheLibrarysFiles) {
+    namespace fs = std::filesystem;
+    pftest::TempDir home;
+    const fs::path library = fs::path(home.path()) / "library";
+    for (const char* name : {"Src/a.txt", "Src/b.txt", "Src/c.txt", "Dst/b.txt"}) {
+        fs::create_directories((library / "Data" / name).parent_path());
+        std::ofstream(library / "Data" / name) << name;
+    }
+    std::ofstream(library / "library.json") << "{}";
+    {
+        SimDevice device(SimDevice::Options{library.string()});
+        ASSERT_TRUE(device.running());
+        auto run = [&](const std::string& keyword, const std::vector<std::string>& files, const char* overwrite) {
+            const pf::Value started =
+                device
+                    .post("/fileOperation.psp", "operation=" + keyword + "&destinationUrl=%2Fstatic%2FData%2FDst" +
+                                                    "&forceOverwrite=" + overwrite + "&url=" + filesDocument(files))
+                    .json();
+            const std::string poll =
+                "/getOperationStatus.psp?optID=" + std::to_string(started["data"]["optID"].integerValue());
+            pf::Value status;
+            for (std::size_t i = 0; i < files.size(); ++i) status = device.get(poll).json()["data"];
+            return status["progress"]["failed"].integerValue();
+        };
+        const std::string a = "%2Fstatic%2FData%2FSrc%2Fa.txt", b = "%2Fstatic%2FData%2FSrc%2Fb.txt",
+                          c = "%2Fstatic%2FData%2FSrc%2Fc.txt";
+        // By default nothing changes on disk.
+        EXPECT_EQ(run("MOVE", {a}, "0"), 0);
+        EXPECT_TRUE(fs::exists(library / "Data/Src/a.txt"));
+        EXPECT_FALSE(fs::exists(library / "Data/Dst/a.txt"));
+
+        EXPECT_EQ(device.familyControl("operations", pf::Dictionary{{"apply", true}})["apply"].boolValue(), true);
+        // "b.txt" is taken in the destination: it fails and stays; "a.txt" moves.
+        EXPECT_EQ(run("MOVE", {a, b}, "0"), 1);
+        EXPECT_FALSE(fs::exists(library / "Data/Src/a.txt"));
+        EXPECT_TRUE(fs::exists(library / "Data/Dst/a.txt"));
+        EXPECT_TRUE(fs::exists(library / "Data/Src/b.txt"));
+        EXPECT_EQ(fs::file_size(library / "Data/Dst/b.txt"), std::string("Dst/b.txt").size());
+        // Overwriting replaces it; a copy leaves its source.
+        EXPECT_EQ(run("MOVE", {b}, "1"), 0);
+        EXPECT_EQ(fs::file_size(library / "Data/Dst/b.txt"), std::string("Src/b.txt").size());
+        EXPECT_EQ(run("COPY", {c}, "0"), 0);
+        EXPECT_TRUE(fs::exists(library / "Data/Src/c.txt"));
+        EXPECT_TRUE(fs::exists(library / "Data/Dst/c.txt"));
+    }
 }
 
 TEST(SimDeviceOperations, PlaylistChangesCheckOwnerAndVersion) {
