@@ -3,6 +3,9 @@
 // stand-in for the application's devices and connection.
 
 #include "ImportTestSupport.h"
+#include "extensions/shared/VLEOnlineDeviceTableViewCell.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "app/moments/VLDevicesListViewController.h"
 #include "app/moments/VLDocumentPickerUploaderViewController.h"
 #include "extensions/shared/VLEDeviceManager.h"
@@ -218,6 +221,7 @@ TEST_F(ImportDevicesTest, TheDeviceListShowsTheOnlineDevicesAndLetsARememberedOn
     environment->lan = {lanDevice("L1", "10.0.0.1")};
     environment->wan = {untested, offline};
 
+    pf::Image::registerNamed("icon-net", {24, 24});
     auto list = VLDevicesListViewController::create(manager);
     list->loadViewIfNeeded();
     EXPECT_EQ(importtest::rowTexts(*list, list->deviceListTableView, 0),
@@ -228,6 +232,22 @@ TEST_F(ImportDevicesTest, TheDeviceListShowsTheOnlineDevicesAndLetsARememberedOn
     EXPECT_EQ(untested->zrvDeviceReachability(), 2u);
     EXPECT_EQ(offline->zrvDeviceReachability(), 0u);
     EXPECT_FALSE(list->shouldHighlightRowAtIndexPath(list->deviceListTableView, pf::IndexPath::indexPathForRow(2, 0)));
+
+    // Device rows are the extension core's online-device cells, following the device from then on.
+    auto row = std::dynamic_pointer_cast<VLEOnlineDeviceTableViewCell>(
+        list->cellForRowAtIndexPath(list->deviceListTableView, pf::IndexPath::indexPathForRow(2, 0)));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->currentDevice(), offline);
+    EXPECT_DOUBLE_EQ(row->textLabel()->alpha(), 0.5);
+    auto icon = std::dynamic_pointer_cast<pf::ImageView>(row->accessoryView());
+    ASSERT_TRUE(icon && icon->image());
+    EXPECT_EQ(icon->image()->name(), "icon-net");
+    offline->setStatus(0, pf::Date::now().timeIntervalSince1970());
+    pf::test::runUntilIdle();
+    EXPECT_DOUBLE_EQ(row->textLabel()->alpha(), 1.0) << "reachable now, without a reload";
+    offline->setStatus(1, pf::Date::now().timeIntervalSince1970());
+    pf::test::runUntilIdle();
+    pf::Image::unregisterNamed("icon-net");
 
     // A tap makes the device the import's one.
     list->didSelectRowAtIndexPath(list->deviceListTableView, pf::IndexPath::indexPathForRow(0, 0));
