@@ -17,6 +17,8 @@
 #include "app/moments/VLImportPresentation.h"
 #include "app/moments/VLNewFolderAlertControllerOrientation.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
+#include "app/phone/VLBrowseTableViewControlleriPhone.h"
+#include "app/tablet/VLMainViewController.h"
 #include "app/toolkit/VLToastNotificationView.h"
 #include "app/transfers/PNXOperationsPerformer.h"
 #include "app/transfers/VLNetManager+Import.h"
@@ -616,6 +618,70 @@ TEST_F(ImportScreenTest, TheBrowseScreensControllerComesFromTheStoryboardWithThe
     }
     pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Phone);
     // The process's device manager as it was.
+    const auto shared = VLEDeviceManager::sharedManager();
+    shared->setCurrentDevice(nullptr);
+    shared->setCurrentDeviceReaction({});
+}
+
+TEST_F(ImportScreenTest, TheBrowseScreensOpenTheImportOfAPickedFileAndAnswerIt) {
+    // The two browse screens, as the import's delegate and as picker delegates.
+    struct Browse {
+        const char* name;
+        std::shared_ptr<pf::ViewController> screen;
+        std::shared_ptr<VLDocumentPickerUploaderViewControllerDelegate> delegate;
+        std::function<void(const pf::URLPtr&)> pick;
+    };
+    auto phone = VLBrowseTableViewControlleriPhone::create();
+    auto tablet = VLMainViewController::create();
+    const std::vector<Browse> screens{
+        {"phone", phone, phone, [phone](const pf::URLPtr& url) { phone->didPickDocumentAtURL(nullptr, url); }},
+        {"tablet", tablet, tablet, [tablet](const pf::URLPtr& url) { tablet->didPickDocumentAtURL(nullptr, url); }},
+    };
+    pftest::TempDir picked;
+    const std::string path = picked.file("Report 2.pdf");
+    pftest::writeFile(path, "%PDF-1.4 report");
+    const auto url = pf::URL::fileURLWithPath(path);
+    for (const Browse& browse : screens) {
+        SCOPED_TRACE(browse.name);
+        auto app = std::make_shared<VLPelloranAppDelegate>();
+        VLAppDelegateProvider::setCurrent(app);
+        app->setWindow(pf::UITestDriver::showRoot(browse.screen));
+        pf::UITestDriver::runUntilIdle();
+
+        browse.pick(url);
+        pf::UITestDriver::runUntilIdle();
+        auto container =
+            std::dynamic_pointer_cast<VLDocumentPickerNavigationController>(app->window()->rootViewController());
+        ASSERT_TRUE(container) << "the import is the window's root";
+        auto uploader =
+            std::dynamic_pointer_cast<VLDocumentPickerUploaderViewController>(container->visibleViewController());
+        ASSERT_TRUE(uploader);
+        ASSERT_TRUE(uploader->sourceFileURL());
+        EXPECT_EQ(uploader->sourceFileURL()->absoluteString(), url->absoluteString());
+        EXPECT_EQ(uploader->delegate(), browse.delegate);
+
+        // Back on the browse screen, the import's space alert is presented there and the toast covers its host.
+        uploader->setDelegate({});
+        pf::UITestDriver::showRoot(browse.screen);
+        pf::UITestDriver::runUntilIdle();
+        auto alert = pf::AlertController::alertControllerWithTitle("No space", "", pf::AlertControllerStyle::Alert);
+        browse.delegate->didEncounterSpaceProblemWithAlert(alert);
+        pf::UITestDriver::advance(1);
+        EXPECT_EQ(browse.screen->presentedViewController(), alert);
+        browse.screen->dismissViewControllerAnimated(false);
+        pf::UITestDriver::advance(1);
+        auto host = browse.screen->view()->superview();
+        ASSERT_TRUE(host);
+        const std::size_t before = host->subviews().size();
+        browse.delegate->didChooseAFolder();
+        ASSERT_EQ(host->subviews().size(), before + 1);
+        EXPECT_TRUE(std::dynamic_pointer_cast<VLToastNotificationView>(host->subviews().back()));
+        pf::UITestDriver::advance(10);
+        app->setWindow(nullptr);
+        VLAppDelegateProvider::setCurrent(nullptr);
+    }
+    // The screens go with the test, not with the process's windows at exit.
+    pf::UITestDriver::reset();
     const auto shared = VLEDeviceManager::sharedManager();
     shared->setCurrentDevice(nullptr);
     shared->setCurrentDeviceReaction({});
