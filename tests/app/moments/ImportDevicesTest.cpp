@@ -6,7 +6,13 @@
 #include "extensions/shared/VLEOnlineDeviceTableViewCell.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
+#include "app/connection/VLPelloranConnectionManager.h"
+#include "app/connection/VLVorrelConnectionManager.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/foundation/NSUserDefaults+AppGroup.h"
+#include "app/foundation/VLConstants.h"
 #include "app/moments/VLDevicesListViewController.h"
+#include "platform/foundation/UserDefaults.h"
 #include "app/moments/VLDocumentPickerUploaderViewController.h"
 #include "extensions/shared/VLEDeviceManager.h"
 #include "platform/foundation/testing/MainLoop.h"
@@ -202,6 +208,49 @@ TEST_F(ImportDevicesTest, ImportSwitchesTheApplicationsConnectionInTheOrderOfEac
         screen->connectToSelectedDevice(c.device);
         EXPECT_EQ(environment->calls, c.steps);
     }
+}
+
+TEST_F(ImportDevicesTest, TheLANSwitchLeavesTheApplicationsOwnManagersOnTheChosenDevice) {
+    // The landed managers take the steps; only discovery stays quiet.
+    class ManagersEnvironment : public VLImportEnvironment {
+    public:
+        void startExtensionDiscovery(const std::shared_ptr<VLEServiceStatusDelegate>&) override {}
+        void restartExtensionDiscovery(double) override {}
+        void stopExtensionDiscovery() override {}
+    };
+    VLImportEnvironment::install(std::make_shared<ManagersEnvironment>());
+    auto app = std::make_shared<VLPelloranAppDelegate>();
+    VLAppDelegateProvider::setCurrent(app);
+    app->setIsReestablishingConnection(true);
+    auto connection = VLPelloranConnectionManager::sharedInstance();
+    const auto savedAddress = connection->pelloranIPAddress();
+    const long savedService = connection->serviceOK();
+    const auto savedDevice = connection->currentDeviceItem();
+    connection->setPelloranIPAddress("10.0.0.8");
+    connection->setServiceOK(1);
+    auto vorrel = VLVorrelConnectionManager::sharedInstance();
+    const auto savedAgent = vorrel->selectedAgent();
+    vorrel->setSelectedAgent(remoteDevice("S-A0", "A0", 0));
+
+    auto drive = lanDevice("L1", "10.0.0.7");
+    screen->connectToSelectedDevice(drive);
+    pf::test::runUntilIdle();
+    EXPECT_EQ(connection->pelloranIPAddress(), std::optional<std::string>("10.0.0.7"));
+    EXPECT_EQ(connection->currentDeviceItem(), drive);
+    EXPECT_EQ(connection->serviceOK(), 0);
+    EXPECT_EQ(vorrel->selectedAgent(), nullptr) << "the hosted agent is let go";
+    EXPECT_TRUE(app->isServerManuallySelected());
+    EXPECT_FALSE(app->isReestablishingConnection());
+    EXPECT_EQ(pf::UserDefaults::standardUserDefaults()->stringForKey(kUserDefaultsPrefferedZRVDevice),
+              std::optional<std::string>("L1"));
+    EXPECT_EQ(sharedUserDefaults()->stringForKey(kUserDefaultsPrefferedZRVDevice), std::optional<std::string>("L1"));
+
+    vorrel->setSelectedAgent(savedAgent);
+    connection->setCurrentDevice(savedDevice);
+    connection->setPelloranIPAddress(savedAddress.value_or(""));
+    connection->setServiceOK(savedService);
+    VLAppDelegateProvider::setCurrent(nullptr);
+    pf::test::runUntilIdle();
 }
 
 TEST_F(ImportDevicesTest, TheDeviceListShowsTheOnlineDevicesAndLetsARememberedOneOnlyExplain) {
