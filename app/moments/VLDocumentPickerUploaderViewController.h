@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/moments/VLDevicesListViewController.h"
+#include "app/moments/VLDocumentPickerUploaderViewControllerDelegate.h"
 #include "app/moments/VLImportNeighbours.h"
 #include "extensions/shared/VLEZRVAccessProtocol.h"
 #include "platform/foundation/URL.h"
@@ -39,18 +40,6 @@ class VLEServiceStatusDelegate;
 class VLPelloranNetworkItem;
 class VLRemoteAccessDevice;
 class VLZRVOperationsPerformer;
-
-/// The browse screen that presented the import; every message is optional.
-class VLDocumentPickerUploaderViewControllerDelegate {
-public:
-    virtual ~VLDocumentPickerUploaderViewControllerDelegate() = default;
-    /// A second after the upload was handed over.
-    virtual void didChooseAFolder() {}
-    /// The import ended, by Import or by Cancel.
-    virtual void didFinishActivity() {}
-    /// The phone lacks the space for the copy (or the copy failed): the alert to present.
-    virtual void didEncounterSpaceProblemWithAlert(const std::shared_ptr<pf::AlertController>& alert) { (void)alert; }
-};
 
 class VLDocumentPickerUploaderViewController : public pf::ViewController,
                                                public pf::TableViewDataSource,

@@ -11,15 +11,20 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
+#include "app/moments/VLDocumentPickerConstants.h"
 #include "app/moments/VLNewFolderAlertControllerOrientation.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "extensions/shared/VLEBaseItem.h"
 #include "extensions/shared/VLEBonjourDiscoveryManager.h"
+#include "extensions/shared/VLEContentTableViewCell.h"
 #include "extensions/shared/VLEFileItem.h"
+#include "extensions/shared/VLEOnlineDeviceTableViewCell.h"
+#include "extensions/shared/VLEParentTableViewCell.h"
 #include "extensions/shared/VLEThumbnailManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -32,26 +37,46 @@ std::mutex importNeighboursMutex;
 std::shared_ptr<VLImportWidgets> installedImportWidgets;
 std::shared_ptr<VLImportEnvironment> installedImportEnvironment;
 
-std::shared_ptr<pf::TableViewCell> importPlainCell(const std::shared_ptr<pf::TableView>& table, const char* identifier,
-                                                   pf::TableViewCellStyle style) {
-    std::shared_ptr<pf::TableViewCell> cell = table ? table->dequeueReusableCellWithIdentifier(identifier) : nullptr;
-    if (!cell) cell = pf::TableViewCell::create(style, identifier);
-    return cell;
+/// A cell of the class the identifier stands for, reused from the table when it has one.
+template <class Cell, class Make>
+std::shared_ptr<Cell> importCell(const std::shared_ptr<pf::TableView>& table, const char* identifier, Make make) {
+    auto reused = std::dynamic_pointer_cast<Cell>(table ? table->dequeueReusableCellWithIdentifier(identifier) : nullptr);
+    return reused ? reused : make();
 }
 
-/// The picture of how a device is reached.
-const char* importNetworkIcon(unsigned long type) {
-    switch (type) {
-        case kVLEZRVDeviceNetworkTypePassThrough:
-        case kVLEZRVDeviceNetworkTypeRelay:
-            return "icon-net";
-        case kVLEZRVDeviceNetworkTypeWireless:
-            return "icon-wifi";
-        case kVLEZRVDeviceNetworkTypeWired:
-            return "icon-lan";
-        default:
-            return nullptr;
-    }
+// The content row's layout: the thumbnail on the left, the name above the
+// type, the size at the right end.
+constexpr double kImportRowHeight = 44;
+constexpr double kImportThumbnailSide = 32;
+constexpr double kImportInset = 12;
+constexpr double kImportSizeWidth = 70;
+
+std::shared_ptr<VLEContentTableViewCell> importMakeContentCell() {
+    auto cell = std::make_shared<VLEContentTableViewCell>(pf::TableViewCellStyle::Default,
+                                                          kVLImportContentBrowsingCellIdentifier);
+    const double width = cell->contentView()->bounds().size.width;
+    const double textX = kImportInset * 2 + kImportThumbnailSide;
+    auto thumbnail = pf::ImageView::create();
+    thumbnail->setFrame({kImportInset, (kImportRowHeight - kImportThumbnailSide) / 2, kImportThumbnailSide,
+                         kImportThumbnailSide});
+    auto name = pf::Label::create({textX, 4, width - textX - kImportSizeWidth - kImportInset, 20});
+    name->setFont(pf::Font::systemFontOfSize(16));
+    auto type = pf::Label::create({textX, 24, width - textX - kImportSizeWidth - kImportInset, 16});
+    type->setFont(pf::Font::systemFontOfSize(12));
+    auto size = pf::Label::create({width - kImportSizeWidth - kImportInset, 12, kImportSizeWidth, 20});
+    size->setFont(pf::Font::systemFontOfSize(12));
+    size->setTextAlignment(pf::TextAlignment::Right);
+    name->setAutoresizingMask(pf::kAutoresizingFlexibleWidth);
+    type->setAutoresizingMask(pf::kAutoresizingFlexibleWidth);
+    size->setAutoresizingMask(pf::kAutoresizingFlexibleLeftMargin);
+    for (const std::shared_ptr<pf::View>& view : {std::shared_ptr<pf::View>(thumbnail), std::shared_ptr<pf::View>(name),
+                                                 std::shared_ptr<pf::View>(type), std::shared_ptr<pf::View>(size)})
+        cell->contentView()->addSubview(view);
+    cell->thumbnailImageView = thumbnail;
+    cell->contentNameLabel = name;
+    cell->contentTypeLabel = type;
+    cell->contentSizeLabel = size;
+    return cell;
 }
 
 template <class Device>
@@ -111,34 +136,51 @@ void VLImportWidgets::install(std::shared_ptr<VLImportWidgets> widgets) {
 
 std::shared_ptr<pf::TableViewCell> VLImportWidgets::contentCell(const std::shared_ptr<pf::TableView>& table,
                                                                 const VLEBaseItem& item) {
-    auto cell = importPlainCell(table, "ContentBrowsingCellIdentifier", pf::TableViewCellStyle::Subtitle);
+    auto cell = importCell<VLEContentTableViewCell>(table, kVLImportContentBrowsingCellIdentifier,
+                                                    importMakeContentCell);
     const bool folder = item.type == kVLEItemTypeFolder;
-    std::string type = item.typeString();
-    if (const auto* file = dynamic_cast<const VLEFileItem*>(&item); file && !folder)
-        type += "  " + file->approxFileSize.value_or("");
-    cell->textLabel()->setText(item.title);
-    cell->detailTextLabel()->setText(type);
-    cell->textLabel()->setTextColor(folder ? shareExtensionBlueColor() : disabledTextColor());
-    cell->detailTextLabel()->setTextColor(folder ? shareExtensionGreyColor() : disabledTextColor());
-    cell->imageView()->setImage(VLEThumbnailManager::defaultThumbnailForItem(&item));
+    const auto* file = folder ? nullptr : dynamic_cast<const VLEFileItem*>(&item);
+    auto name = cell->contentNameLabel.lock();
+    auto type = cell->contentTypeLabel.lock();
+    auto size = cell->contentSizeLabel.lock();
+    if (name) {
+        name->setText(item.title);
+        name->setTextColor(folder ? shareExtensionBlueColor() : disabledTextColor());
+    }
+    if (type) {
+        type->setText(item.typeString());
+        type->setTextColor(folder ? shareExtensionGreyColor() : disabledTextColor());
+    }
+    if (size) {
+        size->setHidden(folder);
+        size->setText(file ? file->approxFileSize.value_or("") : std::string());
+        size->setTextColor(disabledTextColor());
+    }
+    if (auto thumbnail = cell->thumbnailImageView.lock())
+        thumbnail->setImage(VLEThumbnailManager::defaultThumbnailForItem(&item));
     return cell;
 }
 
 std::shared_ptr<pf::TableViewCell> VLImportWidgets::parentCell(const std::shared_ptr<pf::TableView>& table,
                                                                const std::string& title) {
-    auto cell = importPlainCell(table, "ParentFolderCellIdentifier", pf::TableViewCellStyle::Default);
-    cell->textLabel()->setText(title);
+    auto cell = importCell<VLEParentTableViewCell>(table, kVLImportParentFolderCellIdentifier, [] {
+        auto made = std::make_shared<VLEParentTableViewCell>(pf::TableViewCellStyle::Default,
+                                                             kVLImportParentFolderCellIdentifier);
+        made->titleLabel = made->textLabel();
+        return made;
+    });
+    cell->setTitle(title);
     return cell;
 }
 
 std::shared_ptr<pf::TableViewCell> VLImportWidgets::onlineDeviceCell(const std::shared_ptr<pf::TableView>& table,
                                                                      const VLEZRVDevicePtr& device) {
-    auto cell = importPlainCell(table, "OnlineDeviceCellIdentifier", pf::TableViewCellStyle::Default);
-    if (!device) return cell;
-    cell->textLabel()->setText(device->zrvDeviceSSID().value_or(""));
-    cell->textLabel()->setAlpha(device->zrvDeviceReachability() == 1 ? 1.0 : 0.5);
-    const char* icon = importNetworkIcon(device->zrvDeviceNetworkType());
-    cell->setAccessoryView(icon ? std::make_shared<pf::ImageView>(pf::Image::imageNamed(icon)) : nullptr);
+    auto cell = importCell<VLEOnlineDeviceTableViewCell>(table, kVLImportOnlineDeviceCellIdentifier, [] {
+        return std::make_shared<VLEOnlineDeviceTableViewCell>(pf::TableViewCellStyle::Default,
+                                                              kVLImportOnlineDeviceCellIdentifier);
+    });
+    // The row follows the device's reachability from here on.
+    cell->setCurrentDevice(device);
     return cell;
 }
 

@@ -23,20 +23,42 @@ std::shared_ptr<pf::ViewController> VLMakeImportController(
             : nullptr;
     auto navigation = std::dynamic_pointer_cast<pf::NavigationController>(controller);
     if (!navigation) return nullptr;
-    if (auto screen =
-            std::dynamic_pointer_cast<VLDocumentPickerUploaderViewController>(navigation->visibleViewController())) {
-        screen->setSourceFileURL(url);
-        screen->setDelegate(delegate);
-    }
+    VLSetImportSourceFileURL(navigation, url);
+    VLSetImportDelegate(navigation, delegate);
     return navigation;
 }
 
+namespace {
+
+std::shared_ptr<VLDocumentPickerUploaderViewController> importScreenOf(
+    const std::shared_ptr<pf::ViewController>& controller) {
+    auto navigation = std::dynamic_pointer_cast<pf::NavigationController>(controller);
+    return std::dynamic_pointer_cast<VLDocumentPickerUploaderViewController>(
+        navigation ? navigation->visibleViewController() : controller);
+}
+
+}  // namespace
+
+void VLSetImportSourceFileURL(const std::shared_ptr<pf::ViewController>& controller, const pf::URLPtr& url) {
+    if (auto screen = importScreenOf(controller)) screen->setSourceFileURL(url);
+}
+
+void VLSetImportDelegate(const std::shared_ptr<pf::ViewController>& controller,
+                         const std::weak_ptr<VLDocumentPickerUploaderViewControllerDelegate>& delegate) {
+    if (auto screen = importScreenOf(controller)) screen->setDelegate(delegate);
+}
+
 void VLShowImportToast(const std::shared_ptr<pf::View>& host) {
+    VLShowImportToast(host, VLLocalizedString(kVLImportToastNotificationTitle),
+                      VLLocalizedString(kVLImportToastNotificationMessage));
+}
+
+void VLShowImportToast(const std::shared_ptr<pf::View>& host, const std::string& title, const std::string& message) {
     if (!host) return;
     auto toast = VLToastNotificationView::loadFromNib();
     if (!toast) return;
-    toast->setToastTitle(VLLocalizedString(kVLImportToastNotificationTitle));
-    toast->setToastMessage(VLLocalizedString(kVLImportToastNotificationMessage));
+    toast->setToastTitle(title);
+    toast->setToastMessage(message);
     toast->setToastImage(pf::Image::imageNamed("icon-notification-toast"));
     toast->setFrame(host->bounds());
     host->addSubview(toast);

@@ -14,12 +14,14 @@
 #include "app/core/VLFolderItem.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLFileLog.h"
+#include "app/moments/VLImportPresentation.h"
 #include "app/phone/VLBrowseTableViewControlleriPhone.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
 #include "app/toolkit/UIAlertController_TextFieldAlerts.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/URL.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -196,9 +198,11 @@ void VLBrowseTableViewControlleriPhone::didPickDocumentAtURL(const std::shared_p
     }
     std::weak_ptr<VLBrowseTableViewControlleriPhone> weak = browseSelf();
     pf::DispatchQueue::main().async([weak, text] {
-        if (!weak.lock()) return;
+        auto browse = weak.lock();
+        if (!browse) return;
         auto screen = VLBrowseMenuNeighbours::current()->makeImportScreen(text);
         if (!screen) return;
+        VLSetImportDelegate(screen, std::static_pointer_cast<VLDocumentPickerUploaderViewControllerDelegate>(browse));
         if (auto app = VLAppDelegateProvider::current()) app->presentImportController(screen);
     });
 }
@@ -211,6 +215,16 @@ void VLBrowseTableViewControlleriPhone::didChooseAFolder() {
 void VLBrowseTableViewControlleriPhone::didFinishActivity() {
     if (auto app = VLAppDelegateProvider::current()) app->dismissImportController();
 }
+
+void VLBrowseTableViewControlleriPhone::didEncounterSpaceProblemWithAlert(const std::shared_ptr<pf::AlertController>& alert) {
+    if (alert) presentViewController(alert, true, nullptr);
+}
+
+std::shared_ptr<pf::ViewController> VLBrowseMenuNeighbours::makeImportScreen(const std::string& sourceFileURL) {
+    return VLMakeImportController(pf::URL::URLWithString(sourceFileURL), {});
+}
+
+void VLBrowseMenuNeighbours::showImportToast(const std::shared_ptr<pf::View>& host) { VLShowImportToast(host); }
 
 // ---- Notifications panel and now playing
 

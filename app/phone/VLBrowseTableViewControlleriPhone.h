@@ -18,6 +18,7 @@
 #include "app/actionbar/VLActionBarProxy.h"
 #include "app/core/VLAppDelegateNeighbours.h"
 #include "app/foundation/VLServiceProvider.h"
+#include "app/moments/VLDocumentPickerUploaderViewControllerDelegate.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/ui/DocumentMenuViewController.h"
@@ -88,11 +89,8 @@ public:
     virtual bool dismissMomentsModals() { return false; }
     // ---- Importing a picked document
     /// The import screen, given the picked file's URL; none: not shown.
-    virtual std::shared_ptr<pf::ViewController> makeImportScreen(const std::string& sourceFileURL) {
-        (void)sourceFileURL;
-        return nullptr;
-    }
-    virtual void showImportToast(const std::shared_ptr<pf::View>& host) { (void)host; }
+    virtual std::shared_ptr<pf::ViewController> makeImportScreen(const std::string& sourceFileURL);
+    virtual void showImportToast(const std::shared_ptr<pf::View>& host);
     // ---- Notifications
     /// The notifications screen (made once and reused by the menu).
     virtual std::shared_ptr<pf::ViewController> makeNotificationsScreen() { return nullptr; }
@@ -142,7 +140,8 @@ class VLBrowseTableViewControlleriPhone : public VLBackgroundPlaybackViewControl
                                           public pf::TableViewDelegate,
                                           public pf::KeyValueObserver,
                                           public pf::DocumentMenuDelegate,
-                                          public pf::DocumentPickerDelegate {
+                                          public pf::DocumentPickerDelegate,
+                                          public VLDocumentPickerUploaderViewControllerDelegate {
 public:
     static constexpr char kNibName[] = "VLBrowseTableViewController";
     static constexpr double kActionBarHeight = 50;
@@ -288,8 +287,9 @@ public:
                                const std::shared_ptr<pf::DocumentPickerViewController>& picker) override;
     void didPickDocumentAtURL(const std::shared_ptr<pf::DocumentPickerViewController>& picker,
                               const std::shared_ptr<pf::URL>& url) override;
-    void didChooseAFolder();
-    void didFinishActivity();
+    void didChooseAFolder() override;
+    void didFinishActivity() override;
+    void didEncounterSpaceProblemWithAlert(const std::shared_ptr<pf::AlertController>& alert) override;
     const std::shared_ptr<VLViewControllerMenuOverlay>& fauxPopover() const { return fauxPopover_; }
     const std::shared_ptr<pf::ViewController>& notificationsVC() const { return notificationsVC_; }
     const std::shared_ptr<VLNavigationViewControlleriPhone>& panelNavigation() const { return panelNavigation_; }

@@ -15,6 +15,7 @@
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/foundation/VLRedaction.h"
+#include "app/moments/VLImportPresentation.h"
 #include "app/tablet/VLCategoryViewController.h"
 #include "app/tablet/VLMainViewController.h"
 #include "app/tablet/VLTabletNeighbours.h"
@@ -386,9 +387,11 @@ void VLMainViewController::didPickDocumentAtURL(const std::shared_ptr<pf::Docume
     importController->setModalPresentationStyle(pf::ModalPresentationStyle::OverFullScreen);
     std::weak_ptr<VLMainViewController> weak = self<VLMainViewController>();
     pf::DispatchQueue::main().async([weak, importController, text] {
-        if (!weak.lock()) return;
+        auto main = weak.lock();
+        if (!main) return;
         if (auto app = VLAppDelegateProvider::current()) app->presentImportController(importController);
         tabletNeighbours()->handOverPickedFile(importController, text);
+        VLSetImportDelegate(importController, std::static_pointer_cast<VLDocumentPickerUploaderViewControllerDelegate>(main));
     });
 }
 

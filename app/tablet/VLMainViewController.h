@@ -13,6 +13,7 @@
 
 #include "app/actionbar/VLActionBarProxy.h"
 #include "app/core/VLAppDelegateNeighbours.h"
+#include "app/moments/VLDocumentPickerUploaderViewControllerDelegate.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/ui/DocumentMenuViewController.h"
@@ -32,7 +33,8 @@ class VLMainViewController : public VLBackgroundPlaybackViewController,
                              public pf::PopoverControllerDelegate,
                              public pf::DocumentMenuDelegate,
                              public pf::DocumentPickerDelegate,
-                             public pf::KeyValueObserver {
+                             public pf::KeyValueObserver,
+                             public VLDocumentPickerUploaderViewControllerDelegate {
 public:
     /// Codes of the screen shown in the container.
     enum ActiveType : long {
@@ -164,9 +166,9 @@ public:
                                const std::shared_ptr<pf::DocumentPickerViewController>& picker) override;
     void didPickDocumentAtURL(const std::shared_ptr<pf::DocumentPickerViewController>& picker,
                               const pf::URLPtr& url) override;
-    void didChooseAFolder();
-    void didFinishActivity();
-    void didEncounterSpaceProblemWithAlert(const std::shared_ptr<pf::AlertController>& alert);
+    void didChooseAFolder() override;
+    void didFinishActivity() override;
+    void didEncounterSpaceProblemWithAlert(const std::shared_ptr<pf::AlertController>& alert) override;
     // The advanced search's answers.
     void prepareForSearchDismiss(bool keepScreenState);
     void didSelectItemForContent(const std::shared_ptr<VLBaseItem>& item, unsigned long contentType);

@@ -11,6 +11,7 @@
 #include "app/content/VLSearchContentHandler.h"
 #include "app/content/VLVideoContentHandler.h"
 #include "app/core/VLAppDelegateProvider.h"
+#include "app/moments/VLImportPresentation.h"
 #include "app/notifications/VLAutoUploadController.h"
 #include "app/notifications/VLConnectToInternetLessonsViewController.h"
 #include "app/notifications/VLGSConnectDeviceToDriveViewController.h"
@@ -29,6 +30,7 @@
 #include "app/tablet/VLRecentlyViewedCategoryViewController.h"
 #include "app/phone/VLItemListPlayDispatcher.h"
 #include "app/toolkit/UIViewController_Additions.h"
+#include "platform/foundation/URL.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -181,16 +183,19 @@ void VLTabletNeighbours::presentAdvancedSearch(const std::shared_ptr<pf::ViewCon
 
 std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeImportController() {
     note("makeImportController");
-    return pf::NavigationController::create(pf::ViewController::create());
+    return VLMakeImportController(nullptr, {});
 }
 
-void VLTabletNeighbours::handOverPickedFile(const std::shared_ptr<pf::ViewController>&, const std::string&) {
+void VLTabletNeighbours::handOverPickedFile(const std::shared_ptr<pf::ViewController>& importController,
+                                            const std::string& url) {
     note("handOverPickedFile");
+    VLSetImportSourceFileURL(importController, pf::URL::URLWithString(url));
 }
 
-void VLTabletNeighbours::showToast(const std::shared_ptr<pf::View>&, const std::string& title,
+void VLTabletNeighbours::showToast(const std::shared_ptr<pf::View>& in, const std::string& title,
                                    const std::string& message) {
     note("showToast " + title + " / " + message);
+    VLShowImportToast(in, title, message);
 }
 
 void VLTabletNeighbours::displayMetadataFilters(const std::shared_ptr<pf::ViewController>&, long filterType) {

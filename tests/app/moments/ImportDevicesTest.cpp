@@ -3,7 +3,16 @@
 // stand-in for the application's devices and connection.
 
 #include "ImportTestSupport.h"
+#include "extensions/shared/VLEOnlineDeviceTableViewCell.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "app/connection/VLPelloranConnectionManager.h"
+#include "app/connection/VLVorrelConnectionManager.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/foundation/NSUserDefaults+AppGroup.h"
+#include "app/foundation/VLConstants.h"
 #include "app/moments/VLDevicesListViewController.h"
+#include "platform/foundation/UserDefaults.h"
 #include "app/moments/VLDocumentPickerUploaderViewController.h"
 #include "extensions/shared/VLEDeviceManager.h"
 #include "platform/foundation/testing/MainLoop.h"
@@ -201,6 +210,49 @@ TEST_F(ImportDevicesTest, ImportSwitchesTheApplicationsConnectionInTheOrderOfEac
     }
 }
 
+TEST_F(ImportDevicesTest, TheLANSwitchLeavesTheApplicationsOwnManagersOnTheChosenDevice) {
+    // The landed managers take the steps; only discovery stays quiet.
+    class ManagersEnvironment : public VLImportEnvironment {
+    public:
+        void startExtensionDiscovery(const std::shared_ptr<VLEServiceStatusDelegate>&) override {}
+        void restartExtensionDiscovery(double) override {}
+        void stopExtensionDiscovery() override {}
+    };
+    VLImportEnvironment::install(std::make_shared<ManagersEnvironment>());
+    auto app = std::make_shared<VLPelloranAppDelegate>();
+    VLAppDelegateProvider::setCurrent(app);
+    app->setIsReestablishingConnection(true);
+    auto connection = VLPelloranConnectionManager::sharedInstance();
+    const auto savedAddress = connection->pelloranIPAddress();
+    const long savedService = connection->serviceOK();
+    const auto savedDevice = connection->currentDeviceItem();
+    connection->setPelloranIPAddress("10.0.0.8");
+    connection->setServiceOK(1);
+    auto vorrel = VLVorrelConnectionManager::sharedInstance();
+    const auto savedAgent = vorrel->selectedAgent();
+    vorrel->setSelectedAgent(remoteDevice("S-A0", "A0", 0));
+
+    auto drive = lanDevice("L1", "10.0.0.7");
+    screen->connectToSelectedDevice(drive);
+    pf::test::runUntilIdle();
+    EXPECT_EQ(connection->pelloranIPAddress(), std::optional<std::string>("10.0.0.7"));
+    EXPECT_EQ(connection->currentDeviceItem(), drive);
+    EXPECT_EQ(connection->serviceOK(), 0);
+    EXPECT_EQ(vorrel->selectedAgent(), nullptr) << "the hosted agent is let go";
+    EXPECT_TRUE(app->isServerManuallySelected());
+    EXPECT_FALSE(app->isReestablishingConnection());
+    EXPECT_EQ(pf::UserDefaults::standardUserDefaults()->stringForKey(kUserDefaultsPrefferedZRVDevice),
+              std::optional<std::string>("L1"));
+    EXPECT_EQ(sharedUserDefaults()->stringForKey(kUserDefaultsPrefferedZRVDevice), std::optional<std::string>("L1"));
+
+    vorrel->setSelectedAgent(savedAgent);
+    connection->setCurrentDevice(savedDevice);
+    connection->setPelloranIPAddress(savedAddress.value_or(""));
+    connection->setServiceOK(savedService);
+    VLAppDelegateProvider::setCurrent(nullptr);
+    pf::test::runUntilIdle();
+}
+
 TEST_F(ImportDevicesTest, TheDeviceListShowsTheOnlineDevicesAndLetsARememberedOneOnlyExplain) {
     struct Source final : VLRemoteAccessDeviceStatusSource {
         std::vector<std::string> asked;
@@ -218,6 +270,7 @@ TEST_F(ImportDevicesTest, TheDeviceListShowsTheOnlineDevicesAndLetsARememberedOn
     environment->lan = {lanDevice("L1", "10.0.0.1")};
     environment->wan = {untested, offline};
 
+    pf::Image::registerNamed("icon-net", {24, 24});
     auto list = VLDevicesListViewController::create(manager);
     list->loadViewIfNeeded();
     EXPECT_EQ(importtest::rowTexts(*list, list->deviceListTableView, 0),
@@ -228,6 +281,22 @@ TEST_F(ImportDevicesTest, TheDeviceListShowsTheOnlineDevicesAndLetsARememberedOn
     EXPECT_EQ(untested->zrvDeviceReachability(), 2u);
     EXPECT_EQ(offline->zrvDeviceReachability(), 0u);
     EXPECT_FALSE(list->shouldHighlightRowAtIndexPath(list->deviceListTableView, pf::IndexPath::indexPathForRow(2, 0)));
+
+    // Device rows are the extension core's online-device cells, following the device from then on.
+    auto row = std::dynamic_pointer_cast<VLEOnlineDeviceTableViewCell>(
+        list->cellForRowAtIndexPath(list->deviceListTableView, pf::IndexPath::indexPathForRow(2, 0)));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->currentDevice(), offline);
+    EXPECT_DOUBLE_EQ(row->textLabel()->alpha(), 0.5);
+    auto icon = std::dynamic_pointer_cast<pf::ImageView>(row->accessoryView());
+    ASSERT_TRUE(icon && icon->image());
+    EXPECT_EQ(icon->image()->name(), "icon-net");
+    offline->setStatus(0, pf::Date::now().timeIntervalSince1970());
+    pf::test::runUntilIdle();
+    EXPECT_DOUBLE_EQ(row->textLabel()->alpha(), 1.0) << "reachable now, without a reload";
+    offline->setStatus(1, pf::Date::now().timeIntervalSince1970());
+    pf::test::runUntilIdle();
+    pf::Image::unregisterNamed("icon-net");
 
     // A tap makes the device the import's one.
     list->didSelectRowAtIndexPath(list->deviceListTableView, pf::IndexPath::indexPathForRow(0, 0));

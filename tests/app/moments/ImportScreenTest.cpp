@@ -17,6 +17,8 @@
 #include "app/moments/VLImportPresentation.h"
 #include "app/moments/VLNewFolderAlertControllerOrientation.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
+#include "app/phone/VLBrowseTableViewControlleriPhone.h"
+#include "app/tablet/VLMainViewController.h"
 #include "app/toolkit/VLToastNotificationView.h"
 #include "app/transfers/PNXOperationsPerformer.h"
 #include "app/transfers/VLNetManager+Import.h"
@@ -25,7 +27,10 @@
 #include "extensions/shared/VLEAPIVersionsManager.h"
 #include "extensions/shared/VLEConstants.h"
 #include "extensions/shared/VLEDeviceManager.h"
+#include "extensions/shared/VLEFileItem.h"
 #include "extensions/shared/VLEFolderItem.h"
+#include "extensions/shared/VLEParentTableViewCell.h"
+#include "app/toolkit/UIColor_Additions.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ClockListener.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -220,6 +225,71 @@ TEST_F(ImportScreenTest, FoldersAreWalkedDownAndUpBelowThePartitionWithTheButton
     select(2);
     EXPECT_TRUE(screen->isContentLoaded());
     EXPECT_EQ(count("directoryList.psp"), before);
+}
+
+bool importSameColor(const pf::ColorPtr& a, const pf::ColorPtr& b) { return a && b && a->isEqual(*b); }
+
+TEST_F(ImportScreenTest, TheRowsAreTheExtensionCoresCellsFilledByKind) {
+    pf::Image::registerNamed("default-folder-sq", {32, 32});
+    showScreen();
+    auto row = [&](long index) {
+        return screen->cellForRowAtIndexPath(screen->contentTableView, pf::IndexPath::indexPathForRow(index, 1));
+    };
+    struct Case {
+        long row;
+        const char* name;
+        bool folder;
+    };
+    for (const Case c : {Case{0, "Alpha", true}, Case{1, "Docs", true}, Case{2, "readme.txt", false}}) {
+        SCOPED_TRACE(c.name);
+        auto cell = std::dynamic_pointer_cast<VLEContentTableViewCell>(row(c.row));
+        ASSERT_TRUE(cell);
+        auto name = cell->contentNameLabel.lock();
+        auto type = cell->contentTypeLabel.lock();
+        auto size = cell->contentSizeLabel.lock();
+        auto thumbnail = cell->thumbnailImageView.lock();
+        ASSERT_TRUE(name && type && size && thumbnail);
+        EXPECT_EQ(name->text(), c.name);
+        EXPECT_FALSE(type->text().empty());
+        EXPECT_EQ(size->isHidden(), c.folder);
+        if (c.folder) {
+            ASSERT_TRUE(thumbnail->image());
+            EXPECT_EQ(thumbnail->image()->name(), "default-folder-sq");
+            EXPECT_TRUE(importSameColor(name->textColor(), shareExtensionBlueColor()));
+            EXPECT_TRUE(importSameColor(type->textColor(), shareExtensionGreyColor()));
+            EXPECT_EQ(cell->accessoryType(), pf::TableViewCellAccessoryType::DisclosureIndicator);
+        } else {
+            for (const auto& label : {name, type, size}) EXPECT_TRUE(importSameColor(label->textColor(), disabledTextColor()));
+            EXPECT_EQ(cell->selectionStyle(), pf::TableViewCellSelectionStyle::None);
+            EXPECT_EQ(cell->accessoryType(), pf::TableViewCellAccessoryType::None);
+        }
+    }
+    // A file's row reused for a folder: the size goes, the folder's colours come back.
+    auto file = row(2);
+    auto pool = pf::TableView::create();
+    pool->registerCellFactory([file](const std::string&) { return file; }, kVLImportContentBrowsingCellIdentifier);
+    auto reused = std::dynamic_pointer_cast<VLEContentTableViewCell>(
+        screen->cellForRowAtIndexPath(pool, pf::IndexPath::indexPathForRow(0, 1)));
+    ASSERT_EQ(reused, file);
+    EXPECT_EQ(reused->contentNameLabel.lock()->text(), "Alpha");
+    EXPECT_TRUE(reused->contentSizeLabel.lock()->isHidden());
+    EXPECT_TRUE(importSameColor(reused->contentNameLabel.lock()->textColor(), shareExtensionBlueColor()));
+
+    select(0);
+    ASSERT_TRUE(waitForListing());
+    auto up = std::dynamic_pointer_cast<VLEParentTableViewCell>(row(0));
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->title(), "Up");
+    pf::Image::unregisterNamed("default-folder-sq");
+
+    // A file's size as the listing gives it.
+    auto report = VLEFileItem::create(
+        pf::Dictionary{{"title", "Report.pdf"}, {"url", "/static/Data/Drive/Report.pdf"}, {"approxFileSize", "1.2 MB"}});
+    auto cell = std::dynamic_pointer_cast<VLEContentTableViewCell>(VLImportWidgets().contentCell(nullptr, *report));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->contentSizeLabel.lock()->text(), "1.2 MB");
+    EXPECT_FALSE(cell->contentSizeLabel.lock()->isHidden());
+    EXPECT_EQ(cell->contentTypeLabel.lock()->text(), ".PDF");
 }
 
 TEST_F(ImportScreenTest, AFailedListingOffersRetryAndARefusedOneShowsNoRows) {
@@ -548,6 +618,70 @@ TEST_F(ImportScreenTest, TheBrowseScreensControllerComesFromTheStoryboardWithThe
     }
     pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Phone);
     // The process's device manager as it was.
+    const auto shared = VLEDeviceManager::sharedManager();
+    shared->setCurrentDevice(nullptr);
+    shared->setCurrentDeviceReaction({});
+}
+
+TEST_F(ImportScreenTest, TheBrowseScreensOpenTheImportOfAPickedFileAndAnswerIt) {
+    // The two browse screens, as the import's delegate and as picker delegates.
+    struct Browse {
+        const char* name;
+        std::shared_ptr<pf::ViewController> screen;
+        std::shared_ptr<VLDocumentPickerUploaderViewControllerDelegate> delegate;
+        std::function<void(const pf::URLPtr&)> pick;
+    };
+    auto phone = VLBrowseTableViewControlleriPhone::create();
+    auto tablet = VLMainViewController::create();
+    const std::vector<Browse> screens{
+        {"phone", phone, phone, [phone](const pf::URLPtr& url) { phone->didPickDocumentAtURL(nullptr, url); }},
+        {"tablet", tablet, tablet, [tablet](const pf::URLPtr& url) { tablet->didPickDocumentAtURL(nullptr, url); }},
+    };
+    pftest::TempDir picked;
+    const std::string path = picked.file("Report 2.pdf");
+    pftest::writeFile(path, "%PDF-1.4 report");
+    const auto url = pf::URL::fileURLWithPath(path);
+    for (const Browse& browse : screens) {
+        SCOPED_TRACE(browse.name);
+        auto app = std::make_shared<VLPelloranAppDelegate>();
+        VLAppDelegateProvider::setCurrent(app);
+        app->setWindow(pf::UITestDriver::showRoot(browse.screen));
+        pf::UITestDriver::runUntilIdle();
+
+        browse.pick(url);
+        pf::UITestDriver::runUntilIdle();
+        auto container =
+            std::dynamic_pointer_cast<VLDocumentPickerNavigationController>(app->window()->rootViewController());
+        ASSERT_TRUE(container) << "the import is the window's root";
+        auto uploader =
+            std::dynamic_pointer_cast<VLDocumentPickerUploaderViewController>(container->visibleViewController());
+        ASSERT_TRUE(uploader);
+        ASSERT_TRUE(uploader->sourceFileURL());
+        EXPECT_EQ(uploader->sourceFileURL()->absoluteString(), url->absoluteString());
+        EXPECT_EQ(uploader->delegate(), browse.delegate);
+
+        // Back on the browse screen, the import's space alert is presented there and the toast covers its host.
+        uploader->setDelegate({});
+        pf::UITestDriver::showRoot(browse.screen);
+        pf::UITestDriver::runUntilIdle();
+        auto alert = pf::AlertController::alertControllerWithTitle("No space", "", pf::AlertControllerStyle::Alert);
+        browse.delegate->didEncounterSpaceProblemWithAlert(alert);
+        pf::UITestDriver::advance(1);
+        EXPECT_EQ(browse.screen->presentedViewController(), alert);
+        browse.screen->dismissViewControllerAnimated(false);
+        pf::UITestDriver::advance(1);
+        auto host = browse.screen->view()->superview();
+        ASSERT_TRUE(host);
+        const std::size_t before = host->subviews().size();
+        browse.delegate->didChooseAFolder();
+        ASSERT_EQ(host->subviews().size(), before + 1);
+        EXPECT_TRUE(std::dynamic_pointer_cast<VLToastNotificationView>(host->subviews().back()));
+        pf::UITestDriver::advance(10);
+        app->setWindow(nullptr);
+        VLAppDelegateProvider::setCurrent(nullptr);
+    }
+    // The screens go with the test, not with the process's windows at exit.
+    pf::UITestDriver::reset();
     const auto shared = VLEDeviceManager::sharedManager();
     shared->setCurrentDevice(nullptr);
     shared->setCurrentDeviceReaction({});

@@ -16,6 +16,7 @@
 #include "app/connection/VLRemoteAccessDevice.h"
 #include "app/moments/VLDocumentPickerUploaderViewController.h"
 #include "app/moments/VLImportNeighbours.h"
+#include "extensions/shared/VLEContentTableViewCell.h"
 #include "platform/foundation/Format.h"
 #include "platform/system/NetworkReachability.h"
 #include "platform/ui/Label.h"
@@ -163,7 +164,13 @@ inline std::vector<std::string> rowTexts(pf::TableViewDataSource& source, const 
     if (section >= source.numberOfSectionsInTableView(table)) return out;
     for (long row = 0; row < source.numberOfRowsInSection(table, section); ++row) {
         auto cell = source.cellForRowAtIndexPath(table, pf::IndexPath::indexPathForRow(row, section));
-        out.push_back(cell && cell->textLabel() ? cell->textLabel()->text() : std::string("?"));
+        // A content row shows its name in its own label.
+        auto content = std::dynamic_pointer_cast<VLEContentTableViewCell>(cell);
+        auto name = content ? content->contentNameLabel.lock() : nullptr;
+        if (name)
+            out.push_back(name->text());
+        else
+            out.push_back(cell && cell->textLabel() ? cell->textLabel()->text() : std::string("?"));
     }
     return out;
 }

@@ -11,6 +11,10 @@
 #include "app/notifications/VLConnectToInternetLessonsViewController.h"
 #include "app/notifications/VLGettingStartedLessonsInstall.h"
 #include "app/notifications/VLOpenNotificationsLessonViewController.h"
+#include "app/core/VLAppDelegateNeighbours.h"
+#include "app/phone/VLItemBaseViewControlleriPhone.h"
+#include "app/phone/VLItemListNeighbours.h"
+#include "platform/ui/NavigationController.h"
 #include "app/notifications/VLPlayAVideoLessonViewController.h"
 #include "app/settings/VLConnectToViewControlleriPhone.h"
 #include "app/settings/VLZRVConnectionsTableViewController.h"
@@ -148,6 +152,71 @@ TEST_F(GettingStartedLessonsTest, TheCutOutPlaysTheFirstVideoOfTheListOrJustClos
         EXPECT_EQ(gs->calls, c.calls);
         EXPECT_FALSE(isUp(lesson));
     }
+}
+
+/// Records what the lesson asks of the top list screen's play dispatcher.
+class RecordingPlayDispatcher : public VLItemPlayDispatcher {
+public:
+    bool handler = true;
+    std::vector<std::string> played;
+    bool viewGiven = false;
+    bool hasVideoPlayHandler() const override { return handler; }
+    void playThroughVorrelVideo(const std::shared_ptr<VLVideoItem>& video, const std::shared_ptr<pf::View>& view) override {
+        played.push_back(video->title().value_or("?"));
+        viewGiven = viewGiven || view != nullptr;
+    }
+};
+
+class DispatcherListNeighbours : public VLItemListNeighbours {
+public:
+    std::shared_ptr<RecordingPlayDispatcher> dispatcher = std::make_shared<RecordingPlayDispatcher>();
+    std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<void>&) override { return dispatcher; }
+};
+
+/// A root screen whose content navigation holds the list screens.
+class ListRoot : public pf::ViewController, public VLRootScreen {
+public:
+    std::shared_ptr<pf::NavigationController> screens;
+    std::shared_ptr<pf::NavigationController> navigationControllerForScreens() const override { return screens; }
+};
+
+TEST_F(GettingStartedLessonsTest, TheCutOutPlaysTheFirstVideoOfTheTopListScreenThroughItsDispatcher) {
+    // The application's own neighbours: the lesson reads the root screen's top list.
+    VLGettingStartedNeighboursProvider::setCurrent(nullptr);
+    auto listNeighbours = std::make_shared<DispatcherListNeighbours>();
+    VLItemListNeighboursProvider::setCurrent(listNeighbours);
+    auto clip = VLVideoItem::itemWithDictionary(pf::Dictionary{{"title", "Clip"}, {"url", "/v/clip.mp4"}});
+    auto second = VLVideoItem::itemWithDictionary(pf::Dictionary{{"title", "Second"}, {"url", "/v/second.mp4"}});
+    auto folder = VLBaseItem::itemWithDictionary(pf::Dictionary{{"title", "Folder"}, {"url", "/f"}});
+    struct Case {
+        const char* name;
+        pf::Array items;
+        bool handler;
+        std::vector<std::string> played;
+    };
+    for (const Case& c : {Case{"videos after a folder", {folder, clip, second}, true, {"Clip"}},
+                          Case{"no video", {folder}, true, {}}, Case{"no play handler", {clip}, false, {}}}) {
+        SCOPED_TRACE(c.name);
+        auto listRoot = std::make_shared<ListRoot>();
+        auto list = VLItemBaseViewControlleriPhone::create();
+        list->dataHelper().setDataSource(c.items);
+        listRoot->screens = std::make_shared<pf::NavigationController>(pf::ViewController::create());
+        listRoot->screens->pushViewController(list, false);
+        root = listRoot;
+        queries->root = listRoot;
+        UITestDriver::showRoot(listRoot);
+        UITestDriver::runUntilIdle();
+        listNeighbours->dispatcher->played.clear();
+        listNeighbours->dispatcher->handler = c.handler;
+        auto lesson = presentLesson(true, kCutOut);
+        ASSERT_TRUE(lesson);
+        EXPECT_TRUE(tapAt(kCutOut.origin.x + 5, kCutOut.origin.y + 5));
+        UITestDriver::advance(1);
+        EXPECT_EQ(listNeighbours->dispatcher->played, c.played);
+        EXPECT_FALSE(listNeighbours->dispatcher->viewGiven) << "played in no view";
+        EXPECT_FALSE(isUp(lesson));
+    }
+    VLItemListNeighboursProvider::setCurrent(nullptr);
 }
 
 TEST_F(GettingStartedLessonsTest, TheCloseButtonsLeadToTheNextLessonOrEndTheFlow) {
