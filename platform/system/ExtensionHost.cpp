@@ -1,4 +1,5 @@
 #include "platform/system/ExtensionHost.h"
+#include "platform/system/ExtensionMain.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -284,6 +285,10 @@ bool ExtensionHost::waitForUnmatchedReplies(std::size_t count, TimeInterval boun
 int ExtensionHost::launches() const {
     std::lock_guard lock(mutex_);
     return launches_;
+}
+
+ExtensionHost::Reply ExtensionHost::ui(const std::string& command, TimeInterval bound) {
+    return call(kExtensionUICall, {{kExtensionUICommandKey, command}}, bound);
 }
 
 }  // namespace pf

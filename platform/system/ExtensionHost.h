@@ -57,6 +57,9 @@ public:
 
     /// Sends the call (starting the process when none runs) and waits for its reply.
     Reply call(const std::string& name, const Dictionary& arguments = {}, TimeInterval bound = kDefaultReplyBound);
+    /// One UI channel command (ExtensionMain.h) to the running extension's
+    /// screens: the reply's result holds "found", "screen" and "output".
+    Reply ui(const std::string& command, TimeInterval bound = kDefaultReplyBound);
     /// Starts the process when none runs; false when it cannot be started.
     bool start();
     /// Writes bytes as they are to the running process (tests of bad input).

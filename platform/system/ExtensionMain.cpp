@@ -11,6 +11,8 @@
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/system/ExtensionChannel.h"
 #include "platform/system/SystemLog.h"
+#include "platform/ui/ScreenConsole.h"
+#include "platform/ui/UITestDriver.h"
 
 namespace pf {
 
@@ -62,6 +64,42 @@ int channelDescriptor() {
     return static_cast<int>(fd);
 }
 
+/// A UI channel command: run as the screen console runs a typed line, on the
+/// main thread; the reply says whether it found its target and what the
+/// screen shows after it.
+void runUICommand(const std::string& line, const ExtensionPrincipal::Reply& reply) {
+    static constexpr char kWait[] = "wait ";
+    if (line.rfind(kWait, 0) == 0) {
+        // Answered once the screen shows the text: checked as the screen changes, never polled.
+        const std::string wanted = line.substr(sizeof kWait - 1);
+        RunLoop::main().perform([wanted, reply] {
+            struct Waiting {
+                std::unique_ptr<ScreenTextWatch> watch;
+                bool answered = false;
+            };
+            auto waiting = std::make_shared<Waiting>();
+            waiting->watch = std::make_unique<ScreenTextWatch>([wanted, reply, waiting](const std::string& text) {
+                if (waiting->answered || text.find(wanted) == std::string::npos) return;
+                waiting->answered = true;
+                reply(Dictionary{{kExtensionUIFoundKey, true}, {kExtensionUIScreenKey, text}}, nullptr);
+                RunLoop::main().perform([waiting] { waiting->watch.reset(); });
+            });
+        });
+        return;
+    }
+    RunLoop::main().perform([line, reply] {
+        std::string printed;
+        auto console = ScreenConsole::create(
+            "extension", [&printed](const std::string& out) { printed += out + "\n"; },
+            [&printed](const std::string& err) { printed += err + "\n"; });
+        const bool found = console->run(line);
+        reply(Dictionary{{kExtensionUIFoundKey, found},
+                         {kExtensionUIScreenKey, UITestDriver::screenText()},
+                         {kExtensionUIOutputKey, printed}},
+              nullptr);
+    });
+}
+
 }  // namespace
 
 int ExtensionMain(const ExtensionPrincipalFactory& principalFactory) {
@@ -101,6 +139,14 @@ int ExtensionMain(const ExtensionPrincipalFactory& principalFactory) {
                 continue;
             }
             auto reply = std::make_shared<CallReply>(channel, number, *call.string());
+            if (*call.string() == kExtensionUICall) {
+                const Value& line = arguments.isDictionary() ? (*arguments.dictionary())[kExtensionUICommandKey] : Value();
+                runUICommand(line.isString() ? *line.string() : std::string("screen"),
+                             [reply](const std::optional<Dictionary>& result, const ErrorPtr& error) {
+                                 reply->send(result, error);
+                             });
+                continue;
+            }
             principal->handleCall(*call.string(), arguments.dictionary() ? *arguments.dictionary() : Dictionary(),
                                   [reply](const std::optional<Dictionary>& result, const ErrorPtr& error) {
                                       reply->send(result, error);

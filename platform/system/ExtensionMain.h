@@ -17,6 +17,18 @@
 
 namespace pf {
 
+/// The UI channel: a host drives the extension's screens as a user would
+/// (`ExtensionHost::ui`), one screen-console line a call ("tap TEXT",
+/// "row N | TEXT", "type TEXT", "alert TITLE", "back", "screen"), or "wait
+/// TEXT", answered once the screen shows the text. The reply
+/// holds whether the target was found, the screen text after the command and
+/// what the console printed. ExtensionMain answers it; principals never see it.
+inline constexpr char kExtensionUICall[] = "pf.ui";
+inline constexpr char kExtensionUICommandKey[] = "command";
+inline constexpr char kExtensionUIFoundKey[] = "found";
+inline constexpr char kExtensionUIScreenKey[] = "screen";
+inline constexpr char kExtensionUIOutputKey[] = "output";
+
 class ExtensionPrincipal {
 public:
     /// Answers one call, exactly once, from any thread: a result or an error.

@@ -1,6 +1,12 @@
 #include "platform/ui/DocumentPickerViewController.h"
 
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TypeDatabase.h"
+#include "platform/system/ExtensionHost.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/internal/SheetView.h"
@@ -15,6 +21,62 @@ DocumentPickerViewController::DocumentPickerViewController(URLPtr url, DocumentP
     : mode_(mode), url_(std::move(url)) {}
 
 DocumentPickerViewController::~DocumentPickerViewController() = default;
+
+namespace {
+
+std::mutex& documentProvidersMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, DocumentPickerViewController::DocumentProvider>& documentProviders() {
+    static std::map<std::string, DocumentPickerViewController::DocumentProvider> providers;
+    return providers;
+}
+
+}  // namespace
+
+void DocumentPickerViewController::registerDocumentProvider(const std::string& name, DocumentProvider provider) {
+    std::lock_guard lock(documentProvidersMutex());
+    documentProviders()[name] = std::move(provider);
+}
+
+void DocumentPickerViewController::unregisterDocumentProvider(const std::string& name) {
+    std::lock_guard lock(documentProvidersMutex());
+    documentProviders().erase(name);
+}
+
+bool DocumentPickerViewController::presentInProvider() {
+    DocumentProvider provider;
+    {
+        std::lock_guard lock(documentProvidersMutex());
+        const auto it = documentProviders().find(provider_);
+        if (it == documentProviders().end() || !it->second.host) return false;
+        provider = it->second;
+    }
+    Array types;
+    for (const auto& type : types_) types.push_back(type);
+    Dictionary arguments{{kDocumentProviderModeKey, static_cast<long long>(mode_)},
+                         {kDocumentProviderTypesKey, types},
+                         {kDocumentProviderStorageKey, provider.storagePath},
+                         {kDocumentProviderIdentifierKey, provider.identifier}};
+    if (url_) arguments.set(kDocumentProviderOriginalURLKey, url_->path());
+    std::weak_ptr<DocumentPickerViewController> weak = self<DocumentPickerViewController>();
+    // The call lasts as long as the user's choice: it waits on a thread of its own.
+    std::thread([weak, host = provider.host, arguments] {
+        const ExtensionHost::Reply reply = host->call(kDocumentProviderPresentCall, arguments, 24 * 3600);
+        URLPtr granted;
+        if (!reply.error && reply.result) {
+            const Value& path = (*reply.result)[kDocumentProviderGrantedURLKey];
+            if (path.isString() && !path.string()->empty()) granted = URL::fileURLWithPath(*path.string());
+        }
+        RunLoop::main().perform([weak, granted] {
+            auto me = weak.lock();
+            if (me && !me->finished_) me->finish(granted);
+        });
+    }).detach();
+    return true;
+}
 
 bool DocumentPickerViewController::canPickDocumentAtURL(const URLPtr& url) const {
     if (!url) return false;
@@ -43,6 +105,11 @@ void DocumentPickerViewController::loadView() {
 void DocumentPickerViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     finished_ = false;
+}
+
+void DocumentPickerViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    if (!handedToProvider_ && !provider_.empty()) handedToProvider_ = presentInProvider();
 }
 
 void DocumentPickerViewController::finish(URLPtr url) {

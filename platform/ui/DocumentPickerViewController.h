@@ -10,6 +10,20 @@
 namespace pf {
 
 class DocumentPickerViewController;
+class ExtensionHost;
+
+/// The call a document provider's process answers to show its picker: the
+/// mode, the types, the host's file (its path, for export and move), the
+/// storage folder and the provider's identifier; its result names the
+/// granted file under "url" (a path), its error (or the process's end) is
+/// the user's cancel.
+inline constexpr char kDocumentProviderPresentCall[] = "presentDocumentPicker";
+inline constexpr char kDocumentProviderModeKey[] = "mode";
+inline constexpr char kDocumentProviderTypesKey[] = "types";
+inline constexpr char kDocumentProviderOriginalURLKey[] = "originalURL";
+inline constexpr char kDocumentProviderStorageKey[] = "documentStorage";
+inline constexpr char kDocumentProviderIdentifierKey[] = "providerIdentifier";
+inline constexpr char kDocumentProviderGrantedURLKey[] = "url";
 
 enum class DocumentPickerMode : unsigned long { Import = 0, Open = 1, ExportToService = 2, MoveToService = 3 };
 
@@ -46,6 +60,16 @@ public:
     const std::string& providerName() const { return provider_; }
     void setProviderName(std::string name) { provider_ = std::move(name); }
 
+    /// A document provider that runs as a process of its own: a picker
+    /// presented with its name hands the choice to that process.
+    struct DocumentProvider {
+        std::shared_ptr<ExtensionHost> host;
+        std::string storagePath;
+        std::string identifier;
+    };
+    static void registerDocumentProvider(const std::string& name, DocumentProvider provider);
+    static void unregisterDocumentProvider(const std::string& name);
+
     /// Whether a file of that URL is one the picker may give (its type conforms to one asked for).
     bool canPickDocumentAtURL(const URLPtr& url) const;
 
@@ -55,9 +79,12 @@ public:
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
 
 private:
     void finish(URLPtr url);
+    /// Hands the choice to the provider's process; false when the provider runs in no process.
+    bool presentInProvider();
 
     std::vector<std::string> types_;
     DocumentPickerMode mode_;
@@ -65,6 +92,7 @@ private:
     std::weak_ptr<DocumentPickerDelegate> delegate_;
     std::string provider_;
     bool finished_ = false;
+    bool handedToProvider_ = false;
 };
 
 using DocumentPickerViewControllerPtr = std::shared_ptr<DocumentPickerViewController>;
