@@ -43,6 +43,7 @@
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/transfers/VLTransfersInstall.h"
 #include "app/viewer/VLImageViewerInstall.h"
+#include "app/viewer/VLVorrelDownloadServices.h"
 #include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
@@ -170,6 +171,7 @@ int main(int argc, char* argv[]) {
     VLActionBarCatalogue::install();
     installMediaPlayer(delegate);
     VLInstallImageViewer();
+    VLInstallVorrelDownloadServices();
     // The photo library's screens, which the local-content browsers open by storyboard name.
     VLRegisterMediaLibraryStoryboard();
     installStreamingProxyServices();

@@ -7,6 +7,8 @@
 
 #include "app/connection/VLFirmwareItem.h"
 #include "app/foundation/VLConstants.h"
+#include "app/viewer/VLVorrelDownloadServices.h"
+#include "app/viewer/VLVorrelVideoDownloadViewController.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -220,6 +222,47 @@ TEST_F(DownloadRecordsTest, LookupsFollowTheConnection) {
     env->uid = "UID-1";
     net->removeFromDatabaseItem(pf::Value(std::static_pointer_cast<VLBaseItem>(items[0])));
     EXPECT_EQ(deviceRecords(), 0);
+}
+
+TEST_F(DownloadRecordsTest, TheDownloadScreenReadsAndChangesTheStoredRecordsThroughItsServices) {
+    VLInstallVorrelDownloadServices();
+    const auto downloads = VLVorrelDownloadNeighboursProvider::current();
+    ASSERT_TRUE(downloads);
+    env->agent = "agent-1";
+    remote->agent = conntest::remoteDevice("serial-1", "agent-1");
+    device->setSilent(true);
+    const auto items = storeRecords(2);
+    const std::string url = DeviceFiles::url(recordName(0));
+
+    const auto record = downloads->getVorrelVideoDownloadingItemWithURL(url);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->talmetUID, "agent-1");
+    EXPECT_EQ(record->videoItemURL, url);
+    EXPECT_EQ(record->tempItemURL, temporaryOf(recordName(0)));
+    EXPECT_EQ(record->downloadStatus, 0);
+    ASSERT_TRUE(downloads->getDownloadingItemForTemporaryItemWithURL(temporaryOf(recordName(1))));
+    EXPECT_EQ(downloads->getDownloadingItemForTemporaryItemWithURL(temporaryOf(recordName(1)))->videoItemURL,
+              DeviceFiles::url(recordName(1)));
+
+    // The user's pause, as the screen stores it.
+    downloads->setStateForItemWithURL(1, url);
+    EXPECT_EQ(net->getVorrelVideoDownloadingItemWithURL(url)->downloadStatus(), 1);
+    EXPECT_EQ(downloads->getVorrelVideoDownloadingItemWithURL(url)->downloadStatus, 1);
+
+    // Another agent's screen sees none of them, but the look-up over every device still finds the record.
+    env->agent = "agent-2";
+    EXPECT_FALSE(downloads->getVorrelVideoDownloadingItemWithURL(url));
+    const auto anywhere = downloads->getDownloadingItemFromAllDevicesForTemporaryItemWithURL(temporaryOf(recordName(0)));
+    ASSERT_TRUE(anywhere);
+    EXPECT_EQ(anywhere->talmetUID, "agent-1");
+    env->agent = "agent-1";
+
+    downloads->removeFromDatabaseItem(items[0]);
+    EXPECT_FALSE(downloads->getVorrelVideoDownloadingItemWithURL(url));
+    EXPECT_TRUE(downloads->getVorrelVideoDownloadingItemWithURL(DeviceFiles::url(recordName(1))));
+
+    VLUninstallVorrelDownloadServices();
+    EXPECT_FALSE(VLVorrelDownloadNeighboursProvider::current());
 }
 
 }  // namespace
