@@ -17,6 +17,7 @@
 #include "app/core/VLPhotoItem.h"
 #include "app/core/VLVideoItem.h"
 #include "app/foundation/NSJSONSerialization+Additions.h"
+#include "app/foundation/NSString_Additions+SettingsKeys.h"
 #include "app/foundation/NSString_Additions+URLEncoding.h"
 #include "app/foundation/NSURL_Additions.h"
 #include "app/foundation/VLConstants.h"
@@ -31,7 +32,6 @@
 #include "app/notifications/VLNotificationsManager.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
 #include "app/toolkit/UIDevice_Additions.h"
-#include "app/foundation/NSString_Additions+SettingsKeys.h"
 #include "app/transfers/VLNetManager+AutoUploadPrivate.h"
 #include "app/transfers/VLNetManager+DownloadPrivate.h"
 #include "app/transfers/VLNetManager+UploadPrivate.h"
@@ -48,10 +48,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/store/ManagedObjectContext.h"
 #include "platform/media/AssetCollection.h"
 #include "platform/media/AssetsLibrary.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/store/ManagedObjectContext.h"
 #include "platform/ui/Device.h"
 
 // ---- The shared state and helpers
@@ -383,17 +383,18 @@ std::string cameraRollTitle() {
 
 }  // namespace
 
-VLNetManager::ItemPtr VLNetManager::mediaItemFromAsset(const pf::AssetPtr& asset, const pf::AssetCollectionPtr& collection,
-                                         const std::shared_ptr<pf::ManagedObjectContext>& context) {
+VLNetManager::ItemPtr VLNetManager::mediaItemFromAsset(const pf::AssetPtr& asset,
+                                                       const pf::AssetCollectionPtr& collection,
+                                                       const std::shared_ptr<pf::ManagedObjectContext>& context) {
     if (!asset || !context) return nullptr;
     std::string folder = collection ? collection->localizedTitle() : std::string();
     if (folder.empty()) folder = cameraRollTitle();
     const std::string localIdentifier = asset->localIdentifier();
     const std::string identifier = localIdentifier.substr(0, localIdentifier.find('/'));
     const bool photo = asset->mediaType() == pf::AssetMediaType::Image;
-    const std::string url = pf::format(photo ? "assets-library://asset/asset.JPG?id=%@&ext=JPG"
-                                             : "assets-library://asset/asset.MOV?id=%@&ext=MOV",
-                                       identifier);
+    const std::string url = pf::format(
+        photo ? "assets-library://asset/asset.JPG?id=%@&ext=JPG" : "assets-library://asset/asset.MOV?id=%@&ext=MOV",
+        identifier);
     pf::Dictionary entity{{kVLBaseItemId, identifier},
                           {kVLBaseItemSize, 0LL},
                           {kVLBaseItemIsLibraryAsset, true},
@@ -446,7 +447,8 @@ void VLNetManager::uploadAllPHItemsFromGroup(const pf::AssetCollectionPtr& colle
         auto net = weak.lock();
         const std::size_t count = assets->count();
         for (std::size_t i = 0; i < count; ++i) {
-            const ItemPtr item = net ? net->mediaItemFromAsset(assets->objectAtIndex(i), collection, threaded) : nullptr;
+            const ItemPtr item =
+                net ? net->mediaItemFromAsset(assets->objectAtIndex(i), collection, threaded) : nullptr;
             pf::ErrorPtr error;
             if (item && threaded->hasChanges() && !threaded->save(&error))
                 VLFileLog(VLLogLevelDebug, VLLogContextSys, "Updating database failed with error: %@",

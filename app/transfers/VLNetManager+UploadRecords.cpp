@@ -270,7 +270,8 @@ void VLNetManager::uploadConnectionChanged(const std::string& keyPath, const pf:
     } else if (keyPath == kVLAllowsCommunicationOverDataPlan) {
         // The delegate announces only a change; its value as it stands now (a later change may have come first).
         const auto delegate = vltransfer::app();
-        configuration.allowsCellularAccess = delegate ? delegate->allowsCommunicationOverDataPlan() : newValue.boolValue();
+        configuration.allowsCellularAccess =
+            delegate ? delegate->allowsCommunicationOverDataPlan() : newValue.boolValue();
     }
 }
 

@@ -7,8 +7,8 @@
 #include "app/core/VLLocalStoreServices.h"
 #include "app/core/VLObjectModel.h"
 #include "app/core/VLPelloranAppDelegate.h"
-#include "app/foundation/VLConstants.h"
 #include "app/core/VLPhotoFeedServices.h"
+#include "app/foundation/VLConstants.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/VLAutoUploadYielding.h"
 #include "app/netmanager/VLNetManager.h"
@@ -232,18 +232,18 @@ void VLTransfersFollowApplication(const std::shared_ptr<VLPelloranAppDelegate>& 
     o.dataPlan.reset();
     if (!delegate) return;
     const std::string keyPath = kVLAllowsCommunicationOverDataPlan;
-    o.dataPlan = delegate->observe(
-        keyPath, pf::KeyValueObservingOptionNew | pf::KeyValueObservingOptionOld,
-        [keyPath](pf::Observable*, const pf::Dictionary& change) {
-            const auto perform = [keyPath, change] {
-                transfersNet()->uploadConnectionChanged(keyPath, change[pf::kKeyValueChangeOldKey],
-                                                        change[pf::kKeyValueChangeNewKey]);
-            };
-            if (pf::RunLoop::isMainThread())
-                perform();
-            else
-                pf::RunLoop::main().perform(perform);
-        });
+    o.dataPlan =
+        delegate->observe(keyPath, pf::KeyValueObservingOptionNew | pf::KeyValueObservingOptionOld,
+                          [keyPath](pf::Observable*, const pf::Dictionary& change) {
+                              const auto perform = [keyPath, change] {
+                                  transfersNet()->uploadConnectionChanged(keyPath, change[pf::kKeyValueChangeOldKey],
+                                                                          change[pf::kKeyValueChangeNewKey]);
+                              };
+                              if (pf::RunLoop::isMainThread())
+                                  perform();
+                              else
+                                  pf::RunLoop::main().perform(perform);
+                          });
 }
 
 void VLUninstallTransfers() {

@@ -677,7 +677,8 @@ TEST_F(ManualUploadTest, ACollectionsAssetsAreStoredAsLibraryItemsAndSentIntoThe
     pf::PhotoLibrary::reset();
 }
 
-TEST_F(ManualUploadTest, ALargeFileSentByHandLeavesTheListAndItsPhotoTheCameraRollOnlyWhenAllowedAndNothingAutomaticWaits) {
+TEST_F(ManualUploadTest,
+       ALargeFileSentByHandLeavesTheListAndItsPhotoTheCameraRollOnlyWhenAllowedAndNothingAutomaticWaits) {
     struct Case {
         const char* label;
         bool allowed;
