@@ -160,6 +160,7 @@ int main(int argc, char* argv[]) {
     auto delegate = std::make_shared<VLPelloranAppDelegate>();
     delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
     delegate->installServices();
+    VLTransfersFollowApplication(delegate);
     // The file operations' batches and selection are the data manager's lists.
     VLInstallDataManagerBatches();
     // The screens' floor behind the seams the services declare.

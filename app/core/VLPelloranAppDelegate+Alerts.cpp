@@ -45,14 +45,14 @@ void VLPelloranAppDelegate::respondToAlert(long tag, long buttonIndex, const std
             break;
         case kVLAlertTagSwitchingBetweenWiFiAndDataPlan:
             if (buttonIndex != 0) {
-                allowsCommunicationOverDataPlan_ = true;
+                setAllowsCommunicationOverDataPlan(true);
                 if (n->isRelayDeviceSelected()) {
                     n->reconnectRelayAfterDataPlanAllowed();
                 } else {
                     n->validateAvailabilityOfIPAddress();
                 }
             } else {
-                allowsCommunicationOverDataPlan_ = false;
+                setAllowsCommunicationOverDataPlan(false);
                 n->dropConnectionForDataPlan();
             }
             break;

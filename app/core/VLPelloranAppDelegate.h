@@ -208,7 +208,10 @@ public:
     void setResetSkippedByMoviePlayer(bool on) override { resetSkippedByMoviePlayer_ = on; }
     bool resetSkippedByMoviePlayer() const { return resetSkippedByMoviePlayer_; }
     bool allowsCommunicationOverDataPlan() const override { return allowsCommunicationOverDataPlan_; }
-    void setAllowsCommunicationOverDataPlan(bool on) override { allowsCommunicationOverDataPlan_ = on; }
+    /// Observable: the background uploads' cellular access follows it.
+    void setAllowsCommunicationOverDataPlan(bool on) override {
+        setValue("allowsCommunicationOverDataPlan", allowsCommunicationOverDataPlan_, on, Notify::whenChanged);
+    }
     bool isVideoMediaAssetPlaying() const override { return isVideoMediaAssetPlaying_; }
     void setIsVideoMediaAssetPlaying(bool on) { isVideoMediaAssetPlaying_ = on; }
     bool firstRunDoneForGettingStartedView() const override { return firstRunDoneForGettingStartedView_; }

@@ -53,6 +53,7 @@ namespace pf {
 class OperationQueue;
 class Notification;
 class AssetRepresentation;
+class ManagedObjectContext;
 }
 class RQEHTTPRequest;
 class RQEHTTPRequestDelegate;
@@ -515,6 +516,11 @@ public:
     void uploadItems(const std::vector<ItemPtr>& items);
     /// The assets of the albums (library folder items) of those names, each through its existence check.
     void uploadAllItemsFromGroups(const std::vector<ItemPtr>& albums);
+    /// Every asset of the photo-library collection, each stored as an item and through its existence check.
+    void uploadAllPHItemsFromGroup(const pf::AssetCollectionPtr& collection);
+    /// A new photo or video item of the asset in the context (its queue only: the threaded one's).
+    ItemPtr mediaItemFromAsset(const pf::AssetPtr& asset, const pf::AssetCollectionPtr& collection,
+                               const std::shared_ptr<pf::ManagedObjectContext>& context);
     void checkHeadersForItem(const ItemPtr& item);
     void checkHeadersForItemFinished(const std::shared_ptr<RQEHTTPRequest>& request);
     void checkHeadersForItemFailed(const std::shared_ptr<RQEHTTPRequest>& request);

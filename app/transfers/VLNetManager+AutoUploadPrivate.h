@@ -112,6 +112,12 @@ void adoptSessionTasks(VLNetManager& net, std::function<void()> then);
 /// The dates of task descriptions: "yyyy-MM-dd HH:mm:ss Z" in GMT, kept for the process.
 const pf::DateFormatter& descriptionDateFormatter();
 
+/// Adds the local identifier to the stored list of uploaded camera-roll assets to delete (the manual
+/// uploads' finish and the background session's queue both add to it).
+void appendAssetToDelete(const std::string& localIdentifier);
+/// Takes the stored list, leaving none.
+std::vector<std::string> takeAssetsToDelete();
+
 /// Posts on the main queue.
 void postAutoUploadOnMain(const char* name, std::optional<double> fraction = std::nullopt);
 /// The run's fraction (bytes sent over body bytes), at most 1.

@@ -160,6 +160,36 @@ public:
 
 namespace vlautoupload {
 
+namespace {
+
+std::mutex& assetsToDeleteLock() {
+    static std::mutex m;
+    return m;
+}
+
+}  // namespace
+
+void appendAssetToDelete(const std::string& localIdentifier) {
+    std::lock_guard lock(assetsToDeleteLock());
+    auto defaults = pf::UserDefaults::standardUserDefaults();
+    pf::Array list = defaults->arrayForKey(kAssetsToDeleteKey).value_or(pf::Array{});
+    list.push_back(pf::Value(localIdentifier));
+    defaults->setObject(pf::Value(list), kAssetsToDeleteKey);
+    defaults->synchronize();
+}
+
+std::vector<std::string> takeAssetsToDelete() {
+    std::lock_guard lock(assetsToDeleteLock());
+    auto defaults = pf::UserDefaults::standardUserDefaults();
+    std::vector<std::string> identifiers;
+    for (const pf::Value& v : defaults->arrayForKey(kAssetsToDeleteKey).value_or(pf::Array{}))
+        if (const std::string* s = v.string()) identifiers.push_back(*s);
+    if (identifiers.empty()) return identifiers;
+    defaults->removeObjectForKey(kAssetsToDeleteKey);
+    defaults->synchronize();
+    return identifiers;
+}
+
 void endRunIfIdle(bool failed) {
     auto net = VLNetManager::sharedInstance();
     {
@@ -331,13 +361,7 @@ void VLNetManager::autoUploadTaskCompleted(pf::URLSessionTask& task, const pf::E
         endRunIfIdle();
         return;
     }
-    if (!identifier.empty() && isCameraRollDeletionAllowedByUser()) {
-        auto defaults = pf::UserDefaults::standardUserDefaults();
-        pf::Array list = defaults->arrayForKey(kAssetsToDeleteKey).value_or(pf::Array{});
-        list.push_back(pf::Value(identifier));
-        defaults->setObject(pf::Value(list), kAssetsToDeleteKey);
-        defaults->synchronize();
-    }
+    if (!identifier.empty() && isCameraRollDeletionAllowedByUser()) appendAssetToDelete(identifier);
     const std::weak_ptr<VLNetManager> weak = weak_from_this();
     pf::RunLoop::main().perform([weak, description] {
         auto net = weak.lock();
@@ -433,14 +457,9 @@ bool VLNetManager::isCameraRollDeletionAllowedByUser() {
 
 void VLNetManager::deleteTheAssetsFromCameraRollStoredInTheDeleteArray() {
     if (!isCameraRollDeletionAllowedByUser()) return;
-    auto defaults = pf::UserDefaults::standardUserDefaults();
-    std::vector<std::string> identifiers;
-    for (const pf::Value& v : defaults->arrayForKey(kAssetsToDeleteKey).value_or(pf::Array{}))
-        if (const std::string* s = v.string()) identifiers.push_back(*s);
-    if (identifiers.empty()) return;
-    deleteAssetsFromCameraRoll(identifiers);
-    defaults->removeObjectForKey(kAssetsToDeleteKey);
-    defaults->synchronize();
+    // Taken whole under its lock: the session's queue and the main thread both end runs.
+    const std::vector<std::string> identifiers = takeAssetsToDelete();
+    if (!identifiers.empty()) deleteAssetsFromCameraRoll(identifiers);
 }
 
 void VLNetManager::deleteAssetsFromCameraRoll(const std::vector<std::string>& localIdentifiers) {

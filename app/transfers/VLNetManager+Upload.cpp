@@ -17,6 +17,7 @@
 #include "app/core/VLPhotoItem.h"
 #include "app/core/VLVideoItem.h"
 #include "app/foundation/NSJSONSerialization+Additions.h"
+#include "app/foundation/NSString_Additions+SettingsKeys.h"
 #include "app/foundation/NSString_Additions+URLEncoding.h"
 #include "app/foundation/NSURL_Additions.h"
 #include "app/foundation/VLConstants.h"
@@ -31,6 +32,7 @@
 #include "app/notifications/VLNotificationsManager.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
 #include "app/toolkit/UIDevice_Additions.h"
+#include "app/transfers/VLNetManager+AutoUploadPrivate.h"
 #include "app/transfers/VLNetManager+DownloadPrivate.h"
 #include "app/transfers/VLNetManager+UploadPrivate.h"
 #include "app/transfers/VLUploadExistence.h"
@@ -46,7 +48,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/AssetCollection.h"
 #include "platform/media/AssetsLibrary.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/store/ManagedObjectContext.h"
 #include "platform/ui/Device.h"
 
 // ---- The shared state and helpers
@@ -360,6 +365,96 @@ void VLNetManager::uploadAllItemsFromGroups(const std::vector<ItemPtr>& albums) 
                 VLFileLog(VLLogLevelDebug, VLLogContextSys, "Erorr: %@", pf::Value(error));
                 pf::RunLoop::main().perform(handOver);
             });
+    });
+}
+
+// ---- Photo-library collections
+
+namespace {
+
+/// The camera roll's title, for a collection without one (the collection fetch is safe off the main thread).
+std::string cameraRollTitle() {
+    for (const auto& roll : pf::AssetCollection::fetchAssetCollectionsWithType(
+             pf::AssetCollectionType::SmartAlbum, pf::AssetCollectionSubtypeSmartAlbumUserLibrary))
+        if (roll && roll->assetCollectionSubtype() == pf::AssetCollectionSubtypeSmartAlbumUserLibrary)
+            return roll->localizedTitle();
+    return {};
+}
+
+}  // namespace
+
+VLNetManager::ItemPtr VLNetManager::mediaItemFromAsset(const pf::AssetPtr& asset,
+                                                       const pf::AssetCollectionPtr& collection,
+                                                       const std::shared_ptr<pf::ManagedObjectContext>& context) {
+    if (!asset || !context) return nullptr;
+    std::string folder = collection ? collection->localizedTitle() : std::string();
+    if (folder.empty()) folder = cameraRollTitle();
+    const std::string localIdentifier = asset->localIdentifier();
+    const std::string identifier = localIdentifier.substr(0, localIdentifier.find('/'));
+    const bool photo = asset->mediaType() == pf::AssetMediaType::Image;
+    const std::string url = pf::format(
+        photo ? "assets-library://asset/asset.JPG?id=%@&ext=JPG" : "assets-library://asset/asset.MOV?id=%@&ext=MOV",
+        identifier);
+    pf::Dictionary entity{{kVLBaseItemId, identifier},
+                          {kVLBaseItemSize, 0LL},
+                          {kVLBaseItemIsLibraryAsset, true},
+                          {kVLBaseItemContainingFolderName, folder},
+                          {photo ? kVLBaseItemSubclassName : kVLBaseItemTitle, std::string(kAssetsLibraryName)},
+                          {kVLBaseItemUrl, url}};
+    if (const auto modified = asset->modificationDate()) {
+        entity.set(kVLBaseItemFileCreationDate, *modified);
+        entity.set(kVLBaseItemLastModifiedDate, *modified);
+    }
+    ItemPtr item;
+    if (photo) {
+        item = VLPhotoItem::itemWithDictionary(entity, context);
+    } else {
+        if (const auto duration = asset->duration(); duration && *duration != 0)
+            entity.set(kVLBaseItemSubclassDuration, *duration);
+        item = VLVideoItem::itemWithDictionary(entity, context);
+    }
+    if (item) item->setAssetURL(pf::URL::URLWithString(url));
+    return item;
+}
+
+void VLNetManager::uploadAllPHItemsFromGroup(const pf::AssetCollectionPtr& collection) {
+    const pf::AssetFetchResultPtr assets =
+        collection ? pf::AssetCollection::fetchAssetsInAssetCollection(collection) : nullptr;
+    const auto delegate = vltransfer::app();
+    const auto threaded = delegate ? delegate->threadedContext() : nullptr;
+    const auto main = delegate ? delegate->managedObjectContext() : nullptr;
+    if (!assets || assets->count() == 0 || !threaded || !main) {
+        pf::RunLoop::main().perform([] { postProgress(); });
+        return;
+    }
+    // The batch is not over while items are still being made.
+    state().isEnumeratingAssetsLibrary = true;
+    const std::weak_ptr<VLNetManager> weak = weak_from_this();
+    threaded->performBlock([weak, assets, collection, threaded, main] {
+        const auto handOver = [weak, main](const pf::ManagedObjectIDPtr& id, bool last) {
+            pf::RunLoop::main().perform([weak, main, id, last] {
+                auto net = weak.lock();
+                if (last) state().isEnumeratingAssetsLibrary = false;
+                auto item = net && id ? std::dynamic_pointer_cast<VLBaseItem>(main->existingObjectWithID(id)) : nullptr;
+                if (item) {
+                    // The asset's address is the item's own, not stored: this context's copy has it from its URL.
+                    if (!item->assetURL() && item->url()) item->setAssetURL(pf::URL::URLWithString(*item->url()));
+                    net->checkHeadersForItem(item);
+                }
+                if (last) postProgress();
+            });
+        };
+        auto net = weak.lock();
+        const std::size_t count = assets->count();
+        for (std::size_t i = 0; i < count; ++i) {
+            const ItemPtr item =
+                net ? net->mediaItemFromAsset(assets->objectAtIndex(i), collection, threaded) : nullptr;
+            pf::ErrorPtr error;
+            if (item && threaded->hasChanges() && !threaded->save(&error))
+                VLFileLog(VLLogLevelDebug, VLLogContextSys, "Updating database failed with error: %@",
+                          pf::Value(error));
+            handOver(item ? item->objectID() : nullptr, i + 1 == count);
+        }
     });
 }
 
@@ -765,6 +860,44 @@ void uploadEnded(const std::shared_ptr<RQEHTTPRequest>& request) {
     });
 }
 
+/// An upload the large-files list handed to the user went: the asset is the camera roll's to clear once
+/// the device holds it, when the user allows that.
+void rememberCameraRollAssetToDelete(VLNetManager& net, const std::string& url) {
+    const pf::URLPtr assetURL = pf::URL::URLWithString(url);
+    if (!assetURL || url.empty() || assetURL->isFileURL()) return;
+    const auto found = pf::PhotoLibrary::fetchAssetsWithALAssetURLs({assetURL});
+    const pf::AssetPtr asset = found ? found->firstObject() : nullptr;
+    const std::string identifier = asset ? asset->localIdentifier() : std::string();
+    if (identifier.empty() || !net.isCameraRollDeletionAllowedByUser()) return;
+    vlautoupload::appendAssetToDelete(identifier);
+}
+
+/// The entry of the large-files list the upload came from is done with.
+void forgetLargeFile(const std::string& url) {
+    auto defaults = pf::UserDefaults::standardUserDefaults();
+    const std::string key = userDefaultsAutoUploadLargeFilesURLArrayKey();
+    std::optional<pf::Array> list = defaults->arrayForKey(key);
+    if (!list) return;
+    const auto before = list->size();
+    std::erase_if(*list, [&](const pf::Value& v) { return v.isString() && v.stringValue() == url; });
+    if (list->size() == before) return;
+    defaults->setObject(pf::Value(*list), key);
+    defaults->synchronize();
+}
+
+/// The backup report of a batch that ended with nothing of the automatic upload pending.
+std::shared_ptr<VLBrisolaIFTTBackupStatus> manualBackupReport() {
+    auto report = VLBrisolaIFTTBackupStatus::initWithStatus(true);
+    long long sent;
+    {
+        std::lock_guard lock(vlautoupload::autoUploadState().lock);
+        sent = vlautoupload::autoUploadState().bytesSent;
+    }
+    report->setSize(sent);
+    report->setItemCount(pf::UserDefaults::standardUserDefaults()->integerForKey(vlautoupload::kTotalItemCountKey));
+    return report;
+}
+
 void endBatch(VLNetManager& net) {
     State& s = state();
     net.isUploading = false;
@@ -799,23 +932,27 @@ void VLNetManager::uploadRequestFinished(const std::shared_ptr<RQEHTTPRequest>& 
     info.set(kVLNotificationActivityNrOfCompleteItemsKey, 1LL);
     vlfileops::activities()->addActivityNotification(kVLActivityTypeUpload, kVLActivityStatusTypeComplete, info);
 
+    const pf::Dictionary* userInfo = userInfoOf(*request);
+    if (userInfo && checkContentType(*request) == kContentTypeAutoUploadAsset)
+        if (const std::string* url = (*userInfo)[kURLKey].string()) rememberCameraRollAssetToDelete(*this, *url);
+
     const bool batchEnded = batchIsOverBut(request);
     if (batchEnded) {
-        const auto neighbours = VLNotificationTransfersProvider::current();
-        if (!neighbours || neighbours->totalNumberOfAutouploads() == 0) {
-            auto report = VLBrisolaIFTTBackupStatus::initWithStatus(true);
-            report->setItemCount(pf::UserDefaults::standardUserDefaults()->integerForKey("totalItemCount"));
-            pf::NotificationCenter::defaultCenter()->postNotificationName(kVLFinishedUploadingNotification, report);
+        if (totalNumberOfAutouploads() == 0) {
+            pf::NotificationCenter::defaultCenter()->postNotificationName(kVLFinishedUploadingNotification,
+                                                                          manualBackupReport());
+            deleteTheAssetsFromCameraRollStoredInTheDeleteArray();
         }
         endBatch(*this);
         postProgress();
         shouldRefreshViewsAfterSuccesfullUploads = true;
     }
-    const pf::Dictionary* userInfo = userInfoOf(*request);
     if (userInfo) {
         if (auto item = vltransfer::baseItemOf((*userInfo)[vltransfer::kItemKey])) item->setUploading(false);
-        if (const std::string* url = (*userInfo)[kURLKey].string())
+        if (const std::string* url = (*userInfo)[kURLKey].string()) {
+            forgetLargeFile(*url);
             removeFromDatabaseItemWithURL(pf::URL::URLWithString(*url));
+        }
     }
     uploadEnded(request);
     if (batchEnded) pf::NotificationCenter::defaultCenter()->postNotificationName(kVLUploadFinishedNotification);

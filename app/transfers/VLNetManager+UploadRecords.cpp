@@ -243,6 +243,8 @@ void VLNetManager::restartUpload() {
         item->setContainingFolderName(folder);
         checkHeadersForItem(item);
     }
+    // The connection came back (or another device is current): the camera roll goes on too.
+    if (s.canResumeUpload && isAutoUploadSupported()) autoUploadAllAssetsFromCameraRoll();
     manualUploadFailedDueToNetworkUnreachable = false;
 }
 
@@ -265,6 +267,11 @@ void VLNetManager::uploadConnectionChanged(const std::string& keyPath, const pf:
             cancelUploadQueue();
             postProgress();
         }
+    } else if (keyPath == kVLAllowsCommunicationOverDataPlan) {
+        // The delegate announces only a change; its value as it stands now (a later change may have come first).
+        const auto delegate = vltransfer::app();
+        configuration.allowsCellularAccess =
+            delegate ? delegate->allowsCommunicationOverDataPlan() : newValue.boolValue();
     }
 }
 

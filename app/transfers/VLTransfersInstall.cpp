@@ -8,6 +8,7 @@
 #include "app/core/VLObjectModel.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLPhotoFeedServices.h"
+#include "app/foundation/VLConstants.h"
 #include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/VLAutoUploadYielding.h"
 #include "app/netmanager/VLNetManager.h"
@@ -66,6 +67,7 @@ public:
 struct UploadObservations {
     std::vector<std::shared_ptr<pf::KeyValueObservation>> tokens;
     std::shared_ptr<pf::NotificationToken> partitions;
+    std::shared_ptr<pf::KeyValueObservation> dataPlan;
 };
 
 UploadObservations& uploadObservations() {
@@ -223,6 +225,25 @@ void VLInstallTransfers() {
     }
     // A process killed in mid-upload left its body files: nothing will send them again.
     RQEHTTPRequest::removeAbandonedPostBodyFiles();
+}
+
+void VLTransfersFollowApplication(const std::shared_ptr<VLPelloranAppDelegate>& delegate) {
+    auto& o = uploadObservations();
+    o.dataPlan.reset();
+    if (!delegate) return;
+    const std::string keyPath = kVLAllowsCommunicationOverDataPlan;
+    o.dataPlan =
+        delegate->observe(keyPath, pf::KeyValueObservingOptionNew | pf::KeyValueObservingOptionOld,
+                          [keyPath](pf::Observable*, const pf::Dictionary& change) {
+                              const auto perform = [keyPath, change] {
+                                  transfersNet()->uploadConnectionChanged(keyPath, change[pf::kKeyValueChangeOldKey],
+                                                                          change[pf::kKeyValueChangeNewKey]);
+                              };
+                              if (pf::RunLoop::isMainThread())
+                                  perform();
+                              else
+                                  pf::RunLoop::main().perform(perform);
+                          });
 }
 
 void VLUninstallTransfers() {

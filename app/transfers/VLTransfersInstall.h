@@ -5,7 +5,14 @@
 // and the application delegate, and the picture queue of the cache
 // manager's photo feed.
 
+#include <memory>
+
+class VLPelloranAppDelegate;
+
 /// At launch, before the first object model is made.
 void VLInstallTransfers();
+/// Once the application delegate is made: the background uploads' cellular
+/// access follows its data-plan setting (held weakly; another call replaces it).
+void VLTransfersFollowApplication(const std::shared_ptr<VLPelloranAppDelegate>& delegate);
 /// Takes it all away again (tests).
 void VLUninstallTransfers();

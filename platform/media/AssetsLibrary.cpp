@@ -9,6 +9,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PathUtilities.h"
+#include "platform/foundation/URLComponents.h"
 #include "platform/foundation/UUID.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/ImageSource.h"
@@ -64,6 +65,17 @@ AssetPtr newAsset(Data bytes, const std::string& extension, std::optional<std::s
     representation->setURL(url);
     representation->setFilename(std::move(filename));
     return std::make_shared<Asset>(url, representation);
+}
+
+/// The "id" of an "assets-library://asset/..." URL; empty for any other URL.
+std::string assetURLIdentifier(const URL& url) {
+    if (url.scheme().value_or("") != "assets-library") return {};
+    auto components = URLComponents::componentsWithURL(url, false);
+    if (!components) return {};
+    if (auto items = components->queryItems())
+        for (const auto& item : *items)
+            if (item.name == "id" && item.value) return *item.value;
+    return {};
 }
 
 ErrorPtr libraryError(long code, const std::string& description) {
@@ -255,9 +267,12 @@ void AssetsLibrary::assetForURL(const URLPtr& url, AssetResult result, FailureBl
         }
         AssetPtr found;
         if (url && !unresolved) {
+            // The asset's "id" names it, whatever extension the URL was written with.
+            const std::string wanted = assetURLIdentifier(*url);
             for (const AssetsGroupPtr& group : groups) {
                 for (const AssetPtr& asset : group->assets())
-                    if (asset->assetURL() && asset->assetURL()->absoluteString() == url->absoluteString())
+                    if (asset->assetURL() && (asset->assetURL()->absoluteString() == url->absoluteString() ||
+                                              (!wanted.empty() && assetURLIdentifier(*asset->assetURL()) == wanted)))
                         found = asset;
                 if (found) break;
             }

@@ -80,6 +80,27 @@ TEST_F(AutoUploadTest, TheWalkGoesOldestFirstAndSendsOnlyWhatTheDeviceLacksOrHol
     EXPECT_FALSE(pf::UserDefaults::standardUserDefaults()->boolForKey(kUserDefaultsAutoUploadInProgress));
 }
 
+TEST_F(AutoUploadTest, WhenTheServiceReturnsTheRestartOfStoredUploadsWalksTheCameraRollToo) {
+    deviceFolder();
+    photoFile("IMG_0201.JPG", 1);
+    photoFile("IMG_0202.JPG", 2);
+    seed();
+    // A manual upload that failed for the network restarts alone: the camera roll waits for the service's return.
+    net->manualUploadFailedDueToNetworkUnreachable = true;
+    net->restartUpload();
+    settle();
+    settle();
+    EXPECT_TRUE(requestsNamed("HEAD").empty());
+    EXPECT_EQ(net->totalNumberOfAutouploads(), 0);
+
+    net->uploadConnectionChanged("serviceOK", pf::Value(0LL), pf::Value(1LL));
+    net->restartUpload();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(postedNames(), (std::vector<std::string>{"IMG_0201.JPG", "IMG_0202.JPG"}));
+    EXPECT_EQ(requestsNamed("HEAD").size(), 2u) << "one walk, after the service came back";
+    EXPECT_FALSE(net->manualUploadFailedDueToNetworkUnreachable);
+}
+
 TEST_F(AutoUploadTest, TheMarkIsTheNewestCreationDateAnsweredOKAndTheNextWalkStartsAfterIt) {
     deviceFolder();
     photoFile("IMG_0010.JPG", 1);

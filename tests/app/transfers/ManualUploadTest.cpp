@@ -5,7 +5,11 @@
 
 #include "app/transfers/TransfersTestSupport.h"
 
+#include "app/core/VLBaseItemConstants.h"
 #include "app/core/VLFolderItem.h"
+#include "app/core/VLPhotoItem.h"
+#include "app/core/VLVideoItem.h"
+#include "app/foundation/NSString_Additions+SettingsKeys.h"
 #include "app/foundation/NSString_Additions+URLEncoding.h"
 #include "app/foundation/VLConstants.h"
 #include "app/http/RQEFormDataRequest.h"
@@ -13,11 +17,15 @@
 #include "app/notifications/VLNotificationConstants.h"
 #include "app/toolkit/UIDevice_Additions.h"
 #include "app/transfers/VLAssetItem.h"
+#include "app/transfers/VLNetManager+AutoUploadPrivate.h"
 #include "app/transfers/VLNetManager+UploadPrivate.h"
+#include "app/transfers/VLTransfersInstall.h"
 #include "app/transfers/VLUploadOperation.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/AssetCollection.h"
 #include "platform/media/AssetsLibrary.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/ui/Device.h"
 
@@ -598,6 +606,165 @@ TEST_F(ManualUploadTest, AStoredAssetIsLookedUpAtRestartAndDroppedWhenTheLibrary
         pf::AssetsLibrary::setFaults({});
     }
     pf::AssetsLibrary::reset();
+}
+
+TEST_F(ManualUploadTest, ACollectionsAssetsAreStoredAsLibraryItemsAndSentIntoTheCollectionsFolder) {
+    struct Case {
+        const char* label;
+        const char* title;
+        const char* folder;
+    };
+    // A collection without a title goes into the camera roll's folder.
+    for (const Case& c : {Case{"titled", "Trip", "Trip"}, Case{"untitled", "", "Camera Roll"}}) {
+        SCOPED_TRACE(c.label);
+        pf::AssetsLibrary::reset();
+        pf::PhotoLibrary::reset();
+        pftest::TempDir roll;
+        const std::string photo = pftest::patternBytes(4000), movie = pftest::patternBytes(7000);
+        pftest::writeFile(roll.file("a.PNG"), photo);
+        pftest::writeFile(roll.file("b.MP4"), movie);
+        const auto album = pf::AssetsLibrary::makeAlbum(c.title);
+        const auto collection = std::make_shared<pf::AssetCollection>(album);
+        const auto assets = pf::AssetsLibrary::seedFromFolder(roll.path(), album);
+        ASSERT_EQ(assets.size(), 2u);
+        const std::string place = deviceFolder(std::string(c.folder));
+        device->clearRequests();
+        activities->added.clear();
+        finished = 0;
+        bareProgress = 0;
+        net->uploadAllPHItemsFromGroup(collection);
+        ASSERT_TRUE(wstest::runMainUntil([&] { return finished == 1; }, 60));
+        ASSERT_TRUE(uploadsDrained());
+        EXPECT_EQ(fileBytes(place + "/a.PNG"), photo);
+        EXPECT_EQ(fileBytes(place + "/b.MP4"), movie) << "found by its identifier under its MOV address";
+        EXPECT_EQ(posts(), 2);
+        EXPECT_EQ(activitiesWith(kVLActivityStatusTypeComplete), 2);
+        EXPECT_GE(bareProgress, 1) << "the end of the collection is told";
+        // Their name is the library's placeholder: each check probes the folder itself.
+        std::vector<std::string> probed;
+        for (const auto& r : device->requests())
+            if (r.method == "HEAD") probed.push_back(decodedURLString(r.path));
+        const std::string folderPath = decodedURLString(*net->uploadDestinationPathForFolder(std::string(c.folder)));
+        EXPECT_EQ(probed, (std::vector<std::string>{folderPath, folderPath}));
+        // What the store holds: a photo and a video of the library, by the identifier before the first "/".
+        std::vector<std::shared_ptr<VLBaseItem>> stored;
+        auto main = delegate->managedObjectContext();
+        for (const char* entity : {kVLPhotoItemEntity, kVLVideoItemEntity}) {
+            pf::FetchRequest request(entity);
+            request.setPredicate(pf::Key("isLibraryAsset") == pf::Value(true));
+            for (const auto& object : main->executeFetchRequest(request).value_or(std::vector<pf::ManagedObjectPtr>{}))
+                if (auto item = std::dynamic_pointer_cast<VLBaseItem>(object)) stored.push_back(item);
+        }
+        ASSERT_EQ(stored.size(), 2u);
+        const std::string photoID = assets[0]->localIdentifier().substr(0, assets[0]->localIdentifier().find('/'));
+        const std::string movieID = assets[1]->localIdentifier().substr(0, assets[1]->localIdentifier().find('/'));
+        auto photoItem = std::dynamic_pointer_cast<VLPhotoItem>(stored[0]);
+        auto videoItem = std::dynamic_pointer_cast<VLVideoItem>(stored[1]);
+        ASSERT_TRUE(photoItem);
+        ASSERT_TRUE(videoItem);
+        EXPECT_EQ(photoItem->url(), "assets-library://asset/asset.JPG?id=" + photoID + "&ext=JPG");
+        EXPECT_EQ(photoItem->name(), std::string("assets-library://"));
+        EXPECT_EQ(photoItem->entityID(), photoID);
+        EXPECT_EQ(photoItem->size(), 0u);
+        EXPECT_EQ(photoItem->containingFolderName(), std::string(c.folder));
+        EXPECT_EQ(videoItem->url(), "assets-library://asset/asset.MOV?id=" + movieID + "&ext=MOV");
+        EXPECT_EQ(videoItem->title(), std::string("assets-library://"));
+        EXPECT_EQ(uploadRecords(), 0);
+        for (const auto& item : stored) main->deleteObject(item);
+        (void)main->save();
+    }
+    pf::AssetsLibrary::reset();
+    pf::PhotoLibrary::reset();
+}
+
+TEST_F(ManualUploadTest,
+       ALargeFileSentByHandLeavesTheListAndItsPhotoTheCameraRollOnlyWhenAllowedAndNothingAutomaticWaits) {
+    struct Case {
+        const char* label;
+        bool allowed;
+        bool autoUploadPending;
+        bool deleted;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"allowed", true, false, true, false},
+        {"not allowed", false, false, false, false},
+        {"automatic upload still pending", true, true, false, true},
+    };
+    const std::string listKey = userDefaultsAutoUploadLargeFilesURLArrayKey();
+    const std::string switchKey = userDefaultsAutoUploadDeleteLocalMediaKeyForUID(env->uid);
+    auto defaults = pf::UserDefaults::standardUserDefaults();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        pf::AssetsLibrary::reset();
+        pf::PhotoLibrary::reset();
+        const std::string name = "BIG_" + std::to_string(n++) + ".MOV";
+        const std::string bytes = pftest::patternBytes(6000);
+        auto asset = pf::AssetsLibrary::addSavedPhoto(pf::Data(bytes.begin(), bytes.end()), name);
+        const std::string url = asset->assetURL()->absoluteString();
+        const std::string other = "assets-library://asset/asset.MOV?id=OTHER&ext=MOV";
+        defaults->setObject(pf::Value(pf::Array{pf::Value(other), pf::Value(url)}), listKey);
+        defaults->setBool(c.allowed, switchKey);
+        defaults->removeObjectForKey(vlautoupload::kAssetsToDeleteKey);
+        {
+            std::lock_guard lock(vlautoupload::autoUploadState().lock);
+            vlautoupload::autoUploadState().walking = c.autoUploadPending;
+        }
+        const std::string place = deviceFolder(std::string("Camera Roll"));
+        long reports = 0;
+        auto reportToken = pf::NotificationCenter::defaultCenter()->addObserverForName(
+            kVLFinishedUploadingNotification, nullptr, [&](const pf::Notification&) { ++reports; });
+        // As the large-files picker hands it over.
+        auto item = VLBaseItem::baseItem();
+        item->setSize(bytes.size());
+        item->setUrl(url);
+        item->setIsLibraryAsset(true);
+        item->setAsset(asset);
+        item->setItemContentType(vlupload::kContentTypeAutoUploadAsset);
+        item->setTitle(name);
+        item->setContainingFolderName(std::string("Camera Roll"));
+        finished = 0;
+        net->checkHeadersForItem(item);
+        ASSERT_TRUE(wstest::runMainUntil([&] { return finished == 1; }, 60));
+        ASSERT_TRUE(uploadsDrained());
+        pf::AssetsLibrary::waitUntilIdle();
+        EXPECT_EQ(fileBytes(place + "/" + name), bytes);
+        EXPECT_EQ(defaults->arrayForKey(listKey).value_or(pf::Array{}), pf::Array{pf::Value(other)})
+            << "only the sent one leaves the list";
+        EXPECT_EQ(pf::PhotoLibrary::deleteRequests(), c.deleted ? 1 : 0);
+        EXPECT_EQ(pf::AssetsLibrary::savedPhotosGroup()->numberOfAssets(), c.deleted ? 0u : 1u);
+        EXPECT_EQ(reports, c.autoUploadPending ? 0 : 1);
+        const auto waiting = defaults->arrayForKey(vlautoupload::kAssetsToDeleteKey);
+        EXPECT_EQ(waiting.has_value(), c.listed) << "kept for the automatic upload's end";
+        if (c.listed) {
+            EXPECT_EQ(*waiting, pf::Array{pf::Value(asset->localIdentifier())});
+        }
+        {
+            std::lock_guard lock(vlautoupload::autoUploadState().lock);
+            vlautoupload::autoUploadState().walking = false;
+        }
+    }
+    defaults->removeObjectForKey(listKey);
+    defaults->removeObjectForKey(switchKey);
+    defaults->removeObjectForKey(vlautoupload::kAssetsToDeleteKey);
+    pf::AssetsLibrary::reset();
+    pf::PhotoLibrary::reset();
+}
+
+TEST_F(ManualUploadTest, TheBackgroundSessionsCellularAccessFollowsTheDataPlanSetting) {
+    VLTransfersFollowApplication(delegate);
+    ASSERT_FALSE(delegate->allowsCommunicationOverDataPlan());
+    for (const bool allowed : {true, false, true}) {
+        delegate->setAllowsCommunicationOverDataPlan(allowed);
+        settle();
+        EXPECT_EQ(net->configuration.allowsCellularAccess, allowed);
+    }
+    // A delegate no longer followed changes nothing.
+    VLTransfersFollowApplication(nullptr);
+    delegate->setAllowsCommunicationOverDataPlan(false);
+    settle();
+    EXPECT_TRUE(net->configuration.allowsCellularAccess);
 }
 
 TEST_F(ManualUploadTest, InTheBackgroundTheCheckIsAnsweredBeforeItsCallReturns) {
