@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include "app/http/RQEConstants.h"
 #include "platform/foundation/Format.h"
@@ -34,14 +35,20 @@ public:
     explicit BodyPiecesStream(std::shared_ptr<const BodyPieces> pieces) : pieces_(std::move(pieces)) {}
     ~BodyPiecesStream() override { closeFile(); }
 
+    // A cancel closes the stream on the request's thread while the transport's
+    // thread may be reading it: the file is not closed under a read, whose
+    // descriptor could otherwise be another file's by then.
     void open() override {
+        std::lock_guard lock(mutex_);
         if (status_ == pf::StreamStatus::NotOpen) status_ = pf::StreamStatus::Open;
     }
     void close() override {
+        std::lock_guard lock(mutex_);
         closeFile();
         if (status_ != pf::StreamStatus::Error) status_ = pf::StreamStatus::Closed;
     }
     long read(std::uint8_t* buffer, std::size_t maxLength) override {
+        std::lock_guard lock(mutex_);
         if (status_ == pf::StreamStatus::AtEnd) return 0;
         if (status_ != pf::StreamStatus::Open) return -1;
         std::size_t filled = 0;
@@ -76,9 +83,18 @@ public:
         }
         return static_cast<long>(filled);
     }
-    bool hasBytesAvailable() const override { return status_ == pf::StreamStatus::Open; }
-    pf::StreamStatus streamStatus() const override { return status_; }
-    pf::ErrorPtr streamError() const override { return error_; }
+    bool hasBytesAvailable() const override {
+        std::lock_guard lock(mutex_);
+        return status_ == pf::StreamStatus::Open;
+    }
+    pf::StreamStatus streamStatus() const override {
+        std::lock_guard lock(mutex_);
+        return status_;
+    }
+    pf::ErrorPtr streamError() const override {
+        std::lock_guard lock(mutex_);
+        return error_;
+    }
 
 private:
     bool openPiece(const BodyPiece& piece) {
@@ -109,6 +125,7 @@ private:
         fd_ = -1;
     }
 
+    mutable std::mutex mutex_;
     std::shared_ptr<const BodyPieces> pieces_;
     std::size_t index_ = 0;
     std::uint64_t done_ = 0;  // of the current piece
