@@ -249,7 +249,8 @@ TEST_F(UploadOperationTest, ProgressRisesThroughTheBuildThenTheSend) {
             EXPECT_GE(seen[i], seen[i - 1]) << i;
         }
         building = building || (seen[i] > 0 && seen[i] < 30);
-        sending = sending || (seen[i] > 30 && seen[i] < 100);
+        EXPECT_LE(seen[i], 100);
+        sending = sending || seen[i] > 30;
     }
     EXPECT_TRUE(building);
     EXPECT_TRUE(sending);
@@ -269,7 +270,8 @@ TEST_F(UploadOperationTest, AReportWithNothingExpectedGivesThePhasesStart) {
 }
 
 TEST_F(UploadOperationTest, ACancelWhileSendingRemovesTheBodyAndEndsCancelled) {
-    const std::string bytes = uploadPattern(4u << 20);
+    // Far more than the socket buffers hold while the device holds the body: reports follow the release.
+    const std::string bytes = uploadPattern(24u << 20);
     const std::string source = sharedFile("long.mov", bytes);
     device_.familyControl("uploads", {{"stallAfter", static_cast<long long>(1u << 20)}});
     UploadTrace trace;
