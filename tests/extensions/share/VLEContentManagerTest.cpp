@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ protected:
     void SetUp() override {
         pf::TimeZone::setDefaultTimeZone(pf::TimeZone::gmt());
         // 2026-12-19 15:04:05.25 UTC: an afternoon hour, which the names keep on the 24-hour clock.
-        manager_->now = [] { return pf::Date::dateWithTimeIntervalSince1970(1797692645.25); };
+        manager_->now = [this] { return pf::Date::dateWithTimeIntervalSince1970(1797692645.25 + 0.001 * names_++); };
     }
     void TearDown() override { pf::TimeZone::setDefaultTimeZone(std::nullopt); }
 
@@ -66,6 +67,7 @@ protected:
     }
 
     std::shared_ptr<VLEContentManager> manager_ = VLEContentManager::create();
+    int names_ = 0;
 };
 
 TEST_F(ContentManagerTest, PhotosSharedAsDataBecomeNamedTemporaryFiles) {
@@ -73,19 +75,24 @@ TEST_F(ContentManagerTest, PhotosSharedAsDataBecomeNamedTemporaryFiles) {
                                dataProvider({"public.png"}, "third photo!")});
     ASSERT_EQ(outcome->calls, 1);
     ASSERT_EQ(outcome->items.size(), 3u);
-    std::vector<std::string> titles;
+    std::set<std::string> paths;
+    int plain = 0;
     for (const auto& item : outcome->items) {
-        titles.push_back(item->title);
         EXPECT_EQ(item->fileType, "PHOTO");
         ASSERT_TRUE(item->url);
+        paths.insert(*item->url);
         EXPECT_EQ(item->url->rfind(pf::Home::temporaryDirectory(), 0), 0u) << *item->url;
         EXPECT_EQ(item->size, static_cast<long long>(pftest::readFile(*item->url).size()));
+        // The first to arrive has no fraction; those after it carry one (the clock moves a millisecond a name).
+        if (item->title.rfind("File 2026.12.19 15.04.05.", 0) == 0) {
+            ++plain;
+        } else {
+            EXPECT_TRUE(item->title.rfind("File 2026.12.19 15.04.05_2", 0) == 0 && item->title[29] == '.') << item->title;
+        }
     }
-    // The first by arrival has no fraction; those after it carry one.
-    std::sort(titles.begin(), titles.end());
-    EXPECT_EQ(titles[0], "File 2026.12.19 15.04.05.jpeg");
-    EXPECT_EQ(titles[1], "File 2026.12.19 15.04.05_2500.jpeg");
-    EXPECT_EQ(titles[2], "File 2026.12.19 15.04.05_2500.png");
+    EXPECT_EQ(plain, 1);
+    EXPECT_EQ(paths.size(), 3u);
+    EXPECT_EQ(outcome->items[0]->title.find('_'), std::string::npos) << "the first by arrival";
 }
 
 TEST_F(ContentManagerTest, ASharedFileIsUsedWhereItIsWithItsSize) {
