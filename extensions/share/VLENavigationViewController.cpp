@@ -132,8 +132,9 @@ void VLENavigationViewController::fetchFolderHierarchyForCurentFolderPath() {
     };
     const auto manager = VLEDeviceManager::sharedManager();
     if (!manager->hasInternetConnection()) {
-        // No way to list: the no-Wi-Fi screen is not here yet, so the level says so and goes back.
-        presentUnexpectedError(true);
+        auto noWifi = VLENoWifiViewController::create();
+        noWifi->delegate = self();
+        presentViewController(noWifi, true);
         return;
     }
     relist();
@@ -301,4 +302,12 @@ void VLENavigationViewController::openItemAtRow(long row) {
     level->currentFolder = folder;
     level->delegate = delegate;
     navigation->pushViewController(level, true);
+}
+
+void VLENavigationViewController::didDismissedNoWifiViewController() {
+    if (const auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
+}
+
+void VLENavigationViewController::didChangeReachabilityStatusInNoWifiViewController() {
+    fetchFolderHierarchyForCurentFolderPath();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "extensions/picker/VLEBaseViewController.h"
+#include "extensions/share/VLENoWifiViewController.h"
 #include "extensions/shared/VLEBaseItem.h"
 #include "extensions/shared/VLEFolderItem.h"
 #include "extensions/shared/VLENewFolderAlertController.h"
@@ -35,7 +36,8 @@ inline constexpr char kVLEContentBrowsingCellIdentifier[] = "ContentBrowsingCell
 class VLENavigationViewController : public VLEBaseViewController,
                                     public pf::TableViewDataSource,
                                     public pf::TableViewDelegate,
-                                    public VLENewFolderAlertControllerDelegate {
+                                    public VLENewFolderAlertControllerDelegate,
+                                    public VLENoWifiControllerDelegate {
 public:
     using Items = std::vector<std::shared_ptr<VLEBaseItem>>;
 
@@ -72,6 +74,10 @@ public:
 
     void controllerDidSaveWithFolderName(const std::string& name) override;
     void controllerDidCancel() override;
+    /// The no-Wi-Fi screen was closed: this level goes.
+    void didDismissedNoWifiViewController() override;
+    /// The connection is back: the folder is listed again.
+    void didChangeReachabilityStatusInNoWifiViewController() override;
 
     long numberOfRowsInSection(const std::shared_ptr<pf::TableView>& tableView, long section) override;
     std::shared_ptr<pf::TableViewCell> cellForRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,

@@ -13,6 +13,7 @@
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/system/NetworkReachability.h"
+#include "extensions/share/VLENoWifiViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -26,8 +27,9 @@ namespace {
 class BrowserReachableModel final : public pf::NetworkReachabilityModel {
 public:
     std::optional<std::uint32_t> flagsForTarget(const pf::NetworkReachabilityTarget&) override {
-        return std::uint32_t{pf::kNetworkReachabilityFlagsReachable};
+        return reachable ? std::uint32_t{pf::kNetworkReachabilityFlagsReachable} : 0u;
     }
+    bool reachable = true;
 };
 
 class PickedFolders final : public VLENavigationDelegate {
@@ -40,7 +42,7 @@ class FolderBrowserTest : public pftest::HomeTest {
 protected:
     void SetUp() override {
         pf::UITestDriver::reset();
-        pf::NetworkReachability::setModel(std::make_shared<BrowserReachableModel>());
+        pf::NetworkReachability::setModel(model_);
         pf::NetworkReachability::flagsMayHaveChanged();
         pf::test::runUntilIdle();
         const auto manager = VLEDeviceManager::sharedManager();
@@ -99,6 +101,14 @@ protected:
         pf::UITestDriver::advance(1);
     }
 
+    void setReachable(bool reachable) {
+        model_->reachable = reachable;
+        pf::NetworkReachability::flagsMayHaveChanged();
+        pf::test::runUntilIdle();
+        ASSERT_EQ(VLEDeviceManager::sharedManager()->hasInternetConnection(), reachable);
+    }
+
+    std::shared_ptr<BrowserReachableModel> model_ = std::make_shared<BrowserReachableModel>();
     pftest::SimDevice device_;
     std::string data_;
     std::shared_ptr<PickedFolders> picked_ = std::make_shared<PickedFolders>();
@@ -209,6 +219,38 @@ TEST_F(FolderBrowserTest, AnExistingNameAsksAgainAndAnotherRefusalIsNoEndlessSpi
     ASSERT_TRUE(pf::test::runUntilWoken([&] { return root->isContentLoaded(); }, 30));
     EXPECT_TRUE(root->createFolderButton->isEnabled());
     EXPECT_GE(rowTitled(root, "My Trip"), 0);
+}
+
+TEST_F(FolderBrowserTest, WithoutInternetTheNoWifiScreenShowsAndItsEndDecidesTheLevel) {
+    const auto root = show(folder("/static/Data", "Data"));
+    waitListed(root);
+    select(root, rowTitled(root, "Photos"));
+    const auto photos = top();
+    waitListed(photos);
+
+    // Lost, then back: the screen closes and the folder is listed again.
+    setReachable(false);
+    device_.clearRequests();
+    photos->fetchFolderHierarchyForCurentFolderPath();
+    pf::UITestDriver::advance(1);
+    ASSERT_NE(std::dynamic_pointer_cast<VLENoWifiViewController>(photos->presentedViewController()), nullptr);
+    EXPECT_TRUE(device_.requests().empty());
+    setReachable(true);
+    pf::UITestDriver::advance(1);
+    EXPECT_EQ(photos->presentedViewController(), nullptr);
+    ASSERT_EQ(device_.waitForRequests(1).size(), 1u);
+    EXPECT_EQ(device_.requests()[0].endpoint, "directoryList.psp");
+
+    // Lost, and "Ok": the level goes.
+    setReachable(false);
+    photos->fetchFolderHierarchyForCurentFolderPath();
+    pf::UITestDriver::advance(1);
+    const auto noWifi = std::dynamic_pointer_cast<VLENoWifiViewController>(photos->presentedViewController());
+    ASSERT_NE(noWifi, nullptr);
+    noWifi->onCancel();
+    pf::UITestDriver::advance(1);
+    EXPECT_EQ(top(), root);
+    setReachable(true);
 }
 
 }  // namespace
