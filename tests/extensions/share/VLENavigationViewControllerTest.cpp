@@ -43,8 +43,7 @@ protected:
     void SetUp() override {
         pf::UITestDriver::reset();
         pf::NetworkReachability::setModel(model_);
-        pf::NetworkReachability::flagsMayHaveChanged();
-        pf::test::runUntilIdle();
+        setReachable(true);
         const auto manager = VLEDeviceManager::sharedManager();
         manager->setCurrentDeviceReaction([](VLEDeviceManager&, const VLEZRVDevicePtr&, const VLEZRVDevicePtr&) {});
         ASSERT_TRUE(device_.running());
@@ -104,8 +103,10 @@ protected:
     void setReachable(bool reachable) {
         model_->reachable = reachable;
         pf::NetworkReachability::flagsMayHaveChanged();
+        // The notifier tells the manager from a thread of its own.
+        ASSERT_TRUE(pf::test::runUntilWoken(
+            [&] { return VLEDeviceManager::sharedManager()->hasInternetConnection() == reachable; }, 30));
         pf::test::runUntilIdle();
-        ASSERT_EQ(VLEDeviceManager::sharedManager()->hasInternetConnection(), reachable);
     }
 
     std::shared_ptr<BrowserReachableModel> model_ = std::make_shared<BrowserReachableModel>();
@@ -116,7 +117,6 @@ protected:
 };
 
 TEST_F(FolderBrowserTest, LevelsOpenFoldersOnlyAndChooseReachesTheFirstLevelsDelegate) {
-    ASSERT_TRUE(VLEDeviceManager::sharedManager()->hasInternetConnection());
     const auto root = show(VLEDeviceManager::sharedManager()->rootPartition());
     EXPECT_EQ(rows(root), 0) << "nothing before the listing";
     waitListed(root);
