@@ -59,6 +59,8 @@ protected:
         pftest::writeFile(data_ + "/Photos/My Trip/b.jpg", "trip");
     }
     void TearDown() override {
+        // The case's screens are gone: the connection comes back for the next one.
+        if (!model_->reachable) setReachable(true);
         const auto manager = VLEDeviceManager::sharedManager();
         manager->setRootPartition(nullptr);
         manager->setCurrentDevice(nullptr);
@@ -250,7 +252,6 @@ TEST_F(FolderBrowserTest, WithoutInternetTheNoWifiScreenShowsAndItsEndDecidesThe
     noWifi->onCancel();
     pf::UITestDriver::advance(1);
     EXPECT_EQ(top(), root);
-    setReachable(true);
 }
 
 }  // namespace
