@@ -351,6 +351,12 @@ void VLEZRVOperationPerformer::uploadItemWithInfo(const std::shared_ptr<const VL
                         folder, body, pf::Error::create(VLEUploadErrorDomain, VLEUploadErrorBodyNotBuilt));
                 return;
             }
+            // Cancelled while the body was built (the delegate was forgotten):
+            // the body goes, and nothing reaches the device.
+            if (!self->currentUploadDelegate()) {
+                if (const auto utility = self->fileOperationUtility) utility->deleteFileAtURL(*body);
+                return;
+            }
             const pf::URLPtr url = vle::URLForAPIMethod("upload.psp", std::vector<std::string>{"format=json"});
             self->startMultipartUploadTaskForFile(
                 body, info, requestFolder, url, *boundary,

@@ -250,11 +250,21 @@ void VLEZRVOperationPerformer::serviceStatusRequestWithIP(const std::string& add
 void VLEZRVOperationPerformer::performHEADRequestForItem(const std::string& path,
                                                          const Authentication& authentication,
                                                          HeadersCompletion completion) {
-    auto shared = std::make_shared<HeadersCompletion>(std::move(completion));
+    performHEADProbeForItem(path, authentication,
+                            [completion = std::move(completion)](const std::string& probed, long,
+                                                                 const std::optional<pf::Dictionary>& fields,
+                                                                 const pf::ErrorPtr& error) {
+                                if (completion) completion(probed, fields, error);
+                            });
+}
+
+void VLEZRVOperationPerformer::performHEADProbeForItem(const std::string& path, const Authentication& authentication,
+                                                       ProbeCompletion completion) {
+    auto shared = std::make_shared<ProbeCompletion>(std::move(completion));
     const pf::URLPtr url = vle::extensionQuillonAbsoluteURLForRelativePath(path);
     if (!url) {
         vlePerformerOnMain([shared, path] {
-            if (*shared) (*shared)(path, std::nullopt, pf::Error::create(pf::kURLErrorDomain, pf::kURLErrorBadURL));
+            if (*shared) (*shared)(path, 0, std::nullopt, pf::Error::create(pf::kURLErrorDomain, pf::kURLErrorBadURL));
         });
         return;
     }
@@ -264,6 +274,7 @@ void VLEZRVOperationPerformer::performHEADRequestForItem(const std::string& path
     struct Heard {
         std::mutex mutex;
         std::optional<pf::Dictionary> fields;
+        long status = 0;
     };
     auto heard = std::make_shared<Heard>();
     auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
@@ -272,15 +283,20 @@ void VLEZRVOperationPerformer::performHEADRequestForItem(const std::string& path
                                                 const pf::ErrorPtr& error) {
             session->finishTasksAndInvalidate();
             std::optional<pf::Dictionary> fields;
+            long status = 0;
             {
                 std::lock_guard lock(heard->mutex);
                 fields = heard->fields;
+                status = heard->status;
             }
             // The stop right after the headers is the probe's own, not a failure.
             pf::ErrorPtr failure = fields ? nullptr : error;
-            if (!fields && !error && response) fields = response->allHeaderFields();
-            vlePerformerOnMain([shared, path, fields = std::move(fields), failure] {
-                if (*shared) (*shared)(path, failure ? std::nullopt : fields, failure);
+            if (!fields && !error && response) {
+                fields = response->allHeaderFields();
+                status = response->statusCode();
+            }
+            vlePerformerOnMain([shared, path, fields = std::move(fields), failure, status] {
+                if (*shared) (*shared)(path, failure ? 0 : status, failure ? std::nullopt : fields, failure);
             });
         });
     // The headers are all the probe wants: a server that sends a body anyway
@@ -288,6 +304,7 @@ void VLEZRVOperationPerformer::performHEADRequestForItem(const std::string& path
     task->setResponseHandler([heard](const pf::HTTPURLResponsePtr& response) {
         std::lock_guard lock(heard->mutex);
         heard->fields = response->allHeaderFields();
+        heard->status = response->statusCode();
         return pf::URLSessionResponseDisposition::Cancel;
     });
     task->resume();

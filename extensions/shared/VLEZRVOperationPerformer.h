@@ -83,6 +83,10 @@ public:
     using HeadersCompletion = std::function<void(const std::string& path,
                                                  const std::optional<pf::Dictionary>& headerFields,
                                                  const pf::ErrorPtr& error)>;
+    /// The same with the reply's HTTP status (0 when none came).
+    using ProbeCompletion = std::function<void(const std::string& path, long statusCode,
+                                               const std::optional<pf::Dictionary>& headerFields,
+                                               const pf::ErrorPtr& error)>;
 
     using DownloadCompletion = std::function<void(const pf::URLPtr& location, const pf::ErrorPtr& error)>;
     using UploadCompletion = std::function<void(bool success, const pf::ErrorPtr& error)>;
@@ -120,6 +124,9 @@ public:
     /// is never read. The completion gets the path as given.
     void performHEADRequestForItem(const std::string& path, const Authentication& authentication,
                                    HeadersCompletion completion);
+    /// The same probe, telling the status too: a refusal's headers are no file's.
+    void performHEADProbeForItem(const std::string& path, const Authentication& authentication,
+                                 ProbeCompletion completion);
     /// "Basic " and the Base64 of "user:password" in UTF-8.
     static std::string authorizationStringForUser(const std::string& user, const std::string& password);
     /// A new session of the default configuration.
