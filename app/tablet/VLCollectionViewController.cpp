@@ -406,6 +406,7 @@ void VLCollectionViewController::controllerDidChangeContent(pf::FetchedResultsCo
             ++batchUpdates_;
             auto changes = objectChanges_;
             auto cv = collectionView_;
+            try {
             cv->performBatchUpdates([&] {
                 for (const auto& c : changes) {
                     switch (c.type) {
@@ -424,6 +425,11 @@ void VLCollectionViewController::controllerDidChangeContent(pf::FetchedResultsCo
                     }
                 }
             });
+            } catch (...) {
+                // A batch the view refuses must not take the screen down: show the results whole.
+                ++refusedBatches_;
+                reloadData();
+            }
         }
     }
     objectChanges_.clear();

@@ -87,6 +87,8 @@ public:
     /// Full reloads and batches applied, for whoever watches the screen's cost.
     long fullReloadCount() const { return fullReloads_; }
     long batchUpdateCount() const { return batchUpdates_; }
+    /// Batches the collection view refused (each then reloaded in full).
+    long refusedBatchCount() const { return refusedBatches_; }
 
     // ---- Screen operations
     void playItemDeleteAfter(const std::shared_ptr<VLBaseItem>& item, bool deleteAfter);
@@ -201,5 +203,6 @@ private:
     long sectionChanges_ = 0;
     long fullReloads_ = 0;
     long batchUpdates_ = 0;
+    long refusedBatches_ = 0;
     std::vector<std::uint64_t> observers_;
 };
