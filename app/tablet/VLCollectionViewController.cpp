@@ -243,12 +243,45 @@ bool VLCollectionViewController::itemsAvailable() const {
     return fetchedResultsController_ && fetchedResultsController_->fetchedObjects().has_value();
 }
 
-std::vector<pf::ManagedObjectPtr> VLCollectionViewController::dataItems() const {
+std::vector<pf::ManagedObjectPtr> VLCollectionViewController::fetchedRecords() const {
     if (!fetchedResultsController_ || !fetchedResultsController_->fetchedObjects()) return {};
     return *fetchedResultsController_->fetchedObjects();
 }
 
-long VLCollectionViewController::validSelectedItemsCount() const { return static_cast<long>(dataItems().size()); }
+pf::Array VLCollectionViewController::dataItems() const {
+    pf::Array out;
+    for (const auto& record : fetchedRecords()) out.emplace_back(pf::ObjectPtr(record));
+    return out;
+}
+
+pf::Array VLCollectionViewController::selectedDataItems() const {
+    pf::Array out;
+    for (const auto& pin : selectedPins_) out.emplace_back(pf::ObjectPtr(pin));
+    return out;
+}
+
+void VLCollectionViewController::addSelectedPin(const std::shared_ptr<VLFavoriteItem>& pin) {
+    if (!pin) return;
+    for (const auto& p : selectedPins_) {
+        if (p == pin) return;
+    }
+    selectedPins_.push_back(pin);
+}
+
+void VLCollectionViewController::removeSelectedPin(const std::shared_ptr<VLFavoriteItem>& pin) {
+    std::erase(selectedPins_, pin);
+}
+
+std::shared_ptr<VLActionBarProxyInterface> VLCollectionViewController::actionBarProxy() const {
+    auto main = VLMainViewController::current();
+    return main ? main->actionBarProxy() : nullptr;
+}
+
+std::shared_ptr<VLPresentationProxy> VLCollectionViewController::presentationProxy() const {
+    return std::dynamic_pointer_cast<VLPresentationProxy>(VLMainViewController::current());
+}
+
+long VLCollectionViewController::validSelectedItemsCount() const { return static_cast<long>(fetchedRecords().size()); }
 
 bool VLCollectionViewController::deviceConnectionOK() const {
     return VLPelloranConnectionManager::sharedInstance()->serviceOK() == 1;
@@ -272,14 +305,13 @@ void VLCollectionViewController::markDataAsSelected(bool selected) {
         flushSelectionsAndReturnToDefault();
         return;
     }
-    auto data = VLDataManager::sharedInstance();
     const long sections = collectionView_->numberOfSections();
     for (long s = 0; s < sections; ++s) {
         for (long i = 0; i < collectionView_->numberOfItemsInSection(s); ++i) {
             const pf::IndexPath path{s, i};
             collectionView_->selectItemAtIndexPath(path, true, pf::kCollectionViewScrollPositionNone);
             if (auto cell = visibleCellAt(path)) cell->checkMark()->setHidden(false);
-            (void)data;
+            addSelectedPin(favoriteAtIndexPath(path));
         }
     }
 }

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/content/VLDataDisplayHandler.h"
+#include "app/actionbar/VLActionBarProxy.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "platform/foundation/IndexPath.h"
 #include "platform/store/FetchedResultsController.h"
@@ -43,7 +43,7 @@ class VLCollectionViewController : public VLBackgroundPlaybackViewController,
                                    public pf::CollectionViewDataSource,
                                    public pf::CollectionViewDelegateFlowLayout,
                                    public pf::FetchedResultsControllerDelegate,
-                                   public VLDataDisplayHandler {
+                                   public VLActionBarProxyDelegate {
 public:
     static constexpr unsigned long kFavoritesContentType = 9;
     static constexpr char kHeaderIdentifier[] = "HeaderView";
@@ -124,7 +124,20 @@ public:
     bool deviceScanningComplete() const override;
     void updateLayoutSpecificLook() override;
     /// The fetched records.
-    std::vector<pf::ManagedObjectPtr> dataItems() const;
+    std::vector<pf::ManagedObjectPtr> fetchedRecords() const;
+    pf::Array dataItems() const override;
+    /// The pins selected (pins are records, not items, so the screen keeps them itself).
+    pf::Array selectedDataItems() const override;
+    const std::vector<std::shared_ptr<VLFavoriteItem>>& selectedPins() const { return selectedPins_; }
+    std::shared_ptr<VLActionBarProxyInterface> actionBarProxy() const override;
+    std::shared_ptr<VLPresentationProxy> presentationProxy() const override;
+    bool canProceedWithSelectedAction() const override { return true; }
+    void presentViewController(const std::shared_ptr<pf::ViewController>& controller, bool animated,
+                               std::function<void()> completion) override {
+        pf::ViewController::presentViewController(controller, animated, std::move(completion));
+    }
+    /// None: the screen hands the player one item at a time.
+    VLPlaylistOperationCompletionBlock playlistOperationCompletionBlock() override { return {}; }
     void flushSelectionsAndReturnToDefault();
     void markDataAsSelected(bool selected);
     void returnToPreviousScreen() override;
@@ -161,6 +174,9 @@ public:
     virtual void longPress(pf::GestureRecognizer& recognizer) { (void)recognizer; }
 
 protected:
+    void addSelectedPin(const std::shared_ptr<VLFavoriteItem>& pin);
+    void removeSelectedPin(const std::shared_ptr<VLFavoriteItem>& pin);
+    std::vector<std::shared_ptr<VLFavoriteItem>> selectedPins_;
     template <class T>
     std::shared_ptr<T> selfAs() {
         return std::dynamic_pointer_cast<T>(shared_from_this());

@@ -63,12 +63,12 @@ protected:
     // Pins through the data manager (the background context), until the screen holds `expected` pins.
     void pin(const std::vector<std::shared_ptr<VLBaseItem>>& items, std::size_t expected) {
         VLDataManager::sharedInstance()->createFavoritesFromItems(items, 0);
-        ASSERT_TRUE(pump([&] { return screen->dataItems().size() == expected; }));
+        ASSERT_TRUE(pump([&] { return screen->fetchedRecords().size() == expected; }));
     }
     void unpin(const std::vector<std::shared_ptr<VLBaseItem>>& items, std::size_t expected) {
         std::vector<pf::ObjectPtr> objects(items.begin(), items.end());
         VLDataManager::sharedInstance()->deleteFavoriteItems(objects);
-        ASSERT_TRUE(pump([&] { return screen->dataItems().size() == expected; }));
+        ASSERT_TRUE(pump([&] { return screen->fetchedRecords().size() == expected; }));
     }
 
     // The collection shows what the controller holds, section by section.
@@ -224,7 +224,7 @@ TEST_F(VLCollectionViewControllerTest, LayoutSurvivesARelaunchInOneEncoding) {
         // A new screen, as after a relaunch, takes the stored layout.
         show();
         EXPECT_EQ(screen->listLayout(), style == VLListStyleList) << style;
-        pin({video("Z" + std::to_string(launch))}, screen->dataItems().size() + 1);
+        pin({video("Z" + std::to_string(launch))}, screen->fetchedRecords().size() + 1);
         auto cell = std::dynamic_pointer_cast<VLCollectionViewCell>(
             screen->collectionViewOutlet()->cellForItemAtIndexPath({0, 0}));
         ASSERT_TRUE(cell);
