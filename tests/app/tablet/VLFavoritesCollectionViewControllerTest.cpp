@@ -281,3 +281,87 @@ TEST_F(VLFavoritesCollectionViewControllerTest, LongPressStartsSelectingOnce) {
 }
 
 }  // namespace
+
+#include "app/tablet/VLFavoritesRootViewsTableViewController.h"
+#include "app/tablet/VLRootView.h"
+#include "platform/store/FetchRequest.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace {
+
+class VLFavoritesRootViewsTest : public favtest::FavoritesTest {};
+
+TEST_F(VLFavoritesRootViewsTest, RootViewsOfEveryType) {
+    const char* identifiers[] = {kVLFavoritesRootViewVideosIdentifier, kVLFavoritesRootViewPhotosIdentifier,
+                                 kVLFavoritesRootViewMusicIdentifier,  kVLFavoritesRootViewDocumentsIdentifier,
+                                 kVLFavoritesRootViewRecentIdentifier, kVLFavoritesRootViewMomentsIdentifier,
+                                 kVLFavoritesRootViewOnZRVIdentifier,  kVLFavoritesRootViewOnDeviceIdentifier};
+    for (long type = 0; type < 8; ++type) {
+        auto view = VLRootView::viewWithType(type);
+        EXPECT_EQ(view->type(), type);
+        EXPECT_EQ(view->identifier(), std::optional<std::string>(identifiers[type]));
+        ASSERT_TRUE(view->title());
+    }
+    EXPECT_EQ(*VLRootView::viewWithType(6)->title(), "On Pelloran-1234");
+    EXPECT_EQ(*VLRootView::viewWithType(7)->title(), "On " + pf::Device::currentDevice()->name());
+    EXPECT_FALSE(VLRootView::viewWithType(8)->title());
+    EXPECT_FALSE(VLRootView::viewWithType(-1)->identifier());
+}
+
+TEST_F(VLFavoritesRootViewsTest, ChooserGreysPinnedViewsAndCommitsOnDisappear) {
+    // Music is pinned already.
+    auto music = VLRootView::viewWithType(2);
+    auto pinned = VLBaseItem::baseItem(main());
+    pinned->setItemContentType(24);
+    pinned->setUniqueIdentifier(*music->identifier());
+    pinned->setTitle(*music->title());
+    pinned->setIdx(2);
+    VLDataManager::sharedInstance()->createFavoritesFromItems({pinned}, 0);
+    ASSERT_TRUE(pump([] { return VLDataManager::sharedInstance()->totalNumberOfFavorites() == 1; }));
+
+    auto chooser = VLTableViewControlleriPhone::initWithStyle<VLFavoritesRootViewsTableViewController>(
+        pf::TableViewStyle::Grouped);
+    auto presenter = pf::ViewController::create();
+    windows.push_back(pf::UITestDriver::showRoot(presenter));
+    auto nav = pf::NavigationController::create(chooser);
+    presenter->presentViewController(nav, false);
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_EQ(chooser->title(), "Add View");
+    auto table = chooser->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 7);
+    std::vector<long> types;
+    for (const auto& v : chooser->rootViewsArray()) types.push_back(v->type());
+    EXPECT_EQ(types, (std::vector<long>{0, 1, 2, 3, 4, 6, 7}));
+    for (long row = 0; row < 7; ++row) {
+        auto cell = table->cellForRowAtIndexPath({0, row});
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->isUserInteractionEnabled(), row != 2) << row;
+    }
+    // Photos chosen, Recent chosen and unchosen again.
+    chooser->didSelectRowAtIndexPath(table, {0, 1});
+    chooser->didSelectRowAtIndexPath(table, {0, 4});
+    chooser->didSelectRowAtIndexPath(table, {0, 4});
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->accessoryType(), pf::TableViewCellAccessoryType::Checkmark);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 4})->accessoryType(), pf::TableViewCellAccessoryType::None);
+    ASSERT_EQ(chooser->selectedViewsForAdding().size(), 1u);
+    EXPECT_EQ(VLDataManager::sharedInstance()->totalNumberOfFavorites(), 1);
+    presenter->dismissViewControllerAnimated(false);
+    ASSERT_TRUE(pump([] { return VLDataManager::sharedInstance()->totalNumberOfFavorites() == 2; }));
+    EXPECT_TRUE(VLFavoritesRootViewsTableViewController::isRootViewPinned(*VLRootView::viewWithType(1)));
+    EXPECT_FALSE(VLFavoritesRootViewsTableViewController::isRootViewPinned(*VLRootView::viewWithType(4)));
+    // The pin opens its root view through the browse menu's tag.
+    std::shared_ptr<VLFavoriteItem> photosPin;
+    auto request = pf::FetchRequest::fetchRequestWithEntityName(kVLFavoriteItemEntity);
+    auto records = main()->executeFetchRequest(*request);
+    ASSERT_TRUE(records);
+    for (const auto& record : *records) {
+        auto pin = std::dynamic_pointer_cast<VLFavoriteItem>(record);
+        if (pin && pin->uniqueIdentifier() == std::optional<std::string>(kVLFavoritesRootViewPhotosIdentifier))
+            photosPin = pin;
+    }
+    ASSERT_TRUE(photosPin);
+    EXPECT_EQ(photosPin->rootContentType(), std::optional<long long>(1));
+    EXPECT_EQ(photosPin->pinItemContentType(), std::optional<long long>(0));
+}
+
+}  // namespace
