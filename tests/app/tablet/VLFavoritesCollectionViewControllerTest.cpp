@@ -365,3 +365,61 @@ TEST_F(VLFavoritesRootViewsTest, ChooserGreysPinnedViewsAndCommitsOnDisappear) {
 }
 
 }  // namespace
+
+#include "app/phone/VLNavigationViewControlleriPhone.h"
+
+namespace {
+
+// The tablet's browse menu, recording the tags it is asked to open.
+class RecordingBrowseMenu : public pf::ViewController, public VLRootScreen {
+public:
+    void handleSelectionWithTag(long tag, bool autoNavigate) override { selections.emplace_back(tag, autoNavigate); }
+    std::vector<std::pair<long, bool>> selections;
+};
+
+class BrowseMenuNeighbours : public tablettest::RecordingTabletNeighbours {
+public:
+    std::shared_ptr<pf::ViewController> makeBrowseMenu() override { return menu; }
+    std::shared_ptr<RecordingBrowseMenu> menu = std::make_shared<RecordingBrowseMenu>();
+};
+
+class VLFavoritesRootViewPinTest : public favtest::FavoritesTest {};
+
+TEST_F(VLFavoritesRootViewPinTest, RootViewPinOpensThroughTheBrowseMenu) {
+    auto recording = std::make_shared<BrowseMenuNeighbours>();
+    VLTabletNeighboursProvider::setCurrent(recording);
+    auto root = VLMainViewController::create();
+    windows.push_back(pf::UITestDriver::showRoot(VLNavigationViewControlleriPhone::initWithRootViewController(root)));
+    pf::UITestDriver::runUntilIdle();
+    root->showBrowseMenu(nullptr);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_EQ(root->browseMenu(), recording->menu);
+
+    auto view = VLRootView::viewWithType(3);
+    auto plain = VLBaseItem::baseItem(main());
+    plain->setItemContentType(24);
+    plain->setUniqueIdentifier(*view->identifier());
+    plain->setTitle(*view->title());
+    plain->setIdx(3);
+    VLDataManager::sharedInstance()->createFavoritesFromItems({plain}, 0);
+    ASSERT_TRUE(pump([] { return VLDataManager::sharedInstance()->totalNumberOfFavorites() == 1; }));
+    main()->deleteObject(plain);
+
+    auto screen = VLFavoritesCollectionViewController::create();
+    auto nav = pf::NavigationController::create(screen);
+    windows.push_back(pf::UITestDriver::showRoot(nav));
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_EQ(screen->fetchedRecords().size(), 1u);
+    screen->didSelectItemAtIndexPath(screen->collectionViewOutlet(), {0, 0});
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_EQ(recording->menu->selections.size(), 1u);
+    EXPECT_EQ(recording->menu->selections.front(), std::make_pair(3L, false));
+    // The rebuilt item is temporary: it goes when the next item opens.
+    ASSERT_TRUE(screen->itemToDelete());
+    EXPECT_EQ(screen->itemToDelete()->itemContentType(), 24);
+    screen->removePlayedItemFormDatabase();
+    EXPECT_FALSE(screen->itemToDelete());
+    EXPECT_FALSE(main()->hasChanges());
+}
+
+}  // namespace
