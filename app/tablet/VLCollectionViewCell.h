@@ -33,7 +33,7 @@ public:
     explicit VLCollectionViewCell(bool list = false);
     ~VLCollectionViewCell() override;
 
-    void awakeFromNib();
+    void awakeFromNib() override;
     bool activityFlag() const { return activityFlag_; }
     void setActivityFlag(bool on);
     /// Fills the cell from a pin; the item is built in `displayContext`, which

@@ -138,8 +138,8 @@ public:
     }
     /// None: the screen hands the player one item at a time.
     VLPlaylistOperationCompletionBlock playlistOperationCompletionBlock() override { return {}; }
-    void flushSelectionsAndReturnToDefault();
-    void markDataAsSelected(bool selected);
+    void flushSelectionsAndReturnToDefault() override;
+    void markDataAsSelected(bool selected) override;
     void returnToPreviousScreen() override;
 
     // ---- Collection data source and flow layout
