@@ -93,7 +93,9 @@ VLCollectionViewCell::VLCollectionViewCell(bool list) : list_(list) {
     awakeFromNib();
 }
 
-VLCollectionViewCell::~VLCollectionViewCell() { dropRepresentedItem(); }
+VLCollectionViewCell::~VLCollectionViewCell() {
+    dropRepresentedItem();
+}
 
 void VLCollectionViewCell::awakeFromNib() {
     contentView()->setAutoresizingMask(kContentAutoresizingMask);
@@ -118,7 +120,9 @@ void VLCollectionViewCell::stopSpinner() {
     if (auto spinner = activityIndicator()) spinner->stopAnimating();
 }
 
-void VLCollectionViewCell::prepareForReuse() { pf::CollectionViewCell::prepareForReuse(); }
+void VLCollectionViewCell::prepareForReuse() {
+    pf::CollectionViewCell::prepareForReuse();
+}
 
 void VLCollectionViewCell::dropRepresentedItem() {
     if (!representedItem_) return;
@@ -196,7 +200,7 @@ void VLCollectionViewCell::updateListCellDetails(const std::shared_ptr<VLBaseIte
 }
 
 void VLCollectionViewCell::setIncompatibilityIndicatorViewWithDefaultThumbnail(const std::string& defaultThumbnail,
-                                                                              const std::string& thumbnailOverlay) {
+                                                                               const std::string& thumbnailOverlay) {
     const bool noThumbnail = !representedItem_ || isNilOrEmpty(representedItem_->thumbUrl());
     incompatibility_->setImage(pf::Image::imageNamed(noThumbnail ? defaultThumbnail : thumbnailOverlay));
     incompatibility_->setHidden(false);

@@ -46,7 +46,9 @@ constexpr double kCollectionPhoneRowHeight = 60;
 constexpr double kCollectionRowWidthLess = 2;
 
 // The grouped table's background grey.
-pf::ColorPtr kCollectionHeaderBackground() { return pf::Color::colorWithRed(0.937, 0.937, 0.957, 1); }
+pf::ColorPtr kCollectionHeaderBackground() {
+    return pf::Color::colorWithRed(0.937, 0.937, 0.957, 1);
+}
 
 // Content types of the records' items, and the detail types their screens show.
 constexpr unsigned long kOpenOther = 0, kOpenVideo = 1, kOpenSong = 2, kOpenPhoto = 3, kOpenDocument = 4,
@@ -185,10 +187,10 @@ void VLCollectionViewController::viewDidLoad() {
     VLBackgroundPlaybackViewController::viewDidLoad();
     auto center = pf::NotificationCenter::defaultCenter();
     auto me = selfAs<VLCollectionViewController>();
-    center->addObserver(me, [this](const pf::Notification& n) { documentAvailable(n); },
-                        kVLDocumentBecameAvailableNotification);
-    center->addObserver(me, [this](const pf::Notification& n) { documentNotAvailable(n); },
-                        kVLDocumentNotAvailableNotification);
+    center->addObserver(
+        me, [this](const pf::Notification& n) { documentAvailable(n); }, kVLDocumentBecameAvailableNotification);
+    center->addObserver(
+        me, [this](const pf::Notification& n) { documentNotAvailable(n); }, kVLDocumentNotAvailableNotification);
     collectionView_->setAllowsMultipleSelection(true);
     collectionView_->setDataSource(selfAs<pf::CollectionViewDataSource>());
     collectionView_->setDelegate(selfAs<pf::CollectionViewDelegate>());
@@ -281,7 +283,9 @@ std::shared_ptr<VLPresentationProxy> VLCollectionViewController::presentationPro
     return std::dynamic_pointer_cast<VLPresentationProxy>(VLMainViewController::current());
 }
 
-long VLCollectionViewController::validSelectedItemsCount() const { return static_cast<long>(fetchedRecords().size()); }
+long VLCollectionViewController::validSelectedItemsCount() const {
+    return static_cast<long>(fetchedRecords().size());
+}
 
 bool VLCollectionViewController::deviceConnectionOK() const {
     return VLPelloranConnectionManager::sharedInstance()->serviceOK() == 1;
@@ -340,9 +344,9 @@ std::shared_ptr<VLFavoriteItem> VLCollectionViewController::favoriteAtIndexPath(
 }
 
 std::shared_ptr<VLCollectionViewCell> VLCollectionViewController::visibleCellAt(const pf::IndexPath& indexPath) {
-    return collectionView_ ? std::dynamic_pointer_cast<VLCollectionViewCell>(
-                                 collectionView_->cellForItemAtIndexPath(indexPath))
-                           : nullptr;
+    return collectionView_
+               ? std::dynamic_pointer_cast<VLCollectionViewCell>(collectionView_->cellForItemAtIndexPath(indexPath))
+               : nullptr;
 }
 
 std::shared_ptr<pf::CollectionViewCell> VLCollectionViewController::cellForItemAtIndexPath(
@@ -439,24 +443,24 @@ void VLCollectionViewController::controllerDidChangeContent(pf::FetchedResultsCo
             auto changes = objectChanges_;
             auto cv = collectionView_;
             try {
-            cv->performBatchUpdates([&] {
-                for (const auto& c : changes) {
-                    switch (c.type) {
-                        case pf::FetchedResultsChangeType::Insert:
-                            if (c.newPath) cv->insertItemsAtIndexPaths({*c.newPath});
-                            break;
-                        case pf::FetchedResultsChangeType::Delete:
-                            if (c.path) cv->deleteItemsAtIndexPaths({*c.path});
-                            break;
-                        case pf::FetchedResultsChangeType::Move:
-                            if (c.path && c.newPath) cv->moveItemAtIndexPath(*c.path, *c.newPath);
-                            break;
-                        case pf::FetchedResultsChangeType::Update:
-                            if (c.path) cv->reloadItemsAtIndexPaths({*c.path});
-                            break;
+                cv->performBatchUpdates([&] {
+                    for (const auto& c : changes) {
+                        switch (c.type) {
+                            case pf::FetchedResultsChangeType::Insert:
+                                if (c.newPath) cv->insertItemsAtIndexPaths({*c.newPath});
+                                break;
+                            case pf::FetchedResultsChangeType::Delete:
+                                if (c.path) cv->deleteItemsAtIndexPaths({*c.path});
+                                break;
+                            case pf::FetchedResultsChangeType::Move:
+                                if (c.path && c.newPath) cv->moveItemAtIndexPath(*c.path, *c.newPath);
+                                break;
+                            case pf::FetchedResultsChangeType::Update:
+                                if (c.path) cv->reloadItemsAtIndexPaths({*c.path});
+                                break;
+                        }
                     }
-                }
-            });
+                });
             } catch (...) {
                 // A batch the view refuses must not take the screen down: show the results whole.
                 ++refusedBatches_;
@@ -546,8 +550,7 @@ void VLCollectionViewController::browseMusic(const std::shared_ptr<VLBaseItem>& 
     pushDetail(collectionDetailScreen<VLMusicCategoryViewController>(item, content));
 }
 
-void VLCollectionViewController::browseDocumentsAlbum(const std::shared_ptr<VLBaseItem>& item,
-                                                      unsigned long content) {
+void VLCollectionViewController::browseDocumentsAlbum(const std::shared_ptr<VLBaseItem>& item, unsigned long content) {
     pushDetail(collectionDetailScreen<VLDocumentsCategoryViewController>(item, content));
 }
 
@@ -579,7 +582,8 @@ void VLCollectionViewController::documentAvailable(const pf::Notification& notif
     if (lastTappedItemIndexPath_) updateCellAtIndexPathAnimateActivity(*lastTappedItemIndexPath_, false);
     if (!itemFetchInProgressIndexPath_ || !lastTappedItemIndexPath_ || !collectionView_) return;
     bool visible = false;
-    for (const auto& p : collectionView_->indexPathsForVisibleItems()) visible = visible || p == *lastTappedItemIndexPath_;
+    for (const auto& p : collectionView_->indexPathsForVisibleItems())
+        visible = visible || p == *lastTappedItemIndexPath_;
     if (!visible) return;
     updateSelectedCellRectWithIndexPath(*itemFetchInProgressIndexPath_);
     showDocumentViewerWithURL(path.empty() ? nullptr : pf::URL::fileURLWithPath(path));

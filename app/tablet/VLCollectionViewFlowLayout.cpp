@@ -48,4 +48,6 @@ std::vector<pf::CollectionViewLayoutAttributesPtr> VLCollectionViewFlowLayout::l
     return answers;
 }
 
-bool VLCollectionViewFlowLayout::shouldInvalidateLayoutForBoundsChange(const pf::Rect&) const { return true; }
+bool VLCollectionViewFlowLayout::shouldInvalidateLayoutForBoundsChange(const pf::Rect&) const {
+    return true;
+}

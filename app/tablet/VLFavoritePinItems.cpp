@@ -49,7 +49,9 @@ const std::map<std::string, PinItemMaker>& pinItemMakers() {
 
 }  // namespace
 
-bool VLIsFavoriteItemClassAllowed(const std::string& className) { return pinItemMakers().count(className) != 0; }
+bool VLIsFavoriteItemClassAllowed(const std::string& className) {
+    return pinItemMakers().count(className) != 0;
+}
 
 std::shared_ptr<VLBaseItem> VLItemFromFavoriteArchive(const VLFavoriteItem& favorite,
                                                       const pf::ManagedObjectContextPtr& context) {

@@ -54,9 +54,9 @@ void VLFavoritesCollectionViewController::loadView() {
     outletTopLabelStar_->setText(VLLocalizedString("No Favorites yet"));
     outletBottomLabelStar_ = pf::Label::create(pf::Rect{84, 440, 600, 40});
     outletBottomLabelStar_->setText(VLLocalizedString("Select items and tap \"Add to Favorites\" to pin them here."));
-    for (const std::shared_ptr<pf::View>& v : {std::shared_ptr<pf::View>(outletImgStar_),
-                                               std::shared_ptr<pf::View>(outletTopLabelStar_),
-                                               std::shared_ptr<pf::View>(outletBottomLabelStar_)}) {
+    for (const std::shared_ptr<pf::View>& v :
+         {std::shared_ptr<pf::View>(outletImgStar_), std::shared_ptr<pf::View>(outletTopLabelStar_),
+          std::shared_ptr<pf::View>(outletBottomLabelStar_)}) {
         v->setAlpha(0);
         root->addSubview(v);
     }
@@ -160,8 +160,7 @@ void VLFavoritesCollectionViewController::didSelectItemAtIndexPath(const std::sh
     std::weak_ptr<VLFavoritesCollectionViewController> weak = selfAs<VLFavoritesCollectionViewController>();
     VLDataManager::isItemAvailableAtPath(absolute ? absolute->absoluteString() : std::string(),
                                          [weak, favorite, generation](bool available) {
-                                             pf::DispatchQueue::main().async([weak, favorite, generation,
-                                                                              available] {
+                                             pf::DispatchQueue::main().async([weak, favorite, generation, available] {
                                                  auto screen = weak.lock();
                                                  // A later tap (or a second tap on it) ended this one's wait.
                                                  if (!screen) return;
@@ -258,9 +257,9 @@ void VLFavoritesCollectionViewController::updateTitle() {
 
 void VLFavoritesCollectionViewController::setEmptyScreenElementsHidden(bool hidden) {
     if (!outletImgStar_) return;
-    for (const std::shared_ptr<pf::View>& v : {std::shared_ptr<pf::View>(outletImgStar_),
-                                               std::shared_ptr<pf::View>(outletTopLabelStar_),
-                                               std::shared_ptr<pf::View>(outletBottomLabelStar_)}) {
+    for (const std::shared_ptr<pf::View>& v :
+         {std::shared_ptr<pf::View>(outletImgStar_), std::shared_ptr<pf::View>(outletTopLabelStar_),
+          std::shared_ptr<pf::View>(outletBottomLabelStar_)}) {
         v->layer()->removeAllAnimations();
     }
     if (activityIndicator()) activityIndicator()->stopAnimating();
@@ -281,9 +280,9 @@ void VLFavoritesCollectionViewController::willDisplayCell(const std::shared_ptr<
     if (indexPath != pf::IndexPath{0, 0}) return;
     if (auto main = VLMainViewController::current(); main && main->actionBarProxy())
         main->actionBarProxy()->layoutForState(0);
-    for (const std::shared_ptr<pf::View>& v : {std::shared_ptr<pf::View>(outletImgStar_),
-                                               std::shared_ptr<pf::View>(outletTopLabelStar_),
-                                               std::shared_ptr<pf::View>(outletBottomLabelStar_)}) {
+    for (const std::shared_ptr<pf::View>& v :
+         {std::shared_ptr<pf::View>(outletImgStar_), std::shared_ptr<pf::View>(outletTopLabelStar_),
+          std::shared_ptr<pf::View>(outletBottomLabelStar_)}) {
         if (v) v->setAlpha(0);
     }
 }

@@ -38,7 +38,9 @@ void VLFavoritesRootViewsTableViewController::viewDidLoad() {
     setPreferredContentSize({kVLDefaultiPhoneContentSizeInPopover.width, kVLDefaultiPhoneContentSizeInPopover.height});
 }
 
-std::string VLFavoritesRootViewsTableViewController::title() const { return VLLocalizedString("Add View"); }
+std::string VLFavoritesRootViewsTableViewController::title() const {
+    return VLLocalizedString("Add View");
+}
 
 bool VLFavoritesRootViewsTableViewController::isRootViewPinned(const VLRootView& view) {
     auto delegate = VLAppDelegateProvider::current();

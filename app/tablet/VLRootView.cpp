@@ -14,12 +14,24 @@ std::shared_ptr<VLRootView> VLRootView::viewWithType(long type) {
         view->identifier_ = identifier;
     };
     switch (type) {
-        case 0: set("Videos", kVLFavoritesRootViewVideosIdentifier); break;
-        case 1: set("Photos", kVLFavoritesRootViewPhotosIdentifier); break;
-        case 2: set("Music", kVLFavoritesRootViewMusicIdentifier); break;
-        case 3: set("Documents", kVLFavoritesRootViewDocumentsIdentifier); break;
-        case 4: set("Recent", kVLFavoritesRootViewRecentIdentifier); break;
-        case 5: set("Moments", kVLFavoritesRootViewMomentsIdentifier); break;
+        case 0:
+            set("Videos", kVLFavoritesRootViewVideosIdentifier);
+            break;
+        case 1:
+            set("Photos", kVLFavoritesRootViewPhotosIdentifier);
+            break;
+        case 2:
+            set("Music", kVLFavoritesRootViewMusicIdentifier);
+            break;
+        case 3:
+            set("Documents", kVLFavoritesRootViewDocumentsIdentifier);
+            break;
+        case 4:
+            set("Recent", kVLFavoritesRootViewRecentIdentifier);
+            break;
+        case 5:
+            set("Moments", kVLFavoritesRootViewMomentsIdentifier);
+            break;
         case 6: {
             auto connection = contentConnectionServices();
             std::optional<VLCurrentDevice> device = connection ? connection->currentDevice() : std::nullopt;

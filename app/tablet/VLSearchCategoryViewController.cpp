@@ -19,7 +19,9 @@ std::shared_ptr<VLCategoryViewController> searchResultScreen() {
 
 }  // namespace
 
-bool VLSearchCategoryViewController::isTableIndexEnabledTakingPageSizeIntoAccount(bool) { return false; }
+bool VLSearchCategoryViewController::isTableIndexEnabledTakingPageSizeIntoAccount(bool) {
+    return false;
+}
 
 void VLSearchCategoryViewController::viewWillAppear(bool animated) {
     VLCategoryViewController::viewWillAppear(animated);
@@ -34,18 +36,43 @@ bool VLSearchCategoryViewController::handleItemSelection(const std::shared_ptr<V
     std::shared_ptr<VLCategoryViewController> next;
     unsigned long type = 0;
     switch (displayProxy()->filteringContentType()) {
-        case 14: case 16: case 18: case 20:
+        case 14:
+        case 16:
+        case 18:
+        case 20:
             next = searchResultScreen<VLMusicCategoryViewController>();
             type = displayProxy()->filteringContentType() + 1;
             break;
-        case 30: next = searchResultScreen<VLPhotosCategoryViewController>(); type = 42; break;
-        case 31: next = searchResultScreen<VLPhotosCategoryViewController>(); type = 43; break;
-        case 32: next = searchResultScreen<VLPhotosCategoryViewController>(); type = 44; break;
-        case 33: next = searchResultScreen<VLMoviesCategoryViewController>(); type = 40; break;
-        case 34: next = searchResultScreen<VLMoviesCategoryViewController>(); type = 39; break;
-        case 35: next = searchResultScreen<VLMoviesCategoryViewController>(); type = 41; break;
-        case 37: next = searchResultScreen<VLDocumentsCategoryViewController>(); type = 38; break;
-        default: return false;
+        case 30:
+            next = searchResultScreen<VLPhotosCategoryViewController>();
+            type = 42;
+            break;
+        case 31:
+            next = searchResultScreen<VLPhotosCategoryViewController>();
+            type = 43;
+            break;
+        case 32:
+            next = searchResultScreen<VLPhotosCategoryViewController>();
+            type = 44;
+            break;
+        case 33:
+            next = searchResultScreen<VLMoviesCategoryViewController>();
+            type = 40;
+            break;
+        case 34:
+            next = searchResultScreen<VLMoviesCategoryViewController>();
+            type = 39;
+            break;
+        case 35:
+            next = searchResultScreen<VLMoviesCategoryViewController>();
+            type = 41;
+            break;
+        case 37:
+            next = searchResultScreen<VLDocumentsCategoryViewController>();
+            type = 38;
+            break;
+        default:
+            return false;
     }
     next->setDelegate(delegate());
     next->setReferenceItem(item);

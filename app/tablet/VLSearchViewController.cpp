@@ -25,7 +25,9 @@ namespace {
 constexpr char kSearchScanningKey[] = "isScanning";
 constexpr double kSearchMinimumFontSize = 7;
 
-bool searchOnTablet() { return pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad; }
+bool searchOnTablet() {
+    return pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad;
+}
 
 }  // namespace
 
@@ -38,22 +40,38 @@ VLSearchViewController::~VLSearchViewController() {
 
 std::string VLSearchViewController::placeholderForContentType(unsigned long type) {
     switch (type) {
-        case 1: return "Search videos...";
-        case 3: return "Search photos...";
-        case 4: return "Search documents...";
-        case 7: return "Search remote contents...";
-        case 14: return "Search music playlists...";
-        case 16: return "Search artists...";
-        case 18: return "Search music albums...";
-        case 20: return "Search genres...";
-        case 30: return "Search photo slideshows...";
-        case 31: return "Search photo albums...";
-        case 32: return "Search day taken...";
-        case 33: return "Search video genres...";
-        case 34: return "Search video years...";
-        case 35: return "Search video albums...";
-        case 37: return "Search document albums...";
-        default: return "Search songs...";
+        case 1:
+            return "Search videos...";
+        case 3:
+            return "Search photos...";
+        case 4:
+            return "Search documents...";
+        case 7:
+            return "Search remote contents...";
+        case 14:
+            return "Search music playlists...";
+        case 16:
+            return "Search artists...";
+        case 18:
+            return "Search music albums...";
+        case 20:
+            return "Search genres...";
+        case 30:
+            return "Search photo slideshows...";
+        case 31:
+            return "Search photo albums...";
+        case 32:
+            return "Search day taken...";
+        case 33:
+            return "Search video genres...";
+        case 34:
+            return "Search video years...";
+        case 35:
+            return "Search video albums...";
+        case 37:
+            return "Search document albums...";
+        default:
+            return "Search songs...";
     }
 }
 
@@ -120,8 +138,7 @@ void VLSearchViewController::viewDidLoad() {
     root->addSubview(searchButton_);
 
     searchUnavailableLabel_ = pf::Label::create(pf::Rect{0, 0, w, h});
-    searchUnavailableLabel_->setAutoresizingMask(pf::kAutoresizingFlexibleWidth |
-                                                 pf::kAutoresizingFlexibleHeight);
+    searchUnavailableLabel_->setAutoresizingMask(pf::kAutoresizingFlexibleWidth | pf::kAutoresizingFlexibleHeight);
     searchUnavailableLabel_->setText(VLLocalizedString("Indexing... search is not available"));
     searchUnavailableLabel_->setBackgroundColor(pf::Color::clearColor());
     searchUnavailableLabel_->setTextColor(UIControlsDefaultTextColor());
@@ -160,8 +177,8 @@ void VLSearchViewController::viewWillAppear(bool animated) {
     searchButton_->setHidden(true);
 }
 
-void VLSearchViewController::observeValueForKeyPath(const std::string& keyPath, pf::Observable*,
-                                                    const pf::Dictionary&, void*) {
+void VLSearchViewController::observeValueForKeyPath(const std::string& keyPath, pf::Observable*, const pf::Dictionary&,
+                                                    void*) {
     if (keyPath != kSearchScanningKey || !searchUnavailableLabel_) return;
     const bool shown = labelShown();
     searchUnavailableLabel_->setHidden(!shown);
@@ -169,7 +186,9 @@ void VLSearchViewController::observeValueForKeyPath(const std::string& keyPath, 
     searchButton_->setHidden(shown);
 }
 
-void VLSearchViewController::languageChanged() { updateStrings(); }
+void VLSearchViewController::languageChanged() {
+    updateStrings();
+}
 
 void VLSearchViewController::updateStrings() {
     if (!searchTextField_) return;

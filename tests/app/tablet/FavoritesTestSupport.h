@@ -10,8 +10,8 @@
 
 #include "TabletTestSupport.h"
 #include "app/content/VLFavoriteItem.h"
-#include "app/core/VLObjectModel.h"
 #include "app/core/VLBaseItem.h"
+#include "app/core/VLObjectModel.h"
 #include "app/foundation/VLUtils.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/ui/Image.h"
@@ -51,6 +51,8 @@ protected:
     VLPelloranAppDelegate::ModelFactory modelFactory() const override { return VLCreateObjectModel; }
 };
 
-inline std::string imageName(const pf::ImagePtr& image) { return image ? image->name() : std::string(); }
+inline std::string imageName(const pf::ImagePtr& image) {
+    return image ? image->name() : std::string();
+}
 
 }  // namespace favtest

@@ -145,8 +145,8 @@ TEST_F(VLCollectionViewControllerTest, LastChangeDecidesTheReload) {
     };
     const Case cases[] = {
         {{{T::Insert, {0, 2}}}, false},
-        {{{T::Insert, {2, 0}}}, true},                        // a section showing no item
-        {{{T::Delete, {1, 0}}}, true},                        // the last item shown there
+        {{{T::Insert, {2, 0}}}, true},  // a section showing no item
+        {{{T::Delete, {1, 0}}}, true},  // the last item shown there
         {{{T::Delete, {0, 0}}}, false},
         {{{T::Delete, {1, 0}}, {T::Update, {0, 0}}}, false},  // a final update decides
         {{{T::Delete, {1, 0}}, {T::Move, {0, 0}}}, false},
@@ -156,10 +156,9 @@ TEST_F(VLCollectionViewControllerTest, LastChangeDecidesTheReload) {
     for (const auto& c : cases) {
         for (const auto& change : c.changes) {
             const bool inserts = change.type == T::Insert;
-            screen->didChangeObject(*frc, nullptr, inserts ? std::nullopt : std::optional<pf::IndexPath>(change.path),
-                                    change.type,
-                                    inserts || change.type == T::Move ? std::optional<pf::IndexPath>(change.path)
-                                                                      : std::nullopt);
+            screen->didChangeObject(
+                *frc, nullptr, inserts ? std::nullopt : std::optional<pf::IndexPath>(change.path), change.type,
+                inserts || change.type == T::Move ? std::optional<pf::IndexPath>(change.path) : std::nullopt);
         }
         EXPECT_EQ(screen->shouldReloadCollectionViewToPreventKnownIssue(), c.reload);
         // Drop the synthetic changes.

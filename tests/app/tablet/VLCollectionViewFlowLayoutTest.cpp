@@ -56,7 +56,7 @@ protected:
         return headers;
     }
     static pf::CollectionViewLayoutAttributesPtr headerOf(const std::vector<pf::CollectionViewLayoutAttributesPtr>& all,
-                                                         long section) {
+                                                          long section) {
         for (const auto& a : all) {
             if (a->indexPath().section == section) return a;
         }
@@ -76,11 +76,10 @@ TEST_F(VLCollectionViewFlowLayoutTest, HeaderSitsOnePointAboveTheVisibleTopAndOv
         double headerY;
     };
     const Case cases[] = {
-        {0, -1},      // at its natural place: one point up
-        {100, 99},    // scrolled: pinned at the top, one point up
-        {300, 299},
-        {530, 529},   // the section's last item ends at 570: a header may reach no lower than 540
-        {560, 539},   // pushed up by the section's end, less 1
+        {0, -1},                 // at its natural place: one point up
+        {100, 99},               // scrolled: pinned at the top, one point up
+        {300, 299}, {530, 529},  // the section's last item ends at 570: a header may reach no lower than 540
+        {560, 539},              // pushed up by the section's end, less 1
     };
     for (const auto& c : cases) {
         auto header = headerOf(headersAt(c.offset), 0);

@@ -68,7 +68,8 @@ protected:
     std::vector<std::string> listedTitles() {
         std::vector<std::string> out;
         for (const auto& record : screen->fetchedRecords()) {
-            if (auto pin = std::dynamic_pointer_cast<VLFavoriteItem>(record)) out.push_back(pin->titleForCell().value_or(""));
+            if (auto pin = std::dynamic_pointer_cast<VLFavoriteItem>(record))
+                out.push_back(pin->titleForCell().value_or(""));
         }
         return out;
     }
@@ -76,7 +77,8 @@ protected:
         auto frc = screen->fetchedResultsController();
         for (const auto& record : screen->fetchedRecords()) {
             auto pin = std::dynamic_pointer_cast<VLFavoriteItem>(record);
-            if (pin && pin->titleForCell() == std::optional<std::string>(title)) return *frc->indexPathForObject(record);
+            if (pin && pin->titleForCell() == std::optional<std::string>(title))
+                return *frc->indexPathForObject(record);
         }
         ADD_FAILURE() << "no pin " << title;
         return {};

@@ -13,7 +13,8 @@ class VLSearchCategoryViewControllerTest : public tablettest::TabletTest {
 protected:
     std::shared_ptr<VLSearchCategoryViewController> search(unsigned long type, const std::string& keyword) {
         root = VLMainViewController::create();
-        windows.push_back(pf::UITestDriver::showRoot(VLNavigationViewControlleriPhone::initWithRootViewController(root)));
+        windows.push_back(
+            pf::UITestDriver::showRoot(VLNavigationViewControlleriPhone::initWithRootViewController(root)));
         pf::UITestDriver::runUntilIdle();
         root->setSearchContentType(type);
         root->performSearchForKey(keyword);

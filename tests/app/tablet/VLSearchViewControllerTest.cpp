@@ -19,7 +19,8 @@ protected:
     void SetUp() override {
         TabletTest::SetUp();
         root = VLMainViewController::create();
-        windows.push_back(pf::UITestDriver::showRoot(VLNavigationViewControlleriPhone::initWithRootViewController(root)));
+        windows.push_back(
+            pf::UITestDriver::showRoot(VLNavigationViewControlleriPhone::initWithRootViewController(root)));
         pf::UITestDriver::runUntilIdle();
         search = VLSearchViewController::create();
         search->view()->setFrame({0, 0, 320, 60});
@@ -34,8 +35,8 @@ protected:
     }
     // What the results screen on top searches for.
     std::optional<std::string> searchedKeyword() {
-        auto results =
-            std::dynamic_pointer_cast<VLCategoryViewController>(root->navigationControllerForScreens()->topViewController());
+        auto results = std::dynamic_pointer_cast<VLCategoryViewController>(
+            root->navigationControllerForScreens()->topViewController());
         return results ? results->searchKeyword() : std::nullopt;
     }
     std::shared_ptr<VLMainViewController> root;
@@ -60,7 +61,8 @@ TEST_F(VLSearchViewControllerTest, BlankKeywordGivesTheAlertAndSearchesNothing) 
 
 TEST_F(VLSearchViewControllerTest, KeywordGoesAsTyped) {
     root->setSearchContentType(1);
-    for (const std::string& keyword : std::vector<std::string>{"  padded  ", "\"quoted\" 100% %@", std::string(3000, 'k')}) {
+    for (const std::string& keyword :
+         std::vector<std::string>{"  padded  ", "\"quoted\" 100% %@", std::string(3000, 'k')}) {
         search->searchTextField()->setText(keyword);
         EXPECT_TRUE(search->textFieldShouldReturn(search->searchTextField()));
         pf::UITestDriver::advance(1);
@@ -71,7 +73,7 @@ TEST_F(VLSearchViewControllerTest, KeywordGoesAsTyped) {
 
 TEST_F(VLSearchViewControllerTest, PlaceholderByContentType) {
     const std::pair<unsigned long, const char*> cases[] = {
-        {1, "Search videos..."},          {3, "Search photos..."},          {4, "Search documents..."},
+        {1, "Search videos..."},          {3, "Search photos..."},           {4, "Search documents..."},
         {7, "Search remote contents..."}, {14, "Search music playlists..."}, {16, "Search artists..."},
         {18, "Search music albums..."},   {20, "Search genres..."},          {30, "Search photo slideshows..."},
         {31, "Search photo albums..."},   {32, "Search day taken..."},       {33, "Search video genres..."},
