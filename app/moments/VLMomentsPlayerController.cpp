@@ -6,6 +6,7 @@
 #include "app/content/VLDisplayProxy.h"
 #include "app/content/VLItemTitles.h"
 #include "app/content/VLOperationPerformer.h"
+#include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBatchOperation.h"
 #include "app/core/VLImageProcessQueue.h"
 #include "app/core/VLPelloranAppDelegate.h"

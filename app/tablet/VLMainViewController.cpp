@@ -17,6 +17,7 @@
 #include "app/tablet/VLCategoryViewController.h"
 #include "app/actionbar/VLMenuOverlay.h"
 #include "app/tablet/VLFolderCategoryViewController.h"
+#include "app/tablet/VLSearchCategoryViewController.h"
 #include "app/tablet/VLTabletNeighbours.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
@@ -269,9 +270,8 @@ void VLMainViewController::loadSearchCategory() {
     lastActiveControllerBeforeSearchType_ = activeControllerType_;
     activeControllerType_ = kActiveFavorites;
     flushItems();
-    // The results screen comes with the search screens; a base screen of
-    // content type 13 lists them until then.
-    auto results = VLCategoryViewController::create();
+    // Content type 13: the search content handler lists the results.
+    auto results = VLCategoryViewController::create<VLSearchCategoryViewController>();
     results->displayProxy()->setContentType(13);
     // The results are of the kind the search started from.
     results->displayProxy()->setFilteringContentType(searchContentType_);

@@ -28,6 +28,7 @@
 #include "app/tablet/VLMusicCategoryViewController.h"
 #include "app/tablet/VLPhotosCategoryViewController.h"
 #include "app/tablet/VLRecentlyViewedCategoryViewController.h"
+#include "app/tablet/VLSearchViewController.h"
 #include "app/phone/VLItemListPlayDispatcher.h"
 #include "app/toolkit/UIViewController_Additions.h"
 #include "platform/foundation/URL.h"
@@ -173,7 +174,7 @@ std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeVideoRemote() {
 
 std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeSimpleSearch() {
     note("makeSimpleSearch");
-    return pf::ViewController::create();
+    return VLSearchViewController::create();
 }
 
 void VLTabletNeighbours::presentAdvancedSearch(const std::shared_ptr<pf::ViewController>&, unsigned long contentType,

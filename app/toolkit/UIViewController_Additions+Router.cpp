@@ -454,8 +454,10 @@ bool showStreamingDeviceListScreen(const VLRouterController& receiver) {
 }
 
 bool showAddRootViewsToFavoritesViewController(const VLRouterController& receiver) {
-    return routerPresent(receiver, VLRoutedScreen::initWithStyle<VLFavoritesRootViewsTableViewController>(1),
-                   kVLScreenTagConnections);
+    return routerPresent(receiver,
+                         VLTableViewControlleriPhone::initWithStyle<VLFavoritesRootViewsTableViewController>(
+                             pf::TableViewStyle::Grouped),
+                         kVLScreenTagConnections);
 }
 
 bool displayDeviceSelection(const VLRouterController& receiver, const pf::ObjectPtr&) {

@@ -24,6 +24,7 @@
 #include "app/settings/VLWebStaticContentViewControlleriPhone.h"
 #include "app/settings/VLSettingsUpdateFWForCloudServicesViewController.h"
 #include "app/settings/VLZRVConnectionsTableViewController.h"
+#include "app/tablet/VLFavoritesRootViewsTableViewController.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "platform/foundation/Object.h"
 
@@ -64,8 +65,6 @@ public:
         return vc;
     }
 };
-
-class VLFavoritesRootViewsTableViewController : public VLRoutedScreen {};
 
 /// What the router sets on the filters module's root controller.
 class VLFiltersModuleRoot {

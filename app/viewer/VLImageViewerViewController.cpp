@@ -30,8 +30,12 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/ProgressView.h"
+#include "platform/ui/RotationGestureRecognizer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Toolbar.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "app/transfers/downloadandplay/ProxyManagerImpl.h"
 #include "app/transfers/streamingproxy/VLStreamingProxyServices.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/media/MoviePlayerViewController.h"

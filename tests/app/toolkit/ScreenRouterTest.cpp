@@ -180,7 +180,7 @@ std::vector<Entry> entries() {
          },
          nullptr, true, "Done"},
         {"add views to favourites", [](C r) { return showAddRootViewsToFavoritesViewController(r); }, 3,
-         is<VLFavoritesRootViewsTableViewController>, nullptr},
+         is<VLFavoritesRootViewsTableViewController>, nullptr, true, "Close"},
         {"device selection", [](C r) { return displayDeviceSelection(r); }, 4, is<VLZRVConnectionsTableViewController>,
          "Device Selection VC is already on screen", true, "Done"},
         {"settings", [](C r) { return displaySettings(r); }, 6,
