@@ -290,7 +290,9 @@ public:
     void handlePlaylistOperationCompletionReturn();
     void receivedFileOperationProgress(const pf::Notification& notification);
     virtual void fileOperationsStarted(const pf::Notification& notification);
-    void updateHintViewWithCorrectStatusOfFileOperation(const std::shared_ptr<VLBatchOperation>& batch);
+    /// `endedInFailure`: the batch's failed notification; its unreported items count as failed.
+    void updateHintViewWithCorrectStatusOfFileOperation(const std::shared_ptr<VLBatchOperation>& batch,
+                                                        bool endedInFailure = false);
     void fileOperationsFinished(const pf::Notification& notification);
     void restoreDefaultStateAfterFileOperation(const pf::Notification& notification);
     bool cancelFileOperation(const std::shared_ptr<VLBaseItem>& item) override;
