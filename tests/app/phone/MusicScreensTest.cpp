@@ -23,7 +23,10 @@
 #include "app/core/VLMusicGenreItem.h"
 #include "app/core/VLMusicPlaylistItem.h"
 #include "app/core/VLMusicSongItem.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/NSArray_Additions.h"
+#include "app/foundation/NSObject+KVOFlavour.h"
 #include "app/foundation/NSError_Additions.h"
 #include "app/foundation/VLAlertManager.h"
 #include "app/foundation/VLConstants.h"
@@ -83,6 +86,16 @@ std::shared_ptr<VLMusicSongItem> musicSong(const std::string& title, double seco
     if (!album.empty()) song->setAlbum(album);
     return song;
 }
+
+/// Counts the table's questions for its rows: one round per reload.
+class RowCountingMusic : public VLItemMusicBaseViewControlleriPhone {
+public:
+    int rowQuestions = 0;
+    long numberOfRowsInSection(const std::shared_ptr<pf::TableView>& tableView, long section) override {
+        ++rowQuestions;
+        return VLItemMusicBaseViewControlleriPhone::numberOfRowsInSection(tableView, section);
+    }
+};
 
 class MusicScreensTest : public contenttest::ContentTest {
 protected:
@@ -380,6 +393,42 @@ TEST_F(MusicScreensTest, ThePickerPutsTheStatusBarStyleBackOnAPhoneOnly) {
                                                      ? pf::StatusBarStyle::LightContent
                                                      : pf::StatusBarStyle::Default);
     }
+}
+
+TEST_F(MusicScreensTest, AMusicScreenFollowsThePlayersSongAndLeavesNoObserverBehind) {
+    auto delegate = VLAppDelegateProvider::current();
+    ASSERT_TRUE(delegate);
+    delegate->setMediaItem(std::nullopt);
+    auto observers = [&] {
+        auto list = vl_getPrivateObserversArray(delegate);
+        return list ? list->count() : 0u;
+    };
+    const std::size_t before = observers();
+    {
+        auto screen = VLItemBaseViewControlleriPhone::create<RowCountingMusic>();
+        screen->displayProxy()->setListStyle(2);
+        screen->setFetchContentHandler(std::make_shared<MusicStillPages>());
+        navigation = VLNavigationViewControlleriPhone::initWithRootViewController(screen);
+        pf::UITestDriver::showRoot(navigation);
+        fill(screen, {musicSong("a"), musicSong("b")});
+        pf::UITestDriver::runUntilIdle();
+        EXPECT_GT(observers(), before);
+
+        int asked = screen->rowQuestions;
+        delegate->setMediaItem(musicEntry("a"));
+        EXPECT_GT(screen->rowQuestions, asked) << "a song loaded in the player reloads the rows";
+        asked = screen->rowQuestions;
+        delegate->setMediaItem(musicEntry("b"));
+        EXPECT_GT(screen->rowQuestions, asked) << "and so does the next one";
+        asked = screen->rowQuestions;
+        delegate->setMediaItem(std::nullopt);
+        EXPECT_EQ(screen->rowQuestions, asked) << "no song: only the bar is brought up to date";
+    }
+    navigation.reset();
+    pf::UITestDriver::reset();
+    EXPECT_EQ(observers(), before);
+    delegate->setMediaItem(musicEntry("c"));
+    delegate->setMediaItem(std::nullopt);
 }
 
 }  // namespace
