@@ -98,6 +98,18 @@ public:
     virtual bool hasActionBarProxy() const { return true; }
 };
 
+/// A screen that answers as a content screen through an object of its own
+/// (the phone's item list, whose own members of those names answer otherwise).
+class VLContentScreenSource {
+public:
+    virtual ~VLContentScreenSource() = default;
+    /// Lives as long as the screen.
+    virtual VLContentScreen* contentScreen() = 0;
+};
+
+/// The content screen `controller` is or offers (it holds the controller); none when neither.
+std::shared_ptr<VLContentScreen> VLContentScreenOf(const std::shared_ptr<pf::ViewController>& controller);
+
 /// The photo viewer, as the presentation rules see it when a root screen presents it.
 class VLPhotoViewerScreen {
 public:

@@ -173,7 +173,7 @@ void VLPelloranAppDelegate::presentDocumentViewForItem(const std::shared_ptr<VLB
     const std::shared_ptr<pf::NavigationController> navigation = getCurrentNavigationController();
     const std::shared_ptr<pf::ViewController> screen = navigation ? navigation->visibleViewController() : nullptr;
     setCurrentItemForSharing(item);
-    const auto content = std::dynamic_pointer_cast<VLContentScreen>(screen);
+    const auto content = VLContentScreenOf(screen);
     if (!(content && content->isLocalContent()) && !item->isCompletelyDownloaded()) return;
     setURLTransferedBetweenApps(kVLBaseItemUrl, item->itemUrl().value_or(""));
     if (!item->isLibraryAsset()) {
@@ -210,7 +210,7 @@ void VLPelloranAppDelegate::presentDocumentViewForItem(const std::shared_ptr<VLB
 void VLPelloranAppDelegate::prepareCurrentController(const std::shared_ptr<pf::ViewController>& controller,
                                                      const std::shared_ptr<pf::View>& itemView, const pf::URLPtr& url) {
     if (!url || url->relativeString().empty() || !controller) return;
-    const auto content = std::dynamic_pointer_cast<VLContentScreen>(controller);
+    const auto content = VLContentScreenOf(controller);
     if (!content || !content->hasActionBarProxy() || content->actionBarState() == 1) return;
     const std::string text = url->absoluteString();
     switch (content->screenKind()) {

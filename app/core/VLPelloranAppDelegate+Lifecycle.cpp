@@ -165,7 +165,7 @@ void VLPelloranAppDelegate::handleApplicationDidBecomeActive() {
     logCall("handleApplicationDidBecomeActive");
     neighbours_->removeFerrowynNotification();
     auto top = topContentScreen();
-    auto content = std::dynamic_pointer_cast<VLContentScreen>(top);
+    auto content = VLContentScreenOf(top);
     if (!content || content->screenKind() != VLContentScreen::Kind::tabletCategory) return;
     if (!content->hasDataSource() && !content->isLocalContent()) {
         content->refreshView();

@@ -56,7 +56,7 @@ void VLPelloranAppDelegate::handlePartitionChangesAtFetchComplete(bool complete)
     logCall("handlePartitionChangesAtFetchComplete:");
     auto navigation = getCurrentNavigationController();
     auto top = navigation ? navigation->topViewController() : nullptr;
-    auto content = std::dynamic_pointer_cast<VLContentScreen>(top);
+    auto content = VLContentScreenOf(top);
     if (!content || content->screenKind() == VLContentScreen::Kind::other || content->isLocalContent() ||
         content->displayContentType() != kFolderContentType)
         return;

@@ -24,6 +24,13 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
+std::shared_ptr<VLContentScreen> VLContentScreenOf(const std::shared_ptr<pf::ViewController>& controller) {
+    if (auto content = std::dynamic_pointer_cast<VLContentScreen>(controller)) return content;
+    auto source = std::dynamic_pointer_cast<VLContentScreenSource>(controller);
+    VLContentScreen* offered = source ? source->contentScreen() : nullptr;
+    return offered ? std::shared_ptr<VLContentScreen>(controller, offered) : nullptr;
+}
+
 bool VLPelloranAppDelegate::isTablet() const {
     return pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad;
 }
@@ -129,12 +136,12 @@ void VLPelloranAppDelegate::dismissGettingStartedController() {
 
 void VLPelloranAppDelegate::refreshCurrentController() {
     logCall("refreshCurrentController");
-    if (auto content = std::dynamic_pointer_cast<VLContentScreen>(topContentScreen())) content->refreshView();
+    if (auto content = VLContentScreenOf(topContentScreen())) content->refreshView();
 }
 
 void VLPelloranAppDelegate::reloadDataForCurrentController(bool) {
     logCall("reloadDataForCurrentController:");
-    if (auto content = std::dynamic_pointer_cast<VLContentScreen>(topContentScreen())) content->reloadData();
+    if (auto content = VLContentScreenOf(topContentScreen())) content->reloadData();
 }
 
 bool VLPelloranAppDelegate::isDisplayingPhotoSlideshowAndFilterActiveState(bool filterActive) const {

@@ -628,7 +628,7 @@ void VLItemBaseViewControlleriPhone::fileOperationsStarted(const pf::Notificatio
 }
 
 void VLItemBaseViewControlleriPhone::updateHintViewWithCorrectStatusOfFileOperation(
-    const std::shared_ptr<VLBatchOperation>& batch) {
+    const std::shared_ptr<VLBatchOperation>& batch, bool endedInFailure) {
     if (!batch || !isViewLoaded() || !view()->window()) return;
     long total = 0, failed = 0, finished = 0;
     bool recorded = false;
@@ -643,6 +643,13 @@ void VLItemBaseViewControlleriPhone::updateHintViewWithCorrectStatusOfFileOperat
         total = documentsNumber(batch->totalOperations());
         failed = documentsNumber(batch->failedOperations());
         finished = documentsNumber(batch->completedOperations());
+    }
+    if (endedInFailure) {
+        // A batch that ended in failure leaves nothing to do: what the device never reported failed.
+        const long own = std::max(documentsNumber(batch->totalOperations()), static_cast<long>(batch->items().size()));
+        failed += std::max(own - documentsNumber(batch->completedOperations()) -
+                               documentsNumber(batch->failedOperations()),
+                           0L);
     }
     total = std::max(total, failed + finished);
     auto hint = actionBarProxy_ ? actionBarProxy_->hintBarWriter() : nullptr;
@@ -710,7 +717,9 @@ void VLItemBaseViewControlleriPhone::fileOperationsFinished(const pf::Notificati
             affected = true;
         }
     }
-    if (isVisible_) updateHintViewWithCorrectStatusOfFileOperation(batch);
+    if (isVisible_)
+        updateHintViewWithCorrectStatusOfFileOperation(batch,
+                                                       notification.name() == kVLFileOperationsFailedNotification);
 
     auto delegate = documentsAppDelegate();
     auto data = VLDataManager::sharedInstance();

@@ -20,6 +20,7 @@
 #include "app/content/VLOperationPerformer.h"
 #include "app/content/VLPrefetchHandler.h"
 #include "app/phone/VLCellItemDelegate.h"
+#include "app/phone/VLItemListContentScreen.h"
 #include "app/phone/VLItemListNeighbours.h"
 #include "app/phone/VLViewControlleriPhone.h"
 #include "app/search/VLFiltersHintBarViewController.h"
@@ -59,7 +60,8 @@ class VLItemBaseViewControlleriPhone : public VLViewControlleriPhone,
                                        public VLTextFieldAlertScreen,
                                        public pf::DocumentInteractionControllerDelegate,
                                        public pf::TableViewDataSource,
-                                       public pf::TableViewDelegate {
+                                       public pf::TableViewDelegate,
+                                       public VLContentScreenSource {
 public:
     static constexpr double kOwnActionBarHeight = 50;
     static constexpr double kIndexStripWidth = 30;
@@ -171,6 +173,9 @@ public:
     std::weak_ptr<VLItemBaseViewControlleriPhone> forwardingDelegate;
     bool datasourceShouldRefresh() const { return datasourceShouldRefresh_; }
     bool dataPurgeRequired() const { return dataPurgeRequired_; }
+
+    /// How the application delegate asks this screen.
+    VLContentScreen* contentScreen() override { return &contentScreen_; }
 
     // ---- Answers of this screen (the action bar, the bar's performer)
     bool isModal() const override;
@@ -290,7 +295,9 @@ public:
     void handlePlaylistOperationCompletionReturn();
     void receivedFileOperationProgress(const pf::Notification& notification);
     virtual void fileOperationsStarted(const pf::Notification& notification);
-    void updateHintViewWithCorrectStatusOfFileOperation(const std::shared_ptr<VLBatchOperation>& batch);
+    /// `endedInFailure`: the batch's failed notification; its unreported items count as failed.
+    void updateHintViewWithCorrectStatusOfFileOperation(const std::shared_ptr<VLBatchOperation>& batch,
+                                                        bool endedInFailure = false);
     void fileOperationsFinished(const pf::Notification& notification);
     void restoreDefaultStateAfterFileOperation(const pf::Notification& notification);
     bool cancelFileOperation(const std::shared_ptr<VLBaseItem>& item) override;
@@ -507,4 +514,5 @@ private:
     bool observesCreateFolderFinish_ = false;
     /// Answers the cancel menu for the screen.
     std::shared_ptr<VLOverlayHandlerDelegate> cancelMenuAnswers_;
+    VLItemListContentScreen contentScreen_{*this};
 };

@@ -8,6 +8,7 @@
 #include "app/playback/VLPlayDispatcher.h"
 #include "app/playback/VLPlayPatterns.h"
 #include "app/toolkit/UIStoryboard_VLAdditions.h"
+#include "app/viewer/VLVorrelVideoDownloadViewController.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/ui/Storyboard.h"
@@ -217,4 +218,13 @@ std::shared_ptr<pf::ViewController> VLItemListPlayDispatcher::videoStreamingScre
     auto board = videoStreamingStoryboard();
     return board ? board->instantiateViewControllerWithIdentifier(kVLVideoRemoteStreamingViewControllerStoryboardID)
                  : nullptr;
+}
+
+std::shared_ptr<pf::ViewController> VLItemListPlayDispatcher::videoDownloadScreen(
+    const std::shared_ptr<VLVideoItem>& video, bool presentForLocalContent) {
+    if (!video) return nullptr;
+    auto screen = VLVorrelVideoDownloadViewController::create();
+    screen->setPresentForLocalContent(presentForLocalContent);
+    screen->setCurrentVideoItem(video);
+    return screen;
 }

@@ -48,6 +48,8 @@ public:
     void removeFromPlaylistSongWithPath(const std::string& path) override;
     std::shared_ptr<pf::ViewController> castStreamingScreen() override;
     std::shared_ptr<pf::ViewController> videoStreamingScreen() override;
+    std::shared_ptr<pf::ViewController> videoDownloadScreen(const std::shared_ptr<VLVideoItem>& video,
+                                                            bool presentForLocalContent) override;
 
 private:
     std::shared_ptr<VLPlayDisplatcherDelegate> answers_;

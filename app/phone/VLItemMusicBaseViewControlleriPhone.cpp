@@ -11,6 +11,9 @@
 #include "app/core/VLMusicGenreItem.h"
 #include "app/core/VLMusicPlaylistItem.h"
 #include "app/core/VLMusicSongItem.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLPelloranAppDelegate.h"
+#include "app/foundation/NSObject_KVOAdditions.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/netmanager/VLNetManager.h"
@@ -45,6 +48,21 @@ void VLItemMusicBaseViewControlleriPhone::initWithNibName() {
     VLItemBaseViewControlleriPhone::initWithNibName();
     displayProxy()->setContentType(kMusicScreenSongsContentType);
     setFetchContentHandler(VLMusicContentHandler::create());
+}
+
+void VLItemMusicBaseViewControlleriPhone::addInitialObservers() {
+    VLItemBaseViewControlleriPhone::addInitialObservers();
+    if (observedPlayer_) return;
+    observedPlayer_ = VLAppDelegateProvider::current();
+    if (observedPlayer_) kvoProxyAddObserver(observedPlayer_, self(), kVLMediaItem, 3, nullptr);
+}
+
+void VLItemMusicBaseViewControlleriPhone::removeInitialObservers() {
+    if (observedPlayer_) {
+        kvoProxyRemoveObserver(observedPlayer_, this, kVLMediaItem);
+        observedPlayer_.reset();
+    }
+    VLItemBaseViewControlleriPhone::removeInitialObservers();
 }
 
 void VLItemMusicBaseViewControlleriPhone::removeUIElements() {

@@ -15,6 +15,9 @@ class VLItemMusicBaseViewControlleriPhone : public VLItemBaseViewControlleriPhon
 public:
     ~VLItemMusicBaseViewControlleriPhone() override;
     void initWithNibName() override;
+    /// The base's, and the player's song ("mediaItem").
+    void addInitialObservers() override;
+    void removeInitialObservers() override;
     void removeUIElements() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -60,4 +63,6 @@ private:
 
     std::shared_ptr<VLMusicSongCountTableHeader> headerView_;
     std::shared_ptr<VLMusicSongCountTableHeader> footerView_;
+    /// The application delegate whose song is observed (removal needs the one observed).
+    std::shared_ptr<pf::Observable> observedPlayer_;
 };

@@ -802,7 +802,7 @@ void VLPelloranAppDelegate::showOpenInPopoverForSong(const pf::Value& item) {
     } else if (auto presented = currentViewController() ? currentViewController()->presentedViewController() : nullptr) {
         presented->dismissViewControllerAnimated(false, nullptr);
     }
-    auto screen = std::dynamic_pointer_cast<VLContentScreen>(topContentScreen());
+    auto screen = VLContentScreenOf(topContentScreen());
     const auto wanted = isTablet() ? VLContentScreen::Kind::tabletCategory : VLContentScreen::Kind::phoneItemList;
     if (url && screen && screen->screenKind() == wanted) screen->showDocumentViewerWithURL(url->absoluteString());
 }

@@ -390,8 +390,11 @@ void VLFileOperationAPI::progressFailed(const std::shared_ptr<VLFileOperationCal
 void VLFileOperationAPI::fileOperationFailed(const std::shared_ptr<VLFileOperationCall>& call,
                                              const VLWebServiceResponse& response) {
     if (call->retryShared(retryCount_, maxRetryCount(), "File Operation - retry %ld for request %@", true,
-                          response.error))
+                          response.error)) {
+        // The retry waits in the file-operation queue, which the first attempt's start suspended.
+        records()->resumeFileOperations();
         return;
+    }
     forget(call);
     const VLBatchOperationPtr batch = call->batch();
     const long type = batch ? batch->operationType() : 0;

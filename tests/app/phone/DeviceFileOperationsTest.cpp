@@ -270,4 +270,58 @@ TEST_F(DeviceFileOperationsTest, ARenamedFileIsListedAgainFiveSecondsAfterTheDev
     EXPECT_EQ(screen->firstPages, listed + 1) << "listed again 5 s after the confirmation";
 }
 
+TEST_F(DeviceFileOperationsTest, ABatchTheDeviceAnswersBadlyOrNeverEndsAsOneFailure) {
+    struct Fault {
+        const char* name;
+        std::function<void(pftest::SimDevice&)> script;
+        /// The device accepts the batch before it fails (the rows were marked).
+        bool accepted;
+        /// Only the clock brings the end (a silent device).
+        bool silent;
+    };
+    const std::vector<Fault> faults = {
+        {"an unreadable acceptance", [](pftest::SimDevice& d) { d.answerNonJSON("fileOperation.psp", -1); }, false,
+         false},
+        {"an unreadable status", [](pftest::SimDevice& d) { d.answerNonJSON("getOperationStatus.psp", -1); }, true,
+         false},
+        {"a status never answered", [](pftest::SimDevice& d) { d.holdUnanswered("getOperationStatus.psp", -1); },
+         true, true},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        VLAlertManager::sharedManager()->discardAllAlerts();
+        posted.clear();
+        device->reset();
+        fault.script(*device);
+        auto a = file("a.txt"), b = file("b.txt"), c = file("c.txt");
+        deleteAll({a, b, c});
+        if (fault.accepted) {
+            ASSERT_TRUE(opsWaitUntil([&] { return count(kVLFileOperationStartedNotification) > 0; }));
+            EXPECT_EQ(b->currentExecutingFileOperation(), 3);
+        }
+        if (fault.silent) {
+            ASSERT_TRUE(pf::test::runUntil([&] { return count(kVLFileOperationsFailedNotification) > 0; }, 900));
+        } else if (fault.accepted) {
+            ASSERT_TRUE(pollToTheEnd());
+        } else {
+            ASSERT_TRUE(opsWaitUntil([&] { return count(kVLFileOperationsFailedNotification) > 0; }));
+        }
+        pf::UITestDriver::runUntilIdle();
+        EXPECT_EQ(count(kVLFileOperationsFailedNotification), 1u);
+        EXPECT_EQ(count(kVLFileOperationsFinishedNotification), 0u);
+        EXPECT_NE(hint().find("failed to delete 3."), std::string::npos) << hint();
+        for (const auto& item : {a, b, c}) EXPECT_EQ(item->currentExecutingFileOperation(), 0);
+        EXPECT_TRUE(VLDataManager::sharedInstance()->batchOperations().empty());
+        EXPECT_EQ(screen->fileOperationProxy()->fileOperationState(), 0);
+        const std::size_t alerts = VLAlertManager::sharedManager()->alertQueue().size();
+        EXPECT_LE(alerts, 1u);
+        // Nothing more comes of it: no second failure, no second alert, no further poll.
+        const std::size_t asked = device->requests().size();
+        pf::UITestDriver::advance(2 * VLFileOperationAPI::kPollInterval);
+        EXPECT_EQ(count(kVLFileOperationsFailedNotification), 1u);
+        EXPECT_EQ(VLAlertManager::sharedManager()->alertQueue().size(), alerts);
+        EXPECT_EQ(device->requests().size(), asked);
+    }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "app/actionbar/VLThumbnailMenuOverlayHandler.h"
 #include "app/content/VLContentHandler.h"
 #include "app/content/VLDataManager.h"
+#include "app/core/VLAppDelegateNeighbours.h"
 #include "app/core/VLBatchOperation.h"
 #include "app/core/VLDocumentItem.h"
 #include "app/core/VLMediaCategoryItem.h"
@@ -35,6 +36,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/DocumentInteractionController.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/UITestDriver.h"
 #include "tests/app/content/ContentTestSupport.h"
 
@@ -61,6 +63,13 @@ public:
     bool isLocalContent() const override { return local; }
     bool isFolderBrowseScreen() const override { return folderBrowse; }
     void refreshView() override { ++refreshes; }
+};
+
+/// The browse screen as the application delegate finds its screens.
+class DocumentsRootScreen : public pf::ViewController, public VLRootScreen {
+public:
+    std::shared_ptr<pf::NavigationController> screens;
+    std::shared_ptr<pf::NavigationController> navigationControllerForScreens() const override { return screens; }
 };
 
 class RecordingActivities : public VLActivityNotifications {
@@ -447,6 +456,52 @@ TEST_F(ItemListDocumentsTest, PlaylistOutcomesShowTheirHintByType) {
     screen->playlistOperationCompletionBlock()(1, false, pf::Error::create(kVLQuillonErrorDomain, 97));
     EXPECT_EQ(alerts(), queued + 1);
     EXPECT_EQ(VLDataManager::sharedInstance()->localPlaylistsCount(), 1u);
+}
+
+TEST_F(ItemListDocumentsTest, TheApplicationReachesTheListOnTopOfItsScreensAsAContentScreen) {
+    auto doc = document("report.pdf", 100);
+    list(7, {doc});
+    auto content = VLContentScreenOf(screen);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->screenKind(), VLContentScreen::Kind::phoneItemList);
+    EXPECT_EQ(content->displayContentType(), 7);
+    EXPECT_EQ(content->listStyle(), 2);
+    EXPECT_EQ(content->tableView(), screen->tableView());
+    EXPECT_TRUE(content->hasDataSource());
+    EXPECT_TRUE(content->hasActionBarProxy());
+    EXPECT_FALSE(content->isLocalContent());
+
+    auto root = std::make_shared<DocumentsRootScreen>();
+    auto first = std::make_shared<pf::ViewController>();
+    root->screens = pf::NavigationController::create(first);
+    root->screens->pushViewController(screen, false);
+    pf::UITestDriver::showRoot(root->screens);
+    auto delegate = VLAppDelegateProvider::current();
+    delegate->setBrowseScreen(root);
+    pf::UITestDriver::runUntilIdle();
+    const int shownRefreshes = screen->refreshes;
+    delegate->refreshCurrentController();
+    EXPECT_EQ(screen->refreshes, shownRefreshes + 1);
+
+    // A long-pressed file opens in the list's viewer, but not while the list selects.
+    const auto url = pf::URL::fileURLWithPath("/tmp/report.pdf");
+    screen->sharedOrOwnActionBarProxy()->layoutForState(1);
+    delegate->prepareCurrentController(screen, nullptr, url);
+    EXPECT_FALSE(delegate->documentInteractionController());
+    screen->sharedOrOwnActionBarProxy()->layoutForState(0);
+    delegate->prepareCurrentController(screen, nullptr, url);
+    auto shown = delegate->documentInteractionController();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->name(), "report.pdf");
+    ASSERT_TRUE(shown->URL());
+    EXPECT_EQ(shown->URL()->path(), "/tmp/report.pdf");
+    delegate->setDocumentInteractionController(nullptr);
+
+    // New partitions: a device folder on top goes back to the first screen and is listed again.
+    const int before = screen->refreshes;
+    delegate->handlePartitionChangesAtFetchComplete(true);
+    EXPECT_EQ(root->screens->topViewController(), first);
+    EXPECT_EQ(screen->refreshes, before + 1);
 }
 
 }  // namespace

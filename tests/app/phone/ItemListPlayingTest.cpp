@@ -22,6 +22,10 @@
 #include "app/foundation/VLCastingServices.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemListNeighbours.h"
+#include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/viewer/VLVorrelVideoDownloadViewController.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLPelloranAppDelegate.h"
 #include "app/playback/VLStreamingServices.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
@@ -129,6 +133,7 @@ public:
 
 class PlayingList : public VLItemBaseViewControlleriPhone {
 public:
+    using VLItemBaseViewControlleriPhone::markDataSourceForRefresh;
     bool local = false;
     bool isLocalContent() const override { return local; }
 };
@@ -430,6 +435,32 @@ TEST_F(ItemListPlayingTest, TheSelectionPlaysThroughTheDispatcherAndTheBarReturn
     VLDataManager::sharedInstance()->removeAllLocalPlaylists();
     ASSERT_TRUE(tapAction("Add to queue"));
     EXPECT_EQ(playingTitles(streaming->enqueued), "a") << "the selection as it was when Play was pressed";
+}
+
+TEST_F(ItemListPlayingTest, AVideosDownloadScreenComesUpOverTheBrowseScreenWithTheVideo) {
+    // The application's own dispatcher makes the download screen.
+    VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListNeighbours>());
+    auto movie = video("movie");
+    auto picture = photo("picture");
+    list(1, {movie, picture}, true);
+    auto delegate = VLAppDelegateProvider::current();
+    ASSERT_TRUE(delegate);
+    delegate->setBrowseScreen(screen);
+    screen->markDataSourceForRefresh();
+    EXPECT_FALSE(screen->presentTalmetVideoDownloadController(picture)) << "only a video has one";
+    EXPECT_FALSE(screen->presentedViewController());
+
+    ASSERT_TRUE(screen->presentTalmetVideoDownloadController(movie));
+    pf::UITestDriver::runUntilIdle();
+    auto navigation = std::dynamic_pointer_cast<VLNavigationViewControlleriPhone>(screen->presentedViewController());
+    ASSERT_TRUE(navigation);
+    ASSERT_FALSE(navigation->viewControllers().empty());
+    auto download = std::dynamic_pointer_cast<VLVorrelVideoDownloadViewController>(navigation->viewControllers().front());
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->currentVideoItem(), movie);
+    EXPECT_TRUE(download->presentForLocalContent()) << "the list shows the phone's own content";
+    EXPECT_FALSE(screen->datasourceShouldRefresh());
+    delegate->setBrowseScreen(nullptr);
 }
 
 }  // namespace

@@ -23,7 +23,10 @@
 #include "app/core/VLMusicGenreItem.h"
 #include "app/core/VLMusicPlaylistItem.h"
 #include "app/core/VLMusicSongItem.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/NSArray_Additions.h"
+#include "app/foundation/NSObject+KVOFlavour.h"
 #include "app/foundation/NSError_Additions.h"
 #include "app/foundation/VLAlertManager.h"
 #include "app/foundation/VLConstants.h"
@@ -37,6 +40,12 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UITestDriver.h"
+#include "app/netmanager/support/NetManagerTestSupport.h"
+#include "app/webservice/VLWebServiceEngineLink.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/MainLoop.h"
+#include "support/SimDevice.h"
+#include "tests/app/content/ContentHandlerTestSupport.h"
 #include "tests/app/content/ContentTestSupport.h"
 
 namespace {
@@ -83,6 +92,16 @@ std::shared_ptr<VLMusicSongItem> musicSong(const std::string& title, double seco
     if (!album.empty()) song->setAlbum(album);
     return song;
 }
+
+/// Counts the table's questions for its rows: one round per reload.
+class RowCountingMusic : public VLItemMusicBaseViewControlleriPhone {
+public:
+    int rowQuestions = 0;
+    long numberOfRowsInSection(const std::shared_ptr<pf::TableView>& tableView, long section) override {
+        ++rowQuestions;
+        return VLItemMusicBaseViewControlleriPhone::numberOfRowsInSection(tableView, section);
+    }
+};
 
 class MusicScreensTest : public contenttest::ContentTest {
 protected:
@@ -379,6 +398,167 @@ TEST_F(MusicScreensTest, ThePickerPutsTheStatusBarStyleBackOnAPhoneOnly) {
         EXPECT_EQ(application->statusBarStyle(), idiom == pf::UserInterfaceIdiom::Phone
                                                      ? pf::StatusBarStyle::LightContent
                                                      : pf::StatusBarStyle::Default);
+    }
+}
+
+TEST_F(MusicScreensTest, AMusicScreenFollowsThePlayersSongAndLeavesNoObserverBehind) {
+    auto delegate = VLAppDelegateProvider::current();
+    ASSERT_TRUE(delegate);
+    delegate->setMediaItem(std::nullopt);
+    auto observers = [&] {
+        auto list = vl_getPrivateObserversArray(delegate);
+        return list ? list->count() : 0u;
+    };
+    const std::size_t before = observers();
+    {
+        auto screen = VLItemBaseViewControlleriPhone::create<RowCountingMusic>();
+        screen->displayProxy()->setListStyle(2);
+        screen->setFetchContentHandler(std::make_shared<MusicStillPages>());
+        navigation = VLNavigationViewControlleriPhone::initWithRootViewController(screen);
+        pf::UITestDriver::showRoot(navigation);
+        fill(screen, {musicSong("a"), musicSong("b")});
+        pf::UITestDriver::runUntilIdle();
+        EXPECT_GT(observers(), before);
+
+        int asked = screen->rowQuestions;
+        delegate->setMediaItem(musicEntry("a"));
+        EXPECT_GT(screen->rowQuestions, asked) << "a song loaded in the player reloads the rows";
+        asked = screen->rowQuestions;
+        delegate->setMediaItem(musicEntry("b"));
+        EXPECT_GT(screen->rowQuestions, asked) << "and so does the next one";
+        asked = screen->rowQuestions;
+        delegate->setMediaItem(std::nullopt);
+        EXPECT_EQ(screen->rowQuestions, asked) << "no song: only the bar is brought up to date";
+    }
+    navigation.reset();
+    pf::UITestDriver::reset();
+    EXPECT_EQ(observers(), before);
+    delegate->setMediaItem(musicEntry("c"));
+    delegate->setMediaItem(std::nullopt);
+}
+
+// ---- Against the simulated device's music
+
+struct MusicDeviceManagers : conntest::ConnectionTest {
+    using ConnectionTest::manager;
+    using ConnectionTest::net;
+    using ConnectionTest::SetUp;
+    using ConnectionTest::TearDown;
+    void TestBody() override {}
+};
+
+class MusicDeviceTest : public contenttest::ContentHandlerTest {
+protected:
+    void SetUp() override {
+        contenttest::ContentHandlerTest::SetUp();
+        pf::UITestDriver::reset();
+        device = std::make_unique<pftest::SimDevice>();
+        ASSERT_TRUE(device->running());
+        managers.SetUp();
+        VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
+        managers.manager->installServices();
+        managers.net->installServices();
+        managers.manager->updateIP(device->address());
+        managers.manager->startPingRequestFinishedWithResult(nettest::goodPing("2.1.7"));
+        managers.net->cancelPing();
+        managers.net->cancelWakeUpPing();
+        ASSERT_EQ(managers.manager->serviceOK(), 1);
+    }
+    void TearDown() override {
+        navigation.reset();
+        VLAlertManager::sharedManager()->discardAllAlerts();
+        if (device) {
+            device->reset();
+            managers.net->cancelAllButPing();
+            managers.net->cancelWakeUpPing();
+            pf::test::runUntilIdle();
+            VLWebServiceLinkFactoryProvider::setCurrent(nullptr);
+            managers.TearDown();
+        }
+        pf::UITestDriver::reset();
+        contenttest::ContentHandlerTest::TearDown();
+    }
+    /// Runs the main loop in real time until `done`: the device answers from another process.
+    static bool musicWaitUntil(const std::function<bool()>& done) { return pf::test::runUntilWoken(done, 30); }
+    /// The titles the screen lists, sections flattened.
+    static std::vector<std::string> titles(const pf::Value& value) {
+        std::vector<std::string> out;
+        if (const pf::Array* entries = value.array()) {
+            for (const auto& entry : *entries) {
+                if (auto item = entry.objectAs<VLBaseItem>()) {
+                    out.push_back(item->title().value_or(""));
+                } else {
+                    for (auto& inner : titles(entry)) out.push_back(std::move(inner));
+                }
+            }
+        }
+        return out;
+    }
+    static std::vector<std::string> listed(const std::shared_ptr<VLItemBaseViewControlleriPhone>& screen) {
+        return titles(screen->dataHelper().dataSource());
+    }
+    /// The screen listed once its first page is in from the device; `appear`: it is shown by hand.
+    bool appearAndList(const std::shared_ptr<VLItemBaseViewControlleriPhone>& screen, bool appear) {
+        if (appear) {
+            screen->viewWillAppear(false);
+            screen->viewDidAppear(false);
+        }
+        const bool got = musicWaitUntil([&] { return !listed(screen).empty(); });
+        contenttest::settle(threaded());
+        return got;
+    }
+
+    std::unique_ptr<pftest::SimDevice> device;
+    MusicDeviceManagers managers;
+    std::shared_ptr<pf::NavigationController> navigation;
+};
+
+TEST_F(MusicDeviceTest, AnAlbumOrAPlaylistOfTheDeviceOpensItsOwnSongs) {
+    struct Case {
+        unsigned long type;
+        const char* group;
+        unsigned long opens;
+        std::vector<std::string> songs;
+    } cases[] = {
+        {18, "Night Ferry", 19, {"Across the Bay", "Blue Lanterns", "Coastline"}},
+        {18, "Quiet Rooms", 19, {"Glass River", "Hollow Hill"}},
+        {14, "Road Trip", 15, {"Dust and Gold", "Coastline", "Far Signal"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        auto screen = VLItemBaseViewControlleriPhone::create<VLItemMusicBaseViewControlleriPhone>();
+        screen->displayProxy()->setContentType(c.type);
+        screen->displayProxy()->setListStyle(2);
+        navigation = VLNavigationViewControlleriPhone::initWithRootViewController(screen);
+        pf::UITestDriver::showRoot(navigation);
+        ASSERT_TRUE(appearAndList(screen, true));
+        std::shared_ptr<VLBaseItem> group;
+        if (const pf::Array* entries = screen->dataHelper().dataSource().array()) {
+            for (const auto& entry : *entries) {
+                auto item = entry.objectAs<VLBaseItem>();
+                if (item && item->title().value_or("") == c.group) group = item;
+            }
+        }
+        ASSERT_TRUE(group) << ::testing::PrintToString(listed(screen));
+        ASSERT_TRUE(screen->handleItemSelection(group, std::nullopt, nullptr));
+        // The push slides in on the kit's clock; the new screen asks for its page once it is in.
+        pf::UITestDriver::advance(1);
+        ASSERT_EQ(navigation->viewControllers().size(), 2u);
+        auto songs = std::dynamic_pointer_cast<VLItemMusicBaseViewControlleriPhone>(navigation->topViewController());
+        ASSERT_TRUE(songs);
+        EXPECT_EQ(songs->displayProxy()->contentType(), c.opens);
+        EXPECT_EQ(songs->referenceItem(), group);
+        ASSERT_TRUE(appearAndList(songs, false)) << songs->dataHelper().dataSource().description();
+        std::vector<std::string> got = listed(songs);
+        std::vector<std::string> want = c.songs;
+        if (c.type != 14) {
+            // A playlist keeps its own order; the other lists follow the device's sort.
+            std::sort(got.begin(), got.end());
+            std::sort(want.begin(), want.end());
+        }
+        EXPECT_EQ(got, want);
+        navigation.reset();
+        pf::UITestDriver::reset();
     }
 }
 

@@ -302,8 +302,9 @@ TEST_F(FileOperationAPITest, EachEndingRecordsItsActivityStatus) {
         EXPECT_EQ(batchOf(notifications.posted.back()), b);
         EXPECT_TRUE(registry->running.empty());
         EXPECT_EQ(api->retryCount(), 0);
-        // The queue is let go and the screen may sleep again, however it ended.
-        EXPECT_EQ(records->resumes, resumes + 1);
+        // The queue is let go and the screen may sleep again, however it ended; each retry of
+        // a start is let go as well, since it waits in the queue the first attempt suspended.
+        EXPECT_EQ(records->resumes, resumes + 1 + (c.end == End::Failure ? 3 : 0));
         EXPECT_EQ(application->enables, enables + 1);
         if (c.end == End::Refusal910) {
             EXPECT_EQ(records->removed, (std::vector<VLBatchOperationPtr>{b}));
