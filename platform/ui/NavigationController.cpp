@@ -211,7 +211,8 @@ void NavigationController::showTop(const std::shared_ptr<ViewController>& from,
     internal::Transition::Steps steps;
     steps.from = visible ? from : nullptr;
     steps.to = visible ? to : nullptr;
-    steps.animated = animated && visible;
+    // A first screen has nothing to slide from: the platform shows it at once.
+    steps.animated = animated && visible && from;
     std::weak_ptr<NavigationController> weak = me;
     steps.setUp = [weak, from, to, pushing, changed] {
         auto self = weak.lock();
