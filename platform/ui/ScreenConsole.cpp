@@ -347,7 +347,8 @@ ScreenTextWatch::ScreenTextWatch(std::function<void(const std::string&)> print, 
     if (printedAlready) {
         last_ = UITestDriver::screenText();
         printedOnce_ = true;
-        lastPrint_ = UIRuntime::now();
+        refilledAt_ = UIRuntime::now();
+        allowance_ = kBurst - 1;
     }
     observer_ = internal::addDisplayPassObserver([this] { passEnded(); });
     internal::requestDisplayPass();
@@ -358,16 +359,22 @@ ScreenTextWatch::~ScreenTextWatch() {
     UIRuntime::cancel(this);
 }
 
+void ScreenTextWatch::refill() {
+    const double now = UIRuntime::now();
+    allowance_ = std::min(kBurst, allowance_ + (now - refilledAt_) * kMaxPerSecond);
+    refilledAt_ = now;
+}
+
 void ScreenTextWatch::passEnded() {
     if (pending_) return;
-    const double interval = 1.0 / kMaxPerSecond;
-    const double since = UIRuntime::now() - lastPrint_;
-    if (!printedOnce_ || since >= interval) return printIfChanged();
-    // Changed within the interval: printed once at its end, as the screen is then.
+    refill();
+    if (!printedOnce_ || allowance_ >= 1) return printIfChanged();
+    // The burst is spent: printed once when the next print is due, as the screen is then.
     if (UITestDriver::screenText() == last_) return;
     pending_ = true;
-    UIRuntime::after(interval - since, this, [this] {
+    UIRuntime::after((1 - allowance_) / kMaxPerSecond, this, [this] {
         pending_ = false;
+        refill();
         printIfChanged();
     });
 }
@@ -376,7 +383,7 @@ void ScreenTextWatch::printIfChanged() {
     std::string text = UITestDriver::screenText();
     if (printedOnce_ && text == last_) return;
     printedOnce_ = true;
-    lastPrint_ = UIRuntime::now();
+    allowance_ = std::max(0.0, allowance_ - 1);
     last_ = std::move(text);
     print_(last_);
 }

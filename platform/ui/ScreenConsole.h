@@ -65,11 +65,14 @@ private:
 };
 
 /// Prints the key window's screen text whenever it changes: checked after
-/// each display pass, at most `kMaxPerSecond` times a second (a change within
-/// the interval is printed once at its end, as the screen is then).
+/// each display pass, at once while a burst of `kBurst` prints lasts, and
+/// then at most `kMaxPerSecond` times a second (changes meanwhile are printed
+/// once, as the screen is when the next print is due). A command's result is
+/// thus printed as it comes, and an animation does not flood the terminal.
 class ScreenTextWatch {
 public:
     static constexpr double kMaxPerSecond = 10;
+    static constexpr double kBurst = 3;
 
     /// `print` takes the whole text. The first pass prints what is on screen,
     /// unless `printedAlready`: then what is on screen now counts as printed.
@@ -86,8 +89,11 @@ private:
     std::uint64_t observer_ = 0;
     std::string last_;
     bool printedOnce_ = false;
-    double lastPrint_ = 0;
+    /// Prints that may go at once; refilled at `kMaxPerSecond`, up to `kBurst`.
+    double allowance_ = kBurst;
+    double refilledAt_ = 0;
     bool pending_ = false;
+    void refill();
 };
 
 }  // namespace pf

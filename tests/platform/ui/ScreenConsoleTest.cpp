@@ -238,7 +238,7 @@ TEST_F(ScreenConsoleTest, LinesReadFromAPipeRunInOrderOnTheMainLoop) {
     EXPECT_EQ(out[0].rfind("test: screen\n", 0), 0u);
 }
 
-TEST_F(ScreenConsoleTest, TheWatchPrintsEachChangeAtMostTenTimesASecond) {
+TEST_F(ScreenConsoleTest, TheWatchPrintsABurstOfChangesAtOnceThenAtMostTenASecond) {
     std::vector<std::string> printed;
     auto label = pf::Label::create(Rect(10, 120, 200, 20));
     label->setText("0");
@@ -254,20 +254,33 @@ TEST_F(ScreenConsoleTest, TheWatchPrintsEachChangeAtMostTenTimesASecond) {
     pf::UITestDriver::advance(1);
     EXPECT_EQ(printed.size(), 1u);
 
-    // Five changes within a tenth of a second: printed once, as the screen is at its end.
-    for (int i = 1; i <= 5; ++i) {
+    // Six changes within 60 ms: the first three at once, the other three once, as the screen is when due.
+    for (int i = 1; i <= 6; ++i) {
         label->setText(std::to_string(i));
         pf::UITestDriver::advance(0.01);
     }
-    EXPECT_EQ(printed.size(), 2u) << "the first change at once";
+    ASSERT_EQ(printed.size(), 4u) << "a burst of three at once";
+    EXPECT_NE(printed.back().find("\"3\""), std::string::npos) << printed.back();
     pf::UITestDriver::advance(0.1);
-    ASSERT_EQ(printed.size(), 3u);
-    EXPECT_NE(printed.back().find("\"5\""), std::string::npos) << printed.back();
+    ASSERT_EQ(printed.size(), 5u);
+    EXPECT_NE(printed.back().find("\"6\""), std::string::npos) << printed.back();
+
+    // A change every 10 ms for two seconds, once the burst is spent: about ten prints a second.
+    const std::size_t before = printed.size();
+    for (int i = 0; i < 200; ++i) {
+        label->setText("a" + std::to_string(i));
+        pf::UITestDriver::advance(0.01);
+    }
+    EXPECT_GE(printed.size() - before, 19u);
+    EXPECT_LE(printed.size() - before, 22u);
 
     watch.reset();
-    label->setText("6");
+    label->setText("gone");
     pf::UITestDriver::advance(1);
-    EXPECT_EQ(printed.size(), 3u) << "nothing after the watch went";
+    const std::size_t after = printed.size();
+    pf::UITestDriver::advance(1);
+    EXPECT_EQ(printed.size(), after) << "nothing after the watch went";
+    for (const auto& p : printed) EXPECT_EQ(p.find("\"gone\""), std::string::npos);
 }
 
 }  // namespace
