@@ -191,9 +191,13 @@ TEST_F(FolderTransfersTest, APickedPhotoIsDownloadedIntoTheStorageAndHandedToThe
     EXPECT_TRUE(screen->transferProgressOverlay->isHidden());
     EXPECT_EQ(device_.requests().size(), 0u);
 
+    // The photo held part-way, so that the overlay is seen while it comes (over loopback it could be done first).
+    device_.impairFile("beach.jpg", pftest::SimDevice::FileImpairment::stalling(64 * 1024));
     ASSERT_TRUE(tapRow(1, photo));
+    ASSERT_EQ(device_.waitStalled(1), 1);
     EXPECT_FALSE(screen->transferProgressOverlay->isHidden());
     EXPECT_EQ(screen->transferProgressOverlay->overlayMessage(), "Exporting...");
+    device_.releaseStalled();
     ASSERT_TRUE(pf::test::runUntilWoken([&] { return !picker->downloads.empty(); }, 30));
     ASSERT_EQ(picker->downloads.size(), 1u);
     const auto& [path, url] = picker->downloads[0];
