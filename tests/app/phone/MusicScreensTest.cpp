@@ -513,7 +513,7 @@ protected:
     std::shared_ptr<pf::NavigationController> navigation;
 };
 
-TEST_F(MusicDeviceTest, AnAlbumOrAPlaylistOfTheDeviceOpensItsOwnSongs) {
+TEST_F(MusicDeviceTest, AnAlbumPlaylistArtistOrGenreOfTheDeviceOpensItsOwnSongs) {
     struct Case {
         unsigned long type;
         const char* group;
@@ -523,6 +523,9 @@ TEST_F(MusicDeviceTest, AnAlbumOrAPlaylistOfTheDeviceOpensItsOwnSongs) {
         {18, "Night Ferry", 19, {"Across the Bay", "Blue Lanterns", "Coastline"}},
         {18, "Quiet Rooms", 19, {"Glass River", "Hollow Hill"}},
         {14, "Road Trip", 15, {"Dust and Gold", "Coastline", "Far Signal"}},
+        // An artist's and a genre's albums come with their songs.
+        {16, "Mira Vale", 17, {"Dust and Gold", "Engine Song", "Far Signal"}},
+        {20, "Jazz", 21, {"Glass River", "Hollow Hill"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.group);
