@@ -186,7 +186,8 @@ TEST_F(RemoteAccessClientTest, ADeviceThatVanishesEndsEveryLocalConnectionAndThe
             Kesp::Application::MainApplicationThread()->wakeUp();
         });
     }
-    EXPECT_TRUE(tunneltest::runUntil([&] { return device.streamsOpened() == 2; }));
+    // At least one stream a download: an open answered late is asked once more (as in the four-download case).
+    EXPECT_TRUE(tunneltest::runUntil([&] { return device.streamsOpened() >= 2; }));
     device.vanish();
     EXPECT_TRUE(tunneltest::runUntil([&] { return finished.load() == 2 && client.status() == 1; }));
     for (auto& t : curls) t.join();
