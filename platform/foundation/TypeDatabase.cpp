@@ -156,8 +156,9 @@ std::string conformanceOfMIMEType(const std::string& mime) {
 }  // namespace
 
 const TypeDatabase& TypeDatabase::shared() {
-    static const TypeDatabase database("/etc/mime.types");
-    return database;
+    // Never destroyed: a transfer's thread may still look a type up while the process exits.
+    static const TypeDatabase* const database = new TypeDatabase("/etc/mime.types");
+    return *database;
 }
 
 TypeDatabase::TypeDatabase(const std::string& mimeTypesPath) {
