@@ -320,11 +320,13 @@ TEST_F(OperationPerformerTest, SharingNeedsExactlyOneItemAndUploadsFallBackToThe
     EXPECT_EQ(std::count(uploader->calls.begin(), uploader->calls.end(), "uploadProgress"), 1);
     EXPECT_TRUE(VLDataManager::sharedInstance()->localPlaylists().empty());
 
-    // Nothing selected: nothing starts.
+    // Nothing selected: nothing starts. (A late record of the steps before, from their background work, may
+    // still come in: only what these two calls would start counts.)
     services->clear();
     uploader->performer->uploadSelectedItems();
     uploader->performer->saveToCameraRollSelectedItems();
-    EXPECT_TRUE(services->snapshot().empty());
+    for (const char* started : {"upload", "isUploading", "save"})
+        EXPECT_EQ(services->count(started), 0u) << started << ": " << ::testing::PrintToString(services->snapshot());
 }
 
 TEST_F(OperationPerformerTest, TheCurrentSortCriterionFlipsTheDirectionAndNamingFieldsStopAt250) {
