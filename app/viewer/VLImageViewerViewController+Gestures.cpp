@@ -370,6 +370,14 @@ void VLImageViewerViewController::transformDidStartAtLocation(pf::Point point) {
         pf::RunLoop::main().cancelPreviousPerformRequests(this, kGesturesCaptureGrid, pf::Value());
         capturePreviousViewControllerImage();
     }
+    // The screen the viewer covers is drawn behind the shrinking photo, as it
+    // stands now, so the photo closes into it rather than into black.
+    if (auto below = presentingViewController()) {
+        if (auto belowView = below->view(); belowView && !belowView->bounds().isEmpty()) {
+            prevViewControllerImage_ = pf::snapshotView(*belowView);
+            placeholder_->setImage(prevViewControllerImage_);
+        }
+    }
     placeholder_->setHidden(false);
     view()->bringSubviewToFront(placeholder_);
     view()->bringSubviewToFront(helperView_);

@@ -168,6 +168,29 @@ TEST_F(VLImageViewerGesturesTest, AShrinkReleasedBelowTheThresholdClosesIntoTheT
     }
 }
 
+TEST_F(VLImageViewerGesturesTest, TheScreenBelowShowsBehindAClosingPhoto) {
+    root->view()->setBackgroundColor(pf::Color::redColor());
+    delegate->cellFrame = pf::Rect(40, 60, 140, 200);
+    auto list = photos(2);
+    present(list, list[0]);
+    announceReady(list[0], fixture("b.jpg", "400x300"));
+    viewer->enablePinchGestures();
+    ASSERT_TRUE(pf::UITestDriver::pinch(viewer->currentPageView(), 0.5, 8));
+    // Mid-way through the closing animation the viewer is still on screen;
+    // away from the photo and its tile, what shows is the screen below.
+    ASSERT_EQ(root->presentedViewController(), viewer);
+    auto frame = pf::snapshotView(*window, 1);
+    ASSERT_NE(frame, nullptr);
+    auto pixels = frame->bitmap();
+    ASSERT_NE(pixels, nullptr);
+    const std::uint32_t p = pixels->pixel(pixels->width() - 10, pixels->height() - 10);
+    EXPECT_GT((p >> 16) & 0xFF, 0x60u) << std::hex << p;
+    EXPECT_LT(p & 0xFF, 0x20u) << std::hex << p;
+    pf::UITestDriver::advance(0.5);
+    settle();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
 TEST_F(VLImageViewerGesturesTest, WithoutPinchToCloseAPinchOnlyZoomsThePage) {
     auto list = photos(2);
     present(list, list[0]);
