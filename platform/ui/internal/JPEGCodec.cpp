@@ -162,6 +162,16 @@ bool readRowInto(jpeg_decompress_struct& info, ScratchRow& scratch, std::uint32_
     return true;
 }
 
+// A bitmap far larger than the caches gains nothing from the scratch row:
+// its rows leave the cache before anyone reads them, so the converters'
+// cache-bypassing stores straight into it save the copy.
+constexpr long kDirectRows = 16;
+constexpr std::size_t kDirectRowsBytes = std::size_t{8} << 20;
+
+bool directRowsPay(const Bitmap& bitmap) {
+    return static_cast<std::size_t>(bitmap.stride()) * static_cast<std::size_t>(bitmap.height()) >= kDirectRowsBytes;
+}
+
 struct HeaderJob {
     Bytes data;
     std::FILE* file = nullptr;
@@ -254,6 +264,15 @@ bool runDecode(DecodeJob* job) {
         job->cmykRow.resize(static_cast<std::size_t>(info.output_width) * 4);
     else
         job->scratch.reserve(static_cast<std::size_t>(info.output_width) * 4);
+    if (!cmyk && directRowsPay(*job->bitmap)) {
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW rows[kDirectRows];
+            const long y = info.output_scanline;
+            const long n = std::min<long>(kDirectRows, static_cast<long>(info.output_height) - y);
+            for (long k = 0; k < n; ++k) rows[k] = reinterpret_cast<JSAMPROW>(job->bitmap->row(y + k));
+            jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(n));
+        }
+    }
     while (info.output_scanline < info.output_height) {
         const long y = info.output_scanline;
         if (cmyk) {

@@ -99,7 +99,7 @@ struct JpegDecodeCase {
     std::vector<std::string> options;
 };
 
-// 200 and 8 wide: every row starts 32-byte aligned; the others: not all do.
+// 200, 8 and 1600 wide: every row starts 32-byte aligned; the others: not all do.
 const JpegDecodeCase kJpegDecodeCases[] = {
     {"420-200", "200x200", {"-sampling-factor", "2x2"}},
     {"420-201", "201x67", {"-sampling-factor", "2x2"}},
@@ -108,6 +108,9 @@ const JpegDecodeCase kJpegDecodeCases[] = {
     {"gray-120", "120x33", {"-colorspace", "Gray"}},
     {"progressive-96", "96x70", {"-interlace", "JPEG"}},
     {"one-column", "1x40", {}},
+    // Past 8 MiB of pixels the rows are written in place, many at a time; the
+    // height leaves a short last batch.
+    {"420-large", "1600x1321", {"-sampling-factor", "2x2"}},
 };
 
 std::vector<std::string> jpegFixtureArgs(const JpegDecodeCase& c, int seed) {
