@@ -3,6 +3,7 @@
 #include "app/connection/VLRemoteAccessConnectionManager.h"
 #include "app/core/VLBaseItem.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "app/foundation/VLCastingServices.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/notifications/Ratewell.h"
 #include "app/playback/VLNowPlayingViewControlleriPhone.h"
@@ -20,7 +21,10 @@ void VLImageViewerNeighbours::streamPhoto(const std::shared_ptr<VLBaseItem>& ite
 }
 
 bool VLImageViewerNeighbours::shouldDisplayStreamingButton() const {
-    return VLStreamingServicesProvider::current() != nullptr;
+    // The casting manager's own rule (receivers found, a local device), as the
+    // action bar and the now-playing screen follow it.
+    auto casting = VLCastingServicesProvider::current();
+    return casting && casting->shoudDisplayStreamingButton();
 }
 
 bool VLImageViewerNeighbours::isRelayConnection() const {

@@ -3,6 +3,7 @@
 
 #include "app/viewer/ViewerTestSupport.h"
 
+#include "app/foundation/VLCastingServices.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Screen.h"
@@ -206,4 +207,26 @@ TEST_F(VLImageViewerViewControllerTest, TheRootScreenKnowsASlideshowIsShowing) {
     settle();
     EXPECT_FALSE(delegate_->isDisplayingPhotoSlideshowAndFilterActiveState(false));
     delegate_->setMainViewControllerScreen(nullptr);
+}
+
+TEST_F(VLImageViewerViewControllerTest, TheCastButtonFollowsTheCastingManagersRule) {
+    class Casting : public VLCastingServices {
+    public:
+        bool isConnected() const override { return false; }
+        bool shoudDisplayStreamingButton() const override { return show; }
+        bool show = false;
+    };
+    auto casting = std::make_shared<Casting>();
+    auto list = photos(2);
+    present(list, list[0]);
+    auto hasCastButton = [&] {
+        const auto items = viewer->toolbarItemsForCurrentState();
+        return std::find(items.begin(), items.end(), viewer->chromecastBarButton()) != items.end();
+    };
+    EXPECT_FALSE(hasCastButton()) << "no casting manager";
+    VLCastingServicesProvider::setCurrent(casting);
+    EXPECT_FALSE(hasCastButton()) << "the manager found no receiver";
+    casting->show = true;
+    EXPECT_TRUE(hasCastButton());
+    VLCastingServicesProvider::setCurrent(nullptr);
 }

@@ -60,7 +60,6 @@ class RecordingViewerNeighbours : public VLImageViewerNeighbours {
 public:
     bool isCastConnected() const override { return cast; }
     void streamPhoto(const ItemPtr& item) override { streamed.push_back(item); }
-    bool shouldDisplayStreamingButton() const override { return false; }
     bool isRelayConnection() const override { return relay; }
     void reconnectRelay(std::function<void(bool)> completion) override {
         std::lock_guard lock(mutex);
