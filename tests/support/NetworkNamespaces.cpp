@@ -128,6 +128,7 @@ std::unique_ptr<NamespacePair> NamespacePair::make(std::string* whyNot) {
         }
         ::close(pipe[0]);
         pair->watchdog_ = pipe[1];
+        pair->watchdogPid_ = pid;
     }
     sweepStale();
     const std::string p = pair->phone_, d = pair->device_, pi = pair->phoneIf_, di = pair->deviceIf_;

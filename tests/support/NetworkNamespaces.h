@@ -35,6 +35,8 @@ public:
     const std::string& deviceNamespace() const { return device_; }
     const std::string& phoneInterface() const { return phoneIf_; }
     const std::string& deviceInterface() const { return deviceIf_; }
+    /// The process that removes the pair once this process has ended; -1 when none started.
+    int watchdogPid() const { return watchdogPid_; }
     static constexpr const char* kPhoneAddress = "10.77.0.1";
     static constexpr const char* kDeviceAddress = "10.77.0.2";
 
@@ -44,6 +46,7 @@ private:
     std::string phone_, device_, phoneIf_, deviceIf_;
     int originalNamespace_ = -1;
     int watchdog_ = -1;  // write end of the watchdog's pipe
+    int watchdogPid_ = -1;
     bool made_ = false;
 };
 

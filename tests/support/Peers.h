@@ -27,6 +27,7 @@ public:
     /// The first line the child printed (waits for it; empty if it ended first).
     std::string readLine();
     bool running() const;
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -6,7 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <sstream>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -357,6 +365,75 @@ TEST_F(StreamingDLNAEndToEndTest, ARendererKilledMidCastIsOneDisconnectionAndNoH
     EXPECT_FALSE(manager->isConnected());
     EXPECT_FALSE(manager->streamingMediaInfo());
     EXPECT_EQ(manager->playState(), VLStreamingPlayStateUnknown);
+}
+
+// Run only by the next case, in a copy of this program: set up as every case
+// here is (the namespaces, the storage device, the renderer, discovery), it
+// names what it made and waits, as a test in the middle of its run, to be
+// signalled.
+TEST_F(StreamingDLNAEndToEndTest, DISABLED_HeldUntilSignalled) {
+    std::string pids;
+    for (const auto& ns : {pair->phoneNamespace(), pair->deviceNamespace()}) {
+        std::FILE* listing = ::popen(("ip netns pids " + ns).c_str(), "r");
+        ASSERT_NE(listing, nullptr);
+        char buffer[64];
+        while (std::fgets(buffer, sizeof buffer, listing)) pids += " " + std::to_string(std::atol(buffer));
+        ::pclose(listing);
+    }
+    std::printf("HELD %s %s %d%s\n", pair->phoneNamespace().c_str(), pair->deviceNamespace().c_str(),
+                pair->watchdogPid(), pids.c_str());
+    std::fflush(stdout);
+    // Its standard input is a pipe nobody writes to.
+    char c;
+    while (::read(0, &c, 1) > 0) {
+    }
+}
+
+}  // namespace
+
+namespace {
+
+/// Waits, without polling, until process `pid` has ended; false if it still
+/// runs after `seconds`.
+bool waitForEnd(pid_t pid, int seconds) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return errno == ESRCH;
+    pollfd ended{fd, POLLIN, 0};
+    const int ready = ::poll(&ended, 1, seconds * 1000);
+    ::close(fd);
+    return ready == 1;
+}
+
+TEST(StreamingDLNATermination, ATestEndedBySIGTERMLeavesNoRendererOrNamespaceBehind) {
+    {
+        std::string why;
+        if (!pftest::NamespacePair::make(&why)) GTEST_SKIP() << "the renderer needs a namespace pair: " << why;
+    }
+    pftest::ChildProcess test({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                               "--gtest_filter=StreamingDLNAEndToEndTest.DISABLED_HeldUntilSignalled"},
+                              true);
+    std::string line;
+    while (line.rfind("HELD ", 0) != 0) {
+        line = test.readLine();
+        if (line.empty() && !test.running()) break;
+    }
+    ASSERT_EQ(line.rfind("HELD ", 0), 0u) << "the held test did not set up: " << line;
+    std::istringstream held(line.substr(5));
+    std::string phone, device;
+    int watchdog = -1;
+    held >> phone >> device >> watchdog;
+    std::vector<pid_t> inside;
+    for (long pid; held >> pid;) inside.push_back(static_cast<pid_t>(pid));
+    ASSERT_GT(watchdog, 0);
+    ASSERT_GE(inside.size(), 2u) << "the storage device and the renderer run in the device namespace: " << line;
+    ASSERT_TRUE(std::filesystem::exists("/run/netns/" + device));
+
+    ASSERT_EQ(::kill(test.pid(), SIGTERM), 0);
+    EXPECT_TRUE(waitForEnd(test.pid(), 30)) << "the test outlived its SIGTERM";
+    for (pid_t pid : inside) EXPECT_TRUE(waitForEnd(pid, 30)) << "process " << pid << " outlived the test";
+    EXPECT_TRUE(waitForEnd(watchdog, 30)) << "the namespaces' watchdog did not finish";
+    EXPECT_FALSE(std::filesystem::exists("/run/netns/" + phone));
+    EXPECT_FALSE(std::filesystem::exists("/run/netns/" + device));
 }
 
 }  // namespace
