@@ -35,6 +35,7 @@
 #include "app/notifications/VLNotificationsManager.h"
 #include "app/notifications/VLRedirectionHandler.h"
 #include "app/playback/VLMediaPlayerInstall.h"
+#include "app/playback/VLRelayStreamingProxyInstall.h"
 #include "app/transfers/downloadandplay/DownloadAndPlayServices.h"
 #include "app/transfers/streamingproxy/VLStreamingProxyServices.h"
 #include "app/search/VLFiltersServices.h"
@@ -176,6 +177,7 @@ int main(int argc, char* argv[]) {
     // The photo library's screens, which the local-content browsers open by storyboard name.
     VLRegisterMediaLibraryStoryboard();
     installStreamingProxyServices();
+    VLInstallRelayStreamingProxy();
     installDownloadAndPlayServices();
     VLInstallStreamingManager();
     // The cloud sync behind the connection's and the network manager's cloud seams.

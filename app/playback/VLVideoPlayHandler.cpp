@@ -304,10 +304,9 @@ void VLVideoPlayHandler::playVideoUsingMiniProxyAtURL(const pf::URLPtr& url) {
     if (!tcpServer) return;
     tcpServer->start();
     tcpServer->setMoviePlayerViewController(movieplayerVC);
-    const std::string host = pf::format(kVLRemoteAccessPortMappingAddress, tcpServer->port());
     const auto query = url->query();
     const std::string path = query ? pf::format("%@?%@", url->path(), *query) : url->path();
-    if (movieplayerVC) movieplayerVC->moviePlayer()->setContentURL(pf::URL::URLWithString("http://" + host + path));
+    if (movieplayerVC) movieplayerVC->moviePlayer()->setContentURL(pf::URL::URLWithString(tcpServer->localURLForPath(path)));
 }
 
 bool VLVideoPlayHandler::playThroughVorrelVideo(const std::shared_ptr<VLVideoItem>& video) {

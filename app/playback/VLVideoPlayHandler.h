@@ -34,6 +34,10 @@ public:
     virtual void stop() = 0;
     virtual int port() const = 0;
     virtual void setMoviePlayerViewController(const std::shared_ptr<pf::MoviePlayerViewController>& player) = 0;
+    /// The player's URL of a device path (with its query) through the proxy.
+    virtual std::string localURLForPath(const std::string& pathAndQuery) const {
+        return "http://127.0.0.1:" + std::to_string(port()) + pathAndQuery;
+    }
 };
 
 /// Makes the relay proxy ("Proxy HTTP Server", port 0: the system chooses).

@@ -12,6 +12,8 @@
 #include "app/foundation/NSURL_Additions.h"
 #include "app/foundation/VLAlertManager.h"
 #include "app/playback/VLPlayPatterns.h"
+#include "app/playback/VLRelayStreamingProxyInstall.h"
+#include "app/transfers/streamingproxy/VLTCPServer.h"
 #include "app/toolkit/VLAlertConstants.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/media/NowPlayingInfoCenter.h"
@@ -138,6 +140,32 @@ TEST_F(VideoRoutesTest, RelayProxyURLKeepsPathAndQuery) {
     videos()->playVideoUsingMiniProxyAtURL(pf::URL::URLWithString("http://h:8/a/b.mov"));
     EXPECT_EQ(playerURL(), "http://127.0.0.1:50123/a/b.mov");
     EXPECT_EQ(relay->starts, 2);  // started again, even when it ran
+}
+
+TEST_F(VideoRoutesTest, ARelayDevicesMovieIsPlayedThroughTheInstalledProxy) {
+    VLInstallRelayStreamingProxy();
+    remote->relayDevice = remoteNamed("relay");
+    pf::UserDefaults::standardUserDefaults()->setBool(true, kVLExtendPelloranBatteryLifeKey);
+    ASSERT_TRUE(videos()->presentVideoItem(video("movie.mp4")));
+    ASSERT_TRUE(untilStarted());
+    // The proxy's own address, its per-launch token first: without it the proxy answers 404.
+    const std::string url = playerURL();
+    const std::string prefix = "http://127.0.0.1:";
+    ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
+    const std::string tail = "/" + VLTCPServer::pathToken() + pftest::musicPath("movie.mp4");
+    ASSERT_GT(url.size(), prefix.size() + tail.size());
+    EXPECT_EQ(url.substr(url.size() - tail.size()), tail) << url;
+    EXPECT_NE(url.substr(prefix.size(), url.size() - prefix.size() - tail.size()), "0");
+    auto player = videos()->movieplayerVC->moviePlayer();
+    advance(1);
+    // The player reads the movie from the device through the proxy.
+    ASSERT_TRUE(wstest::runMainUntil([&] {
+        pf::test::runUntilIdle();
+        return player->isPreparedToPlay();
+    }));
+    EXPECT_NEAR(player->duration(), playhandlertest::MovieFiles::kMovieSeconds, 0.1);
+    videos()->movieplayerVC.reset();
+    VLUninstallRelayStreamingProxy();
 }
 
 TEST_F(VideoRoutesTest, BusyRefusalAndPlaylistAcceptance) {
