@@ -15,7 +15,9 @@
 # Route "download-and-play" (the battery setting on, a video above the
 # proxy's threshold): the player reads the movie through the download-and-play
 # proxy, which fetches it from the device; the same ffmpeg run is its anchor.
-# The relay proxy's route adds itself here.
+# Route "relay" (the battery setting on, a relay device selected whose tunnel
+# is the device's own address): the player reads the movie through the relay
+# streaming proxy; the same ffmpeg run is its anchor.
 # Build first:   bash scripts/build plain --target bench_first_frame_bench
 # Then:          bash bench/first_frame.sh
 #                PELLORAN_BENCH_CPUS=4-7 bash bench/first_frame.sh
@@ -91,6 +93,13 @@ for name in ("first.mp4", "last.mp4", "clip.mov"):
         a, b = app(path, "download-and-play"), ffmpeg(path)
         proxied.add(a.inside["wall"], b.wall)
     ok &= proxied.report()
+    # The same movie through the relay streaming proxy.
+    app(path, "relay")
+    relayed = pairs.Ratios(f"{name}: relay proxy/ffmpeg time to the first frame", 1.0, True)
+    for _ in range(n):
+        a, b = app(path, "relay"), ffmpeg(path)
+        relayed.add(a.inside["wall"], b.wall)
+    ok &= relayed.report()
 print("PASS" if ok else "FAIL")
 sys.exit(0 if ok else 1)
 PY

@@ -8,6 +8,9 @@
 // when the player was asked to prepare (the handler puts that off by 1 s).
 // Route "download-and-play": the battery setting on and a large video, so
 // that the player reads the movie through the download-and-play proxy.
+// Route "relay": the battery setting on and a relay device selected (its
+// tunnel stood in for by the device's own address), so that the player reads
+// the movie through the relay streaming proxy.
 //
 //   bench_first_frame_bench ADDRESS PATH [ROUTE]
 
@@ -17,6 +20,7 @@
 
 #include "Pairs.h"
 #include "app/connection/VLAPIVersionsManager.h"
+#include "app/connection/VLConnectionNeighbours.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLPelloranAppDelegate.h"
@@ -26,8 +30,10 @@
 #include "app/playback/VLMediaPlayerInstall.h"
 #include "app/playback/VLPlayDispatcher.h"
 #include "app/playback/VLPlayPatterns.h"
+#include "app/playback/VLRelayStreamingProxyInstall.h"
 #include "app/playback/VLVideoPlayHandler.h"
 #include "app/transfers/downloadandplay/DownloadAndPlayServices.h"
+#include "app/transfers/streamingproxy/VLStreamingProxyServices.h"
 #include "platform/foundation/UserDefaults.h"
 #include "app/webservice/VLPingAPI.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
@@ -64,6 +70,16 @@ public:
     void returnToDefaultDisplay() override {}
 };
 
+/// A relay device selected: the video handler's relay route.
+class BenchRelay : public VLConnectionRemoteAccess {
+public:
+    std::optional<VLRemoteDevice> selectedDevice() const override {
+        VLRemoteDevice device;
+        device.summary.ID = "BENCH-RELAY";
+        return device;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,9 +89,16 @@ int main(int argc, char** argv) {
     }
     const std::string address = argv[1];
     const std::string path = argv[2];
-    const bool proxied = argc > 3 && std::string(argv[3]) == "download-and-play";
-    pf::UserDefaults::standardUserDefaults()->setBool(proxied, kVLExtendPelloranBatteryLifeKey);
+    const std::string route = argc > 3 ? argv[3] : "direct";
+    const bool proxied = route == "download-and-play";
+    const bool relayed = route == "relay";
+    pf::UserDefaults::standardUserDefaults()->setBool(proxied || relayed, kVLExtendPelloranBatteryLifeKey);
     if (proxied) installDownloadAndPlayServices();
+    if (relayed) {
+        installStreamingProxyServices();
+        VLInstallRelayStreamingProxy();
+        VLConnectionRemoteAccessProvider::setCurrent(std::make_shared<BenchRelay>());
+    }
 
     VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
     VLAPIVersionsManager::sharedInstance()->installServices();
