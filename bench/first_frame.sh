@@ -68,6 +68,15 @@ def ffmpeg(path):
     return pairs.Measured(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", f"http://{device}{path}",
                            "-frames:v", "1", "-f", "null", "-"]).check(f"ffmpeg on {path}")
 
+def proxied(path, name, route, label):
+    """The app on `route` against the same ffmpeg run, after a first run that warms it."""
+    app(path, route)
+    ratios = pairs.Ratios(f"{name}: {label}/ffmpeg time to the first frame", 1.0, True)
+    for _ in range(n):
+        a, b = app(path, route), ffmpeg(path)
+        ratios.add(a.inside["wall"], b.wall)
+    return ratios.report()
+
 ok = True
 for name in ("first.mp4", "last.mp4", "clip.mov"):
     path = f"/static/Data/Videos/{name}"
@@ -86,20 +95,9 @@ for name in ("first.mp4", "last.mp4", "clip.mov"):
     after.report()
     outer.report()
     print(f"  app's first frame {1e3 * sorted(inside)[len(inside) // 2]:.1f} ms (median)", flush=True)
-    # The same movie through the download-and-play proxy.
-    app(path, "download-and-play")
-    proxied = pairs.Ratios(f"{name}: download-and-play/ffmpeg time to the first frame", 1.0, True)
-    for _ in range(n):
-        a, b = app(path, "download-and-play"), ffmpeg(path)
-        proxied.add(a.inside["wall"], b.wall)
-    ok &= proxied.report()
-    # The same movie through the relay streaming proxy.
-    app(path, "relay")
-    relayed = pairs.Ratios(f"{name}: relay proxy/ffmpeg time to the first frame", 1.0, True)
-    for _ in range(n):
-        a, b = app(path, "relay"), ffmpeg(path)
-        relayed.add(a.inside["wall"], b.wall)
-    ok &= relayed.report()
+    # The same movie through each proxy.
+    for route, label in (("download-and-play", "download-and-play"), ("relay", "relay proxy")):
+        ok &= proxied(path, name, route, label)
 print("PASS" if ok else "FAIL")
 sys.exit(0 if ok else 1)
 PY
