@@ -19,6 +19,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/UIRuntime.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
@@ -179,6 +180,8 @@ bool ScreenConsole::tapText(const std::string& text, double holdFor) {
             } else if (auto back = bar->backButtonRect(); back && holds(bar->backButtonTitle(), text)) {
                 target = *back;
             }
+        } else if (auto toolbar = std::dynamic_pointer_cast<Toolbar>(view)) {
+            if (auto item = toolbar->plainItemRect(text)) target = *item;
         }
         if (auto point = onScreen(view, target.center())) {
             touch(*point, holdFor);

@@ -80,6 +80,12 @@ std::vector<std::pair<BarButtonItemPtr, Rect>> Toolbar::itemSlots() const {
     return slots;
 }
 
+std::optional<Rect> Toolbar::plainItemRect(std::string_view text) const {
+    for (const auto& [item, slot] : itemSlots())
+        if (item->displayTitle().find(text) != std::string::npos) return slot;
+    return std::nullopt;
+}
+
 void Toolbar::drawRect(const Rect&) {
     GraphicsContext* context = GraphicsGetCurrentContext();
     if (!context) return;
