@@ -295,4 +295,25 @@ TEST_F(DocumentPickerFilePathTest, AnExportedHostFileLandsInTheChosenFolderAndIt
     EXPECT_EQ(serviceRequestsTo("upload.psp"), 1u);
 }
 
+TEST_F(DocumentPickerFilePathTest, APickerKilledWhileItDownloadsIsACancelAndLeavesNoFileUnderDevices) {
+    const std::string devicePath = put("Holiday 2019/beach.jpg", filePathBytes(400 * 1024, 4));
+    put("Work/plan.txt", "another partition");
+    present(std::make_shared<pf::DocumentPickerViewController>(std::vector<std::string>{"public.image"},
+                                                               pf::DocumentPickerMode::Import));
+    chooseThePassThroughDevice();
+    ui("row Holiday 2019");
+    ui("wait beach.jpg");
+    // The photo held part-way: the picker has some of it when it is killed. Through the
+    // service the device sends it as the answer to its download call.
+    device_.impairFile("download.psp", pftest::SimDevice::FileImpairment::stalling(64 * 1024));
+    ui("row beach.jpg");
+    ASSERT_EQ(device_.waitStalled(1), 1);
+    host_->kill();
+    device_.releaseStalled();
+    ASSERT_TRUE(waitForTheHost());
+    EXPECT_TRUE(delegate_->cancelled);
+    EXPECT_FALSE(delegate_->picked);
+    EXPECT_FALSE(std::filesystem::exists(storage_ + "/DEVICES/" + kFilePathSerial + devicePath));
+}
+
 }  // namespace
