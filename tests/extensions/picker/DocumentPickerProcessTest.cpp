@@ -5,7 +5,10 @@
 // three processes: the picker reaches the simulated device through the
 // hosted pass-through service (its fake forwarding to the device), with the
 // account the host app stored, and PNXFileProvider then evicts the granted
-// file and opens it again from its URL.
+// file and opens it again from its URL. On the local network, the picker's
+// process in a network namespace of its own finds the simulated device
+// announcing itself from another (python3-zeroconf) and records it for the
+// file provider.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +19,8 @@
 #include "app/foundation/KeychainItemWrapper.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
+#include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
+#include "extensions/shared/VLEConstants.h"
 #include "extensions/shared/PassThroughServiceSupport.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/UserDefaults.h"
@@ -26,6 +31,7 @@
 #include "platform/ui/DocumentPickerViewController.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
+#include "support/NetworkNamespaces.h"
 #include "support/SimDevice.h"
 #include "support/TestSupport.h"
 
@@ -314,6 +320,52 @@ TEST_F(DocumentPickerFilePathTest, APickerKilledWhileItDownloadsIsACancelAndLeav
     EXPECT_TRUE(delegate_->cancelled);
     EXPECT_FALSE(delegate_->picked);
     EXPECT_FALSE(std::filesystem::exists(storage_ + "/DEVICES/" + kFilePathSerial + devicePath));
+}
+
+// ---- The local network, in network namespaces
+
+class DocumentPickerLocalNetworkTest : public DocumentPickerProcessTest {
+protected:
+    void SetUp() override {
+        std::string whyNot;
+        namespaces_ = pftest::NamespacePair::make(&whyNot);
+        if (!namespaces_) GTEST_SKIP() << whyNot;
+        DocumentPickerProcessTest::SetUp();
+        // Started from the phone namespace, the picker's process lives there: its
+        // multicast DNS reaches the device namespace and nothing else.
+        ASSERT_TRUE(namespaces_->enterPhone());
+        const bool started = host_->start();
+        namespaces_->leave();
+        ASSERT_TRUE(started);
+    }
+    void TearDown() override {
+        if (!namespaces_) return;
+        DocumentPickerProcessTest::TearDown();
+        announcer_.reset();
+        namespaces_.reset();
+    }
+
+    std::unique_ptr<pftest::NamespacePair> namespaces_;
+    std::unique_ptr<pftest::AnnouncingSimDevice> announcer_;
+};
+
+TEST_F(DocumentPickerLocalNetworkTest, TheAnnouncedDeviceBecomesCurrentAndIsRecordedForTheFileProvider) {
+    announcer_ = std::make_unique<pftest::AnnouncingSimDevice>(
+        *namespaces_, "Lan Drive",
+        std::vector<std::string>{"--txt", "pelloranSerial=SIM-LAN-3", "--txt", "pelloranSSID=Den Drive", "--host",
+                                 pftest::NamespacePair::kDeviceAddress},
+        "simdevice-lan");
+    ASSERT_TRUE(announcer_->running()) << "the device did not start or announce";
+    present(std::make_shared<pf::DocumentPickerViewController>(std::vector<std::string>{"public.image"},
+                                                               pf::DocumentPickerMode::Import));
+    // With no device chosen, the end of discovery makes the found one current.
+    const std::string folder = ui("wait Den Drive");
+    EXPECT_NE(folder.find("STORAGE DEVICE"), std::string::npos) << folder;
+    const auto record = deviceInfoForDeviceId(std::string("SIM-LAN-3"));
+    ASSERT_TRUE(record) << "the picker records every resolved device";
+    EXPECT_EQ((*record)[kVLEDeviceInfoDictionaryAddressKey].stringValue().rfind("http://simdevice-lan.local", 0), 0u)
+        << (*record)[kVLEDeviceInfoDictionaryAddressKey].stringValue();
+    EXPECT_FALSE((*record)[kVLEDeviceInfoDictionaryRemote].boolValue());
 }
 
 }  // namespace
