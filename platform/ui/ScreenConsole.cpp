@@ -25,6 +25,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/internal/AlertBase.h"
 #include "platform/ui/internal/DisplayPass.h"
+#include "platform/ui/internal/ToolbarSlots.h"
 
 namespace pf {
 
@@ -181,7 +182,7 @@ bool ScreenConsole::tapText(const std::string& text, double holdFor) {
                 target = *back;
             }
         } else if (auto toolbar = std::dynamic_pointer_cast<Toolbar>(view)) {
-            if (auto item = toolbar->plainItemRect(text)) target = *item;
+            if (auto item = internal::toolbarPlainItemRect(*toolbar, text)) target = *item;
         }
         if (auto point = onScreen(view, target.center())) {
             touch(*point, holdFor);

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,8 +35,6 @@ public:
     /// A tap on a plain item's slot taps the item.
     void touchesBegan(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;
-    /// Where the first plain item whose title holds `text` is drawn, in the bar's coordinates.
-    std::optional<Rect> plainItemRect(std::string_view text) const;
     std::string screenText() const override { return "toolbar: " + describeBarItems(items_); }
     bool screenTextIncludesSubviews() const override { return false; }
 
