@@ -51,7 +51,6 @@ void Toolbar::layoutSubviews() {
     }
 }
 
-
 std::vector<std::pair<BarButtonItemPtr, Rect>> internal::toolbarItemSlots(const Toolbar& toolbar) {
     const std::vector<BarButtonItemPtr>& items = toolbar.items();
     const Rect area = toolbar.bounds();

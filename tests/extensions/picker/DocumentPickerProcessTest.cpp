@@ -20,8 +20,8 @@
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
 #include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
-#include "extensions/shared/VLEConstants.h"
 #include "extensions/shared/PassThroughServiceSupport.h"
+#include "extensions/shared/VLEConstants.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/MainLoop.h"
@@ -171,13 +171,13 @@ protected:
         // The service lists the account's device, seen a moment ago, and forwards its
         // requests to the simulated device once they carry the account's credentials.
         const std::string base = "https://localhost:" + std::to_string(service_.port()) + "/";
-        const std::string agents = *pf::JSON::stringWithJSONObject(pf::Array{pf::Dictionary{
-            {"AgentId", kFilePathAgent},
-            {"DeviceName", "Drive " + std::string(kFilePathAgent)},
-            {"DeviceSerialNumber", kFilePathSerial},
-            {"Name", kFilePathDeviceName},
-            {"CloudServerBaseUrl", base},
-            {"LastMessageTime", passthroughtest::agentTime(5)}}});
+        const std::string agents = *pf::JSON::stringWithJSONObject(
+            pf::Array{pf::Dictionary{{"AgentId", kFilePathAgent},
+                                     {"DeviceName", "Drive " + std::string(kFilePathAgent)},
+                                     {"DeviceSerialNumber", kFilePathSerial},
+                                     {"Name", kFilePathDeviceName},
+                                     {"CloudServerBaseUrl", base},
+                                     {"LastMessageTime", passthroughtest::agentTime(5)}}});
         const std::string basic = std::string(kFilePathUser) + ":" + kFilePathPassword;
         service_.replaceRoutes(pf::Dictionary{
             {kVLEVorrelAgentsPath, pf::Dictionary{{"status", 200LL}, {"body", agents}, {"basic", basic}}},
@@ -227,6 +227,8 @@ protected:
         ui("row Select Device");
         ui(std::string("wait ") + kFilePathDeviceName);
         const std::string chosen = ui(std::string("row ") + kFilePathDeviceName);
+        // The device choice slides away above the folder screen: rows are taken from the front table.
+        ui("gone VLEDeviceViewController");
         ui("wait Holiday 2019");
         const std::string folder = ui("screen");
         EXPECT_NE(folder.find("VLEFolderContentViewController"), std::string::npos) << chosen << folder;

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "extensions/picker/VLEDocumentPickerViewController.h"
 #include "app/foundation/VLConstants.h"
+#include "extensions/picker/VLEDocumentPickerViewController.h"
 #include "extensions/picker/VLEFolderContentViewController.h"
 #include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
 #include "extensions/shared/VLEBonjourDiscoveryManager.h"
@@ -138,7 +138,8 @@ TEST_F(PickerEntryTest, TheShownPickerConfiguresItsFolderScreenBeforeThatScreenL
         pf::UITestDriver::showRoot(picker);
         pf::UITestDriver::advance(1);
         ASSERT_TRUE(picker->navigation);
-        auto folder = std::dynamic_pointer_cast<VLEFolderContentViewController>(picker->navigation->topViewController());
+        auto folder =
+            std::dynamic_pointer_cast<VLEFolderContentViewController>(picker->navigation->topViewController());
         ASSERT_TRUE(folder);
         ASSERT_TRUE(folder->isViewLoaded());
         EXPECT_EQ(folder->controllerMode, mode);

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/connection/VLPelloranNetworkItem.h"
+#include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
 #include "extensions/picker/VLEDocumentPickerViewController.h"
 #include "extensions/picker/VLEFolderContentViewController.h"
@@ -22,11 +23,10 @@
 #include "extensions/shared/VLEFileOperationUtils.h"
 #include "extensions/shared/VLERemoteDeviceItem.h"
 #include "extensions/shared/VLEUTIUtilities.h"
-#include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/PathUtilities.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/net/InMemoryServiceRegistry.h"
 #include "platform/net/ServiceDiscovery.h"
@@ -288,7 +288,11 @@ TEST_F(FolderDevicesTest, ThePreferredSerialAmongTheRememberedDevicesIsTheCurren
          "Z9",
          "A1",
          "Den"},
-        {"none preferred: the first", {{"A1", "10.0.0.50", "Den"}, {"B2", "10.0.0.5", "Attic"}}, std::nullopt, "A1", "Den"},
+        {"none preferred: the first",
+         {{"A1", "10.0.0.50", "Den"}, {"B2", "10.0.0.5", "Attic"}},
+         std::nullopt,
+         "A1",
+         "Den"},
         {"nothing remembered", {}, "B2", "none", "Select Device"},
     };
     for (const Case& c : cases) {

@@ -136,8 +136,8 @@ TEST_F(ScreenConsoleTest, TapOnAToolbarTouchesTheItemNamedNotTheBarsMiddle) {
         return pf::BarButtonItem::withTitle(title, pf::BarButtonItemStyle::Plain,
                                             [this, title] { scene->log.push_back("bar " + title); });
     };
-    toolbar->setItems({item("Edit"), pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::FlexibleSpace, {}),
-                       item("Done")});
+    toolbar->setItems(
+        {item("Edit"), pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::FlexibleSpace, {}), item("Done")});
     scene->first->view()->addSubview(toolbar);
     pf::UITestDriver::runUntilIdle();
     ASSERT_TRUE(run("tap Done"));
