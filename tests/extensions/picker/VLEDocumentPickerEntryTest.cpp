@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "PickerLoopbackWiFi.h"
 #include "app/foundation/VLConstants.h"
 #include "extensions/picker/VLEDocumentPickerViewController.h"
 #include "extensions/picker/VLEFolderContentViewController.h"
@@ -132,6 +133,7 @@ TEST_F(PickerEntryTest, OnlyCompleteResolvedEntriesAreRecorded) {
 TEST_F(PickerEntryTest, TheShownPickerConfiguresItsFolderScreenBeforeThatScreenLoads) {
     // The folder screen's load reads its mode (the export toolbar) and the performer (the discovery's delegate).
     auto registry = pf::InMemoryServiceRegistry::install();
+    pickertest::useLoopbackWiFi();
     for (unsigned long mode : {0ul, 1ul, 2ul, 3ul}) {
         SCOPED_TRACE(mode);
         auto picker = prepared(mode);
@@ -151,6 +153,7 @@ TEST_F(PickerEntryTest, TheShownPickerConfiguresItsFolderScreenBeforeThatScreenL
         VLEBonjourDiscoveryManager::resetSharedInstance();
     }
     pf::setServiceDiscoveryBackend(nullptr);
+    pickertest::restoreWiFi();
 }
 
 }  // namespace

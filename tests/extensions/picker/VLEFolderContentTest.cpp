@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "PickerLoopbackWiFi.h"
 #include "app/connection/VLPelloranNetworkItem.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
@@ -190,6 +191,7 @@ protected:
     };
     void SetUp() override {
         pf::UITestDriver::reset();
+        pickertest::useLoopbackWiFi();
         pf::NetworkReachability::setModel(std::make_shared<FolderDevicesReachableModel>());
         registry_ = pf::InMemoryServiceRegistry::install();
         // The checks of the remembered devices wait for the test to end them.
@@ -212,6 +214,7 @@ protected:
         pf::test::runUntilIdle();
         pf::setServiceDiscoveryBackend(nullptr);
         pf::NetworkReachability::setModel(nullptr);
+        pickertest::restoreWiFi();
     }
     static void remember(const std::vector<Remembered>& devices) {
         for (const Remembered& r : devices) {
