@@ -10,6 +10,7 @@
 
 #include "PickerLoopbackWiFi.h"
 #include "app/connection/VLPelloranNetworkItem.h"
+#include "app/foundation/KeychainItemWrapper.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
 #include "extensions/picker/VLEDocumentPickerViewController.h"
@@ -24,6 +25,7 @@
 #include "extensions/shared/VLEFileOperationUtils.h"
 #include "extensions/shared/VLERemoteDeviceItem.h"
 #include "extensions/shared/VLEUTIUtilities.h"
+#include "extensions/shared/VLEVorrelConnectivity.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PathUtilities.h"
@@ -32,6 +34,7 @@
 #include "platform/net/InMemoryServiceRegistry.h"
 #include "platform/net/ServiceDiscovery.h"
 #include "platform/system/Analytics.h"
+#include "platform/system/Keychain.h"
 #include "platform/system/NetworkReachability.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
@@ -387,6 +390,41 @@ TEST_F(FolderDevicesTest, TheEndOfDiscoveryReplacesOnlyALocalCurrentDeviceNoLong
             EXPECT_EQ(manager->currentDevice(), current) << "the same device, not a replacement";
         }
     }
+}
+
+TEST_F(FolderDevicesTest, ThePassThroughSignInStartsOnlyWithAStoredNonEmptyPassword) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> user;
+        std::optional<std::string> password;  // none: nothing stored for the user
+        bool signsIn;
+    } cases[] = {
+        {"no user name", std::nullopt, std::nullopt, false},
+        {"a user without a password", "nobody@example.test", std::nullopt, false},
+        {"an empty password", "empty@example.test", "", false},
+        {"a stored password", "ann@example.test", "pw", true},
+    };
+    // A started sign-in asks for the account's devices: here, of a service on loopback that refuses.
+    pf::UserDefaults::standardUserDefaults()->setObject(pf::Value("https://127.0.0.1:1/"),
+                                                        kUserDefaultsTalmetProductionBaseURL);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shared = sharedUserDefaults();
+        setVorrelUsername(*shared, c.user);
+        shared->synchronize();
+        if (c.user && c.password)
+            KeychainItemWrapper::setUsernameAndPasswordForService(*c.user, c.password, kVLKeychainServiceName);
+        show();
+        EXPECT_EQ(manager->vorrelConnection() != nullptr, c.signsIn);
+        navigation.reset();
+        screen.reset();
+        pf::UITestDriver::reset();
+        manager->setVorrelConnection(nullptr);
+        pf::test::runUntilIdle();
+    }
+    setVorrelUsername(*sharedUserDefaults(), std::nullopt);
+    pf::UserDefaults::standardUserDefaults()->removeObjectForKey(kUserDefaultsTalmetProductionBaseURL);
+    pf::Keychain::useInMemoryStorage();
 }
 
 }  // namespace
