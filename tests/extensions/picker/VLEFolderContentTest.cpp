@@ -149,6 +149,9 @@ TEST(FolderContentRulesTest, OnlyFilesOfTheAskedTypesArePickableAndOnlyInImportA
 
 TEST(FolderContentRulesTest, TheOverlayFollowsTheTransfersPhases) {
     pf::UITestDriver::reset();
+    // The load starts the discovery: on an empty registry, after a question to a gateway on loopback.
+    auto registry = pf::InMemoryServiceRegistry::install();
+    pickertest::useLoopbackWiFi();
     auto screen = std::make_shared<VLEFolderContentViewController>();
     screen->deviceManager = VLEDeviceManager::create();
     screen->operationPerformer = VLEZRVOperationPerformer::create();
@@ -173,6 +176,10 @@ TEST(FolderContentRulesTest, TheOverlayFollowsTheTransfersPhases) {
     }
     screen.reset();
     pf::UITestDriver::reset();
+    pf::test::runUntilIdle();
+    VLEBonjourDiscoveryManager::resetSharedInstance();
+    pf::setServiceDiscoveryBackend(nullptr);
+    pickertest::restoreWiFi();
 }
 
 // ---- The current device of the shown screen
