@@ -224,7 +224,7 @@ protected:
     /// The device choice, then the service's device, and back on the folder screen its partitions.
     void chooseThePassThroughDevice() {
         ui("wait STORAGE DEVICE");
-        ui("row Select Device");
+        ui("row 1");  // the device row, whatever it names
         ui(std::string("wait ") + kFilePathDeviceName);
         const std::string chosen = ui(std::string("row ") + kFilePathDeviceName);
         // The device choice slides away above the folder screen: rows are taken from the front table.
@@ -280,27 +280,38 @@ TEST_F(DocumentPickerFilePathTest, AnOpenedPhotoIsGrantedUnderDevicesAndTheFileP
     EXPECT_EQ(serviceRequestsTo("download.psp"), 2u);
 }
 
-TEST_F(DocumentPickerFilePathTest, AnExportedHostFileLandsInTheChosenFolderAndItsDevicesCopyIsGranted) {
+TEST_F(DocumentPickerFilePathTest, AnExportedOrMovedHostFileLandsInTheChosenFolderAndItsDevicesCopyIsGranted) {
     put("Holiday 2019/beach.jpg", filePathBytes(1024, 2));
     put("Work/plan.txt", "another partition");
-    const std::string bytes = filePathBytes(90 * 1024, 3);
-    std::filesystem::create_directories(pf::Home::root() + "/host");
-    const std::string source = pf::Home::root() + "/host/trip report.pdf";
-    pftest::writeFile(source, bytes);
-    present(std::make_shared<pf::DocumentPickerViewController>(pf::URL::fileURLWithPath(source),
-                                                               pf::DocumentPickerMode::ExportToService));
-    chooseThePassThroughDevice();
-    ui("row Holiday 2019");
-    ui("wait beach.jpg");
-    ui("tap Choose");
-    ASSERT_TRUE(waitForTheHost());
-    ASSERT_TRUE(delegate_->picked) << "cancelled: " << delegate_->cancelled;
-    EXPECT_EQ(pftest::readFile(data_ + "/Holiday 2019/trip report.pdf"), bytes) << "the file is on the device";
-    const std::string granted = delegate_->picked->path();
-    EXPECT_EQ(granted.rfind(storage_ + "/DEVICES/" + kFilePathSerial + "/", 0), 0u) << granted;
-    EXPECT_EQ(pftest::readFile(granted), bytes) << "the document itself, not the form body";
-    EXPECT_EQ(pftest::readFile(source), bytes) << "the host's file is left as it was";
-    EXPECT_EQ(serviceRequestsTo("upload.psp"), 1u);
+    struct Case {
+        pf::DocumentPickerMode mode;
+        const char* name;
+    } cases[] = {{pf::DocumentPickerMode::ExportToService, "trip report.pdf"},
+                 {pf::DocumentPickerMode::MoveToService, "moved scan.pdf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each presentation in a picker process of its own, as the phone starts one.
+        host_->kill();
+        service_.clearLog();
+        delegate_ = std::make_shared<PickerProcessHostDelegate>();
+        const std::string bytes = filePathBytes(90 * 1024, static_cast<unsigned>(c.mode));
+        std::filesystem::create_directories(pf::Home::root() + "/host");
+        const std::string source = pf::Home::root() + "/host/" + c.name;
+        pftest::writeFile(source, bytes);
+        present(std::make_shared<pf::DocumentPickerViewController>(pf::URL::fileURLWithPath(source), c.mode));
+        chooseThePassThroughDevice();
+        ui("row Holiday 2019");
+        ui("wait beach.jpg");
+        ui("tap Choose");
+        ASSERT_TRUE(waitForTheHost());
+        ASSERT_TRUE(delegate_->picked) << "cancelled: " << delegate_->cancelled;
+        EXPECT_EQ(pftest::readFile(data_ + "/Holiday 2019/" + c.name), bytes) << "the file is on the device";
+        const std::string granted = delegate_->picked->path();
+        EXPECT_EQ(granted.rfind(storage_ + "/DEVICES/" + kFilePathSerial + "/", 0), 0u) << granted;
+        EXPECT_EQ(pftest::readFile(granted), bytes) << "the document itself, not the form body";
+        EXPECT_EQ(pftest::readFile(source), bytes) << "the host's file is left as it was";
+        EXPECT_EQ(serviceRequestsTo("upload.psp"), 1u);
+    }
 }
 
 TEST_F(DocumentPickerFilePathTest, APickerKilledWhileItDownloadsIsACancelAndLeavesNoFileUnderDevices) {
