@@ -75,12 +75,15 @@ void VLEDocumentPickerViewController::viewDidAppear(bool animated) {
     navigation = std::dynamic_pointer_cast<pf::NavigationController>(
         storyboard->instantiateViewControllerWithIdentifier(kVLENavigationControllerIdentifier));
     if (!navigation) return;
+    // Configured before the container's view is asked for: that loads its
+    // first screen, whose load reads the mode, the performer and the file
+    // utilities (the export toolbar, the discovery's delegate, the cleaning).
+    if (auto folder = std::dynamic_pointer_cast<VLEFolderContentViewController>(navigation->topViewController()))
+        configureFolderContent(*folder);
     addChildViewController(navigation);
     navigation->view()->setFrame(view()->bounds());
     view()->addSubview(navigation->view());
     navigation->didMoveToParentViewController(std::static_pointer_cast<pf::ViewController>(shared_from_this()));
-    if (auto folder = std::dynamic_pointer_cast<VLEFolderContentViewController>(navigation->topViewController()))
-        configureFolderContent(*folder);
 }
 
 void VLEDocumentPickerViewController::prepareForSegue(const std::shared_ptr<pf::StoryboardSegue>& segue,

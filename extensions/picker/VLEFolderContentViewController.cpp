@@ -240,10 +240,11 @@ void VLEFolderContentViewController::fetchDevicesList() {
             if (!me || !checked) return;
             const auto address = checked->zrvDeviceAddress();
             if (!address || address->empty()) return;
+            // The entry of that very address: "http://10.0.0.50" holds "http://10.0.0.5" but is another device.
             auto it = std::find_if(me->storageDeviceArray.begin(), me->storageDeviceArray.end(),
                                    [&](const VLEZRVDevicePtr& entry) {
                                        const auto own = entry ? entry->zrvDeviceAddress() : std::nullopt;
-                                       return own && own->find(*address) != std::string::npos;
+                                       return own && *own == *address;
                                    });
             if (it == me->storageDeviceArray.end()) return;
             *it = checked;

@@ -1,20 +1,38 @@
 // The document picker as the phone runs it: this test is the host app,
 // which presents the picker on the provider's name; PNXDocumentProvider runs
 // the picker in a process of its own and is driven over the extension
-// channel's UI calls as a user would.
+// channel's UI calls as a user would. The whole file path goes through the
+// three processes: the picker reaches the simulated device through the
+// hosted pass-through service (its fake forwarding to the device), with the
+// account the host app stored, and PNXFileProvider then evicts the granted
+// file and opens it again from its URL. On the local network, the picker's
+// process in a network namespace of its own finds the simulated device
+// announcing itself from another (python3-zeroconf) and records it for the
+// file provider.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <unistd.h>
 
+#include "app/foundation/KeychainItemWrapper.h"
+#include "app/foundation/NSUserDefaults+AppGroup.h"
+#include "app/foundation/VLConstants.h"
+#include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
+#include "extensions/shared/PassThroughServiceSupport.h"
+#include "extensions/shared/VLEConstants.h"
 #include "platform/foundation/Home.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/system/ExtensionHost.h"
 #include "platform/system/ExtensionMain.h"
+#include "platform/system/Keychain.h"
 #include "platform/ui/DocumentPickerViewController.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
+#include "support/NetworkNamespaces.h"
+#include "support/SimDevice.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -46,8 +64,8 @@ protected:
         storage_ = pf::Home::appGroupContainer("group.com.halvorn.pelloran") + "/File Provider Storage";
         pf::ExtensionHost::Configuration c;
         c.executable = PNX_DOCUMENT_PROVIDER;
-        c.bundlePath = pf::Home::root() + "/picker-bundle";
-        std::filesystem::create_directories(c.bundlePath);
+        c.bundlePath = PNX_DOCUMENT_PROVIDER_BUNDLE;
+        configure(c);
         host_ = std::make_shared<pf::ExtensionHost>(c);
         pf::DocumentPickerViewController::registerDocumentProvider(kPickerProcessProvider,
                                                                    {host_, storage_, kPickerProcessIdentifier});
@@ -64,6 +82,8 @@ protected:
         pf::test::runUntilIdle();
         host_.reset();
     }
+    /// More of the picker process's settings, before it is started.
+    virtual void configure(pf::ExtensionHost::Configuration&) {}
     void present(std::shared_ptr<pf::DocumentPickerViewController> picker) {
         picker_ = std::move(picker);
         picker_->setProviderName(kPickerProcessProvider);
@@ -124,6 +144,241 @@ TEST_F(DocumentPickerProcessTest, AKilledPickerProcessIsACancelNeverAFile) {
     ASSERT_TRUE(waitForTheHost());
     EXPECT_TRUE(delegate_->cancelled);
     EXPECT_FALSE(delegate_->picked);
+}
+
+// ---- The file path through the three processes
+
+constexpr char kFilePathSerial[] = "SIM-PASS-7";
+constexpr char kFilePathAgent[] = "AG-7";
+constexpr char kFilePathDeviceName[] = "Picker Drive";
+constexpr char kFilePathUser[] = "ann@example.test";
+constexpr char kFilePathPassword[] = "pass word";
+constexpr char kFilePathKeychainKey[] = "0123456789abcdef0123456789abcdef";
+
+std::string filePathBytes(std::size_t size, unsigned salt) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 977 + salt) & 0xff);
+    return bytes;
+}
+
+class DocumentPickerFilePathTest : public DocumentPickerProcessTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service_.running());
+        ASSERT_TRUE(device_.running());
+        data_ = library_.path() + "/Data";
+        device_.replyWithStat("serviceStatus.psp", "ok", -1);
+        // The service lists the account's device, seen a moment ago, and forwards its
+        // requests to the simulated device once they carry the account's credentials.
+        const std::string base = "https://localhost:" + std::to_string(service_.port()) + "/";
+        const std::string agents = *pf::JSON::stringWithJSONObject(
+            pf::Array{pf::Dictionary{{"AgentId", kFilePathAgent},
+                                     {"DeviceName", "Drive " + std::string(kFilePathAgent)},
+                                     {"DeviceSerialNumber", kFilePathSerial},
+                                     {"Name", kFilePathDeviceName},
+                                     {"CloudServerBaseUrl", base},
+                                     {"LastMessageTime", passthroughtest::agentTime(5)}}});
+        const std::string basic = std::string(kFilePathUser) + ":" + kFilePathPassword;
+        service_.replaceRoutes(pf::Dictionary{
+            {kVLEVorrelAgentsPath, pf::Dictionary{{"status", 200LL}, {"body", agents}, {"basic", basic}}},
+            {"/vorrel/passthrough/" + std::string(kFilePathAgent) + "/*",
+             pf::Dictionary{{"proxy", device_.baseURL()}, {"basic", basic}}}});
+        // Each extension's own settings name the fake as the service.
+        for (const char* suite : {"com.halvorn.pelloran.picker", "com.halvorn.pelloran.fileprovider"}) {
+            auto defaults = pf::UserDefaults::create(std::string(suite));
+            defaults->setObject(pf::Value(base), kUserDefaultsTalmetProductionBaseURL);
+            ASSERT_TRUE(defaults->synchronize());
+        }
+        // The host app signed in to the service: the name in the group's settings, the password in the shared keychain.
+        keychainFile_ = pf::Home::root() + "-Keychain/keychain";
+        ASSERT_TRUE(pf::Keychain::useEncryptedFile(keychainFile_, kFilePathKeychainKey));
+        auto shared = sharedUserDefaults();
+        setVorrelUsername(*shared, std::string(kFilePathUser));
+        ASSERT_TRUE(shared->synchronize());
+        KeychainItemWrapper::setUsernameAndPasswordForService(kFilePathUser, std::string(kFilePathPassword),
+                                                              kVLKeychainServiceName);
+        DocumentPickerProcessTest::SetUp();
+        pf::ExtensionHost::Configuration provider;
+        configure(provider);
+        provider.executable = PNX_FILE_PROVIDER;
+        provider.bundlePath = PNX_FILE_PROVIDER_BUNDLE;
+        fileProvider_ = std::make_unique<pf::ExtensionHost>(provider);
+    }
+    void TearDown() override {
+        if (fileProvider_) fileProvider_->kill();
+        fileProvider_.reset();
+        DocumentPickerProcessTest::TearDown();
+        pf::Keychain::useInMemoryStorage();
+    }
+    void configure(pf::ExtensionHost::Configuration& c) override {
+        c.keychainFile = keychainFile_;
+        c.keychainKey = kFilePathKeychainKey;
+        c.environment["SSL_CERT_FILE"] = service_.certificatePath();
+    }
+    /// A file of the device; its device path.
+    std::string put(const std::string& relative, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(data_ + "/" + relative).parent_path());
+        pftest::writeFile(data_ + "/" + relative, bytes);
+        return "/static/Data/" + relative;
+    }
+    /// The device choice, then the service's device, and back on the folder screen its partitions.
+    void chooseThePassThroughDevice() {
+        ui("wait STORAGE DEVICE");
+        ui("row 1");  // the device row, whatever it names
+        ui(std::string("wait ") + kFilePathDeviceName);
+        const std::string chosen = ui(std::string("row ") + kFilePathDeviceName);
+        // The device choice slides away above the folder screen: rows are taken from the front table.
+        ui("gone VLEDeviceViewController");
+        ui("wait Holiday 2019");
+        const std::string folder = ui("screen");
+        EXPECT_NE(folder.find("VLEFolderContentViewController"), std::string::npos) << chosen << folder;
+        EXPECT_NE(folder.find(kFilePathDeviceName), std::string::npos) << "the device row names it\n" << folder;
+    }
+    std::size_t serviceRequestsTo(const std::string& endpoint) const {
+        const std::vector<std::string> paths = service_.requestPaths();
+        return static_cast<std::size_t>(std::count(
+            paths.begin(), paths.end(), "/vorrel/passthrough/" + std::string(kFilePathAgent) + "/" + endpoint));
+    }
+
+    passthroughtest::PassThroughService service_{"picker-pass"};
+    pftest::TempDir library_;
+    pftest::SimDevice device_{[this] {
+        pftest::writeFile(library_.file("library.json"),
+                          R"({"videos": [], "photos": [], "documents": [], "songs": [], "playlists": []})");
+        return pftest::SimDevice::Options{library_.path()};
+    }()};
+    std::string data_, keychainFile_;
+    std::unique_ptr<pf::ExtensionHost> fileProvider_;
+};
+
+TEST_F(DocumentPickerFilePathTest, AnOpenedPhotoIsGrantedUnderDevicesAndTheFileProviderOpensItAgainAfterAnEviction) {
+    const std::string bytes = filePathBytes(300 * 1024, 1);
+    const std::string devicePath = put("Holiday 2019/beach.jpg", bytes);
+    put("Holiday 2019/notes.txt", "not asked for");
+    put("Work/plan.txt", "another partition");
+    present(std::make_shared<pf::DocumentPickerViewController>(std::vector<std::string>{"public.image"},
+                                                               pf::DocumentPickerMode::Open));
+    chooseThePassThroughDevice();
+    ui("row Holiday 2019");
+    const std::string folder = ui("wait beach.jpg");
+    EXPECT_NE(folder.find("notes.txt"), std::string::npos) << folder;
+    ui("row beach.jpg");
+    ASSERT_TRUE(waitForTheHost());
+    ASSERT_TRUE(delegate_->picked) << "cancelled: " << delegate_->cancelled;
+    const std::string granted = delegate_->picked->path();
+    EXPECT_EQ(granted, storage_ + "/DEVICES/" + kFilePathSerial + devicePath);
+    EXPECT_EQ(pftest::readFile(granted), bytes) << "the device's file, whole";
+    EXPECT_EQ(serviceRequestsTo("download.psp"), 1u) << "fetched through the service";
+
+    // The file provider, a process of its own, finds the device in the history the picker left.
+    const pf::ExtensionHost::Reply evicted = fileProvider_->call("stopProvidingItem", {{"url", granted}});
+    ASSERT_TRUE(evicted.result) << (evicted.error ? evicted.error->description() : "");
+    EXPECT_FALSE(std::filesystem::exists(granted));
+    const pf::ExtensionHost::Reply opened = fileProvider_->call("startProvidingItem", {{"url", granted}});
+    ASSERT_FALSE(opened.error) << opened.error->description();
+    EXPECT_EQ(pftest::readFile(granted), bytes);
+    EXPECT_EQ(serviceRequestsTo("download.psp"), 2u);
+}
+
+TEST_F(DocumentPickerFilePathTest, AnExportedOrMovedHostFileLandsInTheChosenFolderAndItsDevicesCopyIsGranted) {
+    put("Holiday 2019/beach.jpg", filePathBytes(1024, 2));
+    put("Work/plan.txt", "another partition");
+    struct Case {
+        pf::DocumentPickerMode mode;
+        const char* name;
+    } cases[] = {{pf::DocumentPickerMode::ExportToService, "trip report.pdf"},
+                 {pf::DocumentPickerMode::MoveToService, "moved scan.pdf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each presentation in a picker process of its own, as the phone starts one.
+        host_->kill();
+        service_.clearLog();
+        delegate_ = std::make_shared<PickerProcessHostDelegate>();
+        const std::string bytes = filePathBytes(90 * 1024, static_cast<unsigned>(c.mode));
+        std::filesystem::create_directories(pf::Home::root() + "/host");
+        const std::string source = pf::Home::root() + "/host/" + c.name;
+        pftest::writeFile(source, bytes);
+        present(std::make_shared<pf::DocumentPickerViewController>(pf::URL::fileURLWithPath(source), c.mode));
+        chooseThePassThroughDevice();
+        ui("row Holiday 2019");
+        ui("wait beach.jpg");
+        ui("tap Choose");
+        ASSERT_TRUE(waitForTheHost());
+        ASSERT_TRUE(delegate_->picked) << "cancelled: " << delegate_->cancelled;
+        EXPECT_EQ(pftest::readFile(data_ + "/Holiday 2019/" + c.name), bytes) << "the file is on the device";
+        const std::string granted = delegate_->picked->path();
+        EXPECT_EQ(granted.rfind(storage_ + "/DEVICES/" + kFilePathSerial + "/", 0), 0u) << granted;
+        EXPECT_EQ(pftest::readFile(granted), bytes) << "the document itself, not the form body";
+        EXPECT_EQ(pftest::readFile(source), bytes) << "the host's file is left as it was";
+        EXPECT_EQ(serviceRequestsTo("upload.psp"), 1u);
+    }
+}
+
+TEST_F(DocumentPickerFilePathTest, APickerKilledWhileItDownloadsIsACancelAndLeavesNoFileUnderDevices) {
+    const std::string devicePath = put("Holiday 2019/beach.jpg", filePathBytes(400 * 1024, 4));
+    put("Work/plan.txt", "another partition");
+    present(std::make_shared<pf::DocumentPickerViewController>(std::vector<std::string>{"public.image"},
+                                                               pf::DocumentPickerMode::Import));
+    chooseThePassThroughDevice();
+    ui("row Holiday 2019");
+    ui("wait beach.jpg");
+    // The photo held part-way: the picker has some of it when it is killed. Through the
+    // service the device sends it as the answer to its download call.
+    device_.impairFile("download.psp", pftest::SimDevice::FileImpairment::stalling(64 * 1024));
+    ui("row beach.jpg");
+    ASSERT_EQ(device_.waitStalled(1), 1);
+    host_->kill();
+    device_.releaseStalled();
+    ASSERT_TRUE(waitForTheHost());
+    EXPECT_TRUE(delegate_->cancelled);
+    EXPECT_FALSE(delegate_->picked);
+    EXPECT_FALSE(std::filesystem::exists(storage_ + "/DEVICES/" + kFilePathSerial + devicePath));
+}
+
+// ---- The local network, in network namespaces
+
+class DocumentPickerLocalNetworkTest : public DocumentPickerProcessTest {
+protected:
+    void SetUp() override {
+        std::string whyNot;
+        namespaces_ = pftest::NamespacePair::make(&whyNot);
+        if (!namespaces_) GTEST_SKIP() << whyNot;
+        DocumentPickerProcessTest::SetUp();
+        // Started from the phone namespace, the picker's process lives there: its
+        // multicast DNS reaches the device namespace and nothing else.
+        ASSERT_TRUE(namespaces_->enterPhone());
+        const bool started = host_->start();
+        namespaces_->leave();
+        ASSERT_TRUE(started);
+    }
+    void TearDown() override {
+        if (!namespaces_) return;
+        DocumentPickerProcessTest::TearDown();
+        announcer_.reset();
+        namespaces_.reset();
+    }
+
+    std::unique_ptr<pftest::NamespacePair> namespaces_;
+    std::unique_ptr<pftest::AnnouncingSimDevice> announcer_;
+};
+
+TEST_F(DocumentPickerLocalNetworkTest, TheAnnouncedDeviceBecomesCurrentAndIsRecordedForTheFileProvider) {
+    announcer_ = std::make_unique<pftest::AnnouncingSimDevice>(
+        *namespaces_, "Lan Drive",
+        std::vector<std::string>{"--txt", "pelloranSerial=SIM-LAN-3", "--txt", "pelloranSSID=Den Drive", "--host",
+                                 pftest::NamespacePair::kDeviceAddress},
+        "simdevice-lan");
+    ASSERT_TRUE(announcer_->running()) << "the device did not start or announce";
+    present(std::make_shared<pf::DocumentPickerViewController>(std::vector<std::string>{"public.image"},
+                                                               pf::DocumentPickerMode::Import));
+    // With no device chosen, the end of discovery makes the found one current.
+    const std::string folder = ui("wait Den Drive");
+    EXPECT_NE(folder.find("STORAGE DEVICE"), std::string::npos) << folder;
+    const auto record = deviceInfoForDeviceId(std::string("SIM-LAN-3"));
+    ASSERT_TRUE(record) << "the picker records every resolved device";
+    EXPECT_EQ((*record)[kVLEDeviceInfoDictionaryAddressKey].stringValue().rfind("http://simdevice-lan.local", 0), 0u)
+        << (*record)[kVLEDeviceInfoDictionaryAddressKey].stringValue();
+    EXPECT_FALSE((*record)[kVLEDeviceInfoDictionaryRemote].boolValue());
 }
 
 }  // namespace

@@ -5,15 +5,22 @@
 
 #include <filesystem>
 
-#include "extensions/picker/VLEDocumentPickerViewController.h"
+#include "PickerLoopbackWiFi.h"
 #include "app/foundation/VLConstants.h"
+#include "extensions/picker/VLEDocumentPickerViewController.h"
 #include "extensions/picker/VLEFolderContentViewController.h"
 #include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
+#include "extensions/shared/VLEBonjourDiscoveryManager.h"
 #include "extensions/shared/VLEConstants.h"
 #include "extensions/shared/VLEFileOperationUtils.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/Notification.h"
+#include "platform/foundation/testing/MainLoop.h"
+#include "platform/net/InMemoryServiceRegistry.h"
+#include "platform/net/ServiceDiscovery.h"
 #include "platform/system/Analytics.h"
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/UITestDriver.h"
 #include "support/TestSupport.h"
 
@@ -121,6 +128,32 @@ TEST_F(PickerEntryTest, OnlyCompleteResolvedEntriesAreRecorded) {
     ASSERT_TRUE(record);
     EXPECT_EQ((*record)[kVLEDeviceInfoDictionaryAddressKey].stringValue(), "http://nas.local");
     EXPECT_FALSE((*record)[kVLEDeviceInfoDictionaryRemote].boolValue());
+}
+
+TEST_F(PickerEntryTest, TheShownPickerConfiguresItsFolderScreenBeforeThatScreenLoads) {
+    // The folder screen's load reads its mode (the export toolbar) and the performer (the discovery's delegate).
+    auto registry = pf::InMemoryServiceRegistry::install();
+    pickertest::useLoopbackWiFi();
+    for (unsigned long mode : {0ul, 1ul, 2ul, 3ul}) {
+        SCOPED_TRACE(mode);
+        auto picker = prepared(mode);
+        pf::UITestDriver::showRoot(picker);
+        pf::UITestDriver::advance(1);
+        ASSERT_TRUE(picker->navigation);
+        auto folder =
+            std::dynamic_pointer_cast<VLEFolderContentViewController>(picker->navigation->topViewController());
+        ASSERT_TRUE(folder);
+        ASSERT_TRUE(folder->isViewLoaded());
+        EXPECT_EQ(folder->controllerMode, mode);
+        EXPECT_EQ(folder->toolbarBottomConstraint->constant() == 0, mode >= 2) << "the toolbar is up only to export";
+        EXPECT_EQ(VLEBonjourDiscoveryManager::sharedInstance()->serviceStatusDelegate(),
+                  std::static_pointer_cast<VLEServiceStatusDelegate>(picker->operationPerformer));
+        pf::UITestDriver::reset();
+        pf::test::runUntilIdle();
+        VLEBonjourDiscoveryManager::resetSharedInstance();
+    }
+    pf::setServiceDiscoveryBackend(nullptr);
+    pickertest::restoreWiFi();
 }
 
 }  // namespace

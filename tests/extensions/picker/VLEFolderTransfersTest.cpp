@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "PickerLoopbackWiFi.h"
 #include "app/connection/VLPelloranNetworkItem.h"
 #include "app/foundation/VLConstants.h"
 #include "extensions/picker/VLEFolderContentViewController.h"
@@ -66,6 +67,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(device_.running());
         pf::UITestDriver::reset();
+        pickertest::useLoopbackWiFi();
         pf::NetworkReachability::setModel(std::make_shared<TransfersReachableModel>());
         registry_ = pf::InMemoryServiceRegistry::install();
         VLEAPIVersionsManager::resetSharedInstance();
@@ -94,6 +96,7 @@ protected:
         pf::test::runUntilIdle();
         pf::setServiceDiscoveryBackend(nullptr);
         pf::NetworkReachability::setModel(nullptr);
+        pickertest::restoreWiFi();
     }
     /// A file of the device's library, with its device path.
     std::string put(const std::string& relative, const std::string& bytes) {

@@ -45,6 +45,24 @@ public:
         if (!basic.empty()) route.set("basic", basic);
         pftest::writeFile(routes(), *pf::JSON::stringWithJSONObject(pf::Dictionary{{kVLEVorrelAgentsPath, route}}));
     }
+    /// Replaces every route (a path, or one ending in "/*", to its answer or its "proxy").
+    void replaceRoutes(const pf::Dictionary& routes) const {
+        pftest::writeFile(this->routes(), *pf::JSON::stringWithJSONObject(routes));
+    }
+    /// The paths of the requests so far, in order.
+    std::vector<std::string> requestPaths() const {
+        std::vector<std::string> out;
+        const std::string text = pftest::readFile(log());
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            out.push_back(pf::JSON::JSONObjectWithString(text.substr(start, end - start))["path"].stringValue());
+            start = end + 1;
+        }
+        return out;
+    }
+    long long port() const { return port_; }
     /// The Authorization headers of the requests so far.
     std::vector<std::string> authorizations() const {
         std::vector<std::string> out;

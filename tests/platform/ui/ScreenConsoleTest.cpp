@@ -13,6 +13,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
 
@@ -126,6 +128,21 @@ TEST_F(ScreenConsoleTest, TapFindsTheViewByItsTextAndBackReturns) {
     pf::UITestDriver::advance(1);
     EXPECT_EQ(scene->log, (std::vector<std::string>{"open", "open"}));
     EXPECT_TRUE(err.empty());
+}
+
+TEST_F(ScreenConsoleTest, TapOnAToolbarTouchesTheItemNamedNotTheBarsMiddle) {
+    auto toolbar = std::make_shared<pf::Toolbar>(Rect(0, 490, 320, 44));
+    auto item = [this](const std::string& title) {
+        return pf::BarButtonItem::withTitle(title, pf::BarButtonItemStyle::Plain,
+                                            [this, title] { scene->log.push_back("bar " + title); });
+    };
+    toolbar->setItems(
+        {item("Edit"), pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::FlexibleSpace, {}), item("Done")});
+    scene->first->view()->addSubview(toolbar);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_TRUE(run("tap Done"));
+    ASSERT_TRUE(run("tap Edit"));
+    EXPECT_EQ(scene->log, (std::vector<std::string>{"bar Done", "bar Edit"}));
 }
 
 TEST_F(ScreenConsoleTest, WhatIsNotOnScreenIsReportedAndChangesNothing) {
