@@ -30,6 +30,7 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
 #include "app/moments/VLMediaLibraryAlbums.h"
+#include "app/moments/VLMediaLibraryInstall.h"
 #include "app/notifications/Ratewell.h"
 #include "app/notifications/VLGettingStartedLessonsInstall.h"
 #include "app/notifications/VLNotificationsManager.h"
@@ -175,6 +176,7 @@ int main(int argc, char* argv[]) {
     VLInstallVorrelDownloadServices();
     // The photo library's screens, which the local-content browsers open by storyboard name.
     VLRegisterMediaLibraryStoryboard();
+    VLInstallMediaLibraryServices();
     installStreamingProxyServices();
     installDownloadAndPlayServices();
     VLInstallStreamingManager();

@@ -141,6 +141,7 @@ void VLMediaLibraryBase::setupDelegates() {
     if (auto roots = VLMediaLibraryRootScreensNow()) {
         if (auto main = roots->mainScreenActionBar()) {
             actionBar_ = main;
+            mainScreensBar_ = true;
         } else if (auto browse = roots->browseScreenActionBar()) {
             actionBar_ = browse;
             roots->setBrowseActiveControllerType(kVLMediaLibraryActiveControllerType);
@@ -320,6 +321,25 @@ void VLMediaLibraryBase::updateTitle() {
 
 void VLMediaLibraryBase::markAllCellsSelected(bool selected) {
     markDataAsSelected(selected);
+}
+
+std::shared_ptr<VLPresentationProxy> VLMediaLibraryBase::presentationProxy() const {
+    auto roots = VLMediaLibraryRootScreensNow();
+    return roots ? roots->presentationProxy() : nullptr;
+}
+
+std::shared_ptr<pf::View> VLMediaLibraryBase::displayWindow() const {
+    auto roots = VLMediaLibraryRootScreensNow();
+    return roots ? roots->displayWindow(mainScreensBar_) : nullptr;
+}
+
+void VLMediaLibraryBase::showNowPlaying(const pf::ObjectPtr& sender) {
+    if (auto roots = VLMediaLibraryRootScreensNow()) roots->showNowPlaying(sender);
+}
+
+std::shared_ptr<pf::ViewController> VLMediaLibraryBase::defaultPresentationController() const {
+    auto roots = VLMediaLibraryRootScreensNow();
+    return roots ? roots->defaultPresentationController() : nullptr;
 }
 
 void VLMediaLibraryBase::returnToPreviousScreen() {
