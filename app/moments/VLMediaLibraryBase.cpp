@@ -323,6 +323,10 @@ void VLMediaLibraryBase::markAllCellsSelected(bool selected) {
     markDataAsSelected(selected);
 }
 
+std::shared_ptr<VLActionBarProxyInterface> VLMediaLibraryBase::actionBarProxy() const {
+    return actionBar_ ? actionBar_->proxyInterface() : nullptr;
+}
+
 std::shared_ptr<VLPresentationProxy> VLMediaLibraryBase::presentationProxy() const {
     auto roots = VLMediaLibraryRootScreensNow();
     return roots ? roots->presentationProxy() : nullptr;

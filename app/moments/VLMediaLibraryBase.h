@@ -52,6 +52,8 @@ public:
     virtual long actionBarState() const = 0;
     virtual void setSmallDisplay(bool small) = 0;
     virtual void showSelectedItemsNumberInHintBar(long count, bool animated) = 0;
+    /// The bar as the operation performer reaches it; none when it has no such face.
+    virtual std::shared_ptr<VLActionBarProxyInterface> proxyInterface() const { return nullptr; }
 };
 
 /// The root screens that lend their action bar: the tablet's main screen, the phone's browse screen.
@@ -179,6 +181,7 @@ public:
     void markAllCellsSelected(bool selected) override;
     void returnToPreviousScreen() override;
     // The bar's own questions.
+    std::shared_ptr<VLActionBarProxyInterface> actionBarProxy() const override;
     std::shared_ptr<VLPresentationProxy> presentationProxy() const override;
     std::shared_ptr<pf::View> displayWindow() const override;
     void showNowPlaying(const pf::ObjectPtr& sender) override;

@@ -29,6 +29,7 @@ public:
     void showSelectedItemsNumberInHintBar(long count, bool animated) override {
         if (const auto& hint = proxy_->hintBarWriter()) hint->showSelectedItemsNumberInHintBar(count, animated);
     }
+    std::shared_ptr<VLActionBarProxyInterface> proxyInterface() const override { return proxy_; }
 
 private:
     std::shared_ptr<VLActionBarProxy> proxy_;
