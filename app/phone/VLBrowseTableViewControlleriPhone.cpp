@@ -89,6 +89,9 @@ public:
     std::shared_ptr<VLPresentationProxy> browsePresentationProxy() const override {
         return std::static_pointer_cast<VLPresentationProxy>(VLBrowseTableViewControlleriPhone::current());
     }
+    std::shared_ptr<pf::ViewController> browseScreen() const override {
+        return VLBrowseTableViewControlleriPhone::current();
+    }
     void setBrowseSearchContentType(unsigned long contentType) override {
         if (auto browse = VLBrowseTableViewControlleriPhone::current()) browse->setSearchContentType(contentType);
     }

@@ -1,0 +1,73 @@
+// The phone's item list and the network manager's running downloads: a page
+// that lists a video being downloaded makes the listed item the download's
+// progress receiver and marks it downloading; the other items stay as they are.
+
+#include "app/transfers/TransfersTestSupport.h"
+
+#include "app/content/VLContentHandler.h"
+#include "app/phone/VLItemBaseViewControlleriPhone.h"
+#include "app/phone/VLItemListNeighbours.h"
+#include "platform/ui/UITestDriver.h"
+
+namespace {
+
+using namespace transferstest;
+
+/// Never fetches: the test hands the screen its page.
+class HandedPages : public VLContentHandler {
+public:
+    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&,
+                            const std::optional<std::string>&, const std::shared_ptr<VLBaseItem>&, long) override {
+        return true;
+    }
+};
+
+class ItemListDownloadProgressTest : public TransfersTest {
+protected:
+    void SetUp() override {
+        TransfersTest::SetUp();
+        pf::UITestDriver::reset();
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListNeighbours>());
+    }
+    void TearDown() override {
+        screen.reset();
+        device->setSilent(false);
+        pf::UITestDriver::runUntilIdle();
+        VLItemListNeighboursProvider::setCurrent(nullptr);
+        pf::UITestDriver::reset();
+        TransfersTest::TearDown();
+    }
+    std::shared_ptr<VLItemBaseViewControlleriPhone> screen;
+};
+
+TEST_F(ItemListDownloadProgressTest, AListedVideoBeingDownloadedTakesItsProgressWhenItsPageArrives) {
+    files.add("la.mp4", pftest::patternBytes(100000));
+    auto running = video("la.mp4", 100000);
+    pftest::writeFile(temporaryOf("la.mp4"), pftest::patternBytes(1000));
+    // The device holds the request: the download stays running.
+    device->setSilent(true);
+    net->downloadItem(running);
+    const auto requests = itemRequests();
+    ASSERT_EQ(requests.size(), 1u);
+
+    screen = VLItemBaseViewControlleriPhone::create();
+    screen->displayProxy()->setContentType(1);
+    screen->setFetchContentHandler(std::make_shared<HandedPages>());
+    screen->loadViewIfNeeded();
+    screen->viewWillAppear(false);
+    screen->viewDidAppear(false);
+    pf::UITestDriver::runUntilIdle();
+    // The listing's own items, made anew from the device's answer.
+    auto listed = video("la.mp4", 100000), other = video("lb.mp4", 10);
+    listed->setDownloading(false);
+    const pf::Array page{pf::Value(std::static_pointer_cast<VLBaseItem>(listed)),
+                         pf::Value(std::static_pointer_cast<VLBaseItem>(other))};
+    screen->completionBlock()(pf::Value(page), pf::Value(page), pf::Value(), 2, nullptr);
+
+    EXPECT_EQ(screen->dataHelper().dataSource().count(), 2u);
+    EXPECT_EQ(requests[0]->downloadProgressDelegate(), std::dynamic_pointer_cast<RQEProgressDelegate>(listed));
+    EXPECT_TRUE(listed->downloading());
+    EXPECT_FALSE(other->downloading());
+}
+
+}  // namespace
