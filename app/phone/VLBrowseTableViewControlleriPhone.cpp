@@ -104,6 +104,9 @@ public:
     void displayMetadataFilters(long filterType) override {
         VLBrowseMenuNeighbours::current()->displayMetadataFilters(filterType);
     }
+    bool isDownloadingItemWithURL(const std::optional<std::string>& url) const override {
+        return url && !url->empty() && VLNetManager::sharedInstance()->isDownloadingItemWithURL(*url);
+    }
 };
 
 /// The phone's root screen beside the one installed before (the tablet's).

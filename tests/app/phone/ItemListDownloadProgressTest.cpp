@@ -5,6 +5,7 @@
 #include "app/transfers/TransfersTestSupport.h"
 
 #include "app/content/VLContentHandler.h"
+#include "app/phone/VLBrowseTableViewControlleriPhone.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemListNeighbours.h"
 #include "platform/ui/UITestDriver.h"
@@ -34,6 +35,7 @@ protected:
         device->setSilent(false);
         pf::UITestDriver::runUntilIdle();
         VLItemListNeighboursProvider::setCurrent(nullptr);
+        VLRootScreenFactoryProvider::setCurrent(nullptr);
         pf::UITestDriver::reset();
         TransfersTest::TearDown();
     }
@@ -68,6 +70,20 @@ TEST_F(ItemListDownloadProgressTest, AListedVideoBeingDownloadedTakesItsProgress
     EXPECT_EQ(requests[0]->downloadProgressDelegate(), std::dynamic_pointer_cast<RQEProgressDelegate>(listed));
     EXPECT_TRUE(listed->downloading());
     EXPECT_FALSE(other->downloading());
+}
+
+TEST_F(ItemListDownloadProgressTest, TheBrowseScreensListsTellAnItemBeingDownloadedFromTheOthers) {
+    installPhoneBrowseScreens();
+    files.add("lc.mp4", pftest::patternBytes(100000));
+    auto running = video("lc.mp4", 100000);
+    pftest::writeFile(temporaryOf("lc.mp4"), pftest::patternBytes(1000));
+    device->setSilent(true);
+    net->downloadItem(running);
+    ASSERT_EQ(itemRequests().size(), 1u);
+    const auto neighbours = VLItemListNeighbours::current();
+    EXPECT_TRUE(neighbours->isDownloadingItemWithURL(video("lc.mp4", 100000)->itemUrl()));
+    EXPECT_FALSE(neighbours->isDownloadingItemWithURL(video("ld.mp4", 10)->itemUrl()));
+    EXPECT_FALSE(neighbours->isDownloadingItemWithURL(std::nullopt));
 }
 
 }  // namespace
