@@ -341,9 +341,10 @@ void VLMediaLibraryBase::showNowPlaying(const pf::ObjectPtr& sender) {
     if (auto roots = VLMediaLibraryRootScreensNow()) roots->showNowPlaying(sender);
 }
 
-std::shared_ptr<pf::ViewController> VLMediaLibraryBase::defaultPresentationController() const {
+std::optional<pf::ObjectPtr> VLMediaLibraryBase::defaultPresentationController() {
     auto roots = VLMediaLibraryRootScreensNow();
-    return roots ? roots->defaultPresentationController() : nullptr;
+    auto controller = roots ? roots->defaultPresentationController() : nullptr;
+    return pf::ObjectPtr(std::dynamic_pointer_cast<pf::Object>(controller));
 }
 
 void VLMediaLibraryBase::returnToPreviousScreen() {

@@ -185,8 +185,8 @@ public:
     std::shared_ptr<VLPresentationProxy> presentationProxy() const override;
     std::shared_ptr<pf::View> displayWindow() const override;
     void showNowPlaying(const pf::ObjectPtr& sender) override;
-    // What playing asks (the play handlers, through the screen's playback).
-    std::shared_ptr<pf::ViewController> defaultPresentationController() const;
+    // What playing and the playlist handler ask (the play handlers, through the screen's playback).
+    std::optional<pf::ObjectPtr> defaultPresentationController() override;
     /// The photos the viewer pages through; none here.
     virtual std::vector<std::shared_ptr<VLBaseItem>> retrieveDisplayedPictureItems() const { return {}; }
     /// The open-in menu of a file; nothing here.

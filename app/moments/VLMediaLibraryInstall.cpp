@@ -89,7 +89,8 @@ public:
     }
     std::shared_ptr<pf::ViewController> defaultPresentationController() override {
         auto s = screen_.lock();
-        return s ? s->defaultPresentationController() : nullptr;
+        return s ? std::dynamic_pointer_cast<pf::ViewController>(s->defaultPresentationController().value_or(nullptr))
+                 : nullptr;
     }
     std::optional<pf::Dictionary> infoForPhotoItem(const std::shared_ptr<VLBaseItem>&, unsigned long) override {
         return std::nullopt;

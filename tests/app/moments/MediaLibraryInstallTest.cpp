@@ -128,7 +128,7 @@ TEST_F(MediaLibraryInstallTest, OnAPhoneTheScreenTakesTheBrowseScreensBarAndPres
     EXPECT_EQ(s->actionBarProxy(), std::static_pointer_cast<VLActionBarProxyInterface>(proxy));
     EXPECT_EQ(s->presentationProxy(), std::static_pointer_cast<VLPresentationProxy>(browse));
     EXPECT_EQ(s->displayWindow(), browse->view());
-    EXPECT_EQ(s->defaultPresentationController(), std::static_pointer_cast<pf::ViewController>(browse));
+    EXPECT_EQ(s->defaultPresentationController().value_or(nullptr), std::dynamic_pointer_cast<pf::Object>(browse));
 
     // A long press enters the bar's selecting state; the bar then counts the pick.
     s->longPressOnItemAtIndexPath(at(0));
@@ -152,7 +152,7 @@ TEST_F(MediaLibraryInstallTest, OnATabletTheScreenTakesTheMainScreensBarAndLeave
     EXPECT_FALSE(main->actionBarProxy()->smallDisplay());
     EXPECT_EQ(s->presentationProxy(), std::static_pointer_cast<VLPresentationProxy>(main));
     EXPECT_EQ(s->displayWindow(), main->view());
-    EXPECT_EQ(s->defaultPresentationController(), std::static_pointer_cast<pf::ViewController>(main));
+    EXPECT_EQ(s->defaultPresentationController().value_or(nullptr), std::dynamic_pointer_cast<pf::Object>(main));
 }
 
 TEST_F(MediaLibraryInstallTest, ATapReachesTheRealHandlersAndWhileCastingTheAlertsPlayLocallyAnswer) {
