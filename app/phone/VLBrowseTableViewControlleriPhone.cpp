@@ -15,6 +15,7 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLInterfaceTexts.h"
 #include "app/foundation/VLLanguageSettings.h"
+#include "app/netmanager/ProxyManager.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemDocumentsViewControlleriPhone.h"
@@ -106,6 +107,12 @@ public:
     }
     bool isDownloadingItemWithURL(const std::optional<std::string>& url) const override {
         return url && !url->empty() && VLNetManager::sharedInstance()->isDownloadingItemWithURL(*url);
+    }
+    bool downloadAndPlayProxyRecentlyActive() const override {
+        // Only a proxy that exists already: asking must not start one.
+        const auto proxy =
+            std::dynamic_pointer_cast<ProxyManager>(VLNetManager::sharedInstance()->getProxyManagerOrCreate(false));
+        return proxy && proxy->seenRecentActivity();
     }
 };
 

@@ -5,6 +5,7 @@
 #include "app/transfers/TransfersTestSupport.h"
 
 #include "app/content/VLContentHandler.h"
+#include "app/netmanager/ProxyManager.h"
 #include "app/phone/VLBrowseTableViewControlleriPhone.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemListNeighbours.h"
@@ -13,6 +14,37 @@
 namespace {
 
 using namespace transferstest;
+
+/// A download-and-play proxy whose recent activity the test sets.
+class ActivityProxy final : public ProxyManager {
+public:
+    bool active = false;
+    bool isWorking() const override { return false; }
+    void initPlayerAndThread() override {}
+    void setPlayer(const std::shared_ptr<pf::MoviePlayerViewController>&, const std::shared_ptr<pf::ViewController>&,
+                   const std::shared_ptr<pf::Player>&, const std::shared_ptr<ProxyManagerCallback>&,
+                   const std::shared_ptr<pf::View>&, bool) override {}
+    void addDownloadAndPlayURL(const pf::URLPtr&, bool, bool, bool, bool) override {}
+    void stopDownloadAndPlayURL(const pf::URLPtr&, bool) override {}
+    void deleteDownloadedFilesExceptForURL(const pf::URLPtr&) override {}
+    void deleteDownloadedFileForURL(const pf::URLPtr&) override {}
+    bool seenRecentActivity() const override { return active; }
+    bool isRestartPending() const override { return false; }
+    bool isIgnorePlayerDismissed() const override { return false; }
+    void onApplicationWillResignActive() override {}
+    void onApplicationDidBecomeActive() override {}
+    void onApplicationWillTerminate() override {}
+    void onMemoryWarning() override {}
+    void onMusicStatusChanged(long, const pf::URLPtr&) override {}
+    void onMusicPausedForURL(const pf::URLPtr&) override {}
+    void onMusicResumedForURL(const pf::URLPtr&) override {}
+    void onMusicSeekForURL(const pf::URLPtr&) override {}
+    void onMusicPlayEndedForURL(const pf::URLPtr&) override {}
+    void setDownloadCallback(const std::shared_ptr<ProxyManagerDownloadCallback>&, const pf::URLPtr&,
+                             long long) override {}
+    void deleteAllDownloadAndPlayFilesFromTempFolder() override {}
+    void onTimer() override {}
+};
 
 /// Never fetches: the test hands the screen its page.
 class HandedPages : public VLContentHandler {
@@ -36,6 +68,7 @@ protected:
         pf::UITestDriver::runUntilIdle();
         VLItemListNeighboursProvider::setCurrent(nullptr);
         VLRootScreenFactoryProvider::setCurrent(nullptr);
+        VLNetManager::setProxyManagerFactory(nullptr);
         pf::UITestDriver::reset();
         TransfersTest::TearDown();
     }
@@ -84,6 +117,24 @@ TEST_F(ItemListDownloadProgressTest, TheBrowseScreensListsTellAnItemBeingDownloa
     EXPECT_TRUE(neighbours->isDownloadingItemWithURL(video("lc.mp4", 100000)->itemUrl()));
     EXPECT_FALSE(neighbours->isDownloadingItemWithURL(video("ld.mp4", 10)->itemUrl()));
     EXPECT_FALSE(neighbours->isDownloadingItemWithURL(std::nullopt));
+}
+
+TEST_F(ItemListDownloadProgressTest, OnlyAnExistingProxyWithRecentActivityCountsAsRecentlyActive) {
+    installPhoneBrowseScreens();
+    const auto neighbours = VLItemListNeighbours::current();
+    auto proxy = std::make_shared<ActivityProxy>();
+    proxy->active = true;
+    int made = 0;
+    VLNetManager::setProxyManagerFactory([&made, proxy] {
+        ++made;
+        return std::static_pointer_cast<VLMovieProxy>(proxy);
+    });
+    EXPECT_FALSE(neighbours->downloadAndPlayProxyRecentlyActive()) << "no proxy yet";
+    EXPECT_EQ(made, 0) << "asking makes none";
+    ASSERT_EQ(net->getProxyManagerOrCreate(true), std::static_pointer_cast<VLMovieProxy>(proxy));
+    EXPECT_TRUE(neighbours->downloadAndPlayProxyRecentlyActive());
+    proxy->active = false;
+    EXPECT_FALSE(neighbours->downloadAndPlayProxyRecentlyActive());
 }
 
 }  // namespace
