@@ -30,6 +30,7 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
 #include "app/moments/VLMediaLibraryAlbums.h"
+#include "app/moments/VLMediaLibraryInstall.h"
 #include "app/notifications/Ratewell.h"
 #include "app/notifications/VLGettingStartedLessonsInstall.h"
 #include "app/notifications/VLNotificationsManager.h"
@@ -43,6 +44,7 @@
 #include "app/tablet/VLTabletInstall.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/transfers/VLTransfersInstall.h"
+#include "app/transfers/VLUploadServices.h"
 #include "app/viewer/VLImageViewerInstall.h"
 #include "app/viewer/VLVorrelDownloadServices.h"
 #include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
@@ -164,6 +166,8 @@ int main(int argc, char* argv[]) {
     VLTransfersFollowApplication(delegate);
     // The file operations' batches and selection are the data manager's lists.
     VLInstallDataManagerBatches();
+    // The performer's uploads reach the network manager's.
+    VLInstallUploadServices();
     // The screens' floor behind the seams the services declare.
     installBaseScreenRouting();
     installTabletRootScreen();
@@ -176,6 +180,7 @@ int main(int argc, char* argv[]) {
     VLInstallVorrelDownloadServices();
     // The photo library's screens, which the local-content browsers open by storyboard name.
     VLRegisterMediaLibraryStoryboard();
+    VLInstallMediaLibraryServices();
     installStreamingProxyServices();
     VLInstallRelayStreamingProxy();
     installDownloadAndPlayServices();

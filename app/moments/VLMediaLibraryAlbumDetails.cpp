@@ -29,15 +29,22 @@ std::mutex& albumPlaybackMutex() {
     return m;
 }
 
-std::shared_ptr<VLMediaLibraryPlayback>& albumPlayback() {
-    static std::shared_ptr<VLMediaLibraryPlayback> playback;
-    return playback;
+std::shared_ptr<VLMediaLibraryPlaybackMaker>& albumPlaybackMaker() {
+    static std::shared_ptr<VLMediaLibraryPlaybackMaker> maker;
+    return maker;
 }
 
-std::shared_ptr<VLMediaLibraryPlayback> albumPlaybackNow() {
-    std::lock_guard lock(albumPlaybackMutex());
-    return albumPlayback();
-}
+/// Every screen gets the same playback.
+class AlbumSharedPlayback final : public VLMediaLibraryPlaybackMaker {
+public:
+    explicit AlbumSharedPlayback(std::shared_ptr<VLMediaLibraryPlayback> playback) : playback_(std::move(playback)) {}
+    std::shared_ptr<VLMediaLibraryPlayback> makePlayback(const std::shared_ptr<VLMediaLibraryBase>&) override {
+        return playback_;
+    }
+
+private:
+    std::shared_ptr<VLMediaLibraryPlayback> playback_;
+};
 
 pf::ManagedObjectContextPtr albumMainContext() {
     auto appDelegate = VLAppDelegateProvider::current();
@@ -46,9 +53,24 @@ pf::ManagedObjectContextPtr albumMainContext() {
 
 }  // namespace
 
-void VLMediaLibrarySetPlayback(std::shared_ptr<VLMediaLibraryPlayback> playback) {
+void VLMediaLibrarySetPlaybackMaker(std::shared_ptr<VLMediaLibraryPlaybackMaker> maker) {
     std::lock_guard lock(albumPlaybackMutex());
-    albumPlayback() = std::move(playback);
+    albumPlaybackMaker() = std::move(maker);
+}
+
+std::shared_ptr<VLMediaLibraryPlaybackMaker> VLMediaLibraryPlaybackMakerNow() {
+    std::lock_guard lock(albumPlaybackMutex());
+    return albumPlaybackMaker();
+}
+
+void VLMediaLibrarySetPlayback(std::shared_ptr<VLMediaLibraryPlayback> playback) {
+    VLMediaLibrarySetPlaybackMaker(playback ? std::make_shared<AlbumSharedPlayback>(std::move(playback)) : nullptr);
+}
+
+std::shared_ptr<VLMediaLibraryPlayback> VLMediaLibraryAlbumDetails::playback() {
+    if (!playback_)
+        if (auto maker = VLMediaLibraryPlaybackMakerNow()) playback_ = maker->makePlayback(sharedBase());
+    return playback_;
 }
 
 VLMediaLibraryAlbumDetails::VLMediaLibraryAlbumDetails() {
@@ -239,7 +261,7 @@ void VLMediaLibraryAlbumDetails::didSelectItemAtIndexPath(const std::shared_ptr<
     collectionView->deselectItemAtIndexPath(indexPath, true);
     auto photo = std::dynamic_pointer_cast<VLPhotoItem>(item);
     auto video = std::dynamic_pointer_cast<VLVideoItem>(item);
-    auto playback = albumPlaybackNow();
+    auto playback = this->playback();
     if ((!photo && !video) || !playback) return;
     if (playback->isConnected()) {
         showStreamOnlyRemoteFilesPlayLocallyAlertViewWithDelegate(playback->playHandlerForItem(item));
@@ -271,8 +293,17 @@ void VLMediaLibraryAlbumDetails::longPressOnItemAtIndexPath(const pf::IndexPath&
     selectionChanged();
 }
 
-std::vector<std::shared_ptr<VLBaseItem>> VLMediaLibraryAlbumDetails::selectedDataItems() const {
-    return VLDataManager::sharedInstance()->localPlaylists();
+pf::Array VLMediaLibraryAlbumDetails::dataItems() const {
+    pf::Array out;
+    out.reserve(itemsForProxyDelegates.size());
+    for (const auto& item : itemsForProxyDelegates) out.push_back(pf::Value(item));
+    return out;
+}
+
+pf::Array VLMediaLibraryAlbumDetails::selectedDataItems() const {
+    pf::Array out;
+    for (const auto& item : VLDataManager::sharedInstance()->localPlaylists()) out.push_back(pf::Value(item));
+    return out;
 }
 
 void VLMediaLibraryAlbumDetails::markDataAsSelected(bool selected) {

@@ -39,6 +39,18 @@ public:
     virtual std::shared_ptr<pf::AlertViewDelegate> playHandlerForItem(const std::shared_ptr<VLBaseItem>& item) = 0;
 };
 
+/// Makes each contents screen its playback; the play handlers ask the screen
+/// (held weakly) what they need.
+class VLMediaLibraryPlaybackMaker {
+public:
+    virtual ~VLMediaLibraryPlaybackMaker() = default;
+    virtual std::shared_ptr<VLMediaLibraryPlayback> makePlayback(const std::shared_ptr<VLMediaLibraryBase>& screen) = 0;
+};
+
+/// Where the screens get their playback (none: a tap plays nothing).
+void VLMediaLibrarySetPlaybackMaker(std::shared_ptr<VLMediaLibraryPlaybackMaker> maker);
+std::shared_ptr<VLMediaLibraryPlaybackMaker> VLMediaLibraryPlaybackMakerNow();
+/// One playback for every screen.
 void VLMediaLibrarySetPlayback(std::shared_ptr<VLMediaLibraryPlayback> playback);
 
 class VLMediaLibraryAlbumDetails : public VLMediaLibraryBase,
@@ -82,17 +94,23 @@ public:
     unsigned long contentType() const override { return kVLMediaLibraryAlbumContentContentType; }
     bool itemsAvailable() const override { return !itemsForProxyDelegates.empty(); }
     long validSelectedItemsCount() const override { return static_cast<long>(itemsForProxyDelegates.size()); }
-    std::vector<std::shared_ptr<VLBaseItem>> dataItems() const { return itemsForProxyDelegates; }
-    std::vector<std::shared_ptr<VLBaseItem>> selectedDataItems() const;
-    std::vector<std::shared_ptr<VLBaseItem>> retrieveDisplayedPictureItems() const { return itemsForProxyDelegates; }
+    /// The items, and the data manager's selection list.
+    pf::Array dataItems() const override;
+    pf::Array selectedDataItems() const override;
+    std::vector<std::shared_ptr<VLBaseItem>> retrieveDisplayedPictureItems() const override {
+        return itemsForProxyDelegates;
+    }
     std::shared_ptr<VLBaseItem> referenceItem() const override { return referenceItem_; }
     void markDataAsSelected(bool selected) override;
     void updateTitle() override;
     void refreshView() override;
     /// The open-in menu for the URL, in place of the one the app showed; none: only that one goes.
-    void showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url);
+    void showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url) override;
 
     std::string className() const override { return "VLMediaLibraryAlbumDetails"; }
+
+    /// The screen's playback, made on first use; none while no maker is installed.
+    std::shared_ptr<VLMediaLibraryPlayback> playback();
 
 private:
     void selectionChanged();
@@ -101,5 +119,6 @@ private:
     std::shared_ptr<VLBaseItem> itemAt(long index) const;
 
     std::shared_ptr<VLBaseItem> referenceItem_;
+    std::shared_ptr<VLMediaLibraryPlayback> playback_;
     bool observing_ = false;
 };

@@ -270,7 +270,7 @@ void VLMediaLibraryAlbums::prepareForSegue(const std::shared_ptr<pf::StoryboardS
     details->awakeFromNib();
 }
 
-std::vector<pf::AssetCollectionPtr> VLMediaLibraryAlbums::dataItems() const {
+std::vector<pf::AssetCollectionPtr> VLMediaLibraryAlbums::albums() const {
     std::vector<pf::AssetCollectionPtr> all;
     for (const auto& section : collectionsFetchResults) {
         if (&section == &collectionsFetchResults.front()) {
@@ -282,12 +282,24 @@ std::vector<pf::AssetCollectionPtr> VLMediaLibraryAlbums::dataItems() const {
     return all;
 }
 
-std::vector<pf::AssetCollectionPtr> VLMediaLibraryAlbums::selectedDataItems() const {
+std::vector<pf::AssetCollectionPtr> VLMediaLibraryAlbums::selectedAlbums() const {
     std::vector<pf::AssetCollectionPtr> selected;
     if (!collectionView()) return selected;
     for (const auto& path : const_cast<VLMediaLibraryAlbums*>(this)->collectionView()->indexPathsForSelectedItems())
         if (auto album = albumAtIndexPath(path)) selected.push_back(album);
     return selected;
+}
+
+pf::Array VLMediaLibraryAlbums::dataItems() const {
+    pf::Array out;
+    for (const auto& album : albums()) out.push_back(pf::Value(album));
+    return out;
+}
+
+pf::Array VLMediaLibraryAlbums::selectedDataItems() const {
+    pf::Array out;
+    for (const auto& album : selectedAlbums()) out.push_back(pf::Value(album));
+    return out;
 }
 
 void VLMediaLibraryAlbums::refreshView() {

@@ -69,8 +69,12 @@ public:
 
     // ---- Content-screen answers
     bool itemsAvailable() const override { return true; }
-    std::vector<pf::AssetCollectionPtr> dataItems() const;
-    std::vector<pf::AssetCollectionPtr> selectedDataItems() const;
+    /// The section-0 album, then every smart album, then every user album.
+    std::vector<pf::AssetCollectionPtr> albums() const;
+    /// The albums at the selected index paths.
+    std::vector<pf::AssetCollectionPtr> selectedAlbums() const;
+    pf::Array dataItems() const override;
+    pf::Array selectedDataItems() const override;
     void refreshView() override;
 
     std::string className() const override { return "VLMediaLibraryAlbums"; }

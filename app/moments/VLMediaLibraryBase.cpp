@@ -141,6 +141,7 @@ void VLMediaLibraryBase::setupDelegates() {
     if (auto roots = VLMediaLibraryRootScreensNow()) {
         if (auto main = roots->mainScreenActionBar()) {
             actionBar_ = main;
+            mainScreensBar_ = true;
         } else if (auto browse = roots->browseScreenActionBar()) {
             actionBar_ = browse;
             roots->setBrowseActiveControllerType(kVLMediaLibraryActiveControllerType);
@@ -320,6 +321,30 @@ void VLMediaLibraryBase::updateTitle() {
 
 void VLMediaLibraryBase::markAllCellsSelected(bool selected) {
     markDataAsSelected(selected);
+}
+
+std::shared_ptr<VLActionBarProxyInterface> VLMediaLibraryBase::actionBarProxy() const {
+    return actionBar_ ? actionBar_->proxyInterface() : nullptr;
+}
+
+std::shared_ptr<VLPresentationProxy> VLMediaLibraryBase::presentationProxy() const {
+    auto roots = VLMediaLibraryRootScreensNow();
+    return roots ? roots->presentationProxy() : nullptr;
+}
+
+std::shared_ptr<pf::View> VLMediaLibraryBase::displayWindow() const {
+    auto roots = VLMediaLibraryRootScreensNow();
+    return roots ? roots->displayWindow(mainScreensBar_) : nullptr;
+}
+
+void VLMediaLibraryBase::showNowPlaying(const pf::ObjectPtr& sender) {
+    if (auto roots = VLMediaLibraryRootScreensNow()) roots->showNowPlaying(sender);
+}
+
+std::optional<pf::ObjectPtr> VLMediaLibraryBase::defaultPresentationController() {
+    auto roots = VLMediaLibraryRootScreensNow();
+    auto controller = roots ? roots->defaultPresentationController() : nullptr;
+    return pf::ObjectPtr(std::dynamic_pointer_cast<pf::Object>(controller));
 }
 
 void VLMediaLibraryBase::returnToPreviousScreen() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/actionbar/VLActionBarProxy.h"
 #include "app/content/VLDataDisplayHandler.h"
 #include "app/content/VLOperationPerformer.h"
 #include "platform/media/AssetCollection.h"
@@ -21,7 +22,11 @@
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/ViewController.h"
 
+class VLBaseItem;
 class VLDisplayProxy;
+namespace pf {
+class URL;
+}  // namespace pf
 
 /// The photo library's content types: the album list and an album's contents.
 inline constexpr unsigned long kVLMediaLibraryAlbumsContentType = 10;
@@ -47,6 +52,8 @@ public:
     virtual long actionBarState() const = 0;
     virtual void setSmallDisplay(bool small) = 0;
     virtual void showSelectedItemsNumberInHintBar(long count, bool animated) = 0;
+    /// The bar as the operation performer reaches it; none when it has no such face.
+    virtual std::shared_ptr<VLActionBarProxyInterface> proxyInterface() const { return nullptr; }
 };
 
 /// The root screens that lend their action bar: the tablet's main screen, the phone's browse screen.
@@ -57,6 +64,17 @@ public:
     virtual std::shared_ptr<VLMediaLibraryActionBar> mainScreenActionBar() = 0;
     virtual std::shared_ptr<VLMediaLibraryActionBar> browseScreenActionBar() = 0;
     virtual void setBrowseActiveControllerType(long type) = 0;
+    /// The root screen that presents the global screens: the main screen, else the browse screen.
+    virtual std::shared_ptr<VLPresentationProxy> presentationProxy() { return nullptr; }
+    /// The view the bar's menus show in: the main screen's when its bar is the one lent, else the browse screen's.
+    virtual std::shared_ptr<pf::View> displayWindow(bool mainScreensBar) {
+        (void)mainScreensBar;
+        return nullptr;
+    }
+    /// What playing presents on: the main screen on a tablet, the browse screen on a phone.
+    virtual std::shared_ptr<pf::ViewController> defaultPresentationController() { return nullptr; }
+    /// The now-playing button: the main screen's.
+    virtual void showNowPlaying(const pf::ObjectPtr& sender) { (void)sender; }
 };
 
 /// Where the screens find the root screens (none: no action bar).
@@ -73,7 +91,7 @@ VLMediaLibraryRectDifference VLMediaLibraryDifferenceOfRects(const pf::Rect& old
 class VLMediaLibraryBase : public pf::ViewController,
                            public pf::CollectionViewDataSource,
                            public pf::CollectionViewDelegateFlowLayout,
-                           public VLOperationPerformerDelegate {
+                           public VLActionBarProxyDelegate {
 public:
     VLMediaLibraryBase();
     ~VLMediaLibraryBase() override;
@@ -162,6 +180,17 @@ public:
     void updateTitle() override;
     void markAllCellsSelected(bool selected) override;
     void returnToPreviousScreen() override;
+    // The bar's own questions.
+    std::shared_ptr<VLActionBarProxyInterface> actionBarProxy() const override;
+    std::shared_ptr<VLPresentationProxy> presentationProxy() const override;
+    std::shared_ptr<pf::View> displayWindow() const override;
+    void showNowPlaying(const pf::ObjectPtr& sender) override;
+    // What playing and the playlist handler ask (the play handlers, through the screen's playback).
+    std::optional<pf::ObjectPtr> defaultPresentationController() override;
+    /// The photos the viewer pages through; none here.
+    virtual std::vector<std::shared_ptr<VLBaseItem>> retrieveDisplayedPictureItems() const { return {}; }
+    /// The open-in menu of a file; nothing here.
+    virtual void showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url) { (void)url; }
 
 protected:
     /// Each subclass names its keys when it is made.
@@ -184,4 +213,6 @@ private:
     std::shared_ptr<VLDisplayProxy> displayProxy_;
     std::shared_ptr<VLOperationPerformer> operationPerformer_;
     std::shared_ptr<VLMediaLibraryActionBar> actionBar_;
+    /// The bar lent is the tablet main screen's (else the phone browse screen's).
+    bool mainScreensBar_ = false;
 };

@@ -15,6 +15,7 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLInterfaceTexts.h"
 #include "app/foundation/VLLanguageSettings.h"
+#include "app/netmanager/ProxyManager.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemDocumentsViewControlleriPhone.h"
@@ -89,6 +90,9 @@ public:
     std::shared_ptr<VLPresentationProxy> browsePresentationProxy() const override {
         return std::static_pointer_cast<VLPresentationProxy>(VLBrowseTableViewControlleriPhone::current());
     }
+    std::shared_ptr<pf::ViewController> browseScreen() const override {
+        return VLBrowseTableViewControlleriPhone::current();
+    }
     void setBrowseSearchContentType(unsigned long contentType) override {
         if (auto browse = VLBrowseTableViewControlleriPhone::current()) browse->setSearchContentType(contentType);
     }
@@ -100,6 +104,15 @@ public:
     }
     void displayMetadataFilters(long filterType) override {
         VLBrowseMenuNeighbours::current()->displayMetadataFilters(filterType);
+    }
+    bool isDownloadingItemWithURL(const std::optional<std::string>& url) const override {
+        return url && !url->empty() && VLNetManager::sharedInstance()->isDownloadingItemWithURL(*url);
+    }
+    bool downloadAndPlayProxyRecentlyActive() const override {
+        // Only a proxy that exists already: asking must not start one.
+        const auto proxy =
+            std::dynamic_pointer_cast<ProxyManager>(VLNetManager::sharedInstance()->getProxyManagerOrCreate(false));
+        return proxy && proxy->seenRecentActivity();
     }
 };
 

@@ -134,7 +134,10 @@ public:
     void didPerformActionForMenuType(unsigned long itemType, long menuType) override {
         if (auto s = screen_.lock()) s->didPerformActionForMenuType(itemType, menuType);
     }
-    std::shared_ptr<pf::View> displayWindow() override { return nullptr; }
+    std::shared_ptr<pf::View> displayWindow() override {
+        auto s = screen_.lock();
+        return s ? s->displayWindow() : nullptr;
+    }
 
 private:
     std::weak_ptr<VLItemBaseViewControlleriPhone> screen_;

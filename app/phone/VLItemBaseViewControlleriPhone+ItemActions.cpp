@@ -305,12 +305,7 @@ void VLItemBaseViewControlleriPhone::dropEditingMode() {
 }
 
 void VLItemBaseViewControlleriPhone::reloadDisplayData() {
-    std::vector<pf::ObjectPtr> shown;
-    if (const pf::Array* list = dataHelper_.dataSource().array()) {
-        for (const auto& entry : *list)
-            if (auto object = entry.object()) shown.push_back(object);
-    }
-    VLNetManager::sharedInstance()->updateProgressDelegateWithItems(shown);
+    attachDownloadProgressToItems(dataHelper_.dataSource());
     reloadData();
 }
 

@@ -105,13 +105,17 @@ void VLItemBaseViewControlleriPhone::showPageKeepingTheEditableCopy(const pf::Va
             dataHelper().setEditableDataSource(pf::Value(editable));
         }
     }
-    if (const pf::Array* all = allItems.array()) {
-        std::vector<pf::ObjectPtr> objects;
-        for (const auto& entry : *all)
-            if (auto object = entry.object()) objects.push_back(object);
-        VLNetManager::sharedInstance()->updateProgressDelegateWithItems(objects);
-    }
     showSuccessfulPage(pageItems, allItems, sections, total);
+}
+
+void VLItemBaseViewControlleriPhone::attachDownloadProgressToItems(const pf::Value& items) {
+    std::vector<pf::ObjectPtr> objects;
+    if (const pf::Array* list = items.array()) {
+        objects.reserve(list->size());
+        for (const auto& entry : *list)
+            if (auto object = entry.object()) objects.push_back(std::move(object));
+    }
+    VLNetManager::sharedInstance()->updateProgressDelegateWithItems(objects);
 }
 void VLItemBaseViewControlleriPhone::showSuccessfulPage(const pf::Value& pageItems, const pf::Value& allItems,
                                                         const pf::Value& sections, unsigned long total) {
@@ -121,6 +125,8 @@ void VLItemBaseViewControlleriPhone::showSuccessfulPage(const pf::Value& pageIte
     dataHelper_.setDataSource(allItems);
     dataHelper_.setSections(sections);
     dataHelper_.setAllCount(static_cast<long>(total));
+    // Running downloads report their progress to the items now shown.
+    attachDownloadProgressToItems(allItems);
     if (tableView_) tableView_->setContentInset(pf::EdgeInsets{});
     dataHelper_.setIsSectionEnabled(isTableIndexEnabled() ||
                                     isAggregateItemsAvailableForContentAndSearch(displayProxy_->contentType(),
@@ -148,6 +154,7 @@ void VLItemBaseViewControlleriPhone::handleDataAfterSucessfulFetch() {
     }
     shouldSkipScrollBasedActions = true;
     reloadData();
+    attachDownloadProgressToItems(dataHelper_.dataSource());
     resolveScrollFocusingAfterPageFetch();
     shouldSkipScrollBasedActions = false;
     if (actionBarProxy_) actionBarProxy_->updateActionBarState();

@@ -448,5 +448,15 @@ bool VLItemBaseViewControlleriPhone::isDuringVideoPlayingFlow() const {
 }
 
 std::optional<pf::ObjectPtr> VLItemBaseViewControlleriPhone::defaultPresentationController() {
+    if (auto browse = VLItemListNeighbours::current()->browseScreen())
+        return pf::ObjectPtr(std::dynamic_pointer_cast<pf::Object>(browse));
     return pf::ObjectPtr(std::dynamic_pointer_cast<pf::Object>(shared_from_this()));
+}
+
+std::shared_ptr<pf::View> VLItemBaseViewControlleriPhone::displayWindow() const {
+    auto neighbours = VLItemListNeighbours::current();
+    const auto bar = neighbours->browseActionBarProxy();
+    if (bar && bar == actionBarProxy_)
+        if (auto browse = neighbours->browseScreen()) return browse->view();
+    return isViewLoaded() ? const_cast<VLItemBaseViewControlleriPhone*>(this)->view() : nullptr;
 }

@@ -117,6 +117,8 @@ public:
     std::shared_ptr<VLPresentationProxy> presentationProxy() const override {
         return VLItemListNeighbours::current()->browsePresentationProxy();
     }
+    /// The browse screen's view while its bar is the one shown, else the screen's own.
+    std::shared_ptr<pf::View> displayWindow() const override;
     const std::shared_ptr<VLActionBarProxy>& sharedOrOwnActionBarProxy() const { return actionBarProxy_; }
     bool ownsActionBarProxy() const { return ownsActionBarProxy_; }
     VLDataHelper& dataHelper() { return dataHelper_; }
@@ -269,7 +271,7 @@ public:
     void downloadVideoItem(const std::shared_ptr<VLVideoItem>& video);
     bool shouldShowNowPlaying() const { return !inSlideshowMusicSelection(); }
     bool isDuringVideoPlayingFlow() const;
-    /// The screen itself.
+    /// The browse screen; the screen itself without one.
     std::optional<pf::ObjectPtr> defaultPresentationController() override;
 
     // ---- Documents and file operations (+Documents.cpp)
@@ -443,6 +445,9 @@ protected:
     /// Saves the edited list of a playlist-like screen: the pages not loaded yet
     /// are fetched into the edited copy first.
     void startSavingTheEditedList();
+    /// The network manager's running downloads report to these items (restoring the stored ones first
+    /// when none runs).
+    void attachDownloadProgressToItems(const pf::Value& items);
     /// `format` (localised) with `name`, on the action bar's hint bar.
     void showListHint(const std::string& format, const std::string& name);
     /// A playlist-like screen once an operation on its list ended: the screen of one

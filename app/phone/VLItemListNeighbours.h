@@ -104,6 +104,8 @@ public:
     virtual std::shared_ptr<VLActionBarProxy> browseActionBarProxy() const { return nullptr; }
     /// The browse screen, which presents the global screens for the lists; none without one.
     virtual std::shared_ptr<VLPresentationProxy> browsePresentationProxy() const { return nullptr; }
+    /// The browse screen itself, which playing presents on; none without one.
+    virtual std::shared_ptr<pf::ViewController> browseScreen() const { return nullptr; }
     virtual void setBrowseSearchContentType(unsigned long contentType) { (void)contentType; }
     virtual void presentBrowseMenu(bool animated) { (void)animated; }
     /// The browse menu's active row (1 videos, 2 music, 3 photos, 4 documents, 8 recents).

@@ -40,6 +40,8 @@ public:
     std::vector<std::string> madeBeforeDispatcher;
 
     std::shared_ptr<VLActionBarProxy> browseActionBarProxy() const override { return sharedProxy; }
+    std::shared_ptr<pf::ViewController> browse;
+    std::shared_ptr<pf::ViewController> browseScreen() const override { return browse; }
     void setBrowseSearchContentType(unsigned long type) override {
         calls.push_back("searchContentType " + std::to_string(type));
     }
@@ -193,6 +195,26 @@ TEST_F(ItemListCoreTest, OwnBarBelowItsTopOrTheBrowseScreensSharedBar) {
               static_cast<VLActionBarProxyDelegate*>(screen.get()));
     screen->viewWillDisappear(false);
     EXPECT_FALSE(neighbours->sharedProxy->actionBarProxyDelegate());
+}
+
+TEST_F(ItemListCoreTest, MenusShowOverTheBrowseScreenWhileItsBarIsTheOneAndPlayingPresentsThere) {
+    auto own = list();
+    own->loadViewIfNeeded();
+    EXPECT_EQ(own->displayWindow(), own->view()) << "a bar of its own: its own view";
+    EXPECT_EQ(own->defaultPresentationController().value_or(nullptr), std::dynamic_pointer_cast<pf::Object>(own))
+        << "no browse screen: the screen itself";
+
+    neighbours->browse = std::make_shared<pf::ViewController>();
+    neighbours->sharedProxy = VLActionBarProxy::create();
+    auto shared = list();
+    shared->loadViewIfNeeded();
+    ASSERT_FALSE(shared->ownsActionBarProxy());
+    EXPECT_EQ(shared->displayWindow(), neighbours->browse->view());
+    EXPECT_EQ(own->displayWindow(), own->view()) << "the browse screen's bar is not the one it shows";
+    EXPECT_EQ(shared->defaultPresentationController().value_or(nullptr),
+              std::dynamic_pointer_cast<pf::Object>(neighbours->browse));
+    EXPECT_EQ(own->defaultPresentationController().value_or(nullptr),
+              std::dynamic_pointer_cast<pf::Object>(neighbours->browse));
 }
 
 TEST_F(ItemListCoreTest, AppearingFetchesTheFirstPageAndDisappearingCancelsIt) {
