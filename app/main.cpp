@@ -44,7 +44,7 @@
 #include "app/tablet/VLTabletInstall.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/transfers/VLTransfersInstall.h"
-#include "app/transfers/VLUploadServices.h"
+#include "app/transfers/VLOperationServicesInstall.h"
 #include "app/viewer/VLImageViewerInstall.h"
 #include "app/viewer/VLVorrelDownloadServices.h"
 #include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
@@ -167,7 +167,7 @@ int main(int argc, char* argv[]) {
     // The file operations' batches and selection are the data manager's lists.
     VLInstallDataManagerBatches();
     // The performer's uploads reach the network manager's.
-    VLInstallUploadServices();
+    VLInstallOperationServices();
     // The screens' floor behind the seams the services declare.
     installBaseScreenRouting();
     installTabletRootScreen();

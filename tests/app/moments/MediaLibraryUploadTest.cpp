@@ -16,7 +16,7 @@
 #include "app/moments/VLMediaLibraryAlbumDetails.h"
 #include "app/transfers/VLNetManager+UploadPrivate.h"
 #include "app/transfers/VLUploadOperation.h"
-#include "app/transfers/VLUploadServices.h"
+#include "app/transfers/VLOperationServicesInstall.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/AssetCollection.h"
@@ -46,7 +46,7 @@ protected:
                                                             kUserDefaultAutoUploadDefaultPartitionKey);
         VLUploadOperation::setFreeDiskSpaceReader([] { return std::uint64_t(1) << 40; });
         VLDataManager::sharedInstance()->flushPlaylistLocal();
-        VLInstallUploadServices();
+        VLInstallOperationServices();
         finishedToken = pf::NotificationCenter::defaultCenter()->addObserverForName(
             kVLUploadFinishedNotification, nullptr, [this](const pf::Notification&) { ++finishedUploads; });
     }
@@ -59,7 +59,7 @@ protected:
         wstest::runMainUntil([] { return RQEHTTPRequest::sharedUploadQueue()->operationCount() == 0; }, 30);
         pf::AssetsLibrary::waitUntilIdle();
         settle();
-        VLUninstallUploadServices();
+        VLUninstallOperationServices();
         VLDataManager::sharedInstance()->flushPlaylistLocal();
         VLUploadOperation::setFreeDiskSpaceReader(nullptr);
         pf::UserDefaults::standardUserDefaults()->removeObjectForKey(kUserDefaultAutoUploadDefaultPartitionKey);
