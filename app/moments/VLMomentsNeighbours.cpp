@@ -13,10 +13,12 @@
 #include "app/notifications/VLDummyActivityItem.h"
 #include "app/notifications/VLNotificationsManager.h"
 #include "app/notifications/VLNotificationsViewController.h"
+#include "app/phone/VLBrowseTableViewControlleriPhone.h"
 #include "app/phone/VLItemMusicBaseViewControlleriPhone.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
 #include "app/playback/VLNowPlayingViewControlleriPhone.h"
 #include "app/search/VLFiltersProxy.h"
+#include "app/tablet/VLMainViewController.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/ui/Device.h"
@@ -145,4 +147,17 @@ void VLMomentsNeighbours::displayEcoModeStatus(const std::shared_ptr<pf::ViewCon
 void VLMomentsNeighbours::displayMetadataFilters(const std::shared_ptr<pf::ViewController>& from, long filterType,
                                                  const std::shared_ptr<VLFiltersProxy>& proxy) {
     (void)displayMetadataFiters(from, filterType, std::dynamic_pointer_cast<pf::Object>(proxy));
+}
+bool VLMomentsNeighbours::showBrowseMenu(const std::shared_ptr<pf::View>& anchor) {
+    auto main = VLMainViewController::current();
+    if (!main) return false;
+    main->showBrowseMenu(anchor);
+    return true;
+}
+void VLMomentsNeighbours::setSearchContentType(long type) {
+    const auto content = static_cast<unsigned long>(type < 0 ? 0 : type);
+    if (auto main = VLMainViewController::current())
+        main->setSearchContentType(content);
+    else if (auto browse = VLBrowseTableViewControlleriPhone::current())
+        browse->setSearchContentType(content);
 }

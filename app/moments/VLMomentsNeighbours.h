@@ -91,11 +91,9 @@ public:
     /// The advanced search opened for content type 5 over `from`, its navigation going to `delegate`.
     virtual void presentAdvancedSearch(const std::shared_ptr<pf::ViewController>& from) { (void)from; }
     /// The tablet's main screen: its browse menu at the anchor; false without one.
-    virtual bool showBrowseMenu(const std::shared_ptr<pf::View>& anchor) {
-        (void)anchor;
-        return false;
-    }
-    virtual void setSearchContentType(long type) { (void)type; }
+    virtual bool showBrowseMenu(const std::shared_ptr<pf::View>& anchor);
+    /// The content type the root screen's search entry uses (0 none).
+    virtual void setSearchContentType(long type);
     virtual void sendAnalyticsEvent(const std::string& category, const std::string& action, const std::string& label) {
         (void)category;
         (void)action;

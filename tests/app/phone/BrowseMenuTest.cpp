@@ -402,7 +402,14 @@ TEST_F(BrowseMenuTest, MomentsOpenInTheirNavigationOverTheMenuWithANewTimelineEa
         EXPECT_NE(timeline, before) << "the phone makes a new timeline at every opening";
         before = timeline;
         EXPECT_TRUE(neighbours->called("event Operation Type: Open Moements Module from menu"));
-        EXPECT_TRUE(VLCloseMomentsModule(false));
+        EXPECT_EQ(browse->searchContentType(), 5u);
+        if (opening == 0) {
+            EXPECT_TRUE(VLCloseMomentsModule(false));
+        } else {
+            // The timeline's Back closes the module and clears the menu's search type.
+            timeline->backButtonAction(timeline->browseMenuButton);
+            EXPECT_EQ(browse->searchContentType(), 0u);
+        }
         pf::UITestDriver::runUntilIdle();
         EXPECT_FALSE(presentedMoments());
     }

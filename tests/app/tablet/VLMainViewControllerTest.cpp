@@ -186,6 +186,16 @@ TEST_F(VLMainViewControllerTest, MomentsOpenOverTheRootWithOneKeptTimelineAndThe
     EXPECT_NE(timeline->momentsProxy, firstProxy);
     EXPECT_TRUE(timeline->shouldScrollToTop);
 
+    // Back on the timeline shows the main screen's browse menu over the module and clears the search type.
+    EXPECT_EQ(root->searchContentType(), 5u);
+    timeline->backButtonAction(timeline->browseMenuButton);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_TRUE(root->fauxPopover());
+    EXPECT_TRUE(root->fauxPopover()->displayViewController());
+    EXPECT_TRUE(counting->called("makeBrowseMenu"));
+    EXPECT_EQ(root->searchContentType(), 0u);
+    EXPECT_EQ(presentedMoments(), moments) << "the module stays under the menu";
+
     // Another category closes the module; opening it again shows the kept timeline.
     root->loadOnDeviceCategory(true, false);
     pf::UITestDriver::runUntilIdle();
