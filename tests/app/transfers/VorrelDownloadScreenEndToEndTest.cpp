@@ -5,10 +5,11 @@
 // within a tenth of what the set rate gives.
 //
 // The transfer runs in real time; the screen's one-second estimate and the
-// request engine's progress reports run on the manual clock. The test moves
-// the clock a quarter second each time a third of a second's bytes at the set
-// rate have reached the partial file (seen through inotify, no polling), so
-// that a virtual second is what the link at that rate brings.
+// request engine's quarter-second progress reports run on the manual clock.
+// Each virtual second, the test moves the clock a quarter second three times,
+// each once another third of a second's bytes at the set rate has reached the
+// partial file (seen through inotify, no polling), and then once more for the
+// estimate's tick: a virtual second is what the link at that rate brings.
 
 #include "app/transfers/TransfersTestSupport.h"
 
