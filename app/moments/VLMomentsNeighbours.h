@@ -4,8 +4,10 @@
 // its faux popover, the notifications panel, the rating prompt, the play
 // handler, the now-playing and cast-remote screens, the music picker, the
 // streaming manager and the device facts. The default answers from the
-// landed services where they exist and does nothing for the rest; tests
-// install a recording one.
+// application's own pieces where the moments screens can reach them (the
+// notifications manager and panel, the rating prompt, the network manager's
+// downloads, now playing, the music list as picker, casting, the router) and
+// does nothing for the rest; tests install a recording one.
 
 #include <memory>
 #include <optional>
@@ -48,15 +50,16 @@ public:
     virtual void removeFauxPopover() {}
 
     // ---- Notifications panel and rating
-    virtual void markNotificationAsCompleteForIdentifier(long identifier) { (void)identifier; }
-    virtual void saveAndUpdateNotifications() {}
+    virtual void markNotificationAsCompleteForIdentifier(long identifier);
+    virtual void saveAndUpdateNotifications();
     virtual std::shared_ptr<pf::ViewController> makeNotificationsPanel();
-    virtual void rateApp() {}
-    virtual void significantEventWithoutPrompt() {}
-    virtual bool isDuringMailPresentation() const { return false; }
+    virtual void rateApp();
+    virtual void significantEventWithoutPrompt();
+    virtual bool isDuringMailPresentation() const;
 
     // ---- Downloads (the network manager's running activities)
-    virtual std::vector<VLMomentsDownload> runningDownloads() const { return {}; }
+    /// Each with its progress: what its partial file holds of its size.
+    virtual std::vector<VLMomentsDownload> runningDownloads() const;
 
     // ---- Playing
     /// The video play handler's `presentVideoItem:` for the item's dictionary form.
@@ -66,6 +69,7 @@ public:
     }
     virtual std::shared_ptr<pf::ViewController> makeNowPlayingController();
     virtual std::shared_ptr<pf::ViewController> makeCastRemoteController();
+    /// The music list as the slideshow's picker, in a navigation container.
     virtual std::shared_ptr<pf::ViewController> makeMusicPicker();
 
     // ---- Casting (the streaming manager)
@@ -87,11 +91,9 @@ public:
     /// The advanced search opened for content type 5 over `from`, its navigation going to `delegate`.
     virtual void presentAdvancedSearch(const std::shared_ptr<pf::ViewController>& from) { (void)from; }
     /// The tablet's main screen: its browse menu at the anchor; false without one.
-    virtual bool showBrowseMenu(const std::shared_ptr<pf::View>& anchor) {
-        (void)anchor;
-        return false;
-    }
-    virtual void setSearchContentType(long type) { (void)type; }
+    virtual bool showBrowseMenu(const std::shared_ptr<pf::View>& anchor);
+    /// The content type the root screen's search entry uses (0 none).
+    virtual void setSearchContentType(long type);
     virtual void sendAnalyticsEvent(const std::string& category, const std::string& action, const std::string& label) {
         (void)category;
         (void)action;

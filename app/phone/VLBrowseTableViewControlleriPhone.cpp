@@ -15,6 +15,7 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLInterfaceTexts.h"
 #include "app/foundation/VLLanguageSettings.h"
+#include "app/moments/VLMomentsOpening.h"
 #include "app/netmanager/ProxyManager.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
@@ -138,6 +139,10 @@ std::shared_ptr<VLBrowseMenuNeighbours> VLBrowseMenuNeighbours::current() {
     if (auto installed = VLBrowseMenuNeighboursProvider::current()) return installed;
     static const auto fallback = std::make_shared<VLBrowseMenuNeighbours>();
     return fallback;
+}
+
+void VLBrowseMenuNeighbours::presentMoments(bool) {
+    if (auto browse = VLBrowseTableViewControlleriPhone::current()) (void)VLOpenMomentsModule(browse);
 }
 
 void installPhoneBrowseScreens() {

@@ -84,7 +84,8 @@ public:
     virtual long filterTypeForContent(long activeControllerType) const { (void)activeControllerType; return 0; }
     virtual void displayMetadataFilters(long filterType) { (void)filterType; }
     // ---- Moments
-    virtual void presentMoments(bool autoNavigate) { (void)autoNavigate; }
+    /// Opens the moments module over the browse screen (a new timeline each time).
+    virtual void presentMoments(bool autoNavigate);
     /// The moments modals were on screen and are dismissed now.
     virtual bool dismissMomentsModals() { return false; }
     // ---- Importing a picked document

@@ -90,6 +90,8 @@ public:
     void loadRecentlyViewedCategory();
     void loadPinsCategory();
     void loadMomentsScreenAndAutoNavigate(bool autoNavigate);
+    /// The moments timeline kept between openings (none before the first).
+    std::shared_ptr<pf::ViewController>& momentsTimelineSlot() { return momentsTimeline_; }
     void loadSearchCategory();
     void performSearchForKey(const std::string& keyword);
     void loadOnFolderDeviceCategory(const std::string& path) override;
@@ -210,6 +212,7 @@ private:
     bool nowPlayingVisibleBeforeRotate_ = false;
     // Menus and pop-overs.
     std::shared_ptr<VLViewControllerMenuOverlay> fauxPopover_;
+    std::shared_ptr<pf::ViewController> momentsTimeline_;
     std::shared_ptr<pf::ViewController> browseMenu_;
     std::shared_ptr<pf::ViewController> notificationsPanel_;
     std::shared_ptr<pf::NavigationController> panelNavigation_;

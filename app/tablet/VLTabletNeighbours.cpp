@@ -12,6 +12,7 @@
 #include "app/content/VLVideoContentHandler.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/moments/VLImportPresentation.h"
+#include "app/moments/VLMomentsOpening.h"
 #include "app/notifications/VLAutoUploadController.h"
 #include "app/notifications/VLConnectToInternetLessonsViewController.h"
 #include "app/notifications/VLGSConnectDeviceToDriveViewController.h"
@@ -24,6 +25,7 @@
 #include "app/tablet/VLDocumentsCategoryViewController.h"
 #include "app/tablet/VLFileOperationOverlayViewController.h"
 #include "app/tablet/VLFolderCategoryViewController.h"
+#include "app/tablet/VLMainViewController.h"
 #include "app/tablet/VLMoviesCategoryViewController.h"
 #include "app/tablet/VLMusicCategoryViewController.h"
 #include "app/tablet/VLPhotosCategoryViewController.h"
@@ -125,12 +127,16 @@ bool VLTabletNeighbours::dismissMomentsModals() {
 }
 
 void VLTabletNeighbours::presentMomentsScreen(const std::shared_ptr<pf::ViewController>& presenter) {
-    (void)presenter;
     note("presentMomentsScreen");
+    if (auto main = std::dynamic_pointer_cast<VLMainViewController>(presenter))
+        (void)VLOpenMomentsModule(presenter, &main->momentsTimelineSlot());
+    else if (presenter)
+        (void)VLOpenMomentsModule(presenter);
 }
 
 void VLTabletNeighbours::dismissMomentsScreen(bool animated) {
     note(std::string("dismissMomentsScreen ") + (animated ? "YES" : "NO"));
+    (void)VLCloseMomentsModule(animated);
 }
 
 void VLTabletNeighbours::loadGettingStartedController() { note("loadGettingStartedController"); }

@@ -1,5 +1,6 @@
 #include "app/viewer/VLVorrelVideoDownloadViewController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -52,6 +53,13 @@ public:
     void removeFromDatabaseItem(const std::shared_ptr<VLVideoItem>&) override {}
     void playVideoAgain(const std::shared_ptr<VLVideoItem>&) override {}
 };
+
+std::uint64_t downloadPartialFileSize(const std::optional<std::string>& path) {
+    if (!path || path->empty()) return 0;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(*path, ec);
+    return ec ? 0 : static_cast<std::uint64_t>(size);
+}
 
 void downloadLog(const char* method, const std::string& message) {
     VLFileLogFrom("VLVorrelVideoDownloadViewController", method, VLLogLevelInfo, VLLogContextShowC, "%@", message);
@@ -179,8 +187,10 @@ void VLVorrelVideoDownloadViewController::viewDidLoad() {
             kVLServiceOK, 0, [weak](pf::Observable*, const pf::Dictionary&) {
                 if (auto s = weak.lock()) s->serviceChanged();
             });
-        // Bytes already here are not one second's progress: the first estimate counts from them.
-        lastSavedBit_ = static_cast<std::uint64_t>(static_cast<double>(item->size()) * item->progress());
+        // Bytes already here are not one second's progress: the first estimate counts from them. A paused
+        // download's item says 0 (its progress goes with the request), its partial file holds them.
+        lastSavedBit_ = std::max(static_cast<std::uint64_t>(static_cast<double>(item->size()) * item->progress()),
+                                 downloadPartialFileSize(item->downloadTempURL()));
         restartEstimateTimer();
     }
 }
@@ -222,6 +232,8 @@ void VLVorrelVideoDownloadViewController::estimateRemainingTime() {
     if (!item) return;
     const double size = static_cast<double>(item->size());
     const auto received = static_cast<std::uint64_t>(size * item->progress());
+    // Nothing reported yet (a resumed request's first report is still to come): the bytes counted stay.
+    if (received == 0) return;
     const std::uint64_t delta = received > lastSavedBit_ ? received - lastSavedBit_ : 0;
     lastSavedBit_ = received;
     if (delta == 0 || !item->downloading()) return;

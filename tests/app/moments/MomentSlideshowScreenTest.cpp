@@ -10,11 +10,14 @@
 
 #include "MomentsScreensSupport.h"
 #include "app/foundation/VLConstants.h"
+#include "app/phone/VLItemMusicBaseViewControlleriPhone.h"
+#include "app/phone/VLNavigationViewControlleriPhone.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -120,6 +123,45 @@ TEST_F(MomentSlideshowScreenTest, TheIntervalCyclesFromFiveToThirtySecondsAndBac
     EXPECT_EQ(slideshow->durationButton->titleForState(pf::kControlStateNormal), "30 s");
     slideshow->durationButtonAction(nullptr);
     EXPECT_EQ(slideshow->slideshowTimer, 5u);
+}
+
+TEST_F(MomentSlideshowScreenTest, TheMusicButtonOpensTheMusicListAsPickerOnlyWithTheServiceAndNoCastMedia) {
+    // The picker is the application's own music list.
+    auto items = heldItems(3);
+    struct Case {
+        long serviceOK;
+        bool castMedia;
+        pf::UserInterfaceIdiom idiom;
+        bool opens;
+        long long environment;
+    } cases[] = {{1, false, pf::UserInterfaceIdiom::Phone, true, 0},
+                 {1, false, pf::UserInterfaceIdiom::Pad, true, 2},
+                 {0, false, pf::UserInterfaceIdiom::Phone, false, 0},
+                 {1, true, pf::UserInterfaceIdiom::Phone, false, 0}};
+    for (const Case& c : cases) {
+        pf::Device::currentDevice()->setUserInterfaceIdiom(c.idiom);
+        neighbours->serviceOKValue = c.serviceOK;
+        neighbours->playingMedia = c.castMedia;
+        presentSelection(items, false);
+        slideshow->musicAction(nullptr);
+        pf::UITestDriver::advance(1);
+        auto picker = std::dynamic_pointer_cast<VLNavigationViewControlleriPhone>(slideshow->presentedViewController());
+        EXPECT_EQ(picker != nullptr, c.opens) << c.serviceOK << c.castMedia;
+        if (picker) {
+            auto songs = std::dynamic_pointer_cast<VLItemMusicBaseViewControlleriPhone>(picker->topViewController());
+            ASSERT_TRUE(songs);
+            EXPECT_TRUE(songs->inSlideshowMusicSelection());
+            EXPECT_TRUE(songs->disableSearch);
+            EXPECT_TRUE(songs->disableFileActions);
+            EXPECT_EQ(songs->displayEnvironment(), c.environment);
+            EXPECT_EQ(picker->modalPresentationStyle(), pf::ModalPresentationStyle::CurrentContext);
+            slideshow->dismissViewControllerAnimated(false);
+        }
+        root->dismissViewControllerAnimated(false);
+        pf::UITestDriver::advance(1);
+    }
+    neighbours->playingMedia = false;
+    neighbours->serviceOKValue = 1;
 }
 
 TEST_F(MomentSlideshowScreenTest, WithoutLoopTheSlideshowStopsOnTheLastItemWithLoopItWraps) {

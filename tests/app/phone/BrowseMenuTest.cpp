@@ -17,7 +17,12 @@
 #include "app/content/VLDataManager.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "app/core/VLMomentsNavigationController.h"
+#include "app/foundation/NSURL_Additions.h"
 #include "app/foundation/VLAlertManager.h"
+#include "app/moments/VLMomentsOpening.h"
+#include "app/moments/VLMomentsProxy.h"
+#include "app/moments/VLMomentsViewController.h"
 #include "app/foundation/VLConstants.h"
 #include "app/netmanager/support/NetManagerTestSupport.h"
 #include "app/phone/VLBrowseTableViewControlleriPhone.h"
@@ -366,6 +371,47 @@ TEST_F(BrowseMenuTest, ATagOutsideTheMenuRecordsItselfEmptiesTheContainerAndOpen
         pf::UITestDriver::runUntilIdle();
         EXPECT_TRUE(contentScreens().empty()) << tag;
         EXPECT_EQ(device->lastAccessedMainScreenType, tag);
+    }
+}
+
+TEST_F(BrowseMenuTest, MomentsOpenInTheirNavigationOverTheMenuWithANewTimelineEachTime) {
+    showMenu();
+    connect(true);
+    // The timeline asks the device's loopback address, never another.
+    const pf::URLPtr base = quillonBaseURL();
+    ASSERT_TRUE(base);
+    ASSERT_EQ(base->absoluteString().rfind("http://127.0.0.1", 0), 0u) << base->absoluteString();
+    const auto presentedMoments = [&]() -> std::shared_ptr<VLMomentsNavigationController> {
+        for (auto shown = windows.back()->rootViewController(); shown; shown = shown->presentedViewController())
+            if (auto moments = std::dynamic_pointer_cast<VLMomentsNavigationController>(shown)) return moments;
+        return nullptr;
+    };
+    std::shared_ptr<pf::ViewController> before;
+    for (int opening = 0; opening < 2; ++opening) {
+        browse->handleSelectionWithTag(VLBrowseTableViewControlleriPhone::kTagMoments, false);
+        pf::UITestDriver::runUntilIdle();
+        auto moments = presentedMoments();
+        ASSERT_TRUE(moments) << opening;
+        ASSERT_EQ(moments->viewControllers().size(), 1u);
+        auto timeline = std::dynamic_pointer_cast<VLMomentsViewController>(moments->topViewController());
+        ASSERT_TRUE(timeline);
+        EXPECT_EQ(timeline->presenterController.lock(), browse);
+        ASSERT_TRUE(timeline->momentsProxy);
+        EXPECT_EQ(timeline->momentsProxy->zrvDeviceUniqueID, "SERIAL-9");
+        EXPECT_EQ(timeline->momentsProxy->zrvDeviceBaseURL, base->absoluteString());
+        EXPECT_NE(timeline, before) << "the phone makes a new timeline at every opening";
+        before = timeline;
+        EXPECT_TRUE(neighbours->called("event Operation Type: Open Moements Module from menu"));
+        EXPECT_EQ(browse->searchContentType(), 5u);
+        if (opening == 0) {
+            EXPECT_TRUE(VLCloseMomentsModule(false));
+        } else {
+            // The timeline's Back closes the module and clears the menu's search type.
+            timeline->backButtonAction(timeline->browseMenuButton);
+            EXPECT_EQ(browse->searchContentType(), 0u);
+        }
+        pf::UITestDriver::runUntilIdle();
+        EXPECT_FALSE(presentedMoments());
     }
 }
 

@@ -16,7 +16,11 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/PreviewController.h"
+#include "app/core/VLMomentsNavigationController.h"
 #include "app/core/VLVideoItem.h"
+#include "app/foundation/NSURL_Additions.h"
+#include "app/moments/VLMomentsProxy.h"
+#include "app/moments/VLMomentsViewController.h"
 #include "tests/app/tablet/TabletTestSupport.h"
 
 namespace {
@@ -150,6 +154,58 @@ TEST_F(VLMainViewControllerTest, TheVideoLoaderDoesNothingWhileTheServiceIsNotOK
     ASSERT_FALSE(counting->made.empty());
     EXPECT_TRUE(counting->made.back()->shouldAutoNavigate());
     EXPECT_TRUE(counting->called("dismissMomentsScreen NO"));
+}
+
+TEST_F(VLMainViewControllerTest, MomentsOpenOverTheRootWithOneKeptTimelineAndTheNextCategoryClosesThem) {
+    auto root = showRoot();
+    const auto presentedMoments = [&]() -> std::shared_ptr<VLMomentsNavigationController> {
+        for (auto shown = windows.back()->rootViewController(); shown; shown = shown->presentedViewController())
+            if (auto moments = std::dynamic_pointer_cast<VLMomentsNavigationController>(shown)) return moments;
+        return nullptr;
+    };
+    root->loadMomentsScreenAndAutoNavigate(false);
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_EQ(root->activeControllerType(), VLMainViewController::kActiveMoments);
+    auto moments = presentedMoments();
+    ASSERT_TRUE(moments);
+    ASSERT_EQ(moments->viewControllers().size(), 1u);
+    auto timeline = std::dynamic_pointer_cast<VLMomentsViewController>(moments->topViewController());
+    ASSERT_TRUE(timeline);
+    EXPECT_EQ(timeline->presenterController.lock(), root);
+    ASSERT_TRUE(timeline->momentsProxy);
+    EXPECT_EQ(timeline->momentsProxy->zrvDeviceUniqueID, "SERIAL-1");
+    EXPECT_EQ(timeline->momentsProxy->zrvDeviceBaseURL, quillonBaseURL()->absoluteString());
+    const auto firstProxy = timeline->momentsProxy;
+
+    // Asked again while it is up: the same timeline, a new entry object, back to the top, nothing presented twice.
+    timeline->setShouldScrollToTop(false);
+    root->loadMomentsScreenAndAutoNavigate(false);
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_EQ(presentedMoments(), moments);
+    EXPECT_EQ(moments->topViewController(), timeline);
+    EXPECT_NE(timeline->momentsProxy, firstProxy);
+    EXPECT_TRUE(timeline->shouldScrollToTop);
+
+    // Back on the timeline shows the main screen's browse menu over the module and clears the search type.
+    EXPECT_EQ(root->searchContentType(), 5u);
+    timeline->backButtonAction(timeline->browseMenuButton);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_TRUE(root->fauxPopover());
+    EXPECT_TRUE(root->fauxPopover()->displayViewController());
+    EXPECT_TRUE(counting->called("makeBrowseMenu"));
+    EXPECT_EQ(root->searchContentType(), 0u);
+    EXPECT_EQ(presentedMoments(), moments) << "the module stays under the menu";
+
+    // Another category closes the module; opening it again shows the kept timeline.
+    root->loadOnDeviceCategory(true, false);
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_FALSE(presentedMoments());
+    root->loadMomentsScreenAndAutoNavigate(false);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_TRUE(presentedMoments());
+    EXPECT_EQ(presentedMoments()->topViewController(), timeline);
+    root->loadOnDeviceCategory(true, false);
+    pf::UITestDriver::runUntilIdle();
 }
 
 TEST_F(VLMainViewControllerTest, ASearchPushesResultsAndRemembersTheScreenBefore) {

@@ -5,6 +5,7 @@
 
 #include "app/transfers/TransfersTestSupport.h"
 
+#include "app/moments/VLMomentsNeighbours.h"
 #include "app/notifications/VLDummyActivityItem.h"
 #include "app/notifications/VLNotificationConstants.h"
 
@@ -141,6 +142,23 @@ TEST_F(DownloadControlTest, ActivityRowsAndItemsFollowTheirRequestsAndStoredDown
     auto row = std::dynamic_pointer_cast<VLDummyActivityItem>(rows[0].object());
     net->removeDownloadProgressDelegateItem(row);
     EXPECT_FALSE(requests[0]->secondDownloadProgressDelegate());
+    device->setSilent(false);
+}
+
+TEST_F(DownloadControlTest, TheMomentsScreensSeeEachDownloadWithWhatItsPartialFileHolds) {
+    runningDownload("ma.mp4");  // 1,000 of 100,000 bytes in its partial file
+    auto stored = video("mb.mp4", 4000);
+    net->addToDatabaseItem(stored, true);
+    const auto downloads = VLMomentsNeighbours().runningDownloads();
+    // The request, then the stored records (the running one's too), as the activity rows list them.
+    ASSERT_EQ(downloads.size(), 3u);
+    const std::string running = DeviceFiles::url("ma.mp4");
+    EXPECT_EQ(downloads[0].url, running);
+    EXPECT_DOUBLE_EQ(downloads[0].progress, 0.01);
+    EXPECT_EQ(downloads[1].url, running);
+    EXPECT_DOUBLE_EQ(downloads[1].progress, 0.01);
+    EXPECT_EQ(downloads[2].url, DeviceFiles::url("mb.mp4"));
+    EXPECT_EQ(downloads[2].progress, 0) << "nothing on the phone yet";
     device->setSilent(false);
 }
 

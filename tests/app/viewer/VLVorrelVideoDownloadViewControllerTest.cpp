@@ -206,6 +206,26 @@ TEST_F(VLVorrelVideoDownloadViewControllerTest, AReopenedHalfDoneDownloadEstimat
     EXPECT_EQ(estimate(), pf::format(VLLocalizedString("%@ est"), "0:49"));
 }
 
+TEST_F(VLVorrelVideoDownloadViewControllerTest, APausedDownloadEstimatesFromItsPartialFile) {
+    // A pause leaves the item at progress 0; its bytes are in the partial file.
+    item->setProgress(0);
+    item->setDownloadTempURL(
+        writeFile(pf::stringByAppendingPathComponent(VLLocalContentManager::tempMoviePath(), "trip.mp4"), 4'000'000));
+    downloads->record = VLVorrelDownloadRecord{"agent", 1, "", ""};
+    open();
+    EXPECT_EQ(downloads->calls, std::vector<std::string>{"download"});
+    EXPECT_EQ(screen->lastSavedBit(), 4'000'000u);
+    // The resumed request has not reported yet: a tick counts nothing and forgets nothing.
+    item->setDownloading(true);
+    pf::UITestDriver::advance(1.0);
+    EXPECT_EQ(screen->lastSavedBit(), 4'000'000u);
+    EXPECT_EQ(screen->state(), VLVorrelVideoDownloadViewController::State::waiting);
+    item->setProgress(0.41);
+    pf::UITestDriver::advance(1.0);
+    // 100,000 bytes in the second, 5,900,000 to go.
+    EXPECT_EQ(estimate(), pf::format(VLLocalizedString("%@ est"), "0:59"));
+}
+
 TEST_F(VLVorrelVideoDownloadViewControllerTest, PauseKeepsTheFileAndAPhoneClosesWithoutAnimation) {
     pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Phone);
     open();
