@@ -240,6 +240,21 @@ void VLCategoryViewController::viewDidAppear(bool animated) {
         dataSHouldReload_ = false;
         reloadData();
     }
+    if (isLocalContent_) return;
+    // The device's folder path follows the listing under way, else goes one level up.
+    auto net = VLNetManager::sharedInstance();
+    if (auto folder = VLItemListNeighbours::current()->liveFolderContentsCurrentFolder()) {
+        std::vector<std::string> parts;
+        for (std::string::size_type start = 0;;) {
+            const auto slash = folder->find('/', start);
+            parts.push_back(folder->substr(start, slash - start));
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        net->pathForCurrentFolderOnZRV = std::move(parts);
+    } else if (!net->pathForCurrentFolderOnZRV.empty()) {
+        net->pathForCurrentFolderOnZRV.pop_back();
+    }
 }
 
 void VLCategoryViewController::viewWillDisappear(bool animated) {

@@ -19,6 +19,7 @@
 #include "app/content/VLPrefetchHandler.h"
 #include "app/phone/VLCellItemDelegate.h"
 #include "app/phone/VLItemListNeighbours.h"
+#include "app/tablet/VLCategoryContentScreen.h"
 #include "app/toolkit/UIAlertController_TextFieldAlerts.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "app/toolkit/VLTableIndexView.h"
@@ -70,7 +71,8 @@ class VLCategoryViewController : public VLBackgroundPlaybackViewController,
                                  public VLTextFieldAlertScreen,
                                  public pf::DocumentInteractionControllerDelegate,
                                  public pf::NavigationControllerDelegate,
-                                 public pf::KeyValueObserver {
+                                 public pf::KeyValueObserver,
+                                 public VLContentScreenSource {
 public:
     // Layout.
     static constexpr long kThumbnailsPerRow = 7;
@@ -518,6 +520,9 @@ public:
     void showEditPermissionHint(const char* onlyYouFormat, const char* allUsersFormat);
     void showEditPermissionFailureHint();
 
+    /// What the application delegate reaches as the screen shown (refresh, reload, the document viewer).
+    VLContentScreen* contentScreen() override { return &contentScreen_; }
+
     /// The interface file's outlets.
     void setOutlets(std::shared_ptr<pf::TableView> table, std::shared_ptr<VLTableIndexView> index,
                     std::shared_ptr<VLActivityIOverlayView> overlay);
@@ -607,6 +612,7 @@ private:
     std::shared_ptr<VLActivityView> spinnerActivityView_;
     bool observesRenameFinish_ = false;
     bool observesCreateFolderFinish_ = false;
+    VLCategoryContentScreen contentScreen_{*this};
 
     bool countedAsFolderScreen_ = false;
     void countFolderScreen(bool observing);

@@ -340,7 +340,10 @@ void VLMainViewController::updateUI() {
     if (actionBarProxy_) actionBarProxy_->refreshActionItems();
 }
 
-std::optional<bool> VLMainViewController::isDuringVideoPlayingFlow() const { return false; }
+std::optional<bool> VLMainViewController::isDuringVideoPlayingFlow() const {
+    auto top = container_ ? std::dynamic_pointer_cast<VLCategoryViewController>(container_->topViewController()) : nullptr;
+    return top && top->isDuringVideoPlayingFlow();
+}
 
 void VLMainViewController::enableInteractivePopGesture(bool enable) {
     if (container_ && container_->interactivePopGestureRecognizer()) {
