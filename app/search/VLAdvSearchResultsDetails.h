@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/search/VLAdvSearchPlayerController.h"
+#include "app/search/VLAdvSearchProxy.h"
 #include "platform/foundation/Range.h"
 #include "platform/ui/TableView.h"
 

@@ -13,6 +13,7 @@
 #include "app/core/VLFolderItem.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLFileLog.h"
+#include "app/phone/VLBrowseTableViewControlleriPhone.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
 #include "app/tablet/VLCategoryViewController.h"
 #include "app/actionbar/VLMenuOverlay.h"
@@ -35,6 +36,61 @@ std::weak_ptr<VLMainViewController>& mainLastLoadedRoot() {
     static std::weak_ptr<VLMainViewController> root;
     return root;
 }
+
+/// The root screen's loaders as the browse menu asks them: each one answers,
+/// so the menu never pushes a phone screen of its own.
+class MainBrowseMenuAnswers final : public VLBrowseMenuDelegate {
+public:
+    explicit MainBrowseMenuAnswers(std::weak_ptr<VLMainViewController> root) : root_(std::move(root)) {}
+    bool loadVideoCategoryAndAutoNavigate(bool autoNavigate) override {
+        return run([autoNavigate](VLMainViewController& r) { r.loadVideoCategoryAndAutoNavigate(autoNavigate); });
+    }
+    bool loadPhotosCategoryAndAutoNavigate(bool autoNavigate) override {
+        return run([autoNavigate](VLMainViewController& r) { r.loadPhotosCategoryAndAutoNavigate(autoNavigate); });
+    }
+    bool loadMusicCategoryAndAutoNavigate(bool autoNavigate) override {
+        return run([autoNavigate](VLMainViewController& r) { r.loadMusicCategoryAndAutoNavigate(autoNavigate); });
+    }
+    bool loadDocumentsCategoryAndAutoNavigate(bool autoNavigate) override {
+        return run([autoNavigate](VLMainViewController& r) { r.loadDocumentsCategoryAndAutoNavigate(autoNavigate); });
+    }
+    bool loadRecentlyViewedCategory() override {
+        return run([](VLMainViewController& r) { r.loadRecentlyViewedCategory(); });
+    }
+    bool loadMomentsScreenAndAutoNavigate(bool autoNavigate) override {
+        return run([autoNavigate](VLMainViewController& r) { r.loadMomentsScreenAndAutoNavigate(autoNavigate); });
+    }
+    bool loadOnHalvornWirelessCategoryAndAutoNavigate(bool autoNavigate) override {
+        return run([autoNavigate](VLMainViewController& r) {
+            r.loadOnHalvornWirelessCategoryAndAutoNavigate(autoNavigate);
+        });
+    }
+    bool loadOnDeviceCategoryAndAutoNavigate(bool autoNavigate) override {
+        return run([autoNavigate](VLMainViewController& r) { r.loadOnDeviceCategoryAndAutoNavigate(autoNavigate); });
+    }
+    bool loadPinsCategory() override {
+        return run([](VLMainViewController& r) { r.loadPinsCategory(); });
+    }
+    bool didPerformConnectivityViewGesture(const pf::ObjectPtr& gesture) override {
+        return run([gesture](VLMainViewController& r) { r.didPerformConnectivityViewGesture(gesture); });
+    }
+    std::optional<unsigned long> searchContentType() const override {
+        auto root = root_.lock();
+        return root ? std::optional<unsigned long>(root->searchContentType()) : std::nullopt;
+    }
+    void clearSearchKeyword() override {
+        if (auto root = root_.lock()) root->clearSearchKeyword();
+    }
+
+private:
+    bool run(const std::function<void(VLMainViewController&)>& load) {
+        auto root = root_.lock();
+        if (!root) return false;
+        load(*root);
+        return true;
+    }
+    std::weak_ptr<VLMainViewController> root_;
+};
 
 }  // namespace
 
@@ -100,6 +156,23 @@ void VLMainViewController::viewWillDisappear(bool animated) {
 
 void VLMainViewController::viewDidDisappear(bool animated) {
     VLBackgroundPlaybackViewController::viewDidDisappear(animated);
+}
+
+const std::shared_ptr<pf::ViewController>& VLMainViewController::browseMenuCreatingIfNeeded() {
+    if (!browseMenu_) {
+        browseMenu_ = tabletNeighbours()->makeBrowseMenu();
+        if (auto menu = std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(browseMenu_)) {
+            if (!browseMenuAnswers_) browseMenuAnswers_ = std::make_shared<MainBrowseMenuAnswers>(self<VLMainViewController>());
+            menu->setDelegate(browseMenuAnswers_);
+        }
+    }
+    return browseMenu_;
+}
+
+void VLMainViewController::handleSelectionWithTag(long tag, bool autoNavigate) {
+    if (auto menu = std::dynamic_pointer_cast<VLRootScreen>(browseMenuCreatingIfNeeded())) {
+        menu->handleSelectionWithTag(tag, autoNavigate);
+    }
 }
 
 void VLMainViewController::updateNavigationForScreensLayout() {

@@ -9,6 +9,7 @@
 
 #include "app/content/VLDisplayProxy.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/tablet/VLTabletAppNeighbours.h"
 #include "app/tablet/VLTabletInstall.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/toolkit/VLNoGradientNavigationBar.h"
@@ -261,7 +262,10 @@ TEST(TabletRootScreenFactoryTest, TheDelegateGetsTheTabletRootScreenOnceInstalle
     auto phone = neighbours.makeRootScreen(false);
     ASSERT_TRUE(phone);
     EXPECT_FALSE(std::dynamic_pointer_cast<VLMainViewController>(phone));
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLTabletAppNeighbours>(VLTabletNeighboursProvider::current()))
+        << "the running application's neighbours come with the root screen";
     VLRootScreenFactoryProvider::setCurrent(nullptr);
+    VLTabletNeighboursProvider::setCurrent(nullptr);
 }
 
 /// Every category screen's videos have a download screen.
