@@ -10,12 +10,14 @@
 #include "app/core/VLMomentsNavigationController.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLCastingServices.h"
+#include "app/moments/VLMediaLibraryAlbums.h"
 #include "app/moments/VLMomentsViewController.h"
 #include "app/phone/VLBrowseTableViewControlleriPhone.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
 #include "app/playback/VLChromecastPlayingViewController.h"
 #include "app/playback/VLNowPlayingViewControlleriPhone.h"
 #include "app/playback/VLVideoRemoteStreamingViewController.h"
+#include "app/tablet/VLFavoritesCollectionViewController.h"
 #include "app/tablet/VLMusicCategoryViewController.h"
 #include "app/tablet/VLTabletAppNeighbours.h"
 #include "platform/ui/PopoverController.h"
@@ -214,6 +216,23 @@ TEST_F(VLTabletAppNeighboursTest, MomentsOpenOverTheRootAndTheNextLoaderClosesTh
     auto second = std::dynamic_pointer_cast<VLMomentsViewController>(app->momentsViewController());
     ASSERT_TRUE(second && second->momentsProxy);
     EXPECT_EQ(second->momentsProxy->zrvDeviceUniqueID, "SERIAL-2");
+}
+
+TEST_F(VLTabletAppNeighboursTest, FavouritesAndThePhotoLibraryAreTheirLandedScreens) {
+    showRoot();
+    root->loadPinsCategory();
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_EQ(root->activeControllerType(), VLMainViewController::kActiveFavorites);
+    auto pins = std::dynamic_pointer_cast<VLFavoritesCollectionViewController>(shownCategory());
+    ASSERT_TRUE(pins);
+    // Chosen again: the same screen, popped to.
+    root->loadPinsCategory();
+    EXPECT_EQ(shownCategory(), pins);
+
+    root->openMediaLibraryBrowser();
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_EQ(root->activeControllerType(), VLMainViewController::kActiveMediaLibrary);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLMediaLibraryAlbums>(shownCategory()));
 }
 
 }  // namespace
