@@ -39,6 +39,7 @@ class TapGestureRecognizer;
 class URL;
 }  // namespace pf
 class VLPinchAndZoomImageController;
+class VLPinchAndZoomImageControllerDelegate;
 class VLPlayDisplatcherDelegate;
 class VLVideoItem;
 class VLActivityIOverlayView;
@@ -450,6 +451,10 @@ public:
     std::shared_ptr<pf::ImageView> pinchAndZoomControllerDidStart(VLPinchAndZoomImageController* controller,
                                                                   pf::Point location);
     void pinchAndZoomControllerDidFinish(VLPinchAndZoomImageController* controller);
+    /// The grid's pinch-to-open controller, from the view's load on.
+    const std::shared_ptr<VLPinchAndZoomImageController>& pinchAndZoomImageController() const {
+        return pinchAndZoomImageController_;
+    }
 
     /// As the navigation delegate: the controller about to show gets its appearance call with the flag.
     void willShowViewController(const std::shared_ptr<pf::NavigationController>& navigationController,
@@ -602,6 +607,8 @@ private:
     std::shared_ptr<pf::TapGestureRecognizer> tapGesture_;
     pf::Rect lastContentRect_{};
     std::shared_ptr<VLBaseItem> photoItem_;
+    std::shared_ptr<VLPinchAndZoomImageController> pinchAndZoomImageController_;
+    std::shared_ptr<VLPinchAndZoomImageControllerDelegate> pinchAnswers_;
     bool overlayObserved_ = false;
     std::weak_ptr<VLPlaylistOperationHandlerDelegate> playlistHandlerDelegate_;
     bool isFetchingForSaving_ = false;
