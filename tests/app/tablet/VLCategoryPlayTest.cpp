@@ -486,7 +486,7 @@ TEST_F(VLCategoryPlayTest, ASpreadOnAPhotoTileOpensTheViewerThroughTheGridsPinch
 
     // Below the tiles nothing starts; on the second tile its photo does, and the arrival opens the viewer.
     EXPECT_FALSE(answers->pinchAndZoomControllerDidStart(*pinch, {5, table->bounds().size.height - 5}));
-    auto cell = std::dynamic_pointer_cast<VLThumbnailCell>(table->cellForRowAtIndexPath(pf::IndexPath(0, 0)));
+    auto cell = std::dynamic_pointer_cast<VLThumbnailCell>(table->cellForRowAtIndexPath(pf::IndexPath{0, 0}));
     ASSERT_TRUE(cell);
     const auto info = cell->infoForPhotoItem(pf::Value(pf::ObjectPtr(second)), 1);
     ASSERT_TRUE(info);
