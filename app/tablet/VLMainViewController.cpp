@@ -9,6 +9,7 @@
 #include "app/content/VLDataManager.h"
 #include "app/content/VLDisplayProxy.h"
 #include "app/content/VLFileOperationProxy.h"
+#include "app/content/VLPlaylistOperationHandler.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLFolderItem.h"
 #include "app/core/VLPelloranAppDelegate.h"
@@ -352,6 +353,9 @@ void VLMainViewController::loadSearchCategory() {
     results->setDelegate(self<VLMainViewController>());
     results->setSearchKeyword(searchKeyword_);
     searchKeyword_.reset();
+    // Playlist outcomes of the results go to the screen the search started from.
+    results->setPlaylistHandlerDelegate(
+        std::dynamic_pointer_cast<VLPlaylistOperationHandlerDelegate>(container_->topViewController()));
     results->view()->setFrame({{0, 0}, container_->view()->bounds().size});
     container_->pushViewController(results, true);
     updateNavigationForScreensLayout();

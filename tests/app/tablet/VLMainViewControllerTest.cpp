@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/content/VLDisplayProxy.h"
+#include "app/content/VLPlaylistOperationHandler.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
 #include "app/tablet/VLTabletAppNeighbours.h"
 #include "app/tablet/VLTabletInstall.h"
@@ -168,6 +169,9 @@ TEST_F(VLMainViewControllerTest, ASearchPushesResultsAndRemembersTheScreenBefore
     ASSERT_TRUE(results);
     EXPECT_EQ(results->searchKeyword(), "holiday");
     EXPECT_FALSE(root->searchKeyword());
+    // The results' playlist outcomes go to the screen the search started from.
+    EXPECT_EQ(results->playlistHandlerDelegate(),
+              std::dynamic_pointer_cast<VLPlaylistOperationHandlerDelegate>(container->viewControllers().front()));
     // A second search from the results replaces them.
     root->performSearchForKey("summer");
     pf::UITestDriver::advance(1);
