@@ -21,6 +21,7 @@
 #include "app/netmanager/VLRequestBuilder.h"
 #include "app/webservice/VLBounceWirelessClientAPI.h"
 #include "app/webservice/VLEconoModeStatusAPI.h"
+#include "app/webservice/VLFileOperationConstants.h"
 #include "app/webservice/VLGetMiniDLNAStatusAPI.h"
 #include "app/webservice/VLGetSambaStatusAPI.h"
 #include "app/webservice/VLMiniDLNAStatusAPI.h"
@@ -389,18 +390,51 @@ void VLNetManager::incViewCountOfItem(const pf::Value& item) {
               VLRedactedURLString(requestURL->absoluteString()));
 }
 
-void VLNetManager::setTemporaryDownloadedItemURLForItem(const pf::Value& item) {
-    const std::shared_ptr<VLBaseItem> target = item.objectAs<VLBaseItem>();
-    if (!target || !itemQueue) return;
-    const std::optional<std::string> url = target->url();
-    for (const std::shared_ptr<pf::Operation>& operation : itemQueue->operations()) {
+namespace {
+
+/// The URL and temporary URL of each queued download, in queue order: of the
+/// item under "item" in its user info, else of the item dictionary the
+/// downloader keeps there (its downloads carry no item object).
+std::vector<std::pair<std::string, std::optional<std::string>>> queuedDownloadTemporaryURLs(
+    const std::shared_ptr<pf::OperationQueue>& queue) {
+    std::vector<std::pair<std::string, std::optional<std::string>>> queued;
+    if (!queue) return queued;
+    for (const std::shared_ptr<pf::Operation>& operation : queue->operations()) {
         const auto request = std::dynamic_pointer_cast<RQEHTTPRequest>(operation);
         if (!request) continue;
-        const std::shared_ptr<VLBaseItem> queued = request->userInfo()["item"].objectAs<VLBaseItem>();
-        if (queued && url && queued->url() == url) target->setDownloadTempURL(queued->downloadTempURL());
+        const pf::Value& info = request->userInfo();
+        if (const std::shared_ptr<VLBaseItem> item = info["item"].objectAs<VLBaseItem>()) {
+            if (std::optional<std::string> url = item->url()) queued.emplace_back(std::move(*url), item->downloadTempURL());
+            continue;
+        }
+        const pf::Dictionary* d = info[kVLDictionaryRepresentingVLBaseItemKey].dictionary();
+        const std::string* url = d ? (*d)[kVLBaseItemUrl].string() : nullptr;
+        const std::string* temporary = d ? (*d)[kVLBaseItemDownloadTempURL].string() : nullptr;
+        // An empty temporary URL is none: nothing to hand on.
+        if (url && temporary && !temporary->empty()) queued.emplace_back(*url, *temporary);
+    }
+    return queued;
+}
+
+void setTemporaryURLFromQueued(const std::shared_ptr<VLBaseItem>& target,
+                               const std::vector<std::pair<std::string, std::optional<std::string>>>& queued) {
+    const std::optional<std::string> url = target ? target->url() : std::nullopt;
+    if (!url) return;
+    // Every match in queue order: the last one wins.
+    for (const auto& [queuedURL, temporary] : queued) {
+        if (queuedURL == *url) target->setDownloadTempURL(temporary);
     }
 }
 
+}  // namespace
+
+void VLNetManager::setTemporaryDownloadedItemURLForItem(const pf::Value& item) {
+    setTemporaryURLFromQueued(item.objectAs<VLBaseItem>(), queuedDownloadTemporaryURLs(itemQueue));
+}
+
 void VLNetManager::setTemporaryDownloadedItemURLSForItems(const pf::Array& items) {
-    for (const pf::Value& item : items) setTemporaryDownloadedItemURLForItem(item);
+    // The queue is read once for the whole list: a page of a long listing costs nothing without downloads.
+    const auto queued = queuedDownloadTemporaryURLs(itemQueue);
+    if (queued.empty()) return;
+    for (const pf::Value& item : items) setTemporaryURLFromQueued(item.objectAs<VLBaseItem>(), queued);
 }

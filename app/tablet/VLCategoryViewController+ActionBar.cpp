@@ -118,6 +118,9 @@ void VLCategoryViewController::markItemsFromArray(const pf::Array& entries, bool
     for (const auto& entry : entries) {
         auto item = entry.objectAs<VLBaseItem>();
         if (!item) continue;
+        // Clearing leaves an unselected item outside the list as it is: every
+        // page of a long listing clears all of it, and its identity is dearer to read.
+        if (!selected && !held.count(item.get()) && !item->selected()) continue;
         const bool identified = item->entityID().has_value() || item->uniqueIdentifier().has_value();
         if (!identified && !(isLocalContent_ && std::dynamic_pointer_cast<VLFolderItem>(item))) continue;
         const bool isHeld = held.count(item.get()) != 0;

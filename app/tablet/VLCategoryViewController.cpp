@@ -20,6 +20,7 @@
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/VLActivityIOverlayView.h"
 #include "app/toolkit/VLActivityView.h"
+#include "app/viewer/VLPinchAndZoomImageController.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -37,6 +38,27 @@ constexpr char kCategoryNibName[] = "VLCategoryViewController";
 constexpr double kCategoryInteractionBlockSeconds = 0.5;
 /// The app-wide interaction block ends whether or not its screen still exists.
 constexpr int kCategoryInteractionBlockToken = 0;
+
+/// The screen's answers to its pinch-to-open controller, holding it weakly.
+class CategoryPinchAnswers final : public VLPinchAndZoomImageControllerDelegate {
+public:
+    explicit CategoryPinchAnswers(std::weak_ptr<VLCategoryViewController> screen) : screen_(std::move(screen)) {}
+    std::shared_ptr<pf::ImageView> pinchAndZoomControllerDidStart(VLPinchAndZoomImageController& controller,
+                                                                  pf::Point location) override {
+        auto s = screen_.lock();
+        return s ? s->pinchAndZoomControllerDidStart(&controller, location) : nullptr;
+    }
+    double pinchAndZoomControllerTargetOrientationAngle(VLPinchAndZoomImageController& controller) override {
+        auto s = screen_.lock();
+        return s ? s->pinchAndZoomControllerTargetOrientationAngle(&controller) : 0;
+    }
+    void pinchAndZoomControllerDidFinish(VLPinchAndZoomImageController& controller) override {
+        if (auto s = screen_.lock()) s->pinchAndZoomControllerDidFinish(&controller);
+    }
+
+private:
+    std::weak_ptr<VLCategoryViewController> screen_;
+};
 
 /// The interface file: the view with the table, the index strip and the
 /// spinner overlay; the owner is the table's data source and delegate.
@@ -185,12 +207,19 @@ void VLCategoryViewController::viewDidLoad() {
     });
     tapGesture_->setDelegate(std::dynamic_pointer_cast<pf::GestureRecognizerDelegate>(strongSelf()));
 
-    // Only the four media kinds filter by metadata. The pinch-to-open
-    // controller comes with the viewer's pinch to open.
+    // Only the four media kinds filter by metadata.
     if (const unsigned long type = displayProxy_->contentType(); type >= 1 && type <= 4) {
         filtersHintBar_ = tabletNeighbours()->makeFiltersHintBar(
             type, {0, 0, tableView_->frame().size.width, kFiltersHintBarHeight});
     }
+    // Pinch to open a photo from the grid, over the root screen (or this one without a root).
+    std::shared_ptr<pf::ViewController> pinchParent = delegate();
+    if (!pinchParent) pinchParent = strongSelf();
+    pinchAndZoomImageController_ = VLPinchAndZoomImageController::create(pinchParent, tableView_);
+    pinchAndZoomImageController_->setTargetFrame(bounds);
+    pinchAndZoomImageController_->setScaleThreshold(kPinchOpenScaleThreshold);
+    if (!pinchAnswers_) pinchAnswers_ = std::make_shared<CategoryPinchAnswers>(strongSelf());
+    pinchAndZoomImageController_->setDelegate(pinchAnswers_);
     if (ownActionBar_) {
         actionBarView_ = actionBarProxy_->actionBarController()->actionBarWithFrame({0, 0, bounds.size.width, 50});
         container->addSubview(actionBarView_);
@@ -239,6 +268,21 @@ void VLCategoryViewController::viewDidAppear(bool animated) {
     } else if (dataSHouldReload_) {
         dataSHouldReload_ = false;
         reloadData();
+    }
+    if (isLocalContent_) return;
+    // The device's folder path follows the listing under way, else goes one level up.
+    auto net = VLNetManager::sharedInstance();
+    if (auto folder = VLItemListNeighbours::current()->liveFolderContentsCurrentFolder()) {
+        std::vector<std::string> parts;
+        for (std::string::size_type start = 0;;) {
+            const auto slash = folder->find('/', start);
+            parts.push_back(folder->substr(start, slash - start));
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        net->pathForCurrentFolderOnZRV = std::move(parts);
+    } else if (!net->pathForCurrentFolderOnZRV.empty()) {
+        net->pathForCurrentFolderOnZRV.pop_back();
     }
 }
 
@@ -289,6 +333,7 @@ void VLCategoryViewController::removeUIElements() {
     headerRefreshView_.reset();
     refreshControl_.reset();
     actionBarView_.reset();
+    pinchAndZoomImageController_.reset();
     setView(nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include "app/content/VLPrefetchHandler.h"
 #include "app/phone/VLCellItemDelegate.h"
 #include "app/phone/VLItemListNeighbours.h"
+#include "app/tablet/VLCategoryContentScreen.h"
 #include "app/toolkit/UIAlertController_TextFieldAlerts.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "app/toolkit/VLTableIndexView.h"
@@ -38,6 +39,7 @@ class TapGestureRecognizer;
 class URL;
 }  // namespace pf
 class VLPinchAndZoomImageController;
+class VLPinchAndZoomImageControllerDelegate;
 class VLPlayDisplatcherDelegate;
 class VLVideoItem;
 class VLActivityIOverlayView;
@@ -70,7 +72,8 @@ class VLCategoryViewController : public VLBackgroundPlaybackViewController,
                                  public VLTextFieldAlertScreen,
                                  public pf::DocumentInteractionControllerDelegate,
                                  public pf::NavigationControllerDelegate,
-                                 public pf::KeyValueObserver {
+                                 public pf::KeyValueObserver,
+                                 public VLContentScreenSource {
 public:
     // Layout.
     static constexpr long kThumbnailsPerRow = 7;
@@ -448,6 +451,10 @@ public:
     std::shared_ptr<pf::ImageView> pinchAndZoomControllerDidStart(VLPinchAndZoomImageController* controller,
                                                                   pf::Point location);
     void pinchAndZoomControllerDidFinish(VLPinchAndZoomImageController* controller);
+    /// The grid's pinch-to-open controller, from the view's load on.
+    const std::shared_ptr<VLPinchAndZoomImageController>& pinchAndZoomImageController() const {
+        return pinchAndZoomImageController_;
+    }
 
     /// As the navigation delegate: the controller about to show gets its appearance call with the flag.
     void willShowViewController(const std::shared_ptr<pf::NavigationController>& navigationController,
@@ -517,6 +524,9 @@ public:
     /// Hints "Only you / All users can edit ..." after a permission change, or its failure.
     void showEditPermissionHint(const char* onlyYouFormat, const char* allUsersFormat);
     void showEditPermissionFailureHint();
+
+    /// What the application delegate reaches as the screen shown (refresh, reload, the document viewer).
+    VLContentScreen* contentScreen() override { return &contentScreen_; }
 
     /// The interface file's outlets.
     void setOutlets(std::shared_ptr<pf::TableView> table, std::shared_ptr<VLTableIndexView> index,
@@ -597,6 +607,8 @@ private:
     std::shared_ptr<pf::TapGestureRecognizer> tapGesture_;
     pf::Rect lastContentRect_{};
     std::shared_ptr<VLBaseItem> photoItem_;
+    std::shared_ptr<VLPinchAndZoomImageController> pinchAndZoomImageController_;
+    std::shared_ptr<VLPinchAndZoomImageControllerDelegate> pinchAnswers_;
     bool overlayObserved_ = false;
     std::weak_ptr<VLPlaylistOperationHandlerDelegate> playlistHandlerDelegate_;
     bool isFetchingForSaving_ = false;
@@ -607,6 +619,7 @@ private:
     std::shared_ptr<VLActivityView> spinnerActivityView_;
     bool observesRenameFinish_ = false;
     bool observesCreateFolderFinish_ = false;
+    VLCategoryContentScreen contentScreen_{*this};
 
     bool countedAsFolderScreen_ = false;
     void countFolderScreen(bool observing);

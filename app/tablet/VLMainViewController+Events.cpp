@@ -231,7 +231,7 @@ void VLMainViewController::observeValueForKeyPath(const std::string& keyPath, pf
                 VLAlertManager::sharedManager()->isDisplayingAlertWithTag(kEventsReestablishingAlertTag)) {
                 return;
             }
-            if (!browseMenu_) browseMenu_ = neighbours->makeBrowseMenu();
+            browseMenuCreatingIfNeeded();
             auto defaults = pf::UserDefaults::standardUserDefaults();
             if (defaults->boolForKey(kVLFileFromExternalSourceReceived)) {
                 defaults->setBool(false, kVLFileFromExternalSourceReceived);

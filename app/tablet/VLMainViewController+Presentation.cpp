@@ -116,7 +116,7 @@ void VLMainViewController::onBrowse(const pf::ObjectPtr& sender) {
 }
 
 void VLMainViewController::showBrowseMenu(const pf::ObjectPtr& sender) {
-    if (!browseMenu_) browseMenu_ = tabletNeighbours()->makeBrowseMenu();
+    browseMenuCreatingIfNeeded();
     displayFauxPopoverWithViewController(browseMenu_, sender, {});
 }
 

@@ -9,10 +9,12 @@
 #include "app/content/VLDataManager.h"
 #include "app/content/VLDisplayProxy.h"
 #include "app/content/VLFileOperationProxy.h"
+#include "app/content/VLPlaylistOperationHandler.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLFolderItem.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLFileLog.h"
+#include "app/phone/VLBrowseTableViewControlleriPhone.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
 #include "app/tablet/VLCategoryViewController.h"
 #include "app/actionbar/VLMenuOverlay.h"
@@ -35,6 +37,61 @@ std::weak_ptr<VLMainViewController>& mainLastLoadedRoot() {
     static std::weak_ptr<VLMainViewController> root;
     return root;
 }
+
+/// The root screen's loaders as the browse menu asks them: each one answers,
+/// so the menu never pushes a phone screen of its own.
+class MainBrowseMenuAnswers final : public VLBrowseMenuDelegate {
+public:
+    explicit MainBrowseMenuAnswers(std::weak_ptr<VLMainViewController> root) : root_(std::move(root)) {}
+    bool loadVideoCategoryAndAutoNavigate(bool autoNavigate) override {
+        return run([autoNavigate](VLMainViewController& r) { r.loadVideoCategoryAndAutoNavigate(autoNavigate); });
+    }
+    bool loadPhotosCategoryAndAutoNavigate(bool autoNavigate) override {
+        return run([autoNavigate](VLMainViewController& r) { r.loadPhotosCategoryAndAutoNavigate(autoNavigate); });
+    }
+    bool loadMusicCategoryAndAutoNavigate(bool autoNavigate) override {
+        return run([autoNavigate](VLMainViewController& r) { r.loadMusicCategoryAndAutoNavigate(autoNavigate); });
+    }
+    bool loadDocumentsCategoryAndAutoNavigate(bool autoNavigate) override {
+        return run([autoNavigate](VLMainViewController& r) { r.loadDocumentsCategoryAndAutoNavigate(autoNavigate); });
+    }
+    bool loadRecentlyViewedCategory() override {
+        return run([](VLMainViewController& r) { r.loadRecentlyViewedCategory(); });
+    }
+    bool loadMomentsScreenAndAutoNavigate(bool autoNavigate) override {
+        return run([autoNavigate](VLMainViewController& r) { r.loadMomentsScreenAndAutoNavigate(autoNavigate); });
+    }
+    bool loadOnHalvornWirelessCategoryAndAutoNavigate(bool autoNavigate) override {
+        return run([autoNavigate](VLMainViewController& r) {
+            r.loadOnHalvornWirelessCategoryAndAutoNavigate(autoNavigate);
+        });
+    }
+    bool loadOnDeviceCategoryAndAutoNavigate(bool autoNavigate) override {
+        return run([autoNavigate](VLMainViewController& r) { r.loadOnDeviceCategoryAndAutoNavigate(autoNavigate); });
+    }
+    bool loadPinsCategory() override {
+        return run([](VLMainViewController& r) { r.loadPinsCategory(); });
+    }
+    bool didPerformConnectivityViewGesture(const pf::ObjectPtr& gesture) override {
+        return run([gesture](VLMainViewController& r) { r.didPerformConnectivityViewGesture(gesture); });
+    }
+    std::optional<unsigned long> searchContentType() const override {
+        auto root = root_.lock();
+        return root ? std::optional<unsigned long>(root->searchContentType()) : std::nullopt;
+    }
+    void clearSearchKeyword() override {
+        if (auto root = root_.lock()) root->clearSearchKeyword();
+    }
+
+private:
+    bool run(const std::function<void(VLMainViewController&)>& load) {
+        auto root = root_.lock();
+        if (!root) return false;
+        load(*root);
+        return true;
+    }
+    std::weak_ptr<VLMainViewController> root_;
+};
 
 }  // namespace
 
@@ -100,6 +157,23 @@ void VLMainViewController::viewWillDisappear(bool animated) {
 
 void VLMainViewController::viewDidDisappear(bool animated) {
     VLBackgroundPlaybackViewController::viewDidDisappear(animated);
+}
+
+const std::shared_ptr<pf::ViewController>& VLMainViewController::browseMenuCreatingIfNeeded() {
+    if (!browseMenu_) {
+        browseMenu_ = tabletNeighbours()->makeBrowseMenu();
+        if (auto menu = std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(browseMenu_)) {
+            if (!browseMenuAnswers_) browseMenuAnswers_ = std::make_shared<MainBrowseMenuAnswers>(self<VLMainViewController>());
+            menu->setDelegate(browseMenuAnswers_);
+        }
+    }
+    return browseMenu_;
+}
+
+void VLMainViewController::handleSelectionWithTag(long tag, bool autoNavigate) {
+    if (auto menu = std::dynamic_pointer_cast<VLRootScreen>(browseMenuCreatingIfNeeded())) {
+        menu->handleSelectionWithTag(tag, autoNavigate);
+    }
 }
 
 void VLMainViewController::updateNavigationForScreensLayout() {
@@ -279,6 +353,9 @@ void VLMainViewController::loadSearchCategory() {
     results->setDelegate(self<VLMainViewController>());
     results->setSearchKeyword(searchKeyword_);
     searchKeyword_.reset();
+    // Playlist outcomes of the results go to the screen the search started from.
+    results->setPlaylistHandlerDelegate(
+        std::dynamic_pointer_cast<VLPlaylistOperationHandlerDelegate>(container_->topViewController()));
     results->view()->setFrame({{0, 0}, container_->view()->bounds().size});
     container_->pushViewController(results, true);
     updateNavigationForScreensLayout();
@@ -340,7 +417,10 @@ void VLMainViewController::updateUI() {
     if (actionBarProxy_) actionBarProxy_->refreshActionItems();
 }
 
-std::optional<bool> VLMainViewController::isDuringVideoPlayingFlow() const { return false; }
+std::optional<bool> VLMainViewController::isDuringVideoPlayingFlow() const {
+    auto top = container_ ? std::dynamic_pointer_cast<VLCategoryViewController>(container_->topViewController()) : nullptr;
+    return top && top->isDuringVideoPlayingFlow();
+}
 
 void VLMainViewController::enableInteractivePopGesture(bool enable) {
     if (container_ && container_->interactivePopGestureRecognizer()) {

@@ -25,6 +25,7 @@ class AlertController;
 class NavigationController;
 class Notification;
 }  // namespace pf
+class VLBrowseMenuDelegate;
 class VLViewControllerMenuOverlay;
 
 class VLMainViewController : public VLBackgroundPlaybackViewController,
@@ -150,6 +151,11 @@ public:
     std::pair<pf::Point, pf::Size> fauxPopoverPlacement(const pf::ObjectPtr& sender, pf::Size size);
     const std::shared_ptr<VLViewControllerMenuOverlay>& fauxPopover() const { return fauxPopover_; }
     const std::shared_ptr<pf::ViewController>& browseMenu() const { return browseMenu_; }
+    /// The browse menu, made on first need with the root screen's loaders as its delegate.
+    const std::shared_ptr<pf::ViewController>& browseMenuCreatingIfNeeded();
+    /// The device's last-visited category asked by auto-navigation: the browse menu runs its loader.
+    void handleSelectionWithTag(long tag, bool autoNavigate) override;
+    void clearSearchKeyword() { searchKeyword_.reset(); }
     void createNotificationsPanel();
     void showNotificationsPanel(const pf::ObjectPtr& sender);
     void removeNotificationPanel();
@@ -214,6 +220,7 @@ private:
     std::shared_ptr<VLViewControllerMenuOverlay> fauxPopover_;
     std::shared_ptr<pf::ViewController> momentsTimeline_;
     std::shared_ptr<pf::ViewController> browseMenu_;
+    std::shared_ptr<VLBrowseMenuDelegate> browseMenuAnswers_;
     std::shared_ptr<pf::ViewController> notificationsPanel_;
     std::shared_ptr<pf::NavigationController> panelNavigation_;
     std::shared_ptr<pf::PopoverController> nowPlayingPopover_;

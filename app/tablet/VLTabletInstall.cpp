@@ -3,6 +3,7 @@
 #include "app/core/VLAppDelegateNeighbours.h"
 #include "app/tablet/VLGettingStartedViewController.h"
 #include "app/tablet/VLMainViewController.h"
+#include "app/tablet/VLTabletAppNeighbours.h"
 
 namespace {
 
@@ -19,4 +20,10 @@ public:
 
 }  // namespace
 
-void installTabletRootScreen() { VLRootScreenFactoryProvider::setCurrent(std::make_shared<TabletRootScreenFactory>()); }
+void installTabletRootScreen() {
+    VLRootScreenFactoryProvider::setCurrent(std::make_shared<TabletRootScreenFactory>());
+    // Neighbours installed before (a test's) stay.
+    if (!VLTabletNeighboursProvider::current()) {
+        VLTabletNeighboursProvider::setCurrent(std::make_shared<VLTabletAppNeighbours>());
+    }
+}

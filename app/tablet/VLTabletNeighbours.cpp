@@ -12,6 +12,7 @@
 #include "app/content/VLVideoContentHandler.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/moments/VLImportPresentation.h"
+#include "app/moments/VLMediaLibraryAlbums.h"
 #include "app/moments/VLMomentsOpening.h"
 #include "app/notifications/VLAutoUploadController.h"
 #include "app/notifications/VLConnectToInternetLessonsViewController.h"
@@ -23,6 +24,7 @@
 #include "app/notifications/VLStreamingServiceController.h"
 #include "app/tablet/VLCategoryViewController.h"
 #include "app/tablet/VLDocumentsCategoryViewController.h"
+#include "app/tablet/VLFavoritesCollectionViewController.h"
 #include "app/tablet/VLFileOperationOverlayViewController.h"
 #include "app/tablet/VLFolderCategoryViewController.h"
 #include "app/tablet/VLMainViewController.h"
@@ -35,6 +37,7 @@
 #include "app/toolkit/UIViewController_Additions.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -87,6 +90,16 @@ std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeCategoryScreen(long 
     case 3: return VLPhotosCategoryViewController::create();
     case 4: return VLDocumentsCategoryViewController::create();
     case 8: return VLRecentlyViewedCategoryViewController::create();
+    case 9: return VLFavoritesCollectionViewController::create();
+    case 7: {
+        VLRegisterMediaLibraryStoryboard();
+        auto board = pf::Storyboard::storyboardWithName(kVLMediaLibraryStoryboardName);
+        if (auto albums = board ? board->instantiateViewControllerWithIdentifier(kVLMediaLibraryAlbumsSceneIdentifier)
+                                : nullptr) {
+            return albums;
+        }
+        break;
+    }
     default: break;
     }
     const unsigned long type = contentTypeOfRootType(activeControllerType);

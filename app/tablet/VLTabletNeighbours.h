@@ -55,8 +55,8 @@ public:
     virtual ~VLTabletNeighbours() = default;
     virtual void note(const std::string& call) { (void)call; }
 
-    /// The category screen of a root-screen type (1 videos ... 9 favourites);
-    /// until the kinds land, a base category screen of the type's content.
+    /// The category screen of a root-screen type (1 videos ... 9 favourites,
+    /// 7 the photo library's albums); a bare screen for a type without one.
     virtual std::shared_ptr<pf::ViewController> makeCategoryScreen(long activeControllerType);
 
     /// A category screen's play dispatcher over the screen's answers (the

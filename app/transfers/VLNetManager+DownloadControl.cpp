@@ -147,6 +147,9 @@ void VLNetManager::cancelAllItemsAndSuspend(bool suspend) {
 
 void VLNetManager::updateProgressDelegateWithItems(const std::vector<pf::ObjectPtr>& items) {
     if (!itemQueue || itemQueue->operationCount() == 0) restoreDownload();
+    // Without a download no item has one to follow: a page of a long listing
+    // then costs nothing per item.
+    if (itemRequests(*this).empty()) return;
     for (const auto& item : items) updateProgressDelegateWithItem(item);
 }
 

@@ -34,6 +34,10 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "app/phone/VLThumbnailCell.h"
+#include "app/viewer/VLPinchAndZoomImageController.h"
+#include "platform/ui/GeometryValue.h"
+#include "platform/ui/PinchGestureRecognizer.h"
 #include "tests/app/tablet/TabletTestSupport.h"
 
 namespace {
@@ -461,6 +465,41 @@ TEST_F(VLCategoryPlayTest, APhotoOpensTheViewerAndWhileCastingOnlyCastableFormat
         const std::string expected = std::string(extension) == "heic" ? "photo toast" : "viewer C";
         EXPECT_EQ(log(), (std::vector<std::string>{expected}));
     }
+}
+
+TEST_F(VLCategoryPlayTest, ASpreadOnAPhotoTileOpensTheViewerThroughTheGridsPinchController) {
+    auto first = photo("First");
+    auto second = photo("Second");
+    shown(3, {first, second}, VLListStyleThumbnails);
+    screen->reloadData();
+    pf::UITestDriver::runUntilIdle();
+    auto pinch = screen->pinchAndZoomImageController();
+    ASSERT_TRUE(pinch);
+    auto table = screen->tableView();
+    EXPECT_EQ(pinch->gesturesView(), table);
+    EXPECT_DOUBLE_EQ(pinch->scaleThreshold(), 2.75);
+    EXPECT_EQ(pinch->targetFrame(), screen->view()->bounds());
+    const auto& recognizers = table->gestureRecognizers();
+    EXPECT_NE(std::find(recognizers.begin(), recognizers.end(), pinch->pinchGestureRecognizer()), recognizers.end());
+    auto answers = pinch->delegate();
+    ASSERT_TRUE(answers);
+
+    // Below the tiles nothing starts; on the second tile its photo does, and the arrival opens the viewer.
+    EXPECT_FALSE(answers->pinchAndZoomControllerDidStart(*pinch, {5, table->bounds().size.height - 5}));
+    auto cell = std::dynamic_pointer_cast<VLThumbnailCell>(table->cellForRowAtIndexPath(pf::IndexPath{0, 0}));
+    ASSERT_TRUE(cell);
+    const auto info = cell->infoForPhotoItem(pf::Value(pf::ObjectPtr(second)), 1);
+    ASSERT_TRUE(info);
+    const pf::Value* value = info->find("frameValue");
+    auto frame = value ? value->objectAs<pf::GeometryValue>() : nullptr;
+    ASSERT_TRUE(frame);
+    const pf::Rect inWindow = frame->rectValue();
+    const pf::Point centre = table->convertPointFromView({inWindow.midX(), inWindow.midY()}, nullptr);
+    EXPECT_TRUE(answers->pinchAndZoomControllerDidStart(*pinch, centre));
+    EXPECT_EQ(screen->photoItem(), second);
+    log().clear();
+    answers->pinchAndZoomControllerDidFinish(*pinch);
+    EXPECT_EQ(log(), (std::vector<std::string>{"viewer Second"}));
 }
 
 TEST_F(VLCategoryPlayTest, ASongOffThePatternPlaysOnlyWhileCasting) {

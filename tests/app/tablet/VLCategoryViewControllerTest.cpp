@@ -8,6 +8,7 @@
 #include "app/content/VLDisplayProxy.h"
 #include "app/content/VLFileOperationProxy.h"
 #include "app/content/VLOperationPerformer.h"
+#include "app/netmanager/VLNetManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/app/tablet/TabletTestSupport.h"
@@ -166,6 +167,46 @@ TEST_F(VLCategoryViewControllerTest, AMemoryWarningDropsTheViewOfAScreenThatIsNo
     pf::UITestDriver::runUntilIdle();
     ASSERT_TRUE(screen->tableView());
     EXPECT_TRUE(screen->isVisible());
+}
+
+/// A folder listing of the device under way, or none.
+class ListingNeighbours : public VLItemListNeighbours {
+public:
+    std::optional<std::string> liveFolderContentsCurrentFolder() const override { return listing; }
+    std::optional<std::string> listing;
+};
+
+TEST_F(VLCategoryViewControllerTest, ADeviceScreenAppearingSetsTheDevicesFolderPath) {
+    auto listing = std::make_shared<ListingNeighbours>();
+    VLItemListNeighboursProvider::setCurrent(listing);
+    auto net = VLNetManager::sharedInstance();
+    const auto saved = net->pathForCurrentFolderOnZRV;
+    struct Case {
+        const char* name;
+        bool local;
+        std::optional<std::string> listing;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"a listing under way gives its folder", false, "/Volume1/Movies/Old", {"x"}, {"", "Volume1", "Movies", "Old"}},
+        {"none goes one level up", false, std::nullopt, {"", "Volume1", "Movies"}, {"", "Volume1"}},
+        {"none at the top stays empty", false, std::nullopt, {}, {}},
+        {"local content leaves it", true, "/Volume1", {"", "Volume1"}, {"", "Volume1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        listing->listing = c.listing;
+        net->pathForCurrentFolderOnZRV = c.before;
+        auto screen = VLCategoryViewController::create();
+        screen->setIsLocalContent(c.local);
+        screen->setDatasourceShouldRefresh(false);
+        windows.push_back(pf::UITestDriver::showRoot(pf::NavigationController::create(screen)));
+        pf::UITestDriver::runUntilIdle();
+        EXPECT_EQ(net->pathForCurrentFolderOnZRV, c.after);
+    }
+    net->pathForCurrentFolderOnZRV = saved;
+    VLItemListNeighboursProvider::setCurrent(nullptr);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <map>
 
 #include "app/content/VLDisplayProxy.h"
+#include "app/content/VLPlaylistOperationHandler.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/tablet/VLTabletAppNeighbours.h"
 #include "app/tablet/VLTabletInstall.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/toolkit/VLNoGradientNavigationBar.h"
@@ -16,7 +18,9 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/PreviewController.h"
+#include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLMomentsNavigationController.h"
+#include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLVideoItem.h"
 #include "app/foundation/NSURL_Additions.h"
 #include "app/moments/VLMomentsProxy.h"
@@ -221,6 +225,9 @@ TEST_F(VLMainViewControllerTest, ASearchPushesResultsAndRemembersTheScreenBefore
     ASSERT_TRUE(results);
     EXPECT_EQ(results->searchKeyword(), "holiday");
     EXPECT_FALSE(root->searchKeyword());
+    // The results' playlist outcomes go to the screen the search started from.
+    EXPECT_EQ(results->playlistHandlerDelegate(),
+              std::dynamic_pointer_cast<VLPlaylistOperationHandlerDelegate>(container->viewControllers().front()));
     // A second search from the results replaces them.
     root->performSearchForKey("summer");
     pf::UITestDriver::advance(1);
@@ -315,7 +322,10 @@ TEST(TabletRootScreenFactoryTest, TheDelegateGetsTheTabletRootScreenOnceInstalle
     auto phone = neighbours.makeRootScreen(false);
     ASSERT_TRUE(phone);
     EXPECT_FALSE(std::dynamic_pointer_cast<VLMainViewController>(phone));
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLTabletAppNeighbours>(VLTabletNeighboursProvider::current()))
+        << "the running application's neighbours come with the root screen";
     VLRootScreenFactoryProvider::setCurrent(nullptr);
+    VLTabletNeighboursProvider::setCurrent(nullptr);
 }
 
 /// Every category screen's videos have a download screen.
@@ -360,6 +370,72 @@ TEST_F(VLMainViewControllerTest, NowPlayingAskedByThePlayersIsShownAndRemembered
     seam->showNowPlaying(nullptr);
     EXPECT_EQ(counting->count("makeLocalNowPlaying"), 1);
     EXPECT_TRUE(root->isNowPlayingVisible());
+}
+
+/// A play dispatcher whose video handler is or is not in its playing flow.
+class FlowDispatcher : public VLItemPlayDispatcher {
+public:
+    bool hasVideoPlayHandler() const override { return true; }
+    bool isDuringVideoPlayingFlow() const override { return *inFlow; }
+    std::shared_ptr<bool> inFlow;
+};
+
+class FlowNeighbours : public CountingNeighbours {
+public:
+    std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<VLPlayDisplatcherDelegate>&) override {
+        auto dispatcher = std::make_shared<FlowDispatcher>();
+        dispatcher->inFlow = inFlow;
+        return dispatcher;
+    }
+    std::shared_ptr<bool> inFlow = std::make_shared<bool>(false);
+};
+
+TEST_F(VLMainViewControllerTest, TheApplicationReachesTheCategoryScreenOnTopAsAContentScreen) {
+    auto flow = std::make_shared<FlowNeighbours>();
+    counting = flow;
+    VLTabletNeighboursProvider::setCurrent(counting);
+    auto root = showRoot();
+    auto app = VLAppDelegateProvider::current();
+    ASSERT_TRUE(app);
+    app->setMainViewControllerScreen(root);
+    root->loadOnHalvornWirelessCategoryAndAutoNavigate(false);
+    auto container = root->navigationControllerForScreens();
+    auto deeper = VLCategoryViewController::create<CountingCategory>();
+    deeper->displayProxy()->setContentType(7);
+    deeper->displayProxy()->setListStyle(VLListStyleList);
+    container->pushViewController(deeper, false);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_EQ(container->topViewController(), deeper);
+
+    auto content = VLContentScreenOf(deeper);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->screenKind(), VLContentScreen::Kind::tabletCategory);
+    EXPECT_EQ(content->displayContentType(), 7);
+    EXPECT_EQ(content->listStyle(), VLListStyleList);
+    EXPECT_EQ(content->tableView(), deeper->tableView());
+    EXPECT_FALSE(content->isLocalContent());
+    EXPECT_FALSE(content->hasDataSource());
+    EXPECT_TRUE(content->hasActionBarProxy());
+    EXPECT_EQ(content->actionBarState(), 0);
+    content->setLastContentRect({1, 2, 3, 4});
+    EXPECT_DOUBLE_EQ(deeper->lastContentRect().size.height, 4);
+
+    // Coming back active with nothing listed lists again; new partitions take
+    // the device folders back to their first screen and list again.
+    int refreshes = deeper->refreshes;
+    app->handleApplicationDidBecomeActive();
+    EXPECT_EQ(deeper->refreshes, refreshes + 1);
+    refreshes = deeper->refreshes;
+    app->handlePartitionChangesAtFetchComplete(true);
+    EXPECT_EQ(container->topViewController(), container->viewControllers().front());
+    EXPECT_EQ(deeper->refreshes, refreshes + 1);
+
+    // The delegate's movie question is the shown screen's video flow.
+    EXPECT_FALSE(app->isDuringMoviePlaying());
+    *flow->inFlow = true;
+    EXPECT_TRUE(root->isDuringVideoPlayingFlow().value_or(false));
+    EXPECT_TRUE(app->isDuringMoviePlaying());
+    app->setMainViewControllerScreen(nullptr);
 }
 
 }  // namespace

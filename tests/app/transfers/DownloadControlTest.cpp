@@ -162,6 +162,34 @@ TEST_F(DownloadControlTest, TheMomentsScreensSeeEachDownloadWithWhatItsPartialFi
     device->setSilent(false);
 }
 
+TEST_F(DownloadControlTest, AListedPageFollowsTheRunningDownloadsOfItsItemsOnly) {
+    auto running = runningDownload("pa.mp4");
+    ASSERT_TRUE(running->downloadTempURL());
+    // The listing's own items for the same files and for another one.
+    auto listed = video("pa.mp4", 100000);
+    auto other = video("pb.mp4", 10);
+    const auto requests = itemRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    requests[0]->setDownloadProgressDelegate(nullptr);
+    net->updateProgressDelegateWithItems({pf::ObjectPtr(other), pf::ObjectPtr(listed)});
+    EXPECT_EQ(requests[0]->downloadProgressDelegate(), std::dynamic_pointer_cast<RQEProgressDelegate>(listed));
+    EXPECT_TRUE(listed->downloading());
+    EXPECT_FALSE(other->downloading());
+    net->setTemporaryDownloadedItemURLSForItems(pf::Array{pf::Value(pf::ObjectPtr(other)), pf::Value(pf::ObjectPtr(listed))});
+    EXPECT_EQ(listed->downloadTempURL(), running->downloadTempURL());
+    EXPECT_FALSE(other->downloadTempURL());
+
+    // With nothing running a page takes nothing.
+    net->cancelAllItemsAndSuspend(false);
+    ASSERT_TRUE(itemQueueDrained());
+    auto later = video("pa.mp4", 100000);
+    net->updateProgressDelegateWithItems({pf::ObjectPtr(later)});
+    net->setTemporaryDownloadedItemURLSForItems(pf::Array{pf::Value(pf::ObjectPtr(later))});
+    EXPECT_FALSE(later->downloading());
+    EXPECT_FALSE(later->downloadTempURL());
+    device->setSilent(false);
+}
+
 TEST_F(DownloadControlTest, DownloadingStateTable) {
     selectAgent();
     struct Case {
