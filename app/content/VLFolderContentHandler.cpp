@@ -38,6 +38,9 @@ bool VLFolderContentHandler::fetchPageWithRange(pf::Range r, long m, long c, con
     if (VLContentHandler::fetchPageWithRange(r, m, c, l, k, ref, d)) return true;
     auto folder = std::dynamic_pointer_cast<VLFolderItem>(ref);
     if (contentType_ != 7 || (ref && !folder)) return false;
+    // Fetching until the answer, as the other handlers are: else a page asked
+    // meanwhile replaces this one's request and the listing never moves on.
+    fetchingContent_ = true;
     contentRequests()->fetchContentsOfFolderItem(folder, k.value_or(""), r, m, c, toolbarStateType(fileringContentType_),
                                                  fetchFoldersOnly_, userInfoForFetchDirection(d, r));
     return true;

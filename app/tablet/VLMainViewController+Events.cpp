@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/actionbar/VLActionBarProxy.h"
+#include "app/cloudsync/VLCloudServiceConnectionManager.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/connection/VLPelloranNetworkItem.h"
 #include "app/content/VLDataManager.h"
@@ -37,6 +38,8 @@ namespace {
 constexpr char kEventsScanRefreshSelector[] = "onRefresh:";
 constexpr char kEventsServiceOK[] = "serviceOK";
 constexpr char kEventsIPAddress[] = "pelloranIPAddress";
+constexpr char kEventsNewSyncActivity[] = "newSyncActivity";
+constexpr char kEventsSyncInProgress[] = "syncInProgress";
 constexpr long kEventsGettingStartedTag = 9;
 constexpr long kEventsReestablishingAlertTag = 1060;
 constexpr long kEventsUpdateSoftwareAlertTag = 1000;
@@ -84,7 +87,11 @@ void VLMainViewController::addEventObservers() {
     for (const char* key : {kVLIsScanning, kEventsServiceOK, kVLPelloranSSID, kEventsIPAddress}) {
         kvoProxyAddObserver(connection, observer, key, both, nullptr);
     }
-    // The cloud sync's two paths come with its connection manager.
+    auto cloud = VLCloudServiceConnectionManager::sharedInstance();
+    observedCloudManager_ = cloud;
+    for (const char* key : {kEventsNewSyncActivity, kEventsSyncInProgress}) {
+        kvoProxyAddObserver(cloud, observer, key, both, nullptr);
+    }
 }
 
 void VLMainViewController::removeEventObservers() {
@@ -96,6 +103,11 @@ void VLMainViewController::removeEventObservers() {
     for (const char* key : {kVLIsScanning, kEventsServiceOK, kVLPelloranSSID, kEventsIPAddress}) {
         kvoProxyRemoveObserver(connection, this, key);
     }
+    if (auto cloud = observedCloudManager_.lock()) {
+        for (const char* key : {kEventsNewSyncActivity, kEventsSyncInProgress})
+            kvoProxyRemoveObserver(cloud, this, key);
+    }
+    observedCloudManager_.reset();
 }
 
 // ---- Refresh
@@ -275,5 +287,18 @@ void VLMainViewController::observeValueForKeyPath(const std::string& keyPath, pf
         if (!presenter) presenter = self<pf::ViewController>();
         if (presenter->presentedViewController()) presenter->dismissViewControllerAnimated(false);
         return;
+    }
+    // The cloud sync: only a turn from NO to YES counts.
+    const bool turnedOn = now.boolValue() && !before.boolValue();
+    if (keyPath == kEventsNewSyncActivity) {
+        if (turnedOn) onRefresh(nullptr);
+        return;
+    }
+    if (keyPath == kEventsSyncInProgress) {
+        if (!turnedOn) return;
+        // A sync that starts restarts the 90-s status poll from now.
+        auto cloud = VLCloudServiceConnectionManager::sharedInstance();
+        cloud->stopGetCloudSyncStatusTimer();
+        cloud->startGetCloudSyncStatusTimer();
     }
 }

@@ -12,10 +12,15 @@
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBaseItem.h"
 #include "app/core/VLFolderItem.h"
+#include "app/foundation/NSURL_Additions.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/foundation/VLRedaction.h"
 #include "app/moments/VLImportPresentation.h"
+#include "app/phone/VLBrowseTableViewControlleriPhone.h"
+#include "app/search/VLAdvSearchMainVC.h"
+#include "app/search/VLAdvSearchProxy.h"
+#include "app/search/VLNotRotatingNavigationController.h"
 #include "app/tablet/VLCategoryViewController.h"
 #include "app/tablet/VLMainViewController.h"
 #include "app/tablet/VLTabletNeighbours.h"
@@ -241,13 +246,7 @@ void VLMainViewController::presentSearch(const pf::ObjectPtr& sender) {
     presentationAddFlowStep("Search Tapped");
     auto neighbours = tabletNeighbours();
     if (neighbours->isAdvancedSearchSupported()) {
-        std::optional<std::string> folder;
-        if (container_) {
-            if (auto visible = std::dynamic_pointer_cast<VLCategoryViewController>(container_->visibleViewController())) {
-                if (auto f = std::dynamic_pointer_cast<VLFolderItem>(visible->referenceItem())) folder = f->folderAbsUrl();
-            }
-        }
-        neighbours->presentAdvancedSearch(self<pf::ViewController>(), searchContentType_, folder);
+        instantiateAndPresentAdvancedSearch();
         return;
     }
     hideModalsAndMenues(true);
@@ -257,21 +256,70 @@ void VLMainViewController::presentSearch(const pf::ObjectPtr& sender) {
     displayFauxPopoverWithViewController(simpleSearchScreen_, sender, {kFauxPopoverWidth, kSimpleSearchHeight});
 }
 
-void VLMainViewController::prepareForSearchDismiss(bool keepScreenState) {
+void VLMainViewController::instantiateAndPresentAdvancedSearch() {
+    const unsigned long contentType = searchContentType_;
+    std::optional<std::string> folder;
+    if (container_) {
+        if (auto visible = std::dynamic_pointer_cast<VLCategoryViewController>(container_->visibleViewController())) {
+            if (auto f = std::dynamic_pointer_cast<VLFolderItem>(visible->referenceItem())) folder = f->folderAbsUrl();
+        }
+    }
+    const long long searchType = VLAdvSearchProxy::searchTypeForContentType(static_cast<long long>(contentType));
+    const pf::URLPtr base = quillonBaseURL();
+    const std::string baseURL = base ? base->absoluteString() : std::string();
+    if (searchProxy_) {
+        searchProxy_->updateWithFilterType(searchType, baseURL, folder);
+    } else {
+        searchProxy_ = VLAdvSearchProxy::initWithFilterType(searchType, baseURL, folder);
+        searchProxy_->delegate = std::dynamic_pointer_cast<VLAdvancedSearchDelegate>(self<pf::ViewController>());
+    }
+    // The landed search keeps no caller content type: its category is the search type set above.
+    if (advancedSearchScreen_) {
+        advancedSearchScreen_->setupUIAdaptation();
+    } else {
+        advancedSearchScreen_ = VLAdvSearchProxy::advancedSearchRootViewController();
+    }
+    if (!advancedSearchScreen_) return;
+    advancedSearchScreen_->searchProxy = searchProxy_;
+    auto navigation = VLAdvSearchProxy::advancedSearchNavigationController();
+    if (!navigation) return;
+    navigation->setViewControllers({advancedSearchScreen_}, false);
+    std::weak_ptr<VLMainViewController> weak = self<VLMainViewController>();
+    presentViewController(navigation, true, [weak] {
+        if (auto root = weak.lock()) root->advancedSearchOnScreen_ = true;
+    });
+}
+
+void VLMainViewController::prepareForSearchDismiss(const pf::Value& toRootMenu) {
     advancedSearchOnScreen_ = false;
-    if (keepScreenState || !container_) return;
+    if (toRootMenu.boolValue() || !container_) return;
     if (auto top = std::dynamic_pointer_cast<VLCategoryViewController>(container_->topViewController())) {
         top->setBackFromAdvancedSearch(true);
     }
 }
 
-void VLMainViewController::didSelectItemForContent(const std::shared_ptr<VLBaseItem>&, unsigned long) {
-    // The navigation stack is prepared by the search module; the shown screen then opens the item.
+void VLMainViewController::navigateToAggregateItem(const pf::Dictionary& item, const pf::Value& searchContentType) {
+    VLAdvSearchProxy::prepareNavigationStackForAggregateItemType(searchContentType.integerValue(), item, false);
+    if (auto menu = std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(browseMenu_)) menu->resetMenuState();
+}
+
+void VLMainViewController::didSelectItem(const pf::Dictionary& item, const pf::Value& forContent) {
+    VLAdvSearchProxy::prepareNavigationStackForAggregateItemType(forContent.integerValue(), item, true);
     if (!container_) return;
     if (auto visible = std::dynamic_pointer_cast<VLCategoryViewController>(container_->visibleViewController())) {
         visible->setShouldAutoNavigate(true);
         visible->setBackFromAdvancedSearch(true);
         visible->attemptToAutoNavigate();
+    }
+}
+
+void VLMainViewController::performNavigation(const pf::Value& searchContentType) {
+    const long long tag = VLAdvSearchProxy::navigationTagForSearchContentType(searchContentType.integerValue());
+    activeControllerType_ = kActiveAdvancedSearch;
+    // The menu is made at the first service-up; a search that ends before one still finds it.
+    if (!browseMenu_) browseMenu_ = tabletNeighbours()->makeBrowseMenu();
+    if (auto menu = std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(browseMenu_)) {
+        menu->handleSelectionWithTag(static_cast<long>(tag), true);
     }
 }
 
@@ -300,6 +348,10 @@ void VLMainViewController::presentSettings(const pf::ObjectPtr& sender) {
 void VLMainViewController::presentBatteryStatus(const pf::ObjectPtr& sender) {
     hideModalsAndMenues(true);
     displayEcoModeStatus(self<pf::ViewController>(), sender);
+}
+
+void VLMainViewController::openSettingsViewWithPowerViewSelected() {
+    displayEcoModeStatus(self<pf::ViewController>(), nullptr);
 }
 
 void VLMainViewController::presentStreamingDeviceList(const pf::ObjectPtr&) {

@@ -14,6 +14,8 @@
 #include "app/actionbar/VLActionBarProxy.h"
 #include "app/core/VLAppDelegateNeighbours.h"
 #include "app/moments/VLDocumentPickerUploaderViewControllerDelegate.h"
+#include "app/search/VLAdvancedSearchDelegate.h"
+#include "app/settings/VLBatteryGaugeViewController.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/ui/DocumentMenuViewController.h"
@@ -25,7 +27,10 @@ class AlertController;
 class NavigationController;
 class Notification;
 }  // namespace pf
+class VLAdvSearchMainVC;
+class VLAdvSearchProxy;
 class VLBrowseMenuDelegate;
+class VLCloudServiceConnectionManager;
 class VLViewControllerMenuOverlay;
 
 class VLMainViewController : public VLBackgroundPlaybackViewController,
@@ -35,7 +40,10 @@ class VLMainViewController : public VLBackgroundPlaybackViewController,
                              public pf::DocumentMenuDelegate,
                              public pf::DocumentPickerDelegate,
                              public pf::KeyValueObserver,
-                             public VLDocumentPickerUploaderViewControllerDelegate {
+                             public VLDocumentPickerUploaderViewControllerDelegate,
+                             public VLAdvancedSearchDelegate,
+                             public VLBatteryGaugeViewControllerDelegate,
+                             public VLBatteryGaugeMainScreen {
 public:
     /// Codes of the screen shown in the container.
     enum ActiveType : long {
@@ -96,8 +104,6 @@ public:
     void loadSearchCategory();
     void performSearchForKey(const std::string& keyword);
     void loadOnFolderDeviceCategory(const std::string& path) override;
-    /// Advanced search hands a navigation to the browse menu next.
-    void performNavigation() { activeControllerType_ = kActiveAdvancedSearch; }
 
     // ---- Shell
     void hideModalsAndMenues(bool force) override;
@@ -162,7 +168,7 @@ public:
     bool isDisplayingNotifications() const;
     void showNowPlayingControllerInPopover(const std::shared_ptr<pf::ViewController>& controller,
                                            const pf::ObjectPtr& sender);
-    void dismissAllPopovers(bool ignored);
+    void dismissAllPopovers(bool ignored) override;
     void dismissNowPlayingPopover(bool animated) override { (void)animated, dismissAllPopovers(false); }
     bool isAnyPopoverVisible() const;
     bool isVorrelVideoDownloadViewDisplayed() const;
@@ -177,9 +183,17 @@ public:
     void didChooseAFolder() override;
     void didFinishActivity() override;
     void didEncounterSpaceProblemWithAlert(const std::shared_ptr<pf::AlertController>& alert) override;
-    // The advanced search's answers.
-    void prepareForSearchDismiss(bool keepScreenState);
-    void didSelectItemForContent(const std::shared_ptr<VLBaseItem>& item, unsigned long contentType);
+    // The advanced search, and its answers.
+    void instantiateAndPresentAdvancedSearch();
+    bool advancedSearchOnScreen() const { return advancedSearchOnScreen_; }
+    const std::shared_ptr<VLAdvSearchProxy>& searchProxy() const { return searchProxy_; }
+    const std::shared_ptr<VLAdvSearchMainVC>& advancedSearchScreen() const { return advancedSearchScreen_; }
+    void prepareForSearchDismiss(const pf::Value& toRootMenu) override;
+    void navigateToAggregateItem(const pf::Dictionary& item, const pf::Value& searchContentType) override;
+    void didSelectItem(const pf::Dictionary& item, const pf::Value& forContent) override;
+    void performNavigation(const pf::Value& searchContentType) override;
+    // The battery gauge's answer: the power section of the settings.
+    void openSettingsViewWithPowerViewSelected() override;
 
     // ---- Connection, device and application events (VLMainViewController+Events.cpp)
     static constexpr double kScanEndRefreshDelay = 2.0;
@@ -228,7 +242,11 @@ private:
     std::shared_ptr<pf::ViewController> chromecastNowPlayingController_;
     std::shared_ptr<pf::ViewController> simpleSearchScreen_;
     std::shared_ptr<pf::DocumentMenuViewController> documentMenu_;
+    std::shared_ptr<VLAdvSearchProxy> searchProxy_;
+    std::shared_ptr<VLAdvSearchMainVC> advancedSearchScreen_;
     // Events.
     bool eventObserversAdded_ = false;
+    /// The cloud-sync manager observed (the one to stop observing).
+    std::weak_ptr<VLCloudServiceConnectionManager> observedCloudManager_;
     bool scanRefreshPending_ = false;
 };

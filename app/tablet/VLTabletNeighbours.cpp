@@ -1,5 +1,6 @@
 #include "app/tablet/VLTabletNeighbours.h"
 
+#include "app/connection/VLAPIVersionsManager.h"
 #include "app/content/VLContentTypeTables.h"
 #include "app/content/VLDisplayProxy.h"
 #include "app/content/VLDocumentsContentHandler.h"
@@ -196,9 +197,8 @@ std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeSimpleSearch() {
     return VLSearchViewController::create();
 }
 
-void VLTabletNeighbours::presentAdvancedSearch(const std::shared_ptr<pf::ViewController>&, unsigned long contentType,
-                                               const std::optional<std::string>& startFolder) {
-    note("presentAdvancedSearch " + std::to_string(contentType) + " " + startFolder.value_or("nil"));
+bool VLTabletNeighbours::isAdvancedSearchSupported() {
+    return facts.advancedSearchSupported || VLAPIVersionsManager::sharedInstance()->isAdvancedSearchSupported();
 }
 
 std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeImportController() {

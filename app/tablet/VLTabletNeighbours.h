@@ -89,8 +89,6 @@ public:
     virtual std::shared_ptr<pf::ViewController> makeCastRemote();
     virtual std::shared_ptr<pf::ViewController> makeVideoRemote();
     virtual std::shared_ptr<pf::ViewController> makeSimpleSearch();
-    virtual void presentAdvancedSearch(const std::shared_ptr<pf::ViewController>& root, unsigned long contentType,
-                                       const std::optional<std::string>& startFolder);
     /// The import screen of a picked file (the uploader takes the file and the root screen as delegate).
     virtual std::shared_ptr<pf::ViewController> makeImportController();
     virtual void handOverPickedFile(const std::shared_ptr<pf::ViewController>& importController,
@@ -101,12 +99,12 @@ public:
     virtual bool isCastConnected() { return facts.castConnected; }
     virtual bool castHasQueueCapabilities() { return facts.castHasQueue; }
     virtual bool castIsPlayingVideo() { return facts.castPlayingVideo; }
-    virtual bool isAdvancedSearchSupported() { return facts.advancedSearchSupported; }
+    /// The device's API offers it (or the fact says so).
+    virtual bool isAdvancedSearchSupported();
     virtual long filterTypeForContent(long activeControllerType);
     virtual bool isHostedAgentSelected() { return facts.hostedAgentSelected; }
     /// The in-app notifications of device state: secure network, NAS cards.
     virtual void updateDeviceNotifications() { note("updateDeviceNotifications"); }
-    virtual void startCloudSyncPoll() { note("startCloudSyncPoll"); }
 
     // Getting started: the page of a step (none for the lessons and unknown steps),
     // the due steps, the lessons done and the redirection to a lesson.

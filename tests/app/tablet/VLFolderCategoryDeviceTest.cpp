@@ -4,7 +4,8 @@
 // tapping rows; a move into a destination chosen across three pushed
 // screens reaching the device; twelve files selected, moved through the action
 // bar into a folder chosen that way, counted down in the hint bar and then
-// listed there (the device moving them for real); and a local folder of 5,000
+// listed there (the device moving them for real); a device folder of 100
+// files paged to its end, each page asked once; and a local folder of 5,000
 // real files listed whole.
 
 #include <gtest/gtest.h>
@@ -420,5 +421,39 @@ TEST_F(VLFolderCategoryDeviceTest, AFiveThousandFileLocalFolderIsListedWhole) {
     EXPECT_FALSE(screen->activityOverlay()->superview());
     EXPECT_GT(screen->tableView()->numberOfRowsInSection(0), 0);
 }
+
+TEST_F(VLFolderCategoryDeviceTest, ADeviceFolderLongerThanAPageIsPagedToItsEnd) {
+    constexpr int kFiles = 100;
+    std::filesystem::remove_all(library / "Data");
+    for (int i = 0; i < kFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "file%03d.txt", i);
+        folderWriteFile(library / "Data" / "Long" / name, std::to_string(i));
+    }
+    start();
+    auto screen = showFolders(false);
+    ASSERT_TRUE(listed(*screen));
+    ASSERT_EQ(VLDataManager::sharedInstance()->partitions().size(), 1u) << "the one partition shows its contents";
+    ASSERT_EQ(screen->dataHelper().allCount(), kFiles);
+    for (int page = 0; page < 20 && screen->nextPageAvailable(); ++page) {
+        ASSERT_TRUE(screen->getNextPage());
+        // Fetching until the page is in: a second ask would replace the first.
+        EXPECT_TRUE(screen->fetchContentHandler()->fetchingContent());
+        ASSERT_TRUE(pf::test::runUntilWoken([&] { return !screen->fetchContentHandler()->fetchingContent(); }, 60));
+        contenttest::settle(threaded());
+        pf::UITestDriver::runUntilIdle();
+    }
+    EXPECT_FALSE(screen->nextPageAvailable());
+    const auto rows = folderRowTitles(*screen);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(rows.front(), "file000.txt");
+    EXPECT_EQ(rows.back(), "file099.txt");
+    long pages = 0;
+    for (const auto& r : simDevice->requests()) {
+        pages += r.endpoint == "folderViewAllFiles.psp" && r.target.find("Data%2FLong") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(pages, (kFiles + screen->pageSize() - 1) / screen->pageSize()) << "each page asked once";
+}
+
 
 }  // namespace

@@ -7,15 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/VLAppDelegateProvider.h"
-#include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/cloudsync/VLCloudServiceConnectionManager.h"
+#include "app/connection/VLAPIVersionsManager.h"
 #include "app/content/VLContentConstants.h"
 #include "app/content/VLDataManager.h"
 #include "app/content/VLFetchKeys.h"
+#include "app/core/VLAppDelegateProvider.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/phone/VLNavigationViewControlleriPhone.h"
 #include "app/tablet/VLFolderCategoryViewController.h"
 #include "app/toolkit/VLAlertCatalogueServices.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "tests/app/tablet/TabletTestSupport.h"
@@ -291,6 +294,59 @@ TEST_F(VLMainViewControllerEventsTest, TheReestablishingAlertsResetRefreshesAndP
     // Other tags do nothing.
     root->alertViewClickedButtonAtIndex(4242, 0, 1);
     EXPECT_EQ(events->made->refreshes, before + 1);
+}
+
+TEST_F(VLMainViewControllerEventsTest, CloudSyncActivityRefreshesAndASyncStartRestartsThePoll) {
+    // A device whose API offers the cloud calls, so the manager keeps a record of each kind.
+    auto apis = std::make_shared<VLAPIVersionsManager::APIList>();
+    for (const char* call : {"getCloudsStatus", "getCloudsSyncStatus"}) {
+        apis->push_back(VLAPIItem::itemWithDictionary(pf::Dictionary{{"name", call}, {"revisionAPI", "1"}}));
+    }
+    auto versions = VLAPIVersionsManager::sharedInstance();
+    const auto savedAPIs = versions->availableAPIs();
+    versions->setAvailableAPIs(apis);
+    VLCloudServiceConnectionManager::resetSharedInstance();
+    auto cloud = VLCloudServiceConnectionManager::sharedInstance();
+    ASSERT_TRUE(cloud->isCloudServiceSupported(0));
+    ASSERT_TRUE(cloud->isCloudServiceSupported(1));
+
+    connection->setServiceOK(1);
+    auto root = showRoot();
+    root->loadVideoCategoryAndAutoNavigate(false);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_TRUE(events->made);
+    int refreshes = events->made->refreshes;
+
+    // New activity: only a turn from NO to YES refreshes, whichever record has it.
+    cloud->dropboxService()->setNewSyncActivity(true);
+    EXPECT_EQ(events->made->refreshes, ++refreshes);
+    cloud->googleDriveService()->setNewSyncActivity(true);
+    EXPECT_EQ(events->made->refreshes, refreshes) << "still YES";
+    cloud->dropboxService()->setNewSyncActivity(false);
+    cloud->googleDriveService()->setNewSyncActivity(false);
+    EXPECT_EQ(events->made->refreshes, refreshes) << "a turn to NO";
+    cloud->googleDriveService()->setNewSyncActivity(true);
+    EXPECT_EQ(events->made->refreshes, ++refreshes);
+
+    // A sync that starts restarts the poll: a new timer, due 90 s from now.
+    cloud->startGetCloudSyncStatusTimer();
+    const auto first = cloud->getCloudSyncStatusTimer();
+    ASSERT_TRUE(first);
+    pf::test::advance(30);
+    cloud->googleDriveService()->setSyncInProgress(true);
+    const auto second = cloud->getCloudSyncStatusTimer();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(first->isValid()) << "the old poll is invalidated";
+    EXPECT_TRUE(second->isValid());
+    const double due = second->fireDate().timeIntervalSinceDate(pf::Date::now());
+    EXPECT_NEAR(due, VLCloudServiceConnectionManager::kSyncStatusPollInterval, 0.01);
+    cloud->dropboxService()->setSyncInProgress(true);
+    EXPECT_EQ(cloud->getCloudSyncStatusTimer(), second) << "still in progress";
+    EXPECT_EQ(events->made->refreshes, refreshes) << "a sync by itself refreshes nothing";
+
+    VLCloudServiceConnectionManager::resetSharedInstance();
+    versions->setAvailableAPIs(savedAPIs);
 }
 
 }  // namespace

@@ -11,8 +11,18 @@
 #include <fstream>
 
 #include "app/actionbar/VLMenuOverlay.h"
+#include "app/connection/VLPelloranNetworkItem.h"
 #include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLMusicAlbumItem.h"
+#include "app/phone/VLBrowseTableViewControlleriPhone.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/search/VLAdvSearchMainVC.h"
+#include "app/search/VLAdvSearchProxy.h"
+#include "app/search/VLNotRotatingNavigationController.h"
+#include "app/settings/VLBatteryGaugeViewController.h"
+#include "app/settings/VLSettingsTableViewControlleriPhone.h"
+#include "app/toolkit/VLScreenRouterServices.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/system/Analytics.h"
@@ -47,6 +57,33 @@ public:
     std::shared_ptr<pf::ViewController> importController;
     std::shared_ptr<pf::ViewController> handedTo;
     std::string handedURL;
+};
+
+/// The browse menu, its selections recorded with the root screen's type at the time.
+class MenusBrowseMenu : public VLBrowseTableViewControlleriPhone {
+public:
+    void handleSelectionWithTag(long tag, bool autoNavigate) override {
+        auto root = VLMainViewController::current();
+        selections.push_back(std::to_string(tag) + (autoNavigate ? " YES" : " NO") + " at " +
+                             std::to_string(root ? root->activeControllerType() : -1));
+    }
+    std::vector<std::string> selections;
+};
+
+class MenusBrowseNeighbours : public MenusNeighbours {
+public:
+    std::shared_ptr<pf::ViewController> makeBrowseMenu() override {
+        note("makeBrowseMenu");
+        menu = std::make_shared<MenusBrowseMenu>();
+        return menu;
+    }
+    std::shared_ptr<MenusBrowseMenu> menu;
+};
+
+/// The router's answers with the power settings available.
+class MenusPowerRouter : public VLScreenRouterServices {
+public:
+    bool isEconoModeStatusSupported() const override { return true; }
 };
 
 class VLMainViewControllerMenusTest : public TabletTest {
@@ -209,10 +246,18 @@ TEST_F(VLMainViewControllerMenusTest, FiltersAndSearchOpenOnlyWhereTheyApply) {
     root->presentSearch(nullptr);
     EXPECT_TRUE(menus->called("makeSimpleSearch"));
     EXPECT_DOUBLE_EQ(root->fauxPopover()->menuSize().height, 60);
+    // With the advanced search, Search presents its screens over the root screen.
     menus->facts.advancedSearchSupported = true;
     root->setSearchContentType(1);
     root->presentSearch(nullptr);
-    EXPECT_TRUE(menus->called("presentAdvancedSearch 1 nil"));
+    auto nav = std::dynamic_pointer_cast<VLNotRotatingNavigationController>(root->presentedViewController());
+    ASSERT_TRUE(nav);
+    ASSERT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(nav->viewControllers().front(), root->advancedSearchScreen());
+    EXPECT_FALSE(root->advancedSearchOnScreen()) << "only once the presentation ends";
+    pf::test::advance(1);
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_TRUE(root->advancedSearchOnScreen());
 }
 
 TEST_F(VLMainViewControllerMenusTest, APickedFileReachesTheImportControllerAndTheToastShowsItsTwoTexts) {
@@ -252,6 +297,128 @@ TEST_F(VLMainViewControllerMenusTest, APickedFileThatIsGoneIsNotImported) {
     EXPECT_FALSE(menus->called("makeImportController"));
     EXPECT_FALSE(menus->called("handOverPickedFile"));
     EXPECT_FALSE(root->presentedViewController()) << "nothing up, nothing moved";
+}
+
+TEST_F(VLMainViewControllerMenusTest, TheAdvancedSearchIsMadeOnceAndOpensAgainOnTheShownFolder) {
+    auto root = showRoot();
+    menus->facts.advancedSearchSupported = true;
+    root->setSearchContentType(2);
+    root->instantiateAndPresentAdvancedSearch();
+    pf::test::advance(1);
+    pf::UITestDriver::runUntilIdle();
+    auto proxy = root->searchProxy();
+    auto screen = root->advancedSearchScreen();
+    ASSERT_TRUE(proxy && screen);
+    EXPECT_EQ(screen->searchProxy, proxy);
+    EXPECT_EQ(proxy->delegate.lock(), std::dynamic_pointer_cast<VLAdvancedSearchDelegate>(root));
+    EXPECT_EQ(proxy->categoryType, VLAdvSearchProxy::searchTypeForContentType(2));
+    EXPECT_FALSE(proxy->currentPath) << "no folder shown";
+    // The search goes; the next one, from a device folder, keeps both and searches from the folder.
+    root->prepareForSearchDismiss(pf::Value(true));
+    root->dismissViewControllerAnimated(false);
+    EXPECT_FALSE(root->advancedSearchOnScreen());
+    root->loadOnHalvornWirelessCategoryAndAutoNavigate(false);
+    pf::UITestDriver::runUntilIdle();
+    auto folders = std::dynamic_pointer_cast<VLCategoryViewController>(
+        root->navigationControllerForScreens()->visibleViewController());
+    ASSERT_TRUE(folders);
+    folders->fileOperationProxy()->setCurrentFolder(
+        VLFolderItem::folderWithName(std::string("Trips"), "/static/Data/Trips"));
+    root->setSearchContentType(7);
+    root->presentSearch(nullptr);
+    pf::test::advance(1);
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_EQ(root->searchProxy(), proxy);
+    EXPECT_EQ(root->advancedSearchScreen(), screen);
+    EXPECT_EQ(proxy->categoryType, VLAdvSearchProxy::searchTypeForContentType(7));
+    EXPECT_EQ(proxy->currentPath.value_or("nil"), "/static/Data/Trips");
+    EXPECT_TRUE(root->advancedSearchOnScreen());
+}
+
+TEST_F(VLMainViewControllerMenusTest, AnAggregateHitRebuildsTheDeviceStackAndNavigatesThroughTheBrowseMenu) {
+    auto browse = std::make_shared<MenusBrowseNeighbours>();
+    VLTabletNeighboursProvider::setCurrent(browse);
+    auto root = showRoot();
+    const pf::Dictionary album{{"album", "Blue"}, {"artist", "Ann"}, {"UID", "album-7"}, {"noOfSongs", 3}};
+    auto titles = [this] {
+        std::vector<std::string> out;
+        for (const auto& entry : device->retrieveAllNavigationItemsFromTheStack()) {
+            const pf::Value* title = entry.dictionary() ? entry.dictionary()->find("title") : nullptr;
+            out.push_back(title && title->isString() ? *title->string() : "?");
+        }
+        return out;
+    };
+
+    // Dismissed to go to the hit: its holder and the hit are stored, the menu reset, then the music entry chosen.
+    root->presentBrowseMenu(nullptr);
+    ASSERT_TRUE(browse->menu);
+    browse->menu->setActiveControllerType(VLBrowseTableViewControlleriPhone::kActiveMusic);
+    root->setAdvancedSearchOnScreen(true);
+    root->prepareForSearchDismiss(pf::Value(true));
+    EXPECT_FALSE(root->advancedSearchOnScreen());
+    root->navigateToAggregateItem(album, pf::Value(402));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Albums", "Blue"}));
+    EXPECT_EQ(browse->menu->activeControllerType(), VLBrowseTableViewControlleriPhone::kActiveMenu) << "menu reset";
+    root->performNavigation(pf::Value(402));
+    EXPECT_EQ(root->activeControllerType(), VLMainViewController::kActiveAdvancedSearch);
+    EXPECT_EQ(browse->menu->selections, (std::vector<std::string>{"2 YES at 11"}));
+    root->performNavigation(pf::Value(602));
+    EXPECT_EQ(browse->menu->selections.back(), "6 YES at 11") << "a folder hit opens device folders";
+    EXPECT_EQ(browse->count("makeBrowseMenu"), 1);
+
+    // Chosen from where the user is (the albums list): no holder, and the shown screen walks to the hit itself.
+    root->loadMusicCategoryAndAutoNavigate(false);
+    pf::UITestDriver::runUntilIdle();
+    auto category = std::dynamic_pointer_cast<VLCategoryViewController>(
+        root->navigationControllerForScreens()->visibleViewController());
+    ASSERT_TRUE(category);
+    category->displayProxy()->setContentType(18);
+    deliver(*category, tablettest::tabletItems({"Red"}), 1);
+    root->prepareForSearchDismiss(pf::Value());
+    EXPECT_TRUE(category->backFromAdvancedSearch()) << "nil is not YES";
+    root->didSelectItem(album, pf::Value(402));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Blue"}));
+    pf::test::advance(1);
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_FALSE(category->backFromAdvancedSearch());
+    auto opened = std::dynamic_pointer_cast<VLCategoryViewController>(
+        root->navigationControllerForScreens()->topViewController());
+    ASSERT_TRUE(opened);
+    ASSERT_NE(opened, category) << "the album was opened";
+    auto item = std::dynamic_pointer_cast<VLMusicAlbumItem>(opened->referenceItem());
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), "Blue");
+}
+
+TEST_F(VLMainViewControllerMenusTest, TheBatteryGaugeOpensThePowerSettingsAndClosesThePopoversOnAFailedChange) {
+    auto router = std::make_shared<MenusPowerRouter>();
+    VLScreenRouterServicesProvider::setCurrent(router);
+    auto root = showRoot();
+    auto gauge = VLBatteryGaugeViewController::create();
+    gauge->setDelegate(root);
+    gauge->goToSettings(nullptr);
+    pf::test::advance(1);
+    pf::UITestDriver::runUntilIdle();
+    auto presented = root->presentedViewController();
+    auto nav = std::dynamic_pointer_cast<pf::NavigationController>(presented);
+    auto settings = std::dynamic_pointer_cast<VLSettingsTableViewControlleriPhone>(
+        nav && !nav->viewControllers().empty() ? nav->viewControllers().front() : presented);
+    ASSERT_TRUE(settings) << "the settings screen";
+    EXPECT_EQ(settings->type(), 8) << "its power section";
+    root->dismissViewControllerAnimated(false);
+    pf::UITestDriver::runUntilIdle();
+
+    // A refused ECO change closes now playing through the application's main screen.
+    root->showNowPlaying(nullptr);
+    ASSERT_TRUE(root->isAnyPopoverVisible());
+    pf::Dictionary failed{{kVLFetchContentErrorKey, pf::Value(pf::ObjectPtr(pf::Error::create("VLTest", 5)))}};
+    pf::NotificationCenter::defaultCenter()->addObserver(
+        gauge, &VLBatteryGaugeViewController::setEconoModeStatusFinishedNotification,
+        kVLSetEconoModeStatusFinishedNotification);
+    pf::NotificationCenter::defaultCenter()->postNotificationName(kVLSetEconoModeStatusFinishedNotification, nullptr,
+                                                                  failed);
+    EXPECT_FALSE(root->isAnyPopoverVisible());
+    VLScreenRouterServicesProvider::setCurrent(nullptr);
 }
 
 }  // namespace
