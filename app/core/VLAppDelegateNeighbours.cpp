@@ -264,6 +264,11 @@ public:
     unsigned long long freeDiskSpace() const override { return VLUtils::getFreeDiskSpace(); }
     void showDiskIsFullAlert() override { showDiskIsFullAlertView(); }
     void showCantSendEmailError() override { ::showCantSendEmailError(); }
+    // The device's log archive, then the feedback mail (with it, or without when there is none).
+    void getLogs() override {
+        note("getLogs");
+        net()->getLogs();
+    }
 
     std::string firmwareRevision() const override { return connection()->revisionVersionWithPicVersion(); }
     std::string deviceModelForAnalytics() const override {
