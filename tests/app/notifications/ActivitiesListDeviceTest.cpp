@@ -213,6 +213,7 @@ TEST_F(ActivitiesListDeviceTest, CancelAllCancelsEveryQueuedOperationAndEmptiesT
     for (const auto& operation : RQEHTTPRequest::sharedFileOperationQueue()->operations())
         if (auto request = std::dynamic_pointer_cast<RQEHTTPRequest>(operation)) queued.push_back(request);
     ASSERT_EQ(queued.size(), 3u);
+    for (const auto& request : queued) ASSERT_FALSE(request->isExecuting() || request->isFinished()) << "all wait";
 
     show(kVLNotificationsContentTypeFileOperations);
     auto activities = std::static_pointer_cast<VLActivitiesViewController>(list);
@@ -220,6 +221,8 @@ TEST_F(ActivitiesListDeviceTest, CancelAllCancelsEveryQueuedOperationAndEmptiesT
     ASSERT_TRUE(activities->cancelAllButton());
     EXPECT_FALSE(activities->cancelAllButton()->isHidden());
     activities->cancelAllButton()->sendActionsForControlEvents(pf::kControlEventTouchUpInside);
+    // The requests are cancelled on their own thread.
+    pf::test::runUntilIdle();
 
     for (const auto& request : queued) EXPECT_TRUE(request->isCancelled());
     EXPECT_TRUE(VLDataManager::sharedInstance()->batchOperations().empty());
