@@ -20,6 +20,8 @@
 #include "app/notifications/VLRedirectionHandler.h"
 #include "app/notifications/VLSecureWirelessNetworkController.h"
 #include "app/notifications/VLStreamingServiceController.h"
+#include "app/actionbar/VLActionBarButton.h"
+#include "app/actionbar/VLActionBarController.h"
 #include "app/phone/VLBrowseTableViewControlleriPhone.h"
 #include "app/settings/VLConnectToViewControlleriPhone.h"
 #include "app/settings/VLRemoteAccessLoginViewController.h"
@@ -476,6 +478,26 @@ TEST_F(RedirectionHandlerTest, TheDelegatesNotificationActionReachesTheHandler) 
     UITestDriver::advance(1);
     EXPECT_EQ(rootScreen->presentedViewController(), nullptr);
     VLInstallRedirectionHandler();
+}
+
+}  // namespace redirection_test
+
+namespace redirection_test {
+
+TEST_F(RedirectionHandlerTest, TheCutOutIsTheBrowseListsNotificationsButtonInItsOwnView) {
+    auto browse = VLBrowseTableViewControlleriPhone::create();
+    UITestDriver::showRoot(browse);
+    UITestDriver::runUntilIdle();
+    auto proxy = browse->browseActionBarProxy();
+    ASSERT_TRUE(proxy && proxy->actionBarController());
+    auto button = proxy->actionBarController()->actionBarButtonForType(14);
+    ASSERT_TRUE(button) << "the browse list's bar has the notifications button";
+    const pf::Rect expected = button->convertRectToView(button->bounds(), browse->view().get());
+    const pf::Rect cutOut = VLGettingStartedNeighbours().notificationsButtonFrameInRoot(browse, 14);
+    EXPECT_EQ(cutOut, expected);
+    EXPECT_GT(cutOut.size.width, 0);
+    EXPECT_EQ(VLGettingStartedNeighbours().notificationsButtonFrameInRoot(pf::ViewController::create(), 14), pf::Rect())
+        << "a screen without an action bar gives no cut-out";
 }
 
 }  // namespace redirection_test
