@@ -19,6 +19,7 @@
 #include "app/foundation/VLCastingServices.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLLanguageSettings.h"
+#include "app/foundation/VLNotificationActionServices.h"
 #include "app/foundation/VLNotificationCentreServices.h"
 #include "app/foundation/VLUtils.h"
 #include "app/http/IMXWebImageManager.h"
@@ -127,6 +128,11 @@ public:
         // The open-notifications lesson; the facts answer until the centre is installed.
         if (!VLNotificationCentreServicesProvider::current()) return VLAppDelegateNeighbours::isNotificationsLessonComplete();
         return VLNotificationCentre()->checkIfNotificationIsCompleted(kOpenNotificationsLessonIdentifierType);
+    }
+    void performNotificationAction(long action) override {
+        note("performNotificationAction " + std::to_string(action));
+        if (auto actions = VLNotificationActionServicesProvider::current())
+            actions->performNotificationAction(action, nullptr);
     }
     void installImageProcessDelegate() override {
         IMXWebImageManager::sharedManager()->setDelegate(VLImageProcessQueue::sharedInstance());
@@ -258,6 +264,11 @@ public:
     unsigned long long freeDiskSpace() const override { return VLUtils::getFreeDiskSpace(); }
     void showDiskIsFullAlert() override { showDiskIsFullAlertView(); }
     void showCantSendEmailError() override { ::showCantSendEmailError(); }
+    // The device's log archive, then the feedback mail (with it, or without when there is none).
+    void getLogs() override {
+        note("getLogs");
+        net()->getLogs();
+    }
 
     std::string firmwareRevision() const override { return connection()->revisionVersionWithPicVersion(); }
     std::string deviceModelForAnalytics() const override {

@@ -1,13 +1,14 @@
 #include "app/notifications/VLGettingStartedNeighbours.h"
 
+#include "app/actionbar/VLActionBarController.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLAppDelegateNeighbours.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBaseItem.h"
+#include "app/core/VLVideoItem.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/notifications/VLRedirectionHandler.h"
-#include "app/core/VLVideoItem.h"
 #include "app/phone/VLBrowseTableViewControlleriPhone.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemListNeighbours.h"
@@ -97,12 +98,39 @@ void VLGettingStartedNeighbours::loadOnDeviceCategoryAndAutoNavigate(bool autoNa
 }
 
 void VLGettingStartedNeighbours::loadVideoScreenForPlayAVideoLesson(bool lesson, bool autoNavigate) {
+    loadVideoScreenOfRootForPlayAVideoLesson(currentViewController(), lesson, autoNavigate);
+}
+
+void VLGettingStartedNeighbours::loadVideoScreenOfRootForPlayAVideoLesson(const Controller& root, bool lesson,
+                                                                          bool autoNavigate) {
     if (isTablet()) {
-        if (auto main = gsRootAs<VLMainViewController>(*this))
+        if (auto main = std::dynamic_pointer_cast<VLMainViewController>(root))
             main->loadVideoCategoryForPlayAVideoLesson(lesson, autoNavigate);
-    } else if (auto browse = gsRootAs<VLBrowseTableViewControlleriPhone>(*this)) {
+    } else if (auto browse = std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(root)) {
         browse->loadVideoScreenForPlayAVideoLesson(lesson, autoNavigate);
     }
+}
+
+void VLGettingStartedNeighbours::resetNavigationlayout(const Controller& root) {
+    if (auto browse = std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(root))
+        browse->resetNavigationlayout();
+}
+
+pf::Rect VLGettingStartedNeighbours::notificationsButtonFrameInRoot(const Controller& root, long buttonType) {
+    std::shared_ptr<VLActionBarProxy> proxy;
+    if (auto main = std::dynamic_pointer_cast<VLMainViewController>(root)) {
+        proxy = main->actionBarProxy();
+    } else if (auto browse = std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(root)) {
+        proxy = browse->browseActionBarProxy();
+    }
+    auto controller = proxy ? proxy->actionBarController() : nullptr;
+    auto bar = controller ? controller->actionBar() : nullptr;
+    if (!bar) return {};
+    return bar->convertRectToView(controller->frameForActionBarButtonType(buttonType), root->view().get());
+}
+
+void VLGettingStartedNeighbours::showFerrowynCardsIfNeededAfterDelay(double seconds) {
+    VLPelloranConnectionManager::sharedInstance()->showFerrowynCardsIfNeededAfterDelay(seconds);
 }
 
 void VLGettingStartedNeighbours::hideModalsAndMenues(const Controller& root, bool force) {

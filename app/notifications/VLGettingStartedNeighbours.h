@@ -13,6 +13,7 @@
 
 #include "app/foundation/VLServiceProvider.h"
 #include "platform/foundation/Object.h"
+#include "platform/ui/Geometry.h"
 
 namespace pf {
 class ViewController;
@@ -41,12 +42,20 @@ public:
     virtual unsigned long pelloranWifiStatus() const;
     /// The drive's network name ("" when none).
     virtual std::string currentDeviceSSID() const;
+    /// The second NAS kind's getting-started cards, once, after the delay.
+    virtual void showFerrowynCardsIfNeededAfterDelay(double seconds);
 
     // ---- Root screens
     /// Tablet: the main screen opens the on-device category.
     virtual void loadOnDeviceCategoryAndAutoNavigate(bool autoNavigate);
     /// The video screen of the play-a-video lesson (browse list or main screen).
     virtual void loadVideoScreenForPlayAVideoLesson(bool lesson, bool autoNavigate);
+    /// The same of the given root screen.
+    virtual void loadVideoScreenOfRootForPlayAVideoLesson(const Controller& root, bool lesson, bool autoNavigate);
+    /// Phone: the browse list lays out its content navigation anew.
+    virtual void resetNavigationlayout(const Controller& root);
+    /// The frame of the root's action-bar button of the type, in the root's view; empty without one.
+    virtual pf::Rect notificationsButtonFrameInRoot(const Controller& root, long buttonType);
     virtual void hideModalsAndMenues(const Controller& root, bool force);
     /// The items of the root's top screen (its data helper's data source).
     virtual std::vector<pf::ObjectPtr> topScreenItems(const Controller& root);

@@ -494,10 +494,21 @@ void VLNotificationsViewController::removeInitialObservers() {
 }
 
 void VLNotificationsViewController::notificationUpdatesOccurred(const pf::Notification&) {
-    // Not handleScreenPupulation: adding the offer again saves, the save posts the
-    // count notice, and the notice would refetch and add it again without end.
-    if (activityOverlay_) activityOverlay_->showActivityOverlayInView(view(), "");
-    retrieveData();
+    // The events of one run-loop turn share one refetch on the next: a finished
+    // transfer posts several at once, and each refetch rebuilds and measures every row.
+    if (refetchQueued_.exchange(true)) return;
+    std::weak_ptr<VLNotificationsViewController> weak = self();
+    pf::DispatchQueue::main().async([weak] {
+        auto s = weak.lock();
+        if (!s) return;
+        s->refetchQueued_ = false;
+        // Gone from the screen meanwhile: its next appearance fetches anew.
+        if (!s->observing_) return;
+        // Not handleScreenPupulation: adding the offer again saves, the save posts the
+        // count notice, and the notice would refetch and add it again without end.
+        if (s->activityOverlay_) s->activityOverlay_->showActivityOverlayInView(s->view(), "");
+        s->retrieveData();
+    });
 }
 
 void VLNotificationsViewController::notificationAutoUploadProgressOccurred(const pf::Notification& notification) {

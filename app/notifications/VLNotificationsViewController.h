@@ -7,6 +7,7 @@
 // thread; only the latest fetch issued is applied.
 
 #include <cstdint>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +165,8 @@ private:
     float lastUiProgressUpdated_ = 0;
     std::uint64_t fetchGeneration_ = 0;
     bool observing_ = false;
+    /// A refetch for the events of this run-loop turn is on its way.
+    std::atomic<bool> refetchQueued_{false};
 
     std::weak_ptr<pf::TableView> tableView_;
     std::weak_ptr<pf::Label> statusTitleLabel_;

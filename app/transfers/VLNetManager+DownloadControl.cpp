@@ -179,9 +179,7 @@ void VLNetManager::updateProgressDelegateWithItem(const pf::ObjectPtr& object) {
 void VLNetManager::removeDownloadProgressDelegateItem(const pf::ObjectPtr& object) {
     if (!object) return;
     if (auto row = std::dynamic_pointer_cast<VLDummyActivityItem>(object)) {
-        if (!row->shouldRemoveTransferDelegates()) return;
-        for (const auto& request : itemRequests(*this))
-            if (isRowFor(*row, *request)) request->setSecondDownloadProgressDelegate(nullptr);
+        detachDownloadRow(*this, *row);
         return;
     }
     const auto item = std::dynamic_pointer_cast<VLBaseItem>(object);
@@ -191,6 +189,12 @@ void VLNetManager::removeDownloadProgressDelegateItem(const pf::ObjectPtr& objec
         if (itemDictionary && item->url() && stringFor(*itemDictionary, kVLBaseItemUrl) == item->url())
             request->setDownloadProgressDelegate(nullptr);
     }
+}
+
+void vltransfer::detachDownloadRow(const VLNetManager& net, const VLDummyActivityItem& row) {
+    if (!row.shouldRemoveTransferDelegates()) return;
+    for (const auto& request : itemRequests(net))
+        if (isRowFor(row, *request)) request->setSecondDownloadProgressDelegate(nullptr);
 }
 
 void VLNetManager::removeDownloadProgressDelegatesForItems(const std::vector<pf::ObjectPtr>& items) {

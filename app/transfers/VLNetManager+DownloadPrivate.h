@@ -18,6 +18,7 @@
 #include "platform/store/ManagedObjectContext.h"
 
 class VLBaseItem;
+class VLDummyActivityItem;
 class VLPelloranAppDelegate;
 
 /// Connection and application facts the downloads read; tests replace it.
@@ -77,5 +78,7 @@ std::shared_ptr<VLBaseItem> baseItemOf(const pf::Value& item);
 void removeFile(const std::optional<std::string>& path);
 /// Running automatic uploads make way for a transfer the user asked for.
 void suspendAutoUploads();
+/// Detaches an activity row from the download request whose item dictionary is the row's user info.
+void detachDownloadRow(const VLNetManager& net, const VLDummyActivityItem& row);
 
 }  // namespace vltransfer

@@ -154,6 +154,16 @@ public:
     pf::Array retrieveImportRequestsAndConvertInDummyItems(bool convert) override {
         return VLNetManagerImport::sharedInstance()->retrieveImportRequestsAndConvertInDummyItems(convert);
     }
+    long retrieveNumberOfDownloadRequests() const override {
+        return transfersNet()->retrieveNumberOfDownloadRequests();
+    }
+    long retrieveNumberOfUploadRequests() const override { return transfersNet()->retrieveNumberOfUploadRequests(); }
+    pf::Array retrieveDownloadRequestsConvertInDummyItems(bool convert, bool setAsProgressDelegates) override {
+        return transfersNet()->retrieveDownloadRequestsConvertInDummyItems(convert, setAsProgressDelegates);
+    }
+    void removeDownloadProgressDelegateItem(const VLDummyActivityItem& item) override {
+        vltransfer::detachDownloadRow(*transfersNet(), item);
+    }
     void cancelAllItemsAndSuspend(bool suspend) override { transfersNet()->cancelAllItemsAndSuspend(suspend); }
     void cancelAllImportOperations() override { VLNetManagerImport::sharedInstance()->cancelAllImportOperations(); }
     void cancelAllUploads() override { transfersNet()->cancelAllUploads(); }

@@ -32,6 +32,7 @@ public:
     std::shared_ptr<pf::ViewController> root;
     std::vector<pf::ObjectPtr> items;
     bool redirectAnswer = true;
+    pf::Rect buttonFrame{200, 500, 44, 44};
     std::vector<std::string> calls;
     std::vector<std::shared_ptr<VLBaseItem>> uploaded;
 
@@ -56,6 +57,20 @@ public:
     void loadVideoScreenForPlayAVideoLesson(bool lesson, bool autoNavigate) override {
         calls.push_back(std::string("video screen for lesson ") + (lesson ? "YES " : "NO ") +
                         (autoNavigate ? "YES" : "NO"));
+    }
+    void loadVideoScreenOfRootForPlayAVideoLesson(const Controller& of, bool lesson, bool autoNavigate) override {
+        calls.push_back(std::string(of == root ? "root's" : "another's") + " video screen for lesson " +
+                        (lesson ? "YES " : "NO ") + (autoNavigate ? "YES" : "NO"));
+    }
+    void resetNavigationlayout(const Controller& of) override {
+        calls.push_back(of == root ? "root's navigation reset" : "another's navigation reset");
+    }
+    pf::Rect notificationsButtonFrameInRoot(const Controller&, long buttonType) override {
+        calls.push_back("button frame " + std::to_string(buttonType));
+        return buttonFrame;
+    }
+    void showFerrowynCardsIfNeededAfterDelay(double seconds) override {
+        calls.push_back("Ferrowyn cards after " + std::to_string(seconds).substr(0, 3));
     }
     void hideModalsAndMenues(const Controller&, bool force) override {
         calls.push_back(std::string("hide modals ") + (force ? "YES" : "NO"));

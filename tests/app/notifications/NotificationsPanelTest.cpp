@@ -467,6 +467,28 @@ TEST_F(NotificationsPanelTest, ObservedEventsRefetchPerContentType) {
     }
 }
 
+TEST_F(NotificationsPanelTest, TheEventsOfOneRunLoopTurnShareOneRefetch) {
+    show(kVLNotificationsContentTypeDownloads, true);
+    pf::test::runUntilIdle();
+    cancellingTransfers->calls.clear();
+    for (const char* event : {kVLNotificationsUpdateCountNotification, kVLNotificationsUpdateCountNotification,
+                              kVLImportOperationFinishedNotification})
+        pf::NotificationCenter::defaultCenter()->postNotificationName(event, nullptr, {});
+    EXPECT_TRUE(cancellingTransfers->calls.empty()) << "the refetch waits for the turn to end";
+    pf::test::runUntilIdle();
+    EXPECT_EQ(cancellingTransfers->calls, (std::vector<std::string>{"downloads convert attach"}));
+    // The next turn's event is heard again.
+    pf::NotificationCenter::defaultCenter()->postNotificationName(kVLNotificationsUpdateCountNotification, nullptr, {});
+    pf::test::runUntilIdle();
+    EXPECT_EQ(cancellingTransfers->calls.size(), 2u);
+    // An event whose refetch comes after the list left the screen fetches nothing.
+    pf::NotificationCenter::defaultCenter()->postNotificationName(kVLNotificationsUpdateCountNotification, nullptr, {});
+    panel->beginAppearanceTransition(false, false);
+    panel->endAppearanceTransition();
+    pf::test::runUntilIdle();
+    EXPECT_EQ(cancellingTransfers->calls.size(), 2u);
+}
+
 TEST_F(NotificationsPanelTest, OnlyTheLatestRunningTransferFetchIsApplied) {
     show(kVLNotificationsContentTypeDownloads, true);
     auto first = VLDummyActivityItem::dummyActivityItemWithType(3, 2, 0.1, {});

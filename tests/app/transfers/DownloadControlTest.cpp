@@ -8,6 +8,7 @@
 #include "app/moments/VLMomentsNeighbours.h"
 #include "app/notifications/VLDummyActivityItem.h"
 #include "app/notifications/VLNotificationConstants.h"
+#include "app/notifications/VLNotificationsManagerNeighbours.h"
 
 namespace {
 
@@ -187,6 +188,34 @@ TEST_F(DownloadControlTest, AListedPageFollowsTheRunningDownloadsOfItsItemsOnly)
     net->setTemporaryDownloadedItemURLSForItems(pf::Array{pf::Value(pf::ObjectPtr(later))});
     EXPECT_FALSE(later->downloading());
     EXPECT_FALSE(later->downloadTempURL());
+    device->setSilent(false);
+}
+
+TEST_F(DownloadControlTest, TheActivityListReachesTheDownloadsThroughTheInstalledTransfers) {
+    runningDownload("na.mp4");
+    runningDownload("nb.mp4");
+    net->addToDatabaseItem(video("nc.mp4", 10), true);
+    auto transfers = VLNotificationsTransfers();
+    EXPECT_EQ(transfers->retrieveNumberOfDownloadRequests(), net->retrieveNumberOfDownloadRequests());
+    EXPECT_EQ(transfers->retrieveNumberOfDownloadRequests(), 5);
+    EXPECT_EQ(transfers->retrieveNumberOfUploadRequests(), 0);
+    const pf::Array rows = transfers->retrieveDownloadRequestsConvertInDummyItems(true, true);
+    ASSERT_EQ(rows.size(), 5u);
+    const auto requests = itemRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    auto first = std::dynamic_pointer_cast<VLDummyActivityItem>(rows[0].object());
+    auto second = std::dynamic_pointer_cast<VLDummyActivityItem>(rows[1].object());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(requests[0]->secondDownloadProgressDelegate(), std::dynamic_pointer_cast<RQEProgressDelegate>(first));
+    EXPECT_EQ(requests[1]->secondDownloadProgressDelegate(), std::dynamic_pointer_cast<RQEProgressDelegate>(second));
+
+    // A row the list has replaced keeps off its request; the one it shows lets go of its own alone.
+    second->setShouldRemoveTransferDelegates(false);
+    transfers->removeDownloadProgressDelegateItem(*second);
+    EXPECT_TRUE(requests[1]->secondDownloadProgressDelegate());
+    transfers->removeDownloadProgressDelegateItem(*first);
+    EXPECT_FALSE(requests[0]->secondDownloadProgressDelegate());
+    EXPECT_TRUE(requests[1]->secondDownloadProgressDelegate());
     device->setSilent(false);
 }
 
