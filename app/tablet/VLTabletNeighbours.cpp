@@ -23,6 +23,7 @@
 #include "app/tablet/VLCategoryViewController.h"
 #include "app/tablet/VLDocumentsCategoryViewController.h"
 #include "app/tablet/VLFileOperationOverlayViewController.h"
+#include "app/tablet/VLFavoritesCollectionViewController.h"
 #include "app/tablet/VLFolderCategoryViewController.h"
 #include "app/tablet/VLMoviesCategoryViewController.h"
 #include "app/tablet/VLMusicCategoryViewController.h"
@@ -85,6 +86,7 @@ std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeCategoryScreen(long 
     case 3: return VLPhotosCategoryViewController::create();
     case 4: return VLDocumentsCategoryViewController::create();
     case 8: return VLRecentlyViewedCategoryViewController::create();
+    case 9: return VLFavoritesCollectionViewController::create();
     default: break;
     }
     const unsigned long type = contentTypeOfRootType(activeControllerType);
