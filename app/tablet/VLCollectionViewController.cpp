@@ -5,6 +5,7 @@
 #include "app/content/VLDisplayProxy.h"
 #include "app/content/VLFavoriteItem.h"
 #include "app/content/VLFileOperationProxy.h"
+#include "app/content/VLOperationPerformer.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBaseItem.h"
 #include "app/core/VLFolderItem.h"
@@ -103,6 +104,8 @@ VLCollectionViewController::VLCollectionViewController() = default;
 
 VLCollectionViewController::~VLCollectionViewController() {
     removePlayedItemFormDatabase();
+    // The stand-ins of the selection go with the scratch context they live in.
+    if (!selectedPinItems_.empty()) clearSelectedPins();
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
     if (fetchedResultsController_) fetchedResultsController_->setDelegate({});
     if (collectionView_) {
@@ -224,8 +227,11 @@ void VLCollectionViewController::initialiseDelegates() {
         if (actionBarProxy_) actionBarProxy_->setSmallDisplay(true);
     }
     fileOperationProxy_ = VLFileOperationProxy::create();
+    operationPerformer_ = VLOperationPerformer::create();
+    operationPerformer_->setOperatorPerformerDelegate(selfAs<VLOperationPerformerDelegate>());
     displayProxy_ = VLDisplayProxy::create();
     displayProxy_->setContentType(kFavoritesContentType);
+    displayProxy_->setDisplayProxyDelegate(selfAs<VLDataDisplayHandler>());
     playAnswers_ = std::make_shared<VLCollectionPlayAnswers>(selfAs<VLCollectionViewController>());
     playDispatcher_ = tabletNeighbours()->makePlayDispatcher(playAnswers_);
 }
@@ -285,11 +291,30 @@ void VLCollectionViewController::addSelectedPin(const std::shared_ptr<VLFavorite
     for (const auto& p : selectedPins_) {
         if (p == pin) return;
     }
+    auto standIn = VLBaseItem::baseItem(displayContext());
+    standIn->setUrl(pin->url());
+    standIn->setUniqueIdentifier(pin->uniqueIdentifier());
+    standIn->setTitle(pin->titleForCell());
     selectedPins_.push_back(pin);
+    selectedPinItems_.push_back(standIn);
+    VLDataManager::sharedInstance()->addLocalPlaylistItem(standIn);
 }
 
 void VLCollectionViewController::removeSelectedPin(const std::shared_ptr<VLFavoriteItem>& pin) {
-    std::erase(selectedPins_, pin);
+    for (std::size_t i = 0; i < selectedPins_.size(); ++i) {
+        if (selectedPins_[i] != pin) continue;
+        VLDataManager::sharedInstance()->removeLocalPlaylistItem(selectedPinItems_[i]);
+        selectedPins_.erase(selectedPins_.begin() + static_cast<long>(i));
+        selectedPinItems_.erase(selectedPinItems_.begin() + static_cast<long>(i));
+        return;
+    }
+}
+
+void VLCollectionViewController::clearSelectedPins() {
+    auto data = VLDataManager::sharedInstance();
+    for (const auto& standIn : selectedPinItems_) data->removeLocalPlaylistItem(standIn);
+    selectedPins_.clear();
+    selectedPinItems_.clear();
 }
 
 std::shared_ptr<VLActionBarProxyInterface> VLCollectionViewController::actionBarProxy() const {
@@ -457,6 +482,11 @@ bool VLCollectionViewController::shouldReloadCollectionViewToPreventKnownIssue()
 }
 
 void VLCollectionViewController::controllerDidChangeContent(pf::FetchedResultsController&) {
+    // Pins removed from the store leave the selection.
+    for (std::size_t i = selectedPins_.size(); i-- > 0;) {
+        if (selectedPins_[i]->isDeleted() || !selectedPins_[i]->managedObjectContext())
+            removeSelectedPin(selectedPins_[i]);
+    }
     if (sectionChanges_ > 0) {
         reloadData();
     } else if (!objectChanges_.empty()) {

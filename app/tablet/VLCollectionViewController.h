@@ -135,6 +135,8 @@ public:
     /// The hosting root screen's action bar: the tablet's main screen's, else the phone browse screen's.
     const std::shared_ptr<VLActionBarProxy>& sharedActionBarProxy() const { return actionBarProxy_; }
     std::shared_ptr<VLFileOperationProxy> fileOperationProxy() const override { return fileOperationProxy_; }
+    /// Carries out the action bar's commands ("Remove" unpins the selection, the layout toggle).
+    std::shared_ptr<VLOperationPerformer> operationPerformer() const override { return operationPerformer_; }
     std::shared_ptr<VLPresentationProxy> presentationProxy() const override;
     std::shared_ptr<pf::View> displayWindow() const override;
     bool canProceedWithSelectedAction() const override { return true; }
@@ -183,6 +185,11 @@ protected:
     void addSelectedPin(const std::shared_ptr<VLFavoriteItem>& pin);
     void removeSelectedPin(const std::shared_ptr<VLFavoriteItem>& pin);
     std::vector<std::shared_ptr<VLFavoriteItem>> selectedPins_;
+    /// What stands for each selected pin in the data manager's selection list
+    /// (a never-saved item with the pin's URL and identifier, which is how the
+    /// data manager finds pins to remove), in the order of `selectedPins_`.
+    std::vector<std::shared_ptr<VLBaseItem>> selectedPinItems_;
+    void clearSelectedPins();
     template <class T>
     std::shared_ptr<T> selfAs() {
         return std::dynamic_pointer_cast<T>(shared_from_this());
@@ -220,6 +227,7 @@ private:
     std::shared_ptr<VLDisplayProxy> displayProxy_;
     std::shared_ptr<VLActionBarProxy> actionBarProxy_;
     std::shared_ptr<VLFileOperationProxy> fileOperationProxy_;
+    std::shared_ptr<VLOperationPerformer> operationPerformer_;
     std::shared_ptr<VLPlayDisplatcherDelegate> playAnswers_;
     std::shared_ptr<VLItemPlayDispatcher> playDispatcher_;
     std::optional<pf::IndexPath> itemFetchInProgressIndexPath_;

@@ -112,7 +112,7 @@ void VLFavoritesCollectionViewController::setupFetchedResultControllerParameters
         dropFetchedResultsController();
         setItemFetchInProgressIndexPath(std::nullopt);
         setLastTappedItemIndexPath(std::nullopt);
-        selectedPins_.clear();
+        clearSelectedPins();
         (void)fetchedResultsController();
         if (hadController) reloadData();
     } else {
