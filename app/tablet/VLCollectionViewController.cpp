@@ -4,6 +4,8 @@
 #include "app/content/VLDataManager.h"
 #include "app/content/VLDisplayProxy.h"
 #include "app/content/VLFavoriteItem.h"
+#include "app/content/VLFileOperationProxy.h"
+#include "app/content/VLOperationPerformer.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBaseItem.h"
 #include "app/core/VLFolderItem.h"
@@ -12,7 +14,13 @@
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/foundation/VLRedaction.h"
+#include "app/phone/VLBrowseTableViewControlleriPhone.h"
+#include "app/phone/VLItemDocumentsViewControlleriPhone.h"
+#include "app/phone/VLItemFolderBrowseViewControlleriPhone.h"
 #include "app/phone/VLItemListNeighbours.h"
+#include "app/phone/VLItemMusicBaseViewControlleriPhone.h"
+#include "app/phone/VLItemPhotosViewControlleriPhone.h"
+#include "app/phone/VLItemVideosViewControlleriPhone.h"
 #include "app/playback/VLPlayDisplatcherDelegate.h"
 #include "app/tablet/VLCollectionViewCell.h"
 #include "app/tablet/VLCollectionViewFlowLayout.h"
@@ -36,6 +44,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 
 namespace {
 
@@ -63,7 +72,9 @@ public:
     unsigned long contentType() override { return 0; }
     unsigned long filteringContentType() override { return 0; }
     std::shared_ptr<pf::ViewController> defaultPresentationController() override {
-        return VLMainViewController::current();
+        if (pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad)
+            return VLMainViewController::current();
+        return VLBrowseTableViewControlleriPhone::current();
     }
     std::optional<pf::Dictionary> infoForPhotoItem(const std::shared_ptr<VLBaseItem>&, unsigned long) override {
         return std::nullopt;
@@ -93,6 +104,8 @@ VLCollectionViewController::VLCollectionViewController() = default;
 
 VLCollectionViewController::~VLCollectionViewController() {
     removePlayedItemFormDatabase();
+    // The stand-ins of the selection go with the scratch context they live in.
+    if (!selectedPinItems_.empty()) clearSelectedPins();
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
     if (fetchedResultsController_) fetchedResultsController_->setDelegate({});
     if (collectionView_) {
@@ -206,8 +219,19 @@ void VLCollectionViewController::viewDidLayoutSubviews() {
 }
 
 void VLCollectionViewController::initialiseDelegates() {
+    if (auto main = VLMainViewController::current()) {
+        actionBarProxy_ = main->actionBarProxy();
+    } else if (auto browse = VLBrowseTableViewControlleriPhone::current()) {
+        actionBarProxy_ = browse->browseActionBarProxy();
+        browse->setActiveControllerType(VLBrowseTableViewControlleriPhone::kActiveFavorites);
+        if (actionBarProxy_) actionBarProxy_->setSmallDisplay(true);
+    }
+    fileOperationProxy_ = VLFileOperationProxy::create();
+    operationPerformer_ = VLOperationPerformer::create();
+    operationPerformer_->setOperatorPerformerDelegate(selfAs<VLOperationPerformerDelegate>());
     displayProxy_ = VLDisplayProxy::create();
     displayProxy_->setContentType(kFavoritesContentType);
+    displayProxy_->setDisplayProxyDelegate(selfAs<VLDataDisplayHandler>());
     playAnswers_ = std::make_shared<VLCollectionPlayAnswers>(selfAs<VLCollectionViewController>());
     playDispatcher_ = tabletNeighbours()->makePlayDispatcher(playAnswers_);
 }
@@ -267,20 +291,46 @@ void VLCollectionViewController::addSelectedPin(const std::shared_ptr<VLFavorite
     for (const auto& p : selectedPins_) {
         if (p == pin) return;
     }
+    auto standIn = VLBaseItem::baseItem(displayContext());
+    standIn->setUrl(pin->url());
+    standIn->setUniqueIdentifier(pin->uniqueIdentifier());
+    standIn->setTitle(pin->titleForCell());
     selectedPins_.push_back(pin);
+    selectedPinItems_.push_back(standIn);
+    VLDataManager::sharedInstance()->addLocalPlaylistItem(standIn);
 }
 
 void VLCollectionViewController::removeSelectedPin(const std::shared_ptr<VLFavoriteItem>& pin) {
-    std::erase(selectedPins_, pin);
+    for (std::size_t i = 0; i < selectedPins_.size(); ++i) {
+        if (selectedPins_[i] != pin) continue;
+        VLDataManager::sharedInstance()->removeLocalPlaylistItem(selectedPinItems_[i]);
+        selectedPins_.erase(selectedPins_.begin() + static_cast<long>(i));
+        selectedPinItems_.erase(selectedPinItems_.begin() + static_cast<long>(i));
+        return;
+    }
+}
+
+void VLCollectionViewController::clearSelectedPins() {
+    auto data = VLDataManager::sharedInstance();
+    for (const auto& standIn : selectedPinItems_) data->removeLocalPlaylistItem(standIn);
+    selectedPins_.clear();
+    selectedPinItems_.clear();
 }
 
 std::shared_ptr<VLActionBarProxyInterface> VLCollectionViewController::actionBarProxy() const {
-    auto main = VLMainViewController::current();
-    return main ? main->actionBarProxy() : nullptr;
+    return actionBarProxy_;
 }
 
 std::shared_ptr<VLPresentationProxy> VLCollectionViewController::presentationProxy() const {
-    return std::dynamic_pointer_cast<VLPresentationProxy>(VLMainViewController::current());
+    if (auto main = VLMainViewController::current()) return std::dynamic_pointer_cast<VLPresentationProxy>(main);
+    return std::static_pointer_cast<VLPresentationProxy>(VLBrowseTableViewControlleriPhone::current());
+}
+
+std::shared_ptr<pf::View> VLCollectionViewController::displayWindow() const {
+    auto main = VLMainViewController::current();
+    if (main && actionBarProxy_ && main->actionBarProxy() == actionBarProxy_) return main->view();
+    auto browse = VLBrowseTableViewControlleriPhone::current();
+    return browse ? browse->view() : nullptr;
 }
 
 long VLCollectionViewController::validSelectedItemsCount() const {
@@ -432,6 +482,11 @@ bool VLCollectionViewController::shouldReloadCollectionViewToPreventKnownIssue()
 }
 
 void VLCollectionViewController::controllerDidChangeContent(pf::FetchedResultsController&) {
+    // Pins removed from the store leave the selection.
+    for (std::size_t i = selectedPins_.size(); i-- > 0;) {
+        if (selectedPins_[i]->isDeleted() || !selectedPins_[i]->managedObjectContext())
+            removeSelectedPin(selectedPins_[i]);
+    }
     if (sectionChanges_ > 0) {
         reloadData();
     } else if (!objectChanges_.empty()) {
@@ -535,36 +590,92 @@ std::shared_ptr<T> collectionDetailScreen(const std::shared_ptr<VLBaseItem>& ite
 
 }  // namespace
 
+template <class T>
+std::shared_ptr<T> VLCollectionViewController::phoneDetailScreen(const std::shared_ptr<VLBaseItem>& item,
+                                                                 unsigned long content) {
+    auto screen = VLItemBaseViewControlleriPhone::create<T>();
+    screen->setReferenceItem(item);
+    screen->displayProxy()->setContentType(content);
+    screen->navigationItem()->setRightBarButtonItem(navigationItem()->rightBarButtonItem());
+    return screen;
+}
+
 void VLCollectionViewController::browsePhotos(const std::shared_ptr<VLBaseItem>& item, unsigned long content) {
+    if (isPhone()) {
+        auto screen = phoneDetailScreen<VLItemPhotosViewControlleriPhone>(item, content);
+        screen->playlistHandlerDelegate = selfAs<VLPlaylistOperationHandlerDelegate>();
+        screen->updateTitle();
+        pushDetail(screen);
+        return;
+    }
     auto screen = collectionDetailScreen<VLPhotosCategoryViewController>(item, content);
-    updateTitle();
+    screen->setPlaylistHandlerDelegate(selfAs<VLPlaylistOperationHandlerDelegate>());
+    screen->updateTitle();
     pushDetail(screen);
 }
 
 void VLCollectionViewController::browseVideo(const std::shared_ptr<VLBaseItem>& item, unsigned long content) {
-    pushDetail(collectionDetailScreen<VLMoviesCategoryViewController>(item, content));
-    updateTitle();
+    if (isPhone()) {
+        auto screen = phoneDetailScreen<VLItemVideosViewControlleriPhone>(item, content);
+        pushDetail(screen);
+        screen->updateTitle();
+        return;
+    }
+    auto screen = collectionDetailScreen<VLMoviesCategoryViewController>(item, content);
+    pushDetail(screen);
+    screen->updateTitle();
 }
 
 void VLCollectionViewController::browseMusic(const std::shared_ptr<VLBaseItem>& item, unsigned long content) {
-    pushDetail(collectionDetailScreen<VLMusicCategoryViewController>(item, content));
+    if (isPhone()) {
+        auto screen = phoneDetailScreen<VLItemMusicBaseViewControlleriPhone>(item, content);
+        screen->playlistHandlerDelegate = selfAs<VLPlaylistOperationHandlerDelegate>();
+        pushDetail(screen);
+        return;
+    }
+    auto screen = collectionDetailScreen<VLMusicCategoryViewController>(item, content);
+    screen->setPlaylistHandlerDelegate(selfAs<VLPlaylistOperationHandlerDelegate>());
+    pushDetail(screen);
 }
 
 void VLCollectionViewController::browseDocumentsAlbum(const std::shared_ptr<VLBaseItem>& item, unsigned long content) {
+    if (isPhone()) {
+        pushDetail(phoneDetailScreen<VLItemDocumentsViewControlleriPhone>(item, content));
+        return;
+    }
     pushDetail(collectionDetailScreen<VLDocumentsCategoryViewController>(item, content));
 }
 
 void VLCollectionViewController::browseFolder(const std::shared_ptr<VLFolderItem>& folder) {
     if (!folder) return;
+    const long state = actionBarProxy_ ? actionBarProxy_->actionBarState() : 0;
+    const unsigned long filtering = displayProxy_ ? displayProxy_->filteringContentType() : 0;
+    const long operation = fileOperationProxy_ ? fileOperationProxy_->fileOperationType() : 0;
+    auto configure = [&](VLFileOperationProxy& proxy) {
+        proxy.setFileOperationType(operation);
+        proxy.setCurrentFolder(folder);
+        proxy.setDestinationFolder(folder);
+        proxy.setSourceFolder(folder);
+    };
+    if (isPhone()) {
+        // Content location 0: the device's folders.
+        auto screen = VLItemFolderBrowseViewControlleriPhone::createWithContentType(0);
+        screen->displayProxy()->setFilteringContentType(filtering);
+        configure(*screen->fileOperationProxy());
+        screen->setReferenceItem(folder);
+        screen->navigationItem()->setRightBarButtonItem(navigationItem()->rightBarButtonItem());
+        if (const auto& bar = screen->sharedOrOwnActionBarProxy()) bar->layoutForState(state);
+        pushDetail(screen);
+        return;
+    }
     auto screen = VLCategoryViewController::create<VLFolderCategoryViewController>();
-    screen->displayProxy()->setFilteringContentType(displayProxy_ ? displayProxy_->filteringContentType() : 0);
-    screen->fileOperationProxy()->setCurrentFolder(folder);
-    screen->fileOperationProxy()->setDestinationFolder(folder);
-    screen->fileOperationProxy()->setSourceFolder(folder);
+    screen->displayProxy()->setFilteringContentType(filtering);
+    configure(*screen->fileOperationProxy());
     screen->setIsLocalContent(false);
     screen->setDelegate(VLMainViewController::current());
     screen->setReferenceItem(folder);
     pushDetail(screen);
+    if (const auto& bar = screen->sharedActionBarProxy()) bar->layoutForState(state);
 }
 
 // ---- Documents
@@ -598,8 +709,7 @@ void VLCollectionViewController::documentNotAvailable(const pf::Notification&) {
 
 void VLCollectionViewController::showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url) {
     if (!isViewLoaded() || !view()->window()) return;
-    auto main = VLMainViewController::current();
-    if (main && main->actionBarProxy() && main->actionBarProxy()->actionBarState() != 0) return;
+    if (actionBarProxy_ && actionBarProxy_->actionBarState() != 0) return;
     auto app = VLAppDelegateProvider::current();
     if (!app) return;
     if (const auto& shared = app->documentInteractionController(); shared && shared->delegate()) {

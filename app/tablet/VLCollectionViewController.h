@@ -33,8 +33,10 @@ class Notification;
 class VLBaseItem;
 class VLCollectionViewCell;
 class VLCollectionViewFlowLayout;
+class VLActionBarProxy;
 class VLDisplayProxy;
 class VLFavoriteItem;
+class VLFileOperationProxy;
 class VLFolderItem;
 class VLItemPlayDispatcher;
 class VLPlayDisplatcherDelegate;
@@ -130,7 +132,13 @@ public:
     pf::Array selectedDataItems() const override;
     const std::vector<std::shared_ptr<VLFavoriteItem>>& selectedPins() const { return selectedPins_; }
     std::shared_ptr<VLActionBarProxyInterface> actionBarProxy() const override;
+    /// The hosting root screen's action bar: the tablet's main screen's, else the phone browse screen's.
+    const std::shared_ptr<VLActionBarProxy>& sharedActionBarProxy() const { return actionBarProxy_; }
+    std::shared_ptr<VLFileOperationProxy> fileOperationProxy() const override { return fileOperationProxy_; }
+    /// Carries out the action bar's commands ("Remove" unpins the selection, the layout toggle).
+    std::shared_ptr<VLOperationPerformer> operationPerformer() const override { return operationPerformer_; }
     std::shared_ptr<VLPresentationProxy> presentationProxy() const override;
+    std::shared_ptr<pf::View> displayWindow() const override;
     bool canProceedWithSelectedAction() const override { return true; }
     void presentViewController(const std::shared_ptr<pf::ViewController>& controller, bool animated,
                                std::function<void()> completion) override {
@@ -177,6 +185,11 @@ protected:
     void addSelectedPin(const std::shared_ptr<VLFavoriteItem>& pin);
     void removeSelectedPin(const std::shared_ptr<VLFavoriteItem>& pin);
     std::vector<std::shared_ptr<VLFavoriteItem>> selectedPins_;
+    /// What stands for each selected pin in the data manager's selection list
+    /// (a never-saved item with the pin's URL and identifier, which is how the
+    /// data manager finds pins to remove), in the order of `selectedPins_`.
+    std::vector<std::shared_ptr<VLBaseItem>> selectedPinItems_;
+    void clearSelectedPins();
     template <class T>
     std::shared_ptr<T> selfAs() {
         return std::dynamic_pointer_cast<T>(shared_from_this());
@@ -193,6 +206,9 @@ private:
         std::optional<pf::IndexPath> newPath;
     };
     void pushDetail(const std::shared_ptr<pf::ViewController>& screen);
+    /// A phone detail screen of the group item, with this screen's right bar button.
+    template <class T>
+    std::shared_ptr<T> phoneDetailScreen(const std::shared_ptr<VLBaseItem>& item, unsigned long content);
     void showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url);
 
     pf::ManagedObjectContextPtr managedObjectContext_;
@@ -209,6 +225,9 @@ private:
     bool listLayout_ = false;
     bool editMode_ = false;
     std::shared_ptr<VLDisplayProxy> displayProxy_;
+    std::shared_ptr<VLActionBarProxy> actionBarProxy_;
+    std::shared_ptr<VLFileOperationProxy> fileOperationProxy_;
+    std::shared_ptr<VLOperationPerformer> operationPerformer_;
     std::shared_ptr<VLPlayDisplatcherDelegate> playAnswers_;
     std::shared_ptr<VLItemPlayDispatcher> playDispatcher_;
     std::optional<pf::IndexPath> itemFetchInProgressIndexPath_;

@@ -78,12 +78,10 @@ void VLFavoritesCollectionViewController::viewWillAppear(bool animated) {
 
 void VLFavoritesCollectionViewController::viewDidAppear(bool animated) {
     VLCollectionViewController::viewDidAppear(animated);
-    if (auto main = VLMainViewController::current()) {
-        if (const auto& bar = main->actionBarProxy()) {
-            bar->setProxyDelegate(selfAs<VLActionBarProxyDelegate>());
-            bar->updateActionBarState();
-            bar->refreshActionItems();
-        }
+    if (const auto& bar = sharedActionBarProxy()) {
+        bar->setProxyDelegate(selfAs<VLActionBarProxyDelegate>());
+        bar->updateActionBarState();
+        bar->refreshActionItems();
     }
     std::weak_ptr<VLFavoritesCollectionViewController> weak = selfAs<VLFavoritesCollectionViewController>();
     pf::RunLoop::main().after(kEmptyStateDelay, this, [weak] {
@@ -114,7 +112,7 @@ void VLFavoritesCollectionViewController::setupFetchedResultControllerParameters
         dropFetchedResultsController();
         setItemFetchInProgressIndexPath(std::nullopt);
         setLastTappedItemIndexPath(std::nullopt);
-        selectedPins_.clear();
+        clearSelectedPins();
         (void)fetchedResultsController();
         if (hadController) reloadData();
     } else {
@@ -203,10 +201,7 @@ void VLFavoritesCollectionViewController::handlePlayForItem(const std::shared_pt
 // ---- Selection
 
 void VLFavoritesCollectionViewController::showSelectionCount() {
-    auto main = VLMainViewController::current();
-    if (main && main->actionBarProxy()) {
-        main->actionBarProxy()->layoutForState(kFavoritesSelectingState);
-    }
+    if (const auto& bar = sharedActionBarProxy()) bar->layoutForState(kFavoritesSelectingState);
 }
 
 void VLFavoritesCollectionViewController::longPress(pf::GestureRecognizer& recognizer) {
@@ -245,8 +240,7 @@ void VLFavoritesCollectionViewController::clickedButtonAtIndex(const std::shared
 
 void VLFavoritesCollectionViewController::updateTitle() {
     setTitle(VLLocalizedString("Favorites"));
-    auto main = VLMainViewController::current();
-    if (main && main->actionBarProxy()) setEditMode(main->actionBarProxy()->actionBarState() == 1);
+    if (const auto& bar = sharedActionBarProxy()) setEditMode(bar->actionBarState() == kFavoritesSelectingState);
     std::weak_ptr<VLFavoritesCollectionViewController> weak = selfAs<VLFavoritesCollectionViewController>();
     pf::RunLoop::main().after(kEmptyStateDelay, this, [weak] {
         auto screen = weak.lock();
@@ -278,8 +272,7 @@ void VLFavoritesCollectionViewController::willDisplayCell(const std::shared_ptr<
                                                           const std::shared_ptr<pf::CollectionViewCell>&,
                                                           const pf::IndexPath& indexPath) {
     if (indexPath != pf::IndexPath{0, 0}) return;
-    if (auto main = VLMainViewController::current(); main && main->actionBarProxy())
-        main->actionBarProxy()->layoutForState(0);
+    if (const auto& bar = sharedActionBarProxy()) bar->layoutForState(0);
     for (const std::shared_ptr<pf::View>& v :
          {std::shared_ptr<pf::View>(outletImgStar_), std::shared_ptr<pf::View>(outletTopLabelStar_),
           std::shared_ptr<pf::View>(outletBottomLabelStar_)}) {

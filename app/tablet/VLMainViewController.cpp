@@ -347,16 +347,15 @@ void VLMainViewController::loadSearchCategory() {
     // Content type 13: the search content handler lists the results.
     auto results = VLCategoryViewController::create<VLSearchCategoryViewController>();
     results->displayProxy()->setContentType(13);
-    // The results are of the kind the search started from.
-    results->displayProxy()->setFilteringContentType(searchContentType_);
     results->setFetchContentHandler(makeContentHandlerForContentType(13));
     results->setDelegate(self<VLMainViewController>());
     results->setSearchKeyword(searchKeyword_);
+    results->view()->setFrame({{0, 0}, container_->view()->bounds().size});
+    // The results are of the kind the search started from.
+    results->performSearchScreenSetup();
     searchKeyword_.reset();
-    // Playlist outcomes of the results go to the screen the search started from.
     results->setPlaylistHandlerDelegate(
         std::dynamic_pointer_cast<VLPlaylistOperationHandlerDelegate>(container_->topViewController()));
-    results->view()->setFrame({{0, 0}, container_->view()->bounds().size});
     container_->pushViewController(results, true);
     updateNavigationForScreensLayout();
 }

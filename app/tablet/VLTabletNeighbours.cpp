@@ -27,6 +27,7 @@
 #include "app/tablet/VLDocumentsCategoryViewController.h"
 #include "app/tablet/VLFavoritesCollectionViewController.h"
 #include "app/tablet/VLFileOperationOverlayViewController.h"
+#include "app/tablet/VLFavoritesCollectionViewController.h"
 #include "app/tablet/VLFolderCategoryViewController.h"
 #include "app/tablet/VLMainViewController.h"
 #include "app/tablet/VLMoviesCategoryViewController.h"

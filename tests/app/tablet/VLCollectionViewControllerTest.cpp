@@ -7,14 +7,24 @@
 #include "app/content/VLDisplayProxy.h"
 #include "app/core/VLDocumentItem.h"
 #include "app/core/VLFolderItem.h"
+#include "app/core/VLMediaCategoryItem.h"
+#include "app/core/VLMusicArtistItem.h"
 #include "app/core/VLMusicPlaylistItem.h"
 #include "app/core/VLPhotoItem.h"
 #include "app/core/VLVideoItem.h"
+#include "app/phone/VLBrowseTableViewControlleriPhone.h"
+#include "app/phone/VLItemDocumentsViewControlleriPhone.h"
+#include "app/phone/VLItemFolderBrowseViewControlleriPhone.h"
+#include "app/phone/VLItemMusicBaseViewControlleriPhone.h"
+#include "app/phone/VLItemPhotosViewControlleriPhone.h"
+#include "app/phone/VLItemVideosViewControlleriPhone.h"
 #include "app/tablet/VLCollectionViewCell.h"
 #include "app/tablet/VLFolderCategoryViewController.h"
 #include "app/tablet/VLMusicCategoryViewController.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/NavigationItem.h"
 
 namespace {
 
@@ -267,6 +277,91 @@ TEST_F(VLCollectionViewControllerTest, OpeningByKindPushesTheDetailScreenOrRepla
     EXPECT_FALSE(screen->itemToDelete());
     EXPECT_TRUE(playlist->isDeleted() || !playlist->managedObjectContext());
     VLDataManager::sharedInstance()->removeAllLocalPlaylists();
+}
+
+TEST_F(VLCollectionViewControllerTest, OnAPhoneGroupsOpenThePhonesOwnScreens) {
+    pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Phone);
+    auto browse = VLBrowseTableViewControlleriPhone::create();
+    windows.push_back(pf::UITestDriver::showRoot(browse));
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_EQ(VLBrowseTableViewControlleriPhone::current(), browse);
+    show();
+    // The browse screen's action bar is the screen's, small, and favourites are its active kind.
+    EXPECT_EQ(screen->sharedActionBarProxy(), browse->browseActionBarProxy());
+    EXPECT_TRUE(browse->browseActionBarProxy()->smallDisplay());
+    EXPECT_EQ(browse->activeControllerType(), VLBrowseTableViewControlleriPhone::kActiveFavorites);
+    EXPECT_EQ(screen->displayWindow(), browse->view());
+    auto closeButton = pf::BarButtonItem::withTitle("Close", pf::BarButtonItemStyle::Plain, {});
+    screen->navigationItem()->setRightBarButtonItem(closeButton);
+
+    auto group = [&](unsigned long type) -> std::shared_ptr<VLBaseItem> {
+        std::shared_ptr<VLBaseItem> item;
+        if (type == 16) {
+            item = VLMusicArtistItem::itemWithDictionary(pf::Dictionary{}, main());
+        } else {
+            item = VLMediaCategoryItem::mediaCategoryItem(main());
+            item->setItemContentType(static_cast<long long>(type));
+        }
+        item->setTitle("Group " + std::to_string(type));
+        item->setUrl("/groups/" + std::to_string(type));
+        return item;
+    };
+    struct Case {
+        unsigned long type;
+        unsigned long detail;
+        std::function<bool(const std::shared_ptr<pf::ViewController>&)> isScreen;
+        bool tellsThisScreenOfPlaylists;
+    };
+    auto is = [](auto* typed) {
+        using T = std::remove_pointer_t<decltype(typed)>;
+        return [](const std::shared_ptr<pf::ViewController>& c) {
+            return static_cast<bool>(std::dynamic_pointer_cast<T>(c));
+        };
+    };
+    const Case cases[] = {
+        {31, 43, is(static_cast<VLItemPhotosViewControlleriPhone*>(nullptr)), true},
+        {30, 42, is(static_cast<VLItemPhotosViewControlleriPhone*>(nullptr)), true},
+        {35, 41, is(static_cast<VLItemVideosViewControlleriPhone*>(nullptr)), false},
+        {16, 17, is(static_cast<VLItemMusicBaseViewControlleriPhone*>(nullptr)), true},
+        {37, 38, is(static_cast<VLItemDocumentsViewControlleriPhone*>(nullptr)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto item = group(c.type);
+        ASSERT_EQ(item->contentType(), c.type);
+        screen->playItemDeleteAfter(item, false);
+        pf::UITestDriver::runUntilIdle();
+        auto pushed = std::dynamic_pointer_cast<VLItemBaseViewControlleriPhone>(nav->topViewController());
+        ASSERT_TRUE(pushed);
+        EXPECT_TRUE(c.isScreen(pushed));
+        EXPECT_EQ(pushed->referenceItem(), item);
+        EXPECT_EQ(pushed->displayProxy()->contentType(), c.detail);
+        EXPECT_EQ(pushed->navigationItem()->rightBarButtonItem(), closeButton);
+        const bool tells = pushed->playlistHandlerDelegate.lock() ==
+                           std::static_pointer_cast<VLPlaylistOperationHandlerDelegate>(screen);
+        EXPECT_EQ(tells, c.tellsThisScreenOfPlaylists);
+        nav->popViewControllerAnimated(false);
+        pf::UITestDriver::runUntilIdle();
+    }
+
+    // A folder opens the device's folder browser at it.
+    auto folder = VLFolderItem::folderItem(main());
+    folder->setTitle("F");
+    folder->setUrl("/static/Data/F");
+    screen->playItemDeleteAfter(folder, false);
+    pf::UITestDriver::runUntilIdle();
+    auto folders = std::dynamic_pointer_cast<VLItemFolderBrowseViewControlleriPhone>(nav->topViewController());
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(folders->contentLocation(), 0);
+    EXPECT_FALSE(folders->isLocalContent());
+    EXPECT_EQ(folders->fileOperationProxy()->currentFolder(), folder);
+    EXPECT_EQ(folders->fileOperationProxy()->destinationFolder(), folder);
+    EXPECT_EQ(folders->fileOperationProxy()->sourceFolder(), folder);
+    EXPECT_EQ(folders->navigationItem()->rightBarButtonItem(), closeButton);
+    nav->popViewControllerAnimated(false);
+    pf::UITestDriver::runUntilIdle();
+    VLDataManager::sharedInstance()->removeAllLocalPlaylists();
+    pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include "FavoritesTestSupport.h"
 #include "app/content/VLDataManager.h"
+#include "app/content/VLDisplayProxy.h"
+#include "app/content/VLFileOperationProxy.h"
+#include "app/content/VLOperationPerformer.h"
 #include "app/core/VLDocumentItem.h"
 #include "app/core/VLFolderItem.h"
 #include "app/core/VLVideoItem.h"
@@ -12,6 +15,7 @@
 #include "app/tablet/VLFolderCategoryViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PathUtilities.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/CollectionView.h"
@@ -280,6 +284,42 @@ TEST_F(VLFavoritesCollectionViewControllerTest, LongPressStartsSelectingOnce) {
     EXPECT_EQ(screen->selectedPins().size(), 2u);
     screen->didDeselectItemAtIndexPath(screen->collectionViewOutlet(), pathOf("One.pdf"));
     EXPECT_EQ(screen->selectedPins().size(), 1u);
+}
+
+TEST_F(VLFavoritesCollectionViewControllerTest, RemoveUnpinsTheSelectionAndTheToggleSwitchesTheLayout) {
+    pf::UserDefaults::standardUserDefaults()->removeObjectForKey(listStyleKeyForContentType(9));
+    store(document("/a/One.pdf"), "UID-1");
+    store(document("/a/Two.pdf"), "UID-1");
+    store(document("/a/Three.pdf"), "UID-1");
+    show();
+    auto cell = screen->collectionViewOutlet()->cellForItemAtIndexPath(pathOf("One.pdf"));
+    ASSERT_TRUE(cell);
+    pf::UITestDriver::longPress(cell);
+    pf::UITestDriver::runUntilIdle();
+    tap("Two.pdf");
+    auto data = VLDataManager::sharedInstance();
+    ASSERT_EQ(screen->selectedPins().size(), 2u);
+    EXPECT_EQ(data->localPlaylistsCount(), 2u) << "the selection list holds the pins";
+    // "Remove", then its confirmation.
+    auto performer = screen->operationPerformer();
+    ASSERT_TRUE(performer);
+    performer->handleSelectedFileOperation(VLFileOperationProxyDelete);
+    performer->handleStateConfirmation(nullptr);
+    ASSERT_TRUE(pump([&] { return listedTitles().size() == 1; }));
+    EXPECT_EQ(listedTitles(), (std::vector<std::string>{"Three.pdf"}));
+    EXPECT_TRUE(screen->selectedPins().empty()) << "removed pins leave the selection";
+    EXPECT_EQ(data->localPlaylistsCount(), 0u);
+    EXPECT_EQ(screen->collectionViewOutlet()->numberOfItemsInSection(0), 1);
+    // The action bar's layout toggle reaches the screen and is kept.
+    ASSERT_FALSE(screen->listLayout());
+    performer->updateForListStyle(VLListStyleList, nullptr);
+    EXPECT_TRUE(screen->listLayout());
+    EXPECT_TRUE(VLCollectionViewController::storedListLayout());
+    auto shown = std::dynamic_pointer_cast<VLCollectionViewCell>(
+        screen->collectionViewOutlet()->cellForItemAtIndexPath(pathOf("Three.pdf")));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isListCell());
+    pf::UserDefaults::standardUserDefaults()->removeObjectForKey(listStyleKeyForContentType(9));
 }
 
 }  // namespace
