@@ -115,7 +115,9 @@ void VLEShExtDeviceViewController::viewDidLoad() {
     VLEBaseViewController::viewDidLoad();
     if (!discoveryManager) discoveryManager = VLEBonjourDiscoveryManager::sharedInstance();
     if (!deviceManager) deviceManager = VLEDeviceManager::sharedManager();
-    deviceListTableView->setContentInset(pf::EdgeInsets{kVLEShExtDeviceTableTopInset + kShExtDeviceCaptionHeight, 0, 0, 0});
+    const double top = kVLEShExtDeviceTableTopInset + kShExtDeviceCaptionHeight;
+    deviceListTableView->setContentInset(pf::EdgeInsets{top, 0, 0, 0});
+    deviceListTableView->setContentOffset(pf::Point{0, -top});
     setupLocalization();
     observeDiscovery();
     if (discoveryManager->filteredZRVDevices().empty()) onlineSectionActivityIndicator->startAnimating();

@@ -129,6 +129,8 @@ void VLEShareViewController::viewDidLoad() {
     autoLoginToRemoteAccessIfPossible();
     autologinToVorrelIfPossible();
     shareTableView->setContentInset(pf::EdgeInsets{kVLEShareTableTopInset, 0, 0, 0});
+    // The first row starts below the bar, as the inset is meant to place it.
+    shareTableView->setContentOffset(pf::Point{0, -kVLEShareTableTopInset});
     setupLocalization();
     shareTableView->registerHeaderFooterFactory(
         [](const std::string&) { return std::make_shared<VLESelectedFilesHeaderView>(); },
@@ -201,8 +203,7 @@ void VLEShareViewController::fetchSharedDeviceList() {
             auto it = std::find_if(me->storageDeviceArray.begin(), me->storageDeviceArray.end(),
                                    [&](const VLEZRVDevicePtr& entry) { return entry && entry->zrvDeviceSerial() == serial; });
             if (it != me->storageDeviceArray.end()) *it = checked;
-            // A choice made on the device screen since is the user's: only
-            // the remembered device the screen chose itself is replaced.
+            // A relay or pass-through choice stays: the rule knows only the remembered devices.
             const auto current = me->manager().currentDevice();
             if (!current || current->zrvDeviceNetworkType() == kVLEZRVDeviceNetworkTypeWireless ||
                 current->zrvDeviceNetworkType() == kVLEZRVDeviceNetworkTypeWired)
