@@ -24,7 +24,10 @@ std::shared_ptr<pf::Storyboard> VLEShareStoryboard() {
     d.scenes.emplace_back(kVLEShExtDeviceSceneIdentifier, [] { return std::make_shared<VLEShExtDeviceViewController>(); });
     d.scenes.emplace_back(kVLEUploadSceneIdentifier, [] { return VLEUploadViewController::create(); });
     d.scenes.emplace_back(kVLEFolderBrowserSceneIdentifier, []() -> std::shared_ptr<pf::ViewController> {
-        return pf::NavigationController::create(VLENavigationViewController::create());
+        auto navigation = pf::NavigationController::create(VLENavigationViewController::create());
+        // Each level's New Folder and Choose are in the container's toolbar.
+        navigation->setToolbarHidden(false);
+        return navigation;
     });
     d.scenes.emplace_back(kVLEShareNoWifiSceneIdentifier, [] { return VLENoWifiViewController::create(); });
     d.scenes.emplace_back(kVLEShareNoDevicesSceneIdentifier, [] { return std::make_shared<VLENoDevicesViewController>(); });

@@ -10,6 +10,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -180,6 +181,8 @@ bool ScreenConsole::tapText(const std::string& text, double holdFor) {
                 target = *back;
             }
         }
+        if (auto toolbar = std::dynamic_pointer_cast<Toolbar>(view))
+            if (auto item = toolbar->plainItemRect(text)) target = *item;
         if (auto point = onScreen(view, target.center())) {
             touch(*point, holdFor);
             return true;

@@ -51,6 +51,12 @@ void Toolbar::layoutSubviews() {
 }
 
 
+std::optional<Rect> Toolbar::plainItemRect(std::string_view text) const {
+    for (const auto& [item, rect] : itemSlots())
+        if (item && item->displayTitle().find(text) != std::string::npos) return rect;
+    return std::nullopt;
+}
+
 std::vector<std::pair<BarButtonItemPtr, Rect>> Toolbar::itemSlots() const {
     // The same walk as layoutSubviews: custom views and flexible spaces keep their share.
     std::vector<std::pair<BarButtonItemPtr, Rect>> slots;

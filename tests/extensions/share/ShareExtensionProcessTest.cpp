@@ -59,6 +59,7 @@ public:
         port_ = line.empty() ? 0 : std::stoi(line);
     }
     bool running() const { return port_ != 0; }
+    std::string log() const { return pftest::readFile(dir_.file("requests.log")); }
     const std::string& certificatePath() const { return certificate_.certificatePath; }
     std::string baseURL() const { return "https://localhost:" + std::to_string(port_) + "/"; }
     void serve(const std::string& deviceBaseURL) const {
@@ -110,8 +111,14 @@ protected:
         pf::UITestDriver::reset();
         device_.replyWithStat("serviceStatus.psp", "ok", -1);
         service_.serve(device_.baseURL());
-        data_ = device_.library()["folder"].stringValue() + "/Data";
-        std::filesystem::create_directories(data_ + "/Photos");
+        // The drive's one partition, as a real one has, with an empty folder in it.
+        const std::string data = device_.library()["folder"].stringValue() + "/Data";
+        data_ = data + "/Volume1";
+        std::filesystem::create_directories(data_);
+        for (const auto& entry : std::filesystem::directory_iterator(data))
+            if (entry.path() != data_) std::filesystem::rename(entry.path(), data_ + "/" + entry.path().filename().string());
+        std::filesystem::create_directories(data_ + "/Shared");
+        std::filesystem::create_directories(data_ + "/Archive");
 
         // What the application leaves for its extensions: the pass-through
         // account, and the service's address in the extension's own settings.
@@ -199,19 +206,23 @@ protected:
         return outcome_->ended;
     }
     /// Device, then folder, as a user picks them on the share screen.
-    void chooseTheDriveAndPhotos() {
+    void chooseTheDriveAndFolder() {
         ui("wait FILES (3 OF 3 SELECTED)");
         ui("row Select Device");
         ui(std::string("wait ") + kShareProcessDriveName);
         ui(std::string("row ") + kShareProcessDriveName);
-        ui("wait Choose a Different Folder");
-        ui(std::string("wait ") + kShareProcessDriveName);
+        ui("gone VLEShExtDeviceViewController");
+        // Back on the share screen once the device's partition is the destination.
+        ui("wait Volume1");
         ui("row Choose a Different Folder");
-        ui("wait Photos");
-        ui("row Photos");
+        ui("wait Shared");
+        ui("row Shared");
+        // The level pushed and listed, the partition's level gone from the screen.
         ui("wait No contents available");
+        ui("gone Archive");
         ui("tap Choose");
-        ui("wait Photos");
+        ui("gone VLENavigationViewController");
+        ui("wait Shared");
     }
     /// Until the device has an upload among its requests (each wait bounded).
     bool waitForAnUpload() {
@@ -246,7 +257,7 @@ protected:
 TEST_F(ShareExtensionProcessTest, TwoPhotosAndAFileReachTheChosenFolderAndTheHostReadsOneCompletedRequest) {
     const std::string hostBytes = pftest::readFile(hostFile_);
     share();
-    chooseTheDriveAndPhotos();
+    chooseTheDriveAndFolder();
     EXPECT_NE(host_->pid(), ::getpid());
     ui("tap Save");
     ASSERT_TRUE(waitForTheSheet()) << ui("screen");
@@ -257,12 +268,12 @@ TEST_F(ShareExtensionProcessTest, TwoPhotosAndAFileReachTheChosenFolderAndTheHos
     EXPECT_EQ(outcome_->returned[0][pf::kShareExtensionAttachmentsKey].integerValue(), 3);
     EXPECT_EQ(host_->launches(), 1);
 
-    const auto stored = shareProcessFilesUnder(data_ + "/Photos");
+    const auto stored = shareProcessFilesUnder(data_ + "/Shared");
     ASSERT_EQ(stored.size(), 3u);
     std::multiset<std::string> contents;
     for (const auto& path : stored) contents.insert(pftest::readFile(path));
     EXPECT_EQ(contents, (std::multiset<std::string>{photos_[0], photos_[1], hostBytes}));
-    EXPECT_TRUE(std::filesystem::exists(data_ + "/Photos/Quarterly report.pdf"));
+    EXPECT_TRUE(std::filesystem::exists(data_ + "/Shared/Quarterly report.pdf"));
     EXPECT_EQ(pftest::readFile(hostFile_), hostBytes) << "the host's file is used in place, never changed";
     const auto hits = analyticsHits();
     EXPECT_TRUE(std::any_of(hits.begin(), hits.end(), [](const std::string& hit) {
@@ -274,7 +285,7 @@ TEST_F(ShareExtensionProcessTest, AKilledExtensionLeavesTheHostsFileAndNoBodyAft
     const std::string hostBytes = pftest::readFile(hostFile_);
     device_.holdUnanswered("upload.psp", -1);
     share();
-    chooseTheDriveAndPhotos();
+    chooseTheDriveAndFolder();
     ui("tap Save");
     // The first body went to the device, which holds it unanswered.
     ASSERT_TRUE(waitForAnUpload());
