@@ -3,6 +3,8 @@
 // pipe; and the screen text printed as the screen changes.
 
 #include <gtest/gtest.h>
+
+#include "platform/ui/BarButtonItem.h"
 #include <unistd.h>
 
 #include <memory>
@@ -126,6 +128,19 @@ TEST_F(ScreenConsoleTest, TapFindsTheViewByItsTextAndBackReturns) {
     pf::UITestDriver::advance(1);
     EXPECT_EQ(scene->log, (std::vector<std::string>{"open", "open"}));
     EXPECT_TRUE(err.empty());
+}
+
+TEST_F(ScreenConsoleTest, TapReachesAToolbarItemWhereTheBarDrawsIt) {
+    auto left = pf::BarButtonItem::withTitle("Make", pf::BarButtonItemStyle::Plain, [this] { scene->log.push_back("make"); });
+    auto right = pf::BarButtonItem::withTitle("Choose", pf::BarButtonItemStyle::Done, [this] { scene->log.push_back("choose"); });
+    scene->first->setToolbarItems(
+        {left, pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::FlexibleSpace, {}), right});
+    scene->nav->setToolbarHidden(false);
+    pf::UITestDriver::runUntilIdle();
+    // Neither item is at the bar's middle.
+    ASSERT_TRUE(run("tap Choose"));
+    ASSERT_TRUE(run("tap Make"));
+    EXPECT_EQ(scene->log, (std::vector<std::string>{"choose", "make"}));
 }
 
 TEST_F(ScreenConsoleTest, WhatIsNotOnScreenIsReportedAndChangesNothing) {
