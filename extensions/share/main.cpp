@@ -69,7 +69,12 @@ private:
             for (const pf::Value& entry : *entries)
                 if (const pf::Dictionary* fields = entry.dictionary()) item->attachments.push_back(shareProviderFor(*fields));
         auto context = std::make_shared<pf::ExtensionContext>(
-            std::vector<pf::ExtensionItemPtr>{item}, [reply](const pf::ExtensionRequestEnd& end) {
+            std::vector<pf::ExtensionItemPtr>{item}, [this, reply](const pf::ExtensionRequestEnd& end) {
+                // The screens go once the call that ended the request has returned; a next request starts afresh.
+                pf::RunLoop::main().perform([this] {
+                    window_.reset();
+                    screen_.reset();
+                });
                 if (end.completed)
                     reply(shareRequestAnswer(end), nullptr);
                 else
