@@ -19,7 +19,6 @@
 #include "extensions/shared/VLEDeviceManager+Relay.h"
 #include "extensions/shared/VLEDeviceManager.h"
 #include "extensions/shared/VLELanguageSupport.h"
-#include "extensions/shared/VLEThumbnailManager.h"
 #include "extensions/shared/VLEVorrelConnectivity.h"
 #include "extensions/shared/VLEZRVOperationPerformer.h"
 #include "platform/foundation/Bundle.h"
@@ -375,18 +374,7 @@ std::shared_ptr<pf::TableViewCell> VLEShareViewController::cellForRowAtIndexPath
     cell->contentTitleLabel->setText(item->title);
     cell->retryButton->setHidden(true);
     cell->contentProgressView->setHidden(true);
-    const double size = cell->contentImageView->frame().width() * pf::Screen::mainScreen()->scale();
-    std::weak_ptr<pf::TableView> weakTable = tableView;
-    cell->contentImageView->setImage(VLEThumbnailManager::sharedManager()->thumbnailForItem(
-        item, size, [weakTable, indexPath](const pf::ImagePtr& image) {
-            pf::DispatchQueue::main().async([weakTable, indexPath, image] {
-                auto table = weakTable.lock();
-                if (!table || !image) return;
-                // Only the cell the table shows at that row now, none when it is off screen.
-                if (auto shown = std::dynamic_pointer_cast<VLEUploadTableViewCell>(table->cellForRowAtIndexPath(indexPath)))
-                    shown->contentImageView->setImage(image);
-            });
-        }));
+    cell->showThumbnailOfItem(item, tableView, indexPath);
     cell->setAccessoryType(item->itemSelectionStateInformation == 0 ? pf::TableViewCellAccessoryType::Checkmark
                                                                     : pf::TableViewCellAccessoryType::None);
     return cell;

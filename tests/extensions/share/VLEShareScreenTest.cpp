@@ -18,6 +18,8 @@
 #include "extensions/share/VLEShareExtensionContext.h"
 #include "extensions/share/VLEShareStoryboard.h"
 #include "extensions/share/VLEShareViewController.h"
+#include "extensions/share/VLEUploadTableViewCell.h"
+#include "extensions/shared/VLEThumbnailManager.h"
 #include "extensions/share/VLEUploadViewController.h"
 #include "extensions/shared/VLEBonjourDiscoveryManager.h"
 #include "extensions/shared/VLEConstants.h"
@@ -32,7 +34,13 @@
 #include "platform/system/Analytics.h"
 #include "platform/system/ExtensionContext.h"
 #include "platform/system/NetworkReachability.h"
+#include "platform/foundation/Home.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageSource.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
@@ -340,6 +348,38 @@ TEST_F(ShareScreenTest, TheRowsOpenTheDeviceChoiceAndTheFolderBrowserWithTheRoot
 
     tapRow(kVLEShareDeviceSection, 0);
     EXPECT_TRUE(std::dynamic_pointer_cast<VLEShExtDeviceViewController>(navigation_->topViewController()));
+}
+
+TEST_F(ShareScreenTest, APhotoRowShowsThePhotosThumbnailNotThePlaceholder) {
+    pf::GraphicsBeginImageContextWithOptions(pf::Size{300, 200}, false, 1);
+    pf::GraphicsGetCurrentContext()->setFillColor(*pf::Color::blueColor());
+    pf::GraphicsGetCurrentContext()->fillRect(pf::Rect(0, 0, 300, 200));
+    auto drawn = pf::GraphicsGetImageFromCurrentImageContext();
+    pf::GraphicsEndImageContext();
+    ASSERT_TRUE(drawn);
+    const auto png = pf::ImagePNGRepresentation(*drawn);
+    ASSERT_TRUE(png);
+    const std::string path = pf::Home::root() + "/shared-photo.png";
+    pftest::writeFile(path, std::string(png->begin(), png->end()));
+    auto item = std::make_shared<pf::ExtensionItem>();
+    item->attachments.push_back(
+        pf::ItemProvider::scripted({"public.file-url"}, pf::ProvidedItem{pf::URL::fileURLWithPath(path), {}, nullptr}));
+    context_ = std::make_shared<pf::ExtensionContext>(std::vector<pf::ExtensionItemPtr>{item});
+    auto screen = show(1);
+    ASSERT_TRUE(screen);
+    auto row = std::dynamic_pointer_cast<VLEUploadTableViewCell>(cell(kVLEShareFilesSection, 0));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->contentTitleLabel->text(), "shared-photo.png");
+    const pf::ImagePtr placeholder = VLEThumbnailManager::defaultThumbnailForItem(screen->shareItems[0].get());
+    // (None when the bundle has no default picture.) Made on the manager's queue, then set on the row the table shows.
+    ASSERT_TRUE(pf::test::runUntilWoken(
+        [&] {
+            auto shown = std::dynamic_pointer_cast<VLEUploadTableViewCell>(cell(kVLEShareFilesSection, 0));
+            return shown && shown->contentImageView->image() && shown->contentImageView->image() != placeholder;
+        },
+        30));
+    auto shown = std::dynamic_pointer_cast<VLEUploadTableViewCell>(cell(kVLEShareFilesSection, 0));
+    EXPECT_LE(shown->contentImageView->image()->size().width, 300);
 }
 
 }  // namespace
