@@ -78,6 +78,7 @@ VLEShExtDeviceViewController::~VLEShExtDeviceViewController() {
     observations_.clear();
     bonjourServiceObserverResolvingFinished_.reset();
     bonjourServiceObserverResolved_.reset();
+    vorrelFetchObserver_.reset();
     if (deviceListTableView) {
         deviceListTableView->setDataSource(nullptr);
         deviceListTableView->setDelegate(nullptr);
@@ -120,6 +121,15 @@ void VLEShExtDeviceViewController::viewDidLoad() {
     deviceListTableView->setContentOffset(pf::Point{0, -top});
     setupLocalization();
     observeDiscovery();
+    // The manager answers no "vorrelConnection" key, so the observed path
+    // never reaches the lister: the end of its fetch recomputes the list.
+    std::weak_ptr<VLEShExtDeviceViewController> weak = self();
+    vorrelFetchObserver_ = pf::NotificationCenter::defaultCenter()->addObserverForName(
+        kVLEVorrelDevicesFetchFinishedNotification, nullptr, [weak](const pf::Notification&) {
+            pf::DispatchQueue::main().async([weak] {
+                if (auto me = weak.lock()) me->setDeviceList(me->getFilteredDevices());
+            });
+        });
     if (discoveryManager->filteredZRVDevices().empty()) onlineSectionActivityIndicator->startAnimating();
     reloadSection(kVLEDeviceChoiceRememberedSection);
 }

@@ -95,5 +95,6 @@ private:
     std::vector<VLEZRVDevicePtr> rememberedDevicesArray_;
     std::shared_ptr<pf::NotificationToken> bonjourServiceObserverResolvingFinished_;
     std::shared_ptr<pf::NotificationToken> bonjourServiceObserverResolved_;
+    std::shared_ptr<pf::NotificationToken> vorrelFetchObserver_;
     std::vector<std::shared_ptr<pf::KeyValueObservation>> observations_;
 };

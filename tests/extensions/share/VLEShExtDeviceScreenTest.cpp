@@ -238,4 +238,17 @@ TEST_F(ShExtDeviceScreenTest, AScanWithoutLocalDevicesKeepsARemoteChoiceAndOpens
     EXPECT_EQ(navigation_->topViewController(), share_);
 }
 
+TEST_F(ShExtDeviceScreenTest, APassThroughListFetchedAfterTheScreenShowsJoinsTheOnlineList) {
+    auto choice = showChoice();
+    ASSERT_TRUE(choice);
+    EXPECT_TRUE(choice->deviceList().empty());
+    // The share screen's silent sign-in: the lister is the manager's before its fetch ends.
+    suiteService_->setAgents("[" + passthroughtest::agent("AG3", "P3", 5) + "]");
+    auto lister = VLEVorrelConnectivity::create("ann@example.test", "pw");
+    VLEDeviceManager::sharedManager()->setVorrelConnection(lister);
+    lister->updateDevicesListWithCompletion(nullptr);
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return !choice->deviceList().empty(); }, 30));
+    EXPECT_EQ(shExtChoiceSerials(choice->deviceList()), (std::vector<std::string>{"P3"}));
+}
+
 }  // namespace
