@@ -21,6 +21,7 @@
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/KeyValueObserving.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Thread.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Color.h"
@@ -126,9 +127,13 @@ void VLEShExtDeviceViewController::viewDidLoad() {
     std::weak_ptr<VLEShExtDeviceViewController> weak = self();
     vorrelFetchObserver_ = pf::NotificationCenter::defaultCenter()->addObserverForName(
         kVLEVorrelDevicesFetchFinishedNotification, nullptr, [weak](const pf::Notification&) {
-            pf::DispatchQueue::main().async([weak] {
+            const auto recompute = [weak] {
                 if (auto me = weak.lock()) me->setDeviceList(me->getFilteredDevices());
-            });
+            };
+            if (pf::Thread::isMainThread())
+                recompute();
+            else
+                pf::DispatchQueue::main().async(recompute);
         });
     if (discoveryManager->filteredZRVDevices().empty()) onlineSectionActivityIndicator->startAnimating();
     reloadSection(kVLEDeviceChoiceRememberedSection);

@@ -244,10 +244,15 @@ TEST_F(ShExtDeviceScreenTest, APassThroughListFetchedAfterTheScreenShowsJoinsThe
     EXPECT_TRUE(choice->deviceList().empty());
     // The share screen's silent sign-in: the lister is the manager's before its fetch ends.
     suiteService_->setAgents("[" + passthroughtest::agent("AG3", "P3", 5) + "]");
+    int heard = 0;
+    auto token = pf::NotificationCenter::defaultCenter()->addObserverForName(
+        kVLEVorrelDevicesFetchFinishedNotification, nullptr, [&heard](const pf::Notification&) { ++heard; });
     auto lister = VLEVorrelConnectivity::create("ann@example.test", "pw");
     VLEDeviceManager::sharedManager()->setVorrelConnection(lister);
     lister->updateDevicesListWithCompletion(nullptr);
-    ASSERT_TRUE(pf::test::runUntilWoken([&] { return !choice->deviceList().empty(); }, 30));
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return !choice->deviceList().empty(); }, 30))
+        << "retrieving " << lister->isRetrieving() << ", devices " << lister->devices().size() << ", online "
+        << choice->getFilteredDevices().size() << ", heard " << heard;
     EXPECT_EQ(shExtChoiceSerials(choice->deviceList()), (std::vector<std::string>{"P3"}));
 }
 

@@ -346,7 +346,9 @@ TEST_F(ShareScreenTest, TheRowsOpenTheDeviceChoiceAndTheFolderBrowserWithTheRoot
     pf::UITestDriver::advance(1);
     ASSERT_FALSE(screen->presentedViewController()) << pf::UITestDriver::screenText();
 
-    tapRow(kVLEShareDeviceSection, 0);
+    // (Selected as the table tells it: back from the browser, where the table scrolled is the kit's.)
+    screen->didSelectRowAtIndexPath(screen->shareTableView, pf::IndexPath::indexPathForRow(0, kVLEShareDeviceSection));
+    pf::UITestDriver::advance(1);
     EXPECT_TRUE(std::dynamic_pointer_cast<VLEShExtDeviceViewController>(navigation_->topViewController()));
 }
 
