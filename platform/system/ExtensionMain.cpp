@@ -72,21 +72,21 @@ void runUICommand(const std::string& line, const ExtensionPrincipal::Reply& repl
     static constexpr char kGone[] = "gone ";
     const bool shows = line.rfind(kWait, 0) == 0;
     if (shows || line.rfind(kGone, 0) == 0) {
-        // Answered once the screen shows the text (or, for "gone", no longer
-        // shows it): checked as the screen changes, never polled.
-        const std::string wanted = line.substr(shows ? sizeof kWait - 1 : sizeof kGone - 1);
+        // Answered once the screen shows the text (or no longer shows it): checked as the screen changes, never polled.
+        const std::string wanted = line.substr(sizeof kWait - 1);
         RunLoop::main().perform([wanted, shows, reply] {
             struct Waiting {
                 std::unique_ptr<ScreenTextWatch> watch;
                 bool answered = false;
             };
             auto waiting = std::make_shared<Waiting>();
-            waiting->watch = std::make_unique<ScreenTextWatch>([wanted, shows, reply, waiting](const std::string& text) {
-                if (waiting->answered || (text.find(wanted) != std::string::npos) != shows) return;
-                waiting->answered = true;
-                reply(Dictionary{{kExtensionUIFoundKey, true}, {kExtensionUIScreenKey, text}}, nullptr);
-                RunLoop::main().perform([waiting] { waiting->watch.reset(); });
-            });
+            waiting->watch =
+                std::make_unique<ScreenTextWatch>([wanted, shows, reply, waiting](const std::string& text) {
+                    if (waiting->answered || (text.find(wanted) != std::string::npos) != shows) return;
+                    waiting->answered = true;
+                    reply(Dictionary{{kExtensionUIFoundKey, true}, {kExtensionUIScreenKey, text}}, nullptr);
+                    RunLoop::main().perform([waiting] { waiting->watch.reset(); });
+                });
         });
         return;
     }

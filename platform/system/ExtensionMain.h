@@ -20,8 +20,8 @@ namespace pf {
 /// The UI channel: a host drives the extension's screens as a user would
 /// (`ExtensionHost::ui`), one screen-console line a call ("tap TEXT",
 /// "row N | TEXT", "type TEXT", "alert TITLE", "back", "screen"), or "wait
-/// TEXT", answered once the screen shows the text, or "gone TEXT", answered
-/// once it no longer does (a screen that has left, its transition over). The reply
+/// TEXT", answered once the screen shows the text, or "gone TEXT", once it
+/// no longer does (a screen sliding away has left). The reply
 /// holds whether the target was found, the screen text after the command and
 /// what the console printed. ExtensionMain answers it; principals never see it.
 inline constexpr char kExtensionUICall[] = "pf.ui";

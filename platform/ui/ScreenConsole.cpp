@@ -10,7 +10,6 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/Toolbar.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -20,11 +19,13 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/UIRuntime.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/internal/AlertBase.h"
 #include "platform/ui/internal/DisplayPass.h"
+#include "platform/ui/internal/ToolbarSlots.h"
 
 namespace pf {
 
@@ -180,9 +181,9 @@ bool ScreenConsole::tapText(const std::string& text, double holdFor) {
             } else if (auto back = bar->backButtonRect(); back && holds(bar->backButtonTitle(), text)) {
                 target = *back;
             }
+        } else if (auto toolbar = std::dynamic_pointer_cast<Toolbar>(view)) {
+            if (auto item = internal::toolbarPlainItemRect(*toolbar, text)) target = *item;
         }
-        if (auto toolbar = std::dynamic_pointer_cast<Toolbar>(view))
-            if (auto item = toolbar->plainItemRect(text)) target = *item;
         if (auto point = onScreen(view, target.center())) {
             touch(*point, holdFor);
             return true;

@@ -5,6 +5,7 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/internal/KitDrawing.h"
+#include "platform/ui/internal/ToolbarSlots.h"
 
 namespace pf {
 
@@ -50,19 +51,14 @@ void Toolbar::layoutSubviews() {
     }
 }
 
-
-std::optional<Rect> Toolbar::plainItemRect(std::string_view text) const {
-    for (const auto& [item, rect] : itemSlots())
-        if (item && item->displayTitle().find(text) != std::string::npos) return rect;
-    return std::nullopt;
-}
-
-std::vector<std::pair<BarButtonItemPtr, Rect>> Toolbar::itemSlots() const {
+std::vector<std::pair<BarButtonItemPtr, Rect>> internal::toolbarItemSlots(const Toolbar& toolbar) {
+    const std::vector<BarButtonItemPtr>& items = toolbar.items();
+    const Rect area = toolbar.bounds();
     // The same walk as layoutSubviews: custom views and flexible spaces keep their share.
     std::vector<std::pair<BarButtonItemPtr, Rect>> slots;
     double fixed = 0;
     int flexible = 0;
-    for (auto& i : items_) {
+    for (auto& i : items) {
         if (i->systemItem() == BarButtonSystemItem::FlexibleSpace)
             ++flexible;
         else if (i->customView())
@@ -70,20 +66,30 @@ std::vector<std::pair<BarButtonItemPtr, Rect>> Toolbar::itemSlots() const {
         else
             fixed += i->width() > 0 ? i->width() : 44;
     }
-    const double spare = std::max(0.0, bounds().width() - fixed);
+    const double spare = std::max(0.0, area.width() - fixed);
     double x = 0;
-    for (auto& i : items_) {
+    for (auto& i : items) {
         if (i->systemItem() == BarButtonSystemItem::FlexibleSpace) {
             x += flexible ? spare / flexible : 0;
         } else if (auto v = i->customView()) {
             x += v->bounds().width();
         } else {
             const double w = i->width() > 0 ? i->width() : 44;
-            if (!i->isSpace()) slots.emplace_back(i, Rect(x, 0, w, bounds().height()));
+            if (!i->isSpace()) slots.emplace_back(i, Rect(x, 0, w, area.height()));
             x += w;
         }
     }
     return slots;
+}
+
+std::optional<Rect> internal::toolbarPlainItemRect(const Toolbar& toolbar, std::string_view text) {
+    for (const auto& [item, slot] : toolbarItemSlots(toolbar))
+        if (item->displayTitle().find(text) != std::string::npos) return slot;
+    return std::nullopt;
+}
+
+std::vector<std::pair<BarButtonItemPtr, Rect>> Toolbar::itemSlots() const {
+    return internal::toolbarItemSlots(*this);
 }
 
 void Toolbar::drawRect(const Rect&) {

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,8 +36,6 @@ public:
     void touchesBegan(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;
     std::string screenText() const override { return "toolbar: " + describeBarItems(items_); }
-    /// The slot of the first plain item whose title holds the text, in the bar's coordinates.
-    std::optional<Rect> plainItemRect(std::string_view text) const;
     bool screenTextIncludesSubviews() const override { return false; }
 
 private:

@@ -3,8 +3,6 @@
 // pipe; and the screen text printed as the screen changes.
 
 #include <gtest/gtest.h>
-
-#include "platform/ui/BarButtonItem.h"
 #include <unistd.h>
 
 #include <memory>
@@ -15,6 +13,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
 
@@ -130,17 +130,19 @@ TEST_F(ScreenConsoleTest, TapFindsTheViewByItsTextAndBackReturns) {
     EXPECT_TRUE(err.empty());
 }
 
-TEST_F(ScreenConsoleTest, TapReachesAToolbarItemWhereTheBarDrawsIt) {
-    auto left = pf::BarButtonItem::withTitle("Make", pf::BarButtonItemStyle::Plain, [this] { scene->log.push_back("make"); });
-    auto right = pf::BarButtonItem::withTitle("Choose", pf::BarButtonItemStyle::Done, [this] { scene->log.push_back("choose"); });
-    scene->first->setToolbarItems(
-        {left, pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::FlexibleSpace, {}), right});
-    scene->nav->setToolbarHidden(false);
+TEST_F(ScreenConsoleTest, TapOnAToolbarTouchesTheItemNamedNotTheBarsMiddle) {
+    auto toolbar = std::make_shared<pf::Toolbar>(Rect(0, 490, 320, 44));
+    auto item = [this](const std::string& title) {
+        return pf::BarButtonItem::withTitle(title, pf::BarButtonItemStyle::Plain,
+                                            [this, title] { scene->log.push_back("bar " + title); });
+    };
+    toolbar->setItems(
+        {item("Edit"), pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::FlexibleSpace, {}), item("Done")});
+    scene->first->view()->addSubview(toolbar);
     pf::UITestDriver::runUntilIdle();
-    // Neither item is at the bar's middle.
-    ASSERT_TRUE(run("tap Choose"));
-    ASSERT_TRUE(run("tap Make"));
-    EXPECT_EQ(scene->log, (std::vector<std::string>{"choose", "make"}));
+    ASSERT_TRUE(run("tap Done"));
+    ASSERT_TRUE(run("tap Edit"));
+    EXPECT_EQ(scene->log, (std::vector<std::string>{"bar Done", "bar Edit"}));
 }
 
 TEST_F(ScreenConsoleTest, WhatIsNotOnScreenIsReportedAndChangesNothing) {
