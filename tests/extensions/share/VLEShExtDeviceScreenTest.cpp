@@ -35,6 +35,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/UITestDriver.h"
+#include "ShareLoopbackWiFi.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -77,6 +78,7 @@ protected:
         suiteService_->clearLog();
         suiteService_->useAsService();
         pf::UITestDriver::reset();
+        sharetest::useLoopbackWiFi();
         pf::NetworkReachability::setModel(reachability_);
         pf::NetworkReachability::flagsMayHaveChanged();
         ASSERT_TRUE(pf::test::runUntilWoken([] { return VLEDeviceManager::sharedManager()->hasInternetConnection(); }, 30));
@@ -102,6 +104,7 @@ protected:
         pf::test::runUntilIdle();
         pf::setServiceDiscoveryBackend(nullptr);
         pf::NetworkReachability::setModel(nullptr);
+        sharetest::restoreWiFi();
         pf::UserDefaults::standardUserDefaults()->removeObjectForKey(kUserDefaultsTalmetProductionBaseURL);
     }
     void announce(const std::vector<pf::InMemoryServiceRegistry::Announcement>& devices) {

@@ -46,6 +46,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/UITestDriver.h"
+#include "ShareLoopbackWiFi.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -84,6 +85,7 @@ class ShareScreenTest : public pftest::HomeTest {
 protected:
     void SetUp() override {
         pf::UITestDriver::reset();
+        sharetest::useLoopbackWiFi();
         pf::NetworkReachability::setModel(reachability_);
         setReachable(true);
         registry_ = pf::InMemoryServiceRegistry::install();
@@ -114,6 +116,7 @@ protected:
         pf::setServiceDiscoveryBackend(nullptr);
         if (!reachability_->reachable) setReachable(true);
         pf::NetworkReachability::setModel(nullptr);
+        sharetest::restoreWiFi();
     }
     void setReachable(bool reachable) {
         reachability_->reachable = reachable;
