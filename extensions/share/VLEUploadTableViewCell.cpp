@@ -2,8 +2,10 @@
 
 #include "app/foundation/VLLanguageSettings.h"
 #include "extensions/shared/VLEConstants.h"
+#include "extensions/shared/VLEThumbnailManager.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Screen.h"
 
 namespace {
 constexpr double kUploadCellHeight = 60;
@@ -84,4 +86,24 @@ void VLEUploadTableViewCell::progressChanged(double progress) {
 void VLEUploadTableViewCell::onRetryButton() {
     if (const auto target = delegate.lock())
         target->retryButtonTappedOnCell(std::static_pointer_cast<VLEUploadTableViewCell>(shared_from_this()));
+}
+
+void VLEUploadTableViewCell::showThumbnailOfItem(const std::shared_ptr<VLEBaseItem>& item,
+                                                 const std::shared_ptr<pf::TableView>& table,
+                                                 const pf::IndexPath& indexPath) {
+    if (!item) {
+        contentImageView->setImage(nullptr);
+        return;
+    }
+    const double size = contentImageView->frame().width() * pf::Screen::mainScreen()->scale();
+    std::weak_ptr<pf::TableView> weakTable = table;
+    contentImageView->setImage(VLEThumbnailManager::sharedManager()->thumbnailForItem(
+        item, size, [weakTable, indexPath](const pf::ImagePtr& image) {
+            pf::DispatchQueue::main().async([weakTable, indexPath, image] {
+                auto shown = weakTable.lock();
+                if (!shown || !image) return;
+                if (auto cell = std::dynamic_pointer_cast<VLEUploadTableViewCell>(shown->cellForRowAtIndexPath(indexPath)))
+                    cell->contentImageView->setImage(image);
+            });
+        }));
 }

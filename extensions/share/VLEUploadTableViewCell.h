@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "extensions/share/VLEUploadOperation.h"
+#include "extensions/shared/VLEBaseItem.h"
 #include "extensions/shared/VLEProgressView.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
 class VLEUploadTableViewCell;
@@ -38,6 +40,11 @@ public:
     /// Shows the operation's file and follows its state and progress.
     void setUploadOperation(std::shared_ptr<VLEUploadOperation> operation);
     void onRetryButton();
+    /// The item's thumbnail from the shared manager at the image's width in
+    /// pixels: the cached or default one now, the real one when it is made,
+    /// on the cell the table then shows at that row (none off screen).
+    void showThumbnailOfItem(const std::shared_ptr<VLEBaseItem>& item, const std::shared_ptr<pf::TableView>& table,
+                             const pf::IndexPath& indexPath);
 
     std::string className() const override { return "VLEUploadTableViewCell"; }
 

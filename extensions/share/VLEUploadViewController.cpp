@@ -205,7 +205,10 @@ std::shared_ptr<pf::TableViewCell> VLEUploadViewController::cellForRowAtIndexPat
         tableView->dequeueReusableCellWithIdentifier(kVLEUploadCellIdentifier));
     if (!cell) cell = std::make_shared<VLEUploadTableViewCell>();
     cell->delegate = std::static_pointer_cast<VLEUploadViewController>(shared_from_this());
-    if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < itemsToUpload_.size())
-        cell->setUploadOperation(itemsToUpload_[static_cast<std::size_t>(indexPath.row)]);
+    if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < itemsToUpload_.size()) {
+        const auto& operation = itemsToUpload_[static_cast<std::size_t>(indexPath.row)];
+        cell->setUploadOperation(operation);
+        cell->showThumbnailOfItem(operation->fileItem(), tableView, indexPath);
+    }
     return cell;
 }

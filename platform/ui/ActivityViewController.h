@@ -11,6 +11,22 @@
 
 namespace pf {
 
+class ExtensionHost;
+
+/// The call a share extension's process answers to take a share request:
+/// the items, each its type identifiers and a path (a file of the host's) or
+/// bytes. Its result tells whether the request was completed and the items
+/// it returned (each with its number of attachments); its error, or the
+/// process's end, is a cancel.
+inline constexpr char kShareExtensionRequestCall[] = "beginShareRequest";
+inline constexpr char kShareExtensionItemsKey[] = "items";
+inline constexpr char kShareExtensionTypesKey[] = "types";
+inline constexpr char kShareExtensionPathKey[] = "path";
+inline constexpr char kShareExtensionDataKey[] = "data";
+inline constexpr char kShareExtensionCompletedKey[] = "completed";
+inline constexpr char kShareExtensionReturnedItemsKey[] = "returnedItems";
+inline constexpr char kShareExtensionAttachmentsKey[] = "attachments";
+
 inline constexpr const char* kActivityTypeMail = "UIActivityTypeMail";
 inline constexpr const char* kActivityTypeMessage = "UIActivityTypeMessage";
 inline constexpr const char* kActivityTypeCopyToPasteboard = "UIActivityTypeCopyToPasteboard";
@@ -49,6 +65,20 @@ public:
     /// The title of an activity's button.
     static std::string titleForActivityType(const std::string& type);
 
+    /// A share extension that runs as a process of its own: the sheet offers
+    /// it (after the system's activities) under its activity type, and
+    /// picking it hands the items to that process; the sheet closes when the
+    /// extension ends the request.
+    struct ShareExtension {
+        std::shared_ptr<ExtensionHost> host;
+        std::string title;
+    };
+    static void registerShareExtension(const std::string& activityType, ShareExtension extension);
+    static void unregisterShareExtension(const std::string& activityType);
+    /// The channel form of the items: file URLs as paths, images as PNG bytes,
+    /// bytes and text as they are, and item providers as what they load.
+    static Array shareRequestItems(const Array& activityItems);
+
     // The user's part, for tests.
     bool userPerformActivity(const std::string& type);
     bool userCancel();
@@ -58,7 +88,8 @@ public:
     bool presentationKeepsPresenterVisible(ModalPresentationStyle style) const override;
 
 private:
-    void finish(std::string type, bool completed);
+    void finish(std::string type, bool completed, Array returnedItems = {}, ErrorPtr error = nullptr);
+    void handToShareExtension(const std::string& type, const ShareExtension& extension);
 
     Array items_;
     std::vector<std::string> excluded_;

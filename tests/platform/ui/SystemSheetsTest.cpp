@@ -8,6 +8,11 @@
 #include "platform/ui/DocumentPickerViewController.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/PreviewController.h"
+#include "platform/system/ExtensionContext.h"
+#include "platform/system/ExtensionHost.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/UIRuntime.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
@@ -166,6 +171,63 @@ TEST_F(SystemSheetsTest, TheShareSheetOffersTheSystemsActivitiesAndReportsTheCho
     EXPECT_TRUE(UITestDriver::tapButton(ActivityViewController::kCancelTitle));
     UITestDriver::advance(1);
     EXPECT_EQ(results.back(), " cancelled");
+}
+
+TEST_F(SystemSheetsTest, AShareExtensionGetsFilesAsPathsAndEverythingElseAsTypedBytes) {
+    const Data bytes{1, 2, 3};
+    auto loaded = ItemProvider::scripted({"public.jpeg"}, ProvidedItem{nullptr, Data{9, 8}, nullptr});
+    auto failing = ItemProvider::scripted({"public.jpeg"}, ProvidedItem{nullptr, Data{7}, nullptr},
+                                          Error::create("Host", 1, {}));
+    auto fileProvider = ItemProvider::scripted({"public.file-url"}, ProvidedItem{URL::fileURLWithPath("/h/b.pdf"), {}, nullptr});
+    GraphicsBeginImageContextWithOptions(Size{2, 2}, false, 1);
+    GraphicsGetCurrentContext()->setFillColor(*Color::redColor());
+    GraphicsGetCurrentContext()->fillRect(Rect(0, 0, 2, 2));
+    auto drawn = GraphicsGetImageFromCurrentImageContext();
+    GraphicsEndImageContext();
+    ASSERT_TRUE(drawn);
+    const Array shared = ActivityViewController::shareRequestItems(
+        {Value(ObjectPtr(URL::fileURLWithPath("/h/a.pdf"))), Value(bytes), Value(std::string("hello")),
+         Value(ObjectPtr(loaded)), Value(ObjectPtr(failing)), Value(ObjectPtr(fileProvider)),
+         Value(ObjectPtr(URL::URLWithString("https://example.test/"))), Value(ObjectPtr(drawn))});
+    // The web link and the failed load are left out.
+    ASSERT_EQ(shared.size(), 6u);
+    struct Expected {
+        const char* type;
+        const char* path;  // "" for bytes
+    };
+    const Expected expected[] = {{"public.file-url", "/h/a.pdf"}, {"public.data", ""}, {"public.plain-text", ""},
+                                 {"public.jpeg", ""},           {"public.file-url", "/h/b.pdf"}, {"public.png", ""}};
+    for (std::size_t i = 0; i < shared.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Value& entry = shared[i];
+        ASSERT_TRUE(entry[kShareExtensionTypesKey].array());
+        EXPECT_EQ((*entry[kShareExtensionTypesKey].array())[0].stringValue(), expected[i].type);
+        if (*expected[i].path) {
+            EXPECT_EQ(entry[kShareExtensionPathKey].stringValue(), expected[i].path);
+            EXPECT_FALSE(entry[kShareExtensionDataKey].data());
+        } else {
+            EXPECT_TRUE(entry[kShareExtensionDataKey].data());
+        }
+    }
+    EXPECT_EQ(*shared[1][kShareExtensionDataKey].data(), bytes);
+    EXPECT_EQ(*shared[2][kShareExtensionDataKey].data(), (Data{'h', 'e', 'l', 'l', 'o'}));
+    EXPECT_EQ(*shared[3][kShareExtensionDataKey].data(), (Data{9, 8}));
+    const Data& png = *shared[5][kShareExtensionDataKey].data();
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
+
+    // Registered, the extension is offered after the system's activities, under its title.
+    ActivityViewController::registerShareExtension("com.example.share",
+                                                   {std::make_shared<ExtensionHost>(ExtensionHost::Configuration{}), "Drives"});
+    auto sheet = ActivityViewController::create({});
+    EXPECT_EQ(sheet->offeredActivityTypes().back(), "com.example.share");
+    EXPECT_EQ(ActivityViewController::titleForActivityType("com.example.share"), "Drives");
+    sheet->setExcludedActivityTypes({"com.example.share"});
+    EXPECT_EQ(sheet->offeredActivityTypes(),
+              (Lines{kActivityTypeCopyToPasteboard, kActivityTypeMail, kActivityTypeMessage, kActivityTypePrint}));
+    ActivityViewController::unregisterShareExtension("com.example.share");
+    sheet->setExcludedActivityTypes({});
+    EXPECT_EQ(sheet->offeredActivityTypes().size(), 4u);
 }
 
 TEST_F(SystemSheetsTest, TheDocumentMenuHandsAPickerOverWhichPicksOnlyItsTypes) {
