@@ -20,8 +20,11 @@ public:
     }
     /// Installs (or, with null, removes) the implementation.
     static void setCurrent(std::shared_ptr<Interface> implementation) {
-        std::lock_guard lock(mutex());
-        slot() = std::move(implementation);
+        {
+            std::lock_guard lock(mutex());
+            slot().swap(implementation);
+        }
+        // The one replaced goes here, unlocked: its destructor may ask the provider.
     }
 
 private:
