@@ -2,6 +2,7 @@
 
 #include "app/actionbar/VLActionBarController.h"
 #include "app/connection/VLPelloranConnectionManager.h"
+#include "app/content/VLDataHelper.h"
 #include "app/core/VLAppDelegateNeighbours.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBaseItem.h"
@@ -10,10 +11,9 @@
 #include "app/netmanager/VLNetManager.h"
 #include "app/notifications/VLRedirectionHandler.h"
 #include "app/phone/VLBrowseTableViewControlleriPhone.h"
-#include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemListNeighbours.h"
-#include "app/tablet/VLCategoryViewController.h"
 #include "app/tablet/VLGettingStartedViewController.h"
+#include "app/tablet/VLListScreenParts.h"
 #include "app/tablet/VLMainViewController.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
@@ -27,21 +27,11 @@ std::shared_ptr<T> gsRootAs(const VLGettingStartedNeighbours& n) {
     return std::dynamic_pointer_cast<T>(n.currentViewController());
 }
 
-/// The list screen on top of the root screen's content navigation: its data and its play dispatcher.
-struct GSTopScreen {
-    const VLDataHelper* data = nullptr;
-    std::shared_ptr<VLItemPlayDispatcher> dispatcher;
-};
-
-GSTopScreen gsTopScreen(const VLGettingStartedNeighbours::Controller& root) {
+/// The list screen on top of the root screen's content navigation.
+VLListScreenParts gsTopScreen(const VLGettingStartedNeighbours::Controller& root) {
     auto rootScreen = std::dynamic_pointer_cast<VLRootScreen>(root);
     auto navigation = rootScreen ? rootScreen->navigationControllerForScreens() : nullptr;
-    auto top = navigation ? navigation->topViewController() : nullptr;
-    if (auto list = std::dynamic_pointer_cast<VLItemBaseViewControlleriPhone>(top))
-        return {&list->dataHelper(), list->playDispatcher()};
-    if (auto category = std::dynamic_pointer_cast<VLCategoryViewController>(top))
-        return {&category->dataHelper(), category->playDispatcher()};
-    return {};
+    return VLListScreenPartsOf(navigation ? navigation->topViewController() : nullptr);
 }
 
 }  // namespace
@@ -143,7 +133,7 @@ void VLGettingStartedNeighbours::hideModalsAndMenues(const Controller& root, boo
 
 std::vector<pf::ObjectPtr> VLGettingStartedNeighbours::topScreenItems(const Controller& root) {
     std::vector<pf::ObjectPtr> items;
-    const GSTopScreen top = gsTopScreen(root);
+    const VLListScreenParts top = gsTopScreen(root);
     const pf::Array* list = top.data ? top.data->dataSource().array() : nullptr;
     if (!list) return items;
     for (const pf::Value& value : *list)
@@ -153,7 +143,7 @@ std::vector<pf::ObjectPtr> VLGettingStartedNeighbours::topScreenItems(const Cont
 
 void VLGettingStartedNeighbours::playThroughVorrelVideo(const Controller& root, const pf::ObjectPtr& video) {
     auto item = std::dynamic_pointer_cast<VLVideoItem>(video);
-    const GSTopScreen top = gsTopScreen(root);
+    const VLListScreenParts top = gsTopScreen(root);
     if (!item || !top.dispatcher || !top.dispatcher->hasVideoPlayHandler()) {
         VLFileLog(VLLogLevelInfo, VLLogContextShowC, "%@", std::string("No video play handler to play the lesson video"));
         return;

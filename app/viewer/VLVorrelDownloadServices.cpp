@@ -6,9 +6,8 @@
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLVideoItem.h"
 #include "app/netmanager/VLNetManager.h"
-#include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemListNeighbours.h"
-#include "app/tablet/VLCategoryViewController.h"
+#include "app/tablet/VLListScreenParts.h"
 #include "app/transfers/VLDownloadItem.h"
 #include "app/viewer/VLVorrelVideoDownloadViewController.h"
 #include "platform/ui/NavigationController.h"
@@ -30,11 +29,7 @@ std::optional<VLVorrelDownloadRecord> screenRecord(const VLNetManager::RecordPtr
 std::shared_ptr<VLItemPlayDispatcher> topPlayDispatcher() {
     const auto app = VLAppDelegateProvider::current();
     const auto navigation = app ? app->getCurrentNavigationController() : nullptr;
-    const auto top = navigation ? navigation->topViewController() : nullptr;
-    if (const auto list = std::dynamic_pointer_cast<VLItemBaseViewControlleriPhone>(top)) return list->playDispatcher();
-    if (const auto category = std::dynamic_pointer_cast<VLCategoryViewController>(top))
-        return category->playDispatcher();
-    return nullptr;
+    return VLListScreenPartsOf(navigation ? navigation->topViewController() : nullptr).dispatcher;
 }
 
 class NetManagerVorrelDownloads final : public VLVorrelDownloadNeighbours {
