@@ -346,8 +346,9 @@ TEST_F(ShareScreenTest, TheRowsOpenTheDeviceChoiceAndTheFolderBrowserWithTheRoot
     EXPECT_EQ(browser->currentFolder, VLEDeviceManager::sharedManager()->rootPartition());
     EXPECT_EQ(browser->delegate.lock(), screen);
     browser->onCancel();
-    pf::UITestDriver::advance(1);
-    ASSERT_FALSE(screen->presentedViewController()) << pf::UITestDriver::screenText();
+    // The dismissal's slide, and what it hands on to the main queue, on the kit's clock.
+    ASSERT_TRUE(pf::test::runUntil([&] { return !screen->presentedViewController(); }, 5))
+        << pf::UITestDriver::screenText();
 
     // (Selected as the table tells it: back from the browser, where the table scrolled is the kit's.)
     screen->didSelectRowAtIndexPath(screen->shareTableView, pf::IndexPath::indexPathForRow(0, kVLEShareDeviceSection));
