@@ -4,9 +4,7 @@
 #include "app/connection/VLPelloranNetworkItem.h"
 #include "app/connection/VLVorrelConnectionManager.h"
 #include "app/core/VLAppDelegateProvider.h"
-#include "app/core/VLMomentsNavigationController.h"
 #include "app/core/VLPelloranAppDelegate.h"
-#include "app/foundation/NSURL_Additions.h"
 #include "app/foundation/VLCastingServices.h"
 #include "app/foundation/VLInterfaceTexts.h"
 #include "app/notifications/VLNotificationsManager.h"
@@ -19,7 +17,6 @@
 #include "app/tablet/VLMainViewController.h"
 #include "app/toolkit/UIStoryboard_VLAdditions.h"
 #include "app/toolkit/UIViewController_Additions.h"
-#include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/Analytics.h"
 #include "platform/ui/Storyboard.h"
@@ -114,7 +111,6 @@ void VLTabletAppNeighbours::presentMomentsScreen(const std::shared_ptr<pf::ViewC
     if (main && serial != momentsSerial_) main->momentsTimelineSlot().reset();
     momentsSerial_ = serial;
     VLTabletNeighbours::presentMomentsScreen(root);
-    momentsViewController_ = main ? main->momentsTimelineSlot() : nullptr;
     if (auto tracker = tabletAppTracker()) {
         tracker->sendEvent("Activity", "Operation Type: Open Moements Module from menu", "MomentsFeature", std::nullopt);
     }
@@ -156,4 +152,9 @@ void VLTabletAppNeighbours::updateDeviceNotifications() {
         manager->removeNotificationWithIdentifier(kFerrowynCardType);
         manager->removeNotificationWithIdentifier(kSharedFoldersCardType);
     }
+}
+
+std::shared_ptr<pf::ViewController> VLTabletAppNeighbours::momentsViewController() const {
+    auto root = VLMainViewController::current();
+    return root ? root->momentsTimelineSlot() : nullptr;
 }

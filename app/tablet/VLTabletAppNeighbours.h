@@ -38,7 +38,8 @@ public:
     bool dismissMomentsModals() override;
     void presentMomentsScreen(const std::shared_ptr<pf::ViewController>& presenter) override;
     /// The timeline, made on the first opening and kept; none before.
-    const std::shared_ptr<pf::ViewController>& momentsViewController() const { return momentsViewController_; }
+    /// The timeline the root screen keeps between openings.
+    std::shared_ptr<pf::ViewController> momentsViewController() const;
 
     void loadGettingStartedController() override;
     bool holdsGettingStartedScreen() override;
@@ -46,6 +47,5 @@ public:
     void updateDeviceNotifications() override;
 
 private:
-    std::shared_ptr<pf::ViewController> momentsViewController_;
     std::string momentsSerial_;
 };
