@@ -1,9 +1,39 @@
 #include "platform/ui/Bitmap.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace pf {
+namespace {
+
+// A photo's bitmap (a 12-megapixel one is 48 MiB) gets a mapping of its own
+// in 2 MiB pages: written once by its decoder, it took a fault per 4 KiB page,
+// a quarter of the time the decode itself takes. Under AddressSanitizer the
+// heap keeps every size, so overruns are still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kOwnMappingBytes = SIZE_MAX;
+#else
+constexpr std::size_t kOwnMappingBytes = 8u << 20;
+#endif
+constexpr std::size_t kLargePage = 2u << 20;
+
+// Zeroed pages, the range aligned to a large page; null when none can be had.
+std::uint8_t* mapLarge(std::size_t mapped) {
+    void* area = ::mmap(nullptr, mapped + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(area);
+    const std::uintptr_t aligned = (start + kLargePage - 1) & ~(kLargePage - 1);
+    if (aligned > start) ::munmap(area, aligned - start);
+    const std::uintptr_t end = start + mapped + kLargePage;
+    if (end > aligned + mapped) ::munmap(reinterpret_cast<void*>(aligned + mapped), end - (aligned + mapped));
+    ::madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);  // a hint: small pages still work
+    return reinterpret_cast<std::uint8_t*>(aligned);
+}
+
+}  // namespace
 
 std::shared_ptr<Bitmap> Bitmap::make(long width, long height, bool zeroed) {
     if (width <= 0 || height <= 0) return nullptr;
@@ -13,8 +43,13 @@ std::shared_ptr<Bitmap> Bitmap::make(long width, long height, bool zeroed) {
     bitmap->height_ = height;
     bitmap->stride_ = width * 4;
     const std::size_t bytes = static_cast<std::size_t>(bitmap->stride_) * static_cast<std::size_t>(height);
-    // calloc: large blocks come zeroed from the system, untouched until drawn into.
-    bitmap->data_.reset(static_cast<std::uint8_t*>(zeroed ? std::calloc(bytes, 1) : std::malloc(bytes)));
+    if (bytes >= kOwnMappingBytes) {
+        const std::size_t mapped = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+        bitmap->data_ = std::unique_ptr<std::uint8_t, Free>(mapLarge(mapped), Free{mapped});
+    } else {
+        // calloc: large blocks come zeroed from the system, untouched until drawn into.
+        bitmap->data_.reset(static_cast<std::uint8_t*>(zeroed ? std::calloc(bytes, 1) : std::malloc(bytes)));
+    }
     if (!bitmap->data_) return nullptr;
     return bitmap;
 }
@@ -28,7 +63,11 @@ std::shared_ptr<Bitmap> Bitmap::createForOverwrite(long width, long height) {
 }
 
 void Bitmap::Free::operator()(std::uint8_t* p) const {
-    std::free(p);
+    if (mapped != 0) {
+        ::munmap(p, mapped);
+    } else {
+        std::free(p);
+    }
 }
 
 std::shared_ptr<Bitmap> Bitmap::copy() const {

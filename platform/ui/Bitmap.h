@@ -82,6 +82,7 @@ private:
     BitmapInfo bitmapInfo_ = static_cast<BitmapInfo>(ImageAlphaInfo::PremultipliedFirst);
     int bitsPerComponent_ = 8;
     struct Free {
+        std::size_t mapped;  // bytes of a mapping of its own, 0 (value-initialised) from the heap
         void operator()(std::uint8_t* p) const;
     };
     std::unique_ptr<std::uint8_t, Free> data_;

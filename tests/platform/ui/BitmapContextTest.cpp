@@ -113,4 +113,27 @@ TEST(BitmapContextTest, AnImageKeepsThePixelsOfWhenItWasMade) {
     EXPECT_EQ(BitmapContext::makeImageAndRelease(nullptr), nullptr);
 }
 
+// Photo-sized bitmaps live in a mapping of their own: whole, zeroed where
+// asked, kept apart from each other, and copied like any other.
+TEST(BitmapContextTest, LargeBitmapsAreWholeAndZeroed) {
+    for (long height : {2048L, 2049L, 3000L}) {  // 8 MiB, a row past it, a photo's
+        SCOPED_TRACE(height);
+        auto zeroed = pf::Bitmap::create(1024, height);
+        auto other = pf::Bitmap::createForOverwrite(1024, height);
+        ASSERT_NE(zeroed, nullptr);
+        ASSERT_NE(other, nullptr);
+        bool allZero = true;
+        for (long y = 0; y < height; y += 7) allZero &= zeroed->row(y)[y % 1024] == 0 && zeroed->row(y)[1023] == 0;
+        EXPECT_TRUE(allZero);
+        for (long y = 0; y < height; ++y) other->row(y)[1023] = static_cast<std::uint32_t>(y);
+        zeroed->row(height - 1)[1023] = 0xFF102030u;
+        EXPECT_EQ(other->pixel(1023, height - 1), static_cast<std::uint32_t>(height - 1));
+        EXPECT_EQ(zeroed->pixel(1023, 0), 0u);
+        auto copy = zeroed->copy();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->pixel(1023, height - 1), 0xFF102030u);
+        EXPECT_EQ(copy->pixel(0, 0), 0u);
+    }
+}
+
 }  // namespace
