@@ -1,29 +1,37 @@
 #!/usr/bin/env bash
-# Image loader against its anchors, nginx on loopback serving the files:
+# Image loader against anchors doing the same work, nginx on loopback serving
+# the files:
 #  1. photos: 100 JPEGs of 4000x3000 downloaded and force-decoded by the
-#     image downloader (A) and decoded by djpeg from disk (B, libjpeg-turbo);
-#     passes when A's rate is at least 0.8x B's;
-#  2. thumbnails: 1,000 small JPEGs downloaded cold by the downloader (A)
-#     and by `curl --parallel --parallel-max 2` (B) on the same URLs; passes
-#     when A's rate is at least 0.8x B's and A's CPU time per thumbnail is
-#     within 1.5x of curl's: the whole process's (decoding included, which
-#     curl does not do) and the loader's own, that is the whole process's
-#     less the thread CPU time of the decoding calls, which the benchmark
-#     program measures itself.
+#     image downloader (A, two transfers at a time) and decoded from disk by
+#     djpeg, two at a time (B, libjpeg-turbo); passes when A's rate is at
+#     least 0.9x B's and A's CPU time per photo within 1.15x of B's (djpeg
+#     writes 24-bit rows into one reused line, the loader a 32-bit bitmap a
+#     photo, as the app keeps it);
+#  2. thumbnails: 1,000 small JPEGs downloaded cold and decoded by the
+#     downloader (A), and fetched by `curl --parallel --parallel-max 2` to
+#     files then decoded by bench_jpeg_decode_anchor on two threads (B);
+#     passes when A's rate is at least 0.8x B's and A's CPU time per
+#     thumbnail within 1.5x of B's, and the loader's own CPU time (the whole
+#     process less the thread CPU time of the decoding calls, which the
+#     benchmark program measures itself) within 1.5x of curl's.
 # Each runs A B A B for PELLORAN_BENCH_PAIRS pairs (default 5) and prints the
-# median of the pair ratios (B's time over A's: above 1 means we are faster)
-# with min and max. Building is its own step before any measurement
-# (PELLORAN_BENCH_NO_BUILD=1 skips it).
+# median of the pair ratios (B's over A's time: above 1 means we are faster;
+# CPU ratios are ours over theirs) with min and max, PASS or FAIL beside each,
+# and exits non-zero when one misses. Building is its own step before any
+# measurement (PELLORAN_BENCH_NO_BUILD=1 skips it).
 # Run on demand:  bash bench/image_loader.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${PELLORAN_BENCH_NO_BUILD:-0}" != 1 ]; then
   echo "== build"
-  bash scripts/build plain --target bench_image_loader_bench >/dev/null
+  bash scripts/build plain --target bench_image_loader_bench --target bench_jpeg_decode_anchor >/dev/null
 fi
 bench=build/plain/bench/bench_image_loader_bench
-[ -x "$bench" ] || { echo "missing $bench: build it first" >&2; exit 2; }
+anchor=build/plain/bench/bench_jpeg_decode_anchor
+for program in "$bench" "$anchor"; do
+  [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 2; }
+done
 command -v djpeg >/dev/null || { echo "djpeg missing: bash scripts/install-deps" >&2; exit 2; }
 
 work=$(mktemp -d)
@@ -33,7 +41,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/root/photos" "$work/root/thumbs" "$work/tmp"
+mkdir -p "$work/root/photos" "$work/root/thumbs" "$work/tmp" "$work/fetched"
 
 echo "== fixtures"
 for i in 0 1 2 3; do
@@ -71,7 +79,11 @@ base="http://127.0.0.1:$port"
 for n in $(seq 0 99); do echo "$base/photos/p$n.jpg"; done >"$work/photos.txt"
 for n in $(seq 0 999); do echo "$base/thumbs/t$n.jpg"; done >"$work/thumbs.txt"
 : >"$work/curl.cfg"
-for n in $(seq 0 999); do printf 'url = "%s/thumbs/t%d.jpg"\noutput = "/dev/null"\n' "$base" "$n"; done >>"$work/curl.cfg"
+for n in $(seq 0 999); do
+  printf 'url = "%s/thumbs/t%d.jpg"\noutput = "%s/fetched/t%d.jpg"\n' "$base" "$n" "$work" "$n"
+done >>"$work/curl.cfg"
+for n in $(seq 0 99); do echo "$work/root/photos/p$n.jpg"; done >"$work/photo-files.txt"  # for djpeg
+for n in $(seq 0 999); do echo "$work/fetched/t$n.jpg"; done >"$work/fetched.txt"
 
 # Wall and CPU seconds (user + system) of one command, and the decoding CPU
 # seconds it reports ("decode_cpu=", 0 when it reports none); its output is
@@ -94,41 +106,52 @@ print(f"{wall:.6f} {cpu:.6f} {decode:.6f}")
 PY
 }
 
-djpeg_all() {
-  for f in "$work"/root/photos/*.jpg; do djpeg -outfile /dev/null "$f" || exit 1; done
+djpeg_two_at_a_time() {
+  xargs -P 2 -n 1 djpeg -outfile /dev/null <"$work/photo-files.txt"
 }
-export -f djpeg_all
+fetch_thumbnails() {
+  rm -f "$work"/fetched/*
+  curl -fsS --parallel --parallel-max 2 -K "$work/curl.cfg"
+}
+export -f djpeg_two_at_a_time fetch_thumbnails
 export work
 
 pairs=${PELLORAN_BENCH_PAIRS:-5}
 photo_ratios=()
+photo_cpu_ratios=()
 thumb_ratios=()
 cpu_ratios=()
 engine_ratios=()
-echo "== photos: 100 x 12 MP, downloader vs djpeg"
+echo "== photos: 100 x 12 MP, downloader vs djpeg two at a time"
 for p in $(seq 1 "$pairs"); do
-  read -r a _ _ < <(measure "$bench" "$work/photos.txt")
-  read -r b _ _ < <(measure bash -c djpeg_all)
-  ratio=$(python3 -c "print($b / $a)")
-  echo "pair $p: ours ${a}s, djpeg ${b}s, ratio $ratio"
-  photo_ratios+=("$ratio")
-done
-echo "== thumbnails: 1,000 cold, downloader vs curl --parallel --parallel-max 2"
-for p in $(seq 1 "$pairs"); do
-  read -r a acpu adecode < <(measure "$bench" "$work/thumbs.txt")
-  read -r b bcpu _ < <(measure curl -fsS --parallel --parallel-max 2 -K "$work/curl.cfg")
+  read -r a acpu _ < <(measure "$bench" "$work/photos.txt")
+  read -r b bcpu _ < <(measure bash -c djpeg_two_at_a_time)
   ratio=$(python3 -c "print($b / $a)")
   cpu=$(python3 -c "print($acpu / $bcpu)")
+  python3 -c "print(f'pair $p: ours ${a}s, djpeg ${b}s, rate ratio {$ratio:.3f}; CPU per photo: ours'
+    f' {$acpu * 10:.0f} ms, djpeg {$bcpu * 10:.0f} ms, ratio {$cpu:.3f}')"
+  photo_ratios+=("$ratio")
+  photo_cpu_ratios+=("$cpu")
+done
+echo "== thumbnails: 1,000 cold, downloader vs curl --parallel --parallel-max 2 then decoding"
+for p in $(seq 1 "$pairs"); do
+  read -r a acpu adecode < <(measure "$bench" "$work/thumbs.txt")
+  read -r bfetch bcpu _ < <(measure bash -c fetch_thumbnails)
+  read -r bdecode bdcpu _ < <(measure "$anchor" "$work/fetched.txt" 2)
+  ratio=$(python3 -c "print(($bfetch + $bdecode) / $a)")
+  cpu=$(python3 -c "print($acpu / ($bcpu + $bdcpu))")
   engine=$(python3 -c "print(($acpu - $adecode) / $bcpu)")
-  python3 -c "print(f'pair $p: ours ${a}s, curl ${b}s, rate ratio {$ratio:.3f}; CPU per thumbnail:'
-    f' ours {$acpu * 1000:.0f} us whole process, {($acpu - $adecode) * 1000:.0f} us of it the loader and'
-    f' {$adecode * 1000:.0f} us decoding; curl {$bcpu * 1000:.0f} us; ratios {$cpu:.3f} whole, {$engine:.3f} loader')"
+  python3 -c "print(f'pair $p: ours ${a}s, curl ${bfetch}s + decoding ${bdecode}s, rate ratio {$ratio:.3f};'
+    f' CPU per thumbnail: ours {$acpu * 1000:.0f} us, {($acpu - $adecode) * 1000:.0f} us of it the loader and'
+    f' {$adecode * 1000:.0f} us decoding; curl {$bcpu * 1000:.0f} us, decoding {$bdcpu * 1000:.0f} us;'
+    f' ratios {$cpu:.3f} whole, {$engine:.3f} loader against curl')"
   thumb_ratios+=("$ratio")
   cpu_ratios+=("$cpu")
   engine_ratios+=("$engine")
 done
 
-python3 - "${photo_ratios[*]}" "${thumb_ratios[*]}" "${cpu_ratios[*]}" "${engine_ratios[*]}" <<'PY'
+python3 - "${photo_ratios[*]}" "${photo_cpu_ratios[*]}" "${thumb_ratios[*]}" "${cpu_ratios[*]}" \
+  "${engine_ratios[*]}" <<'PY'
 import statistics, sys
 def summary(name, text, passes, goal):
     r = [float(x) for x in text.split()]
@@ -137,11 +160,12 @@ def summary(name, text, passes, goal):
     print(f"{name}: median {m:.3f} (min {min(r):.3f}, max {max(r):.3f}) over {len(r)} pairs, "
           f"{'PASS' if ok else 'FAIL'} ({goal})")
     return ok
-ok = summary("photo rate vs djpeg", sys.argv[1], lambda m: m >= 0.8, ">= 0.8")
-ok &= summary("thumbnail rate vs curl", sys.argv[2], lambda m: m >= 0.8, ">= 0.8")
-ok &= summary("thumbnail CPU vs curl, whole process (decoding included; curl decodes nothing)", sys.argv[3],
-              lambda m: m <= 1.5, "<= 1.5, ours over curl's")
-ok &= summary("thumbnail CPU vs curl, loader only (whole process less the decoding calls)", sys.argv[4],
+ok = summary("photo rate vs djpeg two at a time", sys.argv[1], lambda m: m >= 0.9, ">= 0.9")
+ok &= summary("photo CPU vs djpeg", sys.argv[2], lambda m: m <= 1.15, "<= 1.15, ours over djpeg's")
+ok &= summary("thumbnail rate vs curl then decoding", sys.argv[3], lambda m: m >= 0.8, ">= 0.8")
+ok &= summary("thumbnail CPU vs curl and decoding, whole process", sys.argv[4], lambda m: m <= 1.5,
+              "<= 1.5, ours over theirs")
+ok &= summary("thumbnail CPU vs curl, loader only (decoding left out on both sides)", sys.argv[5],
               lambda m: m <= 1.5, "<= 1.5, ours over curl's")
 sys.exit(0 if ok else 1)
 PY
