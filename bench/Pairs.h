@@ -88,15 +88,36 @@ Ratios alternate(int n, A&& a, B&& b) {
     return out;
 }
 
+/// Whether any figure missed its target so far: a benchmark exits non-zero then.
+inline bool& anyMissed() {
+    static bool missed = false;
+    return missed;
+}
+
+/// "PASS" or "FAIL" for a figure, noting a miss for the exit status.
+inline const char* verdict(bool met) {
+    if (!met) anyMissed() = true;
+    return met ? "PASS" : "FAIL";
+}
+
 /// Prints one line: the name, the median with min and max, and whether the
 /// target holds (`atMost`: the median must not exceed it; else reach it).
 inline bool report(const std::string& name, const Ratios& r, double target, bool atMost) {
     const double m = r.median();
     const bool met = atMost ? m <= target : m >= target;
     std::printf("%-56s median %.2fx (min %.2f, max %.2f) over %zu pairs; target %s%.2fx: %s\n", name.c_str(), m,
-                r.min(), r.max(), r.ratios.size(), atMost ? "<=" : ">=", target, met ? "met" : "NOT MET");
+                r.min(), r.max(), r.ratios.size(), atMost ? "<=" : ">=", target, verdict(met));
     std::fflush(stdout);
     return met;
 }
 
 }  // namespace bench
+
+/// BENCHMARK_MAIN(), exiting non-zero when a figure missed its target.
+#define PELLORAN_BENCHMARK_MAIN()              \
+    int main(int argc, char** argv) {          \
+        ::benchmark::Initialize(&argc, argv);  \
+        ::benchmark::RunSpecifiedBenchmarks(); \
+        ::benchmark::Shutdown();               \
+        return ::bench::anyMissed() ? 1 : 0;   \
+    }

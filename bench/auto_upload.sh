@@ -149,7 +149,7 @@ if marks and samples and marks[0] < len(samples):
     peak = max(samples[marks[0]:])
     flat = peak <= 1.2 * at
     print(f"  app resident size: {at:.0f} MiB after {min(1000, len(names) // 2)} photos, peak after it "
-          f"{peak:.0f} MiB; target within 20 %: {'met' if flat else 'NOT MET'}")
+          f"{peak:.0f} MiB; target within 20 %: {'PASS' if flat else 'FAIL'}")
     ok &= flat
 else:
     print("  app resident size: too few samples")

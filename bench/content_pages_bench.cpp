@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Pairs.h"
 #include "app/content/VLDataManager.h"
 #include "app/content/VLFetchKeys.h"
 #include "app/core/VLAppDelegateProvider.h"
@@ -122,8 +123,8 @@ void BM_PageQueryLargeListingAgainstSmall(benchmark::State& state) {
         state.counters["ratio_max"] = ratios.back();
         state.counters["ms_per_page_100k"] = 1000 * largeTotal / static_cast<double>(pairs * queries);
         state.counters["ms_per_page_1k"] = 1000 * smallTotal / static_cast<double>(pairs * queries);
-        std::printf("page query 100,000 vs 1,000 items: median ratio %.3f (min %.3f, max %.3f) over %ld pairs; %s\n",
-                    median, ratios.front(), ratios.back(), pairs, median <= 1.2 ? "within 1.2x" : "ABOVE 1.2x");
+        std::printf("page query 100,000 vs 1,000 items: median ratio %.3f (min %.3f, max %.3f) over %ld pairs; target <= 1.2: %s\n",
+                    median, ratios.front(), ratios.back(), pairs, bench::verdict(median <= 1.2));
     }
 }
 BENCHMARK(BM_PageQueryLargeListingAgainstSmall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -151,8 +152,8 @@ void BM_DefaultsAfterSearchesAndPurge(benchmark::State& state) {
         long after = countKeys();
         state.counters["totals_before_purge"] = static_cast<double>(before);
         state.counters["totals_after_purge"] = static_cast<double>(after);
-        std::printf("stored totals: %ld after 1,000 searches, %ld after the purge; %s\n", before, after,
-                    after == 0 ? "bounded" : "GROWING");
+        std::printf("stored totals: %ld after 1,000 searches, %ld after the purge; none left: %s\n", before, after,
+                    bench::verdict(after == 0));
     }
     VLAppDelegateProvider::setCurrent(nullptr);
 }
@@ -160,4 +161,4 @@ BENCHMARK(BM_DefaultsAfterSearchesAndPurge)->Unit(benchmark::kMillisecond)->UseR
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PELLORAN_BENCHMARK_MAIN()

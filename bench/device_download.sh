@@ -64,7 +64,7 @@ for _ in range(n):
 ok = throughput.report()
 cpu.report()
 print(f"  peak RSS: engine max {max(rss_a):.0f} MiB, curl max {max(rss_b):.0f} MiB; "
-      f"target < 32 MiB: {'met' if max(rss_a) < 32 else 'NOT MET'}")
+      f"target < 32 MiB: {'PASS' if max(rss_a) < 32 else 'FAIL'}")
 ok &= max(rss_a) < 32
 print("PASS" if ok else "FAIL")
 sys.exit(0 if ok else 1)

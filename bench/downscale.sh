@@ -75,9 +75,9 @@ echo "$line"
 read -r m lo hi <<<"$(median "${slow_net[@]}")"
 limit=$(/usr/bin/python3 -c "print(1.5 * ($band + $output) / 1024)")
 full=$(/usr/bin/python3 -c "print(20000 * 15000 * 4 / 1024)")
-verdict=$(/usr/bin/python3 -c "print('met' if $m <= $limit else 'NOT MET')")
+verdict=$(/usr/bin/python3 -c "print('PASS' if $m <= $limit else 'FAIL')")
 echo "slow path peak over the bare process: median ${m} KiB (min $lo, max $hi); one band + output x1.5 = ${limit} KiB; a full decode would be ${full} KiB: $verdict"
-[ "$verdict" = met ] || status=1
+[ "$verdict" = PASS ] || status=1
 
 # 2. A thumbnail against a full decode: memory.
 ratios=()
@@ -89,9 +89,9 @@ for p in $(seq 1 "$pairs"); do
   echo "pair $p: thumbnail ${a} KiB, full decode ${b} KiB, net ratio $r"
 done
 read -r m lo hi <<<"$(median "${ratios[@]}")"
-verdict=$(/usr/bin/python3 -c "print('met' if $m <= 0.25 else 'NOT MET')")
+verdict=$(/usr/bin/python3 -c "print('PASS' if $m <= 0.25 else 'FAIL')")
 echo "200x200 thumbnail / full decode (peak memory over the bare process): median ${m}x (min $lo, max $hi); target <=0.25x: $verdict"
-[ "$verdict" = met ] || status=1
+[ "$verdict" = PASS ] || status=1
 
 # 2 (time) and 3, in process.
 "$bin" pairs "$work/photo.jpg" || status=1

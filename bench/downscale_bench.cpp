@@ -93,7 +93,7 @@ int pairs(const std::string& file) {
     ok &= bench::report("8 callers on 8 threads / 8 calls in a row (time)", together, 1.2, true);
     std::printf("one call: %.1f ms in a row, %.1f ms among 8 threads\n", together.b / n / 8 * 1000,
                 together.a / n / 8 * 1000);
-    std::printf("most decodes in flight at once: %d (target 1): %s\n", most, most == 1 ? "met" : "NOT MET");
+    std::printf("most decodes in flight at once: %d (target 1): %s\n", most, bench::verdict(most == 1));
     ok &= most == 1;
     return ok ? 0 : 3;
 }

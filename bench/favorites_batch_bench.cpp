@@ -191,9 +191,9 @@ void BM_PinBatchWithTheScreenAgainstThePlainStore(benchmark::State& state) {
             std::printf(
                 "180 pins in and out from the background context, with the favourites screen vs the plain store: "
                 "median ratio %.3f (min %.3f, max %.3f) over %zu pairs of %ld rounds; at most %ld full reload(s) "
-                "per save over %ld saves; %s, %s\n",
+                "per save over %ld saves; target <= 2: %s; at most 1 reload: %s\n",
                 median, r.min(), r.max(), r.ratios.size(), rounds, mostReloads, saves,
-                median <= 2.0 ? "within 2x" : "ABOVE 2x", mostReloads <= 1 ? "reloads met" : "TOO MANY RELOADS");
+                bench::verdict(median <= 2.0), bench::verdict(mostReloads <= 1));
         }
     }
     VLConnectionServicesProvider::setCurrent(nullptr);
@@ -203,4 +203,4 @@ BENCHMARK(BM_PinBatchWithTheScreenAgainstThePlainStore)->Unit(benchmark::kMillis
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PELLORAN_BENCHMARK_MAIN()

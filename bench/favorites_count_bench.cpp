@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Pairs.h"
 #include "app/content/VLDataManager.h"
 #include "app/content/VLFavoriteItem.h"
 #include "app/core/VLAppDelegateProvider.h"
@@ -128,8 +129,8 @@ void BM_CountAmongFiveDevicesAgainstOne(benchmark::State& state) {
             state.counters["us_per_count_1"] = 1e6 * oneTotal / static_cast<double>(pairs * counts);
             std::printf(
                 "favourites count, 5 devices of 180 vs 1 device: median ratio %.3f (min %.3f, max %.3f) over %ld "
-                "pairs; %s\n",
-                median, ratios.front(), ratios.back(), pairs, median <= 1.2 ? "within 1.2x" : "ABOVE 1.2x");
+                "pairs; target <= 1.2: %s\n",
+                median, ratios.front(), ratios.back(), pairs, bench::verdict(median <= 1.2));
         }
     }
     VLConnectionServicesProvider::setCurrent(nullptr);
@@ -139,4 +140,4 @@ BENCHMARK(BM_CountAmongFiveDevicesAgainstOne)->Unit(benchmark::kMillisecond)->Us
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PELLORAN_BENCHMARK_MAIN()

@@ -97,7 +97,7 @@ for _ in range(n):
     times.add(a.wall, b.wall)
     rss.append(a.extension_mib)
 ok = times.report()
-print(f"  peak RSS of the extension: max {max(rss):.0f} MiB; target <= 32 MiB: {'met' if max(rss) <= 32 else 'NOT MET'}")
+print(f"  peak RSS of the extension: max {max(rss):.0f} MiB; target <= 32 MiB: {'PASS' if max(rss) <= 32 else 'FAIL'}")
 ok &= max(rss) <= 32
 print("PASS" if ok else "FAIL")
 sys.exit(0 if ok else 1)

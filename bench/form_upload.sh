@@ -65,7 +65,7 @@ ok = throughput.report()
 med = lambda v: sorted(v)[len(v) // 2]
 print(f"  MiB/s: engine {size / 2**20 / med(wall_a):.0f}, curl -F {size / 2**20 / med(wall_b):.0f}")
 print(f"  peak RSS: engine max {max(rss_a):.0f} MiB, curl max {max(rss_b):.0f} MiB; target <= 64 MiB: "
-      f"{'met' if max(rss_a) <= 64 else 'NOT MET'}")
+      f"{'PASS' if max(rss_a) <= 64 else 'FAIL'}")
 ok &= max(rss_a) <= 64
 print("PASS" if ok else "FAIL")
 sys.exit(0 if ok else 1)

@@ -82,7 +82,7 @@ for _ in range(n):
 ok = throughput.report()
 download_cpu.report()
 print(f"  peak RSS during the download: engine max {max(rss_a):.0f} MiB, curl max {max(rss_b):.0f} MiB; "
-      f"target <= 64 MiB: {'met' if max(rss_a) <= 64 else 'NOT MET'}")
+      f"target <= 64 MiB: {'PASS' if max(rss_a) <= 64 else 'FAIL'}")
 ok &= max(rss_a) <= 64
 
 rate = pairs.Ratios("2,000 kept-alive GETs: engine/curl request rate", 0.8, False)

@@ -68,7 +68,7 @@ class Ratios:
             return True
         met = m <= self.target if self.at_most else m >= self.target
         sign = "<=" if self.at_most else ">="
-        print(f"{line}; target {sign}{self.target:.2f}x: {'met' if met else 'NOT MET'}", flush=True)
+        print(f"{line}; target {sign}{self.target:.2f}x: {'PASS' if met else 'FAIL'}", flush=True)
         return met
 
 

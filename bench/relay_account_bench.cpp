@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Pairs.h"
 #include "relay/core/buffer/tqDynaByteBuffer.h"
 #include "relay/core/config/OEMConfiguration.h"
 #include "relay/core/tqPlatformAbstractionLayer/Application.h"
@@ -135,7 +136,8 @@ int main(int argc, char** argv) {
                     1000 * b / rounds, a / b);
     }
     std::sort(ratios.begin(), ratios.end());
-    std::printf("sign-in / (2 x PBKDF2-4096 + link round trip): median %.3f (min %.3f, max %.3f), target <= 1.3\n",
-                ratios[ratios.size() / 2], ratios.front(), ratios.back());
-    return 0;
+    const double median = ratios[ratios.size() / 2];
+    std::printf("sign-in / (2 x PBKDF2-4096 + link round trip): median %.3f (min %.3f, max %.3f), target <= 1.3: %s\n",
+                median, ratios.front(), ratios.back(), bench::verdict(median <= 1.3));
+    return bench::anyMissed() ? 1 : 0;
 }

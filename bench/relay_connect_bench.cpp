@@ -47,6 +47,7 @@
 #include <thread>
 #include <vector>
 
+#include "Pairs.h"
 #include "app/remoteaccess/VLRADevice.h"
 #include "app/remoteaccess/VLRADeviceConnection.h"
 #include "app/remoteaccess/VLRAIntegration.h"
@@ -479,8 +480,8 @@ int main(int argc, char** argv) {
         "counted: the fake servers' crypto outside it; loopback transit and the servers' other work stay in the "
         "remainder\n");
     std::printf("(total - library crypto) / total: %s\n", range(nonCryptoShare).c_str());
-    std::printf("(total - library crypto - servers' crypto) / total: %s, target <= 0.25\n",
-                range(remainderShare).c_str());
+    std::printf("(total - library crypto - servers' crypto) / total: %s, target <= 0.25: %s\n",
+                range(remainderShare).c_str(), bench::verdict(median(remainderShare) <= 0.25));
 
     // Idle: signed in, one tunnel open, nothing asked.
     Kesp::Logger::SetMinimumLogLevel(4);
@@ -506,5 +507,5 @@ int main(int argc, char** argv) {
     Kesp::Logger::UninstallHandler(&steps);
     bridge->logout();
     bridge.reset();
-    return 0;
+    return bench::anyMissed() ? 1 : 0;
 }

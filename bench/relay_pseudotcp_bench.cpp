@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "Pairs.h"
 #include "relay/connect/p2p/IPseudoTcp.h"
 #include "relay/connect/p2p/tqStunnedTcp.h"
 #include "relay/core/tqPlatformAbstractionLayer/Application.h"
@@ -342,6 +343,6 @@ int main(int argc, char** argv) {
         if (loss == 0.01) oneLoss = m;
     }
     std::printf("1%% loss keeps %.2fx of the 0%% goodput (target >= 0.5x): %s\n", oneLoss / zeroLoss,
-                oneLoss / zeroLoss >= 0.5 ? "met" : "not met");
-    return 0;
+                bench::verdict(oneLoss / zeroLoss >= 0.5));
+    return bench::anyMissed() ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "Pairs.h"
 #include "relay/core/rpc/MsgPackRpcTcpClient.h"
 #include "relay/core/rpc/RpcCall.h"
 #include "relay/core/rpc/session.h"
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
                     eight / one);
     }
     std::sort(ratios.begin(), ratios.end());
-    std::printf("8 in flight / 1 in flight: median %.2f (min %.2f, max %.2f) over %d pairs, target >= 2\n",
-                ratios[ratios.size() / 2], ratios.front(), ratios.back(), pairs);
-    return 0;
+    const double median = ratios[ratios.size() / 2];
+    std::printf("8 in flight / 1 in flight: median %.2f (min %.2f, max %.2f) over %d pairs, target >= 2: %s\n",
+                median, ratios.front(), ratios.back(), pairs, bench::verdict(median >= 2));
+    return bench::anyMissed() ? 1 : 0;
 }

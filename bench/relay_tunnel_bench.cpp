@@ -2,7 +2,7 @@
 // same pair carrying the bytes unciphered (the anchor). Writes of 4096 bytes;
 // the receiving side deciphers with OpenSSL as a peer would. Runs the two
 // alternately (A B A B ...) and prints the median of the pair ratios.
-//   bench_relay_tunnel_bench [pairs=7] [megabytes=64]
+//   bench_relay_tunnel_bench [pairs=7] [megabytes=64] [write-size=4096]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr size_t kWrite = 4096;
+size_t kWrite = 4096;
 
 // A connected loopback TCP pair: the library's stream and the peer's descriptor.
 bool makePair(Kesp::TcpStream*& stream, int& peer) {
@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
     const size_t megabytes = argc > 2 ? static_cast<size_t>(std::max(1, std::atoi(argv[2]))) : 64;
     const size_t total = megabytes << 20;
+    if (argc > 3) kWrite = static_cast<size_t>(std::max(16, std::atoi(argv[3]))) / 16 * 16;
     Kesp::Application app(argc, argv);
     std::vector<double> ratios;
     for (int i = 0; i < pairs; ++i) {

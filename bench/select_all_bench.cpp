@@ -86,8 +86,8 @@ void BM_SelectAllTenThousand(benchmark::State& state) {
         }
         clear();
         state.counters["ratio_median"] = r.median();
-        std::printf("select all of %ld items against flag-and-add: median ratio %.2f (min %.2f, max %.2f); %s\n", n,
-                    r.median(), r.min(), r.max(), r.median() <= 3.0 ? "within 3x" : "ABOVE 3x");
+        std::printf("select all of %ld items against flag-and-add: median ratio %.2f (min %.2f, max %.2f); target <= 3: %s\n", n,
+                    r.median(), r.min(), r.max(), bench::verdict(r.median() <= 3.0));
     }
     screen.reset();
     pf::UITestDriver::reset();
@@ -99,4 +99,4 @@ BENCHMARK(BM_SelectAllTenThousand)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PELLORAN_BENCHMARK_MAIN()

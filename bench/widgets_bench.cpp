@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Pairs.h"
 #include "app/toolkit/VLAttributedLabel.h"
 #include "app/toolkit/VLProgressBar.h"
 #include "platform/foundation/Object.h"
@@ -39,7 +40,7 @@ void report(const char* what, std::vector<double> ratios, double target) {
     std::sort(ratios.begin(), ratios.end());
     const double median = ratios[ratios.size() / 2];
     std::printf("%s: median %.3f (min %.3f, max %.3f), target <= %.2f: %s\n", what, median, ratios.front(),
-                ratios.back(), target, median <= target ? "met" : "NOT met");
+                ratios.back(), target, bench::verdict(median <= target));
 }
 
 std::vector<VLAttributedElementPtr> consentElements(const std::shared_ptr<pf::Object>& target) {
@@ -167,5 +168,5 @@ int main() {
     pf::UITestDriver::reset();
     labelBenchmark();
     tableBenchmark();
-    return 0;
+    return bench::anyMissed() ? 1 : 0;
 }
