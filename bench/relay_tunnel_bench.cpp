@@ -1,7 +1,10 @@
 // Throughput of the tunnel's AES stream over a loopback TCP pair, against the
-// same pair carrying the bytes unciphered (the anchor). Writes of 4096 bytes;
-// the receiving side deciphers with OpenSSL as a peer would. Runs the two
-// alternately (A B A B ...) and prints the median of the pair ratios.
+// rate of the cipher itself (`openssl speed -evp aes-256-cbc`, 16 KiB blocks,
+// run between the stream's runs): one chained CBC direction cannot go faster
+// than that; target at least 0.7x. Also printed: the same pair carrying the
+// bytes unciphered. Writes of 4096 bytes; the receiving side deciphers with
+// OpenSSL as a peer would. Runs them alternately (A B A B ...) and prints the
+// median of the pair ratios.
 //   bench_relay_tunnel_bench [pairs=7] [megabytes=64] [write-size=4096]
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +104,29 @@ double run(bool ciphered, size_t total) {
     return seconds;
 }
 
+// Megabytes a second `openssl speed` ciphers on one core; 0 when it cannot be run.
+double opensslSpeed() {
+    FILE* out = ::popen("openssl speed -evp aes-256-cbc -bytes 16384 -seconds 3 2>/dev/null", "r");
+    if (out == nullptr) return 0;
+    std::array<char, 512> line{};
+    double kilobytes = 0;
+    while (std::fgets(line.data(), static_cast<int>(line.size()), out) != nullptr) {
+        double k = 0;
+        if (std::sscanf(line.data(), "AES-256-CBC %lfk", &k) == 1) kilobytes = k;  // 1000 bytes a second
+    }
+    ::pclose(out);
+    return kilobytes / 1000;
+}
+
+struct Summary {
+    double median, min, max;
+};
+
+Summary summarise(std::vector<double> ratios) {
+    std::sort(ratios.begin(), ratios.end());
+    return {ratios[ratios.size() / 2], ratios.front(), ratios.back()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,20 +135,24 @@ int main(int argc, char** argv) {
     const size_t total = megabytes << 20;
     if (argc > 3) kWrite = static_cast<size_t>(std::max(16, std::atoi(argv[3]))) / 16 * 16;
     Kesp::Application app(argc, argv);
-    std::vector<double> ratios;
+    std::vector<double> toCipher, toUnciphered;
     for (int i = 0; i < pairs; ++i) {
-        const double plain = run(false, total);
-        const double aes = run(true, total);
-        const double ratio = plain / aes;  // AES throughput relative to the unciphered pair
-        ratios.push_back(ratio);
-        std::printf("pair %d: unciphered %.1f MB/s, AES stream %.1f MB/s, ratio %.3f\n", i + 1,
-                    static_cast<double>(megabytes) / plain, static_cast<double>(megabytes) / aes, ratio);
+        const double aes = static_cast<double>(megabytes) / run(true, total);
+        const double cipher = opensslSpeed();
+        const double plain = static_cast<double>(megabytes) / run(false, total);
+        if (cipher <= 0) {
+            std::fprintf(stderr, "openssl speed gave no figure\n");
+            return 2;
+        }
+        toCipher.push_back(aes / cipher);
+        toUnciphered.push_back(aes / plain);
+        std::printf("pair %d: AES stream %.1f MB/s, openssl speed %.1f MB/s, ratio %.3f; unciphered %.1f MB/s\n",
+                    i + 1, aes, cipher, aes / cipher, plain);
     }
-    std::vector<double> sorted = ratios;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
-    const bool met = median >= 0.5;
-    std::printf("AES stream / unciphered throughput: median %.3f (min %.3f, max %.3f) over %d pairs, target >= 0.5 %s\n",
-                median, sorted.front(), sorted.back(), pairs, met ? "PASS" : "FAIL");
+    const Summary c = summarise(toCipher), u = summarise(toUnciphered);
+    const bool met = c.median >= 0.7;
+    std::printf("AES stream / openssl speed: median %.3f (min %.3f, max %.3f) over %d pairs, target >= 0.7: %s\n",
+                c.median, c.min, c.max, pairs, met ? "PASS" : "FAIL");
+    std::printf("AES stream / unciphered pair: median %.3f (min %.3f, max %.3f)\n", u.median, u.min, u.max);
     return met ? 0 : 1;
 }
