@@ -4,8 +4,12 @@
 
 #include "app/toolkit/UIColor_Additions.h"
 #include "platform/foundation/Strings.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/TextMetrics.h"
+#include "platform/ui/TextShaping.h"
 
 namespace {
 // Width a character beyond the first adds, in text-size units.
@@ -78,6 +82,20 @@ void VLBadge::drawRect(const pf::Rect&) {
         const double inset = lining_ ? 2 : 0;
         context->fillEllipseInRect(
             pf::Rect(b.origin.x + inset, b.origin.y + inset, b.width() - 2 * inset, b.height() - 2 * inset));
+    }
+    if (text_.empty() || !textColor_) return;
+    // The count, centred in the bubble by the width its glyphs really take.
+    const pf::FontPtr font = pf::Font::boldSystemFontOfSize(textSize_ * scaleFactor_);
+    const std::vector<pf::ShapedGlyph> glyphs = pf::shapeText(pf::AttributedString(text_).characters(), *font);
+    double width = 0;
+    for (const pf::ShapedGlyph& g : glyphs) width += g.advance;
+    if (glyphs.empty()) width = pf::textWidth(text_, *font);
+    const pf::Point baseline{b.midX() - width / 2, b.midY() + (font->ascender() + font->descender()) / 2};
+    context->setFillColor(*textColor_);
+    if (glyphs.empty()) {
+        context->showText(text_, baseline, *font);
+    } else {
+        context->showShapedText(text_, glyphs, baseline, *font);
     }
 }
 

@@ -496,6 +496,43 @@ TEST_F(SmallViewsTest, NotificationsBadgeByCountAndKind) {
     EXPECT_EQ(later->badge()->badgeText(), "7");
 }
 
+// The count is drawn in the style's text colour, centred in the bubble.
+TEST_F(SmallViewsTest, TheBadgeDrawsItsCountCentredInTheTextColour) {
+    struct Case {
+        long style;
+        const char* text;
+        bool (*isText)(const std::array<int, 4>&);
+    };
+    auto white = [](const std::array<int, 4>& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200 && p[3] > 200; };
+    auto dark = [](const std::array<int, 4>& p) { return p[0] < 110 && p[1] < 110 && p[2] < 110 && p[3] > 200; };
+    for (const Case& c : {Case{5, "12", white}, Case{3, "7", dark}, Case{1, "100", white}, Case{5, "", white}}) {
+        SCOPED_TRACE(std::string(c.text) + " in style " + std::to_string(c.style));
+        auto badge = VLBadge::customBadgeWithString(c.text);
+        badge->setBadgeStyle(c.style);
+        const auto image = pf::snapshotView(*badge, 2);
+        ASSERT_NE(image, nullptr);
+        const long width = static_cast<long>(image->bitmap()->width());
+        const long height = static_cast<long>(image->bitmap()->height());
+        long count = 0, left = width, right = -1, top = height, bottom = -1;
+        for (long y = 0; y < height; ++y)
+            for (long x = 0; x < width; ++x) {
+                if (!c.isText(pixel(image, x, y))) continue;
+                ++count;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        if (std::string(c.text).empty()) {
+            EXPECT_EQ(count, 0);
+            continue;
+        }
+        EXPECT_GT(count, 20) << "no text drawn";
+        EXPECT_NEAR((left + right) / 2.0, width / 2.0, 3);
+        EXPECT_NEAR((top + bottom) / 2.0, height / 2.0, 4);
+    }
+}
+
 TEST_F(SmallViewsTest, ABadgeTapIsAButtonTapAndTheBadgeOverhangsTheCorner) {
     auto button = VLNotificationsButton::notificationsButton();
     button->setFrame(pf::Rect(100, 100, 44, 44));
