@@ -15,7 +15,11 @@
 #include "platform/foundation/NotificationToken.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/media/MoviePlayerViewController.h"
 #include "platform/media/PlayerItem.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 #include "support/MediaFixtures.h"
 #include "support/Peers.h"
 #include "support/SimDevice.h"
@@ -259,3 +263,43 @@ TEST_F(MovieControllerTest, ANewContentURLLetsTheMovieGoAndTheScalingModeIsTold)
 }
 
 }  // namespace
+
+// The system's movie screen leaves by itself when its movie finishes, before
+// the app hears of it, so the app can present the next movie at once.
+TEST(MoviePlayerScreenTest, AFinishedMovieDismissesItsScreenBeforeTheAppHearsOfIt) {
+    pf::UITestDriver::reset();
+    auto root = std::make_shared<pf::ViewController>();
+    auto window = pf::UITestDriver::showRoot(root);
+    auto first = pf::MoviePlayerViewController::create();
+    auto next = pf::MoviePlayerViewController::create();
+    // The app's observer presents the next movie, as a playlist does.
+    auto appObserver = pf::NotificationCenter::defaultCenter()->addObserverForName(
+        pf::MPMoviePlayerPlaybackDidFinishNotification, first->moviePlayer(), [&](const pf::Notification&) {
+            EXPECT_EQ(root->presentedViewController(), nullptr);
+            root->presentViewController(next, false);
+        });
+    root->presentViewController(first, false);
+    ASSERT_EQ(root->presentedViewController(), first);
+    ASSERT_EQ(root->view()->window(), nullptr);
+    for (long reason : {0L, 2L}) {
+        SCOPED_TRACE(reason);
+        auto& player = reason == 0 ? first : next;
+        pf::NotificationCenter::defaultCenter()->postNotificationName(
+            pf::MPMoviePlayerPlaybackDidFinishNotification, player->moviePlayer(),
+            pf::Dictionary{{pf::MPMoviePlayerPlaybackDidFinishReasonUserInfoKey, reason}});
+        if (reason == 0) {
+            EXPECT_EQ(root->presentedViewController(), next);
+            EXPECT_EQ(first->view()->superview(), nullptr);
+        } else {
+            // The last one gone, the screen below is back in the window.
+            EXPECT_EQ(root->presentedViewController(), nullptr);
+            EXPECT_EQ(root->view()->window(), window);
+        }
+    }
+    // A screen that is not presented stays as it is.
+    auto loose = pf::MoviePlayerViewController::create();
+    pf::NotificationCenter::defaultCenter()->postNotificationName(pf::MPMoviePlayerPlaybackDidFinishNotification,
+                                                                  loose->moviePlayer(), pf::Dictionary{});
+    EXPECT_EQ(loose->presentingViewController(), nullptr);
+    pf::UITestDriver::reset();
+}
