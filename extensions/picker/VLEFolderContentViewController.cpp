@@ -20,6 +20,7 @@
 #include "extensions/shared/VLEParentTableViewCell.h"
 #include "extensions/shared/VLEThumbnailManager.h"
 #include "extensions/shared/VLEUTIUtilities.h"
+#include "extensions/shared/VLESilentSignIn.h"
 #include "extensions/shared/VLEVorrelConnectivity.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/KeyValueObservation.h"
@@ -269,42 +270,13 @@ void VLEFolderContentViewController::chooseCurrentDeviceByPreferredSerial() {
     deviceManager->setCurrentDevice(chosen);
 }
 
-void VLEFolderContentViewController::bonjourDiscoveryFinished() {
-    const auto found = VLEBonjourDiscoveryManager::sharedInstance()->filteredZRVDevices();
-    const auto current = deviceManager->currentDevice();
-    // A relay or pass-through choice stays: discovery only knows the local network.
-    if (current && current->zrvDeviceNetworkType() != kVLEZRVDeviceNetworkTypeWireless &&
-        current->zrvDeviceNetworkType() != kVLEZRVDeviceNetworkTypeWired)
-        return;
-    const bool stillFound = current && std::any_of(found.begin(), found.end(), [&](const auto& device) {
-                                return device->zrvDeviceSerial() == current->zrvDeviceSerial();
-                            });
-    if (stillFound) return;
-    deviceManager->setCurrentDevice(found.empty() ? nullptr : VLEZRVDevicePtr(found.front()));
-}
+void VLEFolderContentViewController::bonjourDiscoveryFinished() { VLEChooseCurrentDeviceAfterDiscovery(*deviceManager); }
 
 void VLEFolderContentViewController::autoLoginToRemoteAccessIfPossible() {
-    auto relay = VLEDeviceManagerRelay::of(*deviceManager);
-    if (!relay || relay->remoteConnection()) return;
-    const auto user = remoteAccessUsername(*sharedUserDefaults());
-    if (!user) return;
-    const auto password = KeychainItemWrapper::passwordForService(kVLKeychainServiceNameSharedRemoteAccess, *user);
-    if (!password || password->empty()) return;
-    relay->remoteLogin()->loginWithCredentials(
-        pf::Dictionary{{kPNXERemoteConnectionNameKey, *user}, {kPNXERemoteConnectionPasswordKey, *password}},
-        [](auto&&...) {});
+    VLESignInToRemoteAccessIfPossible(*deviceManager);
 }
 
-void VLEFolderContentViewController::autologinToVorrelIfPossible() {
-    if (deviceManager->vorrelConnection()) return;
-    const auto user = vorrelUsername(*sharedUserDefaults());
-    if (!user) return;
-    const auto password = KeychainItemWrapper::passwordForService(kVLKeychainServiceName, *user);
-    if (!password || password->empty()) return;
-    auto lister = VLEVorrelConnectivity::create(*user, *password);
-    lister->updateDevicesListWithCompletion(nullptr);
-    deviceManager->setVorrelConnection(lister);
-}
+void VLEFolderContentViewController::autologinToVorrelIfPossible() { VLESignInToVorrelIfPossible(*deviceManager); }
 
 // ---- Browsing
 

@@ -19,6 +19,7 @@
 #include "extensions/shared/VLEDeviceManager+Relay.h"
 #include "extensions/shared/VLEDeviceManager.h"
 #include "extensions/shared/VLELanguageSupport.h"
+#include "extensions/shared/VLESilentSignIn.h"
 #include "extensions/shared/VLEVorrelConnectivity.h"
 #include "extensions/shared/VLEZRVOperationPerformer.h"
 #include "platform/foundation/Bundle.h"
@@ -156,28 +157,9 @@ void VLEShareViewController::viewDidLoad() {
     });
 }
 
-void VLEShareViewController::autoLoginToRemoteAccessIfPossible() {
-    auto relay = VLEDeviceManagerRelay::of(manager());
-    if (!relay || relay->remoteConnection()) return;
-    const auto user = remoteAccessUsername(*sharedUserDefaults());
-    if (!user) return;
-    const auto password = KeychainItemWrapper::passwordForService(kVLKeychainServiceNameSharedRemoteAccess, *user);
-    if (!password || password->empty()) return;
-    relay->remoteLogin()->loginWithCredentials(
-        pf::Dictionary{{kPNXERemoteConnectionNameKey, *user}, {kPNXERemoteConnectionPasswordKey, *password}},
-        [](auto&&...) {});
-}
+void VLEShareViewController::autoLoginToRemoteAccessIfPossible() { VLESignInToRemoteAccessIfPossible(manager()); }
 
-void VLEShareViewController::autologinToVorrelIfPossible() {
-    if (manager().vorrelConnection()) return;
-    const auto user = vorrelUsername(*sharedUserDefaults());
-    if (!user) return;
-    const auto password = KeychainItemWrapper::passwordForService(kVLKeychainServiceName, *user);
-    if (!password || password->empty()) return;
-    auto lister = VLEVorrelConnectivity::create(*user, *password);
-    lister->updateDevicesListWithCompletion(nullptr);
-    manager().setVorrelConnection(lister);
-}
+void VLEShareViewController::autologinToVorrelIfPossible() { VLESignInToVorrelIfPossible(manager()); }
 
 void VLEShareViewController::setupLocalization() {
     setTitle(VLLocalizedString(kShareScreenTitle));
@@ -218,18 +200,7 @@ void VLEShareViewController::fetchSharedDeviceList() {
 }
 
 void VLEShareViewController::bonjourDiscoveryFinishedNotification() {
-    const auto found = VLEBonjourDiscoveryManager::sharedInstance()->filteredZRVDevices();
-    const auto current = manager().currentDevice();
-    // Discovery only knows the local network: a relay or pass-through choice stays.
-    if (current && current->zrvDeviceNetworkType() != kVLEZRVDeviceNetworkTypeWireless &&
-        current->zrvDeviceNetworkType() != kVLEZRVDeviceNetworkTypeWired)
-        return;
-    const bool stillFound = current && std::any_of(found.begin(), found.end(), [&](const auto& device) {
-                                return device->zrvDeviceSerial() == current->zrvDeviceSerial();
-                            });
-    if (stillFound) return;
-    manager().setCurrentDevice(found.empty() ? nullptr : VLEZRVDevicePtr(found.front()));
-    if (shareTableView) shareTableView->reloadData();
+    if (VLEChooseCurrentDeviceAfterDiscovery(manager()) && shareTableView) shareTableView->reloadData();
 }
 
 void VLEShareViewController::viewWillAppear(bool animated) {
