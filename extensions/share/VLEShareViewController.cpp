@@ -16,6 +16,7 @@
 #include "extensions/shared/PNXERemoteConnectionLogin.h"
 #include "extensions/shared/VLEBonjourDiscoveryManager.h"
 #include "extensions/shared/VLEConstants.h"
+#include "extensions/shared/VLEExtensionAnalytics.h"
 #include "extensions/shared/VLEDeviceManager+Relay.h"
 #include "extensions/shared/VLEDeviceManager.h"
 #include "extensions/shared/VLELanguageSupport.h"
@@ -214,14 +215,7 @@ void VLEShareViewController::viewDidAppear(bool animated) {
     VLEBaseViewController::viewDidAppear(animated);
     if (!manager().hasInternetConnection())
         performSegueWithIdentifier(kVLShareExtensionSegueIdentifierNoWifi, shared_from_this());
-    std::string property = kShareDefaultAnalyticsProperty;
-    if (const pf::Value setting = sharedUserDefaults()->objectForKey(kVLEShareExtensionAnalyticsPropertyKey);
-        setting.isString() && !setting.string()->empty())
-        property = *setting.string();
-    tracker = pf::Analytics::trackerWithTrackingID(property);
-    tracker->set(pf::kAnalyticsAnonymizeIp, "1");
-    const pf::Value version = pf::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion");
-    tracker->set(pf::kAnalyticsAppVersion, version.isString() ? std::optional(*version.string()) : std::nullopt);
+    tracker = VLEExtensionStartTracker(kVLEShareExtensionAnalyticsPropertyKey, kShareDefaultAnalyticsProperty);
     tracker->sendEvent(kVLEAnalyticsCategoryActivity, kVLEAnalyticsShareExtensionStarted, "", std::nullopt);
 }
 
