@@ -75,7 +75,7 @@ def extension_upload():
 def curl_upload():
     # The fields the extension's body holds, in its order (force_flag=false: the name is new).
     m = pairs.Measured(["curl", "-sS", "-F", "force_flag=false", "-F", "file=Holiday%20film.mov",
-                        "-F", "url=%2Fstatic%2FData%2FShared%2F", "-F", "enctype=multipart/form-data",
+                        "-F", "url=/static/Data/Shared/", "-F", "enctype=multipart/form-data",
                         "-F", f"file=@{source}", url]).check("curl upload")
     if json.loads(m.out).get("stat") != "ok":
         raise SystemExit("curl upload: " + m.out)
