@@ -10,7 +10,6 @@
 #include "extensions/shared/VLELanguageSupport.h"
 #include "extensions/shared/VLEUTIUtilities.h"
 #include "extensions/shared/VLEZRVOperationPerformer.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/Analytics.h"

@@ -2,18 +2,15 @@
 
 #include <algorithm>
 
-#include "app/foundation/KeychainItemWrapper.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "extensions/picker/VLEItemTableViewCell.h"
 #include "extensions/picker/VLENoWirelessViewController.h"
 #include "extensions/picker/VLEPickerStoryboard.h"
-#include "extensions/shared/PNXERemoteConnectionLogin.h"
 #include "extensions/shared/VLEAPIVersionsManager.h"
 #include "extensions/shared/VLEBonjourDiscoveryManager.h"
 #include "extensions/shared/VLEConstants.h"
-#include "extensions/shared/VLEDeviceManager+Relay.h"
 #include "extensions/shared/VLEDeviceManager.h"
 #include "extensions/shared/VLEFileItem.h"
 #include "extensions/shared/VLEFileOperationUtils.h"
@@ -21,7 +18,6 @@
 #include "extensions/shared/VLEThumbnailManager.h"
 #include "extensions/shared/VLEUTIUtilities.h"
 #include "extensions/shared/VLESilentSignIn.h"
-#include "extensions/shared/VLEVorrelConnectivity.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/KeyValueObserving.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/foundation/KeychainItemWrapper.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLLanguageSettings.h"
@@ -12,18 +11,13 @@
 #include "extensions/share/VLEShareExtensionContext.h"
 #include "extensions/share/VLEUploadTableViewCell.h"
 #include "extensions/share/VLEUploadViewController.h"
-#include "extensions/shared/PNXERemoteConnection.h"
-#include "extensions/shared/PNXERemoteConnectionLogin.h"
 #include "extensions/shared/VLEBonjourDiscoveryManager.h"
 #include "extensions/shared/VLEConstants.h"
 #include "extensions/shared/VLEExtensionAnalytics.h"
-#include "extensions/shared/VLEDeviceManager+Relay.h"
 #include "extensions/shared/VLEDeviceManager.h"
 #include "extensions/shared/VLELanguageSupport.h"
 #include "extensions/shared/VLESilentSignIn.h"
-#include "extensions/shared/VLEVorrelConnectivity.h"
 #include "extensions/shared/VLEZRVOperationPerformer.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
