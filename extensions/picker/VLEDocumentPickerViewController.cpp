@@ -5,11 +5,11 @@
 #include "extensions/picker/VLEPickerStoryboard.h"
 #include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
 #include "extensions/shared/VLEConstants.h"
+#include "extensions/shared/VLEExtensionAnalytics.h"
 #include "extensions/shared/VLEFileOperationUtils.h"
 #include "extensions/shared/VLELanguageSupport.h"
 #include "extensions/shared/VLEUTIUtilities.h"
 #include "extensions/shared/VLEZRVOperationPerformer.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/Analytics.h"
@@ -44,14 +44,7 @@ void VLEDocumentPickerViewController::prepareForPresentationInMode(unsigned long
     operationPerformer->utiUtility = std::make_shared<VLEUTIUtilities>();
     fileOperationUtils->createStorageFolder();
 
-    std::string property = kPickerDefaultAnalyticsProperty;
-    if (const pf::Value setting = sharedUserDefaults()->objectForKey(kVLEDocumentPickerAnalyticsPropertyKey);
-        setting.isString() && !setting.string()->empty())
-        property = *setting.string();
-    tracker = pf::Analytics::trackerWithTrackingID(property);
-    tracker->set(pf::kAnalyticsAnonymizeIp, "1");
-    const pf::Value version = pf::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion");
-    tracker->set(pf::kAnalyticsAppVersion, version.isString() ? std::optional(*version.string()) : std::nullopt);
+    tracker = VLEExtensionStartTracker(kVLEDocumentPickerAnalyticsPropertyKey, kPickerDefaultAnalyticsProperty);
     tracker->sendEvent(kVLEAnalyticsCategoryActivity, kVLEAnalyticsDocumentProviderStarted,
                        analyticsLabelForMode(mode), std::nullopt);
 }

@@ -2,25 +2,22 @@
 
 #include <algorithm>
 
-#include "app/foundation/KeychainItemWrapper.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "extensions/picker/VLEItemTableViewCell.h"
 #include "extensions/picker/VLENoWirelessViewController.h"
 #include "extensions/picker/VLEPickerStoryboard.h"
-#include "extensions/shared/PNXERemoteConnectionLogin.h"
 #include "extensions/shared/VLEAPIVersionsManager.h"
 #include "extensions/shared/VLEBonjourDiscoveryManager.h"
 #include "extensions/shared/VLEConstants.h"
-#include "extensions/shared/VLEDeviceManager+Relay.h"
 #include "extensions/shared/VLEDeviceManager.h"
 #include "extensions/shared/VLEFileItem.h"
 #include "extensions/shared/VLEFileOperationUtils.h"
 #include "extensions/shared/VLEParentTableViewCell.h"
 #include "extensions/shared/VLEThumbnailManager.h"
 #include "extensions/shared/VLEUTIUtilities.h"
-#include "extensions/shared/VLEVorrelConnectivity.h"
+#include "extensions/shared/VLESilentSignIn.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/KeyValueObserving.h"
@@ -269,42 +266,13 @@ void VLEFolderContentViewController::chooseCurrentDeviceByPreferredSerial() {
     deviceManager->setCurrentDevice(chosen);
 }
 
-void VLEFolderContentViewController::bonjourDiscoveryFinished() {
-    const auto found = VLEBonjourDiscoveryManager::sharedInstance()->filteredZRVDevices();
-    const auto current = deviceManager->currentDevice();
-    // A relay or pass-through choice stays: discovery only knows the local network.
-    if (current && current->zrvDeviceNetworkType() != kVLEZRVDeviceNetworkTypeWireless &&
-        current->zrvDeviceNetworkType() != kVLEZRVDeviceNetworkTypeWired)
-        return;
-    const bool stillFound = current && std::any_of(found.begin(), found.end(), [&](const auto& device) {
-                                return device->zrvDeviceSerial() == current->zrvDeviceSerial();
-                            });
-    if (stillFound) return;
-    deviceManager->setCurrentDevice(found.empty() ? nullptr : VLEZRVDevicePtr(found.front()));
-}
+void VLEFolderContentViewController::bonjourDiscoveryFinished() { VLEChooseCurrentDeviceAfterDiscovery(*deviceManager); }
 
 void VLEFolderContentViewController::autoLoginToRemoteAccessIfPossible() {
-    auto relay = VLEDeviceManagerRelay::of(*deviceManager);
-    if (!relay || relay->remoteConnection()) return;
-    const auto user = remoteAccessUsername(*sharedUserDefaults());
-    if (!user) return;
-    const auto password = KeychainItemWrapper::passwordForService(kVLKeychainServiceNameSharedRemoteAccess, *user);
-    if (!password || password->empty()) return;
-    relay->remoteLogin()->loginWithCredentials(
-        pf::Dictionary{{kPNXERemoteConnectionNameKey, *user}, {kPNXERemoteConnectionPasswordKey, *password}},
-        [](auto&&...) {});
+    VLESignInToRemoteAccessIfPossible(*deviceManager);
 }
 
-void VLEFolderContentViewController::autologinToVorrelIfPossible() {
-    if (deviceManager->vorrelConnection()) return;
-    const auto user = vorrelUsername(*sharedUserDefaults());
-    if (!user) return;
-    const auto password = KeychainItemWrapper::passwordForService(kVLKeychainServiceName, *user);
-    if (!password || password->empty()) return;
-    auto lister = VLEVorrelConnectivity::create(*user, *password);
-    lister->updateDevicesListWithCompletion(nullptr);
-    deviceManager->setVorrelConnection(lister);
-}
+void VLEFolderContentViewController::autologinToVorrelIfPossible() { VLESignInToVorrelIfPossible(*deviceManager); }
 
 // ---- Browsing
 

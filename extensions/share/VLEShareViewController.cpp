@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/foundation/KeychainItemWrapper.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLLanguageSettings.h"
@@ -12,16 +11,13 @@
 #include "extensions/share/VLEShareExtensionContext.h"
 #include "extensions/share/VLEUploadTableViewCell.h"
 #include "extensions/share/VLEUploadViewController.h"
-#include "extensions/shared/PNXERemoteConnection.h"
-#include "extensions/shared/PNXERemoteConnectionLogin.h"
 #include "extensions/shared/VLEBonjourDiscoveryManager.h"
 #include "extensions/shared/VLEConstants.h"
-#include "extensions/shared/VLEDeviceManager+Relay.h"
+#include "extensions/shared/VLEExtensionAnalytics.h"
 #include "extensions/shared/VLEDeviceManager.h"
 #include "extensions/shared/VLELanguageSupport.h"
-#include "extensions/shared/VLEVorrelConnectivity.h"
+#include "extensions/shared/VLESilentSignIn.h"
 #include "extensions/shared/VLEZRVOperationPerformer.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -156,28 +152,9 @@ void VLEShareViewController::viewDidLoad() {
     });
 }
 
-void VLEShareViewController::autoLoginToRemoteAccessIfPossible() {
-    auto relay = VLEDeviceManagerRelay::of(manager());
-    if (!relay || relay->remoteConnection()) return;
-    const auto user = remoteAccessUsername(*sharedUserDefaults());
-    if (!user) return;
-    const auto password = KeychainItemWrapper::passwordForService(kVLKeychainServiceNameSharedRemoteAccess, *user);
-    if (!password || password->empty()) return;
-    relay->remoteLogin()->loginWithCredentials(
-        pf::Dictionary{{kPNXERemoteConnectionNameKey, *user}, {kPNXERemoteConnectionPasswordKey, *password}},
-        [](auto&&...) {});
-}
+void VLEShareViewController::autoLoginToRemoteAccessIfPossible() { VLESignInToRemoteAccessIfPossible(manager()); }
 
-void VLEShareViewController::autologinToVorrelIfPossible() {
-    if (manager().vorrelConnection()) return;
-    const auto user = vorrelUsername(*sharedUserDefaults());
-    if (!user) return;
-    const auto password = KeychainItemWrapper::passwordForService(kVLKeychainServiceName, *user);
-    if (!password || password->empty()) return;
-    auto lister = VLEVorrelConnectivity::create(*user, *password);
-    lister->updateDevicesListWithCompletion(nullptr);
-    manager().setVorrelConnection(lister);
-}
+void VLEShareViewController::autologinToVorrelIfPossible() { VLESignInToVorrelIfPossible(manager()); }
 
 void VLEShareViewController::setupLocalization() {
     setTitle(VLLocalizedString(kShareScreenTitle));
@@ -218,18 +195,7 @@ void VLEShareViewController::fetchSharedDeviceList() {
 }
 
 void VLEShareViewController::bonjourDiscoveryFinishedNotification() {
-    const auto found = VLEBonjourDiscoveryManager::sharedInstance()->filteredZRVDevices();
-    const auto current = manager().currentDevice();
-    // Discovery only knows the local network: a relay or pass-through choice stays.
-    if (current && current->zrvDeviceNetworkType() != kVLEZRVDeviceNetworkTypeWireless &&
-        current->zrvDeviceNetworkType() != kVLEZRVDeviceNetworkTypeWired)
-        return;
-    const bool stillFound = current && std::any_of(found.begin(), found.end(), [&](const auto& device) {
-                                return device->zrvDeviceSerial() == current->zrvDeviceSerial();
-                            });
-    if (stillFound) return;
-    manager().setCurrentDevice(found.empty() ? nullptr : VLEZRVDevicePtr(found.front()));
-    if (shareTableView) shareTableView->reloadData();
+    if (VLEChooseCurrentDeviceAfterDiscovery(manager()) && shareTableView) shareTableView->reloadData();
 }
 
 void VLEShareViewController::viewWillAppear(bool animated) {
@@ -243,14 +209,7 @@ void VLEShareViewController::viewDidAppear(bool animated) {
     VLEBaseViewController::viewDidAppear(animated);
     if (!manager().hasInternetConnection())
         performSegueWithIdentifier(kVLShareExtensionSegueIdentifierNoWifi, shared_from_this());
-    std::string property = kShareDefaultAnalyticsProperty;
-    if (const pf::Value setting = sharedUserDefaults()->objectForKey(kVLEShareExtensionAnalyticsPropertyKey);
-        setting.isString() && !setting.string()->empty())
-        property = *setting.string();
-    tracker = pf::Analytics::trackerWithTrackingID(property);
-    tracker->set(pf::kAnalyticsAnonymizeIp, "1");
-    const pf::Value version = pf::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion");
-    tracker->set(pf::kAnalyticsAppVersion, version.isString() ? std::optional(*version.string()) : std::nullopt);
+    tracker = VLEExtensionStartTracker(kVLEShareExtensionAnalyticsPropertyKey, kShareDefaultAnalyticsProperty);
     tracker->sendEvent(kVLEAnalyticsCategoryActivity, kVLEAnalyticsShareExtensionStarted, "", std::nullopt);
 }
 

@@ -1,5 +1,6 @@
 #include "extensions/share/VLEUploadOperation.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "extensions/shared/VLEConstants.h"
@@ -194,6 +195,11 @@ void VLEUploadOperation::multipartUploadToPathDidUploadData(const std::string& p
         applyProgress(path, total, expected, building);
         return;
     }
+    // A row shows no finer step than a thousandth of the build: reports in
+    // between stay off the main thread, which each would wake. A cancel is
+    // acted on at the next report, whatever its step.
+    const std::int64_t step = expected > 0 ? total / std::max<std::int64_t>(expected / 1000, 1) : 0;
+    if (lastBuildStep_.exchange(step) == step && total != expected && !isCancelled()) return;
     pf::DispatchQueue::main().async([weak = std::weak_ptr(self()), path, total, expected] {
         if (const auto operation = weak.lock()) operation->applyProgress(path, total, expected, true);
     });

@@ -79,6 +79,7 @@ private:
     std::atomic<std::int64_t> state_{VLEUploadStateWaiting};
     std::atomic<double> progress_{0};
     std::atomic<bool> ended_{false};
+    std::atomic<std::int64_t> lastBuildStep_{-1};  // the last build report carried to the main thread
     mutable std::mutex mutex_;  // guards what follows
     std::shared_ptr<VLEFileItem> fileItem_;
     std::string bodyPath_;  // where this upload's body is built

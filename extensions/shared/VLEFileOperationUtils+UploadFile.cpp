@@ -1,8 +1,12 @@
 // Upload bodies: the multipart form a device's upload endpoint takes, built
-// on disk from the source file one buffer at a time, so a file of any size
+// on disk from the source file a piece at a time, so a file of any size
 // costs the same memory.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "extensions/shared/NSUserDefaults+ZRVFilePersistence.h"
@@ -14,9 +18,7 @@
 #include "platform/foundation/FileCoordinator.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/InputStream.h"
 #include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/OutputStream.h"
 #include "platform/foundation/UUID.h"
 
 namespace {
@@ -46,6 +48,65 @@ std::string quotedUploadFileName(const std::string& name) {
     return escaped;
 }
 
+/// The body being built, written through its descriptor: the source's
+/// bytes go in by an in-kernel copy where the file systems allow it, which
+/// spares them a pass through the process.
+class UploadBodyFile {
+public:
+    explicit UploadBodyFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)), failed_(fd_ < 0) {}
+    UploadBodyFile(const UploadBodyFile&) = delete;
+    UploadBodyFile& operator=(const UploadBodyFile&) = delete;
+    ~UploadBodyFile() { close(); }
+
+    bool good() const { return !failed_; }
+    void write(const char* bytes, std::size_t length) {
+        for (std::size_t done = 0; !failed_ && done < length;) {
+            const ssize_t n = ::write(fd_, bytes + done, length - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed_ = true;
+            else done += static_cast<std::size_t>(n);
+        }
+    }
+    /// Up to `length` bytes of `in` from its position on; the count, 0 at
+    /// its end, -1 when a side failed (`readFailed` tells which).
+    long append(int in, std::size_t length, bool& readFailed) {
+        while (inKernel_) {
+            const ssize_t n = ::copy_file_range(in, nullptr, fd_, nullptr, length, 0);
+            if (n >= 0) return static_cast<long>(n);
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+                // Either side's fault: the body is not built either way.
+                readFailed = true;
+                return -1;
+            }
+            inKernel_ = false;
+        }
+        buffer_.resize(length);
+        ssize_t n;
+        do n = ::read(in, buffer_.data(), length);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            readFailed = true;
+            return -1;
+        }
+        write(buffer_.data(), static_cast<std::size_t>(n));
+        return failed_ ? -1 : static_cast<long>(n);
+    }
+    /// Whether every byte reached the file.
+    bool close() {
+        if (fd_ >= 0 && ::close(fd_) != 0) failed_ = true;
+        fd_ = -1;
+        return !failed_;
+    }
+
+private:
+    int fd_;
+    bool failed_;
+    bool inKernel_ = true;
+    std::vector<char> buffer_;
+};
+
 // A failed body is never sent: it goes, unless the place is not a plain file
 // of ours (a device node the caller named).
 void removeFailedUploadBody(const std::string& path) {
@@ -72,26 +133,17 @@ void VLEFileOperationUtils::createUploadFileWithInfo(const pf::Dictionary& descr
     if (stop()) return;
 
     const std::string boundary = pf::format(kUploadBoundaryFormat, pf::UUID().UUIDString());
-    const auto output = pf::OutputStream::outputStreamToFileAtPath(uploadFile->path(), false);
-    const auto input = pf::InputStream::inputStreamWithFileAtPath(source->path());
-    output->open();
-    input->open();
-    const auto closeStreams = [&] {
-        output->close();
-        input->close();
+    UploadBodyFile output(uploadFile->path());
+    const int input = ::open(source->path().c_str(), O_RDONLY | O_CLOEXEC);
+    const auto closeInput = [input] {
+        if (input >= 0) ::close(input);
     };
-    bool written = output->streamStatus() == pf::StreamStatus::Open;
-    const auto write = [&](const std::uint8_t* bytes, std::size_t length) {
-        if (written && length > 0 && output->write(bytes, length) < 0) written = false;
-    };
-    const auto writeText = [&](const std::string& text) {
-        write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    };
+    const auto writeText = [&](const std::string& text) { output.write(text.data(), text.size()); };
 
     writeText(pf::format("--%@\r\n", boundary));
     for (const pf::Value& field : *fields) {
         if (stop()) {
-            closeStreams();
+            closeInput();
             return;
         }
         writeText(pf::format("Content-Disposition: form-data; name=\"%@\"\r\n\r\n", field[kVLEHeaderKey].stringValue()));
@@ -106,30 +158,27 @@ void VLEFileOperationUtils::createUploadFileWithInfo(const pf::Dictionary& descr
     const pf::Value* sizeValue = attributes ? attributes->find(pf::kFileSize) : nullptr;
     const std::int64_t size = sizeValue ? static_cast<std::int64_t>(sizeValue->integerValue()) : 0;
     std::int64_t copied = 0;
-    std::vector<std::uint8_t> buffer(kUploadFileChunkSize);
-    while (copied < size && written) {
+    bool readFailed = input < 0;
+    while (copied < size && output.good() && !readFailed) {
         const std::size_t wanted = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(kUploadFileChunkSize), size - copied));
-        const long read = input->read(buffer.data(), wanted);
+        const long read = output.append(input, wanted, readFailed);
         if (stop()) {
-            closeStreams();
+            closeInput();
             return;
         }
         if (read < 1) break;
-        write(buffer.data(), static_cast<std::size_t>(read));
         copied += read;
         if (progress) progress(source, read, copied, size);
     }
-    if (stop()) {
-        closeStreams();
-        return;
-    }
+    closeInput();
+    if (stop()) return;
     writeText(pf::format("\r\n--%@--\r\n", boundary));
-    closeStreams();
+    const bool written = output.close();
 
     // Built only when the whole source went in and every byte reached the
     // file: a short body would replace the device's copy with a cut one.
-    const bool built = sizeValue && !input->streamError() && written && copied == size;
+    const bool built = sizeValue && !readFailed && written && copied == size;
     if (!built) {
         removeFailedUploadBody(uploadFile->path());
         if (completion) completion(false, uploadFile, boundary, 0);

@@ -269,6 +269,31 @@ TEST_F(UploadOperationTest, AReportWithNothingExpectedGivesThePhasesStart) {
     EXPECT_EQ(operation->uploadState(), VLEUploadStateUploading);
 }
 
+TEST_F(UploadOperationTest, BuildReportsReachTheRowsAThousandthOfTheBuildApartAndACancelAtOnce) {
+    UploadTrace trace;
+    const auto operation = operationFor(sharedFile("large.mov", "x"), trace);
+    constexpr std::int64_t expected = 1'000'000'000;
+    // 5,000 reports of a kilobyte: five thousandths of the build and its start.
+    for (std::int64_t total = 1000; total <= 5'000'000; total += 1000)
+        operation->multipartUploadToPathDidUploadData("/host/large.mov", 1000, total, expected, true);
+    pf::test::runUntilIdle();
+    ASSERT_EQ(trace.progress.size(), 6u);
+    EXPECT_DOUBLE_EQ(trace.progress.back(), 30.0 * 5'000'000 / expected);
+    operation->multipartUploadToPathDidUploadData("/host/large.mov", 1000, expected, expected, true);
+    pf::test::runUntilIdle();
+    EXPECT_DOUBLE_EQ(trace.progress.back(), 30) << "the build's end always shows";
+
+    // Cancelled: the next report, in the same thousandth, stops the build.
+    const auto cancelled = operationFor(sharedFile("other.mov", "y"), trace);
+    cancelled->multipartUploadToPathDidUploadData("/host/other.mov", 1000, 1000, expected, true);
+    pf::test::runUntilIdle();
+    cancelled->cancel();
+    cancelled->multipartUploadToPathDidUploadData("/host/other.mov", 1000, 2000, expected, true);
+    pf::test::runUntilIdle();
+    EXPECT_EQ(cancelled->uploadState(), VLEUploadStateCancelled);
+    EXPECT_EQ(pftest::readFile(pf::Home::root() + "/host/other.mov"), "y");
+}
+
 TEST_F(UploadOperationTest, ACancelWhileSendingRemovesTheBodyAndEndsCancelled) {
     // Far more than the socket buffers hold while the device holds the body: reports follow the release.
     const std::string bytes = uploadPattern(24u << 20);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "extensions/shared/NSUserDefaults+ZRVFilePersistence.h"
@@ -139,6 +141,29 @@ TEST_F(UploadBodyTest, TheBodyIsTheFormByteForByte) {
                   "|text/plain\n" + "url|None|" + hexOf("/Photos/") + "|text/plain\n" + "enctype|None|" +
                   hexOf("multipart/form-data") + "|text/plain\n" + "file|my photo.jpg|" + hexOf(bytes) +
                   "|application/octet-stream\n" + "defects 0\n");
+}
+
+// The source's bytes go in by an in-kernel copy, which another file system
+// may refuse: then they are read and written, with the same body.
+TEST_F(UploadBodyTest, ASourceOnAnotherFileSystemGivesTheSameBody) {
+    struct stat shm {};
+    if (::stat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode)) GTEST_SKIP() << "no /dev/shm";
+    char folder[] = "/dev/shm/pelloran-body-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    struct Removed {
+        std::string path;
+        ~Removed() { std::filesystem::remove_all(path); }
+    } elsewhere{folder};
+    const std::string bytes = pftest::patternBytes(3 * VLEFileOperationUtils::kUploadFileChunkSize + 1234);
+    const std::string path = elsewhere.path + "/my photo.jpg";
+    pftest::writeFile(path, bytes);
+    std::vector<std::int64_t> totals;
+    const BuiltBody body = build(description(path), nullptr,
+                                 [&](const pf::URLPtr&, std::int64_t, std::int64_t total, std::int64_t) { totals.push_back(total); });
+    ASSERT_TRUE(body.success);
+    EXPECT_EQ(pftest::readFile(body.file->path()), expectedBody(*body.boundary, "my photo.jpg", bytes));
+    EXPECT_EQ(totals.size(), 4u);
+    EXPECT_EQ(pftest::readFile(path), bytes) << "the source is only read";
 }
 
 TEST_F(UploadBodyTest, AnEmptySourceGivesAnEmptyPartAndEveryBuildItsOwnBoundary) {
