@@ -3,12 +3,12 @@
 // The bytes of a media resource for the demuxer: a file read directly, a
 // photo-library asset ("assets-library://" address) read from the bytes the
 // library keeps for it, or an http resource read with ranged GETs over the
-// platform's transport (a seek is a new Range request). The reading thread waits for bytes on a
-// condition, never polling; while bytes are merely on their way it stays
-// counted as busy for a short real-time grace (under a manual clock, so that
-// the test's clock does not move on meanwhile), then as blocked. An owner
-// that keeps time while it waits (the playback core) is woken at its own
-// deadlines through the waiter.
+// platform's transport (a seek is a new Range request). The reading thread
+// waits for http bytes on a condition, never polling; while bytes are merely
+// on their way it stays counted as busy for a short real-time grace (under a
+// manual clock, so that the test's clock does not move on meanwhile), then
+// as blocked. An owner that keeps time while it waits (the playback core) is
+// woken at its own deadlines through the waiter.
 
 #include <atomic>
 #include <condition_variable>
