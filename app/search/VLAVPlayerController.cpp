@@ -250,8 +250,11 @@ void VLAVPlayerController::syncScrubber() {
     currentTimeLabel->setText(getTimeStringFromSeconds(now));
     totalTimeLabel->setText(getTimeStringFromSeconds(total));
     movieScrubberSlider->setValue(minimum + (maximum - minimum) * now / total);
-    // The player tells no loaded ranges: the bar shows only its lead.
-    const double loaded = 0;
+    double loaded = 0;
+    if (const auto& item = queuePlayer->currentItem()) {
+        const auto ranges = item->loadedTimeRanges();
+        if (!ranges.empty() && std::isfinite(ranges.front().endSeconds())) loaded = ranges.front().endSeconds();
+    }
     bufferProgressView->setProgress(minimum + (maximum - minimum) * loaded / total + 0.1);
 }
 

@@ -252,33 +252,40 @@ void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block, F
 void AssetsLibrary::assetForURL(const URLPtr& url, AssetResult result, FailureBlock failure) {
     auto self = shared_from_this();
     deliver([self, url, result = std::move(result), failure = std::move(failure)] {
-        std::vector<AssetsGroupPtr> groups;
-        bool fails = false, unresolved = false;
-        {
-            std::lock_guard lock(store().mutex);
-            fails = store().faults.lookupFails;
-            unresolved = url && store().faults.unresolvedURLs.count(url->absoluteString()) > 0;
-            groups.push_back(savedPhotosLocked(store()));
-            groups.insert(groups.end(), store().albums.begin(), store().albums.end());
-        }
-        if (fails) {
-            if (failure) failure(libraryError(AssetsLibraryDataUnavailableError, "Lookup failed"));
+        ErrorPtr error;
+        AssetPtr found = assetForURLNow(url, &error);
+        if (error) {
+            if (failure) failure(error);
             return;
-        }
-        AssetPtr found;
-        if (url && !unresolved) {
-            // The asset's "id" names it, whatever extension the URL was written with.
-            const std::string wanted = assetURLIdentifier(*url);
-            for (const AssetsGroupPtr& group : groups) {
-                for (const AssetPtr& asset : group->assets())
-                    if (asset->assetURL() && (asset->assetURL()->absoluteString() == url->absoluteString() ||
-                                              (!wanted.empty() && assetURLIdentifier(*asset->assetURL()) == wanted)))
-                        found = asset;
-                if (found) break;
-            }
         }
         if (result) result(found);
     });
+}
+
+AssetPtr AssetsLibrary::assetForURLNow(const URLPtr& url, ErrorPtr* error) {
+    std::vector<AssetsGroupPtr> groups;
+    bool fails = false, unresolved = false;
+    {
+        std::lock_guard lock(store().mutex);
+        fails = store().faults.lookupFails;
+        unresolved = url && store().faults.unresolvedURLs.count(url->absoluteString()) > 0;
+        groups.push_back(savedPhotosLocked(store()));
+        groups.insert(groups.end(), store().albums.begin(), store().albums.end());
+    }
+    if (fails) {
+        if (error) *error = libraryError(AssetsLibraryDataUnavailableError, "Lookup failed");
+        return nullptr;
+    }
+    if (!url || unresolved) return nullptr;
+    // The asset's "id" names it, whatever extension the URL was written with.
+    const std::string wanted = assetURLIdentifier(*url);
+    for (const AssetsGroupPtr& group : groups) {
+        for (const AssetPtr& asset : group->assets())
+            if (asset->assetURL() && (asset->assetURL()->absoluteString() == url->absoluteString() ||
+                                      (!wanted.empty() && assetURLIdentifier(*asset->assetURL()) == wanted)))
+                return asset;
+    }
+    return nullptr;
 }
 
 void AssetsLibrary::addAssetsGroupAlbumWithName(const std::string& name, GroupResult result, FailureBlock) {

@@ -164,6 +164,9 @@ public:
     void enumerateGroupsWithTypes(unsigned types, GroupBlock block, FailureBlock failure);
     /// The asset of the URL, or none when the library does not resolve it.
     void assetForURL(const URLPtr& url, AssetResult result, FailureBlock failure);
+    /// The same look-up on the calling thread: none when the library does not
+    /// resolve the URL, with `error` set when the look-up itself fails.
+    static AssetPtr assetForURLNow(const URLPtr& url, ErrorPtr* error = nullptr);
     /// A new user album of that name (none when one of that name exists).
     void addAssetsGroupAlbumWithName(const std::string& name, GroupResult result, FailureBlock failure);
 

@@ -76,6 +76,14 @@ bool PlayerItem::isPlaybackLikelyToKeepUp() const {
     return status_ == PlayerItemStatus::ReadyToPlay && !bufferEmpty_;
 }
 
+std::vector<MediaTimeRange> PlayerItem::loadedTimeRanges() const {
+    auto c = core();
+    const auto range = c && status() == PlayerItemStatus::ReadyToPlay ? c->loadedRange() : std::nullopt;
+    if (!range) return {};
+    return {MediaTimeRange{MediaTime::makeWithSeconds(range->first, 600),
+                           MediaTime::makeWithSeconds(range->second - range->first, 600)}};
+}
+
 Value PlayerItem::valueForKey(const std::string& key) const {
     if (key == "status") return Value(static_cast<long>(status()));
     if (key == "playbackBufferEmpty") return Value(isPlaybackBufferEmpty());

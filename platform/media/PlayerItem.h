@@ -48,6 +48,9 @@ public:
     /// Time stopped because the frames ran out while bytes were awaited.
     bool isPlaybackBufferEmpty() const;
     bool isPlaybackLikelyToKeepUp() const;
+    /// The spans of media time read and decoded ahead; empty until the item
+    /// is ready, and while no player holds it.
+    std::vector<MediaTimeRange> loadedTimeRanges() const;
 
     Value valueForKey(const std::string& key) const override;
     std::string className() const override { return "AVPlayerItem"; }

@@ -1,9 +1,10 @@
 #pragma once
 
-// Media assets over FFmpeg: a file's or an http resource's duration as a
-// time (value over a timescale, or indefinite), read once the container's
-// header is parsed, synchronously or in the background; whether the media is
-// encrypted. http URLs are read with ranged GETs on the platform's transport.
+// Media assets over FFmpeg: a file's, a photo-library asset's or an http
+// resource's duration as a time (value over a timescale, or indefinite), read
+// once the container's header is parsed, synchronously or in the background;
+// whether the media is encrypted. http URLs are read with ranged GETs on the
+// platform's transport.
 
 #include <cmath>
 #include <cstdint>
@@ -77,6 +78,14 @@ struct MediaTime {
 inline double MediaTimeGetSeconds(const MediaTime& t) {
     return t.seconds();
 }
+
+/// A span of media time: where it starts and how long it lasts.
+struct MediaTimeRange {
+    MediaTime start;
+    MediaTime duration;
+    /// Where it ends, in seconds (NaN unless both times are numeric).
+    double endSeconds() const { return start.seconds() + duration.seconds(); }
+};
 
 /// The asset option asking for a duration measured from the streams.
 inline constexpr const char* kURLAssetPreferPreciseDurationAndTimingKey = "AVURLAssetPreferPreciseDurationAndTimingKey";

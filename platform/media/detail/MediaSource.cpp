@@ -18,6 +18,7 @@ extern "C" {
 #include "platform/foundation/Activity.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/media/AssetsLibrary.h"
 #include "platform/media/URLAsset.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
@@ -32,6 +33,14 @@ constexpr int kMediaIOBufferSize = 64 * 1024;
 constexpr std::int64_t kMediaSkipLimit = 128 * 1024;
 /// How long bytes on their way keep a reader counted as busy under a manual clock.
 constexpr auto kMediaBytesGrace = std::chrono::seconds(2);
+
+constexpr char kMediaAssetScheme[] = "assets-library";
+
+MediaSource::Kind mediaSourceKind(const URLPtr& url) {
+    if (url && url->isFileURL()) return MediaSource::Kind::File;
+    if (url && url->scheme().value_or("") == kMediaAssetScheme) return MediaSource::Kind::Asset;
+    return MediaSource::Kind::HTTP;
+}
 
 bool mediaClockIsManual() {
     return Clock::currentShared() != Clock::real();
@@ -72,7 +81,7 @@ MediaSource::MediaSource(URLPtr url, std::shared_ptr<MediaSourceCounters> counte
     : url_(std::move(url)),
       counters_(counters ? std::move(counters) : std::make_shared<MediaSourceCounters>()),
       waiter_(waiter),
-      file_(url_ && url_->isFileURL()),
+      kind_(mediaSourceKind(url_)),
       signal_(std::make_shared<Signal>()) {}
 
 MediaSource::~MediaSource() {
@@ -90,7 +99,9 @@ AVFormatContext* MediaSource::openFormat(ErrorPtr* error) {
         return nullptr;
     };
     if (!url_) return failWith(Error::create(kURLErrorDomain, kURLErrorBadURL));
-    if (file_) {
+    if (kind_ == Kind::Asset) {
+        if (ErrorPtr e = openAsset()) return failWith(std::move(e));
+    } else if (kind_ == Kind::File) {
         fd_ = ::open(url_->path().c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) return failWith(Error::create(kURLErrorDomain, kURLErrorFileDoesNotExist,
                                                    Dictionary{{kURLErrorKey, url_->absoluteString()}}));
@@ -186,7 +197,35 @@ int MediaSource::interrupted(void* opaque) {
 
 int MediaSource::read(std::uint8_t* buffer, int size) {
     if (aborted()) return AVERROR_EXIT;
-    return file_ ? readFile(buffer, size) : readHTTP(buffer, size);
+    switch (kind_) {
+    case Kind::File: return readFile(buffer, size);
+    case Kind::Asset: return readAsset(buffer, size);
+    case Kind::HTTP: break;
+    }
+    return readHTTP(buffer, size);
+}
+
+ErrorPtr MediaSource::openAsset() {
+    ErrorPtr error;
+    AssetPtr asset = AssetsLibrary::assetForURLNow(url_, &error);
+    if (error) return error;
+    if (asset) asset_ = asset->memoryRepresentation();
+    if (!asset_)
+        return Error::create(kURLErrorDomain, kURLErrorFileDoesNotExist,
+                             Dictionary{{kLocalizedDescriptionKey, "The photo library has no asset at this address."},
+                                        {kURLErrorKey, url_->absoluteString()}});
+    size_ = static_cast<std::int64_t>(asset_->bytes().size());
+    return nullptr;
+}
+
+int MediaSource::readAsset(std::uint8_t* buffer, int size) {
+    const Data& bytes = asset_->bytes();
+    if (position_ >= static_cast<std::int64_t>(bytes.size())) return AVERROR_EOF;
+    const std::size_t n = std::min(static_cast<std::size_t>(size), bytes.size() - static_cast<std::size_t>(position_));
+    std::memcpy(buffer, bytes.data() + position_, n);
+    position_ += static_cast<std::int64_t>(n);
+    counters_->bytesRead += n;
+    return static_cast<int>(n);
 }
 
 int MediaSource::readFile(std::uint8_t* buffer, int size) {
@@ -381,7 +420,7 @@ int MediaSource::readHTTP(std::uint8_t* buffer, int size) {
 
 std::int64_t MediaSource::seek(std::int64_t offset, int whence) {
     if (whence & AVSEEK_SIZE) {
-        if (size_ < 0 && !file_) {
+        if (size_ < 0 && kind_ == Kind::HTTP) {
             // The size comes with the head of an answer.
             if (!stream_) openStreamAt(position_);
             while (stream_ && !headAccepted_ && size_ < 0) {
@@ -415,8 +454,12 @@ std::int64_t MediaSource::seek(std::int64_t offset, int whence) {
     default: return -1;
     }
     if (target < 0) return -1;
-    if (file_) {
+    if (kind_ == Kind::File) {
         if (::lseek(fd_, target, SEEK_SET) < 0) return -1;
+        position_ = target;
+        return target;
+    }
+    if (kind_ == Kind::Asset) {
         position_ = target;
         return target;
     }

@@ -1,13 +1,14 @@
 #pragma once
 
-// The bytes of a media resource for the demuxer: a file read directly, or an
-// http resource read with ranged GETs over the platform's transport (a seek
-// is a new Range request). The reading thread waits for bytes on a
-// condition, never polling; while bytes are merely on their way it stays
-// counted as busy for a short real-time grace (under a manual clock, so that
-// the test's clock does not move on meanwhile), then as blocked. An owner
-// that keeps time while it waits (the playback core) is woken at its own
-// deadlines through the waiter.
+// The bytes of a media resource for the demuxer: a file read directly, a
+// photo-library asset ("assets-library://" address) read from the bytes the
+// library keeps for it, or an http resource read with ranged GETs over the
+// platform's transport (a seek is a new Range request). The reading thread
+// waits for http bytes on a condition, never polling; while bytes are merely
+// on their way it stays counted as busy for a short real-time grace (under a
+// manual clock, so that the test's clock does not move on meanwhile), then
+// as blocked. An owner that keeps time while it waits (the playback core) is
+// woken at its own deadlines through the waiter.
 
 #include <atomic>
 #include <condition_variable>
@@ -28,6 +29,7 @@ struct AVFormatContext;
 
 namespace pf {
 class HTTPReadStream;
+class MemoryAssetRepresentation;
 }
 
 namespace pf::detail {
@@ -54,6 +56,9 @@ struct MediaSourceCounters {
 
 class MediaSource {
 public:
+    /// Where the bytes come from, by the address's scheme.
+    enum class Kind { File, Asset, HTTP };
+
     MediaSource(URLPtr url, std::shared_ptr<MediaSourceCounters> counters, MediaSourceWaiter* waiter = nullptr);
     ~MediaSource();
     MediaSource(const MediaSource&) = delete;
@@ -83,6 +88,9 @@ private:
     int read(std::uint8_t* buffer, int size);
     std::int64_t seek(std::int64_t offset, int whence);
     int readFile(std::uint8_t* buffer, int size);
+    int readAsset(std::uint8_t* buffer, int size);
+    /// Finds the library's asset behind the address; null with the error when there is none.
+    ErrorPtr openAsset();
     int readHTTP(std::uint8_t* buffer, int size);
     bool openStreamAt(std::int64_t offset);
     void closeStream();
@@ -97,8 +105,10 @@ private:
     URLPtr url_;
     std::shared_ptr<MediaSourceCounters> counters_;
     MediaSourceWaiter* waiter_;
-    bool file_;
+    Kind kind_;
     int fd_ = -1;
+    /// The library's bytes of an asset, held while it is read.
+    std::shared_ptr<MemoryAssetRepresentation> asset_;
     AVIOContext* io_ = nullptr;
     std::int64_t position_ = 0;
     std::int64_t size_ = -1;

@@ -145,6 +145,7 @@ PlaybackCore::PlaybackCore(URLPtr url, PlaybackEvents events, std::shared_ptr<Ti
       rate_(rate),
       anchorPosition_(std::max(0.0, start)),
       decodedEnd_(std::max(0.0, start)),
+      loadedStart_(std::max(0.0, start)),
       dropBefore_(std::max(0.0, start)),
       lastTick_(std::max(0.0, start)) {
     // Counted as busy from here, so that a test settling meanwhile waits for the thread.
@@ -264,7 +265,7 @@ void PlaybackCore::run() {
         renderLocked(now, true);
         if (ready_ && !failed_ && !eof_) {
             const double ahead = decodedEnd_ - positionLocked(now);
-            if (ahead < kCoreRefillBelow) refilling = true;
+            if (ahead < kCoreRefillBelow + kCoreBoundarySlack) refilling = true;
             if (refilling && ahead < kCoreRefillUpTo) {
                 lock.unlock();
                 decodeStep();
@@ -408,6 +409,7 @@ void PlaybackCore::doSeek(double seconds) {
     audio_.clear();
     video_.clear();
     decodedEnd_ = seconds;
+    loadedStart_ = seconds;
     dropBefore_ = seconds;
     eof_ = false;
     ended_ = false;
@@ -458,6 +460,9 @@ TimeInterval PlaybackCore::clockAtLocked(double position) const {
 void PlaybackCore::renderLocked(TimeInterval now, bool byCore) {
     if (!ready_ || failed_) return;
     double p = dueLocked(now);
+    // Woken at the clock time of the decoded end, the time is there, not a
+    // rounding error short of it (which would wait for a deadline already gone).
+    if (p < decodedEnd_ && decodedEnd_ - p < kCoreBoundarySlack) p = decodedEnd_;
     if (!eof_ && p >= decodedEnd_) {
         if (byCore && readerStarving_ && !stalled_ && rate_ > 0) {
             // The frames ran out while the reader waits: time stopped where they ended.
@@ -570,6 +575,12 @@ double PlaybackCore::currentTime() {
 bool PlaybackCore::isBufferEmpty() const {
     std::lock_guard lock(mutex_);
     return stalled_;
+}
+
+std::optional<std::pair<double, double>> PlaybackCore::loadedRange() const {
+    std::lock_guard lock(mutex_);
+    if (!ready_ || decodedEnd_ <= loadedStart_) return std::nullopt;
+    return std::make_pair(loadedStart_, decodedEnd_);
 }
 
 std::uint64_t PlaybackCore::samplesRendered() {

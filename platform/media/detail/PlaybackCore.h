@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Date.h"
@@ -87,6 +88,10 @@ public:
     /// The playback time in seconds at the clock's now.
     double currentTime();
     bool isBufferEmpty() const;
+    /// The media time decoded and held, from where reading last began (the
+    /// start or a seek's target) to where the decoded frames end, in
+    /// seconds; none before the media opened or while nothing is decoded.
+    std::optional<std::pair<double, double>> loadedRange() const;
 
     // Test controls.
     std::uint64_t samplesRendered();
@@ -156,6 +161,8 @@ private:
     bool readerStarving_ = false;
     bool forceTick_ = true;
     double decodedEnd_;
+    /// Where the decoded span began: the start, or the last seek's target.
+    double loadedStart_;
     /// Frames that end before this (a seek's target) are dropped.
     double dropBefore_;
     double lastTick_;

@@ -1,7 +1,8 @@
 // The photo library's screens as the running program installs them: they
 // take the action bar of the phone's browse screen or of the tablet's main
 // screen, present on that screen, and a tap reaches the real play handlers
-// (while casting, through the stream-only alert and its play-locally answer).
+// (while casting, through the stream-only alert and its play-locally answer);
+// a tapped library video plays in the real movie player.
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,17 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/media/AssetsLibrary.h"
+#include "platform/media/MoviePlayerController.h"
+#include "platform/media/MoviePlayerViewController.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/media/PlayerItem.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
+#include "support/MediaFixtures.h"
+#include "support/Peers.h"
 
 namespace {
 
@@ -107,6 +113,20 @@ protected:
         return browse;
     }
     static pf::IndexPath at(long item) { return pf::IndexPath::indexPathForItem(item, 0); }
+    /// A movie of kInstallMovieSeconds as the photo library keeps it.
+    static pf::AssetPtr libraryMovie() {
+        static const std::string bytes = [] {
+            pftest::TempDir folder;
+            const std::string path = folder.path() + "/movie.mp4";
+            pftest::makeMovie(path, kInstallMovieSeconds);
+            return pftest::readFile(path);
+        }();
+        auto a = pf::AssetsLibrary::addSavedPhoto(pf::Data(bytes.begin(), bytes.end()), std::nullopt, pf::Date(5));
+        a->setType(pf::kAssetTypeVideo);
+        a->setDuration(kInstallMovieSeconds);
+        return a;
+    }
+    static constexpr double kInstallMovieSeconds = 4;
 
     std::shared_ptr<InstallCasting> casting;
     std::shared_ptr<VLMediaLibraryAlbumDetails> screen;
@@ -189,6 +209,38 @@ TEST_F(MediaLibraryInstallTest, ATapReachesTheRealHandlersAndWhileCastingTheAler
     pf::UITestDriver::runUntilIdle();
     EXPECT_EQ(casting->disconnects, 1);
     EXPECT_EQ(videos->currentVideoItem, video);
+}
+
+TEST_F(MediaLibraryInstallTest, ATappedLibraryVideoPlaysInTheRealMoviePlayer) {
+    libraryMovie();
+    auto browse = showBrowseScreen();
+    auto s = push(browse->navigationControllerForScreens());
+    ASSERT_EQ(s->itemsForProxyDelegates.size(), 1u);
+    const auto video = std::dynamic_pointer_cast<VLVideoItem>(s->itemsForProxyDelegates[0]);
+    ASSERT_TRUE(video && s->playback());
+    const auto videos = std::dynamic_pointer_cast<VLVideoPlayHandler>(s->playback()->playHandlerForItem(video));
+    ASSERT_TRUE(videos);
+
+    s->didSelectItemAtIndexPath(s->collectionView(), at(0));
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_TRUE(videos->movieplayerVC) << "the protection check read the asset and let it play here";
+    const auto player = videos->movieplayerVC->moviePlayer();
+    ASSERT_TRUE(player->contentURL());
+    EXPECT_EQ(player->contentURL()->absoluteString(), video->url().value_or(""));
+    EXPECT_EQ(player->contentURL()->scheme(), "assets-library");
+    // The handler asks the player to prepare a second later.
+    pf::UITestDriver::advance(1);
+    ASSERT_TRUE(player->isPreparedToPlay()) << (player->error() ? player->error()->description() : "no error");
+    EXPECT_NEAR(player->duration(), kInstallMovieSeconds, 0.1);
+    EXPECT_EQ(browse->presentedViewController(), std::static_pointer_cast<pf::ViewController>(videos->movieplayerVC));
+    EXPECT_EQ(player->playbackState(), pf::MoviePlaybackState::Playing);
+    const double start = player->currentPlaybackTime();
+    pf::UITestDriver::advance(2);
+    EXPECT_NEAR(player->currentPlaybackTime(), start + 2, 0.05);
+    ASSERT_TRUE(player->currentItem());
+    EXPECT_NEAR(static_cast<double>(player->currentItem()->framesRendered()), 30 * (start + 2), 2.0);
+    videos->dismissMoviePlayer();
+    pf::UITestDriver::advance(1);
 }
 
 TEST_F(MediaLibraryInstallTest, EachScreenPlaysThroughItsOwnDispatcher) {

@@ -1,10 +1,12 @@
 // The full-screen queue player against the simulated device's WAVs: no
 // player without a valid address, the labels before and after the item is
-// ready, scrubbing paused and playing, a scrub during a seek, the end of the
-// queue, and items that cannot play. Playback time is the manual clock's.
+// ready, the buffer bar, scrubbing paused and playing, a scrub during a seek,
+// the end of the queue, and items that cannot play. Playback time is the
+// manual clock's.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/search/VLAVPlayerController.h"
@@ -141,6 +143,47 @@ TEST_F(AVQueuePlayerScreenTest, LabelsWaitForTheItemThenPlaybackStartsWithItsDur
     s->playButton(nullptr);
     EXPECT_EQ(s->queuePlayer->rate(), 0.0);
     EXPECT_EQ(s->playButtonView->titleForState(pf::kControlStateNormal), kVLAVPlayerPlayTitle);
+}
+
+TEST_F(AVQueuePlayerScreenTest, TheBufferBarLeadsTheSliderByWhatIsReadAhead) {
+    auto s = present({onDevice("ten.wav")});
+    s->syncScrubber();
+    EXPECT_EQ(s->bufferProgressView->progress(), 0.0) << "nothing before the item is ready";
+    ASSERT_TRUE(ready());
+    s->queuePlayer->pause();
+    // The bar is the end of the first loaded range over the duration, plus its lead of 0.1.
+    auto expectBar = [&](double loadedStart, double lowEnd, double highEnd) {
+        // The bytes come from another process: a reader still waiting for them is waited for.
+        const auto item = s->queuePlayer->currentItem();
+        for (int turn = 0; turn < 20; ++turn) {
+            pf::test::runUntilIdle();
+            const auto r = item->loadedTimeRanges();
+            if (!r.empty() && r[0].endSeconds() >= lowEnd) break;
+            item->waitUntilFed();
+        }
+        const auto ranges = item->loadedTimeRanges();
+        ASSERT_EQ(ranges.size(), 1u);
+        EXPECT_NEAR(ranges[0].start.seconds(), loadedStart, 1e-3);
+        const double end = ranges[0].endSeconds();
+        EXPECT_GE(end, lowEnd);
+        EXPECT_LE(end, highEnd);
+        s->syncScrubber();
+        EXPECT_NEAR(s->bufferProgressView->progress(), std::min(1.0, end / 10 + 0.1), 1e-6);
+    };
+    // Paused at the start the reader holds its lead of about three seconds.
+    expectBar(0, 3, 3.5);
+    s->queuePlayer->play();
+    advance(4);
+    expectBar(0, 6, 7.5);
+    EXPECT_GT(s->bufferProgressView->progress(), s->movieScrubberSlider->value() + 0.2) << "ahead of the time";
+    s->beginScrubbing(s->movieScrubberSlider);
+    EXPECT_EQ(s->bufferProgressView->progress(), 0.0) << "scrubbing empties it";
+    s->movieScrubberSlider->setValue(0.8);
+    s->scrub(s->movieScrubberSlider);
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return !s->isSeeking; }, 30));
+    // Read anew from the seek's target to the end: the bar is full.
+    expectBar(8, 10, 10.01);
+    EXPECT_EQ(s->bufferProgressView->progress(), 1.0);
 }
 
 TEST_F(AVQueuePlayerScreenTest, AScrubWhilePausedStaysPausedAndWhilePlayingResumes) {

@@ -180,6 +180,62 @@ TEST_F(PlayerTest, ASeekAsksARangeWhereTheTimeIsAndPlaysOnFromThere) {
     EXPECT_EQ(requests.back().header("Range"), "bytes=" + std::to_string(after.back()) + "-");
 }
 
+TEST_F(PlayerTest, TheEndIsToldWhateverTheClockReadWhenPlayStarted) {
+    // Woken at the end's clock time, the time must be at the end, not a rounding error short of it.
+    for (double offset : {5.5, 1000.0 / 3, 86400.1}) {
+        clock_.advance(offset);
+        auto player = playing(onDisk("two.wav"));
+        auto item = player->currentItem();
+        int ends = 0;
+        auto token = pf::NotificationCenter::defaultCenter()->addObserverForName(
+            pf::kPlayerItemDidPlayToEndTimeNotification, item, [&](const pf::Notification&) { ++ends; });
+        advance(0.7);
+        player->seekToTime(pf::MediaTime::makeWithSeconds(0.3, 600));
+        advance(3);
+        pf::test::runUntilIdle();
+        EXPECT_EQ(ends, 1) << offset;
+        EXPECT_EQ(player->rate(), 0.0) << offset;
+        EXPECT_NEAR(now(player), 2.0, 0.01) << offset;
+    }
+}
+
+TEST_F(PlayerTest, TheLoadedRangeRunsFromWhereReadingBeganToWhereTheDecodedFramesEnd) {
+    auto player = pf::Player::playerWithURL(onDisk("thirty.wav"));
+    players_.push_back(player);
+    auto item = player->currentItem();
+    EXPECT_TRUE(item->loadedTimeRanges().empty()) << "nothing before the item is ready";
+    settleItem(item);
+    ASSERT_EQ(item->status(), pf::PlayerItemStatus::ReadyToPlay);
+    auto expectLoaded = [&](double start, double lowEnd, double highEnd) {
+        const auto ranges = item->loadedTimeRanges();
+        ASSERT_EQ(ranges.size(), 1u);
+        EXPECT_NEAR(ranges[0].start.seconds(), start, 1e-3);
+        EXPECT_GE(ranges[0].endSeconds(), lowEnd - 1e-3);
+        EXPECT_LE(ranges[0].endSeconds(), highEnd + 1e-3);
+    };
+    // Paused, the reader fills its lead and stops there.
+    expectLoaded(0, 3, 3 + kPacket);
+    pf::test::runUntilIdle();
+    expectLoaded(0, 3, 3 + kPacket);
+    player->play();
+    advance(10);
+    pf::test::runUntilIdle();
+    expectLoaded(0, 12, 13 + kPacket);
+    // A seek reads anew from its target.
+    player->pause();
+    bool done = false;
+    player->seekToTime(pf::MediaTime::makeWithSeconds(20, 600), [&](bool finished) { done = finished; });
+    pf::test::runUntilIdle();
+    ASSERT_TRUE(done);
+    expectLoaded(20, 23, 23 + kPacket);
+    player->play();
+    advance(15);
+    pf::test::runUntilIdle();
+    expectLoaded(20, 30, 30);
+    player->replaceCurrentItemWithPlayerItem(nullptr);
+    EXPECT_TRUE(item->loadedTimeRanges().empty()) << "no player holds it";
+}
+
 TEST_F(PlayerTest, TheEndIsToldOnceAndThePlayerPauses) {
     auto player = playing(onDevice("three.wav"));
     auto item = player->currentItem();
