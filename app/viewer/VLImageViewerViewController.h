@@ -16,8 +16,9 @@
 // zoom, pinch-to-close, orientation helpers, rotation.
 //
 // Main thread, except the two image handlers, which run on the delivery
-// queue; they and the page change hold the viewer lock, and every field they
-// share with the main thread is read and written under it.
+// queue; they and the page change hold the viewer lock (a decode on the
+// delivery queue runs outside it), and every field they share with the main
+// thread is read and written under it.
 
 #include <atomic>
 #include <memory>
