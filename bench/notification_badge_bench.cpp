@@ -3,8 +3,8 @@
 //
 // 1. One badge update end to end (updateNotificationsUI: the grouped count
 //    of the connected device's open notifications, the look-ups for the
-//    hidden rows and the stored activities, the hop to the background
-//    queue and the post back on the main thread), against the same grouped
+//    hidden rows and the stored activities, the snapshot of the running
+//    work and the post, from the main queue), against the same grouped
 //    count done as one prepared SQLite statement with the device ID bound,
 //    over the same file. Stores of 10,000 and 50,000 notifications, mostly
 //    activities over 5 devices. Target: at most 1.5x; the main thread's CPU

@@ -6,13 +6,20 @@
 # /dev/null` drives it, in the same process, so no program start is
 # counted); A B A B, PELLORAN_BENCH_PAIRS pairs
 # (default and at least 5), the median rate ratio with min and max; target
-# at least 1.0x.
-# Run on demand:  bash bench/photo_viewer.sh   (build first: bash scripts/build plain --target bench_photo_viewer_bench)
+# at least 1.0x. Beside it, the main thread's longest wait for the viewer
+# lock while photos arrive during a drag, below one decode.
+# Then the first view of device photos (bench_photo_first_view_bench): 20
+# JPEGs of 4000x3000 on the simulated device, each opened until its page
+# shows the full image, against vipsthumbnail to the feed's size and djpeg
+# of each result; target at least 0.8x.
+# Run on demand:  bash bench/photo_viewer.sh
+#   (build first: bash scripts/build plain --target bench_photo_viewer_bench bench_photo_first_view_bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bin=build/plain/bench/bench_photo_viewer_bench
-[ -x "$bin" ] || { echo "build $bin first"; exit 2; }
+first=build/plain/bench/bench_photo_first_view_bench
+for b in "$bin" "$first"; do [ -x "$b" ] || { echo "build $b first"; exit 2; }; done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export PELLORAN_HOME="$work/home"
@@ -42,4 +49,7 @@ for i in $(seq -w 1 50); do
   pattern 2048 1536 "$((10#$i))" | cjpeg -quality 80 -outfile "$work/photos/photo$i.jpg"
 done
 echo "fixtures: 50 JPEGs of 2048x1536, $(du -sk "$work/photos" | cut -f1) KiB"
-"$bin" pages "$work/photos" 2>"$work/log.txt"
+status=0
+"$bin" pages "$work/photos" 2>"$work/log.txt" || status=1
+"$first" 2>"$work/first-log.txt" || status=1
+exit $status

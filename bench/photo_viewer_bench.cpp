@@ -4,7 +4,10 @@
 //                                        (indexed in its image cache), each page decoded and shown,
 //                                        against djpeg's decode of the same files in turn, both in
 //                                        process: libjpeg-turbo's decoder writing the rows away as
-//                                        `djpeg -outfile /dev/null` does, without the program's start
+//                                        `djpeg -outfile /dev/null` does, without the program's start;
+//                                        then the drag back through photos not in the cache, each
+//                                        arriving as a ready notification on a delivery queue, with the
+//                                        main thread's longest wait for the viewer lock beside one decode
 
 #include <algorithm>
 #include <cstddef>
@@ -26,6 +29,8 @@
 #include "app/core/VLPhotoItem.h"
 #include "app/viewer/VLImageViewerNeighbours.h"
 #include "app/viewer/VLImageViewerViewController.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Device.h"
@@ -100,6 +105,54 @@ double viewerPass(const std::vector<std::shared_ptr<VLBaseItem>>& items, bool* o
     return seconds;
 }
 
+/// The drag from the last photo back to the first with none of them in the
+/// cache: each page's image arrives as the feed delivers it, a ready
+/// notification on the delivery queue (where the handler decodes the
+/// previous page's), posted as the page becomes the current or previous one
+/// and the drag going on at once. The main thread's longest wait for the
+/// viewer lock; negative when a page was not shown.
+double lockWaitPass(const std::vector<std::shared_ptr<VLBaseItem>>& items, const std::vector<std::string>& files) {
+    auto root = std::make_shared<pf::ViewController>();
+    auto window = pf::UITestDriver::showRoot(root);
+    auto delivery = pf::DispatchQueue::create("bench.imageDelivery");
+    auto cache = VLCacheManager::sharedInstance();
+    auto announce = [&](std::size_t i) {
+        pf::Dictionary info{{kVLCacheManagerImageItemKey, items[i]}, {kVLCacheManagerImageScaledImagePathKey, files[i]}};
+        delivery->async([cache, info] {
+            pf::NotificationCenter::defaultCenter()->postNotificationName(kVLCacheManagerImageReadyNotification, cache,
+                                                                          info);
+        });
+    };
+    auto viewer = VLImageViewerViewController::create(VLImageViewerViewController::kStyleBrowse, items.back(), items);
+    root->presentViewController(viewer, false);
+    pf::UITestDriver::runUntilIdle();
+    viewer->resetLongestMainThreadLockWait();
+    auto container = viewer->containerView();
+    bool shown = true;
+    for (std::size_t i = items.size() - 1;; --i) {
+        announce(i);
+        if (i > 0) announce(i - 1);
+        if (i == 0) break;
+        pf::UITestDriver::scrollTo(container, {(viewer->indexOfCurrentPage() - 1.0) * container->frame().width(), 0});
+        // The page shows its photo once the arrival's work on the main queue has run.
+        const double limit = bench::wallSeconds() + 10;
+        while (!viewer->currentPageView()->fullImage() && bench::wallSeconds() < limit)
+            pf::RunLoop::main().runMode(pf::RunLoop::kDefaultMode, pf::Date::now().dateByAddingTimeInterval(0.05));
+        if (!viewer->currentPageView()->fullImage() || viewer->currentItem() != items[i - 1]) shown = false;
+    }
+    delivery->sync([] {});
+    while (pf::RunLoop::main().runReadyWork()) {
+    }
+    const double waited = viewer->longestMainThreadLockWait();
+    root->dismissViewControllerAnimated(false);
+    pf::UITestDriver::runUntilIdle();
+    VLCacheManager::sharedInstance()->waitForPhotoQueues();
+    while (pf::RunLoop::main().runReadyWork()) {
+    }
+    window->setRootViewController(nullptr);
+    return shown ? waited : -1;
+}
+
 int pages(const std::string& dir) {
     const auto files = jpegsIn(dir);
     if (files.size() < 3) return 2;
@@ -142,11 +195,41 @@ int pages(const std::string& dir) {
                 files.size());
     const bool met = bench::report("page changes from the cache / djpeg (rate)", ratios, 1.0, false);
     if (!ok) std::printf("a page was not shown or the viewer did not reach the last photo\n");
+
+    // The same photos under other addresses, so that none is in the cache.
+    std::vector<std::shared_ptr<VLBaseItem>> arriving;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string name = "w" + std::to_string(i);
+        auto item = VLPhotoItem::itemWithDictionary(
+            pf::Dictionary{{"id", name}, {"url", "/arriving/" + name + ".jpg"}, {"name", name + ".jpg"}});
+        item->setSize(std::filesystem::file_size(files[i]));
+        arriving.push_back(item);
+    }
+    double longest = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        const double waited = lockWaitPass(arriving, files);
+        if (waited < 0) ok = false;
+        longest = std::max(longest, waited);
+    }
+    // One decode: the anchor's median time per file.
+    std::vector<double> decodes;
+    for (int k = 0; k < 5; ++k)
+        decodes.push_back(bench::wallOf([&] {
+                              for (const auto& f : files) decodeAsDjpeg(f);
+                          }) /
+                          static_cast<double>(files.size()));
+    std::sort(decodes.begin(), decodes.end());
+    const double oneDecode = decodes[decodes.size() / 2];
+    const bool below = longest < oneDecode;
+    std::printf("%-56s %.2f ms (one decode %.2f ms); target below one decode: %s\n",
+                "longest main-thread wait for the viewer lock, arrivals", 1e3 * longest, 1e3 * oneDecode,
+                below ? "met" : "NOT MET");
+    if (!ok) std::printf("a page was not shown while the photos arrived\n");
     VLImageViewerNeighboursProvider::setCurrent(nullptr);
     VLCacheManager::setSharedInstance(nullptr);
     VLLocalContentManager::setSharedInstance(nullptr);
     VLAppDelegateProvider::setCurrent(nullptr);
-    return met && ok ? 0 : 1;
+    return met && below && ok ? 0 : 1;
 }
 
 }  // namespace

@@ -23,20 +23,13 @@ std::vector<pf::ObjectPtr> notifObjectsOf(const pf::Array& rows) {
     return objects;
 }
 
-/// What the background step of a count adds, read on the main queue.
+/// The running work a count adds, read on the main queue.
 struct NotifRunningWork {
     bool downloads = false;
     bool uploads = false;
     bool fileOperations = false;
     bool autoUploads = false;
 };
-
-/// One serial queue for every count's background step.
-const std::shared_ptr<pf::DispatchQueue>& notifCountQueue() {
-    static const std::shared_ptr<pf::DispatchQueue> queue =
-        pf::DispatchQueue::create("com.halvorn.pelloran.notificationsCount");
-    return queue;
-}
 
 }  // namespace
 
@@ -232,13 +225,10 @@ void VLNotificationsManager::runCount() {
         (running.downloads || running.uploads || running.fileOperations ||
          transfers->retrieveNumberOfImportRequests() > 0 || (running.autoUploads && neighbours->serviceOK() == 1)))
         count.leadingType = 0;
-    std::weak_ptr<VLNotificationsManager> weak = weak_from_this();
-    notifCountQueue()->async([weak, count, running]() mutable {
-        count.total += running.downloads + running.uploads + running.fileOperations + running.autoUploads;
-        pf::DispatchQueue::main().async([weak, count] {
-            if (auto self = weak.lock()) self->postCount(count);
-        });
-    });
+    // With everything read on the main queue, a trip through a background
+    // queue would only add two thread switches to every count.
+    count.total += running.downloads + running.uploads + running.fileOperations + running.autoUploads;
+    postCount(count);
 }
 
 void VLNotificationsManager::postCount(BadgeCount count) {

@@ -24,6 +24,7 @@
 #include "platform/media/ImageManager.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/ImageSource.h"
 #include "platform/ui/ProgressView.h"
 
 namespace {
@@ -67,9 +68,11 @@ pf::ImagePtr VLImageViewerViewController::libraryImageOf(const VLBaseItem& item)
 }
 
 pf::ImagePtr VLImageViewerViewController::loadImageAtPath(const std::string& path) {
-    pf::ImagePtr image = pf::Image::imageWithContentsOfFile(path);
-    // Only the header is read when it opens: a file cut short or lying about
-    // its size shows as no image rather than as an empty page.
+    // Decoded now, with the fast settings for pixels that are only shown: a
+    // file cut short or lying about its size shows as no image rather than as
+    // an empty page.
+    auto source = pf::ImageSource::createWithPath(path);
+    pf::ImagePtr image = source ? source->createDisplayImageAtIndex(0) : nullptr;
     if (!image || !image->bitmap()) return nullptr;
     return image;
 }
@@ -195,7 +198,7 @@ void VLImageViewerViewController::setImageInPrevPage(const pf::ImagePtr& image) 
 }
 
 void VLImageViewerViewController::imageBecameAvailable(const pf::Notification& notification) {
-    std::lock_guard lock(viewerLock_);
+    std::unique_lock lock(viewerLock_);
     const pf::Dictionary& info = notification.userInfo();
     const std::string* path = info[kVLCacheManagerImageScaledImagePathKey].string();
     ItemPtr item = info[kVLCacheManagerImageItemKey].objectAs<VLBaseItem>();
@@ -250,10 +253,17 @@ void VLImageViewerViewController::imageBecameAvailable(const pf::Notification& n
         return;
     }
     if (url == prevURL_ && !pageHasFullImage(prevPage_)) {
-        // Decoded here, off the main thread.
-        pf::ImagePtr image = loadImageAtPath(file);
-        if (!image) return;
+        // Decoded here, off the main thread, and outside the lock, which a
+        // page change must not wait a decode for; pending keeps a second
+        // arrival from decoding it again meanwhile.
         pendingImages_.insert(key);
+        lock.unlock();
+        pf::ImagePtr image = loadImageAtPath(file);
+        if (!image) {
+            std::lock_guard relock(viewerLock_);
+            pendingImages_.erase(key);
+            return;
+        }
         pf::DispatchQueue::main().async([weak, image, item, key] {
             auto self = weak.lock();
             if (!self) return;

@@ -4,6 +4,7 @@
 
 #include "app/viewer/VLImageViewerViewController.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "app/core/VLBaseItem.h"
@@ -53,6 +54,22 @@ double viewerNow() {
 }
 
 }  // namespace
+
+// ---- The lock
+
+void VLImageViewerLock::lock() {
+    if (mutex_.try_lock()) return;
+    if (!pf::RunLoop::isMainThread()) {
+        mutex_.lock();
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    mutex_.lock();
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Only the main thread writes the figure.
+    if (waited > longestMainWait_.load(std::memory_order_relaxed))
+        longestMainWait_.store(waited, std::memory_order_relaxed);
+}
 
 // ---- Creation
 

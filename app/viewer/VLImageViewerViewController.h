@@ -16,8 +16,9 @@
 // zoom, pinch-to-close, orientation helpers, rotation.
 //
 // Main thread, except the two image handlers, which run on the delivery
-// queue; they and the page change hold the viewer lock, and every field they
-// share with the main thread is read and written under it.
+// queue; they and the page change hold the viewer lock (a decode on the
+// delivery queue runs outside it), and every field they share with the main
+// thread is read and written under it.
 
 #include <atomic>
 #include <memory>
@@ -61,6 +62,22 @@ inline constexpr char kVLViewerCastOnImage[] = "cast_on_white";
 inline constexpr char kVLViewerSlideshowImage[] = "icon-nav-slideshow";
 inline constexpr char kVLViewerNowPlayingImage[] = "icon-nav-now-playing";
 inline constexpr char kVLViewerNoThumbnailImage[] = "default-photo-nothumb-thumbnail";
+
+/// The viewer lock: recursive, and it keeps the longest time the main thread
+/// waited for it (a page change held up by an image handler shows there).
+class VLImageViewerLock {
+public:
+    void lock();
+    void unlock() { mutex_.unlock(); }
+    bool try_lock() { return mutex_.try_lock(); }
+    /// In seconds, since the viewer was made or the last reset.
+    double longestMainThreadWait() const { return longestMainWait_.load(std::memory_order_relaxed); }
+    void resetLongestMainThreadWait() { longestMainWait_.store(0, std::memory_order_relaxed); }
+
+private:
+    std::recursive_mutex mutex_;
+    std::atomic<double> longestMainWait_{0};
+};
 
 class VLImageViewerViewController : public VLBackgroundPlaybackViewController,
                                     public pf::ScrollViewDelegate,
@@ -140,6 +157,9 @@ public:
     const std::shared_ptr<pf::ProgressView>& downloadPhotoProgressView() const { return downloadPhotoProgressView_; }
     const std::shared_ptr<pf::BarButtonItem>& doneButton() const { return doneButton_; }
     unsigned long indexOfCurrentPage() const { return indexOfCurrentPage_; }
+    /// The longest wait of the main thread for the viewer lock, in seconds (and its reset).
+    double longestMainThreadLockWait() const { return viewerLock_.longestMainThreadWait(); }
+    void resetLongestMainThreadLockWait() { viewerLock_.resetLongestMainThreadWait(); }
     /// The number of photos whose image failed (under the lock).
     std::size_t failedItemsCount() const;
     long imageDownloadFailedCount() const;
@@ -313,7 +333,7 @@ private:
     void dismissPopover(std::shared_ptr<pf::PopoverController>& popover);
 
     // The viewer lock: the page change and the image handlers.
-    mutable std::recursive_mutex viewerLock_;
+    mutable VLImageViewerLock viewerLock_;
 
     std::weak_ptr<VLImageViewerViewControllerDelegate> delegate_;
     Items dataSource_;

@@ -325,19 +325,27 @@ std::shared_ptr<Bitmap> decode(ImageFileType type, internal::Bytes bytes, long m
 
 }  // namespace
 
-std::shared_ptr<Bitmap> ImageSource::decodeWhole(long minLongSide) const {
+std::shared_ptr<Bitmap> ImageSource::decodeWhole(long minLongSide, bool forDisplay) const {
     NotedDecode noted;
     if (!path_.empty() && type_ == ImageFileType::JPEG)
-        return internal::decodeJPEGFromFile(path_, minLongSide, maxPixelCount());
+        return internal::decodeJPEGFromFile(path_, minLongSide, maxPixelCount(), forDisplay);
     std::vector<std::uint8_t> held;
     return decode(type_, bytes(held), minLongSide);
 }
 
 ImagePtr ImageSource::createImageAtIndex(std::size_t index) const {
+    return createImage(index, false);
+}
+
+ImagePtr ImageSource::createDisplayImageAtIndex(std::size_t index) const {
+    return createImage(index, true);
+}
+
+ImagePtr ImageSource::createImage(std::size_t index, bool forDisplay) const {
     if (index >= count()) return nullptr;
     auto bitmap = status_ == ImageSourceStatus::Incomplete
                       ? internal::decodePartial(type_, internal::Bytes(data_), maxPixelCount())
-                      : decodeWhole(0);
+                      : decodeWhole(0, forDisplay);
     if (!bitmap) return nullptr;
     return Image::imageWithBitmap(std::move(bitmap), 1, sourceOrientationFromExif(properties_.orientation));
 }

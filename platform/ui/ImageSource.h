@@ -121,6 +121,10 @@ public:
     /// as are in, or the whole area of a progressive or interlaced file),
     /// none before the first row.
     ImagePtr createImageAtIndex(std::size_t index) const;
+    /// `createImageAtIndex` for pixels that are only shown: a JPEG file is
+    /// decoded with the decoder's fastest settings, a little less exact
+    /// (chroma repeated rather than interpolated); other kinds as there.
+    ImagePtr createDisplayImageAtIndex(std::size_t index) const;
     /// An upright image (the orientation applied, unless `withTransform` is
     /// false) whose longer side is at most `maxPixelSize`; never enlarged.
     /// Made from the full image, or, with `fromImageAlways` false, from the
@@ -135,7 +139,8 @@ private:
 
     /// The bytes to decode: the source's own, or the file's, read now into `held`.
     std::span<const std::uint8_t> bytes(std::vector<std::uint8_t>& held) const;
-    std::shared_ptr<Bitmap> decodeWhole(long minLongSide) const;
+    std::shared_ptr<Bitmap> decodeWhole(long minLongSide, bool forDisplay = false) const;
+    ImagePtr createImage(std::size_t index, bool forDisplay) const;
 
     std::vector<std::uint8_t> data_;
     /// Set for a source over a file whose bytes are read when decoding.

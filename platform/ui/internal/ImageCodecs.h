@@ -44,8 +44,10 @@ std::shared_ptr<Bitmap> decodeBMP(Bytes data, long long maxPixels);
 /// A JPEG file's header read from the file itself (markers before the frame
 /// are seeked over), with no pixel limit; none when it is no JPEG.
 std::optional<ImageProperties> readJPEGHeaderFromFile(const std::string& path);
-/// `decodeJPEG` reading from the file as it goes.
-std::shared_ptr<Bitmap> decodeJPEGFromFile(const std::string& path, long minLongSide, long long maxPixels);
+/// `decodeJPEG` reading from the file as it goes. `forDisplay` trades a
+/// little exactness for speed (pixels only ever shown, never stored again).
+std::shared_ptr<Bitmap> decodeJPEGFromFile(const std::string& path, long minLongSide, long long maxPixels,
+                                           bool forDisplay = false);
 /// Rows [firstRow, firstRow + rowCount) of a JPEG file at full width (cut
 /// at the image's bottom), read from the file: rows above are skipped,
 /// rows below never read. Null when the band is empty or past the limit.

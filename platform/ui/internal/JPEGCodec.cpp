@@ -207,6 +207,7 @@ struct DecodeJob {
     std::unique_ptr<FileSource> source;
     long minLongSide = 0;
     long long maxPixels = 0;
+    bool forDisplay = false;
     std::shared_ptr<Bitmap> bitmap;
     std::vector<JSAMPLE> cmykRow;
     ScratchRow scratch;
@@ -238,6 +239,13 @@ bool runDecode(DecodeJob* job) {
         return false;
     }
     const bool cmyk = useWordOutput(info);
+    if (job->forDisplay) {
+        // Chroma repeated instead of interpolated (upsampling and colour
+        // conversion in one pass) and the fast transform: a seventh less time
+        // for a few dB off the exact decode, on colourful detail only.
+        info.do_fancy_upsampling = FALSE;
+        info.dct_method = JDCT_IFAST;
+    }
     if (job->minLongSide > 0) {
         // The smallest M/8 scale whose longer side still reaches the target.
         const long longSide = std::max<long>(info.image_width, info.image_height);
@@ -506,13 +514,15 @@ std::optional<ImageProperties> readJPEGHeaderFromFile(const std::string& path) {
     return job.properties;
 }
 
-std::shared_ptr<Bitmap> decodeJPEGFromFile(const std::string& path, long minLongSide, long long maxPixels) {
+std::shared_ptr<Bitmap> decodeJPEGFromFile(const std::string& path, long minLongSide, long long maxPixels,
+                                           bool forDisplay) {
     JpegFile file{std::fopen(path.c_str(), "rb")};
     if (!file.file) return nullptr;
     DecodeJob job;
     job.file = file.file;
     job.minLongSide = minLongSide;
     job.maxPixels = maxPixels;
+    job.forDisplay = forDisplay;
     if (!runDecode(&job)) return nullptr;
     return job.bitmap;
 }

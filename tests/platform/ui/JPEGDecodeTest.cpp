@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -41,8 +42,9 @@ struct JpegReferenceErrors {
 }
 
 // Straight libjpeg-turbo, into one buffer: the bitmap's words in memory order
-// (as the codec asks for them), at scale num/8.
-bool jpegReferenceDecode(const std::vector<std::uint8_t>& data, unsigned num, JpegReference& out) {
+// (as the codec asks for them), at scale num/8; `fast`: the settings of a
+// decode for display (chroma repeated, the fast transform).
+bool jpegReferenceDecode(const std::vector<std::uint8_t>& data, unsigned num, JpegReference& out, bool fast = false) {
     jpeg_decompress_struct info;
     JpegReferenceErrors errors;
     info.err = jpeg_std_error(&errors.pub);
@@ -59,7 +61,8 @@ bool jpegReferenceDecode(const std::vector<std::uint8_t>& data, unsigned num, Jp
 #else
     info.out_color_space = JCS_EXT_ARGB;
 #endif
-    info.dct_method = JDCT_ISLOW;
+    info.dct_method = fast ? JDCT_IFAST : JDCT_ISLOW;
+    if (fast) info.do_fancy_upsampling = FALSE;
     info.scale_num = num;
     info.scale_denom = 8;
     jpeg_start_decompress(&info);
@@ -141,6 +144,68 @@ TEST_F(JPEGDecodeTest, WholeImagesFromBytesAndFilesAreLibjpegsPixels) {
             EXPECT_EQ(bitmap.alphaInfo(), pf::ImageAlphaInfo::NoneSkipLast);
         }
     }
+}
+
+// Peak signal to noise of the colour bytes, in dB.
+double jpegPSNR(const pf::Bitmap& bitmap, const JpegReference& reference) {
+    double squares = 0;
+    long count = 0;
+    for (long y = 0; y < bitmap.height(); ++y) {
+        const auto* a = reinterpret_cast<const std::uint8_t*>(bitmap.row(y));
+        const std::uint8_t* b = reference.row(y);
+        for (long x = 0; x < reference.width * 4; ++x) {
+            if (x % 4 == 3) continue;
+            const double d = static_cast<double>(a[x]) - static_cast<double>(b[x]);
+            squares += d * d;
+            ++count;
+        }
+    }
+    if (squares == 0) return 99;
+    return 10 * std::log10(255.0 * 255.0 * static_cast<double>(count) / squares);
+}
+
+TEST_F(JPEGDecodeTest, DisplayDecodesOfFilesAreLibjpegsFastPixelsCloseToTheExactOnes) {
+    int seed = 20;
+    for (const JpegDecodeCase& c : kJpegDecodeCases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(std::string("display-") + c.name + ".jpg");
+        pftest::makeImage(jpegFixtureArgs(c, ++seed), file);
+        const auto data = read(file);
+        JpegReference fast, exact;
+        ASSERT_TRUE(jpegReferenceDecode(data, 8, fast, true));
+        ASSERT_TRUE(jpegReferenceDecode(data, 8, exact));
+        auto image = ImageSource::createWithPath(file)->createDisplayImageAtIndex(0);
+        ASSERT_TRUE(image && image->bitmap());
+        const auto& bitmap = *image->bitmap();
+        ASSERT_EQ(bitmap.width(), fast.width);
+        ASSERT_EQ(bitmap.height(), fast.height);
+        EXPECT_EQ(jpegDifferingRows(bitmap, fast), 0);
+        EXPECT_TRUE(bitmap.isOpaque());
+        // Plasma is all colour detail, the worst case for repeated chroma; a
+        // photo comes out well above this.
+        EXPECT_GE(jpegPSNR(bitmap, exact), 33);
+        // Bytes in memory keep the exact decode.
+        auto fromBytes = ImageSource::createWithData(data)->createDisplayImageAtIndex(0);
+        ASSERT_TRUE(fromBytes && fromBytes->bitmap());
+        EXPECT_EQ(jpegDifferingRows(*fromBytes->bitmap(), exact), 0);
+    }
+}
+
+TEST_F(JPEGDecodeTest, ADisplayDecodeKeepsTheOrientationAndRefusesBrokenFiles) {
+    const std::string file = path("turned.jpg");
+    pftest::makeImage({"-size", "60x40", "plasma:fractal", "-quality", "80"}, file);
+    pftest::insertJPEGExif(file, 6);
+    auto image = ImageSource::createWithPath(file)->createDisplayImageAtIndex(0);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->imageOrientation(), pf::ImageOrientation::Right);
+    EXPECT_EQ(image->size(), (pf::Size{40, 60}));
+    // Cut short: no image.
+    auto whole = read(file);
+    const std::string cut = path("cut.jpg");
+    std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()),
+                                               static_cast<std::streamsize>(whole.size() / 2));
+    auto source = ImageSource::createWithPath(cut);
+    EXPECT_FALSE(source && source->createDisplayImageAtIndex(0));
 }
 
 TEST_F(JPEGDecodeTest, ScaledDecodesAreLibjpegsPixelsAtThatScale) {
