@@ -1,13 +1,47 @@
 #include "app/transfers/VLMultipartBody.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <vector>
 
+#include "platform/foundation/StreamDescriptors.h"
 #include "platform/foundation/UUID.h"
 
 namespace {
 
 constexpr char kVLMultipartCRLF[] = "\r\n";
+
+long vlMultipartCopyFileRange(int in, int out, std::size_t length) {
+    return static_cast<long>(::copy_file_range(in, nullptr, out, nullptr, length, 0));
+}
+
+std::atomic<VLMultipartFileCopier>& vlMultipartFileCopier() {
+    static std::atomic<VLMultipartFileCopier> copier{&vlMultipartCopyFileRange};
+    return copier;
+}
+
+// One piece by the kernel: the count copied, short only at the source's end
+// or when `usable` turned false (the kernel cannot copy between these files,
+// or failed: the buffer copy takes over and meets the failure itself).
+std::uint64_t vlMultipartKernelPiece(VLMultipartFileCopier copier, int in, int out, std::uint64_t want,
+                                     bool& usable) {
+    std::uint64_t done = 0;
+    while (done < want) {
+        const long n = copier(in, out, static_cast<std::size_t>(want - done));
+        if (n > 0) {
+            done += static_cast<std::uint64_t>(n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            usable = false;
+            break;
+        }
+    }
+    return done;
+}
 
 bool vlMultipartHasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
@@ -76,9 +110,24 @@ VLMultipartCopyOutcome VLMultipartCopyStream(pf::OutputStream& out, pf::InputStr
                                              const std::function<bool()>& cancelled,
                                              const std::function<void(std::uint64_t, std::uint64_t)>& progress,
                                              pf::ErrorPtr* error) {
-    std::vector<std::uint8_t> buffer(kVLMultipartCopyChunk);
+    std::vector<std::uint8_t> buffer;
     std::uint64_t total = 0;
+    const int inFile = pf::fileDescriptorOf(in);
+    const int outFile = pf::fileDescriptorOf(out);
+    const VLMultipartFileCopier copier = vlMultipartFileCopier().load();
+    bool kernel = inFile >= 0 && outFile >= 0;
     while (total < length) {
+        if (kernel) {
+            const std::uint64_t want = std::min<std::uint64_t>(kVLMultipartCopyChunk, length - total);
+            const std::uint64_t copied = vlMultipartKernelPiece(copier, inFile, outFile, want, kernel);
+            if (copied == 0 && !kernel) continue;  // this piece and the rest through the buffer
+            if (cancelled && cancelled()) return VLMultipartCopyOutcome::cancelled;
+            if (copied == 0) return VLMultipartCopyOutcome::readFailed;  // shorter than its size
+            total += copied;
+            if (progress) progress(total, length);
+            continue;
+        }
+        if (buffer.empty()) buffer.resize(kVLMultipartCopyChunk);
         const long read = in.read(buffer.data(), buffer.size());
         if (cancelled && cancelled()) return VLMultipartCopyOutcome::cancelled;
         if (read < 0) {
@@ -94,4 +143,8 @@ VLMultipartCopyOutcome VLMultipartCopyStream(pf::OutputStream& out, pf::InputStr
         if (progress) progress(total, length);
     }
     return VLMultipartCopyOutcome::copied;
+}
+
+void VLMultipartSetFileCopier(VLMultipartFileCopier copier) {
+    vlMultipartFileCopier().store(copier ? copier : &vlMultipartCopyFileRange);
 }

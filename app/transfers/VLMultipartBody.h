@@ -53,11 +53,20 @@ bool VLMultipartAppend(pf::OutputStream& stream, std::string_view bytes, pf::Err
 /// What a streamed copy of a file part ended with.
 enum class VLMultipartCopyOutcome { copied, cancelled, readFailed, writeFailed };
 
-/// Copies up to `length` bytes of the source through one 256 KiB buffer.
-/// `cancelled` is asked after each read; `progress` gets the running total
-/// and `length` after each write. A source that ends before `length` is a
-/// read failure: the body would claim bytes it does not hold.
+/// Copies up to `length` bytes of the source in 256 KiB pieces: between two
+/// files by the kernel (the bytes never pass through the process), else, or
+/// when the kernel cannot copy between these two, through one buffer.
+/// `cancelled` is asked after each piece is read; `progress` gets the running
+/// total and `length` after each piece is written. A source that ends before
+/// `length` is a read failure: the body would claim bytes it does not hold.
 VLMultipartCopyOutcome VLMultipartCopyStream(pf::OutputStream& out, pf::InputStream& in, std::uint64_t length,
                                              const std::function<bool()>& cancelled,
                                              const std::function<void(std::uint64_t, std::uint64_t)>& progress,
                                              pf::ErrorPtr* error);
+
+/// The kernel's file-to-file copy at both files' positions: the count copied
+/// (maybe fewer than asked), 0 at the source's end, -1 with errno set.
+using VLMultipartFileCopier = long (*)(int in, int out, std::size_t length);
+/// Tests put in a copier that copies short, is interrupted or refuses; none
+/// puts back copy_file_range.
+void VLMultipartSetFileCopier(VLMultipartFileCopier copier);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/foundation/StreamDescriptors.h"
+
 namespace pf {
 
 namespace {
@@ -75,6 +77,7 @@ public:
     bool hasBytesAvailable() const override { return status_ == StreamStatus::Open; }
     StreamStatus streamStatus() const override { return status_; }
     ErrorPtr streamError() const override { return error_; }
+    int descriptor() const { return status_ == StreamStatus::Open ? fd_ : -1; }
 
 private:
     void fail(int errnum) {
@@ -100,6 +103,11 @@ std::shared_ptr<InputStream> InputStream::inputStreamWithData(Data data) {
 
 std::shared_ptr<InputStream> InputStream::inputStreamWithFileAtPath(const std::string& path) {
     return std::make_shared<FileInputStream>(path);
+}
+
+int fileDescriptorOf(const InputStream& stream) {
+    const auto* file = dynamic_cast<const FileInputStream*>(&stream);
+    return file ? file->descriptor() : -1;
 }
 
 }  // namespace pf

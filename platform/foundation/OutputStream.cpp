@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/foundation/StreamDescriptors.h"
+
 namespace pf {
 
 namespace {
@@ -45,6 +47,7 @@ public:
     }
     StreamStatus streamStatus() const override { return status_; }
     ErrorPtr streamError() const override { return error_; }
+    int descriptor() const { return status_ == StreamStatus::Open ? fd_ : -1; }
 
 private:
     void fail(int errnum) {
@@ -87,6 +90,11 @@ std::shared_ptr<OutputStream> OutputStream::outputStreamToFileAtPath(const std::
 
 std::shared_ptr<OutputStream> OutputStream::outputStreamToMemory() {
     return std::make_shared<MemoryOutputStream>();
+}
+
+int fileDescriptorOf(const OutputStream& stream) {
+    const auto* file = dynamic_cast<const FileOutputStream*>(&stream);
+    return file ? file->descriptor() : -1;
 }
 
 }  // namespace pf

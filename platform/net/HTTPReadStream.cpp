@@ -73,6 +73,9 @@ void HTTPReadStream::close() {
 long HTTPReadStream::read(std::uint8_t* buffer, std::size_t maxLength) {
     return exchange_->read(buffer, maxLength);
 }
+const std::uint8_t* HTTPReadStream::getBuffer(std::size_t maxLength, long* length) {
+    return exchange_->getBuffer(maxLength, length);
+}
 bool HTTPReadStream::hasBytesAvailable() const {
     return exchange_->hasBytesAvailable();
 }

@@ -116,6 +116,12 @@ public:
     /// thread that does the socket work it does that work meanwhile, so a
     /// request body must never wait for that thread.
     long read(std::uint8_t* buffer, std::size_t maxLength);
+    /// Up to `maxLength` body bytes that have arrived, without copying them:
+    /// they are taken as a read takes them, and stay valid until the next
+    /// read, getBuffer or close of this stream. Never waits: none (with
+    /// `length` 0) when no byte is there yet or at the end, none with
+    /// `length` -1 after an error.
+    const std::uint8_t* getBuffer(std::size_t maxLength, long* length);
     bool hasBytesAvailable() const;
     StreamStatus streamStatus() const;
     ErrorPtr copyError() const;

@@ -219,8 +219,6 @@ bool VLHTTPRequest::getHeaders() {
 }
 
 void VLHTTPRequest::readBody() {
-    if (block_.size() != kVLHTTPRequestReadBlock) block_.resize(kVLHTTPRequestReadBlock);
-    std::vector<std::uint8_t>& block = block_;
     while (readStream_ && readStream_->hasBytesAvailable()) {
         auto d = delegate();
         const bool passing = gotHeaders_ && !discarding_;
@@ -232,11 +230,13 @@ void VLHTTPRequest::readBody() {
             }
             return;
         }
-        const long n = readStream_->read(block.data(), block.size());
-        if (n <= 0) break;
+        // Straight from the stream's own buffer: the bytes go to the player uncopied.
+        long n = 0;
+        const std::uint8_t* bytes = readStream_->getBuffer(kVLHTTPRequestReadBlock, &n);
+        if (!bytes || n <= 0) break;
         if (!passing) continue;  // an answer the player must not see, or bytes before any header
         delivered_ += static_cast<std::uint64_t>(n);
-        d->requestDidReceivedBytes(*this, block.data(), n);
+        d->requestDidReceivedBytes(*this, bytes, n);
     }
 }
 

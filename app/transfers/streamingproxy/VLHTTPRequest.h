@@ -30,8 +30,10 @@ inline constexpr long kVLHTTPRequestErrorTimeout = 1;
 inline constexpr long kVLHTTPRequestErrorNoHeader = 2;
 /// Seconds without a stream event before an attempt fails.
 inline constexpr double kVLHTTPRequestInactivityTimeout = 10.0;
-/// The device's side is read in blocks of this size.
-inline constexpr std::size_t kVLHTTPRequestReadBlock = 32768;
+/// The device's side is taken in blocks of up to this size, straight from
+/// the stream's buffer (the transport's read chunk): one write to the player
+/// each, with no copy between.
+inline constexpr std::size_t kVLHTTPRequestReadBlock = 262144;
 
 class VLHTTPRequestDelegate {
 public:
@@ -116,7 +118,6 @@ private:
     std::uint64_t answerStart_ = 0;             // the first byte of the accepted answer's body
     std::optional<std::string> originalRange_;  // the player's own Range
     bool closesPlayerConnection_ = false;
-    std::vector<std::uint8_t> block_;  // the read buffer, kept between reads
 };
 
 using VLHTTPRequestPtr = std::shared_ptr<VLHTTPRequest>;

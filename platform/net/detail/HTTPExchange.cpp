@@ -146,6 +146,7 @@ void HTTPExchange::close() {
         target_ = nullptr;
         // The chunk the I/O side is writing into stays until that read ends.
         while (inbound_.size() > (filling_ ? 1u : 0u)) inbound_.pop_front();
+        lent_ = {};
         buffered_ = 0;
         readable_.notify_all();
     }
@@ -176,6 +177,7 @@ long HTTPExchange::read(std::uint8_t* buffer, std::size_t maxLength) {
     // What came before a failure is read first, as from a socket; then the failure.
     if (status_ == StreamStatus::Error && buffered_ == 0) return -1;
     if (status_ == StreamStatus::Closed || status_ == StreamStatus::NotOpen) return -1;
+    lent_ = {};
     std::size_t done = 0;
     while (done < maxLength && !inbound_.empty()) {
         auto& c = inbound_.front();
@@ -188,15 +190,52 @@ long HTTPExchange::read(std::uint8_t* buffer, std::size_t maxLength) {
         if (filling_ && inbound_.size() == 1) break;
         inbound_.pop_front();
     }
-    buffered_ -= done;
-    totalRead_ += done;
-    if (done == 0 && endOfBody_) status_ = StreamStatus::AtEnd;
+    tookLocked(done);
+    return static_cast<long>(done);
+}
+
+const std::uint8_t* HTTPExchange::getBuffer(std::size_t maxLength, long* length) {
+    std::lock_guard lock(mutex_);
+    lent_ = {};
+    *length = 0;
+    if (status_ == StreamStatus::Closed || status_ == StreamStatus::NotOpen) {
+        *length = -1;
+        return nullptr;
+    }
+    // Bytes that came before a failure are taken first, as read gives them.
+    while (!inbound_.empty() && inbound_.front().offset == inbound_.front().size &&
+           !(filling_ && inbound_.size() == 1))
+        inbound_.pop_front();
+    if (buffered_ == 0 || inbound_.empty() || maxLength == 0) {
+        if (status_ == StreamStatus::Error && buffered_ == 0) *length = -1;
+        if (buffered_ == 0 && endOfBody_ && status_ == StreamStatus::Open) status_ = StreamStatus::AtEnd;
+        return nullptr;
+    }
+    auto& c = inbound_.front();
+    const std::size_t n = std::min(maxLength, c.size - c.offset);
+    const std::uint8_t* bytes = c.data.get() + c.offset;
+    c.offset += n;
+    // A drained chunk leaves the queue but lives until the reader's next
+    // call; the one the I/O side fills stays where it is (it writes after
+    // these bytes only).
+    if (c.offset == c.size && !(filling_ && inbound_.size() == 1)) {
+        lent_ = std::move(c);
+        inbound_.pop_front();
+    }
+    tookLocked(n);
+    *length = static_cast<long>(n);
+    return bytes;
+}
+
+void HTTPExchange::tookLocked(std::size_t n) {
+    buffered_ -= n;
+    totalRead_ += n;
+    if (n == 0 && endOfBody_) status_ = StreamStatus::AtEnd;
     if (paused_ && buffered_ < kLowWater) {
         paused_ = false;
         auto self = shared_from_this();
         Transport::shared().post([self] { self->ioResume(); });
     }
-    return static_cast<long>(done);
 }
 
 bool HTTPExchange::hasBytesAvailable() const {

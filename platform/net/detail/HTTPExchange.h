@@ -71,6 +71,7 @@ public:
     bool open();
     void close();
     long read(std::uint8_t* buffer, std::size_t maxLength);
+    const std::uint8_t* getBuffer(std::size_t maxLength, long* length);
     bool hasBytesAvailable() const;
     StreamStatus status() const;
     ErrorPtr error() const;
@@ -118,6 +119,8 @@ private:
     bool hasPendingEventLocked() const;
     void deliver(std::uint64_t generation);
     void failLocked(ErrorPtr error);
+    /// After the reader took `n` bytes: the counts, the end, the paused I/O side.
+    void tookLocked(std::size_t n);
 
     const std::shared_ptr<const HTTPMessage> request_;
     const InputStreamPtr body_;
@@ -147,6 +150,7 @@ private:
     std::shared_ptr<const HTTPMessage> response_;
     bool headerPending_ = false;
     std::deque<Chunk> inbound_;
+    Chunk lent_;  // taken whole by getBuffer: kept until the reader's next call
     bool filling_ = false;  // the I/O side writes into inbound_.back()
     std::size_t buffered_ = 0;
     std::uint64_t totalRead_ = 0;

@@ -241,6 +241,121 @@ TEST(HTTPReadStream, SlowReaderGetsEveryByteOfALargeBody) {
     EXPECT_TRUE(out.body == patternBytes(size));
 }
 
+// Bytes without a short period: a piece taken at the wrong offset shows.
+std::string unevenBytes(std::size_t n) {
+    std::string s(n, '\0');
+    std::uint32_t x = 88172645u;
+    for (char& c : s) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x >> 3);
+    }
+    return s;
+}
+
+// Takes the body with getBuffer (and, when `alternate`, every other time with
+// read), keeping each lent piece until the next event: it must still hold its
+// bytes then, while the transport has gone on filling behind it.
+Outcome runLending(EventThread& events, const std::shared_ptr<HTTPReadStream>& stream, std::size_t most,
+                   bool alternate) {
+    std::promise<void> done;
+    Outcome out;
+    const std::uint8_t* lent = nullptr;
+    long lentLength = 0;
+    bool useRead = false;
+    std::vector<std::uint8_t> buffer(most);
+    int mask = static_cast<int>(StreamEvent::HasBytesAvailable) | static_cast<int>(StreamEvent::ErrorOccurred) |
+               static_cast<int>(StreamEvent::EndEncountered);
+    stream->setClient(mask, [&](HTTPReadStream& s, StreamEvent e) {
+        if (!out.head) out.head = s.responseHeader();
+        if (lent) out.body.append(reinterpret_cast<const char*>(lent), static_cast<std::size_t>(lentLength));
+        lent = nullptr;
+        if (e == StreamEvent::HasBytesAvailable) {
+            if (alternate && (useRead = !useRead)) {
+                const long n = s.read(buffer.data(), buffer.size());
+                if (n > 0) out.body.append(reinterpret_cast<char*>(buffer.data()), static_cast<std::size_t>(n));
+                return;
+            }
+            long n = -2;
+            lent = s.getBuffer(most, &n);
+            EXPECT_GE(n, 0);
+            EXPECT_LE(n, static_cast<long>(most));
+            EXPECT_EQ(lent != nullptr, n > 0);
+            lentLength = n;
+            return;
+        }
+        if (e == StreamEvent::ErrorOccurred) out.error = s.copyError();
+        if (e == StreamEvent::EndEncountered) {
+            out.ended = true;
+            long n = -2;
+            EXPECT_EQ(s.getBuffer(most, &n), nullptr);
+            EXPECT_EQ(n, 0) << "nothing more at the end";
+        }
+        s.setClient(0, nullptr);
+        done.set_value();
+    });
+    stream->scheduleWithTarget(events.target());
+    if (!stream->open()) {
+        out.error = stream->copyError();
+        return out;
+    }
+    done.get_future().wait();
+    return out;
+}
+
+TEST(HTTPReadStream, GetBufferLendsTheArrivedBytesUncopiedUntilTheNextCall) {
+    Nginx nginx;
+    const std::string big = unevenBytes(5 * 1024 * 1024 + 4099);
+    writeFile(nginx.root() + "/big.bin", big);
+    MisbehavingServer server;
+    EventThread events;
+    struct Case {
+        const char* name;
+        std::string url;
+        std::size_t most;
+        bool alternate;
+        std::string expected;
+    } cases[] = {
+        {"a body of known length, whole chunks", nginx.url("/big.bin"), 1 << 20, false, big},
+        {"a body of known length, small pieces mixed with reads", nginx.url("/big.bin"), 10000, true, big},
+        {"a chunked body", server.url("/chunked/300000"), 65536, true, patternBytes(300000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto out = runLending(events, get(c.url), c.most, c.alternate);
+        ASSERT_TRUE(out.ended);
+        EXPECT_EQ(out.error, nullptr);
+        EXPECT_EQ(out.body.size(), c.expected.size());
+        EXPECT_TRUE(out.body == c.expected);
+    }
+}
+
+TEST(HTTPReadStream, GetBufferGivesWhatCameBeforeAFailureThenTheFailure) {
+    MisbehavingServer server;
+    EventThread events;
+    auto stream = get(server.url("/close-mid-body"));
+    std::promise<void> failed;
+    std::string body;
+    long afterBody = 0;
+    stream->setClient(static_cast<int>(StreamEvent::ErrorOccurred), [&](HTTPReadStream& s, StreamEvent) {
+        long n = 0;
+        while (const std::uint8_t* bytes = s.getBuffer(30, &n)) body.append(reinterpret_cast<const char*>(bytes), n);
+        afterBody = n;
+        s.setClient(0, nullptr);
+        failed.set_value();
+    });
+    stream->scheduleWithTarget(events.target());
+    ASSERT_TRUE(stream->open());
+    failed.get_future().wait();
+    EXPECT_EQ(body.size(), 100u);
+    EXPECT_EQ(afterBody, -1);
+    stream->close();
+    long n = 0;
+    EXPECT_EQ(stream->getBuffer(10, &n), nullptr);
+    EXPECT_EQ(n, -1) << "closed";
+}
+
 TEST(HTTPReadStream, SendsStreamedBodiesWithLengthOrChunked) {
     MisbehavingServer server;
     EventThread events;
