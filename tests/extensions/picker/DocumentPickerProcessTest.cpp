@@ -41,6 +41,7 @@ namespace {
 constexpr char kPickerProcessProvider[] = "Pelloran";
 constexpr char kPickerProcessIdentifier[] = "com.halvorn.pelloran.picker";
 constexpr double kPickerProcessBound = 30;
+constexpr char kPickerProcessConnections[] = "PELLORAN_EXTENSION_CONNECTIONS";
 
 /// The host app's delegate: the granted file or the cancel.
 class PickerProcessHostDelegate final : public pf::DocumentPickerDelegate {
@@ -66,6 +67,8 @@ protected:
         pf::ExtensionHost::Configuration c;
         c.executable = PNX_DOCUMENT_PROVIDER;
         c.bundlePath = PNX_DOCUMENT_PROVIDER_BUNDLE;
+        // Its discovery stays off the machine's network: no multicast, no question to a real gateway.
+        c.environment[kPickerProcessConnections] = "loopback";
         configure(c);
         host_ = std::make_shared<pf::ExtensionHost>(c);
         pf::DocumentPickerViewController::registerDocumentProvider(kPickerProcessProvider,
@@ -200,6 +203,7 @@ protected:
                                                               kVLKeychainServiceName);
         DocumentPickerProcessTest::SetUp();
         pf::ExtensionHost::Configuration provider;
+        provider.environment[kPickerProcessConnections] = "loopback";
         configure(provider);
         provider.executable = PNX_FILE_PROVIDER;
         provider.bundlePath = PNX_FILE_PROVIDER_BUNDLE;
@@ -360,6 +364,8 @@ protected:
         announcer_.reset();
         namespaces_.reset();
     }
+    // The namespaces are its whole network: multicast and the device's address.
+    void configure(pf::ExtensionHost::Configuration& c) override { c.environment.erase(kPickerProcessConnections); }
     /// The simulated device announcing itself as "Lan Drive" from the device
     /// namespace, serving `library` when given.
     void announce(const std::string& library = {}) {
