@@ -1,6 +1,6 @@
 // The multicast DNS back-end: Avahi's embeddable core (no daemon, no D-Bus)
-// in this process, driven from the main run loop. It only browses and
-// resolves; it publishes nothing.
+// in this process, driven from the main run loop. It browses, resolves and
+// looks host names up; it publishes nothing.
 
 #include <arpa/inet.h>
 #include <avahi-common/alternative.h>
@@ -10,6 +10,7 @@
 #include <avahi-core/core.h>
 #include <avahi-core/log.h>
 #include <avahi-core/lookup.h>
+#include <avahi-core/rr.h>
 #include <netinet/in.h>
 
 #include <cstring>
@@ -50,6 +51,8 @@ public:
     Handle resolve(const std::string& name, const std::string& type, const std::string& domain,
                    std::shared_ptr<ResolveListener> listener) override;
     void stopResolve(Handle handle) override;
+    Handle lookUpHostName(const std::string& name, std::shared_ptr<HostNameListener> listener) override;
+    void stopHostNameLookup(Handle handle) override;
 
 private:
     using Key = std::tuple<std::string, std::string, std::string>;
@@ -77,6 +80,19 @@ private:
         bool answered = false;
     };
 
+    struct HostLookup {
+        MulticastBackend* owner;
+        Handle handle;
+        std::shared_ptr<HostNameListener> listener;
+        AvahiSRecordBrowser* browser = nullptr;
+        std::vector<std::pair<std::string, std::uint32_t>> queued;
+        bool flushScheduled = false;
+        bool failed = false;
+    };
+
+    static void hostRecordCallback(AvahiSRecordBrowser*, AvahiIfIndex, AvahiProtocol, AvahiBrowserEvent event,
+                                   AvahiRecord* record, AvahiLookupResultFlags, void* userdata);
+    void flushHostLookup(Handle handle);
     static void browseCallback(AvahiSServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol,
                                AvahiBrowserEvent event, const char* name, const char* type, const char* domain,
                                AvahiLookupResultFlags, void* userdata);
@@ -94,6 +110,7 @@ private:
     Handle next_ = 1;
     std::map<Handle, std::unique_ptr<Browse>> browses_;
     std::map<Handle, std::unique_ptr<Resolve>> resolves_;
+    std::map<Handle, std::unique_ptr<HostLookup>> hostLookups_;
     // Deferred work holds this token weakly: none of it runs once the back-end is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
@@ -103,8 +120,11 @@ MulticastBackend::~MulticastBackend() {
         if (b->browser) avahi_s_service_browser_free(b->browser);
     for (auto& [h, r] : resolves_)
         if (r->resolver) avahi_s_service_resolver_free(r->resolver);
+    for (auto& [h, l] : hostLookups_)
+        if (l->browser) avahi_s_record_browser_free(l->browser);
     browses_.clear();
     resolves_.clear();
+    hostLookups_.clear();
     if (server_) avahi_server_free(server_);
     poll_.reset();
 }
@@ -338,6 +358,75 @@ void MulticastBackend::resolveCallback(AvahiSServiceResolver*, AvahiIfIndex inte
         self->stopResolve(h);
         listener->resolved(result);
     });
+}
+
+ServiceDiscoveryBackend::Handle MulticastBackend::lookUpHostName(const std::string& name,
+                                                                std::shared_ptr<HostNameListener> listener) {
+    const Handle h = next_++;
+    auto l = std::make_unique<HostLookup>();
+    l->owner = this;
+    l->handle = h;
+    l->listener = std::move(listener);
+    HostLookup& ref = *l;
+    hostLookups_[h] = std::move(l);
+    // The host's A records, the question a resolution asks after the service's.
+    AvahiKey* key = avahi_key_new(withoutFinalDot(name).c_str(), AVAHI_DNS_CLASS_IN, AVAHI_DNS_TYPE_A);
+    if (key) {
+        ref.browser = avahi_s_record_browser_new(server_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, key,
+                                                 AVAHI_LOOKUP_USE_MULTICAST, hostRecordCallback, &ref);
+        avahi_key_unref(key);
+    }
+    if (!ref.browser) {
+        ref.failed = true;
+        ref.flushScheduled = true;
+        RunLoop::main().perform([this, alive = std::weak_ptr<int>(alive_), h] {
+            if (alive.lock()) flushHostLookup(h);
+        });
+    }
+    return h;
+}
+
+void MulticastBackend::stopHostNameLookup(Handle handle) {
+    auto it = hostLookups_.find(handle);
+    if (it == hostLookups_.end()) return;
+    if (it->second->browser) avahi_s_record_browser_free(it->second->browser);
+    hostLookups_.erase(it);
+}
+
+void MulticastBackend::hostRecordCallback(AvahiSRecordBrowser*, AvahiIfIndex, AvahiProtocol, AvahiBrowserEvent event,
+                                          AvahiRecord* record, AvahiLookupResultFlags, void* userdata) {
+    auto& l = *static_cast<HostLookup*>(userdata);
+    if (event == AVAHI_BROWSER_FAILURE) {
+        l.failed = true;
+    } else if (event == AVAHI_BROWSER_NEW && record && record->key && record->key->type == AVAHI_DNS_TYPE_A &&
+               record->key->clazz == AVAHI_DNS_CLASS_IN) {
+        char text[INET_ADDRSTRLEN] = {};
+        if (!::inet_ntop(AF_INET, &record->data.a.address.address, text, sizeof text)) return;
+        l.queued.emplace_back(text, record->ttl);
+    } else {
+        return;
+    }
+    if (l.flushScheduled) return;
+    l.flushScheduled = true;
+    MulticastBackend* self = l.owner;
+    RunLoop::main().perform([self, alive = std::weak_ptr<int>(self->alive_), h = l.handle] {
+        if (alive.lock()) self->flushHostLookup(h);
+    });
+}
+
+void MulticastBackend::flushHostLookup(Handle handle) {
+    auto it = hostLookups_.find(handle);
+    if (it == hostLookups_.end()) return;
+    HostLookup& l = *it->second;
+    l.flushScheduled = false;
+    auto listener = l.listener;
+    auto found = std::move(l.queued);
+    l.queued.clear();
+    const bool failed = l.failed;
+    if (!found.empty()) listener->hostNameFound(found);
+    if (!failed || !hostLookups_.count(handle)) return;
+    stopHostNameLookup(handle);
+    listener->hostNameLookupFailed();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ConnectionGuard.h"
+#include "platform/net/MulticastHostNames.h"
 #include "platform/net/NetService.h"
 
 namespace pf {
@@ -78,9 +79,20 @@ std::string nameWithoutFinalDot(const std::string& s) {
 
 }  // namespace
 
+ServiceDiscoveryBackend::Handle ServiceDiscoveryBackend::lookUpHostName(const std::string&,
+                                                                       std::shared_ptr<HostNameListener>) {
+    return 0;
+}
+
+void ServiceDiscoveryBackend::stopHostNameLookup(Handle) {}
+
 void setServiceDiscoveryBackend(std::shared_ptr<ServiceDiscoveryBackend> backend) {
-    std::lock_guard lock(backendMutex);
-    installedBackend() = std::move(backend);
+    {
+        std::lock_guard lock(backendMutex);
+        installedBackend() = std::move(backend);
+    }
+    // What the old one answered is not this one's.
+    forgetMulticastHostNames();
 }
 
 std::shared_ptr<ServiceDiscoveryBackend> serviceDiscoveryBackend() {

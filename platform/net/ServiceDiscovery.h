@@ -62,6 +62,21 @@ public:
     virtual Handle resolve(const std::string& name, const std::string& type, const std::string& domain,
                            std::shared_ptr<ResolveListener> listener) = 0;
     virtual void stopResolve(Handle handle) = 0;
+
+    class HostNameListener {
+    public:
+        virtual ~HostNameListener() = default;
+        /// IPv4 addresses (text) found for the name, each with the seconds
+        /// its answer holds; the lookup goes on until stopped.
+        virtual void hostNameFound(const std::vector<std::pair<std::string, std::uint32_t>>& addresses) = 0;
+        /// The lookup cannot go on; the handle is dead.
+        virtual void hostNameLookupFailed() = 0;
+    };
+
+    /// Asks for the IPv4 addresses of a host name ("NAME.local." form).
+    /// 0: this back-end knows no host names (the caller fails the lookup).
+    virtual Handle lookUpHostName(const std::string& name, std::shared_ptr<HostNameListener> listener);
+    virtual void stopHostNameLookup(Handle handle);
 };
 
 /// Installs the process's back-end (null: the default multicast one, made on next use).
@@ -79,7 +94,8 @@ struct MulticastDiscoveryOptions {
 
 /// A multicast DNS back-end on the main run loop, or none (with `error` set)
 /// when it cannot start. Main thread only; its sockets belong to the calling
-/// thread's network namespace. It browses and resolves, publishing nothing;
+/// thread's network namespace. It browses, resolves and looks host names
+/// up (MulticastHostNames.h), publishing nothing;
 /// a resolution gives the service's IPv4 address (a service with none is
 /// never resolved: the caller's time-out ends the wait).
 std::shared_ptr<ServiceDiscoveryBackend> makeMulticastServiceDiscovery(const MulticastDiscoveryOptions& options = {},

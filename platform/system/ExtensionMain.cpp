@@ -1,6 +1,8 @@
 #include "platform/system/ExtensionMain.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 
 #include <atomic>
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopSource.h"
+#include "platform/net/ConnectionGuard.h"
 #include "platform/system/ExtensionChannel.h"
 #include "platform/system/SystemLog.h"
 #include "platform/ui/ScreenConsole.h"
@@ -54,6 +57,26 @@ private:
     std::string call_;
     std::atomic<bool> sent_{false};
 };
+
+bool isLoopbackAddress(const std::string& address) {
+    in_addr v4{};
+    if (::inet_pton(AF_INET, address.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return ::inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+// A host that keeps its extensions on the machine says so: nothing connects
+// outside loopback, and multicast DNS (refused with it) stays off.
+void confineConnectionsWhenAsked() {
+    const char* asked = std::getenv("PELLORAN_EXTENSION_CONNECTIONS");
+    if (!asked || std::string(asked) != "loopback") return;
+    setConnectionGuard([](const std::string& host, const std::string& address, std::uint16_t port) {
+        if (isLoopbackAddress(address)) return true;
+        SystemLog::log("Extension: a connection outside loopback was refused: " + host + " (" + address + ":" +
+                       std::to_string(port) + ")");
+        return false;
+    });
+}
 
 int channelDescriptor() {
     const char* named = std::getenv("PELLORAN_EXTENSION_FD");
@@ -114,6 +137,7 @@ int ExtensionMain(const ExtensionPrincipalFactory& principalFactory) {
     }
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);  // the programs it starts do not hold the host's channel
     auto channel = std::make_shared<ExtensionChannel>(fd);
+    confineConnectionsWhenAsked();
     std::shared_ptr<ExtensionPrincipal> principal = principalFactory ? principalFactory() : nullptr;
     if (!principal) return 3;
 

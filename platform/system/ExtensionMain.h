@@ -44,6 +44,9 @@ public:
 using ExtensionPrincipalFactory = std::function<std::shared_ptr<ExtensionPrincipal>()>;
 
 /// Runs the extension; returns the program's exit status (2 without a channel).
+/// With PELLORAN_EXTENSION_CONNECTIONS=loopback in its environment, the
+/// process connects to loopback addresses only (ConnectionGuard.h), which also
+/// keeps multicast DNS off.
 /// Calls still running when the channel closes are abandoned: the caller
 /// exits without waiting for them.
 int ExtensionMain(const ExtensionPrincipalFactory& principalFactory);

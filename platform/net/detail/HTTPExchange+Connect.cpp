@@ -1,4 +1,5 @@
-// Reaching the server: a free connection, or a new one resolved, checked
+// Reaching the server: a free connection, or a new one resolved (".local"
+// names by multicast DNS), checked
 // against the connection guard, connected and (for https) secured; through a
 // proxy the way goes on in HTTPExchange+Tunnels.cpp.
 
@@ -15,6 +16,7 @@
 #include <boost/asio/post.hpp>
 
 #include "platform/net/ConnectionGuard.h"
+#include "platform/net/MulticastHostNames.h"
 #include "platform/net/NetworkErrors.h"
 #include "platform/net/detail/Transport.h"
 #include "platform/net/detail/TransportErrors.h"
@@ -106,26 +108,49 @@ void HTTPExchange::ioStart() {
         connectHost = proxyHost_.empty() ? io.target->host : proxyHost_;
         connectPort = std::to_string(proxyHost_.empty() ? io.target->port : proxyPort_);
     }
-    io.resolver->async_resolve(
-        connectHost, connectPort, [self](const error_code& ec, tcp::resolver::results_type results) {
-            if (ec) return self->ioFail(mapError(ec));
-            for (const auto& entry : results) {
-                const tcp::endpoint& endpoint = entry.endpoint();
-                if (!connectionAllowed(self->io_->target->host, endpoint.address().to_string(), endpoint.port())) {
-                    return self->ioFail(cfNetworkError(kCFNetworkErrorCannotConnectToHost,
-                                                       "A connection to this address is not allowed."));
-                }
+    // The resolver's and multicast DNS's answers go on alike: checked, then connected.
+    auto connectTo = [self](const auto& endpoints) {
+        for (const auto& entry : endpoints) {
+            const tcp::endpoint endpoint = entry;
+            if (!connectionAllowed(self->io_->target->host, endpoint.address().to_string(), endpoint.port())) {
+                return self->ioFail(cfNetworkError(kCFNetworkErrorCannotConnectToHost,
+                                                   "A connection to this address is not allowed."));
             }
-            auto connection = self->io_->connection;
-            if (!connection) return;
-            asio::async_connect(connection->socket(), results,
-                                [self, connection](const error_code& ec, const tcp::endpoint&) {
-                                    if (ec) return self->ioFail(mapError(ec));
-                                    error_code ignored;
-                                    connection->socket().set_option(tcp::no_delay(true), ignored);
-                                    self->ioAfterConnect();
-                                });
+        }
+        auto connection = self->io_->connection;
+        if (!connection) return;
+        asio::async_connect(connection->socket(), endpoints,
+                            [self, connection](const error_code& ec, const tcp::endpoint&) {
+                                if (ec) return self->ioFail(mapError(ec));
+                                error_code ignored;
+                                connection->socket().set_option(tcp::no_delay(true), ignored);
+                                self->ioAfterConnect();
+                            });
+    };
+    if (isMulticastHostName(connectHost)) {
+        // The system resolver cannot answer these: multicast DNS on the main
+        // loop does, and its answer comes back to this thread.
+        const auto port = static_cast<unsigned short>(std::stoi(connectPort));
+        lookUpMulticastHostName(connectHost, [self, port, connectTo](std::vector<std::string> addresses) {
+            Transport::shared().post([self, port, connectTo, addresses = std::move(addresses)] {
+                if (self->io_->finished || !self->io_->connection) return;
+                std::vector<tcp::endpoint> endpoints;
+                for (const auto& text : addresses) {
+                    error_code bad;
+                    const auto address = asio::ip::make_address_v4(text, bad);
+                    if (!bad) endpoints.emplace_back(address, port);
+                }
+                if (endpoints.empty()) return self->ioFail(mapError(asio::error::host_not_found));
+                connectTo(endpoints);
+            });
         });
+        return;
+    }
+    io.resolver->async_resolve(connectHost, connectPort,
+                               [self, connectTo](const error_code& ec, tcp::resolver::results_type results) {
+                                   if (ec) return self->ioFail(mapError(ec));
+                                   connectTo(results);
+                               });
 }
 
 void HTTPExchange::ioAfterConnect() {

@@ -7,8 +7,9 @@
 // account the host app stored, and PNXFileProvider then evicts the granted
 // file and opens it again from its URL. On the local network, the picker's
 // process in a network namespace of its own finds the simulated device
-// announcing itself from another (python3-zeroconf) and records it for the
-// file provider.
+// announcing itself from another (python3-zeroconf), browses it by its
+// ".local" host name and picks a photo, which the file provider, in the same
+// namespace, opens again from the recorded address.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@ namespace {
 constexpr char kPickerProcessProvider[] = "Pelloran";
 constexpr char kPickerProcessIdentifier[] = "com.halvorn.pelloran.picker";
 constexpr double kPickerProcessBound = 30;
+constexpr char kPickerProcessConnections[] = "PELLORAN_EXTENSION_CONNECTIONS";
 
 /// The host app's delegate: the granted file or the cancel.
 class PickerProcessHostDelegate final : public pf::DocumentPickerDelegate {
@@ -65,6 +67,8 @@ protected:
         pf::ExtensionHost::Configuration c;
         c.executable = PNX_DOCUMENT_PROVIDER;
         c.bundlePath = PNX_DOCUMENT_PROVIDER_BUNDLE;
+        // Its discovery stays off the machine's network: no multicast, no question to a real gateway.
+        c.environment[kPickerProcessConnections] = "loopback";
         configure(c);
         host_ = std::make_shared<pf::ExtensionHost>(c);
         pf::DocumentPickerViewController::registerDocumentProvider(kPickerProcessProvider,
@@ -199,6 +203,7 @@ protected:
                                                               kVLKeychainServiceName);
         DocumentPickerProcessTest::SetUp();
         pf::ExtensionHost::Configuration provider;
+        provider.environment[kPickerProcessConnections] = "loopback";
         configure(provider);
         provider.executable = PNX_FILE_PROVIDER;
         provider.bundlePath = PNX_FILE_PROVIDER_BUNDLE;
@@ -353,22 +358,44 @@ protected:
     }
     void TearDown() override {
         if (!namespaces_) return;
+        if (fileProvider_) fileProvider_->kill();
+        fileProvider_.reset();
         DocumentPickerProcessTest::TearDown();
         announcer_.reset();
         namespaces_.reset();
     }
+    // The namespaces are its whole network: multicast and the device's address.
+    void configure(pf::ExtensionHost::Configuration& c) override { c.environment.erase(kPickerProcessConnections); }
+    /// The simulated device announcing itself as "Lan Drive" from the device
+    /// namespace, serving `library` when given.
+    void announce(const std::string& library = {}) {
+        std::vector<std::string> extra{"--txt", "pelloranSerial=SIM-LAN-3", "--txt", "pelloranSSID=Den Drive",
+                                       "--host", pftest::NamespacePair::kDeviceAddress};
+        // The picker reaches a local device on port 80, as the real ones serve: the
+        // device namespace is the simulated device's own.
+        if (!library.empty()) extra.insert(extra.end(), {"--library", library, "--port", "80"});
+        announcer_ = std::make_unique<pftest::AnnouncingSimDevice>(*namespaces_, "Lan Drive", extra, "simdevice-lan");
+        ASSERT_TRUE(announcer_->running()) << "the device did not start or announce";
+    }
+    /// PNXFileProvider in the phone namespace too.
+    bool startFileProvider() {
+        pf::ExtensionHost::Configuration provider;
+        provider.executable = PNX_FILE_PROVIDER;
+        provider.bundlePath = PNX_FILE_PROVIDER_BUNDLE;
+        fileProvider_ = std::make_unique<pf::ExtensionHost>(provider);
+        if (!namespaces_->enterPhone()) return false;
+        const bool started = fileProvider_->start();
+        namespaces_->leave();
+        return started;
+    }
 
     std::unique_ptr<pftest::NamespacePair> namespaces_;
     std::unique_ptr<pftest::AnnouncingSimDevice> announcer_;
+    std::unique_ptr<pf::ExtensionHost> fileProvider_;
 };
 
 TEST_F(DocumentPickerLocalNetworkTest, TheAnnouncedDeviceBecomesCurrentAndIsRecordedForTheFileProvider) {
-    announcer_ = std::make_unique<pftest::AnnouncingSimDevice>(
-        *namespaces_, "Lan Drive",
-        std::vector<std::string>{"--txt", "pelloranSerial=SIM-LAN-3", "--txt", "pelloranSSID=Den Drive", "--host",
-                                 pftest::NamespacePair::kDeviceAddress},
-        "simdevice-lan");
-    ASSERT_TRUE(announcer_->running()) << "the device did not start or announce";
+    announce();
     present(std::make_shared<pf::DocumentPickerViewController>(std::vector<std::string>{"public.image"},
                                                                pf::DocumentPickerMode::Import));
     // With no device chosen, the end of discovery makes the found one current.
@@ -379,6 +406,52 @@ TEST_F(DocumentPickerLocalNetworkTest, TheAnnouncedDeviceBecomesCurrentAndIsReco
     EXPECT_EQ((*record)[kVLEDeviceInfoDictionaryAddressKey].stringValue().rfind("http://simdevice-lan.local", 0), 0u)
         << (*record)[kVLEDeviceInfoDictionaryAddressKey].stringValue();
     EXPECT_FALSE((*record)[kVLEDeviceInfoDictionaryRemote].boolValue());
+}
+
+TEST_F(DocumentPickerLocalNetworkTest, ThePickerBrowsesTheDeviceByItsHostNameAndTheFileProviderOpensThePickedPhotoAgain) {
+    pftest::TempDir library;
+    pftest::writeFile(library.file("library.json"),
+                      R"({"videos": [], "photos": [], "documents": [], "songs": [], "playlists": []})");
+    const std::string bytes = filePathBytes(200 * 1024, 9);
+    std::filesystem::create_directories(library.path() + "/Data/Holiday 2019");
+    std::filesystem::create_directories(library.path() + "/Data/Work");
+    pftest::writeFile(library.path() + "/Data/Holiday 2019/beach.jpg", bytes);
+    pftest::writeFile(library.path() + "/Data/Work/plan.txt", "another partition");
+    announce(library.path());
+    // The file provider asks the device's status first and takes an exact "ok".
+    const std::string rule = R"({"endpoint": "serviceStatus.psp", "action": "reply", "times": -1, "stat": "ok"})";
+    ASSERT_EQ(pftest::runCommand(namespaces_->inDevice(
+                  {"/usr/bin/python3", "-c",
+                   "import sys, urllib.request; urllib.request.urlopen(urllib.request.Request(sys.argv[1], "
+                   "data=sys.argv[2].encode(), headers={'Content-Type': 'application/json'}), timeout=30)",
+                   std::string("http://") + pftest::NamespacePair::kDeviceAddress + "/__control/script", rule})),
+              0);
+    present(std::make_shared<pf::DocumentPickerViewController>(std::vector<std::string>{"public.image"},
+                                                               pf::DocumentPickerMode::Open));
+    // Found, made current and listed through its ".local" name, which only multicast DNS answers.
+    ui("wait Den Drive");
+    ui("wait Holiday 2019");
+    ui("row Holiday 2019");
+    ui("wait beach.jpg");
+    ui("row beach.jpg");
+    ASSERT_TRUE(waitForTheHost());
+    ASSERT_TRUE(delegate_->picked) << "cancelled: " << delegate_->cancelled;
+    const std::string granted = delegate_->picked->path();
+    EXPECT_EQ(granted, storage_ + "/DEVICES/SIM-LAN-3/static/Data/Holiday 2019/beach.jpg");
+    EXPECT_EQ(pftest::readFile(granted), bytes) << "the device's file, whole";
+    const auto record = deviceInfoForDeviceId(std::string("SIM-LAN-3"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ((*record)[kVLEDeviceInfoDictionaryAddressKey].stringValue().rfind("http://simdevice-lan.local", 0), 0u)
+        << (*record)[kVLEDeviceInfoDictionaryAddressKey].stringValue();
+
+    // The file provider, a third process on the same network, reaches the device from the recorded address.
+    ASSERT_TRUE(startFileProvider());
+    const pf::ExtensionHost::Reply evicted = fileProvider_->call("stopProvidingItem", {{"url", granted}});
+    ASSERT_TRUE(evicted.result) << (evicted.error ? evicted.error->description() : "");
+    EXPECT_FALSE(std::filesystem::exists(granted));
+    const pf::ExtensionHost::Reply opened = fileProvider_->call("startProvidingItem", {{"url", granted}});
+    ASSERT_FALSE(opened.error) << opened.error->description();
+    EXPECT_EQ(pftest::readFile(granted), bytes);
 }
 
 }  // namespace

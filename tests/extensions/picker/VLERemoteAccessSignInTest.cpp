@@ -5,24 +5,32 @@
 // another extension process with an access group of its own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 
+#include "PickerLoopbackWiFi.h"
 #include "app/foundation/KeychainItemWrapper.h"
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
+#include "extensions/picker/VLEFolderContentViewController.h"
+#include "extensions/picker/VLEPickerStoryboard.h"
 #include "extensions/picker/VLERemoteAccessLoginController.h"
 #include "extensions/picker/VLERemoteAccessOptionsController.h"
 #include "extensions/picker/VLERemoteAccessStoryboard.h"
 #include "extensions/shared/ExtRelayTestSupport.h"
 #include "extensions/shared/PassThroughServiceSupport.h"
+#include "extensions/shared/VLEBonjourDiscoveryManager.h"
 #include "extensions/shared/VLEDeviceManager+Relay.h"
 #include "extensions/shared/VLEVorrelConnectivity.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/MainLoop.h"
+#include "platform/net/InMemoryServiceRegistry.h"
+#include "platform/net/ServiceDiscovery.h"
 #include "platform/system/Keychain.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
@@ -499,3 +507,64 @@ TEST_F(RemoteAccessScreensTest, TheFieldsRiseForTheKeyboardOnlyWhenItReachesThem
     EXPECT_TRUE(pf::Application::sharedApplication()->isKeyboardVisible());
     EXPECT_EQ(tablet->distanceFromCenterYConstraint->constant(), 86);
 }
+
+TEST_F(RemoteAccessScreensTest, TheFolderScreenSignsInToTheRelayOnlyWithAStoredNonEmptyPassword) {
+    addAccount(kSignInUser, kSignInPassword, false);
+    // The folder screen's discovery stays on the machine.
+    pickertest::useLoopbackWiFi();
+    pf::InMemoryServiceRegistry::install();
+    struct Case {
+        const char* name;
+        std::optional<std::string> user;
+        std::optional<std::string> password;  // none: nothing stored for the user
+        bool signsIn;
+    } cases[] = {
+        {"no user name", std::nullopt, std::nullopt, false},
+        {"a user without a password", "nobody@example.test", std::nullopt, false},
+        {"an empty password", "empty@example.test", "", false},
+        {"a stored password", kSignInUser, kSignInPassword, true},
+        {"signed in already", kSignInUser, kSignInPassword, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = signInRequests();
+        auto shared = sharedUserDefaults();
+        setRemoteAccessUsername(*shared, c.user);
+        shared->synchronize();
+        if (c.user && c.password)
+            KeychainItemWrapper::setUsernameAndPasswordForService(*c.user, c.password,
+                                                                  kVLKeychainServiceNameSharedRemoteAccess);
+        std::atomic<bool> started{false}, signedIn{false};
+        auto observation = relay->remoteLogin()->observe(
+            kPNXERemoteConnectionLoginStateKey, pf::KeyValueObservingOptionNew,
+            [&](pf::Observable*, const pf::Dictionary& change) {
+                const auto state = change[pf::kKeyValueChangeNewKey].integerValue();
+                if (state == PNXERemoteConnectionLogin::kSigningIn) started = true;
+                if (state == PNXERemoteConnectionLogin::kSignedIn) {
+                    signedIn = true;
+                    pf::RunLoop::main().perform([] {});
+                }
+            });
+        auto folder = std::dynamic_pointer_cast<VLEFolderContentViewController>(
+            VLEPickerStoryboard()->instantiateViewControllerWithIdentifier(kVLEFolderContentSceneIdentifier));
+        ASSERT_TRUE(folder);
+        folder->deviceManager = manager;
+        folder->operationPerformer = VLEZRVOperationPerformer::create();
+        folder->view();  // the sign-in starts as the screen loads
+        EXPECT_EQ(started.load(), c.signsIn);
+        if (c.signsIn) {
+            EXPECT_TRUE(pf::test::runUntilWoken([&] { return signedIn.load(); }, 60));
+            EXPECT_TRUE(relay->remoteConnection());
+        }
+        EXPECT_EQ(signInRequests() - before, c.signsIn ? 1u : 0u);
+        observation.reset();
+        folder.reset();
+        pf::test::runUntilIdle();
+    }
+    VLEBonjourDiscoveryManager::resetSharedInstance();
+    pf::test::runUntilIdle();
+    pf::setServiceDiscoveryBackend(nullptr);
+    pickertest::restoreWiFi();
+    setRemoteAccessUsername(*sharedUserDefaults(), std::nullopt);
+}
+

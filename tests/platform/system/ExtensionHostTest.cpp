@@ -61,6 +61,26 @@ protected:
     std::string bundle_;
 };
 
+TEST_F(ExtensionHostTest, AnExtensionAskedToStayOnLoopbackConnectsNowhereElse) {
+    const struct {
+        const char* address;
+        long port;
+        bool confined;
+    } cases[] = {{"127.0.0.1", 8080, true},  {"127.9.9.9", 80, true},    {"::1", 443, true},
+                 {"192.168.0.1", 80, false}, {"224.0.0.251", 5353, false}, {"10.77.0.2", 80, false},
+                 {"::ffff:192.168.0.1", 80, false}};
+    for (const bool asked : {true, false}) {
+        pf::ExtensionHost::Configuration c = configuration();
+        if (asked) c.environment["PELLORAN_EXTENSION_CONNECTIONS"] = "loopback";
+        pf::ExtensionHost host(c);
+        for (const auto& k : cases) {
+            const auto reply = host.call("allowed", {{"address", k.address}, {"port", k.port}});
+            ASSERT_TRUE(reply.result) << (reply.error ? reply.error->description() : "");
+            EXPECT_EQ((*reply.result)["allowed"].boolValue(), !asked || k.confined) << k.address << " asked " << asked;
+        }
+    }
+}
+
 TEST_F(ExtensionHostTest, ACallTravelsFramedBothWaysWithTheHostsSettings) {
     pf::ExtensionHost host(configuration());
     const pf::Dictionary nested{{"text", "é \u00fc"}, {"n", 42}, {"list", pf::Array{1, "two", pf::Data{0, 255}}},
