@@ -4,6 +4,9 @@
 // membership test (B). Run alternately (A B A B), the median of the pair
 // ratios printed with their min and max. Target: at most 3x (membership must
 // stay constant per entry, not grow with the selection).
+// Then the screen's own select all (`markDataAsSelected:` over its loaded
+// list) per item on 10,000 items (A) against 1,000 (B), alternately.
+// Target: at most 1.2x.
 //
 //   bench_select_all_bench                               (build it first)
 //   PELLORAN_BENCH_PAIRS=5 PELLORAN_BENCH_ITEMS=10000    (defaults)
@@ -96,6 +99,48 @@ void BM_SelectAllTenThousand(benchmark::State& state) {
     (void)pf::FileManager::defaultManager()->removeItemAtPath(root);
 }
 BENCHMARK(BM_SelectAllTenThousand)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SelectAllPerItemAtScale(benchmark::State& state) {
+    char pattern[] = "/tmp/pelloran-bench-XXXXXX";
+    const std::string root = ::mkdtemp(pattern);
+    pf::Home::setRoot(root);
+    auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+    VLAppDelegateProvider::setCurrent(delegate);
+    pf::UITestDriver::reset();
+    const pf::Array large = selectAllItems(10000, delegate->managedObjectContext());
+    const pf::Array small(large.begin(), large.begin() + 1000);
+    auto manager = VLDataManager::sharedInstance();
+    auto screen = VLItemBaseViewControlleriPhone::create();
+    screen->displayProxy()->setContentType(7);
+    // Select all on a screen whose loaded list is `items`: CPU seconds per item.
+    // The short list runs ten times a measure, so both sides take as long.
+    auto selectAll = [&](const pf::Array& items, int rounds) {
+        double seconds = 0;
+        for (int round = 0; round < rounds; ++round) {
+            manager->removeAllLocalPlaylists();
+            for (const auto& v : items) v.objectAs<VLBaseItem>()->setSelected(false);
+            screen->dataHelper().setDataSource(pf::Value(items));
+            seconds += bench::threadCpuOf([&] { screen->markDataAsSelected(true); });
+            if (manager->localPlaylistsCount() != items.size()) std::abort();
+        }
+        return seconds / static_cast<double>(items.size() * static_cast<std::size_t>(rounds));
+    };
+    for (auto _ : state) {
+        const auto r = bench::alternate(
+            bench::pairs(), [&] { return selectAll(large, 1); }, [&] { return selectAll(small, 10); });
+        state.counters["ratio_median"] = r.median();
+        std::printf("select all per item: %.3f us at 10,000, %.3f us at 1,000\n",
+                    1e6 * r.a / static_cast<double>(r.ratios.size()), 1e6 * r.b / static_cast<double>(r.ratios.size()));
+        bench::report("select all, 10,000 vs 1,000 items (per item)", r, 1.2, true);
+    }
+    manager->removeAllLocalPlaylists();
+    screen.reset();
+    pf::UITestDriver::reset();
+    VLAppDelegateProvider::setCurrent(nullptr);
+    delegate.reset();
+    (void)pf::FileManager::defaultManager()->removeItemAtPath(root);
+}
+BENCHMARK(BM_SelectAllPerItemAtScale)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
