@@ -47,6 +47,22 @@ double cpuOf(F&& work) {
     return processCpuSeconds() - start;
 }
 
+/// Seconds of CPU the calling thread used so far, to the nanosecond (the
+/// process's figure counts in scheduler ticks, too coarse for a few ms).
+inline double threadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+/// The CPU seconds `work` takes on the calling thread alone.
+template <typename F>
+double threadCpuOf(F&& work) {
+    const double start = threadCpuSeconds();
+    work();
+    return threadCpuSeconds() - start;
+}
+
 /// The wall-clock seconds `work` takes.
 template <typename F>
 double wallOf(F&& work) {

@@ -8,8 +8,11 @@
 // 2. Observation storm: 100 visible rows and 100 tiles, their items changed
 //    from a background thread (1,000 changes a second would be the load; the
 //    thread posts as fast as it can, the worst case). The poster's CPU per
-//    change (A) against posting an empty block to the main queue (B).
-//    Target: at most 2x. Checked: at most one pending update per row or tile,
+//    change (A) against posting an empty block to the main queue (B), each
+//    from a new thread of its own, the same number of times, measured on
+//    that thread's own clock. The change is of `thumbImage`, an in-memory
+//    field: `progress` is a stored attribute, which only the store's queue
+//    may set. Target: at most 2x. Checked: at most one pending update per row or tile,
 //    and each shows the last change once the main queue ran.
 //
 //   bench_cell_reuse_bench                    (build it first)
@@ -57,7 +60,8 @@ std::atomic<long> loaderCalls{0};
 constexpr int kPool = 12;
 constexpr int kItems = 10000;
 constexpr int kVisible = 100;
-constexpr int kChangesPerCell = 200;
+// 400,000 changes a side: tens of milliseconds, well above the clock's grain.
+constexpr int kChangesPerCell = 2000;
 
 std::size_t hiddenObservers(const std::shared_ptr<pf::Observable>& observed) {
     auto list = vl_getPrivateObserversArray(observed);
@@ -145,7 +149,7 @@ int main() {
         auto storm = [&] {
             double seconds = 0;
             std::thread poster([&] {
-                seconds = bench::cpuOf([&] {
+                seconds = bench::threadCpuOf([&] {
                     for (int round = 0; round < kChangesPerCell; ++round)
                         for (int i = 0; i < 2 * kVisible; ++i)
                             items[static_cast<std::size_t>(i)]->setThumbImage(
@@ -164,7 +168,7 @@ int main() {
         auto empty = [&] {
             double seconds = 0;
             std::thread poster([&] {
-                seconds = bench::cpuOf([&] {
+                seconds = bench::threadCpuOf([&] {
                     for (long p = 0; p < posts; ++p) pf::DispatchQueue::main().async([] {});
                 });
             });
@@ -173,7 +177,7 @@ int main() {
             return seconds / static_cast<double>(posts);
         };
         auto bare = VLPhotoItem::photoItem(context);
-        const double unobserved = bench::cpuOf([&] {
+        const double unobserved = bench::threadCpuOf([&] {
             for (long p = 0; p < posts; ++p) bare->setThumbImage(thumbs[static_cast<std::size_t>(p % 8)]);
         });
         std::printf("an unobserved item's change: %.3f us\n", 1e6 * unobserved / static_cast<double>(posts));
@@ -183,7 +187,7 @@ int main() {
         };
         auto idle = std::make_shared<Idle>();
         kvoProxyAddObserver(bare, idle, "thumbImage", 0, nullptr);
-        const double idleSeconds = bench::cpuOf([&] {
+        const double idleSeconds = bench::threadCpuOf([&] {
             for (long p = 0; p < posts; ++p) bare->setThumbImage(thumbs[static_cast<std::size_t>(p % 8)]);
         });
         kvoProxyRemoveObserver(bare, idle.get(), "thumbImage");

@@ -4,14 +4,37 @@
 // and runs the display pass. A B pairs of the CPU time of 2,000 steps in a
 // table of 100,000 rows against one of 1,000. Target: at most 1.2x.
 //
+// Then the item list screen itself, paging as it scrolls from the top to the
+// bottom of a listing and back, against a content handler that serves the
+// pages from memory (each answer: the page, and the pages so far combined,
+// as the store joins them), at page sizes 210 (prefetch on) and 18 (off).
+// Per scroll event (the count text, the direction, the prefetch decision,
+// the visible rows; the pages' arrival is timed apart and printed per item)
+// at 10,000 items against 1,000. Target: at most 1.2x. Checked: the items
+// the screen holds never exceed the pages served, and the whole listing is
+// reached.
+//
 //   build/plain/bench/bench_table_scroll_bench   (build it first; PELLORAN_BENCH_PAIRS=5)
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "Pairs.h"
+
+#include "app/content/VLContentHandler.h"
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLObjectModel.h"
+#include "app/core/VLVideoItem.h"
+#include "app/phone/VLItemBaseViewControlleriPhone.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Home.h"
+#include "platform/store/ManagedObjectContext.h"
 
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -75,10 +98,167 @@ double scroll(long count, int steps) {
     return cpu;
 }
 
+/// Serves a listing held in memory page by page, on the main queue, as the
+/// store answers: the page and all the pages so far, joined.
+class ScriptedPages : public VLContentHandler {
+public:
+    explicit ScriptedPages(pf::Array listing) : listing_(std::move(listing)) {}
+    bool fetchPageWithRange(pf::Range range, long, long, const std::optional<std::string>&,
+                            const std::optional<std::string>&, const std::shared_ptr<VLBaseItem>&,
+                            long direction) override {
+        if (direction != 0) return false;  // a listing without letters has nothing before its first page
+        fetchingContent_ = true;
+        std::weak_ptr<VLContentHandler> weak = weak_from_this();
+        pf::DispatchQueue::main().async([weak, range] {
+            if (auto self = std::static_pointer_cast<ScriptedPages>(weak.lock())) self->answer(range);
+        });
+        return true;
+    }
+    std::size_t served() const { return joined_.size(); }
+    /// CPU seconds spent in the answers: the pages' arrival in the screen.
+    double answering = 0;
+
+private:
+    void answer(pf::Range range) {
+        answering += bench::threadCpuOf([&] { answerPage(range); });
+    }
+    void answerPage(pf::Range range) {
+        if (!fetchingContent_) return;  // cancelled meanwhile
+        if (range.location == 0) joined_.clear();
+        const std::size_t from = std::min<std::size_t>(range.location, listing_.size());
+        const std::size_t to = std::min<std::size_t>(from + range.length, listing_.size());
+        pf::Array page(listing_.begin() + static_cast<long>(from), listing_.begin() + static_cast<long>(to));
+        joined_.insert(joined_.end(), page.begin(), page.end());
+        auto& down = fetchStateForDirection(0);
+        down.lastFetchResponseDataCount = static_cast<long long>(page.size());
+        down.totalNumberOfDataItems = static_cast<long long>(joined_.size());
+        down.totalNumberOfDataItemsGivenToRequester = static_cast<long long>(joined_.size());
+        ++down.nrOfSubsequentFetchRequests;
+        totalItemCount_ = listing_.size();
+        fetchingContent_ = false;
+        // Sectioned by first letter, as the list with its index shows them.
+        const pf::Value all(joined_);
+        if (auto block = completionBlock_)
+            block(pf::Value(page), all, setupSectionedDataFromItems(all, false), listing_.size(), nullptr);
+    }
+
+    const pf::Array listing_;
+    pf::Array joined_;
+};
+
+struct ScreenScroll {
+    double perEvent = 0;  // the scroll events' own work, pages' arrival left out
+    double perPagedItem = 0;  // the pages' arrival, per item served
+    long events = 0;
+};
+
+// The screen scrolled from the top to the bottom of `count` items and back:
+// CPU seconds per scroll event. Aborts when the listing is not reached whole
+// or the screen holds more than was served.
+ScreenScroll scrollScreen(const pf::Array& items, bool prefetch) {
+    const long count = static_cast<long>(items.size());
+    pf::UITestDriver::reset();
+    auto screen = VLItemBaseViewControlleriPhone::create();
+    screen->displayProxy()->setContentType(1);
+    screen->displayProxy()->setListStyle(2);
+    screen->prefetchHandler()->setIsPrefetchEnabled(prefetch);
+    auto pages = std::make_shared<ScriptedPages>(items);
+    screen->setFetchContentHandler(pages);
+    pf::UITestDriver::showRoot(screen);
+    pf::UIRuntime::runUntilIdle();
+    auto table = screen->tableView();
+    std::size_t peak = 0;
+    long events = 0;
+    bool down = true;
+    const long limit = 40 * count + 1000;  // far above a whole way down and back
+    const double cpu = bench::threadCpuOf([&] {
+        while (events < limit) {
+            const double y = table->contentOffset().y;
+            const double end = table->maximumContentOffset().y;
+            if (down && y >= end && !screen->nextPageAvailable() && pages->served() == static_cast<std::size_t>(count))
+                down = false;
+            if (!down && y <= 0) break;
+            table->setContentOffset({0, down ? std::min(y + kStep, end) : std::max(y - kStep, 0.0)});
+            pf::UIRuntime::runUntilIdle();
+            ++events;
+            const auto held = static_cast<std::size_t>(std::max(0L, screen->dataHelper().totalNumberOfDataSourceItems()));
+            if (held > pages->served()) {
+                std::fprintf(stderr, "the screen holds %zu items of %zu served\n", held, pages->served());
+                std::exit(1);
+            }
+            peak = std::max(peak, held);
+        }
+    });
+    if (down || peak != static_cast<std::size_t>(count)) {
+        std::fprintf(stderr, "the listing of %ld was not scrolled through (peak %zu, %ld events, %s)\n", count, peak,
+                     events, down ? "still going down" : "back up");
+        std::exit(1);
+    }
+    pf::UITestDriver::reset();
+    return {(cpu - pages->answering) / static_cast<double>(events), pages->answering / static_cast<double>(count),
+            events};
+}
+
+pf::Array scrollItems(long n, const std::string& prefix, const pf::ManagedObjectContextPtr& context) {
+    pf::Array items;
+    context->performBlockAndWait([&] {
+        for (long i = 0; i < n; ++i) {
+            const std::string id = prefix + std::to_string(i);
+            // In title order, spread over the alphabet as a real library is.
+            const std::string title = std::string(1, static_cast<char>('A' + i * 26 / n)) + std::to_string(100000 + i);
+            auto item = VLVideoItem::itemWithDictionary(
+                pf::Dictionary{{"title", title}, {"url", "/v/" + id}, {"entityID", id}}, context);
+            if (!item) std::abort();
+            items.push_back(pf::Value(item));
+        }
+    });
+    return items;
+}
+
 }  // namespace
 
 int main() {
     auto r = bench::alternate(
         bench::pairs(), [] { return scroll(100000, 2000); }, [] { return scroll(1000, 2000); });
-    return bench::report("scrolling 100,000 rows vs 1,000, per step", r, 1.2, true) ? 0 : 1;
+    bool met = bench::report("scrolling 100,000 rows vs 1,000, per step", r, 1.2, true);
+
+    char pattern[] = "/tmp/pelloran-bench-XXXXXX";
+    const std::string root = ::mkdtemp(pattern);
+    pf::Home::setRoot(root);
+    {
+        auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+        VLAppDelegateProvider::setCurrent(delegate);
+        const pf::Array large = scrollItems(10000, "l", delegate->managedObjectContext());
+        const pf::Array small = scrollItems(1000, "s", delegate->managedObjectContext());
+        for (const bool prefetch : {true, false}) {
+            long eventsLarge = 0, eventsSmall = 0;
+            double pagedLarge = 0, pagedSmall = 0;
+            const auto s = bench::alternate(
+                bench::pairs(),
+                [&] {
+                    auto a = scrollScreen(large, prefetch);
+                    eventsLarge = a.events;
+                    pagedLarge += a.perPagedItem;
+                    return a.perEvent;
+                },
+                [&] {
+                    auto b = scrollScreen(small, prefetch);
+                    eventsSmall = b.events;
+                    pagedSmall += b.perPagedItem;
+                    return b.perEvent;
+                });
+            const auto runs = static_cast<double>(s.ratios.size() + 1);
+            std::printf("page size %d: %.1f us per event over %ld events at 10,000; %.1f us over %ld at 1,000; "
+                        "pages' arrival %.1f us per item at 10,000, %.1f at 1,000\n",
+                        prefetch ? 210 : 18, 1e6 * s.a / static_cast<double>(s.ratios.size()), eventsLarge,
+                        1e6 * s.b / static_cast<double>(s.ratios.size()), eventsSmall, 1e6 * pagedLarge / runs,
+                        1e6 * pagedSmall / runs);
+            met &= bench::report(std::string("item list scroll, 10,000 vs 1,000 items, page ") +
+                                     (prefetch ? "210" : "18") + " (per event)",
+                                 s, 1.2, true);
+        }
+        VLAppDelegateProvider::setCurrent(nullptr);
+    }
+    (void)pf::FileManager::defaultManager()->removeItemAtPath(root);
+    return met ? 0 : 1;
 }

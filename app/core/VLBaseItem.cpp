@@ -15,6 +15,14 @@
 
 namespace {
 
+// The in-memory fields' keys, made into strings once: each change announces
+// its key twice, from threads that change items many times a second.
+template <const char* Key>
+const std::string& baseItemMemberKey() {
+    static const std::string key(Key);
+    return key;
+}
+
 // Transfer type of an upload in the operations manager's registry.
 constexpr long kUploadTransferType = 2;
 
@@ -298,7 +306,7 @@ std::optional<std::string> VLBaseItem::uniqueIdentifier() {
 }
 
 void VLBaseItem::setUniqueIdentifier(std::optional<std::string> identifier) {
-    setMember(kVLBaseItemUniqueIdentifier, uniqueIdentifier_, std::move(identifier));
+    setMember(baseItemMemberKey<kVLBaseItemUniqueIdentifier>(), uniqueIdentifier_, std::move(identifier));
 }
 
 bool VLBaseItem::isEqualToItem(const VLBaseItem& other) const {
@@ -547,31 +555,31 @@ void VLBaseItem::setStartDateForCurrentOperation(std::optional<pf::Date> v) {
 // ---- In-memory fields
 
 void VLBaseItem::setThumbUrl3(std::optional<std::string> v) {
-    setMember(kVLBaseItemThumbUrl3, thumbUrl3_, std::move(v));
+    setMember(baseItemMemberKey<kVLBaseItemThumbUrl3>(), thumbUrl3_, std::move(v));
 }
 void VLBaseItem::setCurrentOperationType(long v) {
-    setMember(kVLBaseItemCurrentOperationType, currentOperationType_, v);
+    setMember(baseItemMemberKey<kVLBaseItemCurrentOperationType>(), currentOperationType_, v);
 }
 void VLBaseItem::setCurrentExecutingFileOperation(long v) {
-    setMember(kVLBaseItemCurrentExecutingFileOperation, currentExecutingFileOperation_, v);
+    setMember(baseItemMemberKey<kVLBaseItemCurrentExecutingFileOperation>(), currentExecutingFileOperation_, v);
     if (auto type = operationTypeForFileOperation(v)) setCurrentOperationType(*type);
 }
 void VLBaseItem::setAsset(pf::ObjectPtr asset) {
     pf::URLPtr address = asset ? itemServices()->assetURL(*asset) : nullptr;
-    setMember(kVLBaseItemAsset, asset_, std::move(asset));
+    setMember(baseItemMemberKey<kVLBaseItemAsset>(), asset_, std::move(asset));
     setAssetURL(std::move(address));
 }
 void VLBaseItem::setAssetURL(pf::URLPtr v) {
-    setMember(kVLBaseItemAssetURL, assetURL_, std::move(v));
+    setMember(baseItemMemberKey<kVLBaseItemAssetURL>(), assetURL_, std::move(v));
 }
 void VLBaseItem::setThumbImage(pf::ImagePtr v) {
-    setMember(kVLBaseItemThumbImage, thumbImage_, std::move(v));
+    setMember(baseItemMemberKey<kVLBaseItemThumbImage>(), thumbImage_, std::move(v));
 }
 void VLBaseItem::setThumbImage2(pf::ImagePtr v) {
-    setMember(kVLBaseItemThumbImage2, thumbImage2_, std::move(v));
+    setMember(baseItemMemberKey<kVLBaseItemThumbImage2>(), thumbImage2_, std::move(v));
 }
 void VLBaseItem::setThumbImage3(pf::ImagePtr v) {
-    setMember(kVLBaseItemThumbImage3, thumbImage3_, std::move(v));
+    setMember(baseItemMemberKey<kVLBaseItemThumbImage3>(), thumbImage3_, std::move(v));
 }
 
 pf::Value VLBaseItem::valueForKey(const std::string& key) const {

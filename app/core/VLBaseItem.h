@@ -240,7 +240,7 @@ protected:
 
     /// Sets an in-memory field, announcing the change to observers.
     template <class T, class V>
-    void setMember(const char* key, T& member, V&& value) {
+    void setMember(const std::string& key, T& member, V&& value) {
         willChangeValueForKey(key);
         member = std::forward<V>(value);
         didChangeValueForKey(key);

@@ -23,7 +23,8 @@ void VLKVOObserver::notifyChange(const pf::Dictionary& change) {
 
 void VLKVOObserver::observeValueForKeyPath(const std::string&, pf::Observable* object, const pf::Dictionary& change,
                                            void* context) {
-    if (context != kVLPrivateObserversContext || !object || !isValid()) return;
+    // Every change of an observed item passes here, from any thread: no lock.
+    if (context != kVLPrivateObserversContext || !object || !deliverable()) return;
     if (auto observer = observer_.lock())
         observer->observeValueForKeyPath(keyPath(), object, change, kVLPrivateObserversContext);
 }

@@ -16,6 +16,7 @@ bool sameOwner(const std::weak_ptr<void>& a, const std::weak_ptr<void>& b) {
 VLObserver::VLObserver(const std::shared_ptr<pf::Observable>& observed, VLObserverTarget target, std::string keyPath,
                        unsigned options)
     : observed_(observed),
+      observedAtStart_(observed),
       observedIdentity_(observed.get()),
       target_(std::move(target)),
       targetIdentity_(target_.identity),
@@ -77,6 +78,7 @@ void VLObserver::stopObserving() {
         std::lock_guard lock(mutex_);
         observed = observed_.lock();
         if (!observed || !observing_) return;
+        stopped_.store(true, std::memory_order_release);
         observed_.reset();
         target_ = VLObserverTarget{};
         observing_ = false;

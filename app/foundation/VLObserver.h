@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -83,11 +84,20 @@ protected:
                unsigned options);
     /// What a subclass compares besides the base's fields; `other` has the same class.
     virtual bool isEqualInClass(const VLObserver& other) const;
+    /// What `isValid` asks, without the lock, for a delivery from the core:
+    /// not stopped and the observed object not gone. The real observer's
+    /// life is the subclass's to check, by locking it for the call.
+    bool deliverable() const {
+        return !stopped_.load(std::memory_order_acquire) && !observedAtStart_.expired();
+    }
 
     mutable std::mutex mutex_;
 
 private:
     std::weak_ptr<pf::Observable> observed_;
+    // Never reset, so deliveries on any thread read it unlocked.
+    const std::weak_ptr<pf::Observable> observedAtStart_;
+    std::atomic<bool> stopped_{false};
     const void* observedIdentity_ = nullptr;
     VLObserverTarget target_;
     const void* targetIdentity_ = nullptr;

@@ -399,14 +399,9 @@ void VLCellItemHelper::observeValueForKeyPath(const std::string& keyPath, pf::Ob
         change = kTileThumbnail;
     else if (key == "currentExecutingFileOperation")
         change = kTileOperation;
-    bool schedule;
-    {
-        std::lock_guard lock(pendingMutex_);
-        pendingSource_ = object;
-        schedule = pending_ == 0;
-        pending_ |= change;
-    }
-    if (!schedule) return;
+    // As the rows: values first, then the bits, which queue one update.
+    pendingSource_.store(object, std::memory_order_relaxed);
+    if (pending_.fetch_or(change, std::memory_order_acq_rel) != 0) return;
     std::weak_ptr<VLCellItemHelper> weak = shared_from_this();
     pf::DispatchQueue::main().async([weak] {
         if (auto helper = weak.lock()) helper->applyPendingChanges();
@@ -414,18 +409,12 @@ void VLCellItemHelper::observeValueForKeyPath(const std::string& keyPath, pf::Ob
 }
 
 bool VLCellItemHelper::hasPendingUpdate() const {
-    std::lock_guard lock(pendingMutex_);
-    return pending_ != 0;
+    return pending_.load(std::memory_order_acquire) != 0;
 }
 
 void VLCellItemHelper::applyPendingChanges() {
-    unsigned changes;
-    const void* source;
-    {
-        std::lock_guard lock(pendingMutex_);
-        changes = std::exchange(pending_, 0u);
-        source = std::exchange(pendingSource_, nullptr);
-    }
+    const unsigned changes = pending_.exchange(0u, std::memory_order_acq_rel);
+    const void* source = pendingSource_.load(std::memory_order_relaxed);
     // Compared here, on the main thread: only changes of the item shown count.
     if (!item_ || source != static_cast<const void*>(static_cast<pf::Observable*>(item_.get()))) return;
     if (changes & kTileSelected) itemView_->showMark(item_->selected());

@@ -7,7 +7,7 @@
 // thread; they are coalesced and applied on the main thread.
 
 #include <memory>
-#include <mutex>
+#include <atomic>
 
 #include "app/phone/VLCellItemDelegate.h"
 #include "app/phone/VLCellItemView.h"
@@ -100,7 +100,7 @@ private:
     bool localContentFolder_ = false;
     bool longpressLocked_ = false;
 
-    mutable std::mutex pendingMutex_;
-    unsigned pending_ = 0;
-    const void* pendingSource_ = nullptr;
+    // Set by the observing threads, taken on main: as the rows' pending bits.
+    std::atomic<unsigned> pending_{0};
+    std::atomic<const void*> pendingSource_{nullptr};
 };

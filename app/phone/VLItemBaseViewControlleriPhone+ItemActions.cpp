@@ -189,8 +189,11 @@ void VLItemBaseViewControlleriPhone::markItemsFromArray(const pf::Array& entries
     }
     auto manager = VLDataManager::sharedInstance();
     // Select all over a long listing: membership is asked once per entry, so the list is hashed once.
+    const std::vector<VLBaseItemPtr> selection = manager->localPlaylists();
     std::unordered_set<const VLBaseItem*> held;
-    for (const auto& item : manager->localPlaylists()) held.insert(item.get());
+    // Sized for all of it at once: growing by rehashes costs a long listing more per entry.
+    held.reserve(selection.size() + entries.size());
+    for (const auto& item : selection) held.insert(item.get());
     const bool local = isLocalContent();
     for (const auto& entry : entries) {
         auto item = entry.objectAs<VLBaseItem>();

@@ -292,10 +292,13 @@ void VLItemBaseViewControlleriPhone::viewDidAppear(bool animated) {
     if (datasourceShouldRefresh_) handleRefreshAtViewAppear();
     if (!isLocalContent()) {
         auto net = VLNetManager::sharedInstance();
+        // The path follows the listing this screen has just started (its
+        // folder, split at "/"), else goes one level up.
         if (auto folder = VLItemListNeighbours::current()->liveFolderContentsCurrentFolder()) {
             std::vector<std::string> parts;
             std::string::size_type start = 0;
-            while (true) {
+            // A listing of no folder (the root's directory list) leaves no path.
+            while (!folder->empty()) {
                 const auto slash = folder->find('/', start);
                 parts.push_back(folder->substr(start, slash - start));
                 if (slash == std::string::npos) break;

@@ -121,7 +121,10 @@ public:
     }
     /// An existing download-and-play proxy that saw recent activity.
     virtual bool downloadAndPlayProxyRecentlyActive() const { return false; }
-    /// The `currentFolder` of a live folder-contents request; none without one.
-    virtual std::optional<std::string> liveFolderContentsCurrentFolder() const { return std::nullopt; }
+    /// The `currentFolder` of the network manager's live folder-contents
+    /// request: the one it holds, under way or finished (a finished listing
+    /// stays until the next folder operation or a cancel replaces it); ""
+    /// for a request of no folder; none when it holds none.
+    virtual std::optional<std::string> liveFolderContentsCurrentFolder() const;
 };
 using VLItemListNeighboursProvider = VLServiceProvider<VLItemListNeighbours>;

@@ -534,17 +534,16 @@ void VLListStyleTableViewCell::observeValueForKeyPath(const std::string& keyPath
     else if (key == "dropboxSyncStat" || key == "googleDriveSyncStat")
         change = kPendingSync;
     if (!change) return;
-    bool schedule = false;
-    {
-        std::lock_guard lock(pendingMutex_);
-        if (change != kPendingSong) pendingSource_ = object;
-        if (change == kPendingProgress)
-            if (auto* item = dynamic_cast<VLBaseItem*>(object)) pendingProgress_ = item->progress();
-        schedule = pending_ == 0;
-        pending_ |= change;
-    }
+    // The values go first; the bits' read-modify-write publishes them and
+    // tells whether an update is queued already. A change that lands after
+    // the main thread took the bits finds none set and queues the next one,
+    // so the last value always reaches the row; no lock, no allocation.
+    if (change != kPendingSong) pendingSource_.store(object, std::memory_order_relaxed);
+    if (change == kPendingProgress)
+        if (auto* item = dynamic_cast<VLBaseItem*>(object))
+            pendingProgress_.store(item->progress(), std::memory_order_relaxed);
     // One queued update per row, however many changes arrive before it runs.
-    if (!schedule) return;
+    if (pending_.fetch_or(change, std::memory_order_acq_rel) != 0) return;
     std::weak_ptr<pf::Responder> weak = weak_from_this();
     pf::DispatchQueue::main().async([weak] {
         if (auto cell = std::static_pointer_cast<VLListStyleTableViewCell>(weak.lock())) cell->applyPendingChanges();
@@ -552,20 +551,15 @@ void VLListStyleTableViewCell::observeValueForKeyPath(const std::string& keyPath
 }
 
 bool VLListStyleTableViewCell::hasPendingUpdate() const {
-    std::lock_guard lock(pendingMutex_);
-    return pending_ != 0;
+    return pending_.load(std::memory_order_acquire) != 0;
 }
 
 void VLListStyleTableViewCell::applyPendingChanges() {
-    unsigned changes;
-    const void* source;
-    double progress;
-    {
-        std::lock_guard lock(pendingMutex_);
-        changes = std::exchange(pending_, 0u);
-        source = std::exchange(pendingSource_, nullptr);
-        progress = pendingProgress_;
-    }
+    // The source stays: a change storing its own between the two reads below
+    // has set a bit again and queued the update that reads it.
+    const unsigned changes = pending_.exchange(0u, std::memory_order_acq_rel);
+    const void* source = pendingSource_.load(std::memory_order_relaxed);
+    const double progress = pendingProgress_.load(std::memory_order_relaxed);
     if (changes & kPendingSong) adjustVisibilityForCurrentPlayingSongIndicator();
     if (changes & kPendingOperation) updateMarrowindProgressView();
     // The rest is for the item shown now, compared here on the main thread.

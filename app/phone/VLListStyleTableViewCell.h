@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -174,9 +173,10 @@ private:
     bool longpressLocked_ = false;
     bool downloadStarted_ = false;
 
-    // Written by the observing threads, read on main.
-    mutable std::mutex pendingMutex_;
-    unsigned pending_ = 0;
-    const void* pendingSource_ = nullptr;
-    double pendingProgress_ = 0;
+    // Written by the observing threads, read on main. The bits are the flag:
+    // the change that sets the first one queues the update, the others only
+    // store their values before setting theirs.
+    std::atomic<unsigned> pending_{0};
+    std::atomic<const void*> pendingSource_{nullptr};
+    std::atomic<double> pendingProgress_{0};
 };

@@ -293,6 +293,14 @@ void ObservationRegistry::notifyWill(const RegistrationPtr& reg, KeyValueChange 
 
 void ObservationRegistry::notifyDid(const RegistrationPtr& reg, KeyValueChange kind,
                                     const std::vector<std::size_t>* indexes) {
+    // A plain setting for an observer that asked for no values: the most
+    // frequent change of all (every visible row watches its item so), told
+    // with nothing built.
+    if (!indexes && reg->rest.empty() &&
+        !(reg->options & (KeyValueObservingOptionOld | KeyValueObservingOptionNew))) {
+        deliver(reg, settingOnlyChange());
+        return;
+    }
     if (!reg->rest.empty() || !indexes) kind = KeyValueChangeSetting;
     const bool toMany = kind != KeyValueChangeSetting;
 

@@ -15,6 +15,7 @@
 #include "app/content/VLFolderContentHandler.h"
 #include "app/content/VLOperationPerformer.h"
 #include "app/content/VLOperationServices.h"
+#include "app/core/VLBaseItemConstants.h"
 #include "app/core/VLFolderItem.h"
 #include "app/core/VLLocalContentManager.h"
 #include "app/foundation/VLAlertManager.h"
@@ -23,6 +24,7 @@
 #include "app/netmanager/VLNetManager.h"
 #include "app/netmanager/support/NetManagerTestSupport.h"
 #include "app/phone/VLItemFolderBrowseViewControlleriPhone.h"
+#include "app/phone/VLItemListNeighbours.h"
 #include "app/phone/VLListStyleTableViewCell.h"
 #include "app/toolkit/VLProgressBar.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
@@ -205,6 +207,61 @@ TEST_F(FolderBrowserTest, OnePartitionOpensInsideItAndSeveralAreListed) {
     ASSERT_TRUE(a && a != share);
     ASSERT_TRUE(listed(*a));
     EXPECT_EQ(folderBrowserTitles(*a), (std::vector<std::string>{"B", "a.txt"}));
+}
+
+TEST_F(FolderBrowserTest, TheDeviceFolderPathFollowsTheFoldersInAndBackOut) {
+    start({"Share"});
+    auto first = show(0);
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return VLDataManager::sharedInstance()->partitions().size() == 1; }, 60));
+    first->refreshView();
+    ASSERT_TRUE(listed(*first));
+    auto net = VLNetManager::sharedInstance();
+    using Path = std::vector<std::string>;
+    const Path share = {"", "static", "Data", "Share"};
+    auto below = [](Path path, const std::string& name) {
+        path.push_back(name);
+        return path;
+    };
+    // The listing stays the live one after it finished, until its screen goes.
+    EXPECT_EQ(VLItemListNeighbours::current()->liveFolderContentsCurrentFolder(),
+              std::optional<std::string>("/static/Data/Share"));
+
+    auto a = tap(*first, "A");
+    ASSERT_TRUE(a && a != first);
+    ASSERT_TRUE(listed(*a));
+    EXPECT_EQ(net->pathForCurrentFolderOnZRV, below(share, "A"));
+    EXPECT_TRUE(net->isInPartitionScreen());
+    auto b = tap(*a, "B");
+    ASSERT_TRUE(b && b != a);
+    pf::test::runUntilWoken([&] { return !b->fetchContentHandler()->fetchingContent(); }, 60);
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_EQ(net->pathForCurrentFolderOnZRV, below(below(share, "A"), "B"));
+
+    // Back: the screen that goes cancels its listing, the one that comes back
+    // lists its own folder again, and the path is that folder's.
+    auto nav = first->navigationController();
+    nav->popViewControllerAnimated(false);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_EQ(nav->topViewController(), a);
+    EXPECT_EQ(net->pathForCurrentFolderOnZRV, below(share, "A"));
+    ASSERT_TRUE(listed(*a));
+    EXPECT_EQ(net->pathForCurrentFolderOnZRV, below(share, "A")) << "its page changes nothing";
+
+    nav->popViewControllerAnimated(false);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_EQ(nav->topViewController(), first);
+    EXPECT_EQ(net->pathForCurrentFolderOnZRV, share);
+    EXPECT_EQ(VLItemListNeighbours::current()->liveFolderContentsCurrentFolder(),
+              std::optional<std::string>("/static/Data/Share"));
+    ASSERT_TRUE(listed(*first));
+
+    // With no live listing (the last one cancelled) an appearing screen takes the path one level up.
+    net->cancelGetFolderContents();
+    EXPECT_FALSE(VLItemListNeighbours::current()->liveFolderContentsCurrentFolder());
+    ASSERT_FALSE(first->datasourceShouldRefresh()) << "it lists nothing on appearing";
+    first->viewDidAppear(false);
+    EXPECT_EQ(net->pathForCurrentFolderOnZRV, (Path{"", "static", "Data"}));
+    EXPECT_FALSE(net->isInPartitionScreen());
 }
 
 TEST_F(FolderBrowserTest, TheWayUpOnTheFirstScreenDoesNothingAndAMoveIntoItselfIsRefused) {
