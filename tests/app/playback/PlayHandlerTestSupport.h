@@ -17,6 +17,7 @@
 #include "app/playback/VLPlayDispatcher.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/MoviePlayerViewController.h"
+#include "platform/net/InMemoryServiceRegistry.h"
 #include "platform/system/Analytics.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -123,6 +124,8 @@ protected:
     void SetUp() override {
         playbacktest::EngineTest::SetUp();
         MovieFiles::ensure();
+        // Device names under "local." (the battery-saving route's) find no one at once, on no real network.
+        pf::setServiceDiscoveryBackend(pf::InMemoryServiceRegistry::create());
         VLStreamingServicesProvider::setCurrent(cast);
         relay->self = relay;
         VLRelayStreamingProxyFactoryProvider::setCurrent(relay);
@@ -140,6 +143,7 @@ protected:
         VLRelayStreamingProxyFactoryProvider::setCurrent(nullptr);
         if (analyticsWatched) pf::Analytics::reset();
         playbacktest::EngineTest::TearDown();
+        pf::setServiceDiscoveryBackend(nullptr);
     }
 
     /// Sets the delegate's analytics up as the launch does, with nothing sent yet.
