@@ -20,18 +20,23 @@ using momentstest::screensSummary;
 using momentstest::waitOnMain;
 
 /// The browse screen that opened the module.
-class FakeMomentsPresenter : public pf::ViewController, public VLMomentsPresenter {
+class FakeMomentsPresenter : public pf::ViewController, public VLAdvancedSearchDelegate {
 public:
     std::vector<std::string> calls;
     bool presentingWhenNavigated = true;
-    bool answersPerformNavigation() const override { return true; }
+    void prepareForSearchDismiss(const pf::Value& toRootMenu) override {
+        calls.push_back(std::string("prepareForSearchDismiss ") + (toRootMenu.boolValue() ? "YES" : "NO"));
+    }
+    void didSelectItem(const pf::Dictionary& item, const pf::Value& forContent) override {
+        calls.push_back("didSelectItem " + item["name"].stringValue() + " " + std::to_string(forContent.integerValue()));
+    }
     void performNavigation(const pf::Value& argument) override {
         presentingWhenNavigated = presentedViewController() != nullptr;
-        calls.push_back("performNavigation " + argument.stringValue());
+        calls.push_back("performNavigation " + std::to_string(argument.integerValue()));
     }
-    bool answersNavigateToAggregateItem() const override { return true; }
-    void navigateToAggregateItem(const pf::Value& item, long type) override {
-        calls.push_back("navigateToAggregateItem " + item.stringValue() + " " + std::to_string(type));
+    void navigateToAggregateItem(const pf::Dictionary& item, const pf::Value& type) override {
+        calls.push_back("navigateToAggregateItem " + item["name"].stringValue() + " " +
+                        std::to_string(type.integerValue()));
     }
 };
 
@@ -59,7 +64,7 @@ TEST_F(MomentsPresenterTest, TheContentScreenAnswersAreEmptyButForDisplayAndDevi
     EXPECT_EQ(h.validSelectedItemsCount(), 0);
     ASSERT_TRUE(h.displayProxy());
     EXPECT_EQ(h.displayProxy()->contentType(), 5u);
-    EXPECT_EQ(g->presentationProxy(), g);
+    EXPECT_EQ(g->presentationProxy(), std::static_pointer_cast<VLPresentationProxy>(g));
     EXPECT_EQ(g->displayWindow(), g->view());
 
     struct Case {
@@ -228,14 +233,17 @@ TEST_F(MomentsPresenterTest, PerformNavigationClosesTheModuleBeforeThePresenterN
     pf::UITestDriver::runUntilIdle();
     settleTimeline();
 
-    timeline->navigateToAggregateItem(pf::Value("Summer"), 3);
-    EXPECT_EQ(presenter->calls, (std::vector<std::string>{"navigateToAggregateItem Summer 3"}));
+    timeline->navigateToAggregateItem(pf::Dictionary{{"name", "Summer"}}, pf::Value(3));
+    timeline->didSelectItem(pf::Dictionary{{"name", "Beach"}}, pf::Value(2));
+    timeline->prepareForSearchDismiss(pf::Value(false));
+    EXPECT_EQ(presenter->calls, (std::vector<std::string>{"navigateToAggregateItem Summer 3", "didSelectItem Beach 2",
+                                                          "prepareForSearchDismiss NO"}));
     EXPECT_EQ(presenter->presentedViewController(), nav) << "passed on as it is";
 
-    timeline->performNavigation(pf::Value("/folder"));
+    timeline->performNavigation(pf::Value(4));
     pf::UITestDriver::advance(1);
-    ASSERT_EQ(presenter->calls.size(), 2u);
-    EXPECT_EQ(presenter->calls[1], "performNavigation /folder");
+    ASSERT_EQ(presenter->calls.size(), 4u);
+    EXPECT_EQ(presenter->calls[3], "performNavigation 4");
     EXPECT_FALSE(presenter->presentingWhenNavigated) << "the module was gone first";
     EXPECT_FALSE(presenter->presentedViewController());
 }
