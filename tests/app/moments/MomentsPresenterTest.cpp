@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "MomentsScreensSupport.h"
+#include "app/actionbar/VLMenuOverlay.h"
 #include "app/content/VLDisplayProxy.h"
+#include "app/playback/VLChromecastPlayingViewController.h"
+#include "app/search/VLAdvSearchMainVC.h"
+#include "app/search/VLAdvSearchProxy.h"
 #include "app/foundation/VLConstants.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/system/Analytics.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -246,6 +252,122 @@ TEST_F(MomentsPresenterTest, PerformNavigationClosesTheModuleBeforeThePresenterN
     EXPECT_EQ(presenter->calls[3], "performNavigation 4");
     EXPECT_FALSE(presenter->presentingWhenNavigated) << "the module was gone first";
     EXPECT_FALSE(presenter->presentedViewController());
+}
+
+/// The recording neighbours with the real bar, popover, search, cast remote and analytics behind them.
+class ActingMomentsNeighbours : public momentstest::RecordingMomentsNeighbours {
+public:
+    void displayMoreMenu(const std::shared_ptr<VLActionBarProxy>& proxy, const std::shared_ptr<pf::View>& anchor) override {
+        RecordingMomentsNeighbours::displayMoreMenu(proxy, anchor);
+        VLMomentsNeighbours::displayMoreMenu(proxy, anchor);
+    }
+    void showFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay, pf::Point anchor) override {
+        RecordingMomentsNeighbours::showFauxPopover(overlay, anchor);
+        VLMomentsNeighbours::showFauxPopover(overlay, anchor);
+    }
+    void removeFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay) override {
+        RecordingMomentsNeighbours::removeFauxPopover(overlay);
+        VLMomentsNeighbours::removeFauxPopover(overlay);
+    }
+    void presentAdvancedSearch(const std::shared_ptr<pf::ViewController>& from) override {
+        VLMomentsNeighbours::presentAdvancedSearch(from);
+    }
+    void sendAnalyticsEvent(const std::string& category, const std::string& action, const std::string& label) override {
+        VLMomentsNeighbours::sendAnalyticsEvent(category, action, label);
+    }
+    std::shared_ptr<pf::ViewController> makeCastRemoteController() override {
+        return VLMomentsNeighbours::makeCastRemoteController();
+    }
+};
+
+class MomentsPresenterDefaultsTest : public MomentsPresenterTest {
+protected:
+    void SetUp() override {
+        MomentsPresenterTest::SetUp();
+        acting = std::make_shared<ActingMomentsNeighbours>();
+        neighbours = acting;
+        VLMomentsSetNeighbours(acting);
+        pf::Analytics::reset();
+    }
+    void TearDown() override {
+        MomentsPresenterTest::TearDown();
+        pf::Analytics::reset();
+    }
+    std::shared_ptr<ActingMomentsNeighbours> acting;
+};
+
+TEST_F(MomentsPresenterDefaultsTest, TheScreenOwnsItsBarAsItsDelegateOnAPhonesSmallDisplay) {
+    auto g = grid();
+    ASSERT_TRUE(g->actionBarProxy_);
+    EXPECT_EQ(g->actionBarProxy(), std::static_pointer_cast<VLActionBarProxyInterface>(g->actionBarProxy_));
+    EXPECT_TRUE(g->actionBarProxy_->smallDisplay());
+    EXPECT_EQ(g->actionBarProxy_->overlayLayoutType(), 2);
+    EXPECT_EQ(g->actionBarProxy_->actionBarProxyDelegate(), std::static_pointer_cast<VLActionBarProxyDelegate>(g));
+    // The bar's select action reaches the screen's own selection mode.
+    std::static_pointer_cast<VLActionBarProxyDelegate>(g)->editButtonAction();
+    EXPECT_TRUE(g->isInSelectionMode());
+}
+
+TEST_F(MomentsPresenterDefaultsTest, ThePanelShowsInTheScreensOwnFauxPopoverMadeOnce) {
+    auto g = grid();
+    EXPECT_FALSE(g->fauxPopover);
+    g->notificationsButtonAction(nullptr);
+    auto overlay = g->fauxPopover;
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(overlay->superview()) << "shown";
+    auto hosted = std::dynamic_pointer_cast<pf::NavigationController>(overlay->displayViewController());
+    ASSERT_TRUE(hosted);
+    EXPECT_EQ(hosted->topViewController(), g->notificationsVC);
+    EXPECT_EQ(overlay->menuSize().width, g->view()->bounds().size.width);
+    g->viewWillDisappear(false);
+    EXPECT_FALSE(overlay->superview()) << "the screen takes it off when it leaves";
+    g->notificationsButtonAction(nullptr);
+    EXPECT_EQ(g->fauxPopover, overlay);
+}
+
+TEST_F(MomentsPresenterDefaultsTest, TheSearchOpensForMomentsWithItsScreenMadeOnce) {
+    auto g = grid();
+    g->presentSearch(nullptr);
+    pf::UITestDriver::advance(1);
+    ASSERT_TRUE(g->searchProxy);
+    ASSERT_TRUE(g->advancedSearchScreen);
+    EXPECT_EQ(g->searchProxy->delegate.lock(), std::static_pointer_cast<VLAdvancedSearchDelegate>(g));
+    EXPECT_EQ(g->advancedSearchScreen->searchProxy, g->searchProxy);
+    auto shown = std::dynamic_pointer_cast<pf::NavigationController>(g->presentedViewController());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->topViewController(), g->advancedSearchScreen);
+    const auto screen = g->advancedSearchScreen;
+    const auto model = g->searchProxy;
+    g->dismissViewControllerAnimated(false);
+    pf::UITestDriver::advance(1);
+    g->presentSearch(nullptr);
+    pf::UITestDriver::advance(1);
+    EXPECT_EQ(g->advancedSearchScreen, screen);
+    EXPECT_EQ(g->searchProxy, model);
+    g->dismissViewControllerAnimated(false);
+}
+
+TEST_F(MomentsPresenterDefaultsTest, NowPlayingWhileCastingIsTheCastRemoteAndTheFiltersEventIsSent) {
+    auto g = grid();
+    acting->connected = true;
+    acting->playingMedia = true;
+    g->showNowPlaying(nullptr);
+    pf::UITestDriver::advance(1);
+    ASSERT_TRUE(g->chromecastNowPlayingController);
+    auto remote = std::dynamic_pointer_cast<pf::NavigationController>(g->chromecastNowPlayingController);
+    ASSERT_TRUE(remote) << "the cast remote's storyboard, not a plain screen";
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLChromecastPlayingViewController>(remote->topViewController()));
+    EXPECT_EQ(g->presentedViewController(), remote);
+    g->dismissViewControllerAnimated(false);
+    pf::UITestDriver::advance(1);
+
+    showTimeline();
+    timeline->presentMetadataFiltersOptions(nullptr);
+    bool sent = false;
+    for (const auto& hit : pf::Analytics::defaultTracker()->sentHits())
+        sent |= hit.category == "Activity" && hit.action == "Operation Type: Open Filter Module from menu" &&
+                hit.label == "MetadataFilters";
+    EXPECT_TRUE(sent);
 }
 
 TEST_F(MomentsPresenterTest, SettingsAndBatteryCloseTheTabletsPanelsFirst) {
