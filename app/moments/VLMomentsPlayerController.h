@@ -140,6 +140,9 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    /// Frames the top bar's buttons, right-aligned above the collection view.
+    virtual void layoutTopBar();
 
     // ---- Subclass answers
     virtual void chromecastDeviceListChangedNotification(const pf::Notification& n) { (void)n; }
