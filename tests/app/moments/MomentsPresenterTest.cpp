@@ -7,6 +7,7 @@
 #include "MomentsScreensSupport.h"
 #include "app/actionbar/VLMenuOverlay.h"
 #include "app/content/VLDisplayProxy.h"
+#include "app/notifications/VLGettingStartedLessonsInstall.h"
 #include "app/playback/VLChromecastPlayingViewController.h"
 #include "app/search/VLAdvSearchMainVC.h"
 #include "app/search/VLAdvSearchProxy.h"
@@ -303,9 +304,13 @@ TEST_F(MomentsPresenterDefaultsTest, TheScreenOwnsItsBarAsItsDelegateOnAPhonesSm
     EXPECT_TRUE(g->actionBarProxy_->smallDisplay());
     EXPECT_EQ(g->actionBarProxy_->overlayLayoutType(), 2);
     EXPECT_EQ(g->actionBarProxy_->actionBarProxyDelegate(), std::static_pointer_cast<VLActionBarProxyDelegate>(g));
-    // The bar's select action reaches the screen's own selection mode.
-    std::static_pointer_cast<VLActionBarProxyDelegate>(g)->editButtonAction();
+    // The bar's Edit reaches the screen's own selection mode once the application's class queries tell it a
+    // moments screen.
+    const auto before = VLControllerQueryServicesProvider::current();
+    VLControllerQueryServicesProvider::setCurrent(std::make_shared<VLGettingStartedLessonQueries>());
+    g->actionBarProxy_->handlePerformActionForType(15, nullptr);
     EXPECT_TRUE(g->isInSelectionMode());
+    VLControllerQueryServicesProvider::setCurrent(before);
 }
 
 TEST_F(MomentsPresenterDefaultsTest, ThePanelShowsInTheScreensOwnFauxPopoverMadeOnce) {
