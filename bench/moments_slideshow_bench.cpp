@@ -52,6 +52,7 @@
 namespace {
 
 constexpr int kPhotos = 300;
+constexpr long kUncappedPages = 5;
 constexpr long kWidth = 4000;
 constexpr long kHeight = 3000;
 constexpr double kDecodedBytes = kWidth * kHeight * 4.0;
@@ -101,7 +102,9 @@ bool pageShowsCapped(const std::shared_ptr<VLMomentSlideshowController>& slidesh
         slideshow->collectionView->cellForItemAtIndexPath(pf::IndexPath::indexPathForItem(page, 0)));
     if (!cell || !cell->imageViewHolder->image()) return false;
     const pf::Size size = cell->imageViewHolder->image()->size();
-    return capped ? size == pf::Size{1024, 768} : size == pf::Size{kWidth, kHeight};
+    // Without the cap any full image counts (the loader may shrink it on its own); never the thumbnail.
+    return capped ? size == pf::Size{1024, 768}
+                  : size.width > kVLSlideshowImageCap || size.height > kVLSlideshowImageCap;
 }
 
 /// Moves the kit's clock in small steps, letting the loader's real answers in between, until `done`.
@@ -215,8 +218,8 @@ int main() {
 
     // Each run takes the next block of photos, the first runs of both sides warming up.
     const int pairs = bench::pairs();
-    // Page 0 is shown (and loaded) by the opening itself.
-    const long block = (kPhotos - 1) / (pairs + 1);
+    // Page 0 is shown (and loaded) by the opening itself; the last few are left for the run without the cap.
+    const long block = (kPhotos - 1 - kUncappedPages) / (pairs + 1);
     long nextA = 1, nextB = 1;
     const double idle = statusBytes("VmRSS");
     double cappedPeak = 0;
@@ -242,11 +245,11 @@ int main() {
     std::printf("per photo: slideshow %.0f ms, curl + vipsthumbnail %.0f ms\n",
                 1000 * r.a / static_cast<double>(r.ratios.size()), 1000 * r.b / static_cast<double>(r.ratios.size()));
 
-    // Without the cap, over a few pages shown again from the start, the caches emptied.
+    // Without the cap, over the pages not shown yet, the caches emptied.
     cache->clearMemory();
     cache->clearDisk();
     VLMomentSlideshowController::setCapsFullImages(false);
-    const SlideshowRun uncapped = throughTheSlideshow(slideshow, 0, 8, false);
+    const SlideshowRun uncapped = throughTheSlideshow(slideshow, kPhotos - kUncappedPages, kUncappedPages, false);
     VLMomentSlideshowController::setCapsFullImages(true);
     const bool memoryMet = cappedPeak <= 2 * kDecodedBytes;
     std::printf("peak resident above the figure before a slide change: with the cap %.0f MiB (two decoded full "
