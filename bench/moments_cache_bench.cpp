@@ -10,7 +10,8 @@
 // the specified save after each item against one save per page (when above
 // 1.5x, the cache saves once per page).
 //
-//   build/plain/bench/bench_moments_cache_bench   (build it first; PELLORAN_BENCH_PAIRS=5)
+//   build/plain/bench/bench_moments_cache_bench   (build it first; PELLORAN_BENCH_PAIRS=5;
+//   PELLORAN_BENCH_STORE_ONLY=1 runs the store's side once, for a profiler)
 
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -146,6 +147,8 @@ DevicePages readFromDevice(const VLMomentsProxyPtr& proxy) {
 struct Run {
     double seconds = 0;
     double longestMainBlock = 0;
+    /// The 1,000-day list stored first (not part of the measure).
+    double summarySeconds = 0;
 };
 
 /// The pages through the persistencer into a new store.
@@ -157,12 +160,14 @@ Run throughTheStore(const DevicePages& device, bool savesPerItem) {
     if (!delegate->persistentStoreCoordinator()) fail("no store");
     VLMomentsSetSavesPerItem(savesPerItem);
     bool done = false;
-    VLMomentsPersistencer::updateCoreDataWithRootDictionary(device.summary, kKey,
-                                                            [&](const std::optional<std::vector<std::string>>&) {
-                                                                done = true;
-                                                            });
-    waitFor(done);
     Run run;
+    run.summarySeconds = bench::wallOf([&] {
+        VLMomentsPersistencer::updateCoreDataWithRootDictionary(device.summary, kKey,
+                                                                [&](const std::optional<std::vector<std::string>>&) {
+                                                                    done = true;
+                                                                });
+        waitFor(done);
+    });
     MainStallProbe probe;
     run.seconds = bench::wallOf([&] {
         for (const auto& [day, items] : device.pages) {
@@ -280,12 +285,22 @@ int main() {
         device = readFromDevice(VLMomentsProxy::initWithZrvDeviceBaseURL(simulated.baseURL(), kKey));
     }
     const bool perItem = VLMomentsSavesPerItem();
-    double storeBlock = 0, anchorBlock = 0;
+    // For a profiler: the store's side once, nothing else.
+    if (const char* only = std::getenv("PELLORAN_BENCH_STORE_ONLY"); only && *only == '1') {
+        const Run run = throughTheStore(device, perItem);
+        std::printf("store only: %.1f ms per page; the list of days %.0f ms\n", 1000 * run.seconds / kPages,
+                    1000 * run.summarySeconds);
+        VLItemServicesProvider::setCurrent(nullptr);
+        (void)pf::FileManager::defaultManager()->removeItemAtPath(home);
+        return 0;
+    }
+    double storeBlock = 0, anchorBlock = 0, summary = 0;
     auto r = bench::alternate(
         bench::pairs(),
         [&] {
             Run run = throughTheStore(device, perItem);
             storeBlock = std::max(storeBlock, run.longestMainBlock);
+            summary = std::max(summary, run.summarySeconds);
             return run.seconds;
         },
         [&] {
@@ -298,6 +313,7 @@ int main() {
                 "statements %.1f ms\n",
                 1000 * r.a / (r.ratios.size() * kPages), 1000 * r.b / (r.ratios.size() * kPages), 1000 * storeBlock,
                 1000 * anchorBlock);
+    std::printf("the 1,000-day list stored first: at most %.0f ms\n", 1000 * summary);
     auto saves = bench::alternate(
         bench::pairs(), [&] { return throughTheStore(device, true).seconds; },
         [&] { return throughTheStore(device, false).seconds; });

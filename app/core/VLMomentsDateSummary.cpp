@@ -37,23 +37,55 @@ bool VLMomentsSavesPerItem() {
     return momentsSavesPerItem;
 }
 
+namespace {
+
+pf::Predicate momentsDaysOfKey(const std::string& cacheKey) {
+    return pf::Predicate::comparison(std::string(kVLMomentsDateSummaryMomentsRoot) + "." +
+                                         kVLMomentsRootUniqueZRVDeviceIdentifier,
+                                     pf::Predicate::Operator::Equal, cacheKey);
+}
+
+void momentsDaysInto(VLMomentsDateSummary::DayLookup& lookup, const std::optional<std::vector<pf::ManagedObjectPtr>>& found) {
+    if (!found) return;
+    for (const auto& o : *found)
+        if (auto day = std::dynamic_pointer_cast<VLMomentsDateSummary>(o))
+            lookup[day->dateString().value_or("")].push_back(day);
+}
+
+}  // namespace
+
+VLMomentsDateSummary::DayLookup VLMomentsDateSummary::daysByDate(const std::string& cacheKey, const Context& context) {
+    DayLookup lookup;
+    if (!context) return lookup;
+    pf::FetchRequest request(kVLMomentsDateSummaryEntity);
+    request.setPredicate(momentsDaysOfKey(cacheKey));
+    momentsDaysInto(lookup, context->executeFetchRequest(request));
+    return lookup;
+}
+
 std::shared_ptr<VLMomentsDateSummary> VLMomentsDateSummary::insertMomentsDateFromDictionary(
     const pf::Dictionary& dictionary, const std::string& cacheKey, bool isSummary, const Context& context) {
     if (!context) return nullptr;
     const pf::Value& date = dictionary[kVLMomentsJSONDate];
     pf::FetchRequest request(kVLMomentsDateSummaryEntity);
     request.setPredicate(pf::Predicate::andPredicate(
-        {pf::Predicate::comparison(std::string(kVLMomentsDateSummaryMomentsRoot) + "." +
-                                       kVLMomentsRootUniqueZRVDeviceIdentifier,
-                                   pf::Predicate::Operator::Equal, cacheKey),
-         pf::Predicate::comparison(kVLMomentsDateSummaryDateString, pf::Predicate::Operator::Equal,
-                                   date.stringValue())}));
-    auto found = context->executeFetchRequest(request);
+        {momentsDaysOfKey(cacheKey), pf::Predicate::comparison(kVLMomentsDateSummaryDateString,
+                                                               pf::Predicate::Operator::Equal, date.stringValue())}));
+    DayLookup lookup;
+    momentsDaysInto(lookup, context->executeFetchRequest(request));
+    return insertMomentsDateFromDictionary(dictionary, cacheKey, isSummary, context, lookup);
+}
+
+std::shared_ptr<VLMomentsDateSummary> VLMomentsDateSummary::insertMomentsDateFromDictionary(
+    const pf::Dictionary& dictionary, const std::string& cacheKey, bool isSummary, const Context& context,
+    DayLookup& lookup) {
+    if (!context) return nullptr;
+    const std::string date = dictionary[kVLMomentsJSONDate].stringValue();
     std::shared_ptr<VLMomentsDateSummary> day;
-    if (found && found->size() > 1) return nullptr;
-    if (found && found->size() == 1) {
-        day = std::dynamic_pointer_cast<VLMomentsDateSummary>(found->front());
-        if (!day) return nullptr;
+    auto held = lookup.find(date);
+    if (held != lookup.end() && held->second.size() > 1) return nullptr;
+    if (held != lookup.end() && held->second.size() == 1) {
+        day = held->second.front();
         context->refreshObject(day, true);
         const bool noCheck = !momentsDayHas(dictionary, kVLMomentsJSONDetailsCheckValue);
         if ((isSummary && noCheck) ||
@@ -63,6 +95,7 @@ std::shared_ptr<VLMomentsDateSummary> VLMomentsDateSummary::insertMomentsDateFro
         day = std::dynamic_pointer_cast<VLMomentsDateSummary>(
             context->insertNewObjectForEntityForName(kVLMomentsDateSummaryEntity));
         if (!day) return nullptr;
+        lookup[date].push_back(day);
     }
     day->updateWithDictionary(dictionary, isSummary, cacheKey, context);
     return day;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ public:
                                                                                  const std::string& cacheKey,
                                                                                  bool isSummary,
                                                                                  const Context& context);
+    /// The cache key's days by "date", as one fetch finds them.
+    using DayLookup = std::unordered_map<std::string, std::vector<std::shared_ptr<VLMomentsDateSummary>>>;
+    static DayLookup daysByDate(const std::string& cacheKey, const Context& context);
+    /// The same, the key's days looked up in `lookup` (a new day joins it): a list of
+    /// days asks the store once, not once a day.
+    static std::shared_ptr<VLMomentsDateSummary> insertMomentsDateFromDictionary(const pf::Dictionary& dictionary,
+                                                                                 const std::string& cacheKey,
+                                                                                 bool isSummary, const Context& context,
+                                                                                 DayLookup& lookup);
     /// The fields present in the entry; a changed day of a summary lets go of
     /// its items; the entry's "momentItems" are found or made under the cache
     /// key and held, the context saved after each one (unless saves per item

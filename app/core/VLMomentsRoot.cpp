@@ -28,13 +28,17 @@ void VLMomentsRoot::updateWithDictionary(const pf::Dictionary& d, const std::str
     if (datesCheck.hasValue()) setDatesCheckValue(datesCheck.integerValue());
     setUniqueZRVDeviceIdentifier(cacheKey);
 
-    if (const pf::Array* summary = d[kVLMomentsJSONDateSummary].array()) {
+    const pf::Array* summary = d[kVLMomentsJSONDateSummary].array();
+    const pf::Array* items = d[kVLMomentsJSONItems].array();
+    VLMomentsDateSummary::DayLookup days;
+    if (summary || items) days = VLMomentsDateSummary::daysByDate(cacheKey, context);
+    if (summary) {
         std::set<std::string> named;
         for (const pf::Value& entry : *summary) {
             const pf::Dictionary* fields = entry.dictionary();
             if (!fields) continue;
             named.insert((*fields)[kVLMomentsJSONDate].stringValue());
-            if (auto day = VLMomentsDateSummary::insertMomentsDateFromDictionary(*fields, cacheKey, true, context))
+            if (auto day = VLMomentsDateSummary::insertMomentsDateFromDictionary(*fields, cacheKey, true, context, days))
                 addRelatedObject(day, kVLMomentsRootMomentDates);
         }
         // The summary is the whole list: a held day it does not name is gone from the device.
@@ -44,11 +48,11 @@ void VLMomentsRoot::updateWithDictionary(const pf::Dictionary& d, const std::str
             removeRelatedObject(day, kVLMomentsRootMomentDates);
         }
     }
-    if (const pf::Array* items = d[kVLMomentsJSONItems].array()) {
+    if (items) {
         for (const pf::Value& entry : *items) {
             const pf::Dictionary* fields = entry.dictionary();
             if (!fields) continue;
-            auto day = VLMomentsDateSummary::insertMomentsDateFromDictionary(*fields, cacheKey, false, context);
+            auto day = VLMomentsDateSummary::insertMomentsDateFromDictionary(*fields, cacheKey, false, context, days);
             if (!day) continue;
             day->setDateChanged(false);
             addRelatedObject(day, kVLMomentsRootMomentDates);

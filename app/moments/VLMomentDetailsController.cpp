@@ -130,7 +130,7 @@ void VLMomentDetailsController::chromecastDeviceListChangedNotification(const pf
 }
 
 void VLMomentDetailsController::moreMenuDetailAction(const pf::ObjectPtr&) {
-    VLMomentsNeighboursCurrent()->displayMoreMenu(moreMenuDetailButton);
+    VLMomentsNeighboursCurrent()->displayMoreMenu(actionBarProxy_, moreMenuDetailButton);
 }
 
 void VLMomentDetailsController::collectionViewRefresh(const pf::ObjectPtr&) {

@@ -1,6 +1,7 @@
 #include "app/moments/VLMomentSlideshowController.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "app/core/VLImageProcessQueue.h"
@@ -583,9 +584,23 @@ void VLMomentSlideshowController::requestFullImageForIndexPath(const std::option
         });
 }
 
+namespace {
+
+std::atomic<bool> slideshowCapsFullImages{true};
+
+}  // namespace
+
+void VLMomentSlideshowController::setCapsFullImages(bool caps) {
+    slideshowCapsFullImages = caps;
+}
+
+bool VLMomentSlideshowController::capsFullImages() {
+    return slideshowCapsFullImages;
+}
+
 pf::ImagePtr VLMomentSlideshowController::transformDownloadedImage(const std::shared_ptr<IMXWebImageManager>&,
                                                                    const pf::ImagePtr& image, const pf::URLPtr&) {
-    if (!image) return image;
+    if (!image || !capsFullImages()) return image;
     const pf::Size size = image->size();
     if (size.width <= kVLSlideshowImageCap && size.height <= kVLSlideshowImageCap) return image;
     if (!(size.width > 0)) return image;

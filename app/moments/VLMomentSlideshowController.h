@@ -56,6 +56,9 @@ public:
 
     /// Newest first ("dateString" descending), then by name.
     static void sortItems(std::vector<VLMomentsDateItemPtr>& items);
+    /// Whether full images above the cap are scaled into it (on unless a benchmark compares without).
+    static void setCapsFullImages(bool caps);
+    static bool capsFullImages();
 
     // ---- Inputs
     VLMomentsProxyPtr momentsProxy;

@@ -2,12 +2,18 @@
 
 #include <mutex>
 
+#include "app/actionbar/VLActionBarController.h"
+#include "app/actionbar/VLActionBarProxy.h"
+#include "app/actionbar/VLMenuOverlay.h"
 #include "app/casting/VLStreamingManager.h"
 #include "app/connection/VLAPIVersionsManager.h"
 #include "app/connection/VLPelloranConnectionManager.h"
+#include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBaseItemConstants.h"
 #include "app/core/VLMomentsDateItem.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "app/core/VLVideoItem.h"
+#include "app/moments/VLMomentsPlayerController.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/notifications/Ratewell.h"
 #include "app/notifications/VLDummyActivityItem.h"
@@ -17,11 +23,16 @@
 #include "app/phone/VLItemMusicBaseViewControlleriPhone.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
 #include "app/playback/VLNowPlayingViewControlleriPhone.h"
+#include "app/playback/VLPlayPatterns.h"
+#include "app/playback/VLPlaybackScreens.h"
+#include "app/playback/VLVideoPlayHandler.h"
 #include "app/search/VLFiltersProxy.h"
 #include "app/tablet/VLMainViewController.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/system/Analytics.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
@@ -36,6 +47,21 @@ std::shared_ptr<VLMomentsNeighbours>& momentsNeighboursSlot() {
     return slot;
 }
 
+/// The slideshow's answers to the video play handler: remote content, shown over the slideshow.
+class MomentsVideoAnswers final : public VLVideoPlayHandlerDelegate {
+public:
+    explicit MomentsVideoAnswers(const std::shared_ptr<pf::ViewController>& presenter) : presenter_(presenter) {}
+    bool isLocalContent() override { return false; }
+    void presentTalmetVideoDownloadController(const std::shared_ptr<VLVideoItem>&) override {}
+    void showDocumentViewerWithURL(const std::shared_ptr<pf::URL>&) override {}
+    void downloadVideoItem(const std::shared_ptr<VLVideoItem>&) override {}
+    void returnToDefaultDisplay() override {}
+    std::shared_ptr<pf::ViewController> defaultPresentationController() override { return presenter_.lock(); }
+
+private:
+    std::weak_ptr<pf::ViewController> presenter_;
+};
+
 }  // namespace
 
 std::shared_ptr<VLMomentsNeighbours> VLMomentsNeighboursCurrent() {
@@ -48,6 +74,26 @@ std::shared_ptr<VLMomentsNeighbours> VLMomentsNeighboursCurrent() {
 void VLMomentsSetNeighbours(std::shared_ptr<VLMomentsNeighbours> neighbours) {
     std::lock_guard lock(momentsNeighboursMutex());
     momentsNeighboursSlot() = std::move(neighbours);
+}
+
+void VLMomentsNeighbours::refreshActionItems(const std::shared_ptr<VLActionBarProxy>& proxy) {
+    if (proxy) proxy->refreshActionItems();
+}
+void VLMomentsNeighbours::displayMoreMenu(const std::shared_ptr<VLActionBarProxy>& proxy,
+                                          const std::shared_ptr<pf::View>& anchor) {
+    if (proxy && proxy->actionBarController()) proxy->actionBarController()->displayMoreMenu(anchor);
+}
+void VLMomentsNeighbours::hideActionBarMenuAndHintBar(const std::shared_ptr<VLActionBarProxy>& proxy) {
+    if (!proxy) return;
+    proxy->hideDisplayedMenu(false);
+    proxy->hideHintBarAnimated(false);
+}
+void VLMomentsNeighbours::showFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay,
+                                          pf::Point anchor) {
+    if (overlay) overlay->showFromPoint(anchor);
+}
+void VLMomentsNeighbours::removeFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay) {
+    if (overlay) overlay->removeFromScreen();
 }
 
 void VLMomentsNeighbours::markNotificationAsCompleteForIdentifier(long identifier) {
@@ -93,9 +139,24 @@ std::vector<VLMomentsDownload> VLMomentsNeighbours::runningDownloads() const {
 std::shared_ptr<pf::ViewController> VLMomentsNeighbours::makeNowPlayingController() {
     return VLNowPlayingViewControlleriPhone::create();
 }
-// The cast remote screens belong to the play flow; until the moments screens reach them, a plain screen.
 std::shared_ptr<pf::ViewController> VLMomentsNeighbours::makeCastRemoteController() {
-    return std::make_shared<pf::ViewController>();
+    VLRegisterPlaybackScreens();
+    auto board = pf::Storyboard::storyboardWithName(kVLChromecastStreamingStoryboard);
+    return board ? board->instantiateInitialViewController() : nullptr;
+}
+
+void VLMomentsNeighbours::presentVideoItem(const pf::Dictionary& item,
+                                           const std::shared_ptr<pf::ViewController>& presenter) {
+    auto video = VLVideoItem::itemWithDictionary(item);
+    if (!video) return;
+    // One handler at a time: a new video replaces the one played before.
+    auto answers = std::make_shared<MomentsVideoAnswers>(presenter);
+    videoHandler_ = VLVideoPlayHandler::create();
+    videoAnswers_ = answers;
+    videoHandler_->setVideoPlayHandlerDelegate(answers);
+    videoHandler_->playlistPlay = false;
+    videoHandler_->selectedPlaylistItems = {video};
+    videoHandler_->presentVideoItem(video);
 }
 std::shared_ptr<pf::ViewController> VLMomentsNeighbours::makeMusicPicker() {
     auto songs = VLViewControlleriPhone::create<VLItemMusicBaseViewControlleriPhone>();
@@ -147,6 +208,17 @@ void VLMomentsNeighbours::displayEcoModeStatus(const std::shared_ptr<pf::ViewCon
 void VLMomentsNeighbours::displayMetadataFilters(const std::shared_ptr<pf::ViewController>& from, long filterType,
                                                  const std::shared_ptr<VLFiltersProxy>& proxy) {
     (void)displayMetadataFiters(from, filterType, std::dynamic_pointer_cast<pf::Object>(proxy));
+}
+void VLMomentsNeighbours::presentAdvancedSearch(const std::shared_ptr<pf::ViewController>& from) {
+    if (auto screen = std::dynamic_pointer_cast<VLMomentsPlayerController>(from))
+        screen->instantiateAndPresentAdvancedSearch();
+}
+void VLMomentsNeighbours::sendAnalyticsEvent(const std::string& category, const std::string& action,
+                                             const std::string& label) {
+    std::shared_ptr<pf::AnalyticsTracker> tracker;
+    if (auto app = VLAppDelegateProvider::current()) tracker = app->googleDataFormatTracker();
+    if (!tracker) tracker = pf::Analytics::defaultTracker();
+    if (tracker) tracker->sendEvent(category, action, label, std::nullopt);
 }
 bool VLMomentsNeighbours::showBrowseMenu(const std::shared_ptr<pf::View>& anchor) {
     auto main = VLMainViewController::current();

@@ -6,8 +6,9 @@
 // streaming manager and the device facts. The default answers from the
 // application's own pieces where the moments screens can reach them (the
 // notifications manager and panel, the rating prompt, the network manager's
-// downloads, now playing, the music list as picker, casting, the router) and
-// does nothing for the rest; tests install a recording one.
+// downloads, the video play handler, now playing and the cast remote, the
+// music list as picker, casting, the advanced search, analytics, the router);
+// tests install a recording one.
 
 #include <memory>
 #include <optional>
@@ -22,8 +23,11 @@ namespace pf {
 class View;
 class ViewController;
 }  // namespace pf
+class VLActionBarProxy;
 class VLMomentsDateItem;
 class VLFiltersProxy;
+class VLVideoPlayHandler;
+class VLViewControllerMenuOverlay;
 
 /// A running download of the network manager: its user-info "url" and progress.
 struct VLMomentsDownload {
@@ -35,19 +39,15 @@ class VLMomentsNeighbours {
 public:
     virtual ~VLMomentsNeighbours() = default;
 
-    // ---- Action bar and its faux popover
-    virtual void refreshActionItems() {}
-    virtual void displayMoreMenu(const std::shared_ptr<pf::View>& anchor) { (void)anchor; }
-    virtual void hideActionBarMenuAndHintBar() {}
-    /// Shows `hosted` in the faux popover over `window` from `anchor`, `size` big.
-    virtual void showFauxPopover(const std::shared_ptr<pf::ViewController>& hosted,
-                                 const std::shared_ptr<pf::View>& window, pf::Point anchor, pf::Size size) {
-        (void)hosted;
-        (void)window;
-        (void)anchor;
-        (void)size;
-    }
-    virtual void removeFauxPopover() {}
+    // ---- Action bar and its faux popover (the screen's own)
+    virtual void refreshActionItems(const std::shared_ptr<VLActionBarProxy>& proxy);
+    /// The bar's more menu anchored at the view.
+    virtual void displayMoreMenu(const std::shared_ptr<VLActionBarProxy>& proxy, const std::shared_ptr<pf::View>& anchor);
+    /// The bar's displayed menu and its hint bar, both without animation.
+    virtual void hideActionBarMenuAndHintBar(const std::shared_ptr<VLActionBarProxy>& proxy);
+    /// Shows the faux popover, its hosted screen and size set, from the anchor.
+    virtual void showFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay, pf::Point anchor);
+    virtual void removeFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay);
 
     // ---- Notifications panel and rating
     virtual void markNotificationAsCompleteForIdentifier(long identifier);
@@ -62,11 +62,9 @@ public:
     virtual std::vector<VLMomentsDownload> runningDownloads() const;
 
     // ---- Playing
-    /// The video play handler's `presentVideoItem:` for the item's dictionary form.
-    virtual void presentVideoItem(const pf::Dictionary& item, const std::shared_ptr<pf::ViewController>& presenter) {
-        (void)item;
-        (void)presenter;
-    }
+    /// The video play handler's `presentVideoItem:` for the item's dictionary form, the
+    /// presenter as the handler's delegate (remote content, shown over the presenter).
+    virtual void presentVideoItem(const pf::Dictionary& item, const std::shared_ptr<pf::ViewController>& presenter);
     virtual std::shared_ptr<pf::ViewController> makeNowPlayingController();
     virtual std::shared_ptr<pf::ViewController> makeCastRemoteController();
     /// The music list as the slideshow's picker, in a navigation container.
@@ -89,16 +87,17 @@ public:
     virtual void displayMetadataFilters(const std::shared_ptr<pf::ViewController>& from, long filterType,
                                         const std::shared_ptr<VLFiltersProxy>& proxy);
     /// The advanced search opened for content type 5 over `from`, its navigation going to `delegate`.
-    virtual void presentAdvancedSearch(const std::shared_ptr<pf::ViewController>& from) { (void)from; }
+    virtual void presentAdvancedSearch(const std::shared_ptr<pf::ViewController>& from);
     /// The tablet's main screen: its browse menu at the anchor; false without one.
     virtual bool showBrowseMenu(const std::shared_ptr<pf::View>& anchor);
     /// The content type the root screen's search entry uses (0 none).
     virtual void setSearchContentType(long type);
-    virtual void sendAnalyticsEvent(const std::string& category, const std::string& action, const std::string& label) {
-        (void)category;
-        (void)action;
-        (void)label;
-    }
+    virtual void sendAnalyticsEvent(const std::string& category, const std::string& action, const std::string& label);
+
+protected:
+    /// The handler of the video played last, kept while its movie plays.
+    std::shared_ptr<VLVideoPlayHandler> videoHandler_;
+    std::shared_ptr<void> videoAnswers_;
 };
 
 std::shared_ptr<VLMomentsNeighbours> VLMomentsNeighboursCurrent();

@@ -5,12 +5,18 @@
 
 #include <algorithm>
 
+#include "app/actionbar/VLActionBarController.h"
+#include "app/actionbar/VLMenuOverlay.h"
 #include "app/content/VLDisplayProxy.h"
 #include "app/foundation/VLConstants.h"
 #include "app/moments/VLMomentSlideshowController.h"
 #include "app/moments/VLMomentsNeighbours.h"
 #include "app/moments/VLMomentsPlayerController.h"
+#include "app/foundation/NSURL_Additions.h"
+#include "app/search/VLAdvSearchMainVC.h"
+#include "app/search/VLAdvSearchProxy.h"
 #include "app/search/VLFiltersUtilities.h"
+#include "app/search/VLNotRotatingNavigationController.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -33,9 +39,23 @@ constexpr double kMomentsPadPanelWidth = 320;
 }  // namespace
 
 void VLMomentsPlayerController::initialiseDelegates() {
+    actionBarProxy_ = VLActionBarProxy::create();
+    // A device that reports no idiom counts as a phone.
+    if (!momentsPresenterIsPad()) actionBarProxy_->setSmallDisplay(true);
+    actionBarProxy_->setOverlayLayoutType(2);
+    actionBarProxy_->setProxyDelegate(std::static_pointer_cast<VLActionBarProxyDelegate>(strongSelf()));
     displayProxy_ = VLDisplayProxy::create();
     displayProxy_->setDisplayProxyDelegate(std::static_pointer_cast<VLDataDisplayHandler>(strongSelf()));
     displayProxy_->setContentType(kVLMomentsContentType, false);
+}
+
+std::shared_ptr<VLPresentationProxy> VLMomentsPlayerController::presentationProxy() const {
+    return self<VLPresentationProxy>();
+}
+
+std::shared_ptr<pf::View> VLMomentsPlayerController::displayWindow() const {
+    // The view is only read, never made here.
+    return isViewLoaded() ? const_cast<VLMomentsPlayerController*>(this)->view() : nullptr;
 }
 
 bool VLMomentsPlayerController::deviceConnectionOK() const {
@@ -74,7 +94,7 @@ void VLMomentsPlayerController::presentMetadataFiltersOptions(const pf::ObjectPt
 // ---- Top bar
 
 void VLMomentsPlayerController::moreMenuAction(const pf::ObjectPtr&) {
-    VLMomentsNeighboursCurrent()->displayMoreMenu(moreMenuButton);
+    VLMomentsNeighboursCurrent()->displayMoreMenu(actionBarProxy_, moreMenuButton);
 }
 
 void VLMomentsPlayerController::castButtonAction(const pf::ObjectPtr&) {
@@ -105,7 +125,7 @@ void VLMomentsPlayerController::updateChromcastBarButtonImage() {
 void VLMomentsPlayerController::chromecastDeviceConnectionChangedNotification(const pf::Notification&) {
     // The slideshow answers the connection itself.
     if (std::dynamic_pointer_cast<VLMomentSlideshowController>(presentedViewController())) return;
-    VLMomentsNeighboursCurrent()->refreshActionItems();
+    VLMomentsNeighboursCurrent()->refreshActionItems(actionBarProxy_);
     std::weak_ptr<VLMomentsPlayerController> weak = strongSelf();
     pf::DispatchQueue::main().async([weak] {
         if (auto me = weak.lock()) me->updateChromcastBarButtonImage();
@@ -116,8 +136,11 @@ void VLMomentsPlayerController::chromecastDeviceConnectionChangedNotification(co
 
 void VLMomentsPlayerController::showInFauxPopover(const std::shared_ptr<pf::ViewController>& hosted,
                                                   const std::shared_ptr<pf::View>& sender, pf::Size size) {
-    fauxPopoverCreated = true;
-    ++fauxPopoverShowings;
+    if (!fauxPopover) {
+        fauxPopover = VLMenuOverlay::initWithFrame<VLViewControllerMenuOverlay>({});
+        fauxPopover->setLayoutType(2);
+    }
+    fauxPopover->setReferenceWindow(view());
     pf::Rect f;
     std::shared_ptr<pf::View> from;
     if (sender) {
@@ -141,11 +164,13 @@ void VLMomentsPlayerController::showInFauxPopover(const std::shared_ptr<pf::View
         height = size.height;
     }
     hosted->view()->setFrame(pf::Rect{{0, 0}, {width, height}});
-    VLMomentsNeighboursCurrent()->showFauxPopover(hosted, view(), anchor, pf::Size{width, height});
+    fauxPopover->setMenuSize({width, height});
+    fauxPopover->setDisplayViewController(hosted);
+    VLMomentsNeighboursCurrent()->showFauxPopover(fauxPopover, anchor);
 }
 
 void VLMomentsPlayerController::removeFauxPopover() {
-    if (fauxPopoverCreated) VLMomentsNeighboursCurrent()->removeFauxPopover();
+    if (fauxPopover) VLMomentsNeighboursCurrent()->removeFauxPopover(fauxPopover);
 }
 
 void VLMomentsPlayerController::notificationsButtonAction(const pf::ObjectPtr&) {
@@ -207,7 +232,7 @@ void VLMomentsPlayerController::showNowPlaying(const pf::ObjectPtr&) {
 void VLMomentsPlayerController::hidePopoversModalsAndMenues(bool) {
     removeFauxPopover();
     dismissAllPopovers(nullptr);
-    VLMomentsNeighboursCurrent()->hideActionBarMenuAndHintBar();
+    VLMomentsNeighboursCurrent()->hideActionBarMenuAndHintBar(actionBarProxy_);
 }
 
 void VLMomentsPlayerController::dismissAllPopovers(const pf::ObjectPtr&) {
@@ -221,35 +246,56 @@ void VLMomentsPlayerController::dismissAllPopovers(const pf::ObjectPtr&) {
 
 namespace {
 
-std::shared_ptr<VLMomentsPresenter> momentsPresenterOf(const std::weak_ptr<pf::ViewController>& p) {
-    return std::dynamic_pointer_cast<VLMomentsPresenter>(p.lock());
+std::shared_ptr<VLAdvancedSearchDelegate> momentsPresenterOf(const std::weak_ptr<pf::ViewController>& p) {
+    return std::dynamic_pointer_cast<VLAdvancedSearchDelegate>(p.lock());
 }
 
 }  // namespace
 
-void VLMomentsPlayerController::prepareForSearchDismiss(const pf::Value& argument) {
-    auto p = momentsPresenterOf(presenterController);
-    if (p && p->answersPrepareForSearchDismiss()) p->prepareForSearchDismiss(argument);
+void VLMomentsPlayerController::instantiateAndPresentAdvancedSearch() {
+    const long long searchType = VLAdvSearchProxy::searchTypeForContentType(kVLMomentsContentType);
+    const pf::URLPtr base = quillonBaseURL();
+    const std::string baseURL = base ? base->absoluteString() : std::string();
+    if (searchProxy) {
+        searchProxy->updateWithFilterType(searchType, baseURL, std::nullopt);
+    } else {
+        searchProxy = VLAdvSearchProxy::initWithFilterType(searchType, baseURL, std::nullopt);
+        searchProxy->delegate = std::static_pointer_cast<VLAdvancedSearchDelegate>(strongSelf());
+    }
+    if (advancedSearchScreen) {
+        advancedSearchScreen->setupUIAdaptation();
+    } else {
+        advancedSearchScreen = VLAdvSearchProxy::advancedSearchRootViewController();
+    }
+    if (!advancedSearchScreen) return;
+    advancedSearchScreen->searchProxy = searchProxy;
+    auto navigation = VLAdvSearchProxy::advancedSearchNavigationController();
+    if (!navigation) return;
+    navigation->setViewControllers({advancedSearchScreen}, false);
+    presentViewController(navigation, true);
 }
 
-void VLMomentsPlayerController::didSelectItemForContent(const pf::Value& item, long content) {
-    auto p = momentsPresenterOf(presenterController);
-    if (p && p->answersDidSelectItem()) p->didSelectItemForContent(item, content);
+void VLMomentsPlayerController::prepareForSearchDismiss(const pf::Value& toRootMenu) {
+    if (auto p = momentsPresenterOf(presenterController)) p->prepareForSearchDismiss(toRootMenu);
 }
 
-void VLMomentsPlayerController::navigateToAggregateItem(const pf::Value& item, long type) {
-    auto p = momentsPresenterOf(presenterController);
-    if (p && p->answersNavigateToAggregateItem()) p->navigateToAggregateItem(item, type);
+void VLMomentsPlayerController::didSelectItem(const pf::Dictionary& item, const pf::Value& forContent) {
+    if (auto p = momentsPresenterOf(presenterController)) p->didSelectItem(item, forContent);
 }
 
-void VLMomentsPlayerController::performNavigation(const pf::Value& argument) {
+void VLMomentsPlayerController::navigateToAggregateItem(const pf::Dictionary& item,
+                                                        const pf::Value& searchContentType) {
+    if (auto p = momentsPresenterOf(presenterController)) p->navigateToAggregateItem(item, searchContentType);
+}
+
+void VLMomentsPlayerController::performNavigation(const pf::Value& searchContentType) {
     auto p = momentsPresenterOf(presenterController);
-    if (!p || !p->answersPerformNavigation()) return;
+    if (!p) return;
     // The module goes first; the presenter navigates once it is gone.
     auto presenter = presenterController.lock();
-    std::weak_ptr<VLMomentsPresenter> weak = p;
-    auto forward = [weak, argument] {
-        if (auto target = weak.lock()) target->performNavigation(argument);
+    std::weak_ptr<VLAdvancedSearchDelegate> weak = p;
+    auto forward = [weak, searchContentType] {
+        if (auto target = weak.lock()) target->performNavigation(searchContentType);
     };
     if (presenter && presenter->presentedViewController()) {
         presenter->dismissViewControllerAnimated(false, forward);

@@ -34,6 +34,9 @@ namespace {
 constexpr double kMomentsEditAnimation = 0.2;
 constexpr double kMomentsPhoneItemSide = 104;
 constexpr double kMomentsPadItemSide = 111;
+constexpr double kMomentsTopBarButton = 44;
+constexpr double kMomentsTopBarMargin = 8;
+constexpr double kMomentsTopBarY = 16;
 
 bool momentsIsPad() {
     return pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad;
@@ -97,6 +100,25 @@ void VLMomentsPlayerController::loadView() {
     searchButton = momentsButton("Search", [this] { searchButtonAction(searchButton); });
     notificationsButton = momentsButton("Notifications", [this] { notificationsButtonAction(notificationsButton); });
     for (const auto& v : {moreMenuButton, castButton, searchButton, notificationsButton}) root->addSubview(v);
+}
+
+void VLMomentsPlayerController::viewDidLayoutSubviews() {
+    VLBackgroundPlaybackViewController::viewDidLayoutSubviews();
+    layoutTopBar();
+}
+
+void VLMomentsPlayerController::layoutTopBar() {
+    // The bar is the 68 points above the collection view; its buttons sit right to left.
+    double x = view()->bounds().size.width - kMomentsTopBarMargin;
+    for (const auto& [button, width] : std::vector<std::pair<std::shared_ptr<pf::Button>, double>>{
+             {moreMenuButton, kMomentsTopBarButton},
+             {notificationsButton, kMomentsTopBarButton},
+             {searchButton, searchWidth},
+             {castButton, castWidthConstraint}}) {
+        if (!button) continue;
+        x -= width;
+        button->setFrame(pf::Rect{{x, kMomentsTopBarY}, {width, kMomentsTopBarButton}});
+    }
 }
 
 void VLMomentsPlayerController::viewDidLoad() {

@@ -14,12 +14,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/actionbar/VLActionBarProxy.h"
 #include "app/content/VLDataDisplayHandler.h"
 #include "app/core/VLMomentsDateItem.h"
 #include "app/core/VLMomentsDateSummary.h"
 #include "app/core/VLMomentsRoot.h"
 #include "app/http/IMXWebImageManagerDelegate.h"
 #include "app/moments/VLMomentsProxy.h"
+#include "app/search/VLAdvancedSearchDelegate.h"
 #include "app/search/VLFiltersHintBarViewController.h"
 #include "app/search/VLFiltersProxy.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
@@ -40,9 +42,12 @@ class PopoverController;
 class RefreshControl;
 class GestureRecognizer;
 }  // namespace pf
+class VLAdvSearchMainVC;
+class VLAdvSearchProxy;
 class VLDisplayProxy;
 class VLOperationPerformer;
 class VLMomentSlideshowController;
+class VLViewControllerMenuOverlay;
 
 inline constexpr char kVLMomentsPlayDateItemsSegue[] = "PlayDateItemsSegue";
 inline constexpr char kVLMomentDetailsSegue[] = "MomentDetailsSegue";
@@ -76,7 +81,9 @@ public:
 class VLMomentsPlayerController : public VLBackgroundPlaybackViewController,
                                   public pf::CollectionViewDataSource,
                                   public pf::CollectionViewDelegateFlowLayout,
-                                  public VLDataDisplayHandler,
+                                  public VLActionBarProxyDelegate,
+                                  public VLPresentationProxy,
+                                  public VLAdvancedSearchDelegate,
                                   public VLFiltersHintBarDelegate,
                                   public VLFiltersProxyDelegate,
                                   public IMXWebImageManagerDelegate {
@@ -111,6 +118,12 @@ public:
 
     // ---- Properties (19.108)
     std::shared_ptr<VLDisplayProxy> displayProxy_;
+    std::shared_ptr<VLActionBarProxy> actionBarProxy_;
+    /// Made once (layout type 2) on the first panel shown.
+    std::shared_ptr<VLViewControllerMenuOverlay> fauxPopover;
+    /// Made on the first search, kept for the screen's life.
+    std::shared_ptr<VLAdvSearchProxy> searchProxy;
+    std::shared_ptr<VLAdvSearchMainVC> advancedSearchScreen;
     std::weak_ptr<pf::ViewController> presenterController;
     std::shared_ptr<VLFiltersProxy> filterProxy;
     std::shared_ptr<VLFiltersHintBarViewController> filtersHintBar;
@@ -120,8 +133,6 @@ public:
     std::shared_ptr<pf::PopoverController> nowPlayingPopoverController;
     std::shared_ptr<pf::Button> moreMenuButton, castButton, searchButton, notificationsButton;
     double castWidthConstraint = 44;
-    bool fauxPopoverCreated = false;
-    int fauxPopoverShowings = 0;
 
     // ---- View life
     void loadView() override;
@@ -129,6 +140,9 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    /// Frames the top bar's buttons, right-aligned above the collection view.
+    virtual void layoutTopBar();
 
     // ---- Subclass answers
     virtual void chromecastDeviceListChangedNotification(const pf::Notification& n) { (void)n; }
@@ -157,7 +171,7 @@ public:
                                                             long section) override;
 
     // ---- Edit overlay
-    void editButtonAction();
+    void editButtonAction() override;
     void cancelEditAction();
     void selectDeselectAll();
     void playSelectedItemsAction(const pf::ObjectPtr& sender);
@@ -206,8 +220,14 @@ public:
     // ---- Content-screen interface (19.108)
     std::shared_ptr<VLDisplayProxy> displayProxy() const override { return displayProxy_; }
     std::shared_ptr<VLOperationPerformer> operationPerformer() const override { return nullptr; }
-    std::shared_ptr<pf::ViewController> presentationProxy() { return self<pf::ViewController>(); }
-    std::shared_ptr<pf::View> displayWindow() { return view(); }
+    std::shared_ptr<VLActionBarProxyInterface> actionBarProxy() const override { return actionBarProxy_; }
+    std::shared_ptr<VLPresentationProxy> presentationProxy() const override;
+    std::shared_ptr<pf::View> displayWindow() const override;
+    void presentViewController(const std::shared_ptr<pf::ViewController>& controller, bool animated,
+                               std::function<void()> completion = nullptr) override {
+        pf::ViewController::presentViewController(controller, animated, std::move(completion));
+    }
+    VLPlaylistOperationCompletionBlock playlistOperationCompletionBlock() override { return nullptr; }
     bool deviceConnectionOK() const override;
     bool deviceScanningComplete() const override;
     void reloadData() override;
@@ -216,14 +236,16 @@ public:
     void setEditing(bool editing, bool animated) override { pf::ViewController::setEditing(editing, animated); }
 
     // ---- Presentation interface
-    void presentSettings(const pf::ObjectPtr& sender);
-    void presentBatteryStatus(const pf::ObjectPtr& sender);
-    void presentSearch(const pf::ObjectPtr& sender);
-    void presentMetadataFiltersOptions(const pf::ObjectPtr& sender);
-    void presentBrowseMenu(const pf::ObjectPtr&) {}
+    void presentSettings(const pf::ObjectPtr& sender) override;
+    void presentBatteryStatus(const pf::ObjectPtr& sender) override;
+    void presentSearch(const pf::ObjectPtr& sender) override;
+    void presentMetadataFiltersOptions(const pf::ObjectPtr& sender) override;
+    void presentBrowseMenu(const pf::ObjectPtr&) override {}
     void presentHelp(const pf::ObjectPtr&) {}
-    void presentNotifications(const pf::ObjectPtr&) {}
+    void presentNotifications(const pf::ObjectPtr&) override {}
     void handleRefresh(const pf::ObjectPtr&) {}
+    /// The search of content type 5 over this screen: its model and screen made once.
+    void instantiateAndPresentAdvancedSearch();
 
     // ---- Top bar and panels
     void moreMenuAction(const pf::ObjectPtr& sender);
@@ -233,7 +255,7 @@ public:
     void updateChromcastBarButtonImage();
     void chromecastDeviceConnectionChangedNotification(const pf::Notification& n);
     void showNowPlayingNotif(const pf::Notification& n);
-    virtual void showNowPlaying(const pf::ObjectPtr& sender);
+    void showNowPlaying(const pf::ObjectPtr& sender) override;
     void hidePopoversModalsAndMenues(bool hide);
     void dismissAllPopovers(const pf::ObjectPtr& sender);
     /// Shows `hosted` in the faux popover anchored at `sender`; `size` replaces the computed one when positive.
@@ -243,11 +265,11 @@ public:
     /// The view the now-playing popover hangs from (the grid's own more-menu button).
     virtual std::shared_ptr<pf::View> nowPlayingAnchor() const;
 
-    // ---- Search delegate, forwarded to the presenter
-    void prepareForSearchDismiss(const pf::Value& argument);
-    void didSelectItemForContent(const pf::Value& item, long content);
-    void navigateToAggregateItem(const pf::Value& item, long searchContentType);
-    void performNavigation(const pf::Value& argument);
+    // ---- Search delegate, forwarded to the presenter (the browse screen that opened the module)
+    void prepareForSearchDismiss(const pf::Value& toRootMenu) override;
+    void didSelectItem(const pf::Dictionary& item, const pf::Value& forContent) override;
+    void navigateToAggregateItem(const pf::Dictionary& item, const pf::Value& searchContentType) override;
+    void performNavigation(const pf::Value& searchContentType) override;
 
     // ---- Filters
     void prepareFiltersHintBar();
@@ -281,18 +303,4 @@ public:
     int observerRegistrations() const { return observerRegistrations_; }
     /// How often the download watcher was started.
     int watcherStarts = 0;
-};
-
-/// What the moments screens ask of the screen that opened the module, and of a search's navigation.
-class VLMomentsPresenter {
-public:
-    virtual ~VLMomentsPresenter() = default;
-    virtual bool answersPrepareForSearchDismiss() const { return false; }
-    virtual void prepareForSearchDismiss(const pf::Value& argument) { (void)argument; }
-    virtual bool answersDidSelectItem() const { return false; }
-    virtual void didSelectItemForContent(const pf::Value& item, long content) { (void)item, (void)content; }
-    virtual bool answersNavigateToAggregateItem() const { return false; }
-    virtual void navigateToAggregateItem(const pf::Value& item, long type) { (void)item, (void)type; }
-    virtual bool answersPerformNavigation() const { return false; }
-    virtual void performNavigation(const pf::Value& argument) { (void)argument; }
 };

@@ -26,6 +26,8 @@
 namespace {
 
 constexpr long kTimelineHeaderHeight = 42;
+constexpr double kTimelineBackMargin = 8;
+constexpr double kTimelineBackWidth = 60;
 
 }  // namespace
 
@@ -119,6 +121,18 @@ void VLMomentsViewController::viewDidAppear(bool animated) {
 // The selection, the observers and a running watcher stay while another screen covers this one.
 void VLMomentsViewController::viewWillDisappear(bool animated) {
     VLMomentsPlayerController::viewWillDisappear(animated);
+}
+
+void VLMomentsViewController::layoutTopBar() {
+    VLMomentsPlayerController::layoutTopBar();
+    const pf::Rect more = moreMenuButton->frame();
+    browseMenuButton->setFrame(pf::Rect{{kTimelineBackMargin, more.origin.y}, {kTimelineBackWidth, more.size.height}});
+    // The title takes what is left between Back and the right-hand buttons.
+    double right = more.origin.x;
+    for (const auto& b : {notificationsButton, searchButton, castButton})
+        if (b && b->frame().size.width > 0) right = std::min(right, b->frame().origin.x);
+    const double left = kTimelineBackMargin + kTimelineBackWidth;
+    titleLabel->setFrame(pf::Rect{{left, more.origin.y}, {std::max(0.0, right - left), more.size.height}});
 }
 
 std::string VLMomentsViewController::momentsTitle() const {

@@ -64,6 +64,8 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    /// The Back button on the left and the title, beside the base's buttons.
+    void layoutTopBar() override;
 
     std::string momentsTitle() const;
     void languageChanged(const pf::Notification& n) override;

@@ -2,7 +2,9 @@
 
 // The controller queries the lesson presentation reads: the root screen,
 // the two lesson overlays and their keeping in the getting-started page
-// screen. The rest answers as the base does.
+// screen; and the classes of the moments and search screens, which the
+// action bar and the moments module's dismissal test. The rest answers as
+// the base does.
 
 #include "app/toolkit/VLControllerQueryServices.h"
 
@@ -13,6 +15,13 @@ public:
     Controller makeOpenNotificationsLessonViewController(const pf::Rect& cutOut) override;
     void setPlayAVideoLessonViewController(const Controller& lesson) override;
     void setNotificationsLessonViewController(const Controller& lesson) override;
+
+    bool isMomentsNavigationController(const pf::ViewController& vc) const override;
+    bool isNotRotatingNavigationController(const pf::ViewController& vc) const override;
+    bool isMomentSlideshowController(const pf::ViewController& vc) const override;
+    /// Either moments screen (the timeline or a day's grid).
+    bool isMomentsViewController(const pf::ViewController& vc) const override;
+    bool isMomentDetailsController(const pf::ViewController& vc) const override;
 };
 
 /// Installs them, leaving an implementation already installed alone.

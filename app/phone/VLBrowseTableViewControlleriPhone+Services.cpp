@@ -18,6 +18,7 @@
 #include "app/phone/VLBrowseTableViewControlleriPhone.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/search/VLAdvSearchProxy.h"
 #include "app/toolkit/UIAlertController_TextFieldAlerts.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/URL.h"
@@ -115,6 +116,35 @@ void VLBrowseTableViewControlleriPhone::presentSearch(const pf::ObjectPtr&) {
     if (actionBarProxy_) button = std::static_pointer_cast<pf::Object>(actionBarProxy_->actionBarButtonForType(kBrowseSearchButtonType));
     displayFauxPopoverWithViewController(searchController_, button,
                                          {kBrowseSearchPopoverWidth, kBrowseSearchPopoverHeight});
+}
+
+void VLBrowseTableViewControlleriPhone::prepareForSearchDismiss(const pf::Value& toRootMenu) {
+    advancedSearchOnScreen_ = false;
+    if (toRootMenu.boolValue()) {
+        presentBrowseMenu(nullptr);
+        return;
+    }
+    if (auto top = visibleItemScreen()) top->backFromAdvancedSearch = true;
+}
+
+void VLBrowseTableViewControlleriPhone::navigateToAggregateItem(const pf::Dictionary& item,
+                                                                const pf::Value& searchContentType) {
+    VLAdvSearchProxy::prepareNavigationStackForAggregateItemType(searchContentType.integerValue(), item, false);
+}
+
+void VLBrowseTableViewControlleriPhone::didSelectItem(const pf::Dictionary& item, const pf::Value& forContent) {
+    VLAdvSearchProxy::prepareNavigationStackForAggregateItemType(forContent.integerValue(), item, true);
+    if (auto top = visibleItemScreen()) {
+        top->shouldAutoNavigate = true;
+        top->backFromAdvancedSearch = false;
+        top->attemptToAutoNavigate();
+    }
+}
+
+void VLBrowseTableViewControlleriPhone::performNavigation(const pf::Value& searchContentType) {
+    const long long tag = VLAdvSearchProxy::navigationTagForSearchContentType(searchContentType.integerValue());
+    if (actionBarProxy_) actionBarProxy_->bringToFront();
+    handleSelectionWithTag(static_cast<long>(tag), true);
 }
 
 void VLBrowseTableViewControlleriPhone::performSearchForKey(const std::optional<std::string>& key) {

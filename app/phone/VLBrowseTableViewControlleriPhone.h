@@ -19,6 +19,7 @@
 #include "app/core/VLAppDelegateNeighbours.h"
 #include "app/foundation/VLServiceProvider.h"
 #include "app/moments/VLDocumentPickerUploaderViewControllerDelegate.h"
+#include "app/search/VLAdvancedSearchDelegate.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/ui/DocumentMenuViewController.h"
@@ -142,7 +143,8 @@ class VLBrowseTableViewControlleriPhone : public VLBackgroundPlaybackViewControl
                                           public pf::KeyValueObserver,
                                           public pf::DocumentMenuDelegate,
                                           public pf::DocumentPickerDelegate,
-                                          public VLDocumentPickerUploaderViewControllerDelegate {
+                                          public VLDocumentPickerUploaderViewControllerDelegate,
+                                          public VLAdvancedSearchDelegate {
 public:
     static constexpr char kNibName[] = "VLBrowseTableViewController";
     static constexpr double kActionBarHeight = 50;
@@ -273,6 +275,11 @@ public:
     void presentStreamingDeviceList(const pf::ObjectPtr& sender) override;
     void presentWiFiConnections(const pf::ObjectPtr& sender) override;
     void performSearchForKey(const std::optional<std::string>& key);
+    // The advanced search's navigation, also as the moments module passes it on.
+    void prepareForSearchDismiss(const pf::Value& toRootMenu) override;
+    void navigateToAggregateItem(const pf::Dictionary& item, const pf::Value& searchContentType) override;
+    void didSelectItem(const pf::Dictionary& item, const pf::Value& forContent) override;
+    void performNavigation(const pf::Value& searchContentType) override;
     void displayFauxPopoverWithViewController(const std::shared_ptr<pf::ViewController>& screen,
                                               const pf::ObjectPtr& sender, pf::Size size);
     void displayNotificationsPanel(const pf::ObjectPtr& sender);

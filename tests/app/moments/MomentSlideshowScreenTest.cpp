@@ -9,9 +9,11 @@
 #include <fstream>
 
 #include "MomentsScreensSupport.h"
+#include "app/core/VLVideoItem.h"
 #include "app/foundation/VLConstants.h"
 #include "app/phone/VLItemMusicBaseViewControlleriPhone.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/playback/VLVideoPlayHandler.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
@@ -281,6 +283,39 @@ TEST_F(MomentSlideshowScreenTest, BackFromAVideoKeepsThePageAndTheSlideshowOff) 
     EXPECT_EQ(page(), at);
     EXPECT_FALSE(slideshow->backFromVideo);
     EXPECT_FALSE(slideshow->slideshowRunning);
+}
+
+/// The recording neighbours with the real video play handler behind them.
+class PlayingMomentsNeighbours : public momentstest::RecordingMomentsNeighbours {
+public:
+    void presentVideoItem(const pf::Dictionary& item, const std::shared_ptr<pf::ViewController>& presenter) override {
+        VLMomentsNeighbours::presentVideoItem(item, presenter);
+    }
+    const std::shared_ptr<VLVideoPlayHandler>& handler() const { return videoHandler_; }
+};
+
+TEST_F(MomentSlideshowScreenTest, AVideoTapReachesTheVideoHandlerWithTheSlideshowAsItsScreen) {
+    auto playing = std::make_shared<PlayingMomentsNeighbours>();
+    neighbours = playing;
+    VLMomentsSetNeighbours(playing);
+    auto items = heldItems(3, 1);
+    auto video = std::find_if(items.begin(), items.end(), [](const auto& i) { return i->type() == "VIDEO"; });
+    ASSERT_NE(video, items.end());
+    presentSelection(items, false);
+    scrollToPage(video - items.begin());
+    slideshow->didTapPlayVideo();
+    const auto& handler = playing->handler();
+    ASSERT_TRUE(handler) << "a video tap plays nothing";
+    ASSERT_TRUE(handler->currentVideoItem);
+    EXPECT_EQ(handler->currentVideoItem->url(), (*video)->url());
+    EXPECT_FALSE(handler->playlistPlay);
+    ASSERT_EQ(handler->selectedPlaylistItems.size(), 1u);
+    auto answers = handler->videoPlayHandlerDelegate();
+    ASSERT_TRUE(answers);
+    EXPECT_EQ(answers->defaultPresentationController(), slideshow) << "the player shows over the slideshow";
+    EXPECT_FALSE(answers->isLocalContent());
+    EXPECT_TRUE(slideshow->backFromVideo);
+    handler->returnToDefault();
 }
 
 TEST_F(MomentSlideshowScreenTest, APhotoIsCastOnceAndAgainOnlyWhenThePageChanges) {

@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "MomentsScreensSupport.h"
+#include "app/actionbar/VLMenuOverlay.h"
 #include "app/content/VLDisplayProxy.h"
+#include "app/notifications/VLGettingStartedLessonsInstall.h"
+#include "app/playback/VLChromecastPlayingViewController.h"
+#include "app/search/VLAdvSearchMainVC.h"
+#include "app/search/VLAdvSearchProxy.h"
 #include "app/foundation/VLConstants.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/system/Analytics.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -20,18 +27,23 @@ using momentstest::screensSummary;
 using momentstest::waitOnMain;
 
 /// The browse screen that opened the module.
-class FakeMomentsPresenter : public pf::ViewController, public VLMomentsPresenter {
+class FakeMomentsPresenter : public pf::ViewController, public VLAdvancedSearchDelegate {
 public:
     std::vector<std::string> calls;
     bool presentingWhenNavigated = true;
-    bool answersPerformNavigation() const override { return true; }
+    void prepareForSearchDismiss(const pf::Value& toRootMenu) override {
+        calls.push_back(std::string("prepareForSearchDismiss ") + (toRootMenu.boolValue() ? "YES" : "NO"));
+    }
+    void didSelectItem(const pf::Dictionary& item, const pf::Value& forContent) override {
+        calls.push_back("didSelectItem " + item["name"].stringValue() + " " + std::to_string(forContent.integerValue()));
+    }
     void performNavigation(const pf::Value& argument) override {
         presentingWhenNavigated = presentedViewController() != nullptr;
-        calls.push_back("performNavigation " + argument.stringValue());
+        calls.push_back("performNavigation " + std::to_string(argument.integerValue()));
     }
-    bool answersNavigateToAggregateItem() const override { return true; }
-    void navigateToAggregateItem(const pf::Value& item, long type) override {
-        calls.push_back("navigateToAggregateItem " + item.stringValue() + " " + std::to_string(type));
+    void navigateToAggregateItem(const pf::Dictionary& item, const pf::Value& type) override {
+        calls.push_back("navigateToAggregateItem " + item["name"].stringValue() + " " +
+                        std::to_string(type.integerValue()));
     }
 };
 
@@ -59,7 +71,7 @@ TEST_F(MomentsPresenterTest, TheContentScreenAnswersAreEmptyButForDisplayAndDevi
     EXPECT_EQ(h.validSelectedItemsCount(), 0);
     ASSERT_TRUE(h.displayProxy());
     EXPECT_EQ(h.displayProxy()->contentType(), 5u);
-    EXPECT_EQ(g->presentationProxy(), g);
+    EXPECT_EQ(g->presentationProxy(), std::static_pointer_cast<VLPresentationProxy>(g));
     EXPECT_EQ(g->displayWindow(), g->view());
 
     struct Case {
@@ -228,16 +240,139 @@ TEST_F(MomentsPresenterTest, PerformNavigationClosesTheModuleBeforeThePresenterN
     pf::UITestDriver::runUntilIdle();
     settleTimeline();
 
-    timeline->navigateToAggregateItem(pf::Value("Summer"), 3);
-    EXPECT_EQ(presenter->calls, (std::vector<std::string>{"navigateToAggregateItem Summer 3"}));
+    timeline->navigateToAggregateItem(pf::Dictionary{{"name", "Summer"}}, pf::Value(3));
+    timeline->didSelectItem(pf::Dictionary{{"name", "Beach"}}, pf::Value(2));
+    timeline->prepareForSearchDismiss(pf::Value(false));
+    EXPECT_EQ(presenter->calls, (std::vector<std::string>{"navigateToAggregateItem Summer 3", "didSelectItem Beach 2",
+                                                          "prepareForSearchDismiss NO"}));
     EXPECT_EQ(presenter->presentedViewController(), nav) << "passed on as it is";
 
-    timeline->performNavigation(pf::Value("/folder"));
+    timeline->performNavigation(pf::Value(4));
     pf::UITestDriver::advance(1);
-    ASSERT_EQ(presenter->calls.size(), 2u);
-    EXPECT_EQ(presenter->calls[1], "performNavigation /folder");
+    ASSERT_EQ(presenter->calls.size(), 4u);
+    EXPECT_EQ(presenter->calls[3], "performNavigation 4");
     EXPECT_FALSE(presenter->presentingWhenNavigated) << "the module was gone first";
     EXPECT_FALSE(presenter->presentedViewController());
+}
+
+/// The recording neighbours with the real bar, popover, search, cast remote and analytics behind them.
+class ActingMomentsNeighbours : public momentstest::RecordingMomentsNeighbours {
+public:
+    void displayMoreMenu(const std::shared_ptr<VLActionBarProxy>& proxy, const std::shared_ptr<pf::View>& anchor) override {
+        RecordingMomentsNeighbours::displayMoreMenu(proxy, anchor);
+        VLMomentsNeighbours::displayMoreMenu(proxy, anchor);
+    }
+    void showFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay, pf::Point anchor) override {
+        RecordingMomentsNeighbours::showFauxPopover(overlay, anchor);
+        VLMomentsNeighbours::showFauxPopover(overlay, anchor);
+    }
+    void removeFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay) override {
+        RecordingMomentsNeighbours::removeFauxPopover(overlay);
+        VLMomentsNeighbours::removeFauxPopover(overlay);
+    }
+    void presentAdvancedSearch(const std::shared_ptr<pf::ViewController>& from) override {
+        VLMomentsNeighbours::presentAdvancedSearch(from);
+    }
+    void sendAnalyticsEvent(const std::string& category, const std::string& action, const std::string& label) override {
+        VLMomentsNeighbours::sendAnalyticsEvent(category, action, label);
+    }
+    std::shared_ptr<pf::ViewController> makeCastRemoteController() override {
+        return VLMomentsNeighbours::makeCastRemoteController();
+    }
+};
+
+class MomentsPresenterDefaultsTest : public MomentsPresenterTest {
+protected:
+    void SetUp() override {
+        MomentsPresenterTest::SetUp();
+        acting = std::make_shared<ActingMomentsNeighbours>();
+        neighbours = acting;
+        VLMomentsSetNeighbours(acting);
+        pf::Analytics::reset();
+    }
+    void TearDown() override {
+        MomentsPresenterTest::TearDown();
+        pf::Analytics::reset();
+    }
+    std::shared_ptr<ActingMomentsNeighbours> acting;
+};
+
+TEST_F(MomentsPresenterDefaultsTest, TheScreenOwnsItsBarAsItsDelegateOnAPhonesSmallDisplay) {
+    auto g = grid();
+    ASSERT_TRUE(g->actionBarProxy_);
+    EXPECT_EQ(g->actionBarProxy(), std::static_pointer_cast<VLActionBarProxyInterface>(g->actionBarProxy_));
+    EXPECT_TRUE(g->actionBarProxy_->smallDisplay());
+    EXPECT_EQ(g->actionBarProxy_->overlayLayoutType(), 2);
+    EXPECT_EQ(g->actionBarProxy_->actionBarProxyDelegate(), std::static_pointer_cast<VLActionBarProxyDelegate>(g));
+    // The bar's Edit reaches the screen's own selection mode once the application's class queries tell it a
+    // moments screen.
+    const auto before = VLControllerQueryServicesProvider::current();
+    VLControllerQueryServicesProvider::setCurrent(std::make_shared<VLGettingStartedLessonQueries>());
+    g->actionBarProxy_->handlePerformActionForType(15, nullptr);
+    EXPECT_TRUE(g->isInSelectionMode());
+    VLControllerQueryServicesProvider::setCurrent(before);
+}
+
+TEST_F(MomentsPresenterDefaultsTest, ThePanelShowsInTheScreensOwnFauxPopoverMadeOnce) {
+    auto g = grid();
+    EXPECT_FALSE(g->fauxPopover);
+    g->notificationsButtonAction(nullptr);
+    auto overlay = g->fauxPopover;
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(overlay->superview()) << "shown";
+    auto hosted = std::dynamic_pointer_cast<pf::NavigationController>(overlay->displayViewController());
+    ASSERT_TRUE(hosted);
+    EXPECT_EQ(hosted->topViewController(), g->notificationsVC);
+    EXPECT_EQ(overlay->menuSize().width, g->view()->bounds().size.width);
+    g->viewWillDisappear(false);
+    EXPECT_FALSE(overlay->superview()) << "the screen takes it off when it leaves";
+    g->notificationsButtonAction(nullptr);
+    EXPECT_EQ(g->fauxPopover, overlay);
+}
+
+TEST_F(MomentsPresenterDefaultsTest, TheSearchOpensForMomentsWithItsScreenMadeOnce) {
+    auto g = grid();
+    g->presentSearch(nullptr);
+    pf::UITestDriver::advance(1);
+    ASSERT_TRUE(g->searchProxy);
+    ASSERT_TRUE(g->advancedSearchScreen);
+    EXPECT_EQ(g->searchProxy->delegate.lock(), std::static_pointer_cast<VLAdvancedSearchDelegate>(g));
+    EXPECT_EQ(g->advancedSearchScreen->searchProxy, g->searchProxy);
+    auto shown = std::dynamic_pointer_cast<pf::NavigationController>(g->presentedViewController());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->topViewController(), g->advancedSearchScreen);
+    const auto screen = g->advancedSearchScreen;
+    const auto model = g->searchProxy;
+    g->dismissViewControllerAnimated(false);
+    pf::UITestDriver::advance(1);
+    g->presentSearch(nullptr);
+    pf::UITestDriver::advance(1);
+    EXPECT_EQ(g->advancedSearchScreen, screen);
+    EXPECT_EQ(g->searchProxy, model);
+    g->dismissViewControllerAnimated(false);
+}
+
+TEST_F(MomentsPresenterDefaultsTest, NowPlayingWhileCastingIsTheCastRemoteAndTheFiltersEventIsSent) {
+    auto g = grid();
+    acting->connected = true;
+    acting->playingMedia = true;
+    g->showNowPlaying(nullptr);
+    pf::UITestDriver::advance(1);
+    ASSERT_TRUE(g->chromecastNowPlayingController);
+    auto remote = std::dynamic_pointer_cast<pf::NavigationController>(g->chromecastNowPlayingController);
+    ASSERT_TRUE(remote) << "the cast remote's storyboard, not a plain screen";
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLChromecastPlayingViewController>(remote->topViewController()));
+    EXPECT_EQ(g->presentedViewController(), remote);
+    g->dismissViewControllerAnimated(false);
+    pf::UITestDriver::advance(1);
+
+    showTimeline();
+    timeline->presentMetadataFiltersOptions(nullptr);
+    bool sent = false;
+    for (const auto& hit : pf::Analytics::defaultTracker()->sentHits())
+        sent |= hit.category == "Activity" && hit.action == "Operation Type: Open Filter Module from menu" &&
+                hit.label == "MetadataFilters";
+    EXPECT_TRUE(sent);
 }
 
 TEST_F(MomentsPresenterTest, SettingsAndBatteryCloseTheTabletsPanelsFirst) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MomentsTestSupport.h"
+#include "app/actionbar/VLMenuOverlay.h"
 #include "app/core/VLMomentsNavigationController.h"
 #include "app/http/IMXImageCache.h"
 #include "app/http/IMXWebImageManager.h"
@@ -41,15 +42,20 @@ public:
     int fauxPopoverShown = 0;
     int nowPlayingMade = 0;
 
-    void refreshActionItems() override { calls.push_back("refreshActionItems"); }
-    void displayMoreMenu(const std::shared_ptr<pf::View>&) override { calls.push_back("displayMoreMenu"); }
-    void hideActionBarMenuAndHintBar() override { calls.push_back("hideActionBarMenuAndHintBar"); }
-    void showFauxPopover(const std::shared_ptr<pf::ViewController>&, const std::shared_ptr<pf::View>&, pf::Point,
-                         pf::Size size) override {
-        ++fauxPopoverShown;
-        lastPopoverSize = size;
+    void refreshActionItems(const std::shared_ptr<VLActionBarProxy>&) override { calls.push_back("refreshActionItems"); }
+    void displayMoreMenu(const std::shared_ptr<VLActionBarProxy>&, const std::shared_ptr<pf::View>&) override {
+        calls.push_back("displayMoreMenu");
     }
-    void removeFauxPopover() override { calls.push_back("removeFauxPopover"); }
+    void hideActionBarMenuAndHintBar(const std::shared_ptr<VLActionBarProxy>&) override {
+        calls.push_back("hideActionBarMenuAndHintBar");
+    }
+    void showFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay, pf::Point) override {
+        ++fauxPopoverShown;
+        lastPopoverSize = overlay->menuSize();
+    }
+    void removeFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>&) override {
+        calls.push_back("removeFauxPopover");
+    }
     void markNotificationAsCompleteForIdentifier(long id) override {
         calls.push_back("markNotificationAsComplete " + std::to_string(id));
     }

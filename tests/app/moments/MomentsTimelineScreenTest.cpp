@@ -224,7 +224,10 @@ TEST_F(MomentsTimelineScreenTest, TheBackButtonClosesThePhonesTimelineAndOpensTh
     pf::UITestDriver::showRoot(root);
     root->presentViewController(nav, false);
     pf::UITestDriver::runUntilIdle();
-    timeline->backButtonAction(nullptr);
+    // A real tap: the button has a frame on the top bar, clear of the others.
+    for (const auto& other : {timeline->moreMenuButton, timeline->notificationsButton, timeline->castButton})
+        EXPECT_FALSE(timeline->browseMenuButton->frame().intersects(other->frame()));
+    ASSERT_TRUE(pf::UITestDriver::tap(timeline->browseMenuButton));
     pf::UITestDriver::runUntilIdle();
     EXPECT_FALSE(root->presentedViewController());
     EXPECT_EQ(neighbours->count("setSearchContentType 0"), 1);

@@ -415,6 +415,30 @@ TEST_F(BrowseMenuTest, MomentsOpenInTheirNavigationOverTheMenuWithANewTimelineEa
     }
 }
 
+TEST_F(BrowseMenuTest, ASearchNavigationFromMomentsClosesTheModuleBeforeTheMenuOpensItsEntry) {
+    showMenu();
+    connect(true);
+    browse->handleSelectionWithTag(VLBrowseTableViewControlleriPhone::kTagMoments, false);
+    pf::UITestDriver::runUntilIdle();
+    auto moments = std::dynamic_pointer_cast<VLMomentsNavigationController>(browse->presentedViewController());
+    if (!moments)
+        for (auto shown = windows.back()->rootViewController(); shown && !moments; shown = shown->presentedViewController())
+            moments = std::dynamic_pointer_cast<VLMomentsNavigationController>(shown->presentedViewController());
+    ASSERT_TRUE(moments);
+    auto timeline = std::dynamic_pointer_cast<VLMomentsViewController>(moments->topViewController());
+    ASSERT_TRUE(timeline);
+    EXPECT_TRUE(contentScreens().empty());
+
+    // A documents hit (search type 502) from the moments' search: the browse screen is its search delegate.
+    timeline->prepareForSearchDismiss(pf::Value(false));
+    timeline->performNavigation(pf::Value(502));
+    pf::test::advance(1);
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_FALSE(moments->presentingViewController()) << "the module is closed";
+    EXPECT_EQ(browse->activeControllerType(), VLBrowseTableViewControlleriPhone::kActiveDocuments);
+    EXPECT_EQ(contentScreens().size(), 1u) << "the documents entry opened with automatic navigation";
+}
+
 TEST_F(BrowseMenuTest, PhotosOnATabletAlwaysAsksTheMainScreenWithAutoNavigation) {
     auto main = std::make_shared<PhotosOnlyMainScreen>();
     browse->setDelegate(main);

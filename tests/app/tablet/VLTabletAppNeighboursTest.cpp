@@ -20,6 +20,7 @@
 #include "app/tablet/VLFavoritesCollectionViewController.h"
 #include "app/tablet/VLMusicCategoryViewController.h"
 #include "app/tablet/VLTabletAppNeighbours.h"
+#include "platform/system/Analytics.h"
 #include "platform/ui/PopoverController.h"
 #include "tests/app/tablet/TabletTestSupport.h"
 
@@ -193,6 +194,22 @@ TEST_F(VLTabletAppNeighboursTest, MomentsOpenOverTheRootAndTheNextLoaderClosesTh
     EXPECT_EQ(timeline->presenterController.lock(), root);
     ASSERT_TRUE(timeline->momentsProxy);
     EXPECT_EQ(timeline->momentsProxy->zrvDeviceUniqueID, "SERIAL-1");
+    std::shared_ptr<pf::AnalyticsTracker> tracker;
+    if (auto delegate = VLAppDelegateProvider::current()) tracker = delegate->googleDataFormatTracker();
+    if (!tracker) tracker = pf::Analytics::defaultTracker();
+    long opened = 0;
+    for (const auto& hit : tracker->sentHits())
+        opened += hit.action == "Operation Type: Open Moements Module from menu" && hit.label == "MomentsFeature";
+    EXPECT_EQ(opened, 1) << "the phone's event, sent by the tablet too";
+
+    // The moments' search navigation reaches the root as its search delegate, the module gone first.
+    timeline->performNavigation(pf::Value(502));
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_EQ(root->activeControllerType(), VLMainViewController::kActiveAdvancedSearch);
+    root->loadMomentsScreenAndAutoNavigate(false);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_TRUE(root->presentedViewController());
 
     // A category loader closes the timeline; opening again shows the same one.
     root->loadMusicCategoryAndAutoNavigate(false);
