@@ -254,7 +254,7 @@ int main() {
     const bool memoryMet = cappedPeak <= 2 * kDecodedBytes;
     std::printf("peak resident above the figure before a slide change: with the cap %.0f MiB (two decoded full "
                 "images: %.0f MiB): %s; without it %.0f MiB\n",
-                cappedPeak / 1048576, 2 * kDecodedBytes / 1048576, memoryMet ? "met" : "NOT MET",
+                cappedPeak / 1048576, 2 * kDecodedBytes / 1048576, bench::verdict(memoryMet),
                 uncapped.worstSlidePeak / 1048576);
     std::printf("resident size held after %ld capped pages (the image cache's memory): %.0f MiB above idle\n",
                 nextA - 1, held / 1048576);
