@@ -185,9 +185,9 @@ void VLCategoryViewController::clearMarksOfListing(const std::vector<const pf::A
     std::size_t at = 0;
     for (const pf::Array* segment : segments) {
         if (!segment) continue;
-        for (const auto& entry : *segment) {
-            if (at++ >= matched) clearedListing_.push_back(entry.object());
-        }
+        const std::size_t from = matched > at ? std::min(matched - at, segment->size()) : 0;
+        for (std::size_t i = from; i < segment->size(); ++i) clearedListing_.push_back((*segment)[i].object());
+        at += segment->size();
     }
     clearedAtMark_ = marksSet_;
 }
