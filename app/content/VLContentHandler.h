@@ -246,6 +246,9 @@ protected:
     void pageStored();
     bool ignoreResponse_ = false;
 
+    /// Drops the listing kept between pages: the next page reads it all again.
+    void forgetListing();
+
 private:
     bool pageRequest(long direction, pf::Range range, long orderMode);
     // The listing of direction 0 as last handed out, extended page by page.
@@ -260,7 +263,6 @@ private:
     };
     void keepListing(const std::string& key, bool aggregates, const pf::Array& stored, const pf::Value& out,
                      const pf::Value& sections);
-    void forgetListing();
     bool extendKeptListing(const std::string& key, bool aggregates, const pf::Array& page);
     bool appendToListing(KeptListing& listing, const pf::Array& items) const;
     pf::Value sectionsFor(const pf::Value& items, bool addAggregateItems, bool& alphabetical,

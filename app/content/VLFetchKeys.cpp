@@ -277,6 +277,8 @@ long retrieveMaximimFetchNumberForFetchKey(const std::string& key) {
 
 void storeMaximumFetchNumberForFetchKey(long number, const std::string& key) {
     auto d = defaults();
+    // Every page of a listing stores its total again: the file is written only when it changes.
+    if (d->objectForKey(key).hasValue() && d->integerForKey(key) == number) return;
     d->setInteger(number, key);
     (void)d->synchronize();
 }

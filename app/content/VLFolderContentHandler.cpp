@@ -20,16 +20,33 @@
 #include "app/foundation/VLConstants.h"
 #include "platform/foundation/Notification.h"
 
+// The kept listing was made with the other setting (files, or the entry
+// leading up, in it or not): it is read again.
 void VLFolderContentHandler::setFetchFoldersOnly(bool value) {
     bool changed = value != fetchFoldersOnly_;
     fetchFoldersOnly_ = value;
-    if (changed) setupFirstFetchDefaults();
+    if (changed) {
+        forgetListing();
+        setupFirstFetchDefaults();
+    }
 }
 
 void VLFolderContentHandler::setAddNavigationFolderToFetchedData(bool value) {
     bool changed = value != addNavigationFolderToFetchedData_;
     addNavigationFolderToFetchedData_ = value;
-    if (changed) setupFirstFetchDefaults();
+    if (changed) {
+        forgetListing();
+        setupFirstFetchDefaults();
+    }
+}
+
+bool VLFolderContentHandler::keepsListing() const {
+    auto folder = std::dynamic_pointer_cast<VLFolderItem>(referenceItem_);
+    if (!folder) return static_cast<bool>(referenceItem_);
+    for (const auto& batch : VLDataManager::sharedInstance()->batchOperations()) {
+        if (batch && !batch->items().empty() && batch->destinationFolderURL() == folder->folderAbsUrl()) return false;
+    }
+    return true;
 }
 
 bool VLFolderContentHandler::fetchPageWithRange(pf::Range r, long m, long c, const std::optional<std::string>& l,
@@ -38,12 +55,35 @@ bool VLFolderContentHandler::fetchPageWithRange(pf::Range r, long m, long c, con
     if (VLContentHandler::fetchPageWithRange(r, m, c, l, k, ref, d)) return true;
     auto folder = std::dynamic_pointer_cast<VLFolderItem>(ref);
     if (contentType_ != 7 || (ref && !folder)) return false;
+    // A first page asked of the device starts the listing over.
+    if (r.location == 0 && d == 0) {
+        forgetListing();
+        listingFolders_.reset();
+    }
+    pf::Range asked = r;
+    if (d == 0) asked.location = devicePosition(r.location);
     // Fetching until the answer, as the other handlers are: else a page asked
     // meanwhile replaces this one's request and the listing never moves on.
     fetchingContent_ = true;
-    contentRequests()->fetchContentsOfFolderItem(folder, k.value_or(""), r, m, c, toolbarStateType(fileringContentType_),
-                                                 fetchFoldersOnly_, userInfoForFetchDirection(d, r));
+    contentRequests()->fetchContentsOfFolderItem(folder, k.value_or(""), asked, m, c,
+                                                 toolbarStateType(fileringContentType_), fetchFoldersOnly_,
+                                                 userInfoForFetchDirection(d, r));
     return true;
+}
+
+unsigned long VLFolderContentHandler::devicePosition(unsigned long location) {
+    if (location == 0) return 0;
+    if (!listingFolders_) {
+        // Served from the store so far: its folders lead it.
+        unsigned long leading = 0;
+        auto stored = retrieveMatchingPersistentItemsForFetchDirection(0, pf::Range(0, location), callingThreadContext());
+        for (const auto& v : stored) {
+            if (!v.objectAs<VLFolderItem>()) break;
+            ++leading;
+        }
+        listingFolders_ = leading;
+    }
+    return location > *listingFolders_ ? location - *listingFolders_ : 0;
 }
 
 void VLFolderContentHandler::pagesFetched(const pf::Notification& notification) {
@@ -53,6 +93,11 @@ void VLFolderContentHandler::pagesFetched(const pf::Notification& notification) 
     const pf::Value& items = notification.userInfo()[kVLFetchItems];
     const pf::Array* folders = items.isDictionary() ? items[kVLFetchContenFolderItemsKey].array() : nullptr;
     answerFolders_ = folders ? folders->size() : 0;
+    if (const pf::Dictionary* request = notification.userInfo()[kVLFetchContentUserInfoKey].dictionary()) {
+        if (VLRangeFromString((*request)[kVLFetchUserInfoRangeKey].stringValue()).location == 0 &&
+            (*request)[kVLFetchUserInfoDirectionKey].integerValue() == 0)
+            listingFolders_ = answerFolders_;
+    }
     VLContentHandler::pagesFetched(notification);
     answerFolders_ = 0;
 }
@@ -120,6 +165,13 @@ std::vector<std::shared_ptr<VLBaseItem>> VLFolderContentHandler::convertFetchedI
         if (type == "DOC") return VLDocumentItem::itemWithDictionary(d, c);
         return VLOtherItem::itemWithDictionary(d, c);
     };
+    // The folders come along with every page of files; the first page holds them.
+    if (range.location > 0 && fetched.isDictionary() && fetched[kVLFetchContentFileItemsKey].array()) {
+        pf::Dictionary filesOnly = *fetched.dictionary();
+        filesOnly.remove(kVLFetchContenFolderItemsKey);
+        return convertFolderAnswer(pf::Value(std::move(filesOnly)), range, conversion, context, byType)
+            .value_or(std::vector<std::shared_ptr<VLBaseItem>>{});
+    }
     return convertFolderAnswer(fetched, range, conversion, context, byType).value_or(
         std::vector<std::shared_ptr<VLBaseItem>>{});
 }
@@ -214,6 +266,7 @@ pf::Value VLFolderContentHandler::processDataForRequesterInFriendlyFormat(const 
 }
 
 void VLFolderContentHandler::removePersistentItemsSpecificForContentHandler() {
+    forgetListing();
     (void)deleteAllContentHandlerItemsForFetchKey(genericFetchKeyForReferenceItemAndContentType(referenceItem_, contentType_),
                                                   1);
     storeMaximumFetchNumberForFetchKey(0, currentFetchKeyForDirection(0));

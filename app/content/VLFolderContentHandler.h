@@ -52,11 +52,19 @@ public:
         const pf::ManagedObjectContextPtr& context, const FileMaker& fileMaker);
 
 protected:
-    bool keepsListing() const override { return false; }
+    /// A folder's listing is kept between pages; the root's partitions are
+    /// sifted for repeats and the items moving in change between pages, so
+    /// those are read whole each time.
+    bool keepsListing() const override;
 
 private:
     bool fetchFoldersOnly_ = false;
     bool addNavigationFolderToFetchedData_ = false;
     /// The folders of the answer being taken: the device counts only its files.
     unsigned long answerFolders_ = 0;
+    /// The sub-folders leading the listing, which the device sends along
+    /// with every page and leaves out of its positions; none until known.
+    std::optional<unsigned long> listingFolders_;
+    /// The device's position of a later page: the listing's, less its folders.
+    unsigned long devicePosition(unsigned long location);
 };

@@ -102,6 +102,10 @@ unsigned long VLCategoryViewController::filteringContentType() const { return di
 
 // ---- Marking
 
+unsigned long VLCategoryViewController::marksSet_ = 0;
+
+void VLCategoryViewController::markSet() { ++marksSet_; }
+
 void VLCategoryViewController::markItemsFromArray(const pf::Array& entries, bool selected) {
     if (entries.empty()) return;
     const unsigned long type = displayProxy_->contentType();
@@ -111,12 +115,17 @@ void VLCategoryViewController::markItemsFromArray(const pf::Array& entries, bool
         });
         if (onlyCategories) return;
     }
+    markEntries(entries, 0, selected);
+}
+
+void VLCategoryViewController::markEntries(const pf::Array& entries, std::size_t first, bool selected) {
+    if (selected) markSet();
     auto manager = VLDataManager::sharedInstance();
     // Select all over a long listing asks membership once per entry: the list is hashed once.
     std::unordered_set<const VLBaseItem*> held;
     for (const auto& item : manager->localPlaylists()) held.insert(item.get());
-    for (const auto& entry : entries) {
-        auto item = entry.objectAs<VLBaseItem>();
+    for (std::size_t i = first; i < entries.size(); ++i) {
+        auto item = entries[i].objectAs<VLBaseItem>();
         if (!item) continue;
         // Clearing leaves an unselected item outside the list as it is: every
         // page of a long listing clears all of it, and its identity is dearer to read.
@@ -144,16 +153,61 @@ void VLCategoryViewController::markItemsFromArray(const pf::Array& entries, bool
     }
 }
 
+void VLCategoryViewController::clearMarksOfListing(const std::vector<const pf::Array*>& segments) {
+    const unsigned long type = displayProxy_->contentType();
+    const bool categoriesKept = type == 1 || type == 3 || type == 4;
+    // A listing grows page by page: the entries cleared last time are clear
+    // still, unless a mark was set since (the selection is empty then, so no
+    // entry is held). Only the new ones are read.
+    bool matching = clearedAtMark_ == marksSet_ && VLDataManager::sharedInstance()->localPlaylistsCount() == 0;
+    std::size_t position = 0;
+    std::size_t matched = 0;
+    for (const pf::Array* segment : segments) {
+        if (!segment || segment->empty()) continue;
+        std::size_t same = 0;
+        while (matching && same < segment->size() && position + same < clearedListing_.size() &&
+               (*segment)[same].objectPointer() == clearedListing_[position + same].get())
+            ++same;
+        const bool onlyCategories =
+            categoriesKept && std::all_of(segment->begin(), segment->end(), [](const pf::Value& v) {
+                return static_cast<bool>(v.objectAs<VLMediaCategoryItem>());
+            });
+        if (!onlyCategories) markEntries(*segment, same, false);
+        if (matching) matched = position + same;
+        if (same < segment->size()) matching = false;
+        position += segment->size();
+    }
+    if (matched < clearedListing_.size()) {
+        clearedListing_.clear();
+        matched = 0;
+    }
+    clearedListing_.reserve(position);
+    std::size_t at = 0;
+    for (const pf::Array* segment : segments) {
+        if (!segment) continue;
+        const std::size_t from = matched > at ? std::min(matched - at, segment->size()) : 0;
+        for (std::size_t i = from; i < segment->size(); ++i) clearedListing_.push_back((*segment)[i].object());
+        at += segment->size();
+    }
+    clearedAtMark_ = marksSet_;
+}
+
 void VLCategoryViewController::markDataAsSelected(bool selected) {
     const pf::Value& source = dataHelper_.currentDataSource();
+    std::vector<const pf::Array*> segments;
     if (const pf::Array* list = source.array()) {
-        markItemsFromArray(*list, selected);
+        segments.push_back(list);
+    } else if (source.isDictionary() && tableView_) {
+        for (long section = 0; section < tableView_->numberOfSections(); ++section)
+            segments.push_back(dataHelper_.sectionItems(section));
+    }
+    if (selected) {
+        for (const pf::Array* segment : segments) {
+            if (segment) markItemsFromArray(*segment, true);
+        }
         return;
     }
-    if (!source.isDictionary() || !tableView_) return;
-    for (long section = 0; section < tableView_->numberOfSections(); ++section) {
-        if (const pf::Array* items = dataHelper_.sectionItems(section)) markItemsFromArray(*items, selected);
-    }
+    clearMarksOfListing(segments);
 }
 
 void VLCategoryViewController::markAllCellsSelected(bool selected) {

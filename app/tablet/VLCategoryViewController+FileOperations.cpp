@@ -26,6 +26,7 @@
 #include "app/tablet/VLCategoryViewController.h"
 #include "app/webservice/VLFileOperationServices.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/PathUtilities.h"
 #include "platform/foundation/RunLoop.h"
@@ -306,6 +307,9 @@ void VLCategoryViewController::restablishConnectionWithSameDeviceFinishedNotific
 }
 
 void VLCategoryViewController::downloadWillResume(const pf::Notification&) {
+    // With no download queued no row has one to follow: a long listing costs nothing per row.
+    const auto& queue = VLNetManager::sharedInstance()->itemQueue;
+    if (!queue || queue->operationCount() == 0) return;
     if (const pf::Array* list = dataHelper_.dataSource().array()) {
         for (const auto& entry : *list) {
             if (auto object = entry.object()) VLNetManager::sharedInstance()->updateProgressDelegateWithItem(object);

@@ -25,6 +25,7 @@
 #include "app/foundation/VLAlertManager.h"
 #include "app/foundation/VLConstants.h"
 #include "app/netmanager/VLNetManager.h"
+#include "platform/foundation/OperationQueue.h"
 #include "app/tablet/VLCategoryViewController.h"
 #include "app/tablet/VLMainViewController.h"
 #include "app/tablet/VLTabletNeighbours.h"
@@ -45,6 +46,10 @@ constexpr char kCategoryRenameWaitSelector[] = "renameWaitEnded";
 
 std::vector<pf::ObjectPtr> categoryItemObjects(const pf::Value& list) {
     std::vector<pf::ObjectPtr> out;
+    // With no download queued none of the items has one to follow; one the
+    // call restores reaches them through the resumed-download notice.
+    const auto& queue = VLNetManager::sharedInstance()->itemQueue;
+    if (!queue || queue->operationCount() == 0) return out;
     if (const pf::Array* items = list.array()) {
         out.reserve(items->size());
         for (const auto& v : *items) {

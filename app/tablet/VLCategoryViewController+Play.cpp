@@ -244,6 +244,7 @@ bool VLCategoryViewController::handleItemSelection(const std::shared_ptr<VLBaseI
         }
         auto manager = VLDataManager::sharedInstance();
         item->setSelected(!item->selected());
+        if (item->selected()) markSet();
         if (item->selected()) {
             manager->addLocalPlaylistItem(item);
         } else {

@@ -134,6 +134,7 @@ void VLCategoryViewController::enterScreenInSelectionModeWithView(const std::sha
     actionBarProxy_->layoutForState(kSelectionSelectingState);
     auto manager = VLDataManager::sharedInstance();
     item->setSelected(!item->selected());
+    if (item->selected()) markSet();
     if (item->selected()) {
         manager->addLocalPlaylistItem(item);
     } else {
@@ -151,8 +152,12 @@ void VLCategoryViewController::enterScreenInSelectionModeWithView(const std::sha
 long VLCategoryViewController::validSelectedItemsCount() const {
     const pf::Array* list = dataHelper_.dataSource().array();
     if (!list) return 0;
+    // The bar compares it with the selection and one past it only: counting
+    // further would cost every update of the bar the whole listing.
+    const long enough = static_cast<long>(VLDataManager::sharedInstance()->localPlaylistsCount()) + 2;
     long count = 0;
     for (const auto& entry : *list) {
+        if (count >= enough) break;
         if (const pf::Dictionary* d = entry.dictionary()) {
             const pf::Value* running = d->find(kSelectionCurrentOperationKey);
             count += running && running->integerValue() == 0 ? 1 : 0;

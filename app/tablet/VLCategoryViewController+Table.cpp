@@ -84,11 +84,10 @@ double VLCategoryViewController::rowHeight() const {
 
 std::optional<double> VLCategoryViewController::heightForRowAtIndexPath(const std::shared_ptr<pf::TableView>&,
                                                                        const pf::IndexPath& indexPath) {
+    // Asked for every row on each reload: the row's first item is looked at, none copied.
     const long perRow = rowCellCount();
-    const auto items = dataHelper_.currentDataSourceItemsWithRange({static_cast<std::size_t>(indexPath.row * perRow),
-                                                                    static_cast<std::size_t>(perRow)},
-                                                                   indexPath.section);
-    if (!items || items->empty()) return kListRowHeight;
+    if (perRow <= 0 || !dataHelper_.currentDataSourceItemForSection(indexPath.section, indexPath.row * perRow).hasValue())
+        return kListRowHeight;
     return rowHeight();
 }
 

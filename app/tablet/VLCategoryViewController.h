@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/actionbar/VLActionBarProxy.h"
 #include "app/content/VLContentHandler.h"
@@ -384,6 +385,8 @@ public:
                                           const std::shared_ptr<VLBaseItem>& item) override;
     virtual void enterScreenInSelectionModeWithView(const std::shared_ptr<pf::View>& view,
                                                     std::shared_ptr<VLBaseItem> item);
+    /// The items that may be selected, counted no further than two past the
+    /// selection: the bar only compares it with the selection and one more.
     long validSelectedItemsCount() const override;
     bool canProceedWithSelectedAction() const override;
     void prepareScreenForFileOperation(long type) override;
@@ -556,6 +559,19 @@ private:
     bool isSectionKey(const std::optional<std::string>& letter) const;
     void scrollToLastRow();
     pf::Array dataItemsArray() const;
+    /// Marks (or clears) the entries from `first` on, the membership rules of `markItemsFromArray`.
+    void markEntries(const pf::Array& entries, std::size_t first, bool selected);
+    /// Clears the marks of a listing: only its entries past the ones cleared
+    /// last time are read, unless something was marked since.
+    void clearMarksOfListing(const std::vector<const pf::Array*>& segments);
+    /// A mark was set on some category screen: every screen's cleared listing may hold it.
+    static void markSet();
+
+    // The listing as its marks were last cleared, in order (held, so no
+    // address in it is reused), and the marks set on any screen by then.
+    std::vector<pf::ObjectPtr> clearedListing_;
+    unsigned long clearedAtMark_ = 0;
+    static unsigned long marksSet_;
 
     std::shared_ptr<VLActionBarProxy> actionBarProxy_;
     std::shared_ptr<VLDisplayProxy> displayProxy_;

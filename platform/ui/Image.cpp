@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Bitmap.h"
@@ -30,6 +31,15 @@ namespace {
 std::map<std::string, std::shared_ptr<Image>>& namedImages() {
     static std::map<std::string, std::shared_ptr<Image>> images;
     return images;
+}
+
+// Names the bundle was searched for in vain, with the bundle and the
+// languages that chose its localized folders: a cell asking on every reload
+// for an image the bundle lacks would search its folders on disk each time.
+// Forgotten with the registered images.
+std::set<std::string>& missingNames() {
+    static std::set<std::string> names;
+    return names;
 }
 
 std::mutex& registryMutex() {
@@ -79,9 +89,19 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
     // The bundle's PNG of that name (at its root or in its images folder),
     // kept as the platform keeps named images.
     auto bundle = Bundle::mainBundle();
+    std::string missing = bundle->bundlePath() + '\0' + key;
+    for (const std::string& l : Bundle::preferredLanguages()) missing += '\0' + l;
+    {
+        std::lock_guard lock(registryMutex());
+        if (missingNames().count(missing)) return nullptr;
+    }
     auto path = bundle->pathForResource(key, "png");
     if (!path) path = bundle->pathForResource(key, "png", "images");
-    if (!path) return nullptr;
+    if (!path) {
+        std::lock_guard lock(registryMutex());
+        missingNames().insert(std::move(missing));
+        return nullptr;
+    }
     auto loaded = imageWithContentsOfFile(*path);
     if (!loaded) return nullptr;
     loaded->name_ = key;
@@ -99,11 +119,13 @@ std::shared_ptr<Image> Image::registerNamed(const std::string& name, Size size, 
 void Image::unregisterNamed(const std::string& name) {
     std::lock_guard lock(registryMutex());
     namedImages().erase(withoutPNG(name));
+    missingNames().clear();
 }
 
 void Image::removeAllNamed() {
     std::lock_guard lock(registryMutex());
     namedImages().clear();
+    missingNames().clear();
 }
 
 std::shared_ptr<Image> Image::imageWithBitmap(std::shared_ptr<const Bitmap> bitmap, double scale,

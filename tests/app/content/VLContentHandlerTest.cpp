@@ -494,15 +494,25 @@ TEST_F(ContentHandlerPagingTest, FolderAndSearchAnswersPlaceFoldersBeforeFiles) 
                                     {kVLFetchContentFileItemsKey, pf::Value(files)}});
     VLContentConversion conversion = folder->conversionForDirection(0);
     inThreaded([&] {
-        auto made = folder->convertFetchedItemsToPersistentModels(answer, 7, pf::Range(210, 210), conversion,
+        auto made = folder->convertFetchedItemsToPersistentModels(answer, 7, pf::Range(0, 210), conversion,
                                                                    threaded());
         ASSERT_EQ(made.size(), 5u);
         std::vector<long> idx;
         for (auto& m : made) idx.push_back(m->idx());
-        EXPECT_EQ(idx, (std::vector<long>{210, 211, 212, 213, 214}));
+        EXPECT_EQ(idx, (std::vector<long>{0, 1, 2, 3, 4}));
         EXPECT_EQ(made[3]->className(), "VLPhotoItem");
         EXPECT_EQ(made[4]->className(), "VLOtherItem");
         EXPECT_EQ(made[0]->fetchIdentifier(), conversion.fetchKey);
+    });
+    // The device sends the folders along with every page of files: a later
+    // page makes only its files, placed after what is listed.
+    inThreaded([&] {
+        auto made = folder->convertFetchedItemsToPersistentModels(answer, 7, pf::Range(213, 210), conversion,
+                                                                   threaded());
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_EQ(made[0]->idx(), 213);
+        EXPECT_EQ(made[0]->className(), "VLPhotoItem");
+        EXPECT_EQ(made[1]->idx(), 214);
     });
 
     // Every-kind search: the file name decides before the device's type.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -325,6 +326,114 @@ TEST_F(VLCategorySelectionTest, ALongPressEntersSelectionOnlyWhereTheBarCanEdit)
     screen->cellItemViewRemoteItemLongPressed(nullptr, first);
     EXPECT_FALSE(first->selected());
     EXPECT_EQ(VLDataManager::sharedInstance()->localPlaylists().size(), 1u);
+}
+
+// The marks a page clears, over a listing that grows page by page: what is
+// marked, flushed, marked on another screen, brought in already marked, or
+// left behind when items leave the listing, as select all and deselect leave it.
+TEST_F(VLCategorySelectionTest, APageClearsEveryMarkHoweverTheListingGrew) {
+    auto identified = [](long count, const std::string& prefix) {
+        pf::Array items = tablettest::tabletNumberedItems(count, prefix);
+        for (auto& v : items) v.objectAs<VLBaseItem>()->setEntityID(prefix + *v.objectAs<VLBaseItem>()->title());
+        return items;
+    };
+    auto marks = [](const pf::Array& items) {
+        std::string out;
+        for (const auto& v : items) out += v.objectAs<VLBaseItem>()->selected() ? '1' : '0';
+        return out;
+    };
+    auto joined = [](pf::Array a, const pf::Array& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    auto manager = VLDataManager::sharedInstance();
+    struct Case {
+        const char* what;
+        // Between the first page and the grown listing: marks set, and the listing shown then.
+        std::function<pf::Array(VLCategoryViewController&, VLCategoryViewController&, const pf::Array&,
+                                const pf::Array&)>
+            between;
+    };
+    const std::vector<Case> cases = {
+        {"marked here, then the selection flushed",
+         [&](VLCategoryViewController& screen, VLCategoryViewController&, const pf::Array& first, const pf::Array& more) {
+             screen.markItemsFromArray(pf::Array{first[0], first[2]}, true);
+             manager->flushPlaylistLocal();
+             return joined(first, more);
+         }},
+        {"marked on another screen showing the same items, then flushed",
+         [&](VLCategoryViewController&, VLCategoryViewController& other, const pf::Array& first, const pf::Array& more) {
+             other.markItemsFromArray(pf::Array{first[1]}, true);
+             manager->flushPlaylistLocal();
+             return joined(first, more);
+         }},
+        {"a new page's item arrives marked",
+         [&](VLCategoryViewController&, VLCategoryViewController&, const pf::Array& first, const pf::Array& more) {
+             more[1].objectAs<VLBaseItem>()->setSelected(true);
+             return joined(first, more);
+         }},
+        {"items leave the listing, a kept one marked since and flushed",
+         [&](VLCategoryViewController& screen, VLCategoryViewController&, const pf::Array& first, const pf::Array& more) {
+             screen.markItemsFromArray(pf::Array{first[3]}, true);
+             manager->flushPlaylistLocal();
+             return joined(pf::Array(first.begin() + 2, first.end()), more);
+         }},
+        {"select all, then the selection flushed",
+         [&](VLCategoryViewController& screen, VLCategoryViewController&, const pf::Array& first, const pf::Array& more) {
+             screen.markDataAsSelected(true);
+             EXPECT_EQ(manager->localPlaylistsCount(), first.size());
+             manager->flushPlaylistLocal();
+             return joined(first, more);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto screen = showCategory(1);
+        auto other = showCategory(1);
+        const pf::Array first = identified(5, std::string("A") + c.what);
+        const pf::Array more = identified(3, std::string("B") + c.what);
+        deliver(*screen, first, 8);
+        deliver(*other, first, 8);
+        ASSERT_EQ(marks(first), "00000");
+        const pf::Array grown = c.between(*screen, *other, first, more);
+        deliver(*screen, grown, 8);
+        EXPECT_EQ(marks(grown), std::string(grown.size(), '0'));
+        EXPECT_EQ(manager->localPlaylistsCount(), 0u);
+        // Marks set now are cleared by the next page as well.
+        screen->markItemsFromArray(pf::Array{grown.back()}, true);
+        EXPECT_EQ(manager->localPlaylistsCount(), 1u);
+        screen->markDataAsSelected(false);
+        EXPECT_EQ(marks(grown), std::string(grown.size(), '0'));
+        EXPECT_EQ(manager->localPlaylistsCount(), 0u);
+        manager->flushPlaylistLocal();
+    }
+}
+
+// Select all is offered while an item that may be selected is not: the
+// count the bar reads stops past the selection, and its answers are those
+// of the whole listing.
+TEST_F(VLCategorySelectionTest, SelectAllIsOfferedUntilEveryItemThatMayBeSelectedIs) {
+    auto screen = showCategory(1);
+    pf::Array items = tablettest::tabletNumberedItems(12, "Clip");
+    for (auto& v : items) v.objectAs<VLBaseItem>()->setEntityID(*v.objectAs<VLBaseItem>()->title());
+    items[4].objectAs<VLBaseItem>()->setCurrentExecutingFileOperation(3);  // busy: never selectable
+    deliver(*screen, items, 12);
+    auto proxy = screen->sharedActionBarProxy();
+    auto manager = VLDataManager::sharedInstance();
+    const long kSelectAll = 30;
+    EXPECT_TRUE(proxy->enableItemForType(kSelectAll)) << "nothing selected";
+    screen->markItemsFromArray(pf::Array{items[0]}, true);
+    EXPECT_TRUE(proxy->enableItemForType(kSelectAll));
+    screen->markDataAsSelected(true);
+    EXPECT_EQ(manager->localPlaylistsCount(), 11u) << "the busy item is left out";
+    EXPECT_FALSE(items[4].objectAs<VLBaseItem>()->selected());
+    EXPECT_FALSE(proxy->enableItemForType(kSelectAll)) << "all that may be are selected";
+    EXPECT_EQ(screen->validSelectedItemsCount(), 11);
+    screen->markItemsFromArray(pf::Array{items[7]}, false);
+    EXPECT_TRUE(proxy->enableItemForType(kSelectAll)) << "one deselected";
+    screen->markDataAsSelected(false);
+    EXPECT_EQ(manager->localPlaylistsCount(), 0u);
+    for (const auto& v : items) EXPECT_FALSE(v.objectAs<VLBaseItem>()->selected());
 }
 
 TEST_F(VLCategorySelectionTest, AnOldStyleNameAlertConfirmsOnlyWithText) {

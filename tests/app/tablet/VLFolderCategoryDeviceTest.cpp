@@ -456,4 +456,70 @@ TEST_F(VLFolderCategoryDeviceTest, ADeviceFolderLongerThanAPageIsPagedToItsEnd) 
 }
 
 
+/// Pages a listing to its end, each page waited for.
+void folderPageToEnd(VLCategoryViewController& screen, const std::function<void()>& settle) {
+    for (int page = 0; page < 20 && screen.nextPageAvailable(); ++page) {
+        ASSERT_TRUE(screen.getNextPage());
+        ASSERT_TRUE(pf::test::runUntilWoken([&] { return !screen.fetchContentHandler()->fetchingContent(); }, 60));
+        settle();
+    }
+    EXPECT_FALSE(screen.nextPageAvailable());
+}
+
+// The listing kept between pages is the one the screen showed: a move started
+// on it lists the way up and the folders alone, and the move left lists every
+// folder and file once, with no way up, however often the folders come along.
+TEST_F(VLFolderCategoryDeviceTest, AMoveChosenOnAPagedFolderListsTheWayUpThenTheWholeFolderAgain) {
+    constexpr int kExtra = 40;
+    for (int i = 0; i < kExtra; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%02d.txt", i);
+        folderWriteFile(library / "Data" / "Share" / name, name);
+    }
+    std::filesystem::create_directories(library / "Data" / "Share" / "Z");
+    start();
+    auto settle = [&] {
+        contenttest::settle(threaded());
+        pf::UITestDriver::runUntilIdle();
+    };
+    auto chooser = showFolders(false);
+    ASSERT_TRUE(listed(*chooser));
+    auto share = tap(*chooser, "Share");
+    ASSERT_TRUE(share);
+    ASSERT_TRUE(listed(*share));
+    folderPageToEnd(*share, settle);
+    std::vector<std::string> whole{"A", "Z"};
+    for (int i = 0; i < kExtra; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%02d.txt", i);
+        whole.push_back(name);
+    }
+    whole.push_back("move.txt");
+    whole.push_back("notes.txt");
+    EXPECT_EQ(folderRowTitles(*share), whole) << "two pages, the folders once";
+
+    std::shared_ptr<VLBaseItem> file;
+    for (const auto& v : *share->dataHelper().dataSource().array()) {
+        auto item = v.objectAs<VLBaseItem>();
+        if (item && item->title() == std::string("move.txt")) file = item;
+    }
+    ASSERT_TRUE(file);
+    file->setSelected(true);
+    VLDataManager::sharedInstance()->addLocalPlaylistItem(file);
+    share->fileOperationProxy()->setFileOperationType(VLFileOperationProxyMove);
+    share->fileOperationProxy()->setSourceFolder(share->fileOperationProxy()->currentFolder());
+    share->clearPersistentDataShowingActivity(true);
+    share->fetchFirstPage();
+    ASSERT_TRUE(listed(*share));
+    auto up = VLFolderContentHandler::reusableNavigationFolderItem();
+    ASSERT_TRUE(up);
+    EXPECT_EQ(folderRowTitles(*share), (std::vector<std::string>{*up->title(), "A", "Z"}));
+    EXPECT_FALSE(share->nextPageAvailable());
+
+    share->dropFileOperationMode();
+    ASSERT_TRUE(listed(*share));
+    folderPageToEnd(*share, settle);
+    EXPECT_EQ(folderRowTitles(*share), whole) << "no way up, nothing twice";
+}
+
 }  // namespace

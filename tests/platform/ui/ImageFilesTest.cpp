@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -42,6 +43,26 @@ protected:
         pftest::makeImage(args, output);
     }
 };
+
+// A name the bundle lacks is searched for once: cells asking for it on every
+// reload do not search the bundle's folders again. The bundle is fixed while
+// in use; forgetting the named images forgets the misses too.
+TEST_F(ImageFilesTest, ANamedImageTheBundleLacksIsSearchedForOnce) {
+    const std::string bundle = path("Bundle");
+    std::filesystem::create_directories(bundle + "/images");
+    setenv("PELLORAN_BUNDLE", bundle.c_str(), 1);
+    pf::Image::removeAllNamed();
+    EXPECT_EQ(pf::Image::imageNamed("later"), nullptr);
+    makeQuadrants(bundle + "/images/later.png");
+    EXPECT_EQ(pf::Image::imageNamed("later"), nullptr) << "the miss is kept";
+    pf::Image::removeAllNamed();
+    auto found = pf::Image::imageNamed("later.png");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->size(), (pf::Size{20, 10}));
+    EXPECT_EQ(pf::Image::imageNamed("later"), found);
+    pf::Image::removeAllNamed();
+    unsetenv("PELLORAN_BUNDLE");
+}
 
 TEST_F(ImageFilesTest, BMPFilesDecodeInEveryRowOrderAndDepth) {
     makeQuadrants("BMP3:" + path("rgb.bmp"));
