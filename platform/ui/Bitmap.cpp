@@ -10,13 +10,15 @@ namespace pf {
 namespace {
 
 // A photo's bitmap (a 12-megapixel one is 48 MiB) gets a mapping of its own
-// in 2 MiB pages: written once by its decoder, it took a fault per 4 KiB page,
-// a quarter of the time the decode itself takes. Under AddressSanitizer the
-// heap keeps every size, so overruns are still caught.
+// in 2 MiB pages: the heap maps a block that large afresh each time, and its
+// decoder took a fault per 4 KiB page, a quarter of the time the decode itself
+// takes. Smaller ones stay on the heap, which hands freed blocks out again
+// without faults. Under AddressSanitizer the heap keeps every size, so
+// overruns are still caught.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kOwnMappingBytes = SIZE_MAX;
 #else
-constexpr std::size_t kOwnMappingBytes = 8u << 20;
+constexpr std::size_t kOwnMappingBytes = 32u << 20;
 #endif
 constexpr std::size_t kLargePage = 2u << 20;
 

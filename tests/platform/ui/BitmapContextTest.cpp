@@ -116,7 +116,7 @@ TEST(BitmapContextTest, AnImageKeepsThePixelsOfWhenItWasMade) {
 // Photo-sized bitmaps live in a mapping of their own: whole, zeroed where
 // asked, kept apart from each other, and copied like any other.
 TEST(BitmapContextTest, LargeBitmapsAreWholeAndZeroed) {
-    for (long height : {2048L, 2049L, 3000L}) {  // 8 MiB, a row past it, a photo's
+    for (long height : {8192L, 8193L, 12000L}) {  // 32 MiB, a row past it, a 12-megapixel photo's
         SCOPED_TRACE(height);
         auto zeroed = pf::Bitmap::create(1024, height);
         auto other = pf::Bitmap::createForOverwrite(1024, height);
