@@ -281,8 +281,7 @@ bool SQLiteStore::fetch(const FetchPlan& plan, bool applyWindow, std::vector<Fet
     int rc;
     IDRegistry::Batch batch(ids_);
     while ((rc = st.step()) == SQLITE_ROW) {
-        FetchedRow row;
-        if (decodeRow(st, plan.includesPropertyValues, row, &batch)) out.push_back(std::move(row));
+        if (!decodeRow(st, plan.includesPropertyValues, out.emplace_back(), &batch)) out.pop_back();
     }
     if (rc != SQLITE_DONE) {
         if (error) *error = db_.lastError(rc, "fetch");

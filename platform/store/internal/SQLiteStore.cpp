@@ -280,48 +280,59 @@ std::string SQLiteStore::selectList(const TableLayout& table, const std::string&
 
 // A NULL reads as 0, 0.0, a null text pointer or no bytes, so the column's
 // type is asked only when the value read is one of those.
-Value SQLiteStore::decodeAttribute(Statement& st, int column, const AttributeDescription& attribute) {
+namespace {
+
+// Hands the column's value to `emit` as the argument(s) of a Value
+// constructor, so a caller building a vector constructs each value in place.
+template <class Emit>
+decltype(auto) decodeColumn(Statement& st, int column, const AttributeDescription& attribute, Emit&& emit) {
     switch (attribute.attributeType()) {
         case AttributeType::Integer16:
         case AttributeType::Integer32:
         case AttributeType::Integer64: {
             long long v = st.integer(column);
-            if (v == 0 && st.isNull(column)) return {};
-            return Value(v);
+            if (v == 0 && st.isNull(column)) return emit();
+            return emit(v);
         }
         case AttributeType::Boolean: {
             long long v = st.integer(column);
-            if (v == 0 && st.isNull(column)) return {};
-            return Value(v != 0);
+            if (v == 0 && st.isNull(column)) return emit();
+            return emit(v != 0);
         }
         case AttributeType::Double:
         case AttributeType::Float: {
             double v = st.real(column);
-            if (v == 0.0 && st.isNull(column)) return {};
-            return Value(v);
+            if (v == 0.0 && st.isNull(column)) return emit();
+            return emit(v);
         }
         case AttributeType::Date: {
             double v = st.real(column);
-            if (v == 0.0 && st.isNull(column)) return {};
-            return Value(Date(v));
+            if (v == 0.0 && st.isNull(column)) return emit();
+            return emit(Date(v));
         }
         case AttributeType::String: {
             auto p = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), column));
-            if (!p) return st.isNull(column) ? Value() : Value(std::string());
-            return Value(std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st.get(), column))));
+            if (!p) return st.isNull(column) ? emit() : emit(std::string());
+            return emit(std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st.get(), column))));
         }
         case AttributeType::Binary:
         case AttributeType::Transformable: {
             auto p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st.get(), column));
             auto n = static_cast<std::size_t>(sqlite3_column_bytes(st.get(), column));
-            if (n == 0 && st.isNull(column)) return {};
+            if (n == 0 && st.isNull(column)) return emit();
             Data bytes = p ? Data(p, p + n) : Data();
-            if (attribute.attributeType() == AttributeType::Binary) return Value(std::move(bytes));
-            if (attribute.allowedClasses().empty()) return KeyedUnarchiver::unarchivedValue(bytes);
-            return KeyedUnarchiver::unarchivedObjectOfClasses(attribute.allowedClasses(), bytes);
+            if (attribute.attributeType() == AttributeType::Binary) return emit(std::move(bytes));
+            if (attribute.allowedClasses().empty()) return emit(KeyedUnarchiver::unarchivedValue(bytes));
+            return emit(KeyedUnarchiver::unarchivedObjectOfClasses(attribute.allowedClasses(), bytes));
         }
     }
-    return {};
+    return emit();
+}
+
+}  // namespace
+
+Value SQLiteStore::decodeAttribute(Statement& st, int column, const AttributeDescription& attribute) {
+    return decodeColumn(st, column, attribute, [](auto&&... v) { return Value(std::forward<decltype(v)>(v)...); });
 }
 
 bool SQLiteStore::encodeAttribute(const Value& value, const AttributeDescription& attribute, Value& out,
@@ -358,12 +369,18 @@ bool SQLiteStore::decodeRow(Statement& st, bool values, FetchedRow& out, IDRegis
     if (!values) return true;
     const EntityDescription& e = out.id->entity();
     const EntityLayout& el = layout(e);
-    Snapshot s;
+    Snapshot& s = out.snapshot.emplace();
     s.version = st.integer(2);
-    s.attributes.resize(e.attributes().size());
-    for (std::size_t i = 0; i < s.attributes.size(); ++i) {
+    const auto& attributes = e.attributes();
+    s.attributes.reserve(attributes.size());
+    auto append = [&](auto&&... v) -> void { s.attributes.emplace_back(std::forward<decltype(v)>(v)...); };
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
         int c = el.attributes[i].column;
-        if (c >= 0) s.attributes[i] = decodeAttribute(st, 3 + c, *e.attributes()[i]);
+        if (c >= 0) {
+            decodeColumn(st, 3 + c, *attributes[i], append);
+        } else {
+            s.attributes.emplace_back();
+        }
     }
     s.toOnes.resize(e.relationships().size());
     for (std::size_t i = 0; i < s.toOnes.size(); ++i) {
@@ -373,7 +390,6 @@ bool SQLiteStore::decodeRow(Statement& st, bool values, FetchedRow& out, IDRegis
         if (!destination) destination = e.relationships()[i]->destinationEntity();
         s.toOnes[i] = idFor(destination, st.integer(3 + rl.column));
     }
-    out.snapshot = std::move(s);
     return true;
 }
 
