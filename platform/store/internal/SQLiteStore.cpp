@@ -313,7 +313,7 @@ decltype(auto) decodeColumn(Statement& st, int column, const AttributeDescriptio
         case AttributeType::String: {
             auto p = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), column));
             if (!p) return st.isNull(column) ? emit() : emit(std::string());
-            return emit(std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st.get(), column))));
+            return emit(std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st.get(), column))));
         }
         case AttributeType::Binary:
         case AttributeType::Transformable: {
