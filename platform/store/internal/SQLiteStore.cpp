@@ -94,6 +94,14 @@ const EntityDescription* SQLiteStore::entityNumbered(long long number) const {
 bool SQLiteStore::openFile(const std::string& path, const Dictionary& options, ErrorPtr* error) {
     path_ = path;
     schema_ = buildSchema(model_);
+    selectLists_.clear();
+    for (auto& table : schema_.tables) {
+        std::string keys = "t0.pk, t0.ent, t0.opt";
+        std::string all = keys;
+        for (auto& c : table.columns) all += ", t0." + quotedIdentifier(c.name);
+        selectLists_.push_back(std::move(keys));
+        selectLists_.push_back(std::move(all));
+    }
     ErrorPtr sqliteError;
     auto fail = [&](long code, const std::string& what) {
         if (error) *error = openError(code, what, path_, sqliteError);
@@ -271,13 +279,6 @@ bool SQLiteStore::readNextKey(ErrorPtr* error) {
     return true;
 }
 
-std::string SQLiteStore::selectList(const TableLayout& table, const std::string& alias, bool values) const {
-    std::string out = alias + ".pk, " + alias + ".ent, " + alias + ".opt";
-    if (!values) return out;
-    for (auto& c : table.columns) out += ", " + alias + "." + quotedIdentifier(c.name);
-    return out;
-}
-
 // A NULL reads as 0, 0.0, a null text pointer or no bytes, so the column's
 // type is asked only when the value read is one of those.
 namespace {
@@ -398,7 +399,7 @@ bool SQLiteStore::loadRow(const ManagedObjectID& id, std::optional<Snapshot>& ou
     if (id.isTemporaryID() || id.owner() != ids_.owner()) return true;
     const TableLayout& table = tableOf(id.entity());
     Statement st = db_.prepare(
-        "SELECT " + selectList(table, "t0", true) + " FROM " + quotedIdentifier(table.name) + " AS t0 WHERE t0.pk = ?",
+        "SELECT " + selectList(table, true) + " FROM " + quotedIdentifier(table.name) + " AS t0 WHERE t0.pk = ?",
         error);
     if (!st) return false;
     st.bindInt(1, id.primaryKey());
