@@ -279,12 +279,12 @@ bool SQLiteStore::readNextKey(ErrorPtr* error) {
     return true;
 }
 
-// A NULL reads as 0, 0.0, a null text pointer or no bytes, so the column's
-// type is asked only when the value read is one of those.
 namespace {
 
 // Hands the column's value to `emit` as the argument(s) of a Value
 // constructor, so a caller building a vector constructs each value in place.
+// A NULL reads as 0, 0.0, a null text pointer or no bytes, so the column's
+// type is asked only when the value read is one of those.
 template <class Emit>
 decltype(auto) decodeColumn(Statement& st, int column, const AttributeDescription& attribute, Emit&& emit) {
     switch (attribute.attributeType()) {
