@@ -2,7 +2,7 @@
 // written and read with hand-written prepared statements in one transaction
 // (the SQLite C API doing the same work): A B pairs of the process CPU time
 // of 20 page inserts and of 200 page fetches. Targets: insert at most 2x,
-// fetch at most 1.5x.
+// fetch at most 1.3x.
 //
 //   build/plain/bench/bench_store_bench   (build it first; PELLORAN_BENCH_PAIRS=5)
 #include <sqlite3.h>
@@ -308,7 +308,7 @@ int main() {
                     }
                 });
             });
-        met &= bench::report("210-item page fetch vs SQLite C API", r, 1.5, true);
+        met &= bench::report("210-item page fetch vs SQLite C API", r, 1.3, true);
         std::printf("  us per page: store %.0f, SQLite %.0f\n", 1e6 * r.a / (pairs * kFetchesPerRun),
                     1e6 * r.b / (pairs * kFetchesPerRun));
     }

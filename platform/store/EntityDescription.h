@@ -174,6 +174,8 @@ private:
     std::vector<const RelationshipDescription*> relationships_;
     /// What a new object holds: each attribute's default in its type's form.
     std::vector<Value> initialValues_;
+    /// Indexes of the transient attributes.
+    std::vector<std::size_t> transientAttributes_;
     std::unordered_map<std::string, int, store_internal::NameHash, std::equal_to<>> attributeIndex_;
     std::unordered_map<std::string, int, store_internal::NameHash, std::equal_to<>> relationshipIndex_;
     // The same, for lookups once the model is finished.

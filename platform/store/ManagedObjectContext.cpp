@@ -130,7 +130,12 @@ ManagedObjectPtr ManagedObjectContext::registerL(const ManagedObjectIDPtr& id, b
     auto o = id->entity().makeObject();
     attachL(*o, id, withValues);
     o->fault_ = true;
-    addEntryL(id, o);
+    // The entry holds its identifier, so a key found is this very identifier.
+    if (it != registry_.end()) {
+        it->second.object = o;
+    } else {
+        addEntryL(id, o);
+    }
     return o;
 }
 
@@ -147,9 +152,7 @@ void ManagedObjectContext::fillL(ManagedObject& o, Snapshot&& snapshot) {
     const EntityDescription& e = *o.entity_;
     o.attributes_ = std::move(snapshot.attributes);
     o.attributes_.resize(e.attributes().size());
-    for (std::size_t i = 0; i < o.attributes_.size(); ++i) {
-        if (e.attributes()[i]->isTransient()) o.attributes_[i] = e.attributes()[i]->defaultValue();
-    }
+    for (std::size_t i : e.transientAttributes_) o.attributes_[i] = e.attributes()[i]->defaultValue();
     for (std::size_t r = 0; r < o.relations_.size(); ++r) {
         o.relations_[r].one = r < snapshot.toOnes.size() ? std::move(snapshot.toOnes[r]) : nullptr;
         o.relations_[r].many.clear();

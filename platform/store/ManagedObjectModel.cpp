@@ -114,7 +114,9 @@ bool ManagedObjectModel::finish(ErrorPtr* error) {
             e->attributes_.push_back(a.get());
         }
         e->initialValues_.clear();
+        e->transientAttributes_.clear();
         for (auto* a : e->attributes_) {
+            if (a->isTransient()) e->transientAttributes_.push_back(e->initialValues_.size());
             Value d = store_internal::normalizedForType(a->defaultValue(), a->attributeType());
             e->initialValues_.push_back(d.hasValue() ? std::move(d) : a->defaultValue());
         }

@@ -266,7 +266,7 @@ bool SQLiteStore::fetch(const FetchPlan& plan, bool applyWindow, std::vector<Fet
     Compiled c;
     if (!compile(plan, c, error)) return false;
     const TableLayout& table = tableOf(*plan.entity);
-    std::string sql = "SELECT " + selectList(table, "t0", plan.includesPropertyValues) + c.from + c.where + c.order;
+    std::string sql = "SELECT " + selectList(table, plan.includesPropertyValues) + c.from + c.where + c.order;
     bool window = applyWindow && (plan.limit || plan.offset);
     if (window) sql += " LIMIT ? OFFSET ?";
     Statement st = db_.prepare(sql, error);
@@ -281,8 +281,7 @@ bool SQLiteStore::fetch(const FetchPlan& plan, bool applyWindow, std::vector<Fet
     int rc;
     IDRegistry::Batch batch(ids_);
     while ((rc = st.step()) == SQLITE_ROW) {
-        FetchedRow row;
-        if (decodeRow(st, plan.includesPropertyValues, row, &batch)) out.push_back(std::move(row));
+        if (!decodeRow(st, plan.includesPropertyValues, out.emplace_back(), &batch)) out.pop_back();
     }
     if (rc != SQLITE_DONE) {
         if (error) *error = db_.lastError(rc, "fetch");

@@ -94,6 +94,14 @@ const EntityDescription* SQLiteStore::entityNumbered(long long number) const {
 bool SQLiteStore::openFile(const std::string& path, const Dictionary& options, ErrorPtr* error) {
     path_ = path;
     schema_ = buildSchema(model_);
+    selectLists_.clear();
+    for (auto& table : schema_.tables) {
+        std::string keys = "t0.pk, t0.ent, t0.opt";
+        std::string all = keys;
+        for (auto& c : table.columns) all += ", t0." + quotedIdentifier(c.name);
+        selectLists_.push_back(std::move(keys));
+        selectLists_.push_back(std::move(all));
+    }
     ErrorPtr sqliteError;
     auto fail = [&](long code, const std::string& what) {
         if (error) *error = openError(code, what, path_, sqliteError);
@@ -271,57 +279,61 @@ bool SQLiteStore::readNextKey(ErrorPtr* error) {
     return true;
 }
 
-std::string SQLiteStore::selectList(const TableLayout& table, const std::string& alias, bool values) const {
-    std::string out = alias + ".pk, " + alias + ".ent, " + alias + ".opt";
-    if (!values) return out;
-    for (auto& c : table.columns) out += ", " + alias + "." + quotedIdentifier(c.name);
-    return out;
-}
+namespace {
 
+// Hands the column's value to `emit` as the argument(s) of a Value
+// constructor, so a caller building a vector constructs each value in place.
 // A NULL reads as 0, 0.0, a null text pointer or no bytes, so the column's
 // type is asked only when the value read is one of those.
-Value SQLiteStore::decodeAttribute(Statement& st, int column, const AttributeDescription& attribute) {
+template <class Emit>
+decltype(auto) decodeColumn(Statement& st, int column, const AttributeDescription& attribute, Emit&& emit) {
     switch (attribute.attributeType()) {
         case AttributeType::Integer16:
         case AttributeType::Integer32:
         case AttributeType::Integer64: {
             long long v = st.integer(column);
-            if (v == 0 && st.isNull(column)) return {};
-            return Value(v);
+            if (v == 0 && st.isNull(column)) return emit();
+            return emit(v);
         }
         case AttributeType::Boolean: {
             long long v = st.integer(column);
-            if (v == 0 && st.isNull(column)) return {};
-            return Value(v != 0);
+            if (v == 0 && st.isNull(column)) return emit();
+            return emit(v != 0);
         }
         case AttributeType::Double:
         case AttributeType::Float: {
             double v = st.real(column);
-            if (v == 0.0 && st.isNull(column)) return {};
-            return Value(v);
+            if (v == 0.0 && st.isNull(column)) return emit();
+            return emit(v);
         }
         case AttributeType::Date: {
             double v = st.real(column);
-            if (v == 0.0 && st.isNull(column)) return {};
-            return Value(Date(v));
+            if (v == 0.0 && st.isNull(column)) return emit();
+            return emit(Date(v));
         }
         case AttributeType::String: {
             auto p = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), column));
-            if (!p) return st.isNull(column) ? Value() : Value(std::string());
-            return Value(std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st.get(), column))));
+            if (!p) return st.isNull(column) ? emit() : emit(std::string());
+            return emit(std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st.get(), column))));
         }
         case AttributeType::Binary:
         case AttributeType::Transformable: {
             auto p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st.get(), column));
             auto n = static_cast<std::size_t>(sqlite3_column_bytes(st.get(), column));
-            if (n == 0 && st.isNull(column)) return {};
+            if (n == 0 && st.isNull(column)) return emit();
             Data bytes = p ? Data(p, p + n) : Data();
-            if (attribute.attributeType() == AttributeType::Binary) return Value(std::move(bytes));
-            if (attribute.allowedClasses().empty()) return KeyedUnarchiver::unarchivedValue(bytes);
-            return KeyedUnarchiver::unarchivedObjectOfClasses(attribute.allowedClasses(), bytes);
+            if (attribute.attributeType() == AttributeType::Binary) return emit(std::move(bytes));
+            if (attribute.allowedClasses().empty()) return emit(KeyedUnarchiver::unarchivedValue(bytes));
+            return emit(KeyedUnarchiver::unarchivedObjectOfClasses(attribute.allowedClasses(), bytes));
         }
     }
-    return {};
+    return emit();
+}
+
+}  // namespace
+
+Value SQLiteStore::decodeAttribute(Statement& st, int column, const AttributeDescription& attribute) {
+    return decodeColumn(st, column, attribute, [](auto&&... v) { return Value(std::forward<decltype(v)>(v)...); });
 }
 
 bool SQLiteStore::encodeAttribute(const Value& value, const AttributeDescription& attribute, Value& out,
@@ -358,12 +370,18 @@ bool SQLiteStore::decodeRow(Statement& st, bool values, FetchedRow& out, IDRegis
     if (!values) return true;
     const EntityDescription& e = out.id->entity();
     const EntityLayout& el = layout(e);
-    Snapshot s;
+    Snapshot& s = out.snapshot.emplace();
     s.version = st.integer(2);
-    s.attributes.resize(e.attributes().size());
-    for (std::size_t i = 0; i < s.attributes.size(); ++i) {
+    const auto& attributes = e.attributes();
+    s.attributes.reserve(attributes.size());
+    auto append = [&](auto&&... v) -> void { s.attributes.emplace_back(std::forward<decltype(v)>(v)...); };
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
         int c = el.attributes[i].column;
-        if (c >= 0) s.attributes[i] = decodeAttribute(st, 3 + c, *e.attributes()[i]);
+        if (c >= 0) {
+            decodeColumn(st, 3 + c, *attributes[i], append);
+        } else {
+            s.attributes.emplace_back();
+        }
     }
     s.toOnes.resize(e.relationships().size());
     for (std::size_t i = 0; i < s.toOnes.size(); ++i) {
@@ -373,7 +391,6 @@ bool SQLiteStore::decodeRow(Statement& st, bool values, FetchedRow& out, IDRegis
         if (!destination) destination = e.relationships()[i]->destinationEntity();
         s.toOnes[i] = idFor(destination, st.integer(3 + rl.column));
     }
-    out.snapshot = std::move(s);
     return true;
 }
 
@@ -382,7 +399,7 @@ bool SQLiteStore::loadRow(const ManagedObjectID& id, std::optional<Snapshot>& ou
     if (id.isTemporaryID() || id.owner() != ids_.owner()) return true;
     const TableLayout& table = tableOf(id.entity());
     Statement st = db_.prepare(
-        "SELECT " + selectList(table, "t0", true) + " FROM " + quotedIdentifier(table.name) + " AS t0 WHERE t0.pk = ?",
+        "SELECT " + selectList(table, true) + " FROM " + quotedIdentifier(table.name) + " AS t0 WHERE t0.pk = ?",
         error);
     if (!st) return false;
     st.bindInt(1, id.primaryKey());

@@ -95,8 +95,11 @@ private:
         return schema_.tables[static_cast<std::size_t>(layout(e).table)];
     }
     const EntityDescription* entityNumbered(long long number) const;
-    /// "t0.pk, t0.ent, t0.opt, t0.<every column>" for a table.
-    std::string selectList(const TableLayout& table, const std::string& alias, bool values) const;
+    /// "t0.pk, t0.ent, t0.opt, t0.<every column>" for a table (without the
+    /// columns when `values` is false), made once when the store opens.
+    const std::string& selectList(const TableLayout& table, bool values) const {
+        return selectLists_[2 * static_cast<std::size_t>(&table - schema_.tables.data()) + (values ? 1 : 0)];
+    }
     /// Decodes a row selected with selectList, starting at column 0.
     bool decodeRow(Statement& st, bool values, FetchedRow& out, IDRegistry::Batch* batch = nullptr);
     Value decodeAttribute(Statement& st, int column, const AttributeDescription& attribute);
@@ -117,6 +120,7 @@ private:
     std::string uuid_;
     long long nextKey_ = 1;
     std::vector<std::string> insertSQL_, updateSQL_, checkedUpdateSQL_;
+    std::vector<std::string> selectLists_;
 };
 
 }  // namespace pf::store_internal

@@ -289,6 +289,44 @@ TEST_F(ContextTest, TransientChangesAreNoChangesToSave) {
     });
 }
 
+TEST_F(ContextTest, FetchedObjectsHoldStoredValuesAndTransientDefaultsInTheirPlaces) {
+    // Transient attributes between stored ones, some inherited.
+    auto makeClips = [] {
+        auto model = makeModel();
+        auto& clip = model->addEntity("Clip");
+        clip.addAttribute("first", AttributeType::String);
+        clip.addAttribute("mark", AttributeType::String).setTransient(true).setDefaultValue("tick");
+        clip.addAttribute("count", AttributeType::Integer32);
+        clip.addAttribute("level", AttributeType::Integer32).setTransient(true).setDefaultValue(7);
+        model->addEntity("LongClip").setParentEntity("Clip").addAttribute("last", AttributeType::String);
+        return model;
+    };
+    Stack s(makeClips());
+    s.run([&] {
+        auto clip = s.context->insertNewObjectForEntityForName("LongClip");
+        clip->setValueForKey("a", "first");
+        clip->setValueForKey(3, "count");
+        clip->setValueForKey("z", "last");
+        clip->setValueForKey("changed", "mark");
+        ASSERT_TRUE(s.context->save());
+    });
+    Stack other(makeClips());
+    other.run([&] {
+        auto clip = other.context->executeFetchRequest(*request("Clip")).value().at(0);
+        auto expectValues = [&] {
+            EXPECT_EQ(clip->valueForKey("first"), Value("a"));
+            EXPECT_EQ(clip->valueForKey("mark"), Value("tick"));
+            EXPECT_EQ(clip->valueForKey("count"), Value(3));
+            EXPECT_EQ(clip->valueForKey("level"), Value(7));
+            EXPECT_EQ(clip->valueForKey("last"), Value("z"));
+        };
+        expectValues();
+        clip->setValueForKey("other", "mark");
+        other.context->refreshObject(clip, false);
+        expectValues();
+    });
+}
+
 TEST_F(ContextTest, ValidationFailuresKeepTheChangesAndListEveryFault) {
     auto model = makeModel();
     auto& strict = model->addEntity("Strict");
