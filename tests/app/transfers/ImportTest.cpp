@@ -16,6 +16,7 @@
 #include "app/webservice/VLFileOperationServices.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/NotificationToken.h"
+#include "platform/foundation/testing/MainLoop.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ protected:
     }
     void TearDown() override {
         imports->operationsPerformer()->operationsQueue()->cancelAllOperations();
-        imports->operationsPerformer()->operationsQueue()->waitUntilAllOperationsAreFinished();
+        drain();
         VLNetManagerImport::setSharedInstance(nullptr);
         VLActivityNotificationsProvider::setCurrent(nullptr);
         VLConnectionServicesProvider::setCurrent(nullptr);
@@ -117,7 +118,13 @@ protected:
     void import(const std::string& name, const std::string& bytes, const std::string& address) {
         imports->uploadFile(source(name, bytes), name, address, nullptr, "/static/Data/Videos");
     }
-    void drain() { imports->operationsPerformer()->operationsQueue()->waitUntilAllOperationsAreFinished(); }
+    // The main thread keeps turning while it waits: an upload's requests answer on it, so an
+    // operation still asking ends only through it.
+    void drain() {
+        const auto queue = imports->operationsPerformer()->operationsQueue();
+        EXPECT_TRUE(pf::test::runUntilWoken([&] { return queue->operationCount() == 0; }, 120));
+        queue->waitUntilAllOperationsAreFinished();
+    }
 
     std::shared_ptr<ImportConnection> connection = std::make_shared<ImportConnection>();
     std::shared_ptr<ImportActivities> activities = std::make_shared<ImportActivities>();

@@ -346,9 +346,12 @@ TEST_F(ShareScreenTest, TheRowsOpenTheDeviceChoiceAndTheFolderBrowserWithTheRoot
     EXPECT_EQ(browser->currentFolder, VLEDeviceManager::sharedManager()->rootPartition());
     EXPECT_EQ(browser->delegate.lock(), screen);
     browser->onCancel();
-    // The dismissal's slide, and what it hands on to the main queue, on the kit's clock.
-    ASSERT_TRUE(pf::test::runUntil([&] { return !screen->presentedViewController(); }, 5))
-        << pf::UITestDriver::screenText();
+    // The dismissal's slide on the kit's clock, stepped, and what it hands on to the main queue after each step.
+    for (int step = 0; step < 100 && screen->presentedViewController(); ++step) {
+        pf::UITestDriver::advance(0.1);
+        pf::test::runUntilIdle();
+    }
+    ASSERT_FALSE(screen->presentedViewController()) << pf::UITestDriver::screenText();
 
     // (Selected as the table tells it: back from the browser, where the table scrolled is the kit's.)
     screen->didSelectRowAtIndexPath(screen->shareTableView, pf::IndexPath::indexPathForRow(0, kVLEShareDeviceSection));
