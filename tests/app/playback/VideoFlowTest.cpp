@@ -126,6 +126,13 @@ TEST_F(VideoFlowTest, LongMoviesGetAWakeUpPingNearTheEndAndPauseStopsIt) {
     // A 180 s movie is never kept alive; a 181 s one is, once less than 180 s are left.
     for (const Case& c : {Case{"long180.mp4", 0}, Case{"long181.mp4", 1}}) {
         SCOPED_TRACE(c.file);
+        // The last movie's leaving ping answered and its follow-up dropped, so that this movie counts only its own.
+        EXPECT_TRUE(wstest::runMainUntil([&] {
+            const auto wake = net->wakeUpPingUtility();
+            return !wake || !wake->inProgress();
+        }));
+        net->cancelWakeUpPing();
+        pf::test::runUntilIdle();
         device->reset();
         auto player = startMovie(video(c.file));
         ASSERT_NE(player, nullptr);

@@ -345,7 +345,9 @@ TEST_F(ShareScreenTest, TheRowsOpenTheDeviceChoiceAndTheFolderBrowserWithTheRoot
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->currentFolder, VLEDeviceManager::sharedManager()->rootPartition());
     EXPECT_EQ(browser->delegate.lock(), screen);
-    browser->onCancel();
+    // Closed from below: the listing of this unreachable device may already have put its error over the
+    // browser, where the browser's own Cancel would close only the error.
+    screen->dismissViewControllerAnimated(true);
     // The dismissal's slide on the kit's clock, stepped, and what it hands on to the main queue after each step.
     for (int step = 0; step < 100 && screen->presentedViewController(); ++step) {
         pf::UITestDriver::advance(0.1);
