@@ -55,7 +55,8 @@ TEST_F(DownloadQueueTest, AFileArrivesWholeIsBookedOnceAndItsRecordGoes) {
 TEST_F(DownloadQueueTest, TheSameItemAskedForTwiceWhileQueuedIsOneDownload) {
     const std::string bytes = pftest::patternBytes(200000);
     files.add("twice.mp4", bytes);
-    device->impairFile("twice.mp4", pftest::SimDevice::FileImpairment::stalling(1000));
+    // Held before its first byte: no partial file yet, however slowly the checks below run.
+    device->impairFile("twice.mp4", pftest::SimDevice::FileImpairment::stalling(0));
     auto item = video("twice.mp4", bytes.size());
     net->downloadItem(item);
     net->downloadItem(item);
