@@ -109,9 +109,8 @@ TEST_F(ViewerEndToEndTest, ThirtyDevicePhotosArePagedThroughEachShowingItsPixels
         }
     }
     EXPECT_EQ(viewer->titleLabel()->text(), "30-30");
-    // The last photo's count is queued behind its image.
-    settle();
-    EXPECT_GE(quiet->views.load(), 30);
+    // The last photo's count is queued behind its image: waited for, however slowly it comes.
+    EXPECT_TRUE(waitFor([&] { return quiet->views.load() >= 30; })) << quiet->views.load();
 }
 
 TEST_F(ViewerEndToEndTest, AMissingFileAndADroppedConnectionTakeTheFailurePath) {
