@@ -248,7 +248,12 @@ void VLImageViewerViewController::imageBecameAvailable(const pf::Notification& n
             }
             const bool stillNext = sameURL(item, self->nextItem());
             self->placeArrivedImage(item, image);
-            if (stillNext) self->nextImageArrived(image);
+            if (stillNext) {
+                self->nextImageArrived(image);
+            } else if (image && sameURL(item, self->currentItem())) {
+                // Paged to before it was placed: the page change found no image to count.
+                imageViewerNeighbours()->incViewCountOfItem(item);
+            }
         });
         return;
     }
