@@ -340,6 +340,8 @@ void HTTPExchange::ioNotifySoon() {
 // chunks the reader takes it from, without the parser's copy.
 void HTTPExchange::ioStartDirectBody(std::uint64_t length) {
     auto& io = *io_;
+    // Closed by the reader as it heard the head (the notice above runs its handler): no body is read.
+    if (!io.connection) return;
     io.direct = true;
     io.remaining = length;
     auto& leftover = io.connection->buffer;
