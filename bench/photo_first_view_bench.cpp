@@ -28,6 +28,7 @@
 #include "app/netmanager/VLNetManager.h"
 #include "app/toolkit/UIImage+Downscaling.h"
 #include "app/transfers/VLTransfersInstall.h"
+#include "ViewerBenchNeighbours.h"
 #include "app/viewer/VLImageViewerNeighbours.h"
 #include "app/viewer/VLImageViewerViewController.h"
 #include "platform/foundation/Home.h"
@@ -44,18 +45,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kFirstViewPhotos = 20;
-
-class FirstViewNeighbours : public VLImageViewerNeighbours {
-public:
-    bool isCastConnected() const override { return false; }
-    bool shouldDisplayStreamingButton() const override { return false; }
-    bool isRelayConnection() const override { return false; }
-    void incViewCountOfItem(const std::shared_ptr<VLBaseItem>&) override {}
-    void userDidSignificantEvent() override {}
-    void rateApp() override {}
-    bool isDuringMailPresentation() const override { return false; }
-    void showNoImageAvailableAlert() override {}
-};
 
 [[noreturn]] void firstViewFail(const std::string& why) {
     std::fprintf(stderr, "photo_first_view: %s\n", why.c_str());
@@ -152,7 +141,7 @@ int main() {
         pf::UITestDriver::reset();
         pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
         VLInstallTransfers();
-        VLImageViewerNeighboursProvider::setCurrent(std::make_shared<FirstViewNeighbours>());
+        VLImageViewerNeighboursProvider::setCurrent(std::make_shared<QuietViewerBenchNeighbours>());
         auto delegate = std::make_shared<VLPelloranAppDelegate>();
         VLAppDelegateProvider::setCurrent(delegate);
         if (!delegate->managedObjectContext()) firstViewFail("no object store");

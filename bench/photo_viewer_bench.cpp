@@ -27,6 +27,7 @@
 #include "app/core/VLObjectModel.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/core/VLPhotoItem.h"
+#include "ViewerBenchNeighbours.h"
 #include "app/viewer/VLImageViewerNeighbours.h"
 #include "app/viewer/VLImageViewerViewController.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -39,18 +40,6 @@
 #include "platform/ui/Window.h"
 
 namespace {
-
-class BenchNeighbours : public VLImageViewerNeighbours {
-public:
-    bool isCastConnected() const override { return false; }
-    bool shouldDisplayStreamingButton() const override { return false; }
-    bool isRelayConnection() const override { return false; }
-    void incViewCountOfItem(const std::shared_ptr<VLBaseItem>&) override {}
-    void userDidSignificantEvent() override {}
-    void rateApp() override {}
-    bool isDuringMailPresentation() const override { return false; }
-    void showNoImageAvailableAlert() override {}
-};
 
 std::vector<std::string> jpegsIn(const std::string& dir) {
     std::vector<std::string> files;
@@ -158,7 +147,7 @@ int pages(const std::string& dir) {
     if (files.size() < 3) return 2;
     pf::UITestDriver::reset();
     pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
-    VLImageViewerNeighboursProvider::setCurrent(std::make_shared<BenchNeighbours>());
+    VLImageViewerNeighboursProvider::setCurrent(std::make_shared<QuietViewerBenchNeighbours>());
     // The items live in the application's object store.
     auto delegate = std::make_shared<VLPelloranAppDelegate>(&VLCreateObjectModel);
     VLAppDelegateProvider::setCurrent(delegate);
