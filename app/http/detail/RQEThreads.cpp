@@ -70,14 +70,11 @@ public:
 
     void remove(const std::shared_ptr<Entry>& entry) {
         entry->live = false;
-        std::function<void()> dropped;
+        // The check itself is left alone: a round firing on the loop's thread
+        // may be calling it right now. It goes with the entry's last holder.
         std::lock_guard lock(mutex_);
         auto it = std::find(entries_.begin(), entries_.end(), entry);
-        if (it != entries_.end()) {
-            dropped = std::move(entry->check);
-            entries_.erase(it);
-        }
-        // What the check holds is released after the lock.
+        if (it != entries_.end()) entries_.erase(it);
     }
 
 private:

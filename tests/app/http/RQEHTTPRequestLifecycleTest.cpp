@@ -348,3 +348,24 @@ TEST(RQEHTTPRequestThreads, StatusChecksOfALoopShareOneTimer) {
     tick();
     EXPECT_EQ(first, 3);
 }
+
+// A request lets its check go from whatever thread drops it, while the
+// network loop may be firing a round that is calling that very check.
+TEST(RQEHTTPRequestThreads, AStatusCheckDroppedWhileItsRoundRunsIsNotTornOutOfTheRound) {
+    pf::test::ManualClockScope clock;
+    auto loop = rqe::detail::RequestLoop::network();
+    std::atomic<int> calls{0};
+    std::atomic<bool> done{false};
+    std::thread dropper([&] {
+        for (int i = 0; i < 2000; ++i) {
+            auto handle = loop->addStatusCheck([&calls] { calls.fetch_add(1, std::memory_order_relaxed); });
+            std::this_thread::yield();
+            handle.reset();
+        }
+        done = true;
+    });
+    while (!done) pf::test::advance(0.25);
+    dropper.join();
+    // Rounds did fire among the comings and goings.
+    EXPECT_GT(calls.load(), 0);
+}
