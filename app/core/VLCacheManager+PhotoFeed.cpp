@@ -18,6 +18,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/store/ManagedObjectContext.h"
 #include "platform/ui/ImageSource.h"
 
 namespace {
@@ -312,12 +313,26 @@ void VLCacheManager::imageDownloadFinished(const pf::Dictionary& result) {
 void VLCacheManager::imageDownloadFinishedResultOK(const pf::Dictionary& result, bool resultOK) {
     ItemPtr item = result[kVLNetManImageInfoImageItemKey].objectAs<VLBaseItem>();
     const std::string* downloadPath = result[kVLNetManImageInfoDownloadPathKey].string();
-    const std::optional<std::string> url = item ? item->itemUrl() : std::nullopt;
+    // This runs on a secondary thread, and a stored item is its context's:
+    // what is needed of it is read there, once.
+    std::optional<std::string> url;
+    VLLocalContentManager::CacheDBItemFacts record;
+    std::optional<pf::Date> created;
+    if (item) {
+        auto read = [&] {
+            url = item->itemUrl();
+            record = VLLocalContentManager::cacheDBFactsOf(*item);
+            created = item->fileCreationDate();
+        };
+        if (const auto context = item->managedObjectContext())
+            context->performBlockAndWait(read);
+        else
+            read();
+    }
 
     if (resultOK && item && url && downloadPath) {
         if (auto cached = pathForCachedImageAtUrl(*url)) {
-            VLLocalContentManager::sharedInstance()->saveInCacheDBItem(*item, *cached, VLContentPicture,
-                                                                       item->fileCreationDate());
+            VLLocalContentManager::sharedInstance()->saveInCacheDBItem(record, *cached, VLContentPicture, created);
             postImageReady(item, *cached, true);
         } else {
             const std::string scaledPath = *downloadPath + "_";
@@ -328,8 +343,8 @@ void VLCacheManager::imageDownloadFinishedResultOK(const pf::Dictionary& result,
             removeFile(*downloadPath);
             if (written) {
                 indexDownloadedImage(scaledPath, *url);
-                VLLocalContentManager::sharedInstance()->saveInCacheDBItem(*item, scaledPath, VLContentPicture,
-                                                                           item->fileCreationDate());
+                VLLocalContentManager::sharedInstance()->saveInCacheDBItem(record, scaledPath, VLContentPicture,
+                                                                           created);
                 postImageReady(item, scaledPath, false);
             } else {
                 // No copy to show: announced as failed, recorded nowhere.
@@ -341,9 +356,9 @@ void VLCacheManager::imageDownloadFinishedResultOK(const pf::Dictionary& result,
         postImageFailed(item);
     }
 
-    if (firstImageLoading_) {
-        firstImageLoading_ = false;
-        resolveWishList();
+    if (firstImageLoading_.exchange(false)) {
+        // The wish list reads the feed's items: on the main queue, where they live.
+        pf::DispatchQueue::main().sync([this] { resolveWishList(); });
     }
     auto services = photoFeedServices();
     if (services->picturesQueueOperationCount() == 0) services->resumeAllAutoUploadTasks();

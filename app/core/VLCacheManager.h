@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 // The application's file caches: scaled copies of device photos for the
 // viewer, documents fetched for viewing and songs cached for playback, each
 // with an index from device URL to cached file, under a size limit that
@@ -247,6 +249,6 @@ private:
     std::shared_ptr<VLBaseItem> currentItem_;
     bool photoShuffleEnabled_ = false;
     bool photoSlideshowLoop_ = false;
-    bool firstImageLoading_ = false;
+    std::atomic<bool> firstImageLoading_{false};
     long slideshowTrend_ = 0;
 };

@@ -112,12 +112,21 @@ void VLLocalContentManager::performWithCurrentContext(
 
 // ---- Image records
 
+VLLocalContentManager::CacheDBItemFacts VLLocalContentManager::cacheDBFactsOf(const VLBaseItem& item) {
+    return CacheDBItemFacts{item.url(), item.title(), item.size()};
+}
+
 void VLLocalContentManager::saveInCacheDBItem(VLBaseItem& item, const std::string& cacheURL, unsigned long itemType,
                                               const std::optional<pf::Date>& itemCreationDate) {
     // The item belongs to the caller's context: read it before changing queues.
-    const auto url = item.url();
-    const auto title = item.title();
-    const auto size = item.size();
+    saveInCacheDBItem(cacheDBFactsOf(item), cacheURL, itemType, itemCreationDate);
+}
+
+void VLLocalContentManager::saveInCacheDBItem(const CacheDBItemFacts& item, const std::string& cacheURL,
+                                              unsigned long itemType, const std::optional<pf::Date>& itemCreationDate) {
+    const auto& url = item.url;
+    const auto& title = item.title;
+    const auto size = item.size;
     performWithCurrentContext([&](const pf::ManagedObjectContextPtr& context) {
         if (!hasStore(context)) return;
         auto existing = fetch(context, kVLCacheItemEntity,

@@ -146,6 +146,14 @@ public:
     // ---- Cache database (VLLocalContentManager+CacheDB.cpp)
     void saveInCacheDBItem(VLBaseItem& item, const std::string& cacheURL, unsigned long itemType,
                            const std::optional<pf::Date>& itemCreationDate);
+    /// What a cache record keeps of its item, read on the item's own queue.
+    struct CacheDBItemFacts {
+        std::optional<std::string> url, title;
+        unsigned long long size = 0;
+    };
+    static CacheDBItemFacts cacheDBFactsOf(const VLBaseItem& item);
+    void saveInCacheDBItem(const CacheDBItemFacts& item, const std::string& cacheURL, unsigned long itemType,
+                           const std::optional<pf::Date>& itemCreationDate);
     void removeFromCacheDBItemWithURL(const std::string& url);
     void removeAllItemsFromCacheDB();
     std::optional<std::vector<pf::ManagedObjectPtr>> getAllCacheURLsFromCacheDBForType(unsigned long itemType,

@@ -10,6 +10,7 @@
 #include "app/viewer/VLImageViewerNeighbours.h"
 #include "app/viewer/VLImageViewerViewController.h"
 #include "app/webservice/support/WebServiceTestSupport.h"
+#include "platform/store/ManagedObjectContext.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
@@ -36,6 +37,8 @@ class ViewerEndToEndTest : public transferstest::TransfersTest {
 protected:
     void SetUp() override {
         TransfersTest::SetUp();
+        // The photos are the main context's: a read of one on another queue stops the test.
+        pf::ManagedObjectContext::setConcurrencyDebugEnabled(true);
         pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
         quiet = std::make_shared<QuietViewerNeighbours>();
         VLImageViewerNeighboursProvider::setCurrent(quiet);
