@@ -466,13 +466,14 @@ void tqMuxerImp::txRun() {
     signalChange();
 }
 
-void tqMuxerImp::removeSlaveLocked(tqMuxerSlaveThread* slave) {
+bool tqMuxerImp::removeSlaveLocked(tqMuxerSlaveThread* slave) {
     auto it = std::find(slaves_.begin(), slaves_.end(), slave);
-    if (it == slaves_.end()) return;
+    if (it == slaves_.end()) return false;
     slaves_.erase(it);
     ++revision_;
     for (muxerPacket* p : slave->queue) pool_.put(p);
     slave->queue.clear();
+    return true;
 }
 
 void tqMuxerImp::deleteLater(tqMuxerSlaveThread* slave) {
@@ -785,11 +786,12 @@ bool tqMuxerImp::mapLocalSocketToRemotePort(int remotePort, Stream* local, uint3
     slaves_.push_back(slave);
     conn_.unlock();
     if (!sendConnectionRequest(*this, static_cast<uint16_t>(remotePort), appCode, id)) {
+        // A link that went down meanwhile took the slave off the list and let it go.
         conn_.lock();
-        removeSlaveLocked(slave);
+        const bool owned = removeSlaveLocked(slave);
         conn_.unlock();
         Logger::Warning("Muxer", "Bad Reply or No reply to connection request\n");
-        slave->deref();
+        if (owned) slave->deref();
         return false;
     }
     if (!waitOpened(slave, deadline, "TIMEOUT mapLocalSocketToRemotePort")) return false;
@@ -821,11 +823,12 @@ bool tqMuxerImp::openStream(int remotePort, uint32_t appCode, IStream** out) {
     slaves_.push_back(slave);
     conn_.unlock();
     if (!sendConnectionRequest(*this, static_cast<uint16_t>(remotePort), appCode, id)) {
+        // A link that went down meanwhile took the slave off the list and let it go.
         conn_.lock();
-        removeSlaveLocked(slave);
+        const bool owned = removeSlaveLocked(slave);
         conn_.unlock();
         Logger::Warning("Muxer", "Cannot send connection request\n");
-        slave->deref();
+        if (owned) slave->deref();
         return false;
     }
     if (!waitOpened(slave, deadline, "TIMEOUT openStream")) return false;

@@ -114,7 +114,8 @@ private:
     void deliverToSlot(uint8_t slot, const iovec* payloads, int count);
     tqMuxerSlaveThread* lookupBySlot(int slot);
     tqMuxerSlaveThread* lookupById(uint32_t id);
-    void removeSlaveLocked(tqMuxerSlaveThread* slave);
+    /// True when the slave was listed: the caller then holds the list's reference.
+    bool removeSlaveLocked(tqMuxerSlaveThread* slave);
 
     muxerPacketPool pool_;
     Mutex linkMutex_;
