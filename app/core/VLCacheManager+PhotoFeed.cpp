@@ -276,7 +276,7 @@ void VLCacheManager::resolveWishList() {
         if (!url) continue;
         if (auto cached = pathForCachedImageAtUrl(*url)) {
             wishes.erase(std::remove(wishes.begin(), wishes.end(), item), wishes.end());
-            postImageReady(item, *cached, true);
+            postImageReady(item, *url, *cached, true);
         } else if (fileExists(*url)) {
             auto self = shared_from_this();
             photoIndexerQueue_->async([self, item, url] { self->indexLocalItem(item, *url); });
@@ -333,7 +333,7 @@ void VLCacheManager::imageDownloadFinishedResultOK(const pf::Dictionary& result,
     if (resultOK && item && url && downloadPath) {
         if (auto cached = pathForCachedImageAtUrl(*url)) {
             VLLocalContentManager::sharedInstance()->saveInCacheDBItem(record, *cached, VLContentPicture, created);
-            postImageReady(item, *cached, true);
+            postImageReady(item, *url, *cached, true);
         } else {
             const std::string scaledPath = *downloadPath + "_";
             pf::ImagePtr scaled =
@@ -345,7 +345,7 @@ void VLCacheManager::imageDownloadFinishedResultOK(const pf::Dictionary& result,
                 indexDownloadedImage(scaledPath, *url);
                 VLLocalContentManager::sharedInstance()->saveInCacheDBItem(record, scaledPath, VLContentPicture,
                                                                            created);
-                postImageReady(item, scaledPath, false);
+                postImageReady(item, *url, scaledPath, false);
             } else {
                 // No copy to show: announced as failed, recorded nowhere.
                 postImageFailed(item);
@@ -371,12 +371,15 @@ void VLCacheManager::indexLocalItem(const ItemPtr& item, const std::string& url)
         postImageFailed(item);
         return;
     }
-    postImageReady(item, scaledPath, false);
+    postImageReady(item, url, scaledPath, false);
     indexDownloadedImage(scaledPath, url);
 }
 
-void VLCacheManager::postImageReady(const ItemPtr& item, const std::string& path, bool fromCache) {
-    pf::Dictionary userInfo{{kVLCacheManagerImageItemKey, item}, {kVLCacheManagerImageScaledImagePathKey, path}};
+void VLCacheManager::postImageReady(const ItemPtr& item, const std::string& url, const std::string& path,
+                                    bool fromCache) {
+    pf::Dictionary userInfo{{kVLCacheManagerImageItemKey, item},
+                            {kVLCacheManagerImageItemURLKey, url},
+                            {kVLCacheManagerImageScaledImagePathKey, path}};
     if (fromCache) userInfo.set(kVLCacheManagerImageIsFromCacheKey, true);
     auto self = shared_from_this();
     photoDeliveryQueue_->async([self, userInfo] {

@@ -49,6 +49,8 @@ inline constexpr char kVLCacheManagerImageItemKey[] = "com.halvorn.cacheman.kVLC
 inline constexpr char kVLCacheManagerImageScaledImagePathKey[] =
     "com.halvorn.cacheman.kVLCacheManagerImageScaledImagePathKey";
 inline constexpr char kVLCacheManagerImageIsFromCacheKey[] = "com.halvorn.cacheman.kVLCacheManagerImageIsFromCacheKey";
+/// The item's address, read where the item lives: the notification comes on another queue.
+inline constexpr char kVLCacheManagerImageItemURLKey[] = "com.halvorn.cacheman.kVLCacheManagerImageItemURLKey";
 
 /// The feed downloads photos below this size in bytes (45 MiB) ...
 inline constexpr unsigned long long kVLMaxImageDownloadingSize = 47185920;
@@ -222,7 +224,8 @@ private:
     void indexLocalItem(const std::shared_ptr<VLBaseItem>& item, const std::string& url);
     void imageDownloadFinishedResultOK(const pf::Dictionary& result, bool resultOK);
     void requestDownload(const std::shared_ptr<VLBaseItem>& item);
-    void postImageReady(const std::shared_ptr<VLBaseItem>& item, const std::string& path, bool fromCache);
+    void postImageReady(const std::shared_ptr<VLBaseItem>& item, const std::string& url, const std::string& path,
+                        bool fromCache);
     void postImageFailed(const std::shared_ptr<VLBaseItem>& item);
     void showLargeImagePreviewAlert();
 

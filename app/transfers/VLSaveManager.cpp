@@ -80,12 +80,21 @@ VLSaveManager::~VLSaveManager() {
 
 std::vector<std::shared_ptr<VLBaseItem>> VLSaveManager::picturesQueue() const {
     std::lock_guard lock(mutex_);
-    return picturesQueue_;
+    std::vector<std::shared_ptr<VLBaseItem>> items;
+    items.reserve(picturesQueue_.size());
+    for (const QueuedPicture& queued : picturesQueue_) items.push_back(queued.item);
+    return items;
 }
 
 void VLSaveManager::setPicturesQueue(std::vector<std::shared_ptr<VLBaseItem>> pictures) {
+    std::vector<QueuedPicture> queue;
+    queue.reserve(pictures.size());
+    for (auto& picture : pictures) {
+        std::optional<std::string> url = picture ? picture->url() : std::nullopt;
+        queue.push_back({std::move(picture), std::move(url)});
+    }
     std::lock_guard lock(mutex_);
-    picturesQueue_ = std::move(pictures);
+    picturesQueue_ = std::move(queue);
 }
 
 pf::AssetsLibraryPtr VLSaveManager::assetsLibrary() const {
@@ -116,10 +125,11 @@ void VLSaveManager::savePictures(const std::vector<std::shared_ptr<VLBaseItem>>&
         if (!picture) continue;
         {
             // Asked for twice before its image came: saved once.
+            const std::optional<std::string> url = picture->url();
             std::lock_guard lock(mutex_);
             bool waiting = false;
-            for (const auto& queued : picturesQueue_) waiting = waiting || (queued && queued->url() == picture->url());
-            if (!waiting) picturesQueue_.push_back(picture);
+            for (const QueuedPicture& queued : picturesQueue_) waiting = waiting || (queued.item && queued.url == url);
+            if (!waiting) picturesQueue_.push_back({picture, url});
         }
         // A picture already downloading (for the viewer, say) is not asked for
         // twice; its request is marked for the photo library, so trimming keeps
@@ -147,14 +157,15 @@ void VLSaveManager::pictureAvailable(const pf::Notification& notification) {
         if (!self) return;
         const std::string path = info[kVLCacheManagerImageScaledImagePathKey].stringValue();
         const auto item = vltransfer::baseItemOf(info[kVLCacheManagerImageItemKey]);
-        if (!item) return;
+        const std::string* url = info[kVLCacheManagerImageItemURLKey].string();
+        if (!item || !url) return;
         std::shared_ptr<VLBaseItem> picture;
         pf::AssetsLibraryPtr library;
         {
             std::lock_guard lock(self->mutex_);
             for (auto it = self->picturesQueue_.begin(); it != self->picturesQueue_.end(); ++it) {
-                if (!*it || (*it)->url() != item->url()) continue;
-                picture = *it;
+                if (!it->item || it->url != *url) continue;
+                picture = it->item;
                 self->picturesQueue_.erase(it);
                 break;
             }

@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/Object.h"
@@ -49,7 +51,13 @@ private:
     void ensureAlbum();
 
     mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<VLBaseItem>> picturesQueue_;
+    // Each picture with its address, read on the queue it was asked from:
+    // the image-ready notice comes on another.
+    struct QueuedPicture {
+        std::shared_ptr<VLBaseItem> item;
+        std::optional<std::string> url;
+    };
+    std::vector<QueuedPicture> picturesQueue_;
     pf::AssetsLibraryPtr assetsLibrary_;
     std::shared_ptr<pf::DispatchQueue> queue_;
     std::shared_ptr<pf::DispatchSemaphore> semaphore_;

@@ -18,6 +18,7 @@
 #include "platform/foundation/Thread.h"
 #include "platform/media/AssetsLibrary.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/store/ManagedObjectContext.h"
 #include "support/ImageFixtures.h"
 
 namespace {
@@ -260,6 +261,11 @@ TEST_F(ImageDownloadsTest, ARefusedImageFailsWithItsActivity) {
 
 class SaveManagerTest : public ImageDownloadsTest {
 protected:
+    void SetUp() override {
+        ImageDownloadsTest::SetUp();
+        // The photos are the main context's: a read of one on another queue stops the test.
+        pf::ManagedObjectContext::setConcurrencyDebugEnabled(true);
+    }
     static long albumsNamed(const std::string& name) {
         long n = 0;
         for (const auto& g : pf::AssetsLibrary::groupsNow()) n += g->name() == name;
