@@ -6,11 +6,12 @@
 # from outside (wall time, CPU time from wait4, peak RSS). Prints the median
 # of the pair ratios with min and max for throughput, request rate and CPU
 # time per request, and each side's peak RSS during the download.
-# Targets: download >= 1.0x curl, small GETs >= 0.8x curl's rate and <= 1.5x
+# Targets: download >= 1.0x curl, small GETs >= 1.0x curl's rate and <= 1.0x
 # its CPU per request, download peak RSS <= 64 MiB.
 # Build first:   bash scripts/build plain --target bench_http_engine_bench
 # Then:          bash bench/http_engine.sh
 #                PELLORAN_BENCH_CPUS=6,7 bash bench/http_engine.sh   (both sides on those cores)
+#                taskset -c 0-3 bash bench/http_engine.sh           (nginx too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -85,8 +86,8 @@ print(f"  peak RSS during the download: engine max {max(rss_a):.0f} MiB, curl ma
       f"target <= 64 MiB: {'PASS' if max(rss_a) <= 64 else 'FAIL'}")
 ok &= max(rss_a) <= 64
 
-rate = pairs.Ratios("2,000 kept-alive GETs: engine/curl request rate", 0.8, False)
-cpu = pairs.Ratios("2,000 kept-alive GETs: engine/curl CPU per request", 1.5, True)
+rate = pairs.Ratios("2,000 kept-alive GETs: engine/curl request rate", 1.0, False)
+cpu = pairs.Ratios("2,000 kept-alive GETs: engine/curl CPU per request", 1.0, True)
 inside_cpu, a_cpu, b_cpu, a_wall, b_wall = [], [], [], [], []
 for _ in range(n):
     a, b = engine_gets(), curl_gets()
