@@ -6,7 +6,10 @@
 // stay constant per entry, not grow with the selection).
 // Then the screen's own select all (`markDataAsSelected:` over its loaded
 // list) per item on 10,000 items (A) against 1,000 (B: the ten tenths of the
-// same items, one after the other), alternately. Target: at most 1.2x.
+// same items, one after the other, so both sides find them as far from the
+// caches), alternately. Target: at most 1.2x. Then the same against one
+// tenth selected ten times over, whose items stay in the caches: printed, no
+// target (what it adds is the machine's cache size, not the selection's).
 //
 //   bench_select_all_bench                               (build it first)
 //   PELLORAN_BENCH_PAIRS=5 PELLORAN_BENCH_ITEMS=10000    (defaults)
@@ -138,6 +141,15 @@ void BM_SelectAllPerItemAtScale(benchmark::State& state) {
         std::printf("select all per item: %.3f us at 10,000, %.3f us at 1,000\n",
                     1e6 * r.a / static_cast<double>(r.ratios.size()), 1e6 * r.b / static_cast<double>(r.ratios.size()));
         bench::report("select all, 10,000 vs 1,000 items (per item)", r, 1.2, true);
+        // The same short list ten times: its items stay in the caches, where
+        // ten thousand cannot. Printed for the size of that effect, no target.
+        const std::vector<pf::Array> warm(10, tenths.front());
+        const auto w = bench::alternate(
+            bench::pairs(), [&] { return selectAll({large}); }, [&] { return selectAll(warm); });
+        std::printf("select all, 10,000 vs one warm 1,000 ten times (per item): median %.2fx (min %.2f, max %.2f); "
+                    "%.3f us against %.3f us\n",
+                    w.median(), w.min(), w.max(), 1e6 * w.a / static_cast<double>(w.ratios.size()),
+                    1e6 * w.b / static_cast<double>(w.ratios.size()));
     }
     manager->removeAllLocalPlaylists();
     screen.reset();
