@@ -6,7 +6,10 @@
 // stay constant per entry, not grow with the selection).
 // Then the screen's own select all (`markDataAsSelected:` over its loaded
 // list) per item on 10,000 items (A) against 1,000 (B: the ten tenths of the
-// same items, one after the other), alternately. Target: at most 1.2x.
+// same items, one after the other, each last touched as many items before
+// as on the long side, so both find them as far from the caches), alternately. Target: at most 1.2x. Then the same against one
+// tenth selected ten times over, whose items stay in the caches: printed, no
+// target (what it adds is the machine's cache size, not the selection's).
 //
 //   bench_select_all_bench                               (build it first)
 //   PELLORAN_BENCH_PAIRS=5 PELLORAN_BENCH_ITEMS=10000    (defaults)
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Pairs.h"
@@ -110,20 +114,31 @@ void BM_SelectAllPerItemAtScale(benchmark::State& state) {
     const pf::Array large = selectAllItems(10000, delegate->managedObjectContext());
     // The short lists are the long one's tenths, each selected in turn: both
     // sides touch the same items as often, so what differs is the length.
-    std::vector<pf::Array> tenths;
-    for (std::size_t t = 0; t < 10; ++t)
-        tenths.emplace_back(large.begin() + static_cast<long>(t * 1000), large.begin() + static_cast<long>((t + 1) * 1000));
+    using Slice = std::pair<std::size_t, std::size_t>;
+    std::vector<Slice> tenths;
+    for (std::size_t t = 0; t < 10; ++t) tenths.emplace_back(t * 1000, (t + 1) * 1000);
     auto manager = VLDataManager::sharedInstance();
     auto screen = VLItemBaseViewControlleriPhone::create();
     screen->displayProxy()->setContentType(7);
-    // Select all on a screen whose loaded list is `items`: CPU seconds per item.
-    // Select all on a screen showing each list in turn: CPU seconds per item.
-    auto selectAll = [&](const std::vector<pf::Array>& lists) {
+    auto clearItems = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) large[i].objectAs<VLBaseItem>()->setSelected(false);
+    };
+    // Select all on a screen showing each slice of the listing in turn: CPU
+    // seconds per item. Each slice's flags are cleared first; `evenDistance`:
+    // the rest of the listing after them, so that every item selected was
+    // last touched ten thousand items before, as on the long side (else a
+    // short slice is selected straight after its clearing put it in the caches).
+    auto selectAll = [&](const std::vector<Slice>& slices, bool evenDistance) {
         double seconds = 0;
         std::size_t items = 0;
-        for (const auto& list : lists) {
+        for (const auto& [from, to] : slices) {
             manager->removeAllLocalPlaylists();
-            for (const auto& v : list) v.objectAs<VLBaseItem>()->setSelected(false);
+            clearItems(from, to);
+            if (evenDistance) {
+                clearItems(to, large.size());
+                clearItems(0, from);
+            }
+            const pf::Array list(large.begin() + static_cast<long>(from), large.begin() + static_cast<long>(to));
             screen->dataHelper().setDataSource(pf::Value(list));
             seconds += bench::threadCpuOf([&] { screen->markDataAsSelected(true); });
             if (manager->localPlaylistsCount() != list.size()) std::abort();
@@ -133,11 +148,22 @@ void BM_SelectAllPerItemAtScale(benchmark::State& state) {
     };
     for (auto _ : state) {
         const auto r = bench::alternate(
-            bench::pairs(), [&] { return selectAll({large}); }, [&] { return selectAll(tenths); });
+            bench::pairs(), [&] { return selectAll({{0, large.size()}}, true); },
+            [&] { return selectAll(tenths, true); });
         state.counters["ratio_median"] = r.median();
         std::printf("select all per item: %.3f us at 10,000, %.3f us at 1,000\n",
                     1e6 * r.a / static_cast<double>(r.ratios.size()), 1e6 * r.b / static_cast<double>(r.ratios.size()));
         bench::report("select all, 10,000 vs 1,000 items (per item)", r, 1.2, true);
+        // The same short list ten times: its items stay in the caches, where
+        // ten thousand cannot. Printed for the size of that effect, no target.
+        const std::vector<Slice> warm(10, tenths.front());
+        const auto w = bench::alternate(
+            bench::pairs(), [&] { return selectAll({{0, large.size()}}, true); },
+            [&] { return selectAll(warm, false); });
+        std::printf("select all, 10,000 vs one warm 1,000 ten times (per item): median %.2fx (min %.2f, max %.2f); "
+                    "%.3f us against %.3f us\n",
+                    w.median(), w.min(), w.max(), 1e6 * w.a / static_cast<double>(w.ratios.size()),
+                    1e6 * w.b / static_cast<double>(w.ratios.size()));
     }
     manager->removeAllLocalPlaylists();
     screen.reset();

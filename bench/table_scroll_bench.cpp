@@ -9,12 +9,15 @@
 // pages from memory (each answer: the page, and the pages so far combined,
 // as the store joins them), at page sizes 210 (prefetch on) and 18 (off).
 // Per scroll event (the count text, the direction, the prefetch decision,
-// the visible rows; the pages' arrival is timed apart and printed per item)
-// at 10,000 items against 1,000. Target: at most 1.2x. Checked: the items
+// the visible rows; the pages' arrival is timed apart) at 10,000 items
+// against 1,000. Target: at most 1.2x. The pages' arrival per item served,
+// 10,000 against 1,000: a page must cost what its own items cost, not what
+// the items held so far do. Target: at most 1.2x. Checked: the items
 // the screen holds never exceed the pages served, and the whole listing is
 // reached.
 //
 //   build/plain/bench/bench_table_scroll_bench   (build it first; PELLORAN_BENCH_PAIRS=5)
+//   PELLORAN_BENCH_PROFILE=18 (or 210): one scroll through 10,000 items only, for a profiler
 
 #include <stdlib.h>
 
@@ -23,6 +26,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Pairs.h"
 
@@ -30,6 +34,7 @@
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLObjectModel.h"
 #include "app/core/VLVideoItem.h"
+#include "app/foundation/NSArray_Additions.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
@@ -99,7 +104,10 @@ double scroll(long count, int steps) {
 }
 
 /// Serves a listing held in memory page by page, on the main queue, as the
-/// store answers: the page and all the pages so far, joined.
+/// store answers: the page and all the pages so far, joined, with their
+/// sections. As the store's handler does, the listing handed out last is
+/// extended by the page, not sectioned again whole: two listings take turns,
+/// the one the screen let go of catching up with the other.
 class ScriptedPages : public VLContentHandler {
 public:
     explicit ScriptedPages(pf::Array listing) : listing_(std::move(listing)) {}
@@ -114,36 +122,58 @@ public:
         });
         return true;
     }
-    std::size_t served() const { return joined_.size(); }
+    std::size_t served() const { return kept_.count; }
     /// CPU seconds spent in the answers: the pages' arrival in the screen.
     double answering = 0;
 
 private:
+    struct Joined {
+        pf::Value items;
+        pf::Value sections;
+        std::size_t count = 0;
+    };
+
     void answer(pf::Range range) {
         answering += bench::threadCpuOf([&] { answerPage(range); });
     }
     void answerPage(pf::Range range) {
         if (!fetchingContent_) return;  // cancelled meanwhile
-        if (range.location == 0) joined_.clear();
         const std::size_t from = std::min<std::size_t>(range.location, listing_.size());
         const std::size_t to = std::min<std::size_t>(from + range.length, listing_.size());
         pf::Array page(listing_.begin() + static_cast<long>(from), listing_.begin() + static_cast<long>(to));
-        joined_.insert(joined_.end(), page.begin(), page.end());
+        join(from, page);
         auto& down = fetchStateForDirection(0);
         down.lastFetchResponseDataCount = static_cast<long long>(page.size());
-        down.totalNumberOfDataItems = static_cast<long long>(joined_.size());
-        down.totalNumberOfDataItemsGivenToRequester = static_cast<long long>(joined_.size());
+        down.totalNumberOfDataItems = static_cast<long long>(kept_.count);
+        down.totalNumberOfDataItemsGivenToRequester = static_cast<long long>(kept_.count);
         ++down.nrOfSubsequentFetchRequests;
         totalItemCount_ = listing_.size();
         fetchingContent_ = false;
-        // Sectioned by first letter, as the list with its index shows them.
-        const pf::Value all(joined_);
         if (auto block = completionBlock_)
-            block(pf::Value(page), all, setupSectionedDataFromItems(all, false), listing_.size(), nullptr);
+            block(pf::Value(page), kept_.items, kept_.sections, listing_.size(), nullptr);
+    }
+    // Sectioned by first letter, as the list with its index shows them.
+    void join(std::size_t from, const pf::Array& page) {
+        if (from == 0 || from != kept_.count || !kept_.sections.isDictionary()) {
+            kept_.items = pf::Value(page);
+            kept_.sections = setupSectionedDataFromItems(kept_.items, false);
+            kept_.count = page.size();
+            spare_ = kept_;
+            return;
+        }
+        const pf::Array& handed = *kept_.items.array();
+        pf::Array missing(handed.begin() + static_cast<long>(spare_.count), handed.end());
+        missing.insert(missing.end(), page.begin(), page.end());
+        pf::Array* items = spare_.items.mutableArray();
+        items->insert(items->end(), missing.begin(), missing.end());
+        appendToAlphabeticalRepresentation(*spare_.sections.mutableDictionary(), 0, missing, orderMode_);
+        spare_.count += missing.size();
+        std::swap(kept_, spare_);
     }
 
     const pf::Array listing_;
-    pf::Array joined_;
+    Joined kept_;
+    Joined spare_;
 };
 
 struct ScreenScroll {
@@ -218,6 +248,25 @@ pf::Array scrollItems(long n, const std::string& prefix, const pf::ManagedObject
 }  // namespace
 
 int main() {
+    // PELLORAN_BENCH_PROFILE=18 (or 210): one scroll through 10,000 items at
+    // that page size and nothing else, to run under a profiler.
+    const char* profile = std::getenv("PELLORAN_BENCH_PROFILE");
+    if (profile) {
+        char pattern[] = "/tmp/pelloran-bench-XXXXXX";
+        const std::string root = ::mkdtemp(pattern);
+        pf::Home::setRoot(root);
+        {
+            auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+            VLAppDelegateProvider::setCurrent(delegate);
+            const pf::Array large = scrollItems(10000, "l", delegate->managedObjectContext());
+            const auto a = scrollScreen(large, std::string(profile) == "210");
+            std::printf("page size %s: %.1f us per event over %ld events; pages' arrival %.1f us per item\n", profile,
+                        1e6 * a.perEvent, a.events, 1e6 * a.perPagedItem);
+            VLAppDelegateProvider::setCurrent(nullptr);
+        }
+        (void)pf::FileManager::defaultManager()->removeItemAtPath(root);
+        return 0;
+    }
     auto r = bench::alternate(
         bench::pairs(), [] { return scroll(100000, 2000); }, [] { return scroll(1000, 2000); });
     bool met = bench::report("scrolling 100,000 rows vs 1,000, per step", r, 1.2, true);
@@ -232,30 +281,40 @@ int main() {
         const pf::Array small = scrollItems(1000, "s", delegate->managedObjectContext());
         for (const bool prefetch : {true, false}) {
             long eventsLarge = 0, eventsSmall = 0;
-            double pagedLarge = 0, pagedSmall = 0;
+            // The pages' arrival per item served, each run (the first of each side warms up).
+            std::vector<double> pagedLarge, pagedSmall;
             const auto s = bench::alternate(
                 bench::pairs(),
                 [&] {
                     auto a = scrollScreen(large, prefetch);
                     eventsLarge = a.events;
-                    pagedLarge += a.perPagedItem;
+                    pagedLarge.push_back(a.perPagedItem);
                     return a.perEvent;
                 },
                 [&] {
                     auto b = scrollScreen(small, prefetch);
                     eventsSmall = b.events;
-                    pagedSmall += b.perPagedItem;
+                    pagedSmall.push_back(b.perPagedItem);
                     return b.perEvent;
                 });
-            const auto runs = static_cast<double>(s.ratios.size() + 1);
+            bench::Ratios arrival;
+            for (std::size_t i = 1; i < pagedLarge.size() && i < pagedSmall.size(); ++i) {
+                arrival.a += pagedLarge[i];
+                arrival.b += pagedSmall[i];
+                arrival.ratios.push_back(pagedLarge[i] / pagedSmall[i]);
+            }
+            const auto runs = static_cast<double>(s.ratios.size());
             std::printf("page size %d: %.1f us per event over %ld events at 10,000; %.1f us over %ld at 1,000; "
-                        "pages' arrival %.1f us per item at 10,000, %.1f at 1,000\n",
-                        prefetch ? 210 : 18, 1e6 * s.a / static_cast<double>(s.ratios.size()), eventsLarge,
-                        1e6 * s.b / static_cast<double>(s.ratios.size()), eventsSmall, 1e6 * pagedLarge / runs,
-                        1e6 * pagedSmall / runs);
+                        "pages' arrival %.2f us per item at 10,000, %.2f at 1,000\n",
+                        prefetch ? 210 : 18, 1e6 * s.a / runs, eventsLarge, 1e6 * s.b / runs, eventsSmall,
+                        1e6 * arrival.a / runs, 1e6 * arrival.b / runs);
             met &= bench::report(std::string("item list scroll, 10,000 vs 1,000 items, page ") +
                                      (prefetch ? "210" : "18") + " (per event)",
                                  s, 1.2, true);
+            // A page costs what its own items cost, however many are held.
+            met &= bench::report(std::string("page arrival, 10,000 vs 1,000 items, page ") + (prefetch ? "210" : "18") +
+                                     " (per item)",
+                                 arrival, 1.2, true);
         }
         VLAppDelegateProvider::setCurrent(nullptr);
     }

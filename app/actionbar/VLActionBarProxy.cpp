@@ -1,5 +1,7 @@
 #include "app/actionbar/VLActionBarProxy.h"
 
+#include <optional>
+
 #include "app/actionbar/VLActionBarButton.h"
 #include "app/actionbar/VLActionBarButtonCatalogue.h"
 #include "app/actionbar/VLActionBarEnvironment.h"
@@ -54,7 +56,20 @@ struct VLActionBarProxy::EnablingPass {
     const pf::Array selected;
     const VLActionBarEnablingInputs inputs;
     unsigned long contentType = 0, filteringContentType = 0;
-    long validSelectedItemsCount = 0;
+    /// Asked of the screen only for the one rule that compares with it (select
+    /// all, type 30): the screen walks its whole listing to answer, and a
+    /// pass runs on every page that arrives.
+    long validSelectedItemsCountFor(unsigned long type) {
+        if (type != kSelectAllType) return 0;
+        if (!validSelectedItemsCount) {
+            auto s = screen.lock();
+            validSelectedItemsCount = s ? s->validSelectedItemsCount() : 0;
+        }
+        return *validSelectedItemsCount;
+    }
+    static constexpr unsigned long kSelectAllType = 30;
+    std::weak_ptr<VLActionBarProxyDelegate> screen;
+    std::optional<long> validSelectedItemsCount;
     bool deviceConnectionOK = false, scanningNotComplete = false, proceed = false;
     bool adding = false, slideshowMusic = false, firstInNavigation = false;
 };
@@ -178,7 +193,7 @@ void VLActionBarProxy::willEnableButtonsForState(long) {
     const bool moments = isMomentsPlayer();
     pass_->contentType = moments ? kMomentsPlayerContent : (display ? display->contentType() : 0);
     pass_->filteringContentType = moments ? kMomentsPlayerContent : (display ? display->filteringContentType() : 0);
-    pass_->validSelectedItemsCount = screen->validSelectedItemsCount();
+    pass_->screen = screen;
     pass_->deviceConnectionOK = screen->deviceConnectionOK();
     pass_->scanningNotComplete = !screen->deviceScanningComplete();
     pass_->proceed = screen->canProceedWithSelectedAction();
@@ -197,7 +212,7 @@ bool VLActionBarProxy::enableItemForType(unsigned long type) {
     if (!screen) return false;
     if (pass_)
         return shouldEnableActionButton(type, pass_->contentType, pass_->filteringContentType,
-                                        pass_->validSelectedItemsCount, pass_->deviceConnectionOK,
+                                        pass_->validSelectedItemsCountFor(type), pass_->deviceConnectionOK,
                                         pass_->scanningNotComplete, pass_->proceed, pass_->adding,
                                         pass_->slideshowMusic, pass_->firstInNavigation, pass_->inputs);
     auto display = screen->displayProxy();

@@ -6,6 +6,7 @@
 #include "app/content/VLContentServices.h"
 #include "app/content/VLDataManager.h"
 #include "app/content/VLItemTitles.h"
+#include "app/content/VLKindCast.h"
 #include "app/core/VLBaseItem.h"
 #include "app/core/VLFolderItem.h"
 #include "app/core/VLMediaCategoryItem.h"
@@ -485,7 +486,7 @@ std::vector<long> groupsForContent(unsigned long c) {
 }
 
 bool isAggregateItem(const pf::Object* object) {
-    auto* item = dynamic_cast<const VLMediaCategoryItem*>(object);
+    auto* item = VLKindCastUnlessKnownOther<VLMediaCategoryItem>(object);
     return item && between(item->contentType(), kAggregateFirst, kAggregateLast);
 }
 

@@ -86,13 +86,16 @@ pf::Value VLDataHelper::lastItemFromCurrentSource() const {
 }
 
 long VLDataHelper::totalNumberOfDataSourceItems() const {
+    if (total_ >= 0) return total_;
     const pf::Value& source = currentDataSource();
     if (source.isDictionary()) {
         long total = 0;
         for (long s = 0; s < numberOfSections(); ++s) total += numberOfRowsInSection(s);
-        return total;
+        total_ = total;
+    } else {
+        total_ = static_cast<long>(source.count());
     }
-    return static_cast<long>(source.count());
+    return total_;
 }
 
 std::optional<pf::Array> VLDataHelper::currentDataSourceItemsWithRange(pf::Range range, long section) const {
@@ -131,6 +134,7 @@ void VLDataHelper::returnToDefaults() {
     editableDataSource_ = pf::Value::none();
     sections_ = pf::Value::none();
     rows_.clear();
+    total_ = -1;
     nrOfItemsPerGroup_ = 0;
     allCount_ = 0;
     isEditing_ = false;

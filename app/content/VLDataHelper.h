@@ -26,17 +26,32 @@ public:
 
     // The lists (array values of items; sections: the handler's dictionary).
     const pf::Value& dataSource() const { return dataSource_; }
-    void setDataSource(pf::Value value) { dataSource_ = std::move(value); }
+    void setDataSource(pf::Value value) {
+        dataSource_ = std::move(value);
+        total_ = -1;
+    }
     const pf::Value& editableDataSource() const { return editableDataSource_; }
-    void setEditableDataSource(pf::Value value) { editableDataSource_ = std::move(value); }
+    void setEditableDataSource(pf::Value value) {
+        editableDataSource_ = std::move(value);
+        total_ = -1;
+    }
     const pf::Value& sections() const { return sections_; }
-    void setSections(pf::Value value) { sections_ = std::move(value); }
+    void setSections(pf::Value value) {
+        sections_ = std::move(value);
+        total_ = -1;
+    }
     long allCount() const { return allCount_; }
     void setAllCount(long value) { allCount_ = value; }
     bool isEditing() const { return isEditing_; }
-    void setIsEditing(bool value) { isEditing_ = value; }
+    void setIsEditing(bool value) {
+        isEditing_ = value;
+        total_ = -1;
+    }
     bool isSectionEnabled() const { return isSectionEnabled_; }
-    void setIsSectionEnabled(bool value) { isSectionEnabled_ = value; }
+    void setIsSectionEnabled(bool value) {
+        isSectionEnabled_ = value;
+        total_ = -1;
+    }
     long nrOfItemsPerGroupUsedInIndexCache() const { return nrOfItemsPerGroup_; }
     void setNrOfItemsPerGroupUsedInIndexCache(long value) { nrOfItemsPerGroup_ = value; }
 
@@ -76,6 +91,10 @@ private:
     bool isEditing_ = false;
     bool isSectionEnabled_ = false;
     long nrOfItemsPerGroup_ = 0;
+    // The count of the current source, worked out once per change of it: the
+    // table asks it for every row's height, and the source holds values that
+    // only a setter above replaces.
+    mutable long total_ = -1;
     // The numbers of each row, by section then row: read on every scroll
     // frame, so a direct index rather than a keyed cache (a span's numbers
     // are two of these, found as fast as a cached span would be).

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "app/content/VLContentConstants.h"
 #include "app/content/VLDataManagerServices.h"
@@ -91,11 +92,34 @@ void VLDataManager::flushAll() {
 
 namespace {
 
+enum class DataManagerKind { None, Folder, Video, Song, Photo };
+
+DataManagerKind dataManagerKindOf(const VLBaseItem* item) {
+    if (dynamic_cast<const VLFolderItem*>(item)) return DataManagerKind::Folder;
+    if (dynamic_cast<const VLVideoItem*>(item)) return DataManagerKind::Video;
+    if (dynamic_cast<const VLMusicSongItem*>(item)) return DataManagerKind::Song;
+    if (dynamic_cast<const VLPhotoItem*>(item)) return DataManagerKind::Photo;
+    return DataManagerKind::None;
+}
+
 std::size_t* kindCountOf(VLItemKindCounts& counts, const VLBaseItem* item) {
-    if (dynamic_cast<const VLFolderItem*>(item)) return &counts.folders;
-    if (dynamic_cast<const VLVideoItem*>(item)) return &counts.videos;
-    if (dynamic_cast<const VLMusicSongItem*>(item)) return &counts.songs;
-    if (dynamic_cast<const VLPhotoItem*>(item)) return &counts.photos;
+    if (!item) return nullptr;
+    // The kind follows from the dynamic type alone: a select all over a
+    // listing of one kind casts for its first item only.
+    thread_local const std::type_info* lastType = nullptr;
+    thread_local DataManagerKind lastKind = DataManagerKind::None;
+    const std::type_info* type = &typeid(*item);
+    if (type != lastType) {
+        lastKind = dataManagerKindOf(item);
+        lastType = type;
+    }
+    switch (lastKind) {
+    case DataManagerKind::Folder: return &counts.folders;
+    case DataManagerKind::Video: return &counts.videos;
+    case DataManagerKind::Song: return &counts.songs;
+    case DataManagerKind::Photo: return &counts.photos;
+    case DataManagerKind::None: break;
+    }
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/content/VLContentServices.h"
 #include "app/content/VLContentTypeTables.h"
+#include "app/content/VLKindCast.h"
 #include "app/core/VLBaseItem.h"
 #include "app/core/VLDocumentItem.h"
 #include "app/core/VLFolderItem.h"
@@ -192,7 +193,7 @@ bool itemIsIncompatible(const pf::Object* object) {
 bool itemSelectionNotPermitted(const pf::Object* object) {
     auto* item = dynamic_cast<const VLBaseItem*>(object);
     if (!item) return false;
-    if (auto* folder = dynamic_cast<const VLFolderItem*>(item)) {
+    if (auto* folder = VLKindCastUnlessKnownOther<VLFolderItem>(object)) {
         if (!contentGates()->isFileControlOperationSupported() && !folder->isLocalContentItem() &&
             !folder->isLibraryAsset())
             return true;

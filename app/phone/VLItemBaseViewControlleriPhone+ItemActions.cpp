@@ -3,7 +3,8 @@
 // marking, the right swipe back, the favourites limit and the answers its
 // action bar asks for.
 
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
 #include "app/actionbar/VLActionBarController.h"
 #include "app/actionbar/VLActionBarProxy.h"
@@ -32,6 +33,68 @@ constexpr char kVLFileOperationsItemCurrentExecutingFileOperationKey[] = "curren
 bool itemActionsIsMusicPlaylistDetails(unsigned long type) {
     return type == 15 || type == 42;
 }
+
+/// The selection's items by address while a listing is marked: one flat
+/// table sized once (open addressing, linear probing), so a select all over
+/// a long listing allocates nothing per entry, as a node set would.
+class ItemActionsMembership {
+public:
+    explicit ItemActionsMembership(std::size_t expected) { resize(expected); }
+    bool contains(const void* item) const { return slots_[slotOf(item)] != nullptr; }
+    void insert(const void* item) {
+        std::size_t at = slotOf(item);
+        if (slots_[at]) return;
+        if (2 * (size_ + 1) > slots_.size()) {
+            grow();
+            at = slotOf(item);
+        }
+        slots_[at] = item;
+        ++size_;
+    }
+    void erase(const void* item) {
+        std::size_t hole = slotOf(item);
+        if (!slots_[hole]) return;
+        slots_[hole] = nullptr;
+        --size_;
+        // Moves back the entries after the hole that would no longer be found past it.
+        for (std::size_t next = (hole + 1) & mask_; slots_[next]; next = (next + 1) & mask_) {
+            const std::size_t home = homeOf(slots_[next]);
+            const bool between = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+            if (between) continue;
+            slots_[hole] = slots_[next];
+            slots_[next] = nullptr;
+            hole = next;
+        }
+    }
+
+private:
+    std::size_t homeOf(const void* item) const {
+        std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(item)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> 32) & mask_;
+    }
+    std::size_t slotOf(const void* item) const {
+        std::size_t at = homeOf(item);
+        while (slots_[at] && slots_[at] != item) at = (at + 1) & mask_;
+        return at;
+    }
+    void resize(std::size_t expected) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * expected + 2) capacity *= 2;
+        slots_.assign(capacity, nullptr);
+        mask_ = capacity - 1;
+        size_ = 0;
+    }
+    void grow() {
+        std::vector<const void*> old = std::move(slots_);
+        resize(old.size());
+        for (const void* item : old)
+            if (item) insert(item);
+    }
+
+    std::vector<const void*> slots_;
+    std::size_t mask_ = 0;
+    std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -190,17 +253,19 @@ void VLItemBaseViewControlleriPhone::markItemsFromArray(const pf::Array& entries
     auto manager = VLDataManager::sharedInstance();
     // Select all over a long listing: membership is asked once per entry, so the list is hashed once.
     const std::vector<VLBaseItemPtr> selection = manager->localPlaylists();
-    std::unordered_set<const VLBaseItem*> held;
-    // Sized for all of it at once: growing by rehashes costs a long listing more per entry.
-    held.reserve(selection.size() + entries.size());
+    // Unmarking with nothing selected (every page that arrives) only clears the flags that are set.
+    const bool nothingHeld = selection.empty();
+    // Sized for all of it at once when marking: growing costs a long listing more per entry.
+    ItemActionsMembership held(selection.size() + (selected ? entries.size() : 0));
     for (const auto& item : selection) held.insert(item.get());
     const bool local = isLocalContent();
     for (const auto& entry : entries) {
         auto item = entry.objectAs<VLBaseItem>();
         if (!item) continue;
+        if (!selected && nothingHeld && !item->selected()) continue;
         const bool keyed = item->entityID().has_value() || item->uniqueIdentifier().has_value();
         if (!keyed && !(local && std::dynamic_pointer_cast<VLFolderItem>(item))) continue;
-        const bool isHeld = held.count(item.get()) != 0;
+        const bool isHeld = held.contains(item.get());
         if (selected) {
             const bool permitted = !itemSelectionNotPermitted(item.get());
             item->setSelected(permitted);

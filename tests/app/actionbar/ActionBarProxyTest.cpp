@@ -183,6 +183,12 @@ public:
         return answersPlay;
     }
     void editButtonAction() override { calls.push_back("momentsEdit"); }
+    long validSelectedItemsCount() const override {
+        ++validAsked;
+        return valid;
+    }
+    long valid = 0;
+    mutable int validAsked = 0;
 };
 
 /// Names the demo screen a moments screen when asked to.
@@ -375,6 +381,31 @@ TEST_F(ActionBarProxyTest, DisablingFileActionsTurnsThemOffOnTheBarAndInTheMenus
     for (unsigned long type = 1; type <= 80; ++type)
         if (actionBarButtonIsLinkedToFileActions(type) && screen->proxy->enableItemForType(type)) someEnabled = true;
     EXPECT_TRUE(someEnabled) << "the rules decide again";
+}
+
+// The screen walks its whole listing for the count of what may be selected,
+// and a pass over the bar runs on every page: only the select-all rule asks
+// it, once a pass, and its answer still decides that button.
+TEST_F(ActionBarProxyTest, APassAsksTheSelectableCountOnlyForSelectAllAndOnce) {
+    screen->shown = pf::Array{pf::Value(VLPhotoItem::photoItem(main())), pf::Value(VLPhotoItem::photoItem(main()))};
+    for (const auto& [valid, enabled] : {std::pair{2L, true}, std::pair{0L, false}}) {
+        SCOPED_TRACE(valid);
+        screen->valid = valid;
+        screen->validAsked = 0;
+        screen->proxy->willEnableButtonsForState(1);
+        for (unsigned long type = 1; type <= 80; ++type)
+            if (type != 30) (void)screen->proxy->enableItemForType(type);
+        EXPECT_EQ(screen->validAsked, 0);
+        EXPECT_EQ(screen->proxy->enableItemForType(30), enabled);
+        EXPECT_EQ(screen->proxy->enableItemForType(30), enabled);
+        EXPECT_EQ(screen->validAsked, 1);
+        screen->proxy->didEnableButtonsForState(1);
+    }
+    // Outside a pass every ask reads it afresh.
+    screen->valid = 2;
+    screen->validAsked = 0;
+    EXPECT_TRUE(screen->proxy->enableItemForType(30));
+    EXPECT_EQ(screen->validAsked, 1);
 }
 
 TEST_F(ActionBarProxyTest, MomentsScreensAnswerForTheirOwnContentTypes) {

@@ -2,6 +2,8 @@
 // row-to-item-number cache behind "x - y of N".
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/content/VLDataHelper.h"
 #include "app/core/VLBaseItem.h"
 #include "app/foundation/NSArray_Additions.h"
@@ -107,6 +109,48 @@ TEST(DataHelperTest, CurrentSourceCountsAndRanges) {
     EXPECT_FALSE(h.isSectionEnabled());
     EXPECT_FALSE(h.dataSource().hasValue());
     EXPECT_EQ(h.cachedIndexCount(), 0u);
+}
+
+// The total is asked for every row's height, so it is kept between changes:
+// each change of what the current source is must show at once, asked before
+// and after it.
+TEST(DataHelperTest, TheTotalFollowsEveryChangeOfTheCurrentSource) {
+    VLDataHelper h;
+    struct Step {
+        const char* name;
+        std::function<void(VLDataHelper&)> change;
+        long total;
+    } steps[] = {
+        {"a plain list", [](VLDataHelper& d) { d.setDataSource(pf::Value(numbers(7))); }, 7},
+        {"sections set, not shown", [](VLDataHelper& d) { d.setSections(twoSections(2, 3)); }, 7},
+        {"sections shown", [](VLDataHelper& d) { d.setIsSectionEnabled(true); }, 5},
+        {"longer sections", [](VLDataHelper& d) { d.setSections(twoSections(4, 6)); }, 10},
+        {"the plain list changes under the sections", [](VLDataHelper& d) { d.setDataSource(pf::Value(numbers(1))); },
+         10},
+        {"an editable copy, not editing", [](VLDataHelper& d) { d.setEditableDataSource(pf::Value(numbers(3))); }, 10},
+        {"editing", [](VLDataHelper& d) { d.setIsEditing(true); }, 3},
+        {"the copy shrinks", [](VLDataHelper& d) { d.setEditableDataSource(pf::Value(numbers(2))); }, 2},
+        {"editing ends", [](VLDataHelper& d) { d.setIsEditing(false); }, 10},
+        {"sections hidden", [](VLDataHelper& d) { d.setIsSectionEnabled(false); }, 1},
+        {"no sections", [](VLDataHelper& d) { d.setSections(pf::Value()); }, 1},
+        {"back to defaults", [](VLDataHelper& d) { d.returnToDefaults(); }, 0},
+        {"a list again", [](VLDataHelper& d) { d.setDataSource(pf::Value(numbers(4))); }, 4},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        (void)h.totalNumberOfDataSourceItems();
+        step.change(h);
+        EXPECT_EQ(h.totalNumberOfDataSourceItems(), step.total);
+        EXPECT_EQ(h.totalNumberOfDataSourceItems(), step.total);
+    }
+    // A listing the helper was given and its giver then extends (as a content
+    // handler extends the one it handed out last) stays as it was given.
+    pf::Value listing(numbers(5));
+    h.setDataSource(listing);
+    EXPECT_EQ(h.totalNumberOfDataSourceItems(), 5);
+    listing.mutableArray()->push_back(pf::Value(5));
+    EXPECT_EQ(h.totalNumberOfDataSourceItems(), 5);
+    EXPECT_EQ(h.dataSource().count(), 5u);
 }
 
 }  // namespace

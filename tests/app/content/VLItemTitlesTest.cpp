@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/content/ContentTestSupport.h"
+#include "app/content/VLContentTypeTables.h"
 #include "app/core/VLDocumentItem.h"
 #include "app/core/VLFolderItem.h"
 #include "app/core/VLMediaCategoryItem.h"
@@ -203,6 +204,35 @@ TEST_F(ItemTitlesTest, SelectionRuleInOrder) {
         EXPECT_FALSE(selectedItemsFromArrayAreNonFolderItems(mixed));
         pf::Array files{pf::Value(pf::ObjectPtr(video))};
         EXPECT_TRUE(selectedItemsFromArrayAreNonFolderItems(files));
+    });
+}
+
+// The kind tests skip the cast for a type they failed for last: a listing
+// that mixes kinds must still get every answer right, each asked twice running.
+TEST_F(ItemTitlesTest, KindTestsStayRightOverMixedListings) {
+    onMain([&] {
+        auto video = VLVideoItem::videoItem(main());
+        auto photo = VLPhotoItem::photoItem(main());
+        auto folder = VLFolderItem::folderItem(main());
+        auto aggregate = VLMediaCategoryItem::mediaAggregateType(54, main());
+        struct Entry {
+            std::shared_ptr<VLBaseItem> item;
+            bool aggregate;
+            bool refused;  // device folders without file control, and aggregates
+        };
+        const Entry mixed[] = {{video, false, false},   {folder, false, true}, {video, false, false},
+                               {folder, false, true},   {aggregate, true, true}, {photo, false, false},
+                               {aggregate, true, true}, {video, false, false}, {aggregate, true, true}};
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& e : mixed) {
+                for (int twice = 0; twice < 2; ++twice) {
+                    EXPECT_EQ(isAggregateItem(e.item.get()), e.aggregate) << e.item->className();
+                    EXPECT_EQ(itemSelectionNotPermitted(e.item.get()), e.refused) << e.item->className();
+                }
+            }
+        }
+        EXPECT_FALSE(isAggregateItem(nullptr));
+        EXPECT_FALSE(itemSelectionNotPermitted(nullptr));
     });
 }
 

@@ -167,6 +167,55 @@ TEST_F(ItemListActionsTest, MarkingSkipsMediaCategoriesOnTheirKindsAndNeverDoubl
     EXPECT_FALSE(many[10].objectAs<VLBaseItem>()->selected());
 }
 
+// The selection's membership table through what a long listing brings:
+// entries listed twice, items selected before, items that become busy (each
+// dropped from the middle of the table) and flags set by another screen.
+TEST_F(ItemListActionsTest, MarkingKeepsTheSelectionExactThroughRepeatsBusyItemsAndFlagsSetElsewhere) {
+    auto screen = list(7);
+    auto data = VLDataManager::sharedInstance();
+    auto outside = video("outside");
+    outside->setSelected(true);
+    data->addLocalPlaylistItem(outside);
+    std::vector<std::shared_ptr<VLVideoItem>> items;
+    pf::Array listing;
+    for (int i = 0; i < 200; ++i) {
+        items.push_back(video("r" + std::to_string(i)));
+        listing.push_back(pf::Value(items.back()));
+    }
+    for (int i = 0; i < 200; i += 10) listing.push_back(pf::Value(items[static_cast<std::size_t>(i)]));
+    auto timesHeld = [&](const std::shared_ptr<VLBaseItem>& item) {
+        std::size_t n = 0;
+        for (const auto& held : data->localPlaylists()) n += held == item ? 1 : 0;
+        return n;
+    };
+
+    screen->markItemsFromArray(listing, true);
+    EXPECT_EQ(selectionCount(), 201u);
+    for (const auto& item : items) EXPECT_EQ(timesHeld(item), 1u);
+
+    // Every third item becomes busy: marking again drops each of them and keeps the rest once.
+    std::size_t busy = 0;
+    for (std::size_t i = 0; i < items.size(); i += 3, ++busy) items[i]->setCurrentExecutingFileOperation(2);
+    screen->markItemsFromArray(listing, true);
+    EXPECT_EQ(selectionCount(), 201u - busy);
+    EXPECT_EQ(timesHeld(outside), 1u);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(timesHeld(items[i]), i % 3 ? 1u : 0u) << i;
+        EXPECT_EQ(items[i]->selected(), i % 3 != 0) << i;
+    }
+
+    // With the list emptied, unmarking still clears flags another screen set.
+    for (auto& item : items) item->setCurrentExecutingFileOperation(0);
+    data->flushPlaylistLocal();
+    items[0]->setSelected(true);
+    items[199]->setSelected(true);
+    screen->dataHelper().setDataSource(pf::Value(listing));
+    screen->markDataAsSelected(false);
+    EXPECT_EQ(selectionCount(), 0u);
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_FALSE(items[i]->selected()) << i;
+    EXPECT_TRUE(outside->selected()) << "not in this listing";
+}
+
 TEST_F(ItemListActionsTest, RunningFileOperationsAndAggregatesDoNotCountAsSelectable) {
     auto screen = list();
     pf::Array entries{pf::Value(pf::Dictionary{{"currentExecutingFileOperation", 0}}),
