@@ -3,8 +3,9 @@
 // run between the stream's runs): one chained CBC direction cannot go faster
 // than that; target at least 0.7x. Also printed: the same pair carrying the
 // bytes unciphered. Writes of 4096 bytes; the receiving side deciphers with
-// OpenSSL as a peer would. Runs them alternately (A B A B ...) and prints the
-// median of the pair ratios.
+// OpenSSL as a peer would. Rates in megabytes of 10^6 bytes, as `openssl speed`
+// counts them. Runs them alternately (A B A B ...) and prints the median of the
+// pair ratios.
 //   bench_relay_tunnel_bench [pairs=7] [megabytes=64] [write-size=4096]
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -135,11 +136,12 @@ int main(int argc, char** argv) {
     const size_t total = megabytes << 20;
     if (argc > 3) kWrite = static_cast<size_t>(std::max(16, std::atoi(argv[3]))) / 16 * 16;
     Kesp::Application app(argc, argv);
+    const double totalMB = static_cast<double>(total) / 1e6;
     std::vector<double> toCipher, toUnciphered;
     for (int i = 0; i < pairs; ++i) {
-        const double aes = static_cast<double>(megabytes) / run(true, total);
+        const double aes = totalMB / run(true, total);
         const double cipher = opensslSpeed();
-        const double plain = static_cast<double>(megabytes) / run(false, total);
+        const double plain = totalMB / run(false, total);
         if (cipher <= 0) {
             std::fprintf(stderr, "openssl speed gave no figure\n");
             return 2;
