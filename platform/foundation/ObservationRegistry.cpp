@@ -48,14 +48,15 @@ Value indexArray(const std::vector<std::size_t>& indexes) {
 /// One registration of an observer for a key path. Lives in the list of the
 /// path's first key.
 struct ObservationRegistry::Registration {
+    // What a change reads first, together.
     std::weak_ptr<KeyValueObserver> observer;
-    const void* observerId = nullptr;
+    void* context = nullptr;
+    unsigned options = 0;
+    std::atomic<bool> active{true};
+    std::string rest;  // the path after the first key; empty for a plain key
     std::string keyPath;
     std::string firstKey;
-    std::string rest;  // the path after the first key; empty for a plain key
-    unsigned options = 0;
-    void* context = nullptr;
-    std::atomic<bool> active{true};
+    const void* observerId = nullptr;
     std::shared_ptr<Forwarder> tail;  // observes `rest` on the intermediate object
 
     std::mutex mutex;  // guards what follows
@@ -102,7 +103,7 @@ struct ObservationRegistry::Garbage {
     std::vector<const Table*> tables;
     std::vector<RegistrationPtr> regs;
     ~Garbage() {
-        for (auto* t : tables) delete t;
+        for (auto* t : tables) delete[] t;
     }
 };
 
@@ -138,20 +139,20 @@ ObservationRegistry* ObservationRegistry::gone() {
 }
 
 ObservationRegistry::~ObservationRegistry() {
-    delete table_.load();
-    for (auto* t : retired_) delete t;
+    delete[] table_.load();
+    for (auto* t : retired_) delete[] t;
 }
 
 const ObservationRegistry::KeyList* ObservationRegistry::find(const Table* table, const std::string& key) {
     if (!table) return nullptr;
-    for (const auto& list : *table)
-        if (list->key == key) return list.get();
+    for (const Slot* slot = table; slot->size; ++slot)
+        if (slot->size == key.size() && slot->list->key == key) return slot->list.get();
     return nullptr;
 }
 
 void ObservationRegistry::publish(const Table* table, Garbage& garbage) {
-    if (table && table->empty()) {
-        delete table;
+    if (table && table->size == 0) {
+        delete[] table;
         table = nullptr;
     }
     const Table* old = table_.exchange(table);
@@ -185,21 +186,24 @@ void ObservationRegistry::reclaim() {
 
 void ObservationRegistry::replaceList(const std::string& key, List regs, Garbage& garbage) {
     const Table* current = table_.load(std::memory_order_relaxed);
-    auto next = std::make_unique<Table>();
-    next->reserve((current ? current->size() : 0) + 1);
+    std::size_t slots = 1;  // the end
+    if (current)
+        for (const Slot* slot = current; slot->size; ++slot) ++slots;
+    auto next = std::make_unique<Slot[]>(slots + 1);
+    std::size_t at = 0;
     bool placed = false;
     auto list = regs.empty() ? nullptr : std::make_shared<const KeyList>(KeyList{key, std::move(regs)});
     if (current) {
-        for (const auto& entry : *current) {
-            if (entry->key != key) {
-                next->push_back(entry);
+        for (const Slot* slot = current; slot->size; ++slot) {
+            if (slot->list->key != key) {
+                next[at++] = *slot;
             } else if (list) {
-                next->push_back(list);
+                next[at++] = {key.size(), list};
                 placed = true;
             }
         }
     }
-    if (list && !placed) next->push_back(std::move(list));
+    if (list && !placed) next[at++] = {key.size(), std::move(list)};
     publish(next.release(), garbage);
 }
 
@@ -218,7 +222,8 @@ void ObservationRegistry::detach() {
         std::lock_guard lock(mutex_);
         owner_.store(nullptr);
         if (const Table* table = table_.load(std::memory_order_relaxed))
-            for (const auto& list : *table) garbage.regs.insert(garbage.regs.end(), list->regs.begin(), list->regs.end());
+            for (const Slot* slot = table; slot->size; ++slot)
+                garbage.regs.insert(garbage.regs.end(), slot->list->regs.begin(), slot->list->regs.end());
         publish(nullptr, garbage);
         count_.store(0);
         willing_.store(0);

@@ -66,7 +66,15 @@ private:
         std::string key;
         List regs;
     };
-    using Table = std::vector<std::shared_ptr<const KeyList>>;
+    // Looked up by length first: an object's keys mostly differ in length, so
+    // a look-up reads the one list it wants.
+    struct Slot {
+        std::size_t size = 0;
+        std::shared_ptr<const KeyList> list;
+    };
+    // A table is an array of slots (one allocation) ending with an empty
+    // slot: no key is empty.
+    using Table = Slot;
 
     void notifyWill(const RegistrationPtr& reg, KeyValueChange kind, const std::vector<std::size_t>* indexes);
     void notifyDid(const RegistrationPtr& reg, KeyValueChange kind, const std::vector<std::size_t>* indexes);
@@ -91,20 +99,22 @@ private:
     /// Bookkeeping for registrations taken out of the lists (mutex_ held).
     void forget(const std::vector<RegistrationPtr>& dropped);
 
-    std::atomic<Observable*> owner_;
+    // What every change reads, together.
     std::atomic<const Table*> table_{nullptr};
-    // Notifications under way (nested ones counted too).
-    std::atomic<std::size_t> readers_{0};
-    // Set while there are retired tables or a release waits for the readers.
-    std::atomic<bool> attention_{false};
-    mutable std::mutex mutex_;  // serializes changes of the table; guards what follows
-    std::vector<const Table*> retired_;
-    bool released_ = false;
-    std::shared_ptr<ObservationRegistry> self_;
     std::atomic<std::size_t> count_{0};
     // Registrations with work before a change (old values or prior calls):
     // while there are none, will-change looks at nothing.
     std::atomic<std::size_t> willing_{0};
+    // Notifications under way (nested ones counted too).
+    std::atomic<std::size_t> readers_{0};
+    // Set while there are retired tables or a release waits for the readers.
+    std::atomic<bool> attention_{false};
+    std::atomic<Observable*> owner_;
+
+    mutable std::mutex mutex_;  // serializes changes of the table; guards what follows
+    std::vector<const Table*> retired_;
+    bool released_ = false;
+    std::shared_ptr<ObservationRegistry> self_;
 };
 
 }  // namespace pf
