@@ -6,10 +6,11 @@ std::shared_ptr<VLKVOObserver> VLKVOObserver::create(const std::shared_ptr<pf::O
                                                      const std::shared_ptr<pf::KeyValueObserver>& observer,
                                                      const std::string& keyPath, unsigned options) {
     if (!observed || !observer || keyPath.empty()) return nullptr;
-    return std::shared_ptr<VLKVOObserver>(new VLKVOObserver(observed, observer, keyPath, options));
+    // With its count: every change locks it.
+    return std::make_shared<VLKVOObserver>(Made{}, observed, observer, keyPath, options);
 }
 
-VLKVOObserver::VLKVOObserver(const std::shared_ptr<pf::Observable>& observed,
+VLKVOObserver::VLKVOObserver(Made, const std::shared_ptr<pf::Observable>& observed,
                              const std::shared_ptr<pf::KeyValueObserver>& observer, const std::string& keyPath,
                              unsigned options)
     : VLObserver(observed, VLObserverTarget::of(observer), keyPath, options), observer_(observer) {}

@@ -22,8 +22,14 @@ public:
     void observeValueForKeyPath(const std::string& keyPath, pf::Observable* object, const pf::Dictionary& change,
                                 void* context) override;
 
-protected:
-    VLKVOObserver(const std::shared_ptr<pf::Observable>& observed,
+private:
+    struct Made {
+        explicit Made() = default;
+    };
+
+public:
+    // Public for `create`'s one allocation with the count; `Made` keeps it to `create`.
+    VLKVOObserver(Made, const std::shared_ptr<pf::Observable>& observed,
                   const std::shared_ptr<pf::KeyValueObserver>& observer, const std::string& keyPath, unsigned options);
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -103,8 +104,13 @@ private:
     friend class KeyValueObservation;
     struct Associations;
 
-    std::shared_ptr<ObservationRegistry> registry_;
-    std::unique_ptr<Associations> associations_;
+    /// The registry, made on the first registration; none before.
+    ObservationRegistry& registry();
+
+    // Both made on first use, so an object nobody observes or attaches to
+    // costs neither (a fetched row, most values).
+    std::atomic<ObservationRegistry*> registry_{nullptr};
+    std::atomic<Associations*> associations_{nullptr};
 };
 
 }  // namespace pf

@@ -48,14 +48,15 @@ Value indexArray(const std::vector<std::size_t>& indexes) {
 /// One registration of an observer for a key path. Lives in the list of the
 /// path's first key.
 struct ObservationRegistry::Registration {
+    // What a change reads first, together.
     std::weak_ptr<KeyValueObserver> observer;
-    const void* observerId = nullptr;
+    void* context = nullptr;
+    unsigned options = 0;
+    std::atomic<bool> active{true};
+    std::string rest;  // the path after the first key; empty for a plain key
     std::string keyPath;
     std::string firstKey;
-    std::string rest;  // the path after the first key; empty for a plain key
-    unsigned options = 0;
-    void* context = nullptr;
-    std::atomic<bool> active{true};
+    const void* observerId = nullptr;
     std::shared_ptr<Forwarder> tail;  // observes `rest` on the intermediate object
 
     std::mutex mutex;  // guards what follows
@@ -95,17 +96,139 @@ private:
     std::weak_ptr<Registration> reg_;
 };
 
+/// What a change of the table leaves to free once the lock is let go:
+/// freeing a registration may release objects that call back in.
+struct ObservationRegistry::Garbage {
+    std::shared_ptr<ObservationRegistry> self;  // last: the registry itself
+    std::vector<const Table*> tables;
+    std::vector<RegistrationPtr> regs;
+    ~Garbage() {
+        for (auto* t : tables) delete[] t;
+    }
+};
+
+/// A notification's hold on the table it reads: a table it may hold is not
+/// freed before it ends. Costs two atomic counts, no lock.
+class ObservationRegistry::Reading {
+public:
+    explicit Reading(ObservationRegistry& r) : r_(r) { r_.readers_.fetch_add(1); }
+    ~Reading() {
+        if (r_.readers_.fetch_sub(1) == 1 && r_.attention_.load()) r_.reclaim();
+    }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    const Table* table() const { return r_.table_.load(); }
+
+private:
+    ObservationRegistry& r_;
+};
+
+ObservationRegistry* ObservationRegistry::create(Observable* owner) {
+    auto registry = std::make_shared<ObservationRegistry>(owner);
+    registry->self_ = registry;
+    return registry.get();
+}
+
+void ObservationRegistry::discardUnused(ObservationRegistry* registry) {
+    auto self = std::move(registry->self_);
+}
+
+ObservationRegistry* ObservationRegistry::gone() {
+    static auto* const registry = new ObservationRegistry(nullptr);  // never freed: objects go until the end
+    return registry;
+}
+
+ObservationRegistry::~ObservationRegistry() {
+    delete[] table_.load();
+    for (auto* t : retired_) delete[] t;
+}
+
+const ObservationRegistry::KeyList* ObservationRegistry::find(const Table* table, const std::string& key) {
+    if (!table) return nullptr;
+    for (const Slot* slot = table; slot->size; ++slot)
+        if (slot->size == key.size() && slot->list->key == key) return slot->list.get();
+    return nullptr;
+}
+
+void ObservationRegistry::publish(const Table* table, Garbage& garbage) {
+    if (table && table->size == 0) {
+        delete[] table;
+        table = nullptr;
+    }
+    const Table* old = table_.exchange(table);
+    if (old) {
+        retired_.push_back(old);
+        attention_.store(true);
+    }
+    collect(garbage);
+}
+
+void ObservationRegistry::collect(Garbage& garbage) {
+    // A reader that comes after this look finds the new table: the retired
+    // ones are out of its reach.
+    if (readers_.load() != 0) return;
+    garbage.tables.insert(garbage.tables.end(), retired_.begin(), retired_.end());
+    retired_.clear();
+    attention_.store(released_);
+}
+
+void ObservationRegistry::reclaim() {
+    Garbage garbage;
+    std::lock_guard lock(mutex_);
+    collect(garbage);
+    // Only the owner's end or a notification running when it ended lets the
+    // registry go; either way nothing here is touched after.
+    if (released_ && readers_.load() == 0) {
+        garbage.self = std::move(self_);
+        attention_.store(false);
+    }
+}
+
+void ObservationRegistry::replaceList(const std::string& key, List regs, Garbage& garbage) {
+    const Table* current = table_.load(std::memory_order_relaxed);
+    std::size_t slots = 1;  // the end
+    if (current)
+        for (const Slot* slot = current; slot->size; ++slot) ++slots;
+    auto next = std::make_unique<Slot[]>(slots + 1);
+    std::size_t at = 0;
+    bool placed = false;
+    auto list = regs.empty() ? nullptr : std::make_shared<const KeyList>(KeyList{key, std::move(regs)});
+    if (current) {
+        for (const Slot* slot = current; slot->size; ++slot) {
+            if (slot->list->key != key) {
+                next[at++] = *slot;
+            } else if (list) {
+                next[at++] = {key.size(), list};
+                placed = true;
+            }
+        }
+    }
+    if (list && !placed) next[at++] = {key.size(), std::move(list)};
+    publish(next.release(), garbage);
+}
+
+void ObservationRegistry::release() {
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        attention_.store(true);
+    }
+    reclaim();
+}
+
 void ObservationRegistry::detach() {
-    std::vector<RegistrationPtr> all;
+    Garbage garbage;
     {
         std::lock_guard lock(mutex_);
         owner_.store(nullptr);
-        for (auto& [key, regs] : byKey_) all.insert(all.end(), regs->begin(), regs->end());
-        byKey_.clear();
+        if (const Table* table = table_.load(std::memory_order_relaxed))
+            for (const Slot* slot = table; slot->size; ++slot)
+                garbage.regs.insert(garbage.regs.end(), slot->list->regs.begin(), slot->list->regs.end());
+        publish(nullptr, garbage);
         count_.store(0);
         willing_.store(0);
     }
-    for (auto& reg : all) {
+    for (auto& reg : garbage.regs) {
         reg->active.store(false);
         teardown(reg);
     }
@@ -126,25 +249,26 @@ bool ObservationRegistry::add(const std::shared_ptr<KeyValueObserver>& observer,
     reg->context = context;
     if (!reg->rest.empty()) reg->tail = std::make_shared<Forwarder>(Forwarder::Role::tail, weak_from_this(), reg);
 
-    std::vector<RegistrationPtr> expired;
     {
-        std::lock_guard lock(mutex_);
-        auto& slot = byKey_[reg->firstKey];
-        auto regs = std::make_shared<List>();
-        if (slot) {
-            regs->reserve(slot->size() + 1);
-            *regs = *slot;
+        Garbage garbage;
+        {
+            std::lock_guard lock(mutex_);
+            List regs;
+            if (const KeyList* current = find(table_.load(std::memory_order_relaxed), reg->firstKey)) {
+                regs.reserve(current->regs.size() + 1);
+                regs = current->regs;
+            }
+            dropExpired(regs, garbage.regs);
+            regs.push_back(reg);
+            replaceList(reg->firstKey, std::move(regs), garbage);
+            count_.fetch_add(1);
+            if (wantsWill(options)) willing_.fetch_add(1);
+            forget(garbage.regs);
         }
-        dropExpired(*regs, expired);
-        regs->push_back(reg);
-        slot = std::move(regs);
-        count_.fetch_add(1);
-        if (wantsWill(options)) willing_.fetch_add(1);
-        forget(expired);
-    }
-    for (auto& r : expired) {
-        r->active.store(false);
-        teardown(r);
+        for (auto& r : garbage.regs) {
+            r->active.store(false);
+            teardown(r);
+        }
     }
 
     if (dependencyDepth < kMaxDependencyDepth) {
@@ -173,47 +297,35 @@ bool ObservationRegistry::add(const std::shared_ptr<KeyValueObserver>& observer,
 }
 
 void ObservationRegistry::remove(const void* observerId, const std::string& keyPath, bool matchContext, void* context) {
-    std::vector<RegistrationPtr> dropped;
+    Garbage garbage;
     {
         std::lock_guard lock(mutex_);
-        auto it = byKey_.find(firstKeyOf(keyPath));
-        if (it == byKey_.end()) return;
-        const List& current = *it->second;
+        const KeyList* current = find(table_.load(std::memory_order_relaxed), firstKeyOf(keyPath));
+        if (!current) return;
         std::ptrdiff_t match = -1;
-        for (auto i = current.size(); i-- > 0;) {
-            const auto& r = current[i];
+        for (auto i = current->regs.size(); i-- > 0;) {
+            const auto& r = current->regs[i];
             if (r->observerId == observerId && r->keyPath == keyPath && (!matchContext || r->context == context)) {
                 match = static_cast<std::ptrdiff_t>(i);
                 break;
             }
         }
-        const bool anyExpired = std::any_of(current.begin(), current.end(),
+        const bool anyExpired = std::any_of(current->regs.begin(), current->regs.end(),
                                             [](const RegistrationPtr& r) { return r->observer.expired(); });
         if (match < 0 && !anyExpired) return;
-        auto regs = std::make_shared<List>(current);
+        List regs = current->regs;
         if (match >= 0) {
-            dropped.push_back((*regs)[static_cast<std::size_t>(match)]);
-            regs->erase(regs->begin() + match);
+            garbage.regs.push_back(regs[static_cast<std::size_t>(match)]);
+            regs.erase(regs.begin() + match);
         }
-        dropExpired(*regs, dropped);
-        if (regs->empty()) {
-            byKey_.erase(it);
-        } else {
-            it->second = std::move(regs);
-        }
-        forget(dropped);
+        dropExpired(regs, garbage.regs);
+        forget(garbage.regs);
+        replaceList(current->key, std::move(regs), garbage);
     }
-    for (auto& r : dropped) {
+    for (auto& r : garbage.regs) {
         r->active.store(false);
         teardown(r);
     }
-}
-
-ObservationRegistry::ListPtr ObservationRegistry::snapshot(const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    auto it = byKey_.find(key);
-    if (it == byKey_.end()) return nullptr;
-    return it->second;
 }
 
 void ObservationRegistry::dropExpired(List& regs, std::vector<RegistrationPtr>& dropped) {
@@ -232,9 +344,10 @@ void ObservationRegistry::forget(const std::vector<RegistrationPtr>& dropped) {
 void ObservationRegistry::willChange(const std::string& key, KeyValueChange kind,
                                      const std::vector<std::size_t>* indexes) {
     if (willing_.load() == 0) return;
-    const auto regs = snapshot(key);
-    if (!regs) return;
-    for (const auto& reg : *regs) {
+    Reading reading(*this);
+    const KeyList* list = find(reading.table(), key);
+    if (!list) return;
+    for (const auto& reg : list->regs) {
         if (reg->active.load()) notifyWill(reg, kind, indexes);
     }
 }
@@ -242,9 +355,10 @@ void ObservationRegistry::willChange(const std::string& key, KeyValueChange kind
 void ObservationRegistry::didChange(const std::string& key, KeyValueChange kind,
                                     const std::vector<std::size_t>* indexes) {
     if (count_.load() == 0) return;
-    const auto regs = snapshot(key);
-    if (!regs) return;
-    for (const auto& reg : *regs) {
+    Reading reading(*this);
+    const KeyList* list = find(reading.table(), key);
+    if (!list) return;
+    for (const auto& reg : list->regs) {
         if (reg->active.load()) notifyDid(reg, kind, indexes);
     }
 }
@@ -370,18 +484,13 @@ void ObservationRegistry::retarget(const RegistrationPtr& reg) {
 void ObservationRegistry::discard(const RegistrationPtr& reg) {
     bool removed = false;
     {
+        Garbage garbage;
         std::lock_guard lock(mutex_);
-        auto it = byKey_.find(reg->firstKey);
-        if (it != byKey_.end()) {
-            const List& current = *it->second;
-            if (auto pos = std::find(current.begin(), current.end(), reg); pos != current.end()) {
-                auto regs = std::make_shared<List>(current);
-                regs->erase(regs->begin() + (pos - current.begin()));
-                if (regs->empty()) {
-                    byKey_.erase(it);
-                } else {
-                    it->second = std::move(regs);
-                }
+        if (const KeyList* current = find(table_.load(std::memory_order_relaxed), reg->firstKey)) {
+            if (auto pos = std::find(current->regs.begin(), current->regs.end(), reg); pos != current->regs.end()) {
+                List regs = current->regs;
+                regs.erase(regs.begin() + (pos - current->regs.begin()));
+                replaceList(reg->firstKey, std::move(regs), garbage);
                 removed = true;
                 forget({reg});
             }

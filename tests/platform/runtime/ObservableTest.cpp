@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -348,6 +349,60 @@ TEST(ObservableTest, ObserverRemovedDuringDeliveryIsNotCalled) {
     EXPECT_EQ(victim->count(), 0u);
 }
 
+// The observed object's last owner lets it go from inside its own
+// notification: the observers after that one are not told, and the rest of
+// the delivery touches nothing that went with it.
+TEST(ObservableTest, AnObjectReleasedByItsOwnObserverFinishesTheDelivery) {
+    auto person = std::make_shared<Person>("a");
+    auto kid = std::make_shared<Person>("kid");
+    person->setChild(kid);
+    std::weak_ptr<Person> watch = person;
+    auto releaser = std::make_shared<RecordingObserver>();
+    auto later = std::make_shared<RecordingObserver>();
+    releaser->onChange = [&](const pftest::ObservedChange&) { person.reset(); };
+    person->addObserver(releaser, "name");
+    person->addObserver(later, "name", pf::KeyValueObservingOptionOld);
+    person->addObserver(later, "child.name");
+    int tokenCalls = 0;
+    auto token = person->observe("name", 0, [&](pf::Observable*, const Dictionary&) { ++tokenCalls; });
+
+    Person* raw = person.get();
+    raw->setName("b");
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(releaser->count(), 1u);
+    EXPECT_EQ(later->count(), 0u);
+    EXPECT_EQ(tokenCalls, 0);
+    EXPECT_EQ(kid->observationCount(), 0u);
+    kid->setName("orphan");
+    EXPECT_EQ(later->count(), 0u);
+    token->invalidate();
+}
+
+// A registration removed in the middle of a change lets go of what it holds
+// (here the old value it took before the change) once the change is over.
+TEST(ObservableTest, ARegistrationRemovedDuringAChangeLetsGoOfItsOldValueAfterIt) {
+    Person person;
+    std::weak_ptr<Person> oldKid;
+    {
+        auto kid = std::make_shared<Person>("kid");
+        person.setChild(kid);
+        oldKid = kid;
+    }
+    auto holder = std::make_shared<RecordingObserver>();
+    auto remover = std::make_shared<RecordingObserver>();
+    remover->onChange = [&](const pftest::ObservedChange& c) {
+        if (c.change[kPrior].boolValue()) person.removeObserver(holder.get(), "child");
+    };
+    person.addObserver(holder, "child", pf::KeyValueObservingOptionOld);
+    person.addObserver(remover, "child", pf::KeyValueObservingOptionPrior);
+
+    person.setChild(std::make_shared<Person>("next"));
+    EXPECT_EQ(holder->count(), 0u);
+    EXPECT_EQ(remover->count(), 2u);
+    EXPECT_TRUE(oldKid.expired());
+    EXPECT_EQ(person.observationCount(), 1u);
+}
+
 // Observers of one key that ask for different things share the key's list:
 // each gets its own dictionary, in registration order, also as the list
 // changes between and during changes.
@@ -520,6 +575,37 @@ TEST(ObservableTest, RegistrationIsSafeWhileOtherThreadsChangeTheObject) {
     }
     meter.bump();  // drops the forgotten observers
     EXPECT_EQ(meter.observationCount(), 1u);
+}
+
+// The first registrations of an object, made from several threads at once
+// (one key shared, the others each their own) while another thread changes
+// it: all of them hold and hear the next change.
+TEST(ObservableTest, FirstRegistrationsFromSeveralThreadsAtOnceAllHold) {
+    constexpr int kThreads = 4;
+    for (int round = 0; round < 40; ++round) {
+        Meter meter;
+        std::vector<std::shared_ptr<RecordingObserver>> observers;
+        for (int i = 0; i < kThreads; ++i) observers.push_back(std::make_shared<RecordingObserver>());
+        std::latch start(kThreads + 1);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                meter.addObserver(observers[static_cast<std::size_t>(i)], "level");
+                meter.addObserver(observers[static_cast<std::size_t>(i)], "key" + std::to_string(i));
+            });
+        }
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            for (int c = 0; c < 20; ++c) meter.bump();
+        });
+        for (auto& t : threads) t.join();
+        ASSERT_EQ(meter.observationCount(), 2u * kThreads);
+        const auto before = observers[0]->count();
+        meter.bump();
+        EXPECT_EQ(observers[0]->count(), before + 1);
+        for (const auto& o : observers) EXPECT_GE(o->count(), 1u);
+    }
 }
 
 }  // namespace
