@@ -354,11 +354,13 @@ TEST(RQEHTTPRequestThreads, StatusChecksOfALoopShareOneTimer) {
 TEST(RQEHTTPRequestThreads, AStatusCheckDroppedWhileItsRoundRunsIsNotTornOutOfTheRound) {
     pf::test::ManualClockScope clock;
     auto loop = rqe::detail::RequestLoop::network();
-    std::atomic<int> calls{0};
+    // A check that stays keeps the rounds going while the others come and go.
+    std::atomic<int> kept{0};
+    auto anchor = loop->addStatusCheck([&kept] { kept.fetch_add(1, std::memory_order_relaxed); });
     std::atomic<bool> done{false};
     std::thread dropper([&] {
         for (int i = 0; i < 2000; ++i) {
-            auto handle = loop->addStatusCheck([&calls] { calls.fetch_add(1, std::memory_order_relaxed); });
+            auto handle = loop->addStatusCheck([] {});
             std::this_thread::yield();
             handle.reset();
         }
@@ -366,6 +368,8 @@ TEST(RQEHTTPRequestThreads, AStatusCheckDroppedWhileItsRoundRunsIsNotTornOutOfTh
     });
     while (!done) pf::test::advance(0.25);
     dropper.join();
-    // Rounds did fire among the comings and goings.
-    EXPECT_GT(calls.load(), 0);
+    const int before = kept.load();
+    pf::test::advance(0.25);
+    EXPECT_GT(kept.load(), before);  // the loop's rounds outlived it all
+    anchor.reset();
 }
