@@ -508,14 +508,15 @@ TEST(HTTPReadStream, WriteBodyToGivesAPlayersSocketTheBodyThroughThePipeOrTheStr
         stream->scheduleWithTarget([](std::function<void()> task) { pf::RunLoop::main().perform(std::move(task)); });
         ASSERT_TRUE(stream->open());
         // The last bytes may go out at a has-space: the end is in the status then, told by no event.
-        ASSERT_TRUE(pf::test::runUntilWoken(
+        // (The clock is the real one: the loop is turned in slices, which the socket's events need not end.)
+        ASSERT_TRUE(pf::test::runUntil(
             [&] { return error || (queued.empty() && stream->streamStatus() == pf::StreamStatus::AtEnd); }, 60));
         EXPECT_EQ(error, nullptr);
         EXPECT_EQ(stream->writeBodyTo(*player->output(), 100), 0) << "nothing more at the end";
         stream->close();
         EXPECT_EQ(stream->writeBodyTo(*player->output(), 100), -1) << "closed";
         player->close();
-        ASSERT_TRUE(pf::test::runUntilWoken([&] { return player->done(); }, 60));
+        ASSERT_TRUE(pf::test::runUntil([&] { return player->done(); }, 60));
         player->onSpace = nullptr;
         EXPECT_EQ(player->received.size(), c.expected.size());
         EXPECT_TRUE(player->received == c.expected);
