@@ -53,6 +53,9 @@ void HTTPReadStream::setHTTPProxy(std::string host, long port) {
 void HTTPReadStream::setSOCKSProxy(std::string host, long port) {
     exchange_->setProxy(true, std::move(host), port);
 }
+void HTTPReadStream::setBodyPipeCapacity(std::size_t capacity) {
+    exchange_->setBodyPipeCapacity(capacity);
+}
 
 bool HTTPReadStream::setClient(int eventMask, ClientCallback callback) {
     return exchange_->setClient(eventMask, std::move(callback));
@@ -76,8 +79,14 @@ long HTTPReadStream::read(std::uint8_t* buffer, std::size_t maxLength) {
 const std::uint8_t* HTTPReadStream::getBuffer(std::size_t maxLength, long* length) {
     return exchange_->getBuffer(maxLength, length);
 }
+long HTTPReadStream::writeBodyTo(SocketOutputStream& output, std::size_t maxLength) {
+    return exchange_->writeBodyTo(output, maxLength);
+}
 bool HTTPReadStream::hasBytesAvailable() const {
     return exchange_->hasBytesAvailable();
+}
+std::size_t HTTPReadStream::availableByteCount() const {
+    return exchange_->availableByteCount();
 }
 StreamStatus HTTPReadStream::streamStatus() const {
     return exchange_->status();

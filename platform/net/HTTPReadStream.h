@@ -18,6 +18,8 @@ namespace detail {
 class HTTPExchange;
 }
 
+class SocketOutputStream;
+
 /// Events a read stream reports to its client, with the platform's numbers.
 /// BodyBytesSent: request body bytes went out (requestBytesWrittenCount); told once for
 /// however many writes ended since it was last told.
@@ -97,6 +99,13 @@ public:
     /// to the HTTP proxy only, never through a tunnel or SOCKS.
     void setHTTPProxy(std::string host, long port);
     void setSOCKSProxy(std::string host, long port);
+    /// With `capacity` above 0: the body of a response of known length that
+    /// comes over a plain (not TLS) connection waits in a kernel pipe of
+    /// about that many bytes instead of the stream's own buffers, and the
+    /// socket is not read while the pipe is full; writeBodyTo then moves it
+    /// to a socket without a copy through user space. read and getBuffer
+    /// give it as ever. 0 (the default) keeps the stream's buffers.
+    void setBodyPipeCapacity(std::size_t capacity);
 
     /// Sets (or, with an empty callback, clears) the client. Events outside
     /// the mask are not reported.
@@ -122,7 +131,15 @@ public:
     /// `length` 0) when no byte is there yet or at the end, none with
     /// `length` -1 after an error.
     const std::uint8_t* getBuffer(std::size_t maxLength, long* length);
+    /// Writes up to `maxLength` body bytes that have arrived to `output`, as
+    /// getBuffer and that stream's write would, taking only what the output
+    /// takes now: the count (0 when no byte is there yet or the output takes
+    /// none now: its has-space event follows); -1 after the output's error
+    /// (its error event follows) or once this stream is closed. Never waits.
+    long writeBodyTo(SocketOutputStream& output, std::size_t maxLength);
     bool hasBytesAvailable() const;
+    /// Body bytes that have arrived and are not read yet.
+    std::size_t availableByteCount() const;
     StreamStatus streamStatus() const;
     ErrorPtr copyError() const;
 

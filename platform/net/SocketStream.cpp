@@ -1,5 +1,7 @@
 #include "platform/net/SocketStream.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +51,7 @@ struct SocketStreamCore : std::enable_shared_from_this<SocketStreamCore> {
     bool readArmed = false;
     bool spaceKnown = true;
     bool writeArmed = false;
+    int restoreFlags = -1;  // the descriptor's flags before a splice made it non-blocking
     std::unique_ptr<boost::asio::posix::stream_descriptor> descriptor;  // I/O thread
 
     Side& side(bool input) { return input ? in : out; }
@@ -135,6 +138,8 @@ struct SocketStreamCore : std::enable_shared_from_this<SocketStreamCore> {
     void releaseLocked() {
         if (released) return;
         released = true;
+        // A descriptor handed back keeps the blocking mode it came with.
+        if (!shouldClose && restoreFlags >= 0) ::fcntl(fd, F_SETFL, restoreFlags);
         Transport::shared().post([self = shared_from_this(), close = shouldClose] {
             std::lock_guard lock(self->mutex);
             boost::system::error_code ignored;
@@ -317,6 +322,86 @@ long SocketOutputStream::write(const std::uint8_t* buffer, std::size_t length) {
         if (n < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
                 core_->failLocked(s, errno);
+                return -1;
+            }
+            result = 0;
+        } else {
+            result = static_cast<long>(n);
+        }
+        if (static_cast<std::size_t>(result) < length) {
+            core_->spaceKnown = false;
+            arm = true;
+        }
+    }
+    if (arm) core_->armWrite();
+    return result;
+}
+
+namespace {
+
+// splice raises SIGPIPE on a socket its peer closed (it has no MSG_NOSIGNAL):
+// held back on this thread while it runs, and taken if it came.
+class SocketQuietPipe {
+public:
+    SocketQuietPipe() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        // One already pending is someone else's: it stays.
+        active_ = sigpending(&pending) == 0 && !sigismember(&pending, SIGPIPE) &&
+                  pthread_sigmask(SIG_BLOCK, &pipe_, &old_) == 0;
+    }
+    ~SocketQuietPipe() {
+        if (!active_) return;
+        if (raised_) {
+            const timespec none{};
+            while (sigtimedwait(&pipe_, nullptr, &none) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    void raised() { raised_ = true; }
+
+private:
+    sigset_t pipe_;
+    sigset_t old_;
+    bool active_ = false;
+    bool raised_ = false;
+};
+
+}  // namespace
+
+long SocketOutputStream::writeFromPipe(int pipe, std::size_t length) {
+    bool arm = false;
+    long result;
+    {
+        std::lock_guard lock(core_->mutex);
+        auto& s = core_->out;
+        if (!detail::SocketStreamCore::isOpen(s)) return -1;
+        if (length == 0) return 0;
+        // splice waits on a blocking socket: it takes what fits now only on a non-blocking one.
+        if (core_->restoreFlags < 0) {
+            const int flags = ::fcntl(core_->fd, F_GETFL);
+            if (flags < 0 || (!(flags & O_NONBLOCK) && ::fcntl(core_->fd, F_SETFL, flags | O_NONBLOCK) < 0)) {
+                core_->failLocked(s, errno);
+                return -1;
+            }
+            core_->restoreFlags = flags;
+        }
+        ssize_t n;
+        int error = 0;
+        {
+            SocketQuietPipe quiet;
+            do {
+                n = ::splice(pipe, nullptr, core_->fd, nullptr, length, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+            } while (n < 0 && errno == EINTR);
+            if (n < 0) error = errno;
+            if (error == EPIPE) quiet.raised();
+        }
+        if (n < 0) {
+            if (error != EAGAIN && error != EWOULDBLOCK) {
+                core_->failLocked(s, error);
                 return -1;
             }
             result = 0;

@@ -91,6 +91,10 @@ public:
     /// Writes what the socket takes now: the count (maybe fewer than
     /// `length`, maybe 0, then a has-space event follows), -1 after an error.
     long write(const std::uint8_t* buffer, std::size_t length);
+    /// Moves up to `length` bytes from the pipe `pipe` to the socket without
+    /// copying them through user space; counted as write counts. The pipe's
+    /// bytes must be there: it is not waited for.
+    long writeFromPipe(int pipe, std::size_t length);
     bool hasSpaceAvailable() const;
 
 private:

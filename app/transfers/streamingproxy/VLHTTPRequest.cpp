@@ -75,6 +75,7 @@ void VLHTTPRequest::start() {
     readStream_ = pf::HTTPReadStream::createForHTTPRequest(request_);
     bool opened = false;
     if (readStream_) {
+        readStream_->setBodyPipeCapacity(kVLHTTPRequestBodyPipe);
         std::weak_ptr<VLHTTPRequest> weak = weak_from_this();
         const int mask = static_cast<int>(pf::StreamEvent::OpenCompleted) |
                          static_cast<int>(pf::StreamEvent::HasBytesAvailable) |
@@ -222,13 +223,15 @@ void VLHTTPRequest::readBody() {
     while (readStream_ && readStream_->hasBytesAvailable()) {
         auto d = delegate();
         const bool passing = gotHeaders_ && !discarding_;
-        if (passing && (!d || !d->requestCanTakeBytes(*this))) {
-            // The player is the slow side now: no time-out while it catches up.
-            if (timeoutTimer_) {
-                timeoutTimer_->invalidate();
-                timeoutTimer_.reset();
-            }
-            return;
+        if (passing && (!d || !d->requestCanTakeBytes(*this))) return playerIsSlow();
+        if (pf::SocketOutputStream* output = passing ? d->requestBodyOutput(*this) : nullptr) {
+            // From the device's stream to the player's socket, in the kernel where it can.
+            const long n = readStream_->writeBodyTo(*output, kVLHTTPRequestReadBlock);
+            if (n < 0) return;  // the player's error event closes its connection
+            if (n == 0) return playerIsSlow();  // its has-space event brings the rest
+            delivered_ += static_cast<std::uint64_t>(n);
+            d->requestDidSendBytes(*this, n);
+            continue;
         }
         // Straight from the stream's own buffer: the bytes go to the player uncopied.
         long n = 0;
@@ -237,6 +240,14 @@ void VLHTTPRequest::readBody() {
         if (!passing) continue;  // an answer the player must not see, or bytes before any header
         delivered_ += static_cast<std::uint64_t>(n);
         d->requestDidReceivedBytes(*this, bytes, n);
+    }
+}
+
+void VLHTTPRequest::playerIsSlow() {
+    // The player is the slow side now: no time-out while it catches up.
+    if (timeoutTimer_) {
+        timeoutTimer_->invalidate();
+        timeoutTimer_.reset();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
+#include "platform/net/SocketStream.h"
 
 namespace pf {
 class Timer;
@@ -34,6 +35,10 @@ inline constexpr double kVLHTTPRequestInactivityTimeout = 10.0;
 /// the stream's buffer (the transport's read chunk): one write to the player
 /// each, with no copy between.
 inline constexpr std::size_t kVLHTTPRequestReadBlock = 262144;
+/// A plain body of known length waits for the player in a kernel pipe of
+/// this size: the device is not read while it is full, and the bytes go to
+/// the player's socket without passing through user space.
+inline constexpr std::size_t kVLHTTPRequestBodyPipe = 1048576;
 
 class VLHTTPRequestDelegate {
 public:
@@ -48,6 +53,12 @@ public:
     /// Whether the player's side takes more bytes now; while it does not,
     /// the request leaves the device's bytes in the stream.
     virtual bool requestCanTakeBytes(VLHTTPRequest& request) = 0;
+    /// The player's socket when the body may be written to it straight from
+    /// the device's stream (nothing waits before it); none otherwise, and the
+    /// bytes come through requestDidReceivedBytes.
+    virtual pf::SocketOutputStream* requestBodyOutput(VLHTTPRequest&) { return nullptr; }
+    /// Body bytes the request wrote to that socket itself.
+    virtual void requestDidSendBytes(VLHTTPRequest&, std::int64_t) {}
 };
 
 class VLHTTPRequest : public pf::Object, public std::enable_shared_from_this<VLHTTPRequest> {
@@ -84,6 +95,8 @@ public:
     void setRequest(pf::HTTPMessagePtr request) { request_ = std::move(request); }
     /// An attempt is running (a stream is open).
     bool isRunning() const { return readStream_ != nullptr; }
+    /// Body bytes the device's stream holds, not handed to the player yet.
+    std::size_t waitingBodyBytes() const { return readStream_ ? readStream_->availableByteCount() : 0; }
     /// Body bytes handed to the player so far, over every attempt.
     std::uint64_t deliveredBodyBytes() const { return delivered_; }
     bool deliveredHeader() const { return headerDelivered_; }
@@ -98,6 +111,7 @@ private:
     void streamTimeout();
     bool getHeaders();
     void readBody();
+    void playerIsSlow();
     void ended();
     void fail(const pf::ErrorPtr& error);
 

@@ -305,6 +305,22 @@ bool VLTCPConnection::requestCanTakeBytes(VLHTTPRequest& request) {
            httpRequests_.front().get() == &request;
 }
 
+pf::SocketOutputStream* VLTCPConnection::requestBodyOutput(VLHTTPRequest& request) {
+    // Behind bytes queued here (a header the socket took only a part of) the body queues too.
+    if (!pending_.empty() || httpRequests_.empty() || httpRequests_.front().get() != &request) return nullptr;
+    return outputStream_.get();
+}
+
+void VLTCPConnection::requestDidSendBytes(VLHTTPRequest&, std::int64_t) {
+    connectionReceivedBytesAfterResume_ = true;
+}
+
+std::size_t VLTCPConnection::pendingOutputBytes() const {
+    std::size_t held = 0;
+    if (!httpRequests_.empty()) held = httpRequests_.front()->waitingBodyBytes();
+    return pendingBytes_ + held;
+}
+
 void VLTCPConnection::requestFinishedWithResponse(VLHTTPRequest& request, const std::optional<pf::Data>& data) {
     auto self = shared_from_this();
     if (data) uploadResponseData(*data);

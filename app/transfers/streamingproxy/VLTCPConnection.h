@@ -67,7 +67,9 @@ public:
     const std::deque<VLHTTPRequestPtr>& httpRequests() const { return httpRequests_; }
     bool isPaused() const { return isPaused_; }
     bool connectionReceivedBytesAfterResume() const { return connectionReceivedBytesAfterResume_; }
-    std::size_t pendingOutputBytes() const { return pendingBytes_; }
+    /// Bytes for the player not written yet: those queued here and those the
+    /// answer's stream holds for it.
+    std::size_t pendingOutputBytes() const;
 
     /// The device URL for a player's request target ("/token/path?query"):
     /// the path decoded and encoded again against `base`, the query as it
@@ -82,6 +84,8 @@ public:
     void requestFinishedWithResponse(VLHTTPRequest& request, const std::optional<pf::Data>& data) override;
     void requestDidFailedRequest(VLHTTPRequest& request, const pf::ErrorPtr& error) override;
     bool requestCanTakeBytes(VLHTTPRequest& request) override;
+    pf::SocketOutputStream* requestBodyOutput(VLHTTPRequest& request) override;
+    void requestDidSendBytes(VLHTTPRequest& request, std::int64_t length) override;
 
 private:
     VLTCPConnection() = default;

@@ -7,6 +7,10 @@
 // First: it includes Beast's parser in its own way.
 #include "platform/net/detail/ExchangeIO.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -49,7 +53,10 @@ constexpr std::size_t kHeadRead = 16 * 1024;
 HTTPExchange::HTTPExchange(std::shared_ptr<const HTTPMessage> request, InputStreamPtr body)
     : request_(std::move(request)), body_(std::move(body)), io_(std::make_unique<ExchangeIO>()) {}
 
-HTTPExchange::~HTTPExchange() = default;
+HTTPExchange::~HTTPExchange() {
+    if (pipeRead_ >= 0) ::close(pipeRead_);
+    if (pipeWrite_ >= 0) ::close(pipeWrite_);
+}
 
 void HTTPExchange::ioHeadOnlyResponse(std::shared_ptr<const HTTPMessage> response) {
     auto& io = *io_;
@@ -364,11 +371,91 @@ void HTTPExchange::ioStartDirectBody(std::uint64_t length) {
     leftover.consume(n);
     io.remaining -= n;
     if (io.remaining == 0) return ioFinish();
+    // The rest of a plain body through a pipe, when the reader wants one.
+    std::size_t wanted;
+    {
+        std::lock_guard lock(mutex_);
+        wanted = pipeWanted_;
+    }
+    error_code ec;
+    auto& socket = io.connection->socket();
+    if (wanted > 0 && !io.connection->secure() && !socket.non_blocking()) socket.non_blocking(true, ec);
+    if (wanted > 0 && !io.connection->secure() && !ec) {
+        int ends[2];
+        if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+            // The system may give less than asked for (or more: whole pages).
+            ::fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(std::min<std::size_t>(wanted, 1u << 30)));
+            const int capacity = ::fcntl(ends[1], F_GETPIPE_SZ);
+            std::lock_guard lock(mutex_);
+            pipeRead_ = ends[0];
+            pipeWrite_ = ends[1];
+            pipeCapacity_ = capacity > 0 ? std::min<std::size_t>(wanted, static_cast<std::size_t>(capacity)) : 4096;
+        }
+    }
     ioReadDirect();
+}
+
+void HTTPExchange::ioSpliceDirect() {
+    auto& io = *io_;
+    if (!io.connection) return;
+    const int socket = io.connection->socket().native_handle();
+    for (;;) {
+        std::size_t room;
+        {
+            std::lock_guard lock(mutex_);
+            if (status_ == StreamStatus::Closed) return;
+            if (piped_ >= pipeCapacity_) {
+                paused_ = true;
+                return;
+            }
+            room = static_cast<std::size_t>(std::min<std::uint64_t>(pipeCapacity_ - piped_, io.remaining));
+        }
+        const ssize_t got = ::splice(socket, nullptr, pipeWrite_, nullptr, room, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return ioFail(mapError(error_code(errno, boost::system::system_category())));
+        if (got == 0) return ioFail(mapError(asio::error::eof));  // the body is not all there
+        if (got < 0) {
+            int waiting = 0;
+            std::unique_lock lock(mutex_);
+            if (status_ == StreamStatus::Closed) return;
+            if (piped_ > 0 && ::ioctl(socket, FIONREAD, &waiting) == 0 && waiting > 0) {
+                // The pipe has no slot left for what the socket holds: on when the reader takes some.
+                paused_ = true;
+                return;
+            }
+            lock.unlock();
+            auto self = shared_from_this();
+            auto connection = io.connection;
+            io.connection->socket().async_wait(tcp::socket::wait_read, [self, connection](const error_code& ec) {
+                if (!self->io_->connection) return;
+                if (ec) return self->ioFail(mapError(ec));
+                self->ioSpliceDirect();
+            });
+            return;
+        }
+        io.remaining -= static_cast<std::uint64_t>(got);
+        {
+            std::unique_lock lock(mutex_);
+            if (status_ != StreamStatus::Closed) {
+                piped_ += static_cast<std::size_t>(got);
+                buffered_ += static_cast<std::size_t>(got);
+            }
+            readable_.notify_all();
+            if (buffered_ >= kNotifyBatch || io.remaining == 0) {
+                notifyAndUnlock(lock);
+            } else {
+                lock.unlock();
+                ioNotifySoon();
+            }
+        }
+        if (io.remaining == 0) return ioFinish();
+    }
 }
 
 void HTTPExchange::ioReadDirect() {
     auto& io = *io_;
+    if (pipeWrite_ >= 0) return ioSpliceDirect();
     std::uint8_t* into;
     std::size_t room;
     {

@@ -5,11 +5,15 @@
 #include "platform/net/detail/HTTPExchange.h"
 #include "platform/foundation/detail/Ascii.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/foundation/URL.h"
+#include "platform/net/SocketStream.h"
 #include "platform/net/detail/Transport.h"
 
 namespace pf::detail {
@@ -99,6 +103,11 @@ void HTTPExchange::setProxy(bool socks, std::string host, long port) {
     proxyPort_ = port;
 }
 
+void HTTPExchange::setBodyPipeCapacity(std::size_t capacity) {
+    std::lock_guard lock(mutex_);
+    pipeWanted_ = capacity;
+}
+
 bool HTTPExchange::setClient(int mask, HTTPReadStream::ClientCallback callback) {
     std::unique_lock lock(mutex_);
     mask_ = callback ? mask : 0;
@@ -148,6 +157,8 @@ void HTTPExchange::close() {
         while (inbound_.size() > (filling_ ? 1u : 0u)) inbound_.pop_front();
         lent_ = {};
         buffered_ = 0;
+        // What waits in the pipe goes with it, when the exchange goes.
+        piped_ = 0;
         readable_.notify_all();
     }
     if (!wasRunning) return;
@@ -190,6 +201,8 @@ long HTTPExchange::read(std::uint8_t* buffer, std::size_t maxLength) {
         if (filling_ && inbound_.size() == 1) break;
         inbound_.pop_front();
     }
+    // The pipe's bytes come after every chunk's.
+    if (done < maxLength && inbound_.empty()) done += readPipeLocked(buffer + done, maxLength - done);
     tookLocked(done);
     return static_cast<long>(done);
 }
@@ -203,13 +216,21 @@ const std::uint8_t* HTTPExchange::getBuffer(std::size_t maxLength, long* length)
         return nullptr;
     }
     // Bytes that came before a failure are taken first, as read gives them.
-    while (!inbound_.empty() && inbound_.front().offset == inbound_.front().size &&
-           !(filling_ && inbound_.size() == 1))
-        inbound_.pop_front();
-    if (buffered_ == 0 || inbound_.empty() || maxLength == 0) {
+    dropDrainedLocked();
+    if (buffered_ == 0 || maxLength == 0) {
         if (status_ == StreamStatus::Error && buffered_ == 0) *length = -1;
         if (buffered_ == 0 && endOfBody_ && status_ == StreamStatus::Open) status_ = StreamStatus::AtEnd;
         return nullptr;
+    }
+    if (inbound_.empty()) {
+        // Out of the pipe into a chunk of its own, lent until the next call.
+        const std::size_t n = std::min({maxLength, piped_, kReadChunk});
+        lent_.data = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+        lent_.capacity = n;
+        lent_.size = readPipeLocked(lent_.data.get(), n);
+        tookLocked(lent_.size);
+        *length = static_cast<long>(lent_.size);
+        return lent_.size > 0 ? lent_.data.get() : nullptr;
     }
     auto& c = inbound_.front();
     const std::size_t n = std::min(maxLength, c.size - c.offset);
@@ -227,11 +248,60 @@ const std::uint8_t* HTTPExchange::getBuffer(std::size_t maxLength, long* length)
     return bytes;
 }
 
+long HTTPExchange::writeBodyTo(SocketOutputStream& output, std::size_t maxLength) {
+    std::lock_guard lock(mutex_);
+    lent_ = {};
+    if (status_ == StreamStatus::Closed || status_ == StreamStatus::NotOpen) return -1;
+    dropDrainedLocked();
+    if (buffered_ == 0 || maxLength == 0) {
+        if (buffered_ == 0 && endOfBody_ && status_ == StreamStatus::Open) status_ = StreamStatus::AtEnd;
+        return 0;
+    }
+    long n;
+    if (!inbound_.empty()) {
+        auto& c = inbound_.front();
+        n = output.write(c.data.get() + c.offset, std::min(maxLength, c.size - c.offset));
+        if (n <= 0) return n;
+        c.offset += static_cast<std::size_t>(n);
+        dropDrainedLocked();
+    } else {
+        n = output.writeFromPipe(pipeRead_, std::min(maxLength, piped_));
+        if (n <= 0) return n;
+        piped_ -= static_cast<std::size_t>(n);
+    }
+    tookLocked(static_cast<std::size_t>(n));
+    return n;
+}
+
+void HTTPExchange::dropDrainedLocked() {
+    while (!inbound_.empty() && inbound_.front().offset == inbound_.front().size &&
+           !(filling_ && inbound_.size() == 1))
+        inbound_.pop_front();
+}
+
+std::size_t HTTPExchange::readPipeLocked(std::uint8_t* into, std::size_t n) {
+    std::size_t done = 0;
+    n = std::min(n, piped_);
+    while (done < n) {
+        const ssize_t got = ::read(pipeRead_, into + done, n - done);
+        if (got > 0) {
+            done += static_cast<std::size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // the bytes counted are there: nothing else takes them
+        }
+    }
+    piped_ -= done;
+    return done;
+}
+
 void HTTPExchange::tookLocked(std::size_t n) {
     buffered_ -= n;
     totalRead_ += n;
     if (n == 0 && endOfBody_) status_ = StreamStatus::AtEnd;
-    if (paused_ && buffered_ < kLowWater) {
+    // A full pipe takes more as soon as the reader has taken from it.
+    if (paused_ && (pipeRead_ >= 0 ? n > 0 && piped_ <= pipeCapacity_ / 2 : buffered_ < kLowWater)) {
         paused_ = false;
         auto self = shared_from_this();
         Transport::shared().post([self] { self->ioResume(); });
@@ -241,6 +311,11 @@ void HTTPExchange::tookLocked(std::size_t n) {
 bool HTTPExchange::hasBytesAvailable() const {
     std::lock_guard lock(mutex_);
     return buffered_ > 0;
+}
+
+std::size_t HTTPExchange::availableByteCount() const {
+    std::lock_guard lock(mutex_);
+    return buffered_;
 }
 
 StreamStatus HTTPExchange::status() const {

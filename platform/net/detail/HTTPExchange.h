@@ -63,6 +63,7 @@ public:
     Value property(const std::string& key) const;
     void setTLSClientIdentity(std::optional<TLSClientIdentity> identity);
     void setProxy(bool socks, std::string host, long port);
+    void setBodyPipeCapacity(std::size_t capacity);
 
     bool setClient(int mask, HTTPReadStream::ClientCallback callback);
     void schedule(HTTPReadStream::EventTarget target);
@@ -72,7 +73,9 @@ public:
     void close();
     long read(std::uint8_t* buffer, std::size_t maxLength);
     const std::uint8_t* getBuffer(std::size_t maxLength, long* length);
+    long writeBodyTo(SocketOutputStream& output, std::size_t maxLength);
     bool hasBytesAvailable() const;
+    std::size_t availableByteCount() const;
     StreamStatus status() const;
     ErrorPtr error() const;
     std::shared_ptr<const HTTPMessage> responseHeader() const;
@@ -96,6 +99,8 @@ public:
     void ioNotifySoon();
     void ioStartDirectBody(std::uint64_t length);
     void ioReadDirect();
+    // The direct body through the pipe: spliced from the socket into it.
+    void ioSpliceDirect();
     // Reading again once the reader caught up.
     void ioResume();
     void ioFinish();
@@ -121,6 +126,10 @@ private:
     void failLocked(ErrorPtr error);
     /// After the reader took `n` bytes: the counts, the end, the paused I/O side.
     void tookLocked(std::size_t n);
+    /// Drops drained chunks at the front (the one the I/O side fills stays).
+    void dropDrainedLocked();
+    /// Reads up to `n` bytes out of the pipe.
+    std::size_t readPipeLocked(std::uint8_t* into, std::size_t n);
 
     const std::shared_ptr<const HTTPMessage> request_;
     const InputStreamPtr body_;
@@ -161,6 +170,12 @@ private:
     std::uint64_t bytesWritten_ = 0;
     double lastBodyWrite_ = 0;
     bool bodySentPending_ = false;
+    // The body's pipe (setBodyPipeCapacity): after the chunks, in order.
+    std::size_t pipeWanted_ = 0;
+    std::size_t pipeCapacity_ = 0;
+    std::size_t piped_ = 0;  // of buffered_, in the pipe
+    int pipeRead_ = -1;
+    int pipeWrite_ = -1;  // the I/O side's
 
     // Touched only on the I/O thread.
     std::unique_ptr<ExchangeIO> io_;

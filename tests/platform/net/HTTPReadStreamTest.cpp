@@ -12,13 +12,18 @@
 #include <mutex>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/testing/MainLoop.h"
 #include "platform/net/NetworkErrors.h"
+#include "platform/net/SocketStream.h"
 #include "support/Peers.h"
 
 namespace {
@@ -316,14 +321,19 @@ TEST(HTTPReadStream, GetBufferLendsTheArrivedBytesUncopiedUntilTheNextCall) {
         std::size_t most;
         bool alternate;
         std::string expected;
+        std::size_t pipe = 0;
     } cases[] = {
         {"a body of known length, whole chunks", nginx.url("/big.bin"), 1 << 20, false, big},
         {"a body of known length, small pieces mixed with reads", nginx.url("/big.bin"), 10000, true, big},
         {"a chunked body", server.url("/chunked/300000"), 65536, true, patternBytes(300000)},
+        {"a body of known length out of a pipe", nginx.url("/big.bin"), 1 << 20, false, big, 65536},
+        {"a body out of a pipe, small pieces mixed with reads", nginx.url("/big.bin"), 10000, true, big, 65536},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto out = runLending(events, get(c.url), c.most, c.alternate);
+        auto stream = get(c.url);
+        stream->setBodyPipeCapacity(c.pipe);
+        auto out = runLending(events, stream, c.most, c.alternate);
         ASSERT_TRUE(out.ended);
         EXPECT_EQ(out.error, nullptr);
         EXPECT_EQ(out.body.size(), c.expected.size());
@@ -334,26 +344,187 @@ TEST(HTTPReadStream, GetBufferLendsTheArrivedBytesUncopiedUntilTheNextCall) {
 TEST(HTTPReadStream, GetBufferGivesWhatCameBeforeAFailureThenTheFailure) {
     MisbehavingServer server;
     EventThread events;
-    auto stream = get(server.url("/close-mid-body"));
-    std::promise<void> failed;
-    std::string body;
-    long afterBody = 0;
-    stream->setClient(static_cast<int>(StreamEvent::ErrorOccurred), [&](HTTPReadStream& s, StreamEvent) {
+    for (std::size_t pipe : {std::size_t{0}, std::size_t{65536}}) {
+        SCOPED_TRACE(pipe ? "through a pipe" : "the stream's buffers");
+        auto stream = get(server.url("/close-mid-body"));
+        stream->setBodyPipeCapacity(pipe);
+        std::promise<void> failed;
+        std::string body;
+        long afterBody = 0;
+        stream->setClient(static_cast<int>(StreamEvent::ErrorOccurred), [&](HTTPReadStream& s, StreamEvent) {
+            long n = 0;
+            while (const std::uint8_t* bytes = s.getBuffer(30, &n))
+                body.append(reinterpret_cast<const char*>(bytes), n);
+            afterBody = n;
+            s.setClient(0, nullptr);
+            failed.set_value();
+        });
+        stream->scheduleWithTarget(events.target());
+        ASSERT_TRUE(stream->open());
+        failed.get_future().wait();
+        EXPECT_EQ(body.size(), 100u);
+        EXPECT_EQ(afterBody, -1);
+        stream->close();
         long n = 0;
-        while (const std::uint8_t* bytes = s.getBuffer(30, &n)) body.append(reinterpret_cast<const char*>(bytes), n);
-        afterBody = n;
-        s.setClient(0, nullptr);
-        failed.set_value();
-    });
-    stream->scheduleWithTarget(events.target());
-    ASSERT_TRUE(stream->open());
-    failed.get_future().wait();
-    EXPECT_EQ(body.size(), 100u);
-    EXPECT_EQ(afterBody, -1);
-    stream->close();
-    long n = 0;
-    EXPECT_EQ(stream->getBuffer(10, &n), nullptr);
-    EXPECT_EQ(n, -1) << "closed";
+        EXPECT_EQ(stream->getBuffer(10, &n), nullptr);
+        EXPECT_EQ(n, -1) << "closed";
+    }
+}
+
+// The player's end of a loopback TCP connection, read on a thread of its
+// own (slowly at first when `slow`); the proxy's end as a socket output
+// stream on the main loop.
+class PipePlayer : public pf::StreamDelegate {
+public:
+    explicit PipePlayer(bool slow) {
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 1) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+            return;
+        client_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // A small window: a slow player fills the socket soon.
+        const int small = 65536;
+        ::setsockopt(client_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        if (::connect(client_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+        const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ::close(listener);
+        pair_ = pf::streamPairWithSocket(accepted);
+        if (!pair_.output) return;
+        pair_.output->setShouldCloseNativeSocket(true);
+        thread_ = std::thread([this, slow] {
+            char buf[16384];
+            for (;;) {
+                const ssize_t n = ::recv(client_, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                received.append(buf, static_cast<std::size_t>(n));
+                if (slow && received.size() < 2 * 1024 * 1024)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            done_ = true;
+            pf::RunLoop::main().perform([] {});  // the main loop's wait ends
+        });
+    }
+    ~PipePlayer() override {
+        // A case that stopped half-way leaves the thread waiting for bytes.
+        if (client_ >= 0) ::shutdown(client_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        if (client_ >= 0) ::close(client_);
+    }
+    void start(std::weak_ptr<pf::StreamDelegate> self) {
+        pair_.output->setDelegate(std::move(self));
+        pair_.output->scheduleInRunLoop(pf::RunLoop::main(), pf::RunLoop::kCommonModes);
+        pair_.output->open();
+    }
+    pf::SocketOutputStream* output() { return pair_.output.get(); }
+    // The end of the answer: the player sees its socket close.
+    void close() {
+        pair_.output->close();
+        pair_.input->close();
+    }
+    bool done() const { return done_.load(); }
+    void streamHandleEvent(pf::SocketStream&, pf::StreamEventCode event) override {
+        if (event == pf::StreamEventCode::HasSpaceAvailable && onSpace) onSpace();
+    }
+    std::function<void()> onSpace;
+    std::string received;  // the thread's until done
+
+private:
+    int client_ = -1;
+    pf::SocketStreamPair pair_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+TEST(HTTPReadStream, WriteBodyToGivesAPlayersSocketTheBodyThroughThePipeOrTheStreamsBuffers) {
+    Nginx nginx;
+    const std::string big = unevenBytes(6 * 1024 * 1024 + 4099);
+    writeFile(nginx.root() + "/big.bin", big);
+    MisbehavingServer server;
+    struct Case {
+        const char* name;
+        std::string url;
+        std::size_t pipe;
+        bool slow;
+        int otherEvery;  // every so many turns the bytes are read or lent instead, then written
+        std::string expected;
+    } cases[] = {
+        {"known length through a 1 MiB pipe", nginx.url("/big.bin"), 1 << 20, false, 0, big},
+        {"known length through a 64 KiB pipe to a slow player", nginx.url("/big.bin"), 65536, true, 0, big},
+        {"the pipe's bytes read and lent in between", nginx.url("/big.bin"), 65536, true, 3, big},
+        {"a chunked body from the stream's buffers", server.url("/chunked/300000"), 1 << 20, false, 0,
+         patternBytes(300000)},
+        {"no pipe asked for", nginx.url("/big.bin"), 0, true, 2, big},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto player = std::make_shared<PipePlayer>(c.slow);
+        ASSERT_NE(player->output(), nullptr);
+        auto stream = get(c.url);
+        stream->setBodyPipeCapacity(c.pipe);
+        std::string queued;  // read or lent, waiting for the player's socket
+        std::size_t most = 0;
+        int turn = 0;
+        pf::ErrorPtr error;
+        auto pump = [&] {
+            pf::SocketOutputStream& out = *player->output();
+            for (;;) {
+                most = std::max(most, stream->availableByteCount());
+                while (!queued.empty()) {
+                    const long n = out.write(reinterpret_cast<const std::uint8_t*>(queued.data()), queued.size());
+                    ASSERT_GE(n, 0);
+                    if (n == 0) return;
+                    queued.erase(0, static_cast<std::size_t>(n));
+                }
+                if (!stream->hasBytesAvailable()) return;
+                if (c.otherEvery && ++turn % c.otherEvery == 0) {
+                    std::uint8_t buffer[10000];
+                    long n = 0;
+                    if (turn % (2 * c.otherEvery) == 0) {
+                        n = stream->read(buffer, sizeof buffer);
+                        if (n > 0) queued.append(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(n));
+                    } else if (const std::uint8_t* lent = stream->getBuffer(sizeof buffer, &n)) {
+                        queued.append(reinterpret_cast<const char*>(lent), static_cast<std::size_t>(n));
+                    }
+                    ASSERT_GT(n, 0);
+                    continue;
+                }
+                const long n = stream->writeBodyTo(out, 1 << 18);
+                ASSERT_GE(n, 0);
+                if (n == 0) return;  // the player's has-space brings the rest
+            }
+        };
+        player->onSpace = pump;
+        player->start(player);
+        const int mask =
+            static_cast<int>(StreamEvent::HasBytesAvailable) | static_cast<int>(StreamEvent::ErrorOccurred);
+        stream->setClient(mask, [&](HTTPReadStream& s, StreamEvent e) {
+            if (e == StreamEvent::HasBytesAvailable) pump();
+            if (e == StreamEvent::ErrorOccurred) error = s.copyError();
+        });
+        stream->scheduleWithTarget([](std::function<void()> task) { pf::RunLoop::main().perform(std::move(task)); });
+        ASSERT_TRUE(stream->open());
+        // The last bytes may go out at a has-space: the end is in the status then, told by no event.
+        // (The clock is the real one: the loop is turned in slices, which the socket's events need not end.)
+        ASSERT_TRUE(pf::test::runUntil(
+            [&] { return error || (queued.empty() && stream->streamStatus() == pf::StreamStatus::AtEnd); }, 60));
+        EXPECT_EQ(error, nullptr);
+        EXPECT_EQ(stream->writeBodyTo(*player->output(), 100), 0) << "nothing more at the end";
+        stream->close();
+        EXPECT_EQ(stream->writeBodyTo(*player->output(), 100), -1) << "closed";
+        player->close();
+        ASSERT_TRUE(pf::test::runUntil([&] { return player->done(); }, 60));
+        player->onSpace = nullptr;
+        EXPECT_EQ(player->received.size(), c.expected.size());
+        EXPECT_TRUE(player->received == c.expected);
+        // A pipe holds what waits for the player (and what came with the head); the buffers hold more.
+        if (c.pipe > 0 && c.expected.size() == big.size()) {
+            EXPECT_LE(most, c.pipe + 16384);
+        }
+    }
 }
 
 TEST(HTTPReadStream, SendsStreamedBodiesWithLengthOrChunked) {

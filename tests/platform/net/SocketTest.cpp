@@ -1,7 +1,9 @@
 #include "platform/net/Socket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -163,13 +165,15 @@ struct SockEvents : pf::StreamDelegate {
 struct SockPair {
     SockListener listener{Family::IPv4, 0};
     int client = -1;
+    int fd = -1;  // the accepted side, which the streams own
     pf::SocketStreamPair pair;
     std::shared_ptr<SockEvents> events = std::make_shared<SockEvents>();
 
     SockPair() {
         client = sockConnect(Family::IPv4, listener.port());
         if (!listener.waitAccepted(1)) return;
-        pair = pf::streamPairWithSocket(listener.accepted[0]);
+        fd = listener.accepted[0];
+        pair = pf::streamPairWithSocket(fd);
         listener.accepted.clear();  // the streams own it now
         pair.input->setShouldCloseNativeSocket(true);
         for (pf::SocketStream* s : {static_cast<pf::SocketStream*>(pair.input.get()),
@@ -279,6 +283,44 @@ TEST(SocketStreamPair, AWriteToAResetPeerFailsWithoutSignalAndCloseClosesTheSock
     ASSERT_TRUE(p.pair.output->streamError());
     EXPECT_EQ(p.pair.output->streamError()->domain(), pf::kPOSIXErrorDomain);
     ASSERT_TRUE(pf::test::runUntil([&] { return p.events->count(p.pair.output.get(), pf::StreamEventCode::ErrorOccurred) == 1; }, 10));
+}
+
+TEST(SocketStreamPair, AWriteFromAPipeMovesItsBytesAndOnAClosedSocketFailsWithoutSignal) {
+    SockPair p;
+    ASSERT_TRUE(p.pair.output);
+    ASSERT_TRUE(pf::test::runUntil([&] { return p.pair.output->hasSpaceAvailable(); }, 10));
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+    std::string bytes(60000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 13 + i / 251) & 0xff);
+    ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    EXPECT_EQ(p.pair.output->writeFromPipe(ends[0], 20000), 20000);
+    EXPECT_EQ(p.pair.output->writeFromPipe(ends[0], 40000), 40000);
+    std::string got;
+    char buf[65536];
+    while (got.size() < bytes.size()) {
+        const ssize_t n = ::recv(p.client, buf, sizeof buf, 0);
+        ASSERT_GT(n, 0);
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    EXPECT_TRUE(got == bytes);
+
+    // A socket that can send no more: splice raises SIGPIPE there unless it is held back.
+    ASSERT_EQ(::shutdown(p.fd, SHUT_WR), 0);
+    ASSERT_EQ(::write(ends[1], bytes.data(), 1000), 1000);
+    EXPECT_EQ(p.pair.output->writeFromPipe(ends[0], 1000), -1);  // and the process is still here
+    EXPECT_EQ(p.pair.output->streamStatus(), pf::StreamStatus::Error);
+    ASSERT_TRUE(p.pair.output->streamError());
+    EXPECT_EQ(p.pair.output->streamError()->domain(), pf::kPOSIXErrorDomain);
+    EXPECT_EQ(p.pair.output->streamError()->code(), EPIPE);
+    sigset_t pending, mask;
+    ASSERT_EQ(::sigpending(&pending), 0);
+    EXPECT_FALSE(::sigismember(&pending, SIGPIPE)) << "the signal was taken";
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &mask), 0);
+    EXPECT_FALSE(::sigismember(&mask, SIGPIPE)) << "the thread's mask is as it was";
+    ASSERT_TRUE(pf::test::runUntil([&] { return p.events->count(p.pair.output.get(), pf::StreamEventCode::ErrorOccurred) == 1; }, 10));
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 TEST(SocketStreamPair, ClosingBothStreamsClosesTheSocketOnlyWhenAsked) {

@@ -474,7 +474,9 @@ TEST_F(StreamingProxyTest, ASlowReaderGetsEveryByteWhileTheQueueStaysBounded) {
     ASSERT_EQ(player.responses.size(), 1u);
     EXPECT_TRUE(player.responses[0].body == bytes);
     EXPECT_GT(most, 64u * 1024) << "the player was the slow side";
-    EXPECT_LE(most, kVLTCPConnectionPendingLimit + kVLHTTPRequestReadBlock);
+    // What waits for the player: the connection's queue, and the device stream's pipe (the body is
+    // plain and of known length).
+    EXPECT_LE(most, kVLTCPConnectionPendingLimit + kVLHTTPRequestBodyPipe);
 }
 
 // ---- the relay: reconnect, re-target, resume ----
