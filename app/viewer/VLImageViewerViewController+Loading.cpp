@@ -188,7 +188,6 @@ void VLImageViewerViewController::pageDecodeFinished(const std::string& url, con
     bool wanted = false;
     {
         std::lock_guard lock(viewerLock_);
-        pendingImages_.erase(url);
         if (auto found = pageDecodes_.find(url); found != pageDecodes_.end()) {
             wanted = found->second;
             pageDecodes_.erase(found);
@@ -200,18 +199,26 @@ void VLImageViewerViewController::pageDecodeFinished(const std::string& url, con
         else if (url == prevURL_)
             item = prevItem_;
     }
+    auto unmark = [&] {
+        std::lock_guard lock(viewerLock_);
+        pendingImages_.erase(url);
+    };
     // A memory warning since keeps only the current page's image.
-    if (!item || (!wanted && item != currentItem())) return;
+    if (!item || (!wanted && item != currentItem())) {
+        unmark();
+        return;
+    }
     const bool isCurrent = item == currentItem();
     const bool isNext = item == nextItem();
     VLPhotoSlideViewPtr page = isCurrent ? currentPage_ : isNext ? nextPage_ : prevPage_;
     if (!decoded) {
+        unmark();
         // Skipped as flicked past, and back on a page since: decoded now.
         if (pageWaitsFor(url)) decodeAhead(page, url, path);
         return;
     }
     if (image) {
-        if (!placeArrivedImage(item, image)) return;
+        if (!placeAndUnmark(item, image, url)) return;
         if (isCurrent) {
             // Paged to before it was placed: the page change found no image to count.
             imageViewerNeighbours()->incViewCountOfItem(item);
@@ -220,6 +227,7 @@ void VLImageViewerViewController::pageDecodeFinished(const std::string& url, con
         }
         return;
     }
+    unmark();
     // A cached file that does not decode: the page waits with its thumbnail, and a
     // running slideshow steps over it as it does when the feed announces such a file.
     const auto thumb = item->thumbUrl();
@@ -316,13 +324,9 @@ void VLImageViewerViewController::imageBecameAvailable(const pf::Notification& n
             auto self = weak.lock();
             if (!self) return;
             pf::ImagePtr image = loadImageAtPath(file);
-            {
-                std::lock_guard lock(self->viewerLock_);
-                self->pendingImages_.erase(key);
-            }
             // The pages may have turned since: the image goes to its own photo's page.
             const bool stillCurrent = sameURL(item, self->currentItem());
-            self->placeArrivedImage(item, image);
+            self->placeAndUnmark(item, image, key);
             if (!stillCurrent) return;
             if (!image && self->slideShowState() == kSlideshowRunning) self->forceScrollToNextPage_ = true;
             self->resumeSlideShow();
@@ -337,12 +341,8 @@ void VLImageViewerViewController::imageBecameAvailable(const pf::Notification& n
             auto self = weak.lock();
             if (!self) return;
             pf::ImagePtr image = loadImageAtPath(file);
-            {
-                std::lock_guard lock(self->viewerLock_);
-                self->pendingImages_.erase(key);
-            }
             const bool stillNext = sameURL(item, self->nextItem());
-            self->placeArrivedImage(item, image);
+            self->placeAndUnmark(item, image, key);
             if (stillNext) {
                 self->nextImageArrived(image);
             } else if (image && sameURL(item, self->currentItem())) {
@@ -367,13 +367,19 @@ void VLImageViewerViewController::imageBecameAvailable(const pf::Notification& n
         pf::DispatchQueue::main().async([weak, image, item, key] {
             auto self = weak.lock();
             if (!self) return;
-            {
-                std::lock_guard lock(self->viewerLock_);
-                self->pendingImages_.erase(key);
-            }
-            self->placeArrivedImage(item, image);
+            self->placeAndUnmark(item, image, key);
         });
     }
+}
+
+bool VLImageViewerViewController::placeAndUnmark(const ItemPtr& item, const pf::ImagePtr& image,
+                                                 const std::string& key) {
+    // One hold of the (recursive) lock: an announcement of the photo between
+    // the two finds it either on its way or shown, never decodes or counts it again.
+    std::lock_guard lock(viewerLock_);
+    const bool placed = placeArrivedImage(item, image);
+    pendingImages_.erase(key);
+    return placed;
 }
 
 bool VLImageViewerViewController::placeArrivedImage(const ItemPtr& item, const pf::ImagePtr& image) {

@@ -333,6 +333,8 @@ private:
     void nextImageArrived(const pf::ImagePtr& image);
     /// On the main thread: the image goes to the page its photo is on now, if that page waits for one.
     bool placeArrivedImage(const ItemPtr& item, const pf::ImagePtr& image);
+    /// `placeArrivedImage`, then the photo's on-its-way mark dropped, under one hold of the lock.
+    bool placeAndUnmark(const ItemPtr& item, const pf::ImagePtr& image, const std::string& key);
     void itemFailed(const ItemPtr& item);
     void reconnectAfterFailures();
     void terminateCaching();

@@ -73,14 +73,20 @@ protected:
 /// settling does not wait for it.
 class DecodeHold {
 public:
+    struct State {
+        std::atomic<int> mainThreadDecodes{0}, held{0};
+        std::atomic<bool> armed{false};
+        std::shared_ptr<pf::DispatchSemaphore> release = pf::DispatchSemaphore::create();
+    };
     DecodeHold() {
-        pf::ImageSource::setDecodeObserver([this](bool began) {
+        // The observer holds the state: a decode just starting as the hold ends finds it still there.
+        pf::ImageSource::setDecodeObserver([state = state_](bool began) {
             if (!began) return;
             if (pf::RunLoop::isMainThread()) {
-                ++mainThreadDecodes;
-            } else if (armed.exchange(false)) {
-                ++held;
-                release_->wait();
+                ++state->mainThreadDecodes;
+            } else if (state->armed.exchange(false)) {
+                ++state->held;
+                state->release->wait();
             }
         });
     }
@@ -88,18 +94,17 @@ public:
         letGo();
         pf::ImageSource::setDecodeObserver(nullptr);
     }
+    void arm() { state_->armed = true; }
+    int held() const { return state_->held; }
+    int mainThreadDecodes() const { return state_->mainThreadDecodes; }
+    void resetMainThreadDecodes() { state_->mainThreadDecodes = 0; }
     void letGo() {
-        armed = false;
-        while (held > released_) {
-            ++released_;
-            release_->signal();
-        }
+        state_->armed = false;
+        for (; released_ < state_->held; ++released_) state_->release->signal();
     }
-    std::atomic<int> mainThreadDecodes{0}, held{0};
-    std::atomic<bool> armed{false};
 
 private:
-    std::shared_ptr<pf::DispatchSemaphore> release_ = pf::DispatchSemaphore::create();
+    std::shared_ptr<State> state_ = std::make_shared<State>();
     int released_ = 0;
 };
 
@@ -200,9 +205,9 @@ TEST_F(VLImageViewerLoadingTest, CachedNeighboursAreDecodedOffTheMainThreadSoAPa
     ASSERT_TRUE(showsCached(viewer->currentPageView(), 0));
     ASSERT_TRUE(showsCached(viewer->nextPageView(), 1));
     for (int i = 1; i <= 3; ++i) {
-        decodes.mainThreadDecodes = 0;
+        decodes.resetMainThreadDecodes();
         dragToSlot(viewer->indexOfCurrentPage() + 1);
-        EXPECT_EQ(decodes.mainThreadDecodes, 0) << i;
+        EXPECT_EQ(decodes.mainThreadDecodes(), 0) << i;
         EXPECT_TRUE(showsCached(viewer->currentPageView(), i)) << i;
         EXPECT_TRUE(showsCached(viewer->nextPageView(), i + 1)) << i;
         EXPECT_TRUE(showsCached(viewer->prevPageView(), i - 1)) << i;
@@ -210,9 +215,9 @@ TEST_F(VLImageViewerLoadingTest, CachedNeighboursAreDecodedOffTheMainThreadSoAPa
     }
     EXPECT_EQ(neighbours->viewCountsOf(list[4]), 0);
     // Back one: the photo on the reused page is decoded ahead too.
-    decodes.mainThreadDecodes = 0;
+    decodes.resetMainThreadDecodes();
     dragToSlot(viewer->indexOfCurrentPage() - 1);
-    EXPECT_EQ(decodes.mainThreadDecodes, 0);
+    EXPECT_EQ(decodes.mainThreadDecodes(), 0);
     EXPECT_TRUE(showsCached(viewer->currentPageView(), 2));
     EXPECT_TRUE(showsCached(viewer->prevPageView(), 1));
     EXPECT_EQ(neighbours->viewCountsOf(list[2]), 2) << "a second visit is a second view";
@@ -223,9 +228,9 @@ TEST_F(VLImageViewerLoadingTest, APhotoPagedToBeforeItsDecodeAheadLandedCountsOn
     DecodeHold decodes;
     present(list, list[0]);
     settle();
-    decodes.armed = true;
+    decodes.arm();
     dragToSlot(viewer->indexOfCurrentPage() + 1);
-    ASSERT_EQ(decodes.held, 1) << "the decode of photo 2 for the next page is on its way";
+    ASSERT_EQ(decodes.held(), 1) << "the decode of photo 2 for the next page is on its way";
     EXPECT_FALSE(shows(viewer->nextPageView()));
 
     // Paged onto it while it is on its way: nothing to count yet, and the
@@ -251,9 +256,9 @@ TEST_F(VLImageViewerLoadingTest, AMemoryWarningDropsTheNeighboursDecodesOnTheirW
     DecodeHold decodes;
     present(list, list[0]);
     settle();
-    decodes.armed = true;
+    decodes.arm();
     dragToSlot(viewer->indexOfCurrentPage() + 1);
-    ASSERT_EQ(decodes.held, 1);
+    ASSERT_EQ(decodes.held(), 1);
     viewer->didReceiveMemoryWarning();
     decodes.letGo();
     settle();
