@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The photo viewer's page changes from the image cache: 50 photos scaled to
 # 2048 px as JPEG, indexed in the cache, the viewer dragged through all of
-# them with each page decoded and shown (A) against djpeg's decode of the
+# them with each page decoded and shown, the drag going on as soon as the page
+# shows its photo (the viewer decodes the next page's photo ahead while the
+# main thread changes the page, never in a pause: every decode is inside the
+# pass) (A) against djpeg's decode of the
 # same 50 files in turn (B: libjpeg-turbo's decoder as `djpeg -outfile
 # /dev/null` drives it, in the same process, so no program start is
 # counted); A B A B, PELLORAN_BENCH_PAIRS pairs

@@ -1,7 +1,8 @@
 // The photo viewer's page changes from the image cache: what
 // bench/photo_viewer.sh measures.
 //   bench_photo_viewer_bench pages DIR   A B pairs: the viewer dragged through every JPEG of DIR
-//                                        (indexed in its image cache), each page decoded and shown,
+//                                        (indexed in its image cache), each page decoded and shown
+//                                        (the drag goes on once the page shows its photo),
 //                                        against djpeg's decode of the same files in turn, both in
 //                                        process: libjpeg-turbo's decoder writing the rows away as
 //                                        `djpeg -outfile /dev/null` does, without the program's start;
@@ -35,6 +36,7 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/ImageSource.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -69,7 +71,23 @@ int decodeAsDjpeg(const std::string& file) {
     return 0;
 }
 
-/// One pass: the viewer opened on the first photo and dragged to the last, every page shown.
+/// Runs the main loop until the current page shows its photo (what the
+/// viewer's other threads post to it wakes it); false after ten seconds.
+bool waitForCurrentPhoto(VLImageViewerViewController& viewer) {
+    const double limit = bench::wallSeconds() + 10;
+    auto& loop = pf::RunLoop::main();
+    while (!viewer.currentPageView()->fullImage()) {
+        if (bench::wallSeconds() > limit) return false;
+        if (!loop.runReadyWork()) loop.runMode(pf::RunLoop::kDefaultMode, pf::Date::now().dateByAddingTimeInterval(0.05));
+    }
+    return true;
+}
+
+/// One pass: the viewer opened on the first photo and dragged to the last.
+/// Each drag goes on as soon as the page it landed on shows its photo, as a
+/// finger flicking on at once would: every photo is decoded inside the pass,
+/// and the one decoded ahead for the next page runs beside the page change
+/// on the main thread, never in a pause the drag does not make.
 double viewerPass(const std::vector<std::shared_ptr<VLBaseItem>>& items, bool* ok) {
     auto root = std::make_shared<pf::ViewController>();
     auto window = pf::UITestDriver::showRoot(root);
@@ -80,8 +98,8 @@ double viewerPass(const std::vector<std::shared_ptr<VLBaseItem>>& items, bool* o
         pf::UITestDriver::runUntilIdle();
         auto container = viewer->containerView();
         for (std::size_t i = 0; i + 1 < items.size(); ++i) {
-            pf::UITestDriver::scrollTo(container, {(viewer->indexOfCurrentPage() + 1.0) * container->frame().width(), 0});
-            if (!viewer->currentPageView()->fullImage()) *ok = false;
+            container->dragToContentOffset({(viewer->indexOfCurrentPage() + 1.0) * container->frame().width(), 0});
+            if (!waitForCurrentPhoto(*viewer)) *ok = false;
         }
         if (viewer->currentItem() != items.back()) *ok = false;
         root->dismissViewControllerAnimated(false);
@@ -209,6 +227,19 @@ int pages(const std::string& dir) {
                           static_cast<double>(files.size()));
     std::sort(decodes.begin(), decodes.end());
     const double oneDecode = decodes[decodes.size() / 2];
+    // The viewer's own decode of a page, alone: the bound of its page rate.
+    std::vector<double> displayDecodes;
+    for (int k = 0; k < 5; ++k)
+        displayDecodes.push_back(bench::wallOf([&] {
+                                     for (const auto& f : files) {
+                                         auto source = pf::ImageSource::createWithPath(f);
+                                         if (!source || !source->createDisplayImageAtIndex(0)) ok = false;
+                                     }
+                                 }) /
+                                 static_cast<double>(files.size()));
+    std::sort(displayDecodes.begin(), displayDecodes.end());
+    std::printf("%-56s %.2f ms (djpeg's %.2f ms)\n", "the viewer's decode of a page alone", 1e3 * displayDecodes[2],
+                1e3 * oneDecode);
     const bool below = longest < oneDecode;
     std::printf("%-56s %.2f ms (one decode %.2f ms); target below one decode: %s\n",
                 "longest main-thread wait for the viewer lock, arrivals", 1e3 * longest, 1e3 * oneDecode,

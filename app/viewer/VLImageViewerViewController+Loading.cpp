@@ -2,7 +2,9 @@
 // through the photo feed, whose ready and failed notifications arrive on the
 // cache manager's delivery queue. The handlers hold the viewer lock (so an
 // image never lands on a page while the pages rotate) and move view work to
-// the main queue.
+// the main queue. A neighbour's cached photo is decoded ahead on the page
+// decode queue while the current one shows, so that a page change finds it
+// on its page instead of decoding it on the main thread.
 
 #include <cmath>
 
@@ -117,25 +119,126 @@ void VLImageViewerViewController::updatePage(const VLPhotoSlideViewPtr& page, co
             shown = true;
         }
     } else if (path && loadingFileExists(*path)) {
-        if (pf::ImagePtr image = loadImageAtPath(*path)) {
+        if (page != currentPage_) {
+            // On its way: the thumbnail follows only if the file does not decode.
+            decodeAhead(page, *url, *path);
+            shown = true;
+        } else if (pf::ImagePtr image = loadImageAtPath(*path)) {
             showLoadedImage(page, image);
             shown = true;
         }
     }
-    if (!shown && thumbnailURL) {
-        page->spinner()->startAnimating();
-        std::weak_ptr<VLPhotoSlideView> weakPage = page;
-        setImageWithURL(page->thumbnailImageView(), thumbnailURL, pf::Image::imageNamed(kVLViewerNoThumbnailImage), 0,
-                        nullptr, [weakPage](const pf::ImagePtr& image, const pf::ErrorPtr&, IMXCacheSource) {
-                            pf::DispatchQueue::main().async([weakPage, image] {
-                                auto p = weakPage.lock();
-                                if (!p || !image) return;
-                                p->spinner()->stopAnimating();
-                                p->thumbnailImageView()->setImage(image);
-                            });
-                        });
-    }
+    if (!shown) loadThumbnail(page, thumbnailURL);
     updateProgressOfItem(item);
+}
+
+void VLImageViewerViewController::loadThumbnail(const VLPhotoSlideViewPtr& page, const pf::URLPtr& thumbnailURL) {
+    if (!thumbnailURL) return;
+    page->spinner()->startAnimating();
+    std::weak_ptr<VLPhotoSlideView> weakPage = page;
+    setImageWithURL(page->thumbnailImageView(), thumbnailURL, pf::Image::imageNamed(kVLViewerNoThumbnailImage), 0,
+                    nullptr, [weakPage](const pf::ImagePtr& image, const pf::ErrorPtr&, IMXCacheSource) {
+                        pf::DispatchQueue::main().async([weakPage, image] {
+                            auto p = weakPage.lock();
+                            if (!p || !image) return;
+                            p->spinner()->stopAnimating();
+                            p->thumbnailImageView()->setImage(image);
+                        });
+                    });
+}
+
+bool VLImageViewerViewController::pageWaitsFor(const std::string& url) const {
+    std::lock_guard lock(viewerLock_);
+    auto waits = [](const VLPhotoSlideViewPtr& page) { return page && page->fullImage() == nullptr; };
+    return (url == currentURL_ && waits(currentPage_)) || (url == nextURL_ && waits(nextPage_)) ||
+           (url == prevURL_ && waits(prevPage_));
+}
+
+void VLImageViewerViewController::decodeAhead(const VLPhotoSlideViewPtr& page, const std::string& url,
+                                              const std::string& path) {
+    // The page shows no other photo's thumbnail while it waits.
+    page->thumbnailImageView()->setImage(nullptr);
+    {
+        std::lock_guard lock(viewerLock_);
+        if (auto found = pageDecodes_.find(url); found != pageDecodes_.end()) {
+            // Already on its way: it lands on whichever page holds the photo then.
+            found->second = true;
+            return;
+        }
+        // Announcements of the photo meanwhile are not decoded a second time.
+        if (!pendingImages_.insert(url).second) return;
+        pageDecodes_.emplace(url, true);
+    }
+    std::weak_ptr<VLImageViewerViewController> weak = me();
+    pageDecodeQueue_->async([weak, url, path] {
+        auto self = weak.lock();
+        if (!self) return;
+        // Pages flicked past before their turn are not decoded.
+        const bool decoded = self->pageWaitsFor(url);
+        pf::ImagePtr image = decoded ? loadImageAtPath(path) : nullptr;
+        // The viewer is let go on the main thread, should this be the last hold on it.
+        pf::DispatchQueue::main().async(
+            [self, url, path, decoded, image] { self->pageDecodeFinished(url, path, decoded, image); });
+    });
+}
+
+void VLImageViewerViewController::pageDecodeFinished(const std::string& url, const std::string& path, bool decoded,
+                                                     const pf::ImagePtr& image) {
+    ItemPtr item;
+    bool wanted = false;
+    {
+        std::lock_guard lock(viewerLock_);
+        if (auto found = pageDecodes_.find(url); found != pageDecodes_.end()) {
+            wanted = found->second;
+            pageDecodes_.erase(found);
+        }
+        if (url == currentURL_)
+            item = currentItem_;
+        else if (url == nextURL_)
+            item = nextItem_;
+        else if (url == prevURL_)
+            item = prevItem_;
+    }
+    auto unmark = [&] {
+        std::lock_guard lock(viewerLock_);
+        pendingImages_.erase(url);
+    };
+    // A memory warning since keeps only the current page's image.
+    if (!item || (!wanted && item != currentItem())) {
+        unmark();
+        return;
+    }
+    const bool isCurrent = item == currentItem();
+    const bool isNext = item == nextItem();
+    VLPhotoSlideViewPtr page = isCurrent ? currentPage_ : isNext ? nextPage_ : prevPage_;
+    if (!decoded) {
+        unmark();
+        // Skipped as flicked past, and back on a page since: decoded now.
+        if (pageWaitsFor(url)) decodeAhead(page, url, path);
+        return;
+    }
+    if (image) {
+        if (!placeAndUnmark(item, image, url)) return;
+        if (isCurrent) {
+            // Paged to before it was placed: the page change found no image to count.
+            imageViewerNeighbours()->incViewCountOfItem(item);
+        } else if (isNext) {
+            nextImageArrived(image);
+        }
+        return;
+    }
+    unmark();
+    // A cached file that does not decode: the page waits with its thumbnail, and a
+    // running slideshow steps over it as it does when the feed announces such a file.
+    const auto thumb = item->thumbUrl();
+    if (pageWaitsFor(url)) loadThumbnail(page, thumb ? quillonAbsoluteURLForRelativePath(*thumb) : nullptr);
+    if (slideShowState() != kSlideshowRunning) return;
+    if (isCurrent) {
+        forceScrollToNextPage_ = true;
+        resumeSlideShow();
+    } else if (isNext) {
+        nextImageArrived(nullptr);
+    }
 }
 
 void VLImageViewerViewController::updateProgressOfItem(const ItemPtr& item) {
@@ -221,13 +324,9 @@ void VLImageViewerViewController::imageBecameAvailable(const pf::Notification& n
             auto self = weak.lock();
             if (!self) return;
             pf::ImagePtr image = loadImageAtPath(file);
-            {
-                std::lock_guard lock(self->viewerLock_);
-                self->pendingImages_.erase(key);
-            }
             // The pages may have turned since: the image goes to its own photo's page.
             const bool stillCurrent = sameURL(item, self->currentItem());
-            self->placeArrivedImage(item, image);
+            self->placeAndUnmark(item, image, key);
             if (!stillCurrent) return;
             if (!image && self->slideShowState() == kSlideshowRunning) self->forceScrollToNextPage_ = true;
             self->resumeSlideShow();
@@ -242,12 +341,8 @@ void VLImageViewerViewController::imageBecameAvailable(const pf::Notification& n
             auto self = weak.lock();
             if (!self) return;
             pf::ImagePtr image = loadImageAtPath(file);
-            {
-                std::lock_guard lock(self->viewerLock_);
-                self->pendingImages_.erase(key);
-            }
             const bool stillNext = sameURL(item, self->nextItem());
-            self->placeArrivedImage(item, image);
+            self->placeAndUnmark(item, image, key);
             if (stillNext) {
                 self->nextImageArrived(image);
             } else if (image && sameURL(item, self->currentItem())) {
@@ -272,13 +367,19 @@ void VLImageViewerViewController::imageBecameAvailable(const pf::Notification& n
         pf::DispatchQueue::main().async([weak, image, item, key] {
             auto self = weak.lock();
             if (!self) return;
-            {
-                std::lock_guard lock(self->viewerLock_);
-                self->pendingImages_.erase(key);
-            }
-            self->placeArrivedImage(item, image);
+            self->placeAndUnmark(item, image, key);
         });
     }
+}
+
+bool VLImageViewerViewController::placeAndUnmark(const ItemPtr& item, const pf::ImagePtr& image,
+                                                 const std::string& key) {
+    // One hold of the (recursive) lock: an announcement of the photo between
+    // the two finds it either on its way or shown, never decodes or counts it again.
+    std::lock_guard lock(viewerLock_);
+    const bool placed = placeArrivedImage(item, image);
+    pendingImages_.erase(key);
+    return placed;
 }
 
 bool VLImageViewerViewController::placeArrivedImage(const ItemPtr& item, const pf::ImagePtr& image) {
@@ -371,4 +472,6 @@ void VLImageViewerViewController::didReceiveMemoryWarning() {
     std::lock_guard lock(viewerLock_);
     for (const auto& page : {nextPage_, prevPage_})
         if (page) page->bigImageView()->setImage(nullptr);
+    // The neighbours' decodes on their way are not placed either.
+    for (auto& [url, wanted] : pageDecodes_) wanted = false;
 }

@@ -73,7 +73,8 @@ void VLImageViewerLock::lock() {
 
 // ---- Creation
 
-VLImageViewerViewController::VLImageViewerViewController() = default;
+VLImageViewerViewController::VLImageViewerViewController()
+    : pageDecodeQueue_(pf::DispatchQueue::create("Page decode")) {}
 
 VLImageViewerViewController::~VLImageViewerViewController() {
     teardown();

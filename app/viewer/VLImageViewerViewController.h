@@ -21,6 +21,7 @@
 // thread is read and written under it.
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,7 @@
 class VLBaseItem;
 namespace pf {
 class BarButtonItem;
+class DispatchQueue;
 class KeyValueObservation;
 class Label;
 class Notification;
@@ -54,6 +56,7 @@ class RotationGestureRecognizer;
 class SwipeGestureRecognizer;
 class TapGestureRecognizer;
 class Toolbar;
+class URL;
 }  // namespace pf
 
 /// Image names of the toolbar's buttons and the thumbnail placeholder.
@@ -316,11 +319,22 @@ private:
     /// A photo-library item's picture: its asset's full-screen image, or half its pixels through the photo library.
     static pf::ImagePtr libraryImageOf(const VLBaseItem& item);
     void showLoadedImage(const VLPhotoSlideViewPtr& page, const pf::ImagePtr& image);
+    /// The page's thumbnail through the image loader, the spinner going meanwhile.
+    void loadThumbnail(const VLPhotoSlideViewPtr& page, const std::shared_ptr<pf::URL>& thumbnailURL);
+    /// A neighbour's cached photo decoded on the page decode queue and placed on the main thread.
+    void decodeAhead(const VLPhotoSlideViewPtr& page, const std::string& url, const std::string& path);
+    /// Under the lock: a page holds the photo of this URL and shows no image yet.
+    bool pageWaitsFor(const std::string& url) const;
+    /// On the main thread, after a decode ahead (`decoded` false: skipped, no page waited for it):
+    /// the image placed, its view counted when the photo is current by then.
+    void pageDecodeFinished(const std::string& url, const std::string& path, bool decoded, const pf::ImagePtr& image);
     bool pageHasFullImage(const VLPhotoSlideViewPtr& page) const;
     void setImageInPage(VLPhotoSlideViewPtr VLImageViewerViewController::*which, const pf::ImagePtr& image);
     void nextImageArrived(const pf::ImagePtr& image);
     /// On the main thread: the image goes to the page its photo is on now, if that page waits for one.
     bool placeArrivedImage(const ItemPtr& item, const pf::ImagePtr& image);
+    /// `placeArrivedImage`, then the photo's on-its-way mark dropped, under one hold of the lock.
+    bool placeAndUnmark(const ItemPtr& item, const pf::ImagePtr& image, const std::string& key);
     void itemFailed(const ItemPtr& item);
     void reconnectAfterFailures();
     void terminateCaching();
@@ -356,6 +370,9 @@ private:
     std::set<std::string> failedItems_;
     /// Photos whose image is on its way to the main thread: a second announcement is not taken.
     std::set<std::string> pendingImages_;
+    /// The decodes ahead on their way, by URL: false once a memory warning dropped the neighbours' images.
+    std::map<std::string, bool> pageDecodes_;
+    std::shared_ptr<pf::DispatchQueue> pageDecodeQueue_;
     long imageDownloadFailedCount_ = 0;
 
     std::shared_ptr<pf::Toolbar> toolbar_;

@@ -17,6 +17,8 @@
 #include "platform/media/AssetRepresentation.h"
 #include "platform/media/AssetsLibrary.h"
 #include "platform/media/ImageManager.h"
+#include "platform/foundation/DispatchSemaphore.h"
+#include "platform/foundation/testing/MainLoop.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageSource.h"
@@ -47,6 +49,63 @@ protected:
         std::ofstream out(path, std::ios::binary);
         out << bytes;
     }
+    /// Photos in the image cache, each of its own size, so that a page tells
+    /// whose photo it shows; the cache holds text for the one at `bad`.
+    std::vector<ItemPtr> cachedPhotos(int count, int bad = -1) {
+        auto list = photos(count, "c");
+        const std::string text = home_.path() + "/not-a-photo.jpg";
+        writeBytes(text, "not an image");
+        for (int i = 0; i < count; ++i)
+            cache_->indexDownloadedImage(
+                i == bad ? text : fixture(pf::format("cached%d.jpg", i), pf::format("%dx40", 60 + 10 * i)),
+                *list[i]->itemUrl());
+        return list;
+    }
+    static pf::Size sizeOfCached(int i) { return {60.0 + 10 * i, 40}; }
+    static bool showsCached(const VLPhotoSlideViewPtr& page, int i) {
+        return page->fullImage() && page->fullImage()->size() == sizeOfCached(i);
+    }
+};
+
+/// Counts the decodes made on the main thread and, once armed, holds the next
+/// one made on another thread until released: a page's decode ahead stays on
+/// its way. The held thread waits on the runtime's semaphore, so the tests'
+/// settling does not wait for it.
+class DecodeHold {
+public:
+    struct State {
+        std::atomic<int> mainThreadDecodes{0}, held{0};
+        std::atomic<bool> armed{false};
+        std::shared_ptr<pf::DispatchSemaphore> release = pf::DispatchSemaphore::create();
+    };
+    DecodeHold() {
+        // The observer holds the state: a decode just starting as the hold ends finds it still there.
+        pf::ImageSource::setDecodeObserver([state = state_](bool began) {
+            if (!began) return;
+            if (pf::RunLoop::isMainThread()) {
+                ++state->mainThreadDecodes;
+            } else if (state->armed.exchange(false)) {
+                ++state->held;
+                state->release->wait();
+            }
+        });
+    }
+    ~DecodeHold() {
+        letGo();
+        pf::ImageSource::setDecodeObserver(nullptr);
+    }
+    void arm() { state_->armed = true; }
+    int held() const { return state_->held; }
+    int mainThreadDecodes() const { return state_->mainThreadDecodes; }
+    void resetMainThreadDecodes() { state_->mainThreadDecodes = 0; }
+    void letGo() {
+        state_->armed = false;
+        for (; released_ < state_->held; ++released_) state_->release->signal();
+    }
+
+private:
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+    int released_ = 0;
 };
 
 TEST_F(VLImageViewerLoadingTest, ADeliveredPhotoLandsOnItsPageOnceWithOneViewCount) {
@@ -136,6 +195,89 @@ TEST_F(VLImageViewerLoadingTest, ACachedPhotoNeverShowsABar) {
     settle();
     EXPECT_TRUE(page->progressView()->isHidden());
     EXPECT_TRUE(viewer->downloadPhotoProgressView()->isHidden());
+}
+
+TEST_F(VLImageViewerLoadingTest, CachedNeighboursAreDecodedOffTheMainThreadSoAPageChangeOnlyPlacesThem) {
+    auto list = cachedPhotos(5);
+    DecodeHold decodes;
+    present(list, list[0]);
+    settle();
+    ASSERT_TRUE(showsCached(viewer->currentPageView(), 0));
+    ASSERT_TRUE(showsCached(viewer->nextPageView(), 1));
+    for (int i = 1; i <= 3; ++i) {
+        decodes.resetMainThreadDecodes();
+        dragToSlot(viewer->indexOfCurrentPage() + 1);
+        EXPECT_EQ(decodes.mainThreadDecodes(), 0) << i;
+        EXPECT_TRUE(showsCached(viewer->currentPageView(), i)) << i;
+        EXPECT_TRUE(showsCached(viewer->nextPageView(), i + 1)) << i;
+        EXPECT_TRUE(showsCached(viewer->prevPageView(), i - 1)) << i;
+        EXPECT_EQ(neighbours->viewCountsOf(list[i]), 1) << i;
+    }
+    EXPECT_EQ(neighbours->viewCountsOf(list[4]), 0);
+    // Back one: the photo on the reused page is decoded ahead too.
+    decodes.resetMainThreadDecodes();
+    dragToSlot(viewer->indexOfCurrentPage() - 1);
+    EXPECT_EQ(decodes.mainThreadDecodes(), 0);
+    EXPECT_TRUE(showsCached(viewer->currentPageView(), 2));
+    EXPECT_TRUE(showsCached(viewer->prevPageView(), 1));
+    EXPECT_EQ(neighbours->viewCountsOf(list[2]), 2) << "a second visit is a second view";
+}
+
+TEST_F(VLImageViewerLoadingTest, APhotoPagedToBeforeItsDecodeAheadLandedCountsOneViewWhenPlaced) {
+    auto list = cachedPhotos(4);
+    DecodeHold decodes;
+    present(list, list[0]);
+    settle();
+    decodes.arm();
+    dragToSlot(viewer->indexOfCurrentPage() + 1);
+    ASSERT_EQ(decodes.held(), 1) << "the decode of photo 2 for the next page is on its way";
+    EXPECT_FALSE(shows(viewer->nextPageView()));
+
+    // Paged onto it while it is on its way: nothing to count yet, and the
+    // feed's announcement of the same file is not decoded a second time.
+    dragToSlot(viewer->indexOfCurrentPage() + 1);
+    ASSERT_EQ(viewer->currentItem(), list[2]);
+    EXPECT_FALSE(shows(viewer->currentPageView()));
+    announceReady(list[2], cachedPath(list[2]));
+    EXPECT_FALSE(shows(viewer->currentPageView()));
+    EXPECT_EQ(neighbours->viewCountsOf(list[2]), 0);
+
+    decodes.letGo();
+    settle();
+    EXPECT_TRUE(showsCached(viewer->currentPageView(), 2));
+    EXPECT_TRUE(showsCached(viewer->nextPageView(), 3));
+    EXPECT_EQ(neighbours->viewCountsOf(list[2]), 1);
+    announceReady(list[2], cachedPath(list[2]));
+    EXPECT_EQ(neighbours->viewCountsOf(list[2]), 1);
+}
+
+TEST_F(VLImageViewerLoadingTest, AMemoryWarningDropsTheNeighboursDecodesOnTheirWay) {
+    auto list = cachedPhotos(4);
+    DecodeHold decodes;
+    present(list, list[0]);
+    settle();
+    decodes.arm();
+    dragToSlot(viewer->indexOfCurrentPage() + 1);
+    ASSERT_EQ(decodes.held(), 1);
+    viewer->didReceiveMemoryWarning();
+    decodes.letGo();
+    settle();
+    EXPECT_TRUE(showsCached(viewer->currentPageView(), 1));
+    EXPECT_FALSE(shows(viewer->nextPageView()));
+    EXPECT_FALSE(shows(viewer->prevPageView()));
+
+    // The dropped photo shows once paged to, from the feed's announcement.
+    dragToSlot(viewer->indexOfCurrentPage() + 1);
+    EXPECT_TRUE(showsCached(viewer->currentPageView(), 2));
+    EXPECT_EQ(neighbours->viewCountsOf(list[2]), 1);
+}
+
+TEST_F(VLImageViewerLoadingTest, ASlideshowStepsOverACachedNextPhotoThatDoesNotDecode) {
+    auto list = cachedPhotos(4, 1);
+    presentSlideshow(list, 0);
+    ASSERT_TRUE(showsCached(viewer->currentPageView(), 0));
+    EXPECT_TRUE(pf::test::runUntil(
+        [&] { return viewer->currentItem() == list[2] && showsCached(viewer->currentPageView(), 2); }, 30));
 }
 
 TEST_F(VLImageViewerLoadingTest, TheNextPhotoArrivingInTheWaitChangesThePageAtTheFullSlideTime) {
