@@ -258,7 +258,12 @@ int main() {
     std::printf("per photo: slideshow %.0f ms, curl + vipsthumbnail %.0f ms\n",
                 1000 * r.a / static_cast<double>(r.ratios.size()), 1000 * r.b / static_cast<double>(r.ratios.size()));
 
-    // Without the cap, over the pages not shown yet, the caches emptied.
+    // Without the cap, over the pages not shown yet, the caches emptied. The neighbour the last capped page
+    // asked for lands first: landing after the emptying, it would leave its capped image in the cache.
+    auto manager = IMXWebImageManager::sharedManager();
+    if (!pf::test::runUntilWoken([&] { return !manager->isRunning() && slideshow->fullImagesInFlight.empty(); }, 60))
+        fail("the last capped load never ended");
+    cache->waitForDiskWork();
     cache->clearMemory();
     cache->clearDisk();
     VLMomentSlideshowController::setCapsFullImages(false);

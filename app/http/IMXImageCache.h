@@ -29,9 +29,9 @@ inline constexpr IMXCacheSource IMXCacheSourceDisk = IMXImageCacheType::Disk;
 inline constexpr IMXCacheSource IMXCacheSourceMemory = IMXImageCacheType::Memory;
 
 /// The memory level's cost limit while none is set (a cost is height x width
-/// x scale: some 128 MiB of 32-bit pixels at scale 1), least recently used
-/// images leaving first.
-inline constexpr std::size_t kIMXImageCacheMemoryBound = std::size_t{32} << 20;
+/// x scale: some 256 MiB of 32-bit pixels at scale 1, five 12-megapixel
+/// photos), least recently used images leaving first.
+inline constexpr std::size_t kIMXImageCacheMemoryBound = std::size_t{64} << 20;
 
 class IMXImageCache : public pf::Object, public std::enable_shared_from_this<IMXImageCache> {
 public:

@@ -227,7 +227,7 @@ TEST_F(IMXImageCacheTest, CleaningRemovesExpiredFilesThenTheOldestDownToHalfTheL
 
 TEST_F(IMXImageCacheTest, TheMemoryLevelIsBoundedWithNoLimitSetAndFollowsOneThatIs) {
     EXPECT_EQ(cache_->maxMemoryCost(), 0u) << "no limit set";
-    // Each costs 1 Mi (1024 x 1024 points at scale 1): the bound holds 32 of them.
+    // Each costs 1 Mi (1024 x 1024 points at scale 1): the bound holds 64 of them.
     const long side = 1024;
     const long fit = static_cast<long>(kIMXImageCacheMemoryBound / (side * side));
     auto key = [](long i) { return "bounded-" + std::to_string(i); };
