@@ -5,10 +5,12 @@
 // same file fetched by curl and scaled by `vipsthumbnail -s 2048x2048`, the
 // same work by plain programs. Each pair takes its own block of the photos
 // (nothing is served from a cache); the figure is the time per photo, A B A B;
-// target at most 1.5x. Printed beside it: how far a slide change raises the
-// resident size above its figure before the change (its peak), with the cap
-// and without it (the full decoded images kept as they come), against two
-// decoded full images; and what the image cache's memory holds after the run.
+// target at most 1.5x. The screen's own delays (its request 1 s after a slide
+// change) pass on the kit's clock without real waiting; the loads run in real
+// time. Printed beside it: how far a slide change raises the resident size
+// above its figure before the change (its peak), with the cap and without it
+// (the full decoded images kept as they come), against two decoded full
+// images; and what the image cache's memory holds after the run.
 //
 // The photos are one pattern JPEG under 300 names (its bytes come from the
 // page cache for both sides alike).
@@ -35,6 +37,7 @@
 #include "app/core/VLObjectModel.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/http/IMXImageCache.h"
+#include "app/http/IMXWebImageManager.h"
 #include "app/moments/VLMomentSlideCell.h"
 #include "app/moments/VLMomentSlideshowController.h"
 #include "app/moments/VLMomentsNeighbours.h"
@@ -107,12 +110,22 @@ bool pageShowsCapped(const std::shared_ptr<VLMomentSlideshowController>& slidesh
                   : size.width > kVLSlideshowImageCap || size.height > kVLSlideshowImageCap;
 }
 
-/// Moves the kit's clock in small steps, letting the loader's real answers in between, until `done`.
+/// Moves the kit's clock in small steps until `done`. While no image load runs the screen waits
+/// on its own timers (the request 1 s after a slide change): the clock moves on as soon as the
+/// process is idle. While one runs, each step waits up to 20 ms of real time for the loader's
+/// answers, so the loader's time-outs see real seconds.
 bool pumpUntil(const std::function<bool()>& done, double boundSeconds = 60) {
     const auto start = std::chrono::steady_clock::now();
+    auto manager = IMXWebImageManager::sharedManager();
     while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < boundSeconds) {
+        const bool loading = manager->isRunning();
         pf::UITestDriver::advance(0.02);
         if (done()) return true;
+        if (!loading) {
+            pf::test::runUntilIdle();
+            if (done()) return true;
+            continue;
+        }
         if (pf::test::runUntilWoken(done, 0.02)) return true;
     }
     return false;
@@ -245,7 +258,12 @@ int main() {
     std::printf("per photo: slideshow %.0f ms, curl + vipsthumbnail %.0f ms\n",
                 1000 * r.a / static_cast<double>(r.ratios.size()), 1000 * r.b / static_cast<double>(r.ratios.size()));
 
-    // Without the cap, over the pages not shown yet, the caches emptied.
+    // Without the cap, over the pages not shown yet, the caches emptied. The neighbour the last capped page
+    // asked for lands first: landing after the emptying, it would leave its capped image in the cache.
+    auto manager = IMXWebImageManager::sharedManager();
+    if (!pf::test::runUntilWoken([&] { return !manager->isRunning() && slideshow->fullImagesInFlight.empty(); }, 60))
+        fail("the last capped load never ended");
+    cache->waitForDiskWork();
     cache->clearMemory();
     cache->clearDisk();
     VLMomentSlideshowController::setCapsFullImages(false);

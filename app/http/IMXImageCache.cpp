@@ -78,6 +78,7 @@ IMXImageCache::IMXImageCache(const std::string& ns)
     : memCache_(std::make_shared<pf::Cache>()), ioQueue_(pf::DispatchQueue::create("ImageLoaderCacheIO")) {
     std::string full = "ImageLoaderCache." + ns;
     memCache_->setName(full);
+    memCache_->setTotalCostLimit(kIMXImageCacheMemoryBound);
     diskCachePath_ = (fs::path(pf::Home::caches()) / full).string();
 }
 
@@ -359,11 +360,14 @@ void IMXImageCache::calculateSizeWithCompletionBlock(
 }
 
 std::size_t IMXImageCache::maxMemoryCost() const {
-    return memCache_->totalCostLimit();
+    std::lock_guard lock(mutex_);
+    return maxMemoryCost_;
 }
 
 void IMXImageCache::setMaxMemoryCost(std::size_t cost) {
-    memCache_->setTotalCostLimit(cost);
+    std::lock_guard lock(mutex_);
+    maxMemoryCost_ = cost;
+    memCache_->setTotalCostLimit(cost > 0 ? cost : kIMXImageCacheMemoryBound);
 }
 
 long IMXImageCache::maxCacheAge() const {

@@ -3,7 +3,9 @@
 // Two levels of images: decoded ones in memory, limited by a cost, and the
 // encoded files in a caches folder named after the namespace, one file per
 // key named by the key's MD5, cleaned by age and optionally by total size.
-// Disk work runs on one serial queue, in the order asked.
+// Disk work runs on one serial queue, in the order asked. With no cost limit
+// set, the memory level still holds no more than `kIMXImageCacheMemoryBound`:
+// nothing else would ever let its images go.
 
 #include <cstddef>
 #include <functional>
@@ -25,6 +27,11 @@ using IMXCacheSource = IMXImageCacheType;
 inline constexpr IMXCacheSource IMXCacheSourceNone = IMXImageCacheType::None;
 inline constexpr IMXCacheSource IMXCacheSourceDisk = IMXImageCacheType::Disk;
 inline constexpr IMXCacheSource IMXCacheSourceMemory = IMXImageCacheType::Memory;
+
+/// The memory level's cost limit while none is set (a cost is height x width
+/// x scale: some 256 MiB of 32-bit pixels at scale 1, five 12-megapixel
+/// photos), least recently used images leaving first.
+inline constexpr std::size_t kIMXImageCacheMemoryBound = std::size_t{64} << 20;
 
 class IMXImageCache : public pf::Object, public std::enable_shared_from_this<IMXImageCache> {
 public:
@@ -71,6 +78,7 @@ public:
     std::size_t getDiskCount() const;
     void calculateSizeWithCompletionBlock(std::function<void(std::size_t fileCount, std::uint64_t totalSize)> block);
 
+    /// The cost limit set, 0 (the bound above) unless set.
     std::size_t maxMemoryCost() const;
     void setMaxMemoryCost(std::size_t cost);
     long maxCacheAge() const;
@@ -92,6 +100,7 @@ private:
     std::string diskCachePath_;
     std::vector<std::string> customPaths_;
     std::shared_ptr<pf::DispatchQueue> ioQueue_;
+    std::size_t maxMemoryCost_ = 0;
     long maxCacheAge_ = 604800;
     std::size_t maxCacheSize_ = 0;
 };

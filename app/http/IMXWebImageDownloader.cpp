@@ -88,6 +88,11 @@ void IMXWebImageDownloader::setHeadersFilter(HeadersFilter filter) {
     headersFilter_ = std::move(filter);
 }
 
+void IMXWebImageDownloader::setKeptSideProvider(IMXWebImageKeptSideProvider provider) {
+    std::lock_guard lock(mutex_);
+    keptSide_ = std::move(provider);
+}
+
 void IMXWebImageDownloader::setMaxConcurrentDownloads(long count) {
     downloadQueue_->setMaxConcurrentOperationCount(count);
 }
@@ -195,10 +200,12 @@ std::shared_ptr<IMXWebImageDownloaderOperation> IMXWebImageDownloader::downloadI
         request->setHTTPShouldHandleCookies(options & IMXDownloadHandleCookies);
         Headers headers;
         HeadersFilter filter;
+        IMXWebImageKeptSideProvider keptSide;
         {
             std::lock_guard lock(mutex_);
             headers = HTTPHeaders_;
             filter = headersFilter_;
+            keptSide = keptSide_;
         }
         if (filter) headers = filter(url, headers);
         for (const auto& [name, value] : headers) request->setValueForHTTPHeaderField(value, name);
@@ -223,6 +230,7 @@ std::shared_ptr<IMXWebImageDownloaderOperation> IMXWebImageDownloader::downloadI
             [weak, key, operationSlot] {
                 if (auto self = weak.lock()) self->removeCallbacksForURL(key, operationSlot->lock());
             });
+        created->setKeptSideProvider(std::move(keptSide));
         *operationSlot = created;
         it->second.operation = created;
         registration->operation = created;

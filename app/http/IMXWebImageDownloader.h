@@ -52,6 +52,8 @@ public:
     void setValueForHTTPHeaderField(const std::optional<std::string>& value, const std::string& field);
     std::optional<std::string> valueForHTTPHeaderField(const std::string& field) const;
     void setHeadersFilter(HeadersFilter filter);
+    /// Given to each transfer made from now on (`IMXWebImageDownloaderOperation::setKeptSideProvider`).
+    void setKeptSideProvider(IMXWebImageKeptSideProvider provider);
     void setMaxConcurrentDownloads(long count);
     long maxConcurrentDownloads() const;
     std::size_t currentDownloadCount() const;
@@ -93,6 +95,7 @@ private:
     mutable std::mutex mutex_;
     Headers HTTPHeaders_;
     HeadersFilter headersFilter_;
+    IMXWebImageKeptSideProvider keptSide_;
     IMXDownloadOrder executionOrder_ = IMXDownloadOrder::FIFO;
     std::weak_ptr<IMXWebImageDownloaderOperation> lastAddedOperation_;
     std::shared_ptr<pf::OperationQueue> downloadQueue_;

@@ -1,5 +1,7 @@
 #include "app/http/IMXWebImageDownloaderOperation.h"
 
+#include <cmath>
+
 #include "app/http/UIImage+ForceDecode.h"
 #include "app/http/UIImage+GIF.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -245,8 +247,13 @@ void IMXWebImageDownloaderOperation::didFinishLoading(pf::URLConnection&) {
         if ((options_ & IMXDownloadIgnoreCachedResponse) && responseFromCached_) {
             complete(nullptr, std::nullopt, nullptr);
         } else {
-            auto image = imx_imageWithData(imageData_);
-            if (image) image = IMXScaledImageForKey(request_->URL()->absoluteString(), image);
+            const std::string key = request_->URL()->absoluteString();
+            const double kept = keptSide_ ? keptSide_(request_->URL()) : 0;
+            // Decoded to more than the kept side, never to it: whoever keeps the image still fits it
+            // (and so stores the fitted image, not these bytes).
+            const long above = kept > 0 ? static_cast<long>(std::floor(kept * IMXScaleForKey(key))) + 1 : 0;
+            auto image = imx_imageWithData(imageData_, above);
+            if (image) image = IMXScaledImageForKey(key, image);
             if (image) image = decodedImageWithImage(image);
             if (!image || (image->size().width == 0 && image->size().height == 0))
                 complete(nullptr, std::nullopt,

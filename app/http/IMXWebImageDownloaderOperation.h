@@ -33,6 +33,8 @@ inline constexpr const char* IMXWebImageDownloadStopNotification = "IMXWebImageD
 using IMXWebImageDownloaderProgressBlock = std::function<void(long long receivedSize, long long expectedSize)>;
 using IMXWebImageDownloaderCompletedBlock = std::function<void(
     const pf::ImagePtr& image, const std::optional<pf::Data>& data, const pf::ErrorPtr& error, bool finished)>;
+/// The longest side, in points, kept of the image a URL gives (0: all of it).
+using IMXWebImageKeptSideProvider = std::function<double(const pf::URLPtr& url)>;
 
 class IMXWebImageDownloaderOperation : public pf::Operation, public pf::URLConnectionDelegate {
 public:
@@ -58,6 +60,10 @@ public:
     IMXDownloaderOptions options() const { return options_; }
     /// Whether a cancel keeps the connection running (a relay device is selected).
     static void setKeepsConnectionOnCancel(std::function<bool()> predicate);
+    /// Asked when the bytes are in: an image whose longer side exceeds the
+    /// answer is decoded small (see `imx_imageWithData`), still above it, for
+    /// whoever keeps it to fit. Set before the operation starts.
+    void setKeptSideProvider(IMXWebImageKeptSideProvider provider) { keptSide_ = std::move(provider); }
 
     // URL connection delegate.
     void didReceiveResponse(pf::URLConnection& connection, const pf::HTTPURLResponsePtr& response) override;
@@ -88,6 +94,7 @@ private:
     std::shared_ptr<const IMXWebImageDownloaderProgressBlock> progressBlock_;
     std::shared_ptr<const IMXWebImageDownloaderCompletedBlock> completedBlock_;
     std::function<void()> cancelBlock_;
+    IMXWebImageKeptSideProvider keptSide_;
     std::shared_ptr<pf::DispatchQueue> queue_;  // the thread the operation occupies once started
     std::shared_ptr<pf::URLConnection> connection_;
     pf::Data imageData_;

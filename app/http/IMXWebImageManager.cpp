@@ -79,7 +79,17 @@ IMXWebImageManager::IMXWebImageManager()
     : imageCache_(IMXImageCache::sharedImageCache()), imageDownloader_(IMXWebImageDownloader::create()) {}
 
 std::shared_ptr<IMXWebImageManager> IMXWebImageManager::create() {
-    return std::shared_ptr<IMXWebImageManager>(new IMXWebImageManager());
+    auto manager = std::shared_ptr<IMXWebImageManager>(new IMXWebImageManager());
+    std::weak_ptr<IMXWebImageManager> weak = manager;
+    // Asked when a transfer's bytes are in, as the transform is: the delegate then is the one that keeps it.
+    manager->imageDownloader_->setKeptSideProvider([weak](const pf::URLPtr& url) {
+        auto self = weak.lock();
+        auto delegate = self ? self->delegate() : nullptr;
+        const double side = delegate ? delegate->longestKeptSideOfImageForURL(self, url) : 0;
+        releaseDelegateOnMain(delegate);
+        return side;
+    });
+    return manager;
 }
 
 std::shared_ptr<IMXWebImageManager> IMXWebImageManager::sharedManager() {

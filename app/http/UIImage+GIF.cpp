@@ -90,11 +90,11 @@ pf::ImagePtr imx_animatedImageByScalingAndCroppingToSize(const pf::ImagePtr& ima
     return pf::Image::animatedImageWithImages(std::move(snapshots), image->duration());
 }
 
-pf::ImagePtr imx_imageWithData(const pf::Data& data) {
+pf::ImagePtr imx_imageWithData(const pf::Data& data, long minLongSide) {
     if (imx_isGIF(data)) return imx_animatedGIFWithData(data);
     auto source = pf::ImageSource::createWithData(data);
     if (!source || source->count() == 0) return nullptr;
-    auto image = source->createImageAtIndex(0);
+    auto image = minLongSide > 0 ? source->createImageAtIndex(0, minLongSide) : source->createImageAtIndex(0);
     // Decoding failures (a cut-off body, a bad checksum) show as an image without pixels.
     if (!image || !image->bitmap()) return nullptr;
     return image;
@@ -107,9 +107,11 @@ pf::ImagePtr IMXScaledImageForKey(const std::string& key, const pf::ImagePtr& im
         for (const auto& frame : image->images()) frames.push_back(IMXScaledImageForKey(key, frame));
         return pf::Image::animatedImageWithImages(std::move(frames), image->duration());
     }
-    double scale = 1.0;
-    if (key.size() >= 8 && key.substr(key.size() - 8, 5).find("@2x.") != std::string::npos) scale = 2.0;
     auto bitmap = image->bitmap();
     if (!bitmap) return image;
-    return pf::Image::imageWithBitmap(bitmap, scale, image->imageOrientation());
+    return pf::Image::imageWithBitmap(bitmap, IMXScaleForKey(key), image->imageOrientation());
+}
+
+double IMXScaleForKey(const std::string& key) {
+    return key.size() >= 8 && key.substr(key.size() - 8, 5).find("@2x.") != std::string::npos ? 2.0 : 1.0;
 }

@@ -12,7 +12,9 @@
 /// Whether the data looks like GIF: its first byte is 'G'.
 bool imx_isGIF(const pf::Data& data);
 /// A GIF's image, else the platform decoder's image; none when nothing decodes it.
-pf::ImagePtr imx_imageWithData(const pf::Data& data);
+/// With `minLongSide` pixels, a larger still image is decoded small where its
+/// codec can, its longer side not below that (`ImageSource::createImageAtIndex`).
+pf::ImagePtr imx_imageWithData(const pf::Data& data, long minLongSide = 0);
 /// An animated image of GIF data with several frames (each frame's delay
 /// from `frameDurationAtIndex`), an ordinary image for one frame, none for
 /// none.
@@ -34,3 +36,5 @@ pf::ImagePtr imx_animatedImageByScalingAndCroppingToSize(const pf::ImagePtr& ima
 /// The image with scale 2 when the key ends in "@2x." and a 3- or
 /// 4-character extension, else 1, over the same pixels.
 pf::ImagePtr IMXScaledImageForKey(const std::string& key, const pf::ImagePtr& image);
+/// The scale `IMXScaledImageForKey` gives the key's images.
+double IMXScaleForKey(const std::string& key);

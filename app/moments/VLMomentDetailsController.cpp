@@ -129,6 +129,14 @@ void VLMomentDetailsController::chromecastDeviceListChangedNotification(const pf
     updateChromcastBarButtonImage();
 }
 
+void VLMomentDetailsController::layoutTopBar() {
+    VLMomentsPlayerController::layoutTopBar();
+    // The grid's own more button takes the bar's more place; the one the base makes stays out of sight.
+    if (!moreMenuDetailButton || !moreMenuButton) return;
+    moreMenuDetailButton->setFrame(moreMenuButton->frame());
+    moreMenuButton->setHidden(true);
+}
+
 void VLMomentDetailsController::moreMenuDetailAction(const pf::ObjectPtr&) {
     VLMomentsNeighboursCurrent()->displayMoreMenu(actionBarProxy_, moreMenuDetailButton);
 }

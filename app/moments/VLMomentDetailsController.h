@@ -27,6 +27,7 @@ public:
 
     std::string momentDetailsTitle() const;
     void languageChanged(const pf::Notification& n) override;
+    void layoutTopBar() override;
     void chromecastDeviceListChangedNotification(const pf::Notification& n) override;
     void moreMenuDetailAction(const pf::ObjectPtr& sender);
     std::shared_ptr<pf::View> nowPlayingAnchor() const override { return moreMenuDetailButton; }

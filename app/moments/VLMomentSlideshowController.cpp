@@ -598,6 +598,11 @@ bool VLMomentSlideshowController::capsFullImages() {
     return slideshowCapsFullImages;
 }
 
+double VLMomentSlideshowController::longestKeptSideOfImageForURL(const std::shared_ptr<IMXWebImageManager>&,
+                                                                 const pf::URLPtr&) {
+    return capsFullImages() ? kVLSlideshowImageCap : 0;
+}
+
 pf::ImagePtr VLMomentSlideshowController::transformDownloadedImage(const std::shared_ptr<IMXWebImageManager>&,
                                                                    const pf::ImagePtr& image, const pf::URLPtr&) {
     if (!image || !capsFullImages()) return image;

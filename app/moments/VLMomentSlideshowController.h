@@ -146,6 +146,8 @@ public:
     /// Downloaded images above the cap are scaled into it.
     pf::ImagePtr transformDownloadedImage(const std::shared_ptr<IMXWebImageManager>& m, const pf::ImagePtr& image,
                                           const pf::URLPtr& url) override;
+    /// The cap while it holds: a big photo is decoded small, never at full size.
+    double longestKeptSideOfImageForURL(const std::shared_ptr<IMXWebImageManager>& m, const pf::URLPtr& url) override;
 
     /// The item cast last (its UID): a photo is cast again only when it changes.
     std::optional<std::string> lastCastUID;

@@ -341,11 +341,15 @@ ImagePtr ImageSource::createDisplayImageAtIndex(std::size_t index) const {
     return createImage(index, true);
 }
 
-ImagePtr ImageSource::createImage(std::size_t index, bool forDisplay) const {
+ImagePtr ImageSource::createImageAtIndex(std::size_t index, long minLongSide) const {
+    return createImage(index, false, std::max(0L, minLongSide));
+}
+
+ImagePtr ImageSource::createImage(std::size_t index, bool forDisplay, long minLongSide) const {
     if (index >= count()) return nullptr;
     auto bitmap = status_ == ImageSourceStatus::Incomplete
                       ? internal::decodePartial(type_, internal::Bytes(data_), maxPixelCount())
-                      : decodeWhole(0, forDisplay);
+                      : decodeWhole(minLongSide, forDisplay);
     if (!bitmap) return nullptr;
     return Image::imageWithBitmap(std::move(bitmap), 1, sourceOrientationFromExif(properties_.orientation));
 }

@@ -125,6 +125,12 @@ public:
     /// decoded with the decoder's fastest settings, a little less exact
     /// (chroma repeated rather than interpolated); other kinds as there.
     ImagePtr createDisplayImageAtIndex(std::size_t index) const;
+    /// `createImageAtIndex` decoded small where the codec can, its longer side
+    /// never below `minLongSide` pixels: a JPEG at the smallest of its
+    /// decoder's scales (M/8) that holds it, so the full pixels are never
+    /// made; a WebP scaled to it; other kinds, and any image already within
+    /// it, at their stored size. The file's orientation is kept, not applied.
+    ImagePtr createImageAtIndex(std::size_t index, long minLongSide) const;
     /// An upright image (the orientation applied, unless `withTransform` is
     /// false) whose longer side is at most `maxPixelSize`; never enlarged.
     /// Made from the full image, or, with `fromImageAlways` false, from the
@@ -140,7 +146,7 @@ private:
     /// The bytes to decode: the source's own, or the file's, read now into `held`.
     std::span<const std::uint8_t> bytes(std::vector<std::uint8_t>& held) const;
     std::shared_ptr<Bitmap> decodeWhole(long minLongSide, bool forDisplay = false) const;
-    ImagePtr createImage(std::size_t index, bool forDisplay) const;
+    ImagePtr createImage(std::size_t index, bool forDisplay, long minLongSide = 0) const;
 
     std::vector<std::uint8_t> data_;
     /// Set for a source over a file whose bytes are read when decoding.

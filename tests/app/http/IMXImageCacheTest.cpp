@@ -225,6 +225,35 @@ TEST_F(IMXImageCacheTest, CleaningRemovesExpiredFilesThenTheOldestDownToHalfTheL
     pf::Clock::setCurrent(nullptr);
 }
 
+TEST_F(IMXImageCacheTest, TheMemoryLevelIsBoundedWithNoLimitSetAndFollowsOneThatIs) {
+    EXPECT_EQ(cache_->maxMemoryCost(), 0u) << "no limit set";
+    // Each costs 1 Mi (1024 x 1024 points at scale 1): the bound holds 64 of them.
+    const long side = 1024;
+    const long fit = static_cast<long>(kIMXImageCacheMemoryBound / (side * side));
+    auto key = [](long i) { return "bounded-" + std::to_string(i); };
+    auto held = [&](long count) {
+        long n = 0;
+        for (long i = 0; i < count; ++i) n += cache_->imageFromMemoryCacheForKey(key(i)) != nullptr;
+        return n;
+    };
+    for (long i = 0; i < fit; ++i) cache_->storeImage(pf::Image::create({1024, 1024}), key(i), false);
+    EXPECT_EQ(held(fit), fit);
+    ASSERT_TRUE(cache_->imageFromMemoryCacheForKey(key(0)));  // used last: kept
+    for (long i = fit; i < fit + 8; ++i) cache_->storeImage(pf::Image::create({1024, 1024}), key(i), false);
+    EXPECT_EQ(held(fit + 8), fit) << "the least recently used ones went";
+    EXPECT_TRUE(cache_->imageFromMemoryCacheForKey(key(0)));
+    EXPECT_FALSE(cache_->imageFromMemoryCacheForKey(key(1)));
+    EXPECT_TRUE(cache_->imageFromMemoryCacheForKey(key(fit + 7)));
+
+    cache_->setMaxMemoryCost(static_cast<std::size_t>(4 * side * side));
+    EXPECT_EQ(cache_->maxMemoryCost(), static_cast<std::size_t>(4 * side * side));
+    EXPECT_EQ(held(fit + 8), 4);
+    cache_->setMaxMemoryCost(0);
+    EXPECT_EQ(cache_->maxMemoryCost(), 0u);
+    for (long i = 0; i < fit + 8; ++i) cache_->storeImage(pf::Image::create({1024, 1024}), key(i), false);
+    EXPECT_EQ(held(fit + 8), fit) << "unset, the bound holds again";
+}
+
 TEST_F(IMXImageCacheTest, MemoryWarningsEmptyTheMemoryLevel) {
     cache_->storeImage(solidImage(4, 4), "k", false);
     pf::NotificationCenter::defaultCenter()->postNotificationName(pf::kApplicationDidReceiveMemoryWarningNotification,

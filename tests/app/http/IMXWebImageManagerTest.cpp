@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLErrors.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ImageSource.h"
+#include "support/ImageFixtures.h"
 #include "support/Peers.h"
 #include "support/TestSupport.h"
 
@@ -54,6 +57,30 @@ public:
         return pf::redrawImage(*image, {10, 10}, 1, pf::ImageContentMode::ScaleToFill);
     }
     std::atomic<int> calls{0};
+};
+
+// Keeps `side` points of every image and records the pixels each transform got.
+class SideKeeper : public IMXWebImageManagerDelegate {
+public:
+    explicit SideKeeper(double side) : side_(side) {}
+    double longestKeptSideOfImageForURL(const std::shared_ptr<IMXWebImageManager>&, const pf::URLPtr&) override {
+        return side_;
+    }
+    pf::ImagePtr transformDownloadedImage(const std::shared_ptr<IMXWebImageManager>&, const pf::ImagePtr& image,
+                                          const pf::URLPtr&) override {
+        std::lock_guard lock(mutex);
+        received.push_back({image->pixelWidth(), image->pixelHeight(), image->size()});
+        return image;
+    }
+    struct Received {
+        long width, height;
+        pf::Size size;
+    };
+    std::mutex mutex;
+    std::vector<Received> received;
+
+private:
+    double side_;
 };
 
 class IMXWebImageManagerTest : public HomeTest {
@@ -152,6 +179,38 @@ TEST_F(IMXWebImageManagerTest, TheDelegateTransformsAndTheResultIsStoredReencode
     auto stored = pf::ImageSource::createWithPath(manager_->imageCache()->defaultCachePathForKey(nginx_.url("/a.png")));
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->propertiesAtIndex(0)->pixelWidth, 10);
+}
+
+TEST_F(IMXWebImageManagerTest, AnImageAboveTheSideTheDelegateKeepsIsDecodedSmallStillAboveIt) {
+    pftest::makePatternJPEG(nginx_.root() + "/wide.jpg", 2000, 1500, 85);
+    pftest::makePatternJPEG(nginx_.root() + "/small.jpg", 300, 200, 85);
+    pftest::makePatternJPEG(nginx_.root() + "/wide@2x.jpg", 2000, 1500, 85);
+    struct Case {
+        double side;
+        std::string file;
+        long width, height;  // the pixels the transform gets
+    };
+    for (const Case& c : {Case{0, "wide.jpg", 2000, 1500}, Case{400, "wide.jpg", 500, 375},
+                          // Exactly on a decoder scale (2/8 gives 500): the next one up, so the transform still fits it.
+                          Case{500, "wide.jpg", 750, 563}, Case{400, "small.jpg", 300, 200},
+                          // 400 points of a @2x image are 800 pixels.
+                          Case{400, "wide@2x.jpg", 1000, 750}}) {
+        SCOPED_TRACE(c.file + " keeping " + std::to_string(c.side));
+        auto keeper = std::make_shared<SideKeeper>(c.side);
+        manager_->setDelegate(keeper);
+        manager_->imageCache()->clearMemory();
+        Answers answers;
+        load(url("/" + c.file), answers, IMXOptionMemoryCacheOnly);
+        ASSERT_TRUE(runMainUntil([&] { return !answers.list.empty() && !manager_->isRunning(); }));
+        ASSERT_NE(answers.list[0].image, nullptr);
+        std::lock_guard lock(keeper->mutex);
+        ASSERT_EQ(keeper->received.size(), 1u);
+        EXPECT_EQ(keeper->received[0].width, c.width);
+        EXPECT_EQ(keeper->received[0].height, c.height);
+        if (c.file == "wide@2x.jpg") {
+            EXPECT_EQ(keeper->received[0].size, (pf::Size{500, 375}));
+        }
+    }
 }
 
 TEST_F(IMXWebImageManagerTest, MemoryCacheOnlyWritesNoFile) {

@@ -61,6 +61,19 @@ TEST_F(MomentDetailsScreenTest, SevenOfTwentyFiveHeldShowAtOnceAndTheRestComesFr
     EXPECT_FALSE(grid->loadingMoreIndicator->isAnimating());
 }
 
+TEST_F(MomentDetailsScreenTest, TheGridsOwnMoreButtonIsOnTheBarAndATapOpensTheMoreMenuThere) {
+    auto grid = showGrid(dayOnDevice(3, 3));
+    grid->view()->layoutIfNeeded();
+    const pf::Rect frame = grid->moreMenuDetailButton->frame();
+    EXPECT_GT(frame.size.width, 0);
+    for (const auto& other : {grid->notificationsButton, grid->searchButton, grid->castButton})
+        EXPECT_FALSE(frame.intersects(other->frame()));
+    ASSERT_TRUE(pf::UITestDriver::tap(grid->moreMenuDetailButton));
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_EQ(neighbours->count("displayMoreMenu"), 1);
+    EXPECT_EQ(neighbours->moreMenuAnchor, grid->moreMenuDetailButton);
+}
+
 TEST_F(MomentDetailsScreenTest, ADayHeldWholeAsksNothing) {
     auto d = dayOnDevice(5, 5);
     auto grid = showGrid(d);

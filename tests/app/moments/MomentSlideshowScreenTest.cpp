@@ -388,6 +388,12 @@ TEST_F(MomentSlideshowScreenTest, ABigPhotoOfTheDeviceIsShownCapped) {
                cell->imageViewHolder->image()->size() == (pf::Size{1024, 768});
     })) << "the page shows the capped image";
     EXPECT_GE(neighbours->count("incViewCount"), 1) << "the view is counted once the photo shows";
+    // Decoded small, it is still fitted by the cap, so the disk keeps the capped image, not the device's bytes.
+    auto cache = IMXImageCache::sharedImageCache();
+    cache->waitForDiskWork();
+    auto onDisk = cache->diskImageForKey(url->absoluteString());
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->size(), (pf::Size{1024, 768}));
 }
 
 TEST_F(MomentSlideshowScreenTest, FullImagesThatFailArePassedOverNotWaitedOnForever) {

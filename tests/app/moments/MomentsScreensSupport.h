@@ -40,11 +40,13 @@ public:
     std::vector<std::string> cast;
     std::vector<pf::Dictionary> videos;
     int fauxPopoverShown = 0;
+    std::shared_ptr<pf::View> moreMenuAnchor;
     int nowPlayingMade = 0;
 
     void refreshActionItems(const std::shared_ptr<VLActionBarProxy>&) override { calls.push_back("refreshActionItems"); }
-    void displayMoreMenu(const std::shared_ptr<VLActionBarProxy>&, const std::shared_ptr<pf::View>&) override {
+    void displayMoreMenu(const std::shared_ptr<VLActionBarProxy>&, const std::shared_ptr<pf::View>& anchor) override {
         calls.push_back("displayMoreMenu");
+        moreMenuAnchor = anchor;
     }
     void hideActionBarMenuAndHintBar(const std::shared_ptr<VLActionBarProxy>&) override {
         calls.push_back("hideActionBarMenuAndHintBar");
