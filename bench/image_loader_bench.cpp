@@ -27,10 +27,10 @@
 // The decoding calls, timed where they run. The linker points every call of
 // the two functions at the wrappers (-Wl,--wrap, see bench/CMakeLists.txt),
 // which time the real ones with the calling thread's CPU clock.
-#define IMAGE_WITH_DATA "_Z17imx_imageWithDataRKSt6vectorIhSaIhEE"
+#define IMAGE_WITH_DATA "_Z17imx_imageWithDataRKSt6vectorIhSaIhEEl"
 #define DECODED_IMAGE "_Z21decodedImageWithImageRKSt10shared_ptrIN2pf5ImageEE"
-pf::ImagePtr realImageWithData(const pf::Data& data) __asm__("__real_" IMAGE_WITH_DATA);
-pf::ImagePtr timedImageWithData(const pf::Data& data) __asm__("__wrap_" IMAGE_WITH_DATA);
+pf::ImagePtr realImageWithData(const pf::Data& data, long minLongSide) __asm__("__real_" IMAGE_WITH_DATA);
+pf::ImagePtr timedImageWithData(const pf::Data& data, long minLongSide) __asm__("__wrap_" IMAGE_WITH_DATA);
 pf::ImagePtr realDecodedImage(const pf::ImagePtr& image) __asm__("__real_" DECODED_IMAGE);
 pf::ImagePtr timedDecodedImage(const pf::ImagePtr& image) __asm__("__wrap_" DECODED_IMAGE);
 
@@ -54,8 +54,8 @@ pf::ImagePtr timed(F&& decode) {
 
 }  // namespace
 
-pf::ImagePtr timedImageWithData(const pf::Data& data) {
-    return timed([&] { return realImageWithData(data); });
+pf::ImagePtr timedImageWithData(const pf::Data& data, long minLongSide) {
+    return timed([&] { return realImageWithData(data, minLongSide); });
 }
 
 pf::ImagePtr timedDecodedImage(const pf::ImagePtr& image) {
