@@ -1,12 +1,13 @@
 // Back from a movie to the phone's list of videos: the browse menu opens
 // Videos from the simulated device, a tapped video plays through the play
-// handler to its own end, the movie screen goes, and the list the user left
-// holds its videos again once the device has answered the wake-up that
-// follows, with no other screen put over it.
+// handler to its own end (or the user leaves it), the movie screen goes, and
+// the list the user left holds its videos again once the device has answered
+// the wake-up that follows, with no other screen put over it.
 
 #include "app/playback/PlayHandlerTestSupport.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/connection/VLAPIVersionsManager.h"
 #include "app/connection/VLLandedConnectionDeviceWork.h"
@@ -15,6 +16,7 @@
 #include "app/phone/VLBrowseTableViewControlleriPhone.h"
 #include "app/phone/VLItemListNeighbours.h"
 #include "app/phone/VLItemVideosViewControlleriPhone.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -46,7 +48,8 @@ struct AfterMovieLibrary {
                                             {"duration", static_cast<long>(kAfterMovieSeconds)}});
         }
         auto text = pf::JSON::stringWithJSONObject(pf::Value(pf::Dictionary{{"videos", videos}}));
-        if (text) pftest::writeFile(folder.path() + "/library.json", *text);
+        if (!text) ADD_FAILURE() << "the library's metadata";
+        pftest::writeFile(folder.path() + "/library.json", text.value_or(""));
     }
     static AfterMovieLibrary& shared() {
         static AfterMovieLibrary* library = new AfterMovieLibrary;
@@ -63,6 +66,7 @@ protected:
         device = std::make_unique<pftest::SimDevice>(pftest::SimDevice::Options{AfterMovieLibrary::shared().folder.path()});
         ASSERT_TRUE(device->running());
         net->installServices();
+        // Names under "local." find no one at once, on no real network.
         pf::setServiceDiscoveryBackend(pf::InMemoryServiceRegistry::create());
         // The connection's follow-up calls reach the device, and its navigation the application, as at launch.
         pf::UserDefaults::standardUserDefaults()->setObject("127.0.0.1:9",
