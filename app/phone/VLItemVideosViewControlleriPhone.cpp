@@ -13,6 +13,7 @@
 #include "app/notifications/VLRedirectionHandler.h"
 #include "app/phone/VLThumbnailCell.h"
 #include "app/toolkit/UIViewController_Additions.h"
+#include "platform/foundation/DispatchQueue.h"
 
 namespace {
 constexpr unsigned long kVideoScreenVideosContentType = 1;
@@ -87,8 +88,19 @@ void VLItemVideosViewControlleriPhone::showPlayAVideoLesson() {
 void VLItemVideosViewControlleriPhone::handleRefreshAtViewAppear() {
     if (!datasourceShouldRefresh()) return;
     if (playDispatcher() && playDispatcher()->currentVideoItem()) {
-        // A movie is being shown over this screen: its list stays as it is.
+        // A video in its play flow keeps the refresh due. The movie screen
+        // leaves as its movie finishes, before the handler ends the flow in
+        // that same notification: looked at again once it has, the list
+        // that appearing emptied is fetched instead of staying empty.
         if (activityOverlay()) activityOverlay()->removeFromSuperview();
+        std::weak_ptr<VLItemVideosViewControlleriPhone> weak =
+            std::static_pointer_cast<VLItemVideosViewControlleriPhone>(self());
+        pf::DispatchQueue::main().async([weak] {
+            auto screen = weak.lock();
+            if (!screen || !screen->isVisible() || !screen->datasourceShouldRefresh()) return;
+            if (screen->playDispatcher() && screen->playDispatcher()->currentVideoItem()) return;
+            screen->handleRefreshAtViewAppear();
+        });
         return;
     }
     VLItemBaseViewControlleriPhone::handleRefreshAtViewAppear();
