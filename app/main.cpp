@@ -10,6 +10,8 @@
 // through resign-active, background and termination, and it exits with 0.
 // With `--screen PORT` the screen is also drawn and served on 127.0.0.1:PORT
 // (0: a free port) to a browser, which shows it and drives it with touches.
+// With `--tablet` the device is a tablet held in landscape, and the launch
+// makes the tablet's root screen.
 
 #include <csignal>
 #include <cstdio>
@@ -55,6 +57,7 @@
 #include "platform/system/CaptiveNetwork.h"
 #include "platform/system/NetworkReachability.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/FreeTypeMetrics.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -107,7 +110,7 @@ void announceDevice(const std::string& address) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: pelloran [--device HOST:PORT] [--screen PORT]\n");
+    std::fprintf(stderr, "usage: pelloran [--device HOST:PORT] [--screen PORT] [--tablet]\n");
     return 2;
 }
 
@@ -124,8 +127,11 @@ std::unique_ptr<ServedScreen> servedScreen;
 int main(int argc, char* argv[]) {
     std::optional<std::string> device;
     std::optional<int> screenPort;
+    bool tablet = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--tablet") == 0) {
+            tablet = true;
+        } else if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
             device = argv[++i];
         } else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) {
             char* end = nullptr;
@@ -147,6 +153,15 @@ int main(int argc, char* argv[]) {
 
     std::printf("pelloran: home is %s\n", pf::Home::root().c_str());
     std::fflush(stdout);
+    if (tablet) {
+        // Before the window, whose size follows the idiom; the tablet's root turns in landscape only.
+        auto device = pf::Device::currentDevice();
+        device->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
+        device->setModel("iPad");
+        device->setName("Test Tablet");
+        device->setOrientation(pf::DeviceOrientation::LandscapeLeft);
+        pf::Application::sharedApplication()->setStatusBarOrientation(pf::InterfaceOrientation::LandscapeRight, false);
+    }
 
     // Plain labels break their lines on the faces they are drawn with, so a drawn line fits its label.
     pf::Label::setLayoutMetrics(pf::dejaVuMetrics());

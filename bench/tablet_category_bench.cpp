@@ -64,6 +64,10 @@ pf::Array photos(const pf::ManagedObjectContextPtr& context, long count, long fr
 struct Shown {
     std::shared_ptr<VLCategoryViewController> screen;
     std::shared_ptr<pf::Window> window;
+    // The listing and sections handed before, still held as the content
+    // handler holds its spare listing: the screen letting them go frees nothing.
+    pf::Value handed;
+    pf::Value handedSections;
 };
 
 Shown showScreen(const pf::Array& items) {
@@ -157,23 +161,31 @@ int main() {
 
         // ---- 3. A page arriving
         const pf::Array page = photos(context, 210, 20000);
+        // The content handler hands over the listing it keeps, shared, not a
+        // copy made for the call.
+        const pf::Value pageValue(page);
         auto arriving = [&](Shown& shown, const pf::Array& loaded) {
             pf::Array all = loaded;
             all.insert(all.end(), page.begin(), page.end());
-            const pf::Value sections = oneSection(all);
-            return bench::cpuOf([&] {
+            const pf::Value listing(std::move(all));
+            const pf::Value sections = oneSection(*listing.array());
+            const double cpu = bench::cpuOf([&] {
                 for (int i = 0; i < 5; ++i) {
-                    shown.screen->completionBlock()(pf::Value(page), pf::Value(all), sections,
-                                                    static_cast<unsigned long>(all.size()), nullptr);
+                    shown.screen->completionBlock()(pageValue, listing, sections,
+                                                    static_cast<unsigned long>(listing.count()), nullptr);
                     shown.screen->tableView()->layoutIfNeeded();
                 }
             });
+            shown.handed = listing;
+            shown.handedSections = sections;
+            return cpu;
         };
         const pf::Array tenThousand(many.begin(), many.begin() + 10000);
-        met &= bench::report("210-item page at 10,000 loaded vs 1,000",
-                             bench::alternate(n, [&] { return arriving(large, tenThousand); },
-                                              [&] { return arriving(small, few); }),
-                             1.3, true);
+        const bench::Ratios pages = bench::alternate(n, [&] { return arriving(large, tenThousand); },
+                                                     [&] { return arriving(small, few); });
+        std::printf("210-item page: %.3f ms at 10,000, %.3f ms at 1,000 (CPU a page)\n", pages.a / n / 5 * 1e3,
+                    pages.b / n / 5 * 1e3);
+        met &= bench::report("210-item page at 10,000 loaded vs 1,000", pages, 1.3, true);
         large = {};
         small = {};
         bareWindow.reset();

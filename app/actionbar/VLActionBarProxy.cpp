@@ -34,6 +34,12 @@ bool isAnyOf(unsigned long type, std::initializer_list<unsigned long> types) {
     return false;
 }
 
+const pf::Array& actionBarListingOf(const pf::Value& listing) {
+    static const pf::Array none;
+    const pf::Array* items = listing.array();
+    return items ? *items : none;
+}
+
 }  // namespace
 
 bool isListStyleDefaultForContentType(unsigned long contentType) {
@@ -42,17 +48,18 @@ bool isListStyleDefaultForContentType(unsigned long contentType) {
 
 /// The screen's lists and flags, read once for a pass over the bar's buttons.
 struct VLActionBarProxy::EnablingPass {
-    EnablingPass(pf::Array listed, pf::Array chosen, std::optional<VLItemKindCounts> kinds)
-        : data(std::move(listed)), selected(std::move(chosen)), inputs(data, selected, kinds) {}
+    EnablingPass(pf::Value listed, pf::Array chosen, std::optional<VLItemKindCounts> kinds)
+        : listing(std::move(listed)), selected(std::move(chosen)), inputs(actionBarListingOf(listing), selected, kinds) {}
     /// The selection by its size and kinds, its list asked of the screen only if a rule needs it.
-    EnablingPass(pf::Array listed, std::size_t count, VLItemKindCounts kinds,
+    EnablingPass(pf::Value listed, std::size_t count, VLItemKindCounts kinds,
                  const std::shared_ptr<VLActionBarProxyDelegate>& screen)
-        : data(std::move(listed)),
-          inputs(data, count, kinds, [weak = std::weak_ptr<VLActionBarProxyDelegate>(screen)] {
+        : listing(std::move(listed)),
+          inputs(actionBarListingOf(listing), count, kinds, [weak = std::weak_ptr<VLActionBarProxyDelegate>(screen)] {
               auto s = weak.lock();
               return s ? s->selectedDataItems() : pf::Array();
           }) {}
-    const pf::Array data;
+    // Shared with the screen (a value's array is copied before it changes).
+    const pf::Value listing;
     const pf::Array selected;
     const VLActionBarEnablingInputs inputs;
     unsigned long contentType = 0, filteringContentType = 0;
@@ -186,9 +193,9 @@ void VLActionBarProxy::willEnableButtonsForState(long) {
     const std::optional<VLItemKindCounts> kinds = screen->selectedDataItemsKinds();
     const std::optional<std::size_t> count = kinds ? screen->selectedDataItemsCount() : std::nullopt;
     if (kinds && count)
-        pass_ = std::make_unique<EnablingPass>(screen->dataItems(), *count, *kinds, screen);
+        pass_ = std::make_unique<EnablingPass>(screen->dataItemsValue(), *count, *kinds, screen);
     else
-        pass_ = std::make_unique<EnablingPass>(screen->dataItems(), screen->selectedDataItems(), kinds);
+        pass_ = std::make_unique<EnablingPass>(screen->dataItemsValue(), screen->selectedDataItems(), kinds);
     auto display = screen->displayProxy();
     const bool moments = isMomentsPlayer();
     pass_->contentType = moments ? kMomentsPlayerContent : (display ? display->contentType() : 0);
@@ -219,13 +226,14 @@ bool VLActionBarProxy::enableItemForType(unsigned long type) {
     const bool moments = isMomentsPlayer();
     const unsigned long c = moments ? kMomentsPlayerContent : (display ? display->contentType() : 0);
     const unsigned long f = moments ? kMomentsPlayerContent : (display ? display->filteringContentType() : 0);
-    const pf::Array data = screen->dataItems();
+    const pf::Value listing = screen->dataItemsValue();
     const pf::Array selected = screen->selectedDataItems();
     return shouldEnableActionButton(type, c, f, screen->validSelectedItemsCount(), screen->deviceConnectionOK(),
                                     !screen->deviceScanningComplete(), screen->canProceedWithSelectedAction(),
                                     screen->inAddingItemsToExistingPlaylist(), screen->inSlideshowMusicSelection(),
                                     screen->firstInNavigation(),
-                                    VLActionBarEnablingInputs(data, selected, screen->selectedDataItemsKinds()));
+                                    VLActionBarEnablingInputs(actionBarListingOf(listing), selected,
+                                                              screen->selectedDataItemsKinds()));
 }
 
 bool VLActionBarProxy::enabledButtonType(unsigned long type, long) {

@@ -55,6 +55,9 @@ public:
     virtual void showNowPlaying(const pf::ObjectPtr& sender) { (void)sender; }
     /// The items shown and the items selected.
     virtual pf::Array dataItems() const { return {}; }
+    /// The items shown as an array value: a screen that keeps its listing in
+    /// one hands it over shared instead of copying every entry.
+    virtual pf::Value dataItemsValue() const { return pf::Value(dataItems()); }
     virtual pf::Array selectedDataItems() const { return {}; }
     /// The selection's kinds when the screen knows them without walking it
     /// (a selection that is the data manager's selection list); none otherwise.

@@ -72,6 +72,12 @@ pf::Array VLCategoryViewController::dataItemsArray() const {
     return {};
 }
 
+pf::Value VLCategoryViewController::dataItemsValue() const {
+    // The listing itself, shared: the bar reads it on every update.
+    const pf::Value& source = dataHelper_.dataSource();
+    return source.isArray() ? source : pf::Value();
+}
+
 pf::Array VLCategoryViewController::selectedDataItems() const {
     pf::Array out;
     for (const auto& item : VLDataManager::sharedInstance()->localPlaylists()) out.emplace_back(pf::ObjectPtr(item));

@@ -84,9 +84,13 @@ double VLCategoryViewController::rowHeight() const {
 
 std::optional<double> VLCategoryViewController::heightForRowAtIndexPath(const std::shared_ptr<pf::TableView>&,
                                                                        const pf::IndexPath& indexPath) {
-    // Asked for every row on each reload: the row's first item is looked at, none copied.
+    // Asked for every row on each reload. A section has ⌈n/k⌉ rows, at least
+    // one: only its first row can be without items (the "No contents
+    // available" row), so only that row looks at the listing.
     const long perRow = rowCellCount();
-    if (perRow <= 0 || !dataHelper_.currentDataSourceItemForSection(indexPath.section, indexPath.row * perRow).hasValue())
+    if (perRow <= 0) return kListRowHeight;
+    if (indexPath.row == 0 &&
+        !dataHelper_.currentDataSourceItemForSection(indexPath.section, 0).hasValue())
         return kListRowHeight;
     return rowHeight();
 }

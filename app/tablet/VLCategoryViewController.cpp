@@ -408,4 +408,9 @@ bool VLCategoryViewController::isDuringSearch() const {
 
 bool VLCategoryViewController::isModal() const { return presentingViewController() != nullptr; }
 
-std::shared_ptr<VLPresentationProxy> VLCategoryViewController::presentationProxy() const { return delegate(); }
+std::shared_ptr<VLPresentationProxy> VLCategoryViewController::presentationProxy() const {
+    // The root screen, also for the screens its loaders make without making it their delegate
+    // (videos, music, documents): the shared bar's Browse, notifications and search go to it.
+    if (auto root = VLMainViewController::current()) return root;
+    return delegate();
+}

@@ -480,6 +480,7 @@ public:
     void updateForMetadataFilters() { filtersDonePressed(nullptr); }
     void filtersDonePressed(const pf::ObjectPtr& sender);
     pf::Array dataItems() const override { return dataItemsArray(); }
+    pf::Value dataItemsValue() const override;
     pf::Array data() const { return dataItemsArray(); }
     pf::Array selectedDataItems() const override;
     std::shared_ptr<pf::View> displayWindow() const override;

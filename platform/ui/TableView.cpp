@@ -133,17 +133,18 @@ std::vector<long> TableView::currentCounts() const {
     return counts;
 }
 
-double TableView::heightForRow(const std::shared_ptr<TableViewDelegate>& d, const IndexPath& p) {
+double TableView::heightForRow(const std::shared_ptr<TableViewDelegate>& d, const std::shared_ptr<TableView>& tv,
+                               const IndexPath& p) {
     std::optional<double> h;
-    if (d) h = d->heightForRowAtIndexPath(me(), p);
+    if (d) h = d->heightForRowAtIndexPath(tv, p);
     double v = h ? *h : rowHeight_;
     if (v == kTableViewAutomaticDimension) v = estimatedRowHeight_ > 0 ? estimatedRowHeight_ : kDefaultRowHeight;
     return std::max(0.0, v);
 }
 
 double TableView::headerHeight(const std::shared_ptr<TableViewDelegate>& d,
-                               const std::shared_ptr<TableViewDataSource>& ds, long section, bool footer) {
-    auto tv = me();
+                               const std::shared_ptr<TableViewDataSource>& ds, const std::shared_ptr<TableView>& tv,
+                               long section, bool footer) {
     std::optional<double> h;
     if (d) h = footer ? d->heightForFooterInSection(tv, section) : d->heightForHeaderInSection(tv, section);
     double standard = footer ? sectionFooterHeight_ : sectionHeaderHeight_;
@@ -155,26 +156,36 @@ double TableView::headerHeight(const std::shared_ptr<TableViewDelegate>& d,
 }
 
 void TableView::rebuildGeometry(const std::vector<long>& counts) {
+    // Asked on every reload and batch, for every row: the table and its
+    // delegate are looked up once, and the new geometry is built in the
+    // storage of the one before last, the current one whole meanwhile (a
+    // delegate may ask the table as it answers; a reload from inside an
+    // answer builds apart).
     auto d = delegate();
     auto ds = dataSource();
-    std::vector<Section> sections(counts.size());
+    auto tv = me();
+    const bool nested = rebuilding_;
+    std::vector<Section> apart;
+    std::vector<Section>& sections = nested ? apart : spareSections_;
+    rebuilding_ = true;
+    sections.resize(counts.size());
     for (std::size_t s = 0; s < counts.size(); ++s) {
         auto& sec = sections[s];
         long section = static_cast<long>(s);
-        sec.header = headerHeight(d, ds, section, false);
+        sec.header = headerHeight(d, ds, tv, section, false);
         sec.rowEnds.resize(static_cast<std::size_t>(counts[s]));
         double sum = 0;
         for (long r = 0; r < counts[s]; ++r) {
-            sum += heightForRow(d, IndexPath{section, r});
+            sum += heightForRow(d, tv, IndexPath{section, r});
             sec.rowEnds[static_cast<std::size_t>(r)] = sum;
         }
-        sec.footer = headerHeight(d, ds, section, true);
+        sec.footer = headerHeight(d, ds, tv, section, true);
     }
-    sections_ = std::move(sections);
+    sections_.swap(sections);
+    rebuilding_ = nested;
     indexTitles_.clear();
-    if (ds)
-        if (auto tv = me())
-            if (auto titles = ds->sectionIndexTitlesForTableView(tv)) indexTitles_ = std::move(*titles);
+    if (ds && tv)
+        if (auto titles = ds->sectionIndexTitlesForTableView(tv)) indexTitles_ = std::move(*titles);
     placeSections();
     updateContentSize();
 }

@@ -470,9 +470,10 @@ private:
     void placeSections();
     void updateContentSize();
     bool validIndexPath(const IndexPath& p) const;
-    double heightForRow(const std::shared_ptr<TableViewDelegate>& d, const IndexPath& p);
+    double heightForRow(const std::shared_ptr<TableViewDelegate>& d, const std::shared_ptr<TableView>& tv,
+                        const IndexPath& p);
     double headerHeight(const std::shared_ptr<TableViewDelegate>& d, const std::shared_ptr<TableViewDataSource>& ds,
-                        long section, bool footer);
+                        const std::shared_ptr<TableView>& tv, long section, bool footer);
     /// The first section whose bottom is below y.
     std::size_t firstSectionBelow(double y) const;
     std::vector<Key> wantedKeys(const Rect& area) const;
@@ -517,7 +518,9 @@ private:
 
     bool loaded_ = false;
     bool layingOut_ = false;
+    bool rebuilding_ = false;
     std::vector<Section> sections_;
+    std::vector<Section> spareSections_;  // the geometry before, its storage reused by the next rebuild
     std::vector<std::string> indexTitles_;
     double contentHeight_ = 0;
     std::map<Key, Shown> shown_;

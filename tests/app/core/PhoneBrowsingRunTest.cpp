@@ -25,47 +25,18 @@ namespace {
 /// Bound for each step, only against a hang (a loaded machine under a sanitizer is slow).
 constexpr int kBrowsingStepBoundMs = 120000;
 
-bool browsingHolds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-/// Reads the screens the program prints until one holds every part; that screen, or empty.
-std::string screenWith(runtest::Program& program, const std::vector<std::string>& parts,
-                       int boundMs = kBrowsingStepBoundMs, const std::vector<std::string>& absent = {}) {
-    std::string block;
-    bool inBlock = false;
-    std::string found;
-    program.readUntilLine(
-        [&](const std::string& line) {
-            if (line.rfind("pelloran: screen", 0) == 0) {
-                inBlock = true;
-                block.clear();
-                return false;
-            }
-            if (!inBlock) return false;
-            if (line != "pelloran: end of screen") {
-                block += line + "\n";
-                return false;
-            }
-            inBlock = false;
-            for (const auto& p : parts)
-                if (!browsingHolds(block, p)) return false;
-            for (const auto& p : absent)
-                if (browsingHolds(block, p)) return false;
-            found = block;
-            return true;
-        },
-        boundMs);
-    return found;
+bool browsingHolds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
 }
 
-/// Sends a command and reads until a screen holds every part (the command's own
-/// "screen" answer included, so an unchanged screen is read too).
+std::string browsingScreen(runtest::Program& program, const std::vector<std::string>& parts,
+                           int boundMs = kBrowsingStepBoundMs, const std::vector<std::string>& absent = {}) {
+    return runtest::screenWith(program, parts, boundMs, absent);
+}
+
 std::string after(runtest::Program& program, const std::string& command, const std::vector<std::string>& parts,
                   const std::vector<std::string>& absent = {}) {
-    if (!program.send(command)) return {};
-    std::string shown = screenWith(program, parts, kBrowsingStepBoundMs / 2, absent);
-    if (!shown.empty()) return shown;
-    program.send("screen");
-    return screenWith(program, parts, kBrowsingStepBoundMs / 2, absent);
+    return runtest::screenAfter(program, command, parts, kBrowsingStepBoundMs, absent);
 }
 
 class PhoneBrowsingRunTest : public pftest::HomeTest {};
@@ -79,16 +50,19 @@ TEST_F(PhoneBrowsingRunTest, APersonBrowsesTheDeviceFromTheRunningProgram) {
         ASSERT_TRUE(app.started());
         ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kBrowsingStepBoundMs)) << app.output;
         // 1. The menu with the device's categories and its folders beside the phone's.
-        const std::string menu = screenWith(app, {"Media Libraries", "\"Videos\"", "\"Photos\"", "\"Music\"",
-                                                  "\"Documents\"", "\"Folders\"", "row 1.0 \"On ", "\"On Test Phone\""});
+        const std::string menu =
+            browsingScreen(app, {"Media Libraries", "\"Videos\"", "\"Photos\"", "\"Music\"", "\"Documents\"",
+                                 "\"Folders\"", "row 1.0 \"On ", "\"On Test Phone\""});
         ASSERT_FALSE(menu.empty()) << app.output;
 
         // 2. A new device's stored category is Videos, which the connection opens by
         // itself; back to the menu, then Videos by hand.
-        ASSERT_FALSE(screenWith(app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}).empty()) << app.output;
+        ASSERT_FALSE(browsingScreen(app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}).empty())
+            << app.output;
         // The menu again, now with the device's SSID on its folders row and the counts.
-        ASSERT_FALSE(after(app, "back", {"\"Media Libraries\"", "\"On SimDrive\"", "\"Videos\" \"7\"",
-                                         "\"Music\" \"8\"", "button image:arrow-back"})
+        ASSERT_FALSE(after(app, "back",
+                           {"\"Media Libraries\"", "\"On SimDrive\"", "\"Videos\" \"7\"", "\"Music\" \"8\"",
+                            "button image:arrow-back"})
                          .empty())
             << app.output;
         std::string videos = after(app, "tap Videos", {"VLItemVideosViewControlleriPhone", "Alpine Crossing"});
@@ -137,12 +111,10 @@ TEST_F(PhoneBrowsingRunTest, APersonBrowsesTheDeviceFromTheRunningProgram) {
             "health check\" [Ok]";
         const std::string refused = after(app, "row Photos", {"\"Photos\" (disabled)", kHealthCheckAlert});
         ASSERT_FALSE(refused.empty()) << app.output;
-        ASSERT_FALSE(after(app, "alert Ok", {"No contents available"},
-                           {"alert ", "spinner", "\"Documents\""})
-                         .empty())
+        ASSERT_FALSE(after(app, "alert Ok", {"No contents available"}, {"alert ", "spinner", "\"Documents\""}).empty())
             << app.output;
         app.send("screen");
-        EXPECT_FALSE(screenWith(app, {"No contents available"}, kBrowsingStepBoundMs, {"alert "}).empty())
+        EXPECT_FALSE(browsingScreen(app, {"No contents available"}, kBrowsingStepBoundMs, {"alert "}).empty())
             << "the program still answers, with no second alert: " << app.output;
 
         // 7. SIGTERM ends it with 0.
@@ -154,7 +126,7 @@ TEST_F(PhoneBrowsingRunTest, APersonBrowsesTheDeviceFromTheRunningProgram) {
         runtest::Program again(home, {"--device", device.address()}, PELLORAN_APP_BINARY, true);
         ASSERT_TRUE(again.started());
         ASSERT_TRUE(again.readUntil("pelloran: serviceOK 1", kBrowsingStepBoundMs)) << again.output;
-        const std::string opened = screenWith(again, {"VLItemFolderBrowseViewControlleriPhone"});
+        const std::string opened = browsingScreen(again, {"VLItemFolderBrowseViewControlleriPhone"});
         EXPECT_FALSE(opened.empty()) << again.output;
         EXPECT_EQ(again.stop(SIGINT), 0) << again.output;
     }

@@ -111,4 +111,47 @@ private:
     std::string pending_;
 };
 
+/// Reads the screens the program prints until one holds every part and none
+/// of `absent`; that screen's text, or empty when the bound passed first.
+inline std::string screenWith(Program& program, const std::vector<std::string>& parts, int boundMs,
+                              const std::vector<std::string>& absent = {}) {
+    auto holds = [](const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; };
+    std::string block;
+    bool inBlock = false;
+    std::string found;
+    program.readUntilLine(
+        [&](const std::string& line) {
+            if (line.rfind("pelloran: screen", 0) == 0) {
+                inBlock = true;
+                block.clear();
+                return false;
+            }
+            if (!inBlock) return false;
+            if (line != "pelloran: end of screen") {
+                block += line + "\n";
+                return false;
+            }
+            inBlock = false;
+            for (const auto& p : parts)
+                if (!holds(block, p)) return false;
+            for (const auto& p : absent)
+                if (holds(block, p)) return false;
+            found = block;
+            return true;
+        },
+        boundMs);
+    return found;
+}
+
+/// Sends a command and reads until a screen holds every part (the command's own
+/// "screen" answer included, so an unchanged screen is read too).
+inline std::string screenAfter(Program& program, const std::string& command, const std::vector<std::string>& parts,
+                               int boundMs, const std::vector<std::string>& absent = {}) {
+    if (!program.send(command)) return {};
+    std::string shown = screenWith(program, parts, boundMs / 2, absent);
+    if (!shown.empty()) return shown;
+    program.send("screen");
+    return screenWith(program, parts, boundMs / 2, absent);
+}
+
 }  // namespace runtest

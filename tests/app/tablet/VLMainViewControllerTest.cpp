@@ -128,6 +128,9 @@ TEST_F(VLMainViewControllerTest, EachLoaderSwitchesOrPopsAndRefreshesTheScreenSh
         auto shown = counting->made.back();
         EXPECT_EQ(container->viewControllers().size(), 1u);
         EXPECT_EQ(container->viewControllers().front(), shown);
+        // Whether or not the loader made the root its delegate, the shared bar's
+        // Browse, notifications and search reach the root through the screen.
+        EXPECT_EQ(shown->presentationProxy(), std::static_pointer_cast<VLPresentationProxy>(root));
         pf::UITestDriver::runUntilIdle();
         // Again, with a deeper screen on top: pop, and refresh or not, but no new screen.
         container->pushViewController(pf::ViewController::create(), false);

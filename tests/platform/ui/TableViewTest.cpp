@@ -423,3 +423,108 @@ TEST_F(TableViewTest, ContentSizeIsObservable) {
     table->reloadData();  // the same size: nothing to tell
     EXPECT_EQ(seen, (std::vector<Size>{{320, 132}}));
 }
+
+namespace {
+
+/// A shape of the table: its rows, their heights and the titled headers.
+struct TableShape {
+    std::vector<long> counts;
+    std::map<IndexPath, double> heights;
+    std::map<long, std::string> headers;
+};
+
+/// Every row's and header's rectangle and the content height, worked out from the shape alone.
+void expectTableGeometry(const std::shared_ptr<TableView>& table, const TableShape& shape) {
+    ASSERT_EQ(table->numberOfSections(), static_cast<long>(shape.counts.size()));
+    double y = 0;
+    for (long s = 0; s < static_cast<long>(shape.counts.size()); ++s) {
+        SCOPED_TRACE("section " + std::to_string(s));
+        const double header = shape.headers.count(s) ? TableView::kPlainHeaderHeight : 0;
+        EXPECT_EQ(table->rectForHeaderInSection(s), Rect(0, y, 320, header));
+        y += header;
+        ASSERT_EQ(table->numberOfRowsInSection(s), shape.counts[static_cast<std::size_t>(s)]);
+        for (long r = 0; r < shape.counts[static_cast<std::size_t>(s)]; ++r) {
+            auto it = shape.heights.find(IndexPath{s, r});
+            const double h = it == shape.heights.end() ? TableView::kDefaultRowHeight : it->second;
+            EXPECT_EQ(table->rectForRowAtIndexPath(IndexPath{s, r}), Rect(0, y, 320, h)) << "row " << r;
+            y += h;
+        }
+    }
+    EXPECT_EQ(table->contentSize().height, y);
+}
+
+}  // namespace
+
+TEST_F(TableViewTest, EachReloadTakesEveryAnswerAnewWhateverTheTableWasBefore) {
+    // Longer, shorter, emptier and re-measured in turn: nothing of a shape
+    // before may stay in the geometry of the next.
+    const std::vector<TableShape> shapes = {
+        {{5, 2, 7}, {{{0, 1}, 80}, {{2, 6}, 10}}, {{0, "Fruit"}, {2, "Nuts"}}},
+        {{3}, {{{0, 1}, 60}}, {}},
+        {{0, 4}, {}, {{1, "Roots"}}},
+        {{0, 4}, {{{1, 0}, 5}, {{1, 3}, 90}}, {{0, "Empty"}}},  // the same counts, other answers
+        {{}, {}, {}},
+        {{1, 1, 1}, {{{1, 0}, 0}}, {{0, "A"}, {1, "B"}, {2, "C"}}},
+        {{40, 3}, {{{0, 39}, 100}}, {}},
+    };
+    auto rows = std::make_shared<TableRows>(pftest::titles({1}));
+    auto table = showTable(rows);
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE("shape " + std::to_string(i));
+        rows->rows = pftest::titles(shapes[i].counts);
+        rows->heights = shapes[i].heights;
+        rows->headerTitles = shapes[i].headers;
+        table->reloadData();
+        expectTableGeometry(table, shapes[i]);
+        // The rows on screen are those of this shape, each where its row is.
+        for (auto& cell : table->visibleCells()) {
+            auto path = table->indexPathForCell(cell);
+            ASSERT_TRUE(path);
+            EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(*path));
+            EXPECT_EQ(cell->textLabel()->text(),
+                      rows->rows[static_cast<std::size_t>(path->section)][static_cast<std::size_t>(path->row)]);
+        }
+    }
+}
+
+namespace {
+
+/// Rows whose height answer looks at the table, and may reload it once, as it answers.
+class AskingRows : public TableRows {
+public:
+    using TableRows::TableRows;
+    std::weak_ptr<TableView> table;
+    std::vector<double> seenHeights;  // the table's content height, as seen while answering
+    bool reloadOnce = false;
+    std::optional<double> heightForRowAtIndexPath(const std::shared_ptr<TableView>& tv, const IndexPath& p) override {
+        seenHeights.push_back(tv->contentSize().height);
+        (void)tv->rectForRowAtIndexPath(IndexPath{0, tv->numberOfRowsInSection(0) - 1});
+        if (reloadOnce && p.row == 1) {
+            reloadOnce = false;
+            tv->reloadData();
+        }
+        return TableRows::heightForRowAtIndexPath(tv, p);
+    }
+};
+
+}  // namespace
+
+TEST_F(TableViewTest, AnAnswerThatAsksOrReloadsTheTableMeetsAWholeGeometry) {
+    auto rows = std::make_shared<AskingRows>(pftest::titles({3}));
+    auto table = showTable(rows);
+    ASSERT_EQ(table->contentSize().height, 3 * 44);
+    // Answering for a longer listing, it still sees the table as it was.
+    rows->rows = pftest::titles({6});
+    rows->heights = {{{0, 2}, 70}};
+    rows->seenHeights.clear();
+    table->reloadData();
+    EXPECT_EQ(rows->seenHeights, std::vector<double>(6, 3 * 44));
+    expectTableGeometry(table, {{6}, {{{0, 2}, 70}}, {}});
+    // A reload from inside an answer, over a listing twice as long again.
+    rows->rows = pftest::titles({12});
+    rows->heights = {{{0, 11}, 30}};
+    rows->reloadOnce = true;
+    table->reloadData();
+    EXPECT_FALSE(rows->reloadOnce);
+    expectTableGeometry(table, {{12}, {{{0, 11}, 30}}, {}});
+}
