@@ -112,6 +112,9 @@ inline long long countRows(const std::string& sql, const std::string& path = sto
         sqlite3_close(db);
         return -1;
     }
+    // A stack just let go may still be closing its connection on its context's
+    // thread, holding the file's lock while it checkpoints: wait that out.
+    sqlite3_busy_timeout(db, 10000);
     sqlite3_stmt* st = nullptr;
     long long n = -1;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
