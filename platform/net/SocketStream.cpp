@@ -310,6 +310,28 @@ bool SocketInputStream::hasBytesAvailable() const {
     return core_->inPos < core_->inBuffer.size();
 }
 
+namespace {
+
+// What a send of `length` bytes that returned `n` (`error` when below 0) gives
+// the writer: a real failure fails the stream; a full socket is 0 bytes; a short
+// send asks for the next writable event.
+long settleSendLocked(detail::SocketStreamCore& core, ssize_t n, int error, std::size_t length, bool& arm) {
+    if (n < 0) {
+        if (error != EAGAIN && error != EWOULDBLOCK && error != EINTR) {
+            core.failLocked(core.out, error);
+            return -1;
+        }
+        n = 0;
+    }
+    if (static_cast<std::size_t>(n) < length) {
+        core.spaceKnown = false;
+        arm = true;
+    }
+    return static_cast<long>(n);
+}
+
+}  // namespace
+
 long SocketOutputStream::write(const std::uint8_t* buffer, std::size_t length) {
     bool arm = false;
     long result;
@@ -319,19 +341,7 @@ long SocketOutputStream::write(const std::uint8_t* buffer, std::size_t length) {
         if (!detail::SocketStreamCore::isOpen(s)) return -1;
         if (length == 0) return 0;
         const ssize_t n = ::send(core_->fd, buffer, length, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-                core_->failLocked(s, errno);
-                return -1;
-            }
-            result = 0;
-        } else {
-            result = static_cast<long>(n);
-        }
-        if (static_cast<std::size_t>(result) < length) {
-            core_->spaceKnown = false;
-            arm = true;
-        }
+        result = settleSendLocked(*core_, n, n < 0 ? errno : 0, length, arm);
     }
     if (arm) core_->armWrite();
     return result;
@@ -399,19 +409,7 @@ long SocketOutputStream::writeFromPipe(int pipe, std::size_t length) {
             if (n < 0) error = errno;
             if (error == EPIPE) quiet.raised();
         }
-        if (n < 0) {
-            if (error != EAGAIN && error != EWOULDBLOCK) {
-                core_->failLocked(s, error);
-                return -1;
-            }
-            result = 0;
-        } else {
-            result = static_cast<long>(n);
-        }
-        if (static_cast<std::size_t>(result) < length) {
-            core_->spaceKnown = false;
-            arm = true;
-        }
+        result = settleSendLocked(*core_, n, error, length, arm);
     }
     if (arm) core_->armWrite();
     return result;
