@@ -73,13 +73,14 @@ protected:
         return VLEFolderItem::create({{"url", url}, {"name", name}});
     }
     /// The first level, as the share screen presents it.
-    std::shared_ptr<VLENavigationViewController> show(const std::shared_ptr<VLEFolderItem>& at) {
+    /// Without `settle` the main loop has not run yet, so no answer can have been taken in.
+    std::shared_ptr<VLENavigationViewController> show(const std::shared_ptr<VLEFolderItem>& at, bool settle = true) {
         auto level = VLENavigationViewController::create();
         level->currentFolder = at;
         level->delegate = picked_;
         navigation_ = std::make_shared<pf::NavigationController>(level);
         pf::UITestDriver::showRoot(navigation_);
-        pf::UITestDriver::runUntilIdle();
+        if (settle) pf::UITestDriver::runUntilIdle();
         return level;
     }
     static void waitListed(const std::shared_ptr<VLENavigationViewController>& level) {
@@ -119,8 +120,9 @@ protected:
 };
 
 TEST_F(FolderBrowserTest, LevelsOpenFoldersOnlyAndChooseReachesTheFirstLevelsDelegate) {
-    const auto root = show(VLEDeviceManager::sharedManager()->rootPartition());
+    const auto root = show(VLEDeviceManager::sharedManager()->rootPartition(), false);
     EXPECT_EQ(rows(root), 0) << "nothing before the listing";
+    pf::UITestDriver::runUntilIdle();
     waitListed(root);
     EXPECT_FALSE(root->chooseButton->isEnabled()) << "the root partition itself";
     ASSERT_GE(rowTitled(root, "Photos"), 0);
