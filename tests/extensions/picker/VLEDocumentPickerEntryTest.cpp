@@ -148,6 +148,10 @@ TEST_F(PickerEntryTest, TheShownPickerConfiguresItsFolderScreenBeforeThatScreenL
         EXPECT_EQ(folder->toolbarBottomConstraint->constant() == 0, mode >= 2) << "the toolbar is up only to export";
         EXPECT_EQ(VLEBonjourDiscoveryManager::sharedInstance()->serviceStatusDelegate(),
                   std::static_pointer_cast<VLEServiceStatusDelegate>(picker->operationPerformer));
+        // The refused question to the gateway is answered before the screens go: a request
+        // still failing on another thread when the program ends leaves its session behind.
+        ASSERT_TRUE(pf::test::runUntilWoken(
+            [] { return VLEBonjourDiscoveryManager::sharedInstance()->serviceBrowser() != nullptr; }, 60));
         pf::UITestDriver::reset();
         pf::test::runUntilIdle();
         VLEBonjourDiscoveryManager::resetSharedInstance();
