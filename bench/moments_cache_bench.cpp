@@ -459,9 +459,10 @@ int main() {
     // For a profiler: the store's side alone.
     if (const char* only = std::getenv("PELLORAN_BENCH_STORE_ONLY"); only && std::atoi(only) > 0) {
         for (int n = std::atoi(only); n > 0; --n) {
-            const Run run = throughTheStore(device, perItem);
-            std::printf("store only: %.1f ms per page; the list of days %.0f ms\n", 1000 * run.seconds / kPages,
-                        1000 * run.summarySeconds);
+            Run run;
+            const double cpu = bench::cpuOf([&] { run = throughTheStore(device, perItem); });
+            std::printf("store only: %.1f ms per page; the list of days %.0f ms; CPU of the whole run %.0f ms\n",
+                        1000 * run.seconds / kPages, 1000 * run.summarySeconds, 1000 * cpu);
         }
         VLItemServicesProvider::setCurrent(nullptr);
         (void)pf::FileManager::defaultManager()->removeItemAtPath(home);
