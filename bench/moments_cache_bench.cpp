@@ -4,7 +4,9 @@
 // through the threaded context into the SQLite store one after the other,
 // each waited for (its main-context save included). Against: the same rows
 // written with hand-written prepared statements, one transaction per page
-// (the anchor). Wall-clock time of the 50 pages, A B A B; target at most 2x.
+// (the anchor), into the store's own tables and indexes with its journal and
+// sync settings; before the pairs both sides' files are compared row by row.
+// Wall-clock time of the 50 pages, A B A B; target at most 2x.
 // Printed beside it: the longest the main thread was kept from answering
 // during the pages (a probe posts to it every millisecond), and the cost of
 // the specified save after each item against one save per page (when above

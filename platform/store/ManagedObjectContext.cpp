@@ -111,9 +111,13 @@ store_internal::IDRegistry* ManagedObjectContext::ids() const {
 void ManagedObjectContext::performBlock(std::function<void()> block) {
     executor_->async([self = shared_from_this(), block = std::move(block)] {
         std::vector<std::weak_ptr<ManagedObjectContext>> notices;
-        auto* outer = std::exchange(tlsNoticesAfterBlock, &notices);
-        block();
-        tlsNoticesAfterBlock = outer;
+        {
+            struct Collecting {
+                decltype(tlsNoticesAfterBlock) outer;
+                ~Collecting() { tlsNoticesAfterBlock = outer; }
+            } collecting{std::exchange(tlsNoticesAfterBlock, &notices)};
+            block();
+        }
         self->processPendingChanges();
         for (auto& weak : notices)
             if (auto other = weak.lock()) postProcessing(*other->executor_, weak);
