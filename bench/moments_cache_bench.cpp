@@ -4,14 +4,16 @@
 // through the threaded context into the SQLite store one after the other,
 // each waited for (its main-context save included). Against: the same rows
 // written with hand-written prepared statements, one transaction per page
-// (the anchor). Wall-clock time of the 50 pages, A B A B; target at most 2x.
+// (the anchor), into the store's own tables and indexes with its journal and
+// sync settings; before the pairs both sides' files are compared row by row.
+// Wall-clock time of the 50 pages, A B A B; target at most 2x.
 // Printed beside it: the longest the main thread was kept from answering
 // during the pages (a probe posts to it every millisecond), and the cost of
 // the specified save after each item against one save per page (when above
 // 1.5x, the cache saves once per page).
 //
 //   build/plain/bench/bench_moments_cache_bench   (build it first; PELLORAN_BENCH_PAIRS=5;
-//   PELLORAN_BENCH_STORE_ONLY=1 runs the store's side once, for a profiler)
+//   PELLORAN_BENCH_STORE_ONLY=N or PELLORAN_BENCH_ANCHOR_ONLY=N runs one side N times, for a profiler)
 
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -32,7 +34,9 @@
 #include "Pairs.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLItemServices.h"
+#include "app/core/VLMomentsDateItem.h"
 #include "app/core/VLMomentsDateSummary.h"
+#include "app/core/VLMomentsModel.h"
 #include "app/core/VLObjectModel.h"
 #include "app/moments/VLMomentsPersistencer.h"
 #include "app/moments/VLMomentsProxy.h"
@@ -151,8 +155,14 @@ struct Run {
     double summarySeconds = 0;
 };
 
-/// The pages through the persistencer into a new store.
-Run throughTheStore(const DevicePages& device, bool savesPerItem) {
+/// A run's database file, kept in its folder.
+struct Kept {
+    std::string folder, file;
+};
+
+/// The pages through the persistencer into a new store; `keep` keeps its
+/// file (its path) for a comparison with the anchor's.
+Run throughTheStore(const DevicePages& device, bool savesPerItem, Kept* keep = nullptr) {
     const std::string folder = freshFolder();
     pf::Home::setRoot(folder);
     auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
@@ -180,9 +190,13 @@ Run throughTheStore(const DevicePages& device, bool savesPerItem) {
     auto held = VLMomentsPersistencer::sortedDateItemsForDate(device.pages.back().first, kKey);
     if (!held || held->size() != static_cast<std::size_t>(kPageItems)) fail("the store did not hold the last page");
     VLMomentsSetSavesPerItem(true);
+    const std::string path = delegate->applicationDocumentsDirectory()->URLByAppendingPathComponent("Model.sqlite")->path();
     VLAppDelegateProvider::setCurrent(nullptr);
     delegate.reset();
-    (void)pf::FileManager::defaultManager()->removeItemAtPath(folder);
+    if (keep)
+        *keep = Kept{folder, path};
+    else
+        (void)pf::FileManager::defaultManager()->removeItemAtPath(folder);
     return run;
 }
 
@@ -191,71 +205,175 @@ void exec(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) fail(message ? message : sql);
 }
 
-/// The same rows with prepared statements, a transaction per page.
-Run throughSQLite(const DevicePages& device) {
+sqlite3_stmt* prepare(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(db));
+    return st;
+}
+
+/// What the anchor writes into: the store's own tables and indexes (read
+/// from a fresh store of the application's model) and its entity numbers.
+struct StoreLayout {
+    std::vector<std::string> statements;
+    int rootEntity = 0, dayEntity = 0, itemEntity = 0;
+};
+
+StoreLayout readStoreLayout() {
+    const std::string folder = freshFolder();
+    pf::Home::setRoot(folder);
+    StoreLayout out;
+    {
+        auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+        if (!delegate->persistentStoreCoordinator()) fail("no store");
+        auto model = delegate->managedObjectModel();
+        auto number = [&](const char* entity) {
+            const pf::EntityDescription* e = model->entityNamed(entity);
+            if (!e) fail(std::string("no entity ") + entity);
+            return e->entityNumber();
+        };
+        out.rootEntity = number(kVLMomentsRootEntity);
+        out.dayEntity = number(kVLMomentsDateSummaryEntity);
+        out.itemEntity = number(kVLMomentsDateItemEntity);
+        const std::string path = delegate->applicationDocumentsDirectory()->URLByAppendingPathComponent("Model.sqlite")->path();
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) fail("no store file");
+        // Tables before their indexes; the store's own bookkeeping table left out.
+        sqlite3_stmt* st = prepare(db, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND "
+                                       "tbl_name <> 'pf_metadata' ORDER BY type = 'index', rowid");
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out.statements.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    (void)pf::FileManager::defaultManager()->removeItemAtPath(folder);
+    if (out.statements.empty()) fail("the store made no tables");
+    return out;
+}
+
+/// What a page's item row holds beside the device's fields: the shared item
+/// reader's values for an entry that names none of them.
+constexpr const char* kItemInsert =
+    "INSERT INTO VLBaseItem (ent, opt, idx, partitionType, itemContentType, extensionName, title, updatedTitle, "
+    "titleOriginal, url, thumbUrl, itemViewCount, progress, size, dropboxSyncStat, googleDriveSyncStat, "
+    "isLibraryAsset, isLocalContentItem, selected, uploading, downloading, downloadStartedOnAnotherDevice, "
+    "downloadStartedOnWAN, fileCreationDate, uidString, dateString, duration_VLMomentsDateItem, "
+    "name_VLMomentsDateItem, orientation_VLMomentsDateItem, type_VLMomentsDateItem, typeId, deleting, dateParent, "
+    "dateParent_ent) VALUES (?1, 1, 0, 0, ?2, ?3, ?4, ?4, ?4, ?5, ?6, 0, 0.0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ?7, ?8, "
+    "?9, ?10, ?11, ?12, ?13, ?14, 0, ?15, ?16)";
+
+/// The same rows with prepared statements, a transaction per page: the
+/// store's tables and indexes, its journal and sync settings, the page's ids
+/// looked up within the key's days as the cache does, the items inserted and
+/// the day's row version moved on. `keep` keeps the file (its path) for a
+/// comparison with the store's.
+Run throughSQLite(const DevicePages& device, const StoreLayout& layout, Kept* keep = nullptr) {
     const std::string folder = freshFolder();
     sqlite3* db = nullptr;
-    if (sqlite3_open((folder + "/anchor.sqlite").c_str(), &db) != SQLITE_OK) fail("no database");
+    const std::string path = folder + "/anchor.sqlite";
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) fail("no database");
     exec(db, "PRAGMA journal_mode=WAL");
-    exec(db, "CREATE TABLE root (pk INTEGER PRIMARY KEY, key TEXT, count INTEGER, checkValue INTEGER)");
-    exec(db, "CREATE TABLE day (pk INTEGER PRIMARY KEY, root INTEGER, date TEXT, itemsCount INTEGER, "
-             "checkValue INTEGER, topItems TEXT)");
-    exec(db, "CREATE INDEX dayDate ON day(date)");
-    exec(db, "CREATE TABLE item (pk INTEGER PRIMARY KEY, day INTEGER, uid TEXT, url TEXT, thumbUrl TEXT, "
-             "title TEXT, name TEXT, date TEXT, duration REAL, orientation TEXT, type TEXT, typeId INTEGER, "
-             "contentType INTEGER, selected INTEGER, downloading INTEGER)");
-    exec(db, "CREATE INDEX itemUid ON item(uid)");
-    exec(db, "BEGIN");
-    exec(db, "INSERT INTO root (key, count, checkValue) VALUES ('BENCH-SERIAL', 1000, 1)");
-    sqlite3_stmt* dayInsert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO day (root, date, itemsCount, checkValue, topItems) VALUES (1, ?, ?, ?, ?)", -1,
-                       &dayInsert, nullptr);
+    exec(db, "PRAGMA synchronous=NORMAL");
+    exec(db, "BEGIN IMMEDIATE");
+    for (const std::string& sql : layout.statements) exec(db, sql.c_str());
+    exec(db, "COMMIT");
+    exec(db, "BEGIN IMMEDIATE");
+    {
+        sqlite3_stmt* root = prepare(db, "INSERT INTO VLMomentsRoot (pk, ent, opt, uniqueZRVDeviceIdentifier, "
+                                         "datesCount, datesCheckValue, datesChanged) VALUES (1, ?, 1, ?, ?, ?, 0)");
+        sqlite3_bind_int(root, 1, layout.rootEntity);
+        sqlite3_bind_text(root, 2, kKey.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(root, 3, device.summary["dateCount"].integerValue());
+        sqlite3_bind_int64(root, 4, device.summary["momentsDatesCheckValue"].integerValue());
+        if (sqlite3_step(root) != SQLITE_DONE) fail(sqlite3_errmsg(db));
+        sqlite3_finalize(root);
+    }
+    sqlite3_stmt* dayInsert = prepare(db, "INSERT INTO VLMomentsDateSummary (ent, opt, dateString, itemsCount, "
+                                          "dateCheckValue, topItemsHashvalue, momentsRoot, momentsRoot_ent) "
+                                          "VALUES (?, 1, ?, ?, ?, ?, 1, ?)");
     for (const pf::Value& entry : *device.summary["dateSummary"].array()) {
-        sqlite3_bind_text(dayInsert, 1, entry["date"].stringValue().c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(dayInsert, 2, entry["itemsCount"].integerValue());
-        sqlite3_bind_int64(dayInsert, 3, entry["momentDetailsCheckValue"].integerValue());
-        sqlite3_bind_text(dayInsert, 4, entry["momentsTopItemsCheckValue"].stringValue().c_str(), -1,
+        sqlite3_bind_int(dayInsert, 1, layout.dayEntity);
+        sqlite3_bind_text(dayInsert, 2, entry["date"].stringValue().c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(dayInsert, 3, entry["itemsCount"].integerValue());
+        sqlite3_bind_int64(dayInsert, 4, entry["momentDetailsCheckValue"].integerValue());
+        sqlite3_bind_text(dayInsert, 5, entry["momentsTopItemsCheckValue"].stringValue().c_str(), -1,
                           SQLITE_TRANSIENT);
-        sqlite3_step(dayInsert);
+        sqlite3_bind_int(dayInsert, 6, layout.rootEntity);
+        if (sqlite3_step(dayInsert) != SQLITE_DONE) fail(sqlite3_errmsg(db));
         sqlite3_reset(dayInsert);
     }
     sqlite3_finalize(dayInsert);
     exec(db, "COMMIT");
 
-    sqlite3_stmt* dayOf = nullptr;
-    sqlite3_prepare_v2(db, "SELECT pk FROM day WHERE root = 1 AND date = ?", -1, &dayOf, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO item (day, uid, url, thumbUrl, title, name, date, duration, orientation, type, "
-                       "typeId, contentType, selected, downloading) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)",
-                       -1, &insert, nullptr);
+    sqlite3_stmt* dayOf = prepare(db, "SELECT d.pk FROM VLMomentsDateSummary d CROSS JOIN VLMomentsRoot r ON r.pk = "
+                                      "d.momentsRoot WHERE r.uniqueZRVDeviceIdentifier = ? AND d.dateString = ?");
+    // In this order, so the ids' index is read rather than every item of the key's days.
+    std::string held = "SELECT i.pk, i.uidString FROM VLBaseItem i CROSS JOIN VLMomentsDateSummary d ON d.pk = "
+                       "i.dateParent CROSS JOIN VLMomentsRoot r ON r.pk = d.momentsRoot WHERE "
+                       "r.uniqueZRVDeviceIdentifier = ?1 AND i.uidString IN (?2";
+    for (int n = 1; n < kPageItems; ++n) held += ", ?" + std::to_string(n + 2);
+    sqlite3_stmt* heldItems = prepare(db, held + ")");
+    sqlite3_stmt* insert = prepare(db, kItemInsert);
+    sqlite3_stmt* dayVersion = prepare(db, "UPDATE VLMomentsDateSummary SET opt = opt + 1 WHERE pk = ?");
     auto text = [&](int column, const pf::Value& v) {
-        sqlite3_bind_text(insert, column, v.stringValue().c_str(), -1, SQLITE_TRANSIENT);
+        if (v.hasValue())
+            sqlite3_bind_text(insert, column, v.stringValue().c_str(), -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(insert, column);
+    };
+    auto storedURL = [&](int column, const pf::Value& v) {
+        const std::string url = VLMomentsStoredURL(v.stringValue());
+        sqlite3_bind_text(insert, column, url.c_str(), -1, SQLITE_TRANSIENT);
     };
     Run run;
     run.seconds = bench::wallOf([&] {
         for (const auto& [day, items] : device.pages) {
             const auto start = std::chrono::steady_clock::now();
-            exec(db, "BEGIN");
-            sqlite3_bind_text(dayOf, 1, day.c_str(), -1, SQLITE_TRANSIENT);
+            exec(db, "BEGIN IMMEDIATE");
+            sqlite3_bind_text(dayOf, 1, kKey.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(dayOf, 2, day.c_str(), -1, SQLITE_TRANSIENT);
             const sqlite3_int64 dayKey = sqlite3_step(dayOf) == SQLITE_ROW ? sqlite3_column_int64(dayOf, 0) : 0;
             sqlite3_reset(dayOf);
+            sqlite3_bind_text(heldItems, 1, kKey.c_str(), -1, SQLITE_TRANSIENT);
+            for (int n = 0; n < kPageItems; ++n)
+                sqlite3_bind_text(heldItems, n + 2, items[static_cast<std::size_t>(n)]["UID"].stringValue().c_str(),
+                                  -1, SQLITE_TRANSIENT);
+            int found = 0;
+            while (sqlite3_step(heldItems) == SQLITE_ROW) ++found;
+            sqlite3_reset(heldItems);
+            if (found) fail("the anchor's page was held already");
             for (const pf::Value& item : items) {
-                sqlite3_bind_int64(insert, 1, dayKey);
-                text(2, item["UID"]);
-                text(3, item["url"]);
-                text(4, item["thumbUrl"]);
-                text(5, item["title"]);
-                text(6, item["name"]);
-                text(7, item["date"]);
-                sqlite3_bind_double(insert, 8, item["duration"].doubleValue());
-                text(9, item["orientation"]);
-                text(10, item["type"]);
-                sqlite3_bind_int64(insert, 11, item["typeId"].integerValue());
-                sqlite3_bind_int64(insert, 12, item["type"].stringValue() == "VIDEO" ? 1 : 3);
+                const std::string type = item["type"].stringValue();
+                const std::string url = item["url"].stringValue();
+                const std::size_t dot = url.rfind('.');
+                sqlite3_bind_int(insert, 1, layout.itemEntity);
+                sqlite3_bind_int(insert, 2, type == "VIDEO" ? 1 : 3);
+                if (dot == std::string::npos)
+                    sqlite3_bind_null(insert, 3);
+                else
+                    sqlite3_bind_text(insert, 3, url.c_str() + dot, -1, SQLITE_TRANSIENT);
+                text(4, item["title"]);
+                storedURL(5, item["url"]);
+                storedURL(6, item["thumbUrl"]);
+                // 1970 in seconds from 2001: the reader's creation date for an entry without one.
+                sqlite3_bind_double(insert, 7, pf::Date::dateWithTimeIntervalSince1970(0).timeIntervalSinceReferenceDate());
+                text(8, item["UID"]);
+                text(9, item["date"]);
+                if (item["duration"].hasValue())
+                    sqlite3_bind_double(insert, 10, item["duration"].doubleValue());
+                else
+                    sqlite3_bind_null(insert, 10);
+                text(11, item["name"]);
+                text(12, item["orientation"]);
+                text(13, item["type"]);
+                sqlite3_bind_int64(insert, 14, item["typeId"].integerValue());
+                sqlite3_bind_int64(insert, 15, dayKey);
+                sqlite3_bind_int(insert, 16, layout.dayEntity);
                 if (sqlite3_step(insert) != SQLITE_DONE) fail(sqlite3_errmsg(db));
                 sqlite3_reset(insert);
             }
+            sqlite3_bind_int64(dayVersion, 1, dayKey);
+            if (sqlite3_step(dayVersion) != SQLITE_DONE) fail(sqlite3_errmsg(db));
+            sqlite3_reset(dayVersion);
             exec(db, "COMMIT");
             // All of it on the calling (main) thread.
             run.longestMainBlock = std::max(
@@ -263,11 +381,47 @@ Run throughSQLite(const DevicePages& device) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
     });
-    sqlite3_finalize(insert);
-    sqlite3_finalize(dayOf);
+    for (sqlite3_stmt* st : {insert, dayOf, heldItems, dayVersion}) sqlite3_finalize(st);
     sqlite3_close(db);
-    (void)pf::FileManager::defaultManager()->removeItemAtPath(folder);
+    if (keep)
+        *keep = Kept{folder, path};
+    else
+        (void)pf::FileManager::defaultManager()->removeItemAtPath(folder);
     return run;
+}
+
+/// Every stored row of the moments tables as text, without the primary keys
+/// (a relationship by what it leads to), in a fixed order.
+std::vector<std::string> momentsRows(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) fail("no file to compare");
+    std::vector<std::string> out;
+    const char* queries[] = {
+        "SELECT r.*, NULL FROM VLMomentsRoot r ORDER BY r.uniqueZRVDeviceIdentifier",
+        "SELECT d.*, r.uniqueZRVDeviceIdentifier FROM VLMomentsDateSummary d LEFT JOIN VLMomentsRoot r ON r.pk = "
+        "d.momentsRoot ORDER BY d.dateString",
+        "SELECT i.*, d.dateString FROM VLBaseItem i LEFT JOIN VLMomentsDateSummary d ON d.pk = i.dateParent ORDER BY "
+        "i.uidString",
+    };
+    for (const char* sql : queries) {
+        sqlite3_stmt* st = prepare(db, sql);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string row;
+            const int columns = sqlite3_column_count(st);
+            for (int c = 0; c < columns; ++c) {
+                const std::string name = sqlite3_column_name(st, c);
+                if (name == "pk" || name == "momentsRoot" || name == "dateParent") continue;
+                const int type = sqlite3_column_type(st, c);
+                row += name + "=" + std::to_string(type) + ":";
+                if (type != SQLITE_NULL) row += reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                row += "|";
+            }
+            out.push_back(std::move(row));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
 }
 
 }  // namespace
@@ -285,11 +439,40 @@ int main() {
         device = readFromDevice(VLMomentsProxy::initWithZrvDeviceBaseURL(simulated.baseURL(), kKey));
     }
     const bool perItem = VLMomentsSavesPerItem();
-    // For a profiler: the store's side once, nothing else.
-    if (const char* only = std::getenv("PELLORAN_BENCH_STORE_ONLY"); only && *only == '1') {
-        const Run run = throughTheStore(device, perItem);
-        std::printf("store only: %.1f ms per page; the list of days %.0f ms\n", 1000 * run.seconds / kPages,
-                    1000 * run.summarySeconds);
+    const StoreLayout layout = readStoreLayout();
+    {
+        // The anchor writes what the store writes, row for row.
+        Kept stored, written;
+        throughTheStore(device, perItem, &stored);
+        throughSQLite(device, layout, &written);
+        const std::vector<std::string> a = momentsRows(stored.file), b = momentsRows(written.file);
+        if (a != b) {
+            for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+                if (a[i] != b[i]) {
+                    std::fprintf(stderr, "store:  %s\nanchor: %s\n", a[i].c_str(), b[i].c_str());
+                    break;
+                }
+            fail("the anchor's rows (" + std::to_string(b.size()) + ") are not the store's (" +
+                 std::to_string(a.size()) + ")");
+        }
+        for (const Kept* kept : {&stored, &written})
+            (void)pf::FileManager::defaultManager()->removeItemAtPath(kept->folder);
+    }
+    // For a profiler: the store's side alone.
+    if (const char* only = std::getenv("PELLORAN_BENCH_STORE_ONLY"); only && std::atoi(only) > 0) {
+        for (int n = std::atoi(only); n > 0; --n) {
+            Run run;
+            const double cpu = bench::cpuOf([&] { run = throughTheStore(device, perItem); });
+            std::printf("store only: %.1f ms per page; the list of days %.0f ms; CPU of the whole run %.0f ms\n",
+                        1000 * run.seconds / kPages, 1000 * run.summarySeconds, 1000 * cpu);
+        }
+        VLItemServicesProvider::setCurrent(nullptr);
+        (void)pf::FileManager::defaultManager()->removeItemAtPath(home);
+        return 0;
+    }
+    if (const char* only = std::getenv("PELLORAN_BENCH_ANCHOR_ONLY"); only && std::atoi(only) > 0) {
+        for (int n = std::atoi(only); n > 0; --n)
+            std::printf("anchor only: %.1f ms per page\n", 1000 * throughSQLite(device, layout).seconds / kPages);
         VLItemServicesProvider::setCurrent(nullptr);
         (void)pf::FileManager::defaultManager()->removeItemAtPath(home);
         return 0;
@@ -304,7 +487,7 @@ int main() {
             return run.seconds;
         },
         [&] {
-            Run run = throughSQLite(device);
+            Run run = throughSQLite(device, layout);
             anchorBlock = std::max(anchorBlock, run.longestMainBlock);
             return run.seconds;
         });

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/store/StoreErrors.h"
 #include "platform/store/internal/Executor.h"
@@ -21,6 +22,18 @@ using store_internal::Snapshot;
 namespace {
 
 std::atomic<bool> concurrencyDebug{false};
+
+// While a context's block runs on this thread: the other contexts (its
+// parent) whose change notice the block caused, sent when the block returns.
+// A child saving into its parent item by item then wakes the parent's queue
+// once, not once a save.
+thread_local std::vector<std::weak_ptr<ManagedObjectContext>>* tlsNoticesAfterBlock = nullptr;
+
+void postProcessing(store_internal::Executor& executor, std::weak_ptr<ManagedObjectContext> weak) {
+    executor.async([weak = std::move(weak)] {
+        if (auto self = weak.lock()) self->processPendingChanges();
+    });
+}
 
 int attributeCount(const ManagedObject& o) {
     return static_cast<int>(o.entity().attributes().size());
@@ -97,8 +110,17 @@ store_internal::IDRegistry* ManagedObjectContext::ids() const {
 
 void ManagedObjectContext::performBlock(std::function<void()> block) {
     executor_->async([self = shared_from_this(), block = std::move(block)] {
-        block();
+        std::vector<std::weak_ptr<ManagedObjectContext>> notices;
+        {
+            struct Collecting {
+                decltype(tlsNoticesAfterBlock) outer;
+                ~Collecting() { tlsNoticesAfterBlock = outer; }
+            } collecting{std::exchange(tlsNoticesAfterBlock, &notices)};
+            block();
+        }
         self->processPendingChanges();
+        for (auto& weak : notices)
+            if (auto other = weak.lock()) postProcessing(*other->executor_, weak);
     });
 }
 
@@ -509,9 +531,11 @@ void ManagedObjectContext::turnIntoFaultL(ManagedObject& o) {
 void ManagedObjectContext::scheduleProcessingL() {
     if (processingScheduled_) return;
     processingScheduled_ = true;
-    executor_->async([weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->processPendingChanges();
-    });
+    if (tlsNoticesAfterBlock && !executor_->isCurrent()) {
+        tlsNoticesAfterBlock->push_back(weak_from_this());
+        return;
+    }
+    postProcessing(*executor_, weak_from_this());
 }
 
 void ManagedObjectContext::processPendingChanges() {

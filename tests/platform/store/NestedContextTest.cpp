@@ -186,6 +186,36 @@ TEST_F(NestedContextTest, StoreConflictBetweenTwoCoordinatorsFailsTheLaterSave) 
     EXPECT_EQ(countRows("SELECT COUNT(*) FROM Item WHERE title = 'v2'"), 1);
 }
 
+TEST_F(NestedContextTest, AChildsBlockSavingItemByItemSendsItsParentOneNoticeAsItReturns) {
+    Stack s;
+    auto child = s.child();
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::size_t> heard;  // inserted objects, notice by notice
+    s.context->addObjectsDidChangeObserver([&](const ManagedObjectContext::Changes& c) {
+        std::lock_guard lock(m);
+        heard.push_back(c.inserted.size());
+        cv.notify_all();
+    });
+    std::size_t heardDuringTheBlock = 99;
+    child->performBlock([&] {
+        for (int i = 0; i < 20; ++i) {
+            child->insertNewObjectForEntityForName("Item")->setValueForKey(i, "idx");
+            EXPECT_TRUE(child->save());
+        }
+        // Whatever the saves had posted to the parent's queue has run by now.
+        s.context->performBlockAndWait([] {});
+        std::lock_guard lock(m);
+        heardDuringTheBlock = heard.size();
+    });
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return !heard.empty(); }));
+    EXPECT_EQ(heardDuringTheBlock, 0u);
+    EXPECT_EQ(heard, std::vector<std::size_t>{20});
+    lock.unlock();
+    s.run([&] { EXPECT_EQ(countItems(*s.context), 20u); });
+}
+
 TEST_F(NestedContextTest, ChangeObserversHearInsertsUpdatesAndDeletesOnTheContextsQueue) {
     Stack s;
     auto child = s.child();
