@@ -18,9 +18,12 @@
 # Route "relay" (the battery setting on, a relay device selected whose tunnel
 # is the device's own address): the player reads the movie through the relay
 # streaming proxy; the same ffmpeg run is its anchor.
+# Each proxied route also prints its time after the put-off prepare (shown,
+# not judged). PELLORAN_BENCH_ROUTES picks routes (default: all three).
 # Build first:   bash scripts/build plain --target bench_first_frame_bench
 # Then:          bash bench/first_frame.sh
 #                PELLORAN_BENCH_CPUS=4-7 bash bench/first_frame.sh
+#                PELLORAN_BENCH_ROUTES=relay bash bench/first_frame.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -72,15 +75,18 @@ def proxied(path, name, route, label):
     """The app on `route` against the same ffmpeg run, after a first run that warms it."""
     app(path, route)
     ratios = pairs.Ratios(f"{name}: {label}/ffmpeg time to the first frame", 1.0, True)
+    after = pairs.Ratios(f"{name}: {label}/ffmpeg from the prepare", None, True)
     for _ in range(n):
         a, b = app(path, route), ffmpeg(path)
         ratios.add(a.inside["wall"], b.wall)
-    return ratios.report()
+        after.add(a.inside["wall"] - a.inside["asked"], b.wall)
+    ok = ratios.report()
+    after.report()
+    return ok
 
-ok = True
-for name in ("first.mp4", "last.mp4", "clip.mov"):
-    path = f"/static/Data/Videos/{name}"
-    app(path), ffmpeg(path)  # a first run of each warms the device and the page cache
+routes = os.environ.get("PELLORAN_BENCH_ROUTES", "direct download-and-play relay").split()
+
+def direct(path, name):
     start = pairs.Ratios(f"{name}: app/ffmpeg time to the first frame", 1.0, True)
     after = pairs.Ratios(f"{name}: app/ffmpeg from the prepare the handler puts off", None, True)
     outer = pairs.Ratios(f"{name}: app/ffmpeg, app's whole process", None, True)
@@ -91,13 +97,22 @@ for name in ("first.mp4", "last.mp4", "clip.mov"):
         after.add(a.inside["wall"] - a.inside["asked"], b.wall)
         outer.add(a.wall, b.wall)
         inside.append(a.inside["wall"])
-    ok &= start.report()
+    ok = start.report()
     after.report()
     outer.report()
     print(f"  app's first frame {1e3 * sorted(inside)[len(inside) // 2]:.1f} ms (median)", flush=True)
+    return ok
+
+ok = True
+for name in ("first.mp4", "last.mp4", "clip.mov"):
+    path = f"/static/Data/Videos/{name}"
+    app(path), ffmpeg(path)  # a first run of each warms the device and the page cache
+    if "direct" in routes:
+        ok &= direct(path, name)
     # The same movie through each proxy.
     for route, label in (("download-and-play", "download-and-play"), ("relay", "relay proxy")):
-        ok &= proxied(path, name, route, label)
+        if route in routes:
+            ok &= proxied(path, name, route, label)
 print("PASS" if ok else "FAIL")
 sys.exit(0 if ok else 1)
 PY

@@ -7,8 +7,8 @@
 # copies every byte once more through user space.
 # The download-and-play proxy, when bench_dnp_proxy_bench is built: curl
 # reads the same file from the proxy once it is downloaded (A) against nginx
-# (B), goal at least 0.8x (the proxy sends through its 64 KiB buffer with
-# pread and writes, nginx sends the file without copying it); and, with a
+# (B), goal at least 0.8x (both send the file without copying it through
+# user space); and, with a
 # fresh proxy each time, curl reads through it while it downloads from nginx
 # limited to 20 MB/s (A) against curl reading that limited origin (B), goal
 # at least 0.95x (PELLORAN_BENCH_THROTTLED_MIB, default 256).

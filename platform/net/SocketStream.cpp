@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -380,6 +381,19 @@ private:
     bool raised_ = false;
 };
 
+// splice and sendfile wait on a blocking socket: they take what fits now
+// only on a non-blocking one (the flags are given back with the descriptor).
+bool socketNonBlockingLocked(detail::SocketStreamCore& core) {
+    if (core.restoreFlags >= 0) return true;
+    const int flags = ::fcntl(core.fd, F_GETFL);
+    if (flags < 0 || (!(flags & O_NONBLOCK) && ::fcntl(core.fd, F_SETFL, flags | O_NONBLOCK) < 0)) {
+        core.failLocked(core.out, errno);
+        return false;
+    }
+    core.restoreFlags = flags;
+    return true;
+}
+
 }  // namespace
 
 long SocketOutputStream::writeFromPipe(int pipe, std::size_t length) {
@@ -390,15 +404,7 @@ long SocketOutputStream::writeFromPipe(int pipe, std::size_t length) {
         auto& s = core_->out;
         if (!detail::SocketStreamCore::isOpen(s)) return -1;
         if (length == 0) return 0;
-        // splice waits on a blocking socket: it takes what fits now only on a non-blocking one.
-        if (core_->restoreFlags < 0) {
-            const int flags = ::fcntl(core_->fd, F_GETFL);
-            if (flags < 0 || (!(flags & O_NONBLOCK) && ::fcntl(core_->fd, F_SETFL, flags | O_NONBLOCK) < 0)) {
-                core_->failLocked(s, errno);
-                return -1;
-            }
-            core_->restoreFlags = flags;
-        }
+        if (!socketNonBlockingLocked(*core_)) return -1;
         ssize_t n;
         int error = 0;
         {
@@ -409,6 +415,34 @@ long SocketOutputStream::writeFromPipe(int pipe, std::size_t length) {
             if (n < 0) error = errno;
             if (error == EPIPE) quiet.raised();
         }
+        result = settleSendLocked(*core_, n, error, length, arm);
+    }
+    if (arm) core_->armWrite();
+    return result;
+}
+
+long SocketOutputStream::writeFromFile(int file, std::uint64_t offset, std::size_t length) {
+    bool arm = false;
+    long result;
+    {
+        std::lock_guard lock(core_->mutex);
+        auto& s = core_->out;
+        if (!detail::SocketStreamCore::isOpen(s)) return -1;
+        if (length == 0) return 0;
+        if (!socketNonBlockingLocked(*core_)) return -1;
+        off_t at = static_cast<off_t>(offset);
+        ssize_t n;
+        int error = 0;
+        {
+            SocketQuietPipe quiet;  // sendfile has no MSG_NOSIGNAL either
+            do {
+                n = ::sendfile(core_->fd, file, &at, length);
+            } while (n < 0 && errno == EINTR);
+            if (n < 0) error = errno;
+            if (error == EPIPE) quiet.raised();
+        }
+        // A file the kernel cannot send from (a file system without it): the caller writes its bytes.
+        if (n < 0 && (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)) return -2;
         result = settleSendLocked(*core_, n, error, length, arm);
     }
     if (arm) core_->armWrite();

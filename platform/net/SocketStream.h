@@ -95,6 +95,11 @@ public:
     /// copying them through user space; counted as write counts. The pipe's
     /// bytes must be there: it is not waited for.
     long writeFromPipe(int pipe, std::size_t length);
+    /// Sends up to `length` bytes of the file `file` from `offset` without
+    /// copying them through user space; counted as write counts, and -2
+    /// (the stream untouched) when this file cannot be sent so: write its
+    /// bytes instead.
+    long writeFromFile(int file, std::uint64_t offset, std::size_t length);
     bool hasSpaceAvailable() const;
 
 private:

@@ -362,6 +362,11 @@ long DownloadAndPlayFile::readLocal(std::uint8_t* bytes, std::size_t size, std::
     return fileHandle->readBytesAtOffset(bytes, size, static_cast<std::uint64_t>(offset));
 }
 
+long DownloadAndPlayFile::sendLocal(pf::SocketOutputStream& stream, std::size_t size, std::int64_t offset) const {
+    if (!fileHandle || offset < 0) return -1;
+    return stream.writeFromFile(fileHandle->fileDescriptor(), static_cast<std::uint64_t>(offset), size);
+}
+
 // ---- download callback ----
 
 void DownloadAndPlayFile::setDownloadCallbackOnThread(const std::shared_ptr<ProxyManagerDownloadCallback>& callback,

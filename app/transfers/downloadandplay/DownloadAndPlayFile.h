@@ -87,6 +87,9 @@ public:
     /// Writes at `offset`; false when the bytes could not all be written.
     bool writeLocal(const std::uint8_t* bytes, std::size_t size, std::int64_t offset);
     long readLocal(std::uint8_t* bytes, std::size_t size, std::int64_t offset) const;
+    /// Sends up to `size` bytes from `offset` to `stream` without reading
+    /// them into memory: as `SocketOutputStream::writeFromFile` answers.
+    long sendLocal(pf::SocketOutputStream& stream, std::size_t size, std::int64_t offset) const;
 
     // ---- download callback ----
     void setDownloadCallbackOnThread(const std::shared_ptr<ProxyManagerDownloadCallback>& callback, std::int64_t size);

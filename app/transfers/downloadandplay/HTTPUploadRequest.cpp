@@ -11,6 +11,10 @@ namespace {
 // How long one body writer may keep the thread before the others get their turn.
 constexpr double kUploadWriterSlice = 0.1;
 
+// The most one send from the file hands the socket: it takes what fits, so
+// a larger piece only saves calls.
+constexpr std::int64_t kUploadFileSendPiece = 1024 * 1024;
+
 // "bytes=%lld-%lld", else "bytes=%lld-"; false for any other form.
 bool uploadReadRange(const std::string& value, std::int64_t* first, std::int64_t* last) {
     long long a = 0, b = 0;
@@ -38,7 +42,10 @@ std::shared_ptr<HTTPUploadRequest> HTTPUploadRequest::create(const std::shared_p
     u->proxyManager_ = manager;
     u->downloadFile_ = file;
     u->internalUploadRequest = internal ? 1 : 0;
-    if (manager) u->ordinal_ = manager->takeRequestOrdinal();
+    if (manager) {
+        u->ordinal_ = manager->takeRequestOrdinal();
+        u->sendsFromFile_ = manager->sendsBodiesFromFile();
+    }
     if (file) file->uploadRequests.push_back(u);
     return u;
 }
@@ -233,12 +240,26 @@ bool HTTPUploadRequest::sendDataBody(pf::SocketOutputStream& stream) {
     const double started = DownloadAndPlayNow();
     while (readContext.offset < readContext.offsetEnd) {
         if (!stream.hasSpaceAvailable()) return false;
-        const long n = read(m->httpServerBuffer(), static_cast<std::int64_t>(kProxyManagerSendBufferSize));
-        if (n <= 0) break;
-        m->httpServerBufferBytesRemainForConnection = this;
-        m->httpServerBufferBytesStart = 0;
-        m->httpServerBufferNumBytes = n;
-        if (!sendBytesFromBufferToStream(stream)) return false;
+        if (sendsFromFile_) {
+            const long n = sendFromFile(stream);
+            if (n == kUploadCannotSendFromFile) {
+                sendsFromFile_ = false;
+                continue;
+            }
+            if (n < 0) {
+                ostreamWriteError = true;
+                return false;
+            }
+            // Nothing to send yet, or a full socket (its has-space event follows).
+            if (n == 0) break;
+        } else {
+            const long n = read(m->httpServerBuffer(), static_cast<std::int64_t>(kProxyManagerSendBufferSize));
+            if (n <= 0) break;
+            m->httpServerBufferBytesRemainForConnection = this;
+            m->httpServerBufferBytesStart = 0;
+            m->httpServerBufferNumBytes = n;
+            if (!sendBytesFromBufferToStream(stream)) return false;
+        }
         if (DownloadAndPlayNow() - started > kUploadWriterSlice) {
             if (readContext.offset >= readContext.offsetEnd) break;
             if (!continuationQueued_) {
@@ -269,6 +290,21 @@ long HTTPUploadRequest::read(std::uint8_t* buffer, std::int64_t maxLength) {
         readContext.offset += got;
     }
     return got;
+}
+
+long HTTPUploadRequest::sendFromFile(pf::SocketOutputStream& stream) {
+    auto f = downloadFile_.lock();
+    if (!f) return 0;
+    std::int64_t n = std::min(readContext.bytesAvailable, kUploadFileSendPiece);
+    n = std::min(n, readContext.offsetEnd - readContext.offset);
+    if (n <= 0) return 0;
+    const long sent = f->sendLocal(stream, static_cast<std::size_t>(n), readContext.offset);
+    if (sent > 0) {
+        readContext.bytesAvailable -= sent;
+        readContext.offset += sent;
+        noteSent(sent);
+    }
+    return sent;
 }
 
 bool HTTPUploadRequest::didSendResponse(HTTPConnection& connection, HTTPServerRequest& request) {

@@ -2,9 +2,11 @@
 
 // One player request to the download-and-play server, attached to its
 // server request as the body writer: it reads the player's Range, waits
-// until its file has the first byte, then writes the answer header and the
-// body from the local file through the manager's one shared send buffer.
-// On the proxy's worker thread.
+// until its file has the first byte, then writes the answer header through
+// the manager's one shared send buffer and the body from the local file
+// straight to the player's socket (through that buffer where the kernel
+// cannot send from the file, or the manager says so). On the proxy's worker
+// thread.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +22,9 @@ inline constexpr int kUploadRequestWaiting = 1;
 inline constexpr int kUploadRequestSendingHeader = 2;
 inline constexpr int kUploadRequestSendingBody = 3;
 inline constexpr int kUploadRequestFinished = 4;
+
+/// What a send from the file answers when the kernel cannot send from it.
+inline constexpr long kUploadCannotSendFromFile = -2;
 
 /// Asks for 206 with a Range field, else 200.
 inline constexpr std::int64_t kUploadRespondPartialOrWhole = -200;
@@ -87,6 +92,10 @@ private:
     void prepareToSendBody();
     bool sendDataBody(pf::SocketOutputStream& stream);
     long read(std::uint8_t* buffer, std::int64_t maxLength);
+    /// Sends what may be sent now straight from the local file: the count, 0
+    /// when nothing may be or the socket took nothing, -1 after a failed
+    /// write, kUploadCannotSendFromFile when the file cannot be sent so.
+    long sendFromFile(pf::SocketOutputStream& stream);
     void deleteRequestOnThread();
     void deleteRequestOnThreadAsync();
     bool finishIfComplete();
@@ -97,6 +106,7 @@ private:
     std::weak_ptr<ProxyManagerImpl> proxyManager_;
     std::weak_ptr<DownloadAndPlayFile> downloadFile_;
     std::weak_ptr<HTTPServerRequest> pendingRequest_;
+    bool sendsFromFile_ = false;  // the body goes from the file to the socket without the send buffer
     bool continuationQueued_ = false;
     bool deleteQueued_ = false;
 };

@@ -48,6 +48,9 @@ public:
             makePlayerManager;
         /// The path token the server asks for; none: the launch's (the one the local URLs carry).
         std::optional<std::string> serverPathToken;
+        /// Bodies go from the local file to the player's socket in the kernel;
+        /// off (or where the file cannot be sent so): through the shared send buffer.
+        bool sendBodiesFromFile = true;
     };
     static std::shared_ptr<ProxyManagerImpl> create(Options options);
     ~ProxyManagerImpl() override;
@@ -108,6 +111,7 @@ public:
     std::int64_t takeRequestOrdinal() { return nextDownloadRequestOrdinal_++; }
     std::int64_t takeFileOrdinal() { return nextDownloadAndPlayFileOrdinal_++; }
     bool notActive() const { return notActive_; }
+    bool sendsBodiesFromFile() const { return options_.sendBodiesFromFile; }
     void setNotActive(bool notActive) { notActive_ = notActive; }
     int stopPendingCount() const { return stopPendingCount_; }
     const std::string& downloadedDir() const { return downloadedDir_; }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -321,6 +322,69 @@ TEST(SocketStreamPair, AWriteFromAPipeMovesItsBytesAndOnAClosedSocketFailsWithou
     ASSERT_TRUE(pf::test::runUntil([&] { return p.events->count(p.pair.output.get(), pf::StreamEventCode::ErrorOccurred) == 1; }, 10));
     ::close(ends[0]);
     ::close(ends[1]);
+}
+
+TEST(SocketStreamPair, AWriteFromAFileSendsItsBytesFromTheOffsetAndOnAClosedSocketFailsWithoutSignal) {
+    SockPair p;
+    ASSERT_TRUE(p.pair.output);
+    // Small socket buffers, read a little at a time: sends stop part way.
+    const int small = 16384;
+    ASSERT_EQ(::setsockopt(p.client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    ASSERT_EQ(::setsockopt(p.fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    const char* tmp = std::getenv("TMPDIR");
+    const int file = ::open(tmp && *tmp ? tmp : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    std::string bytes(3 * 1024 * 1024 + 4321, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 29 + i / 4099) & 0xff);
+    ASSERT_EQ(::pwrite(file, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    const std::size_t first = 777;  // not on a page
+    std::size_t at = first;
+    long partial = 0;
+    auto push = [&] {
+        while (at < bytes.size() && p.pair.output->hasSpaceAvailable()) {
+            const std::size_t piece = std::min<std::size_t>(1024 * 1024, bytes.size() - at);
+            const long n = p.pair.output->writeFromFile(file, at, piece);
+            ASSERT_GE(n, 0);
+            if (static_cast<std::size_t>(n) < piece) ++partial;
+            at += static_cast<std::size_t>(n);
+        }
+    };
+    p.events->also = [&](pf::SocketStream& s, pf::StreamEventCode e) {
+        if (&s == p.pair.output.get() && e == pf::StreamEventCode::HasSpaceAvailable) push();
+    };
+    std::string got;
+    ASSERT_TRUE(pf::test::runUntil([&] {
+        char buf[16384];
+        const ssize_t n = ::recv(p.client, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+        return got.size() >= bytes.size() - first;
+    }, 60));
+    EXPECT_GT(partial, 0) << "the socket was full at times";
+    EXPECT_EQ(at, bytes.size());
+    EXPECT_TRUE(got == bytes.substr(first)) << got.size();
+    EXPECT_EQ(::lseek(file, 0, SEEK_CUR), 0) << "the file's own offset stays";
+
+    // What the kernel cannot send from is told apart, and the stream goes on.
+    const int folder = ::open(tmp && *tmp ? tmp : "/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    EXPECT_EQ(p.pair.output->writeFromFile(folder, 0, 100), -2);
+    ::close(folder);
+    EXPECT_EQ(p.pair.output->streamStatus(), pf::StreamStatus::Open);
+    EXPECT_EQ(p.pair.output->writeFromFile(file, 10, 5), 5);
+    char five[5];
+    ASSERT_EQ(::recv(p.client, five, sizeof five, MSG_WAITALL), 5);
+    EXPECT_EQ(std::string(five, 5), bytes.substr(10, 5));
+
+    // A socket that can send no more: sendfile raises SIGPIPE there unless it is held back.
+    ASSERT_EQ(::shutdown(p.fd, SHUT_WR), 0);
+    EXPECT_EQ(p.pair.output->writeFromFile(file, 0, 1000), -1);  // and the process is still here
+    EXPECT_EQ(p.pair.output->streamStatus(), pf::StreamStatus::Error);
+    ASSERT_TRUE(p.pair.output->streamError());
+    EXPECT_EQ(p.pair.output->streamError()->code(), EPIPE);
+    sigset_t pending;
+    ASSERT_EQ(::sigpending(&pending), 0);
+    EXPECT_FALSE(::sigismember(&pending, SIGPIPE)) << "the signal was taken";
+    ::close(file);
 }
 
 TEST(SocketStreamPair, ClosingBothStreamsClosesTheSocketOnlyWhenAsked) {

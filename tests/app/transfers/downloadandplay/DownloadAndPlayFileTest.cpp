@@ -14,6 +14,79 @@ using dnptest::Client;
 
 class DnpFileTest : public dnptest::ProxyFixture {
 protected:
+    // Two players on small sockets, each reading a little in turn, so that
+    // each one's writes find its socket full: both get their ranges whole.
+    void twoSlowPlayersGetEveryByteOnce() {
+        // Larger than the sockets' send buffers can hold, so that writes stop part way.
+        const std::size_t size = 12000000;
+        const std::string origin = addDeviceFile("shared.mp4", size);
+        auto f = startFile(deviceURL("shared.mp4"));
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(complete(f));
+        Client a(port(), 4096), b(port(), 4096);
+        a.send(get(f, "Range: bytes=0-\r\n"));
+        b.send(get(f, "Range: bytes=100000-\r\n"));
+        const std::size_t wantA = size, wantB = size - 100000;
+        ASSERT_TRUE(pf::test::runUntil([&] {
+            a.pump(30000);
+            b.pump(50000);
+            auto bodyOf = [](const std::string& r) { return r.size() - std::min(r.size(), r.find("\r\n\r\n") + 4); };
+            return bodyOf(a.received) >= wantA && bodyOf(b.received) >= wantB;
+        }, 60));
+        const std::string bodyA = a.received.substr(a.received.find("\r\n\r\n") + 4);
+        const std::string bodyB = b.received.substr(b.received.find("\r\n\r\n") + 4);
+        EXPECT_EQ(bodyA.size(), wantA);
+        EXPECT_EQ(bodyB.size(), wantB);
+        EXPECT_EQ(dnptest::sha256(bodyA), dnptest::sha256(origin));
+        EXPECT_EQ(dnptest::sha256(bodyB), dnptest::sha256(origin.substr(100000)));
+    }
+
+    // Ranges that start and end off the pages and across 64 KiB and 1 MiB
+    // pieces, asked one after another on one connection.
+    void rangesArriveByteForByte() {
+        const std::size_t size = 5 * 1024 * 1024 + 333;
+        const std::string origin = addDeviceFile("pieces.mp4", size, 3);
+        auto f = startFile(deviceURL("pieces.mp4"));
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(complete(f));
+        struct Case {
+            std::size_t first, last;  // last == size: an open end
+        } cases[] = {
+            {0, 65535},
+            {65535, 65536},
+            {1048575, 1048577},
+            {4097, 3 * 1048576 + 12345},
+            {1048576 - 5, 2 * 1048576 + 5},
+            {size - 70000, size},
+            {size - 1, size - 1},
+        };
+        Client client(port());
+        std::string all;
+        for (const auto& c : cases) {
+            all += get(f, c.last == size ? "Range: bytes=" + std::to_string(c.first) + "-\r\n"
+                                         : "Range: bytes=" + std::to_string(c.first) + "-" + std::to_string(c.last) +
+                                               "\r\n");
+        }
+        all += get(f, "");
+        client.send(all);
+        for (const auto& c : cases) {
+            const std::size_t last = c.last == size ? size - 1 : c.last;
+            std::string head, body;
+            ASSERT_TRUE(client.takeAnswer(&head, &body, 30)) << c.first;
+            EXPECT_NE(head.find("Content-Range: bytes " + std::to_string(c.first) + "-" + std::to_string(last) + "/" +
+                                std::to_string(size)),
+                      std::string::npos)
+                << head;
+            EXPECT_EQ(body.size(), last - c.first + 1) << c.first;
+            EXPECT_TRUE(body == origin.substr(c.first, last - c.first + 1)) << c.first;
+        }
+        std::string head, body;
+        ASSERT_TRUE(client.takeAnswer(&head, &body, 30));
+        EXPECT_EQ(head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << head;
+        EXPECT_EQ(dnptest::sha256(body), dnptest::sha256(origin));
+        EXPECT_FALSE(client.closed);
+    }
+
     bool complete(const DownloadAndPlayFilePtr& f, double seconds = 30) {
         return pf::test::runUntil([&] { return f->isCompletelyDownloaded(); }, seconds);
     }
@@ -33,6 +106,12 @@ protected:
             return false;
         }, 10);
     }
+};
+
+// Bodies through the shared send buffer, as where the kernel cannot send from the file.
+class DnpFileThroughBufferTest : public DnpFileTest {
+protected:
+    void customize(ProxyManagerImpl::Options& options) override { options.sendBodiesFromFile = false; }
 };
 
 TEST_F(DnpFileTest, TheAnswersCarryTheExactHeadersForEachKindOfRequest) {
@@ -236,31 +315,22 @@ TEST_F(DnpFileTest, AnAnswerFromAnotherStartIsWrittenWhereItSaysItStarts) {
     EXPECT_EQ(dnptest::sha256(pftest::readFile(f->downloadedPath)), dnptest::sha256(origin));
 }
 
-TEST_F(DnpFileTest, TwoSlowPlayersShareTheSendBufferWithoutLosingOrRepeatingAByte) {
-    // Larger than the sockets' send buffers can hold, so that writes stop part way.
-    const std::size_t size = 12000000;
-    const std::string origin = addDeviceFile("shared.mp4", size);
-    auto f = startFile(deviceURL("shared.mp4"));
-    ASSERT_TRUE(f);
-    ASSERT_TRUE(complete(f));
-    Client a(port(), 4096), b(port(), 4096);
-    a.send(get(f, "Range: bytes=0-\r\n"));
-    b.send(get(f, "Range: bytes=100000-\r\n"));
-    const std::size_t wantA = size, wantB = size - 100000;
-    // Each reads a little in turn, so that each one's writes find its socket full.
-    ASSERT_TRUE(pf::test::runUntil([&] {
-        a.pump(30000);
-        b.pump(50000);
-        auto bodyOf = [](const std::string& r) { return r.size() - std::min(r.size(), r.find("\r\n\r\n") + 4); };
-        return bodyOf(a.received) >= wantA && bodyOf(b.received) >= wantB;
-    }, 60));
+TEST_F(DnpFileThroughBufferTest, TwoSlowPlayersShareTheSendBufferWithoutLosingOrRepeatingAByte) {
+    twoSlowPlayersGetEveryByteOnce();
     EXPECT_GT(manager->httpServerBufferSteals, 0) << "the buffer was taken with bytes in it";
-    const std::string bodyA = a.received.substr(a.received.find("\r\n\r\n") + 4);
-    const std::string bodyB = b.received.substr(b.received.find("\r\n\r\n") + 4);
-    EXPECT_EQ(bodyA.size(), wantA);
-    EXPECT_EQ(bodyB.size(), wantB);
-    EXPECT_EQ(dnptest::sha256(bodyA), dnptest::sha256(origin));
-    EXPECT_EQ(dnptest::sha256(bodyB), dnptest::sha256(origin.substr(100000)));
+}
+
+TEST_F(DnpFileTest, TwoSlowPlayersGetEveryByteOnceStraightFromTheFile) {
+    twoSlowPlayersGetEveryByteOnce();
+    EXPECT_EQ(manager->httpServerBufferSteals, 0) << "no body byte waited in the shared buffer";
+}
+
+TEST_F(DnpFileTest, RangesAcrossTheSendPiecesArriveByteForByte) {
+    rangesArriveByteForByte();
+}
+
+TEST_F(DnpFileThroughBufferTest, RangesAcrossTheSendBuffersArriveByteForByte) {
+    rangesArriveByteForByte();
 }
 
 TEST_F(DnpFileTest, FourRedirectsAreFollowedAndMovedLaterDownloadsAFifthFails) {
