@@ -52,8 +52,9 @@ std::string quotedUploadFileName(const std::string& name) {
 std::atomic<VLEFileOperationUtils::UploadBodyCopy> firstUploadBodyCopy{VLEFileOperationUtils::UploadBodyCopy::pipe};
 
 // Bytes the pipe holds before they go to the body: writes this large let the
-// page cache take the body in large pieces, about half the cost of writes
-// of one chunk (the file-to-file copy writes 64 KiB at a time).
+// page cache take the body in large pieces. A build (and the body's removal)
+// then costs a sixth less than with writes of one chunk, and some 40% less
+// than by the file-to-file copy, which writes 64 KiB at a time.
 constexpr std::size_t kUploadPipeSize = 4 * VLEFileOperationUtils::kUploadFileChunkSize;
 
 /// The body being built, written through its descriptor. The source's bytes
