@@ -63,7 +63,8 @@ def extension_upload():
     os.makedirs(home)
     env = dict(os.environ, PELLORAN_HOME=home)
     m = pairs.Measured([bench, f"http://127.0.0.1:{port}", source, "/static/Data/Shared"], env=env).check("extension upload")
-    if json.loads(m.out)["state"] != 3:
+    m.phases = json.loads(m.out)
+    if m.phases["state"] != 3:
         raise SystemExit("extension upload: " + m.out)
     stored_whole("extension upload")
     bodies = [os.path.join(d, f) for d, _, files in os.walk(f"{home}/tmp") for f in files]
@@ -87,7 +88,8 @@ for _ in range(n):
     a, b = extension_upload(), curl_upload()
     ratios.append(a.wall / b.wall)
     rss_a.append(a.rss_mib); rss_b.append(b.rss_mib)
-    print(f"  pair: extension {a.wall:.2f} s ({a.rss_mib:.0f} MiB), curl {b.wall:.2f} s", flush=True)
+    print(f"  pair: extension {a.wall:.2f} s (probe and build {a.phases['build']:.2f} s, send {a.phases['send']:.2f} s; "
+          f"{a.rss_mib:.0f} MiB), curl {b.wall:.2f} s", flush=True)
 
 median = statistics.median(ratios)
 time_ok = median <= 1.4
