@@ -25,6 +25,10 @@ trap '[ -n "$device_pid" ] && kill "$device_pid" 2>/dev/null; rm -rf "$work"' EX
 mkdir -p "$work/library/Data/Shared" "$work/host"
 printf '{"songs": []}\n' > "$work/library/library.json"
 head -c $((1024 * 1024 * 1024)) /dev/urandom > "$work/host/Holiday film.mov"
+# On disk before the runs, as a host's file is: a gigabyte of the source
+# still dirty would have the kernel write it out (and hold back the writers)
+# during the first pairs.
+sync "$work/host/Holiday film.mov"
 coproc DEVICE { exec python3 tests/fixtures/simdevice/simdevice.py --port 0 --library "$work/library" --quiet; }
 device_pid=$DEVICE_PID
 read -r port <&"${DEVICE[0]}"
