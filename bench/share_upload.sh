@@ -25,6 +25,10 @@ trap '[ -n "$device_pid" ] && kill "$device_pid" 2>/dev/null; rm -rf "$work"' EX
 mkdir -p "$work/library/Data/Shared" "$work/host"
 printf '{"songs": []}\n' > "$work/library/library.json"
 head -c $((1024 * 1024 * 1024)) /dev/urandom > "$work/host/Holiday film.mov"
+# On disk before the runs, as a host's file is: a gigabyte of the source
+# still dirty would have the kernel write it out (and hold back the writers)
+# during the first pairs.
+sync "$work/host/Holiday film.mov"
 coproc DEVICE { exec python3 tests/fixtures/simdevice/simdevice.py --port 0 --library "$work/library" --quiet; }
 device_pid=$DEVICE_PID
 read -r port <&"${DEVICE[0]}"
@@ -63,7 +67,8 @@ def extension_upload():
     os.makedirs(home)
     env = dict(os.environ, PELLORAN_HOME=home)
     m = pairs.Measured([bench, f"http://127.0.0.1:{port}", source, "/static/Data/Shared"], env=env).check("extension upload")
-    if json.loads(m.out)["state"] != 3:
+    m.phases = json.loads(m.out)
+    if m.phases["state"] != 3:
         raise SystemExit("extension upload: " + m.out)
     stored_whole("extension upload")
     bodies = [os.path.join(d, f) for d, _, files in os.walk(f"{home}/tmp") for f in files]
@@ -87,7 +92,8 @@ for _ in range(n):
     a, b = extension_upload(), curl_upload()
     ratios.append(a.wall / b.wall)
     rss_a.append(a.rss_mib); rss_b.append(b.rss_mib)
-    print(f"  pair: extension {a.wall:.2f} s ({a.rss_mib:.0f} MiB), curl {b.wall:.2f} s", flush=True)
+    print(f"  pair: extension {a.wall:.2f} s (probe and build {a.phases['build']:.2f} s, send {a.phases['send']:.2f} s; "
+          f"{a.rss_mib:.0f} MiB), curl {b.wall:.2f} s", flush=True)
 
 median = statistics.median(ratios)
 time_ok = median <= 1.4

@@ -50,8 +50,9 @@ public:
     using ProgressHandler =
         std::function<void(const pf::URLPtr& source, std::int64_t chunk, std::int64_t copied, std::int64_t size)>;
     /// (whether the body was built, its file, its boundary, UTF-8 on success and 0 on failure).
-    using BuildCompletion = std::function<void(bool success, const pf::URLPtr& uploadFile,
-                                               const std::optional<std::string>& boundary, pf::StringEncoding encoding)>;
+    using BuildCompletion =
+        std::function<void(bool success, const pf::URLPtr& uploadFile, const std::optional<std::string>& boundary,
+                           pf::StringEncoding encoding)>;
     /// True when the build must stop.
     using CancelHandler = std::function<bool()>;
     /// A file's creation date, none when it has none.
@@ -115,6 +116,13 @@ public:
     void cleanPersistenceFiles(bool cleanAll);
     /// Cancels the running operation (it stops at its next check) and drops the waiting ones.
     void cancelFileOperations();
+
+    /// The ways a body takes the source's bytes, each taken where the one
+    /// before cannot serve these files: through a kernel pipe, by the
+    /// kernel's file-to-file copy, read and written by the process.
+    enum class UploadBodyCopy { pipe, fileCopy, buffer };
+    /// Tests start the builds at a later way; `pipe` is the default.
+    static void setFirstUploadBodyCopyForTesting(UploadBodyCopy first);
 
     /// Where the cleaning pass reads creation dates (the file manager's by default).
     void setCreationDateSource(CreationDateSource source);

@@ -42,8 +42,15 @@ namespace {
 constexpr std::size_t kNotifyBatch = 64 * 1024;
 constexpr std::chrono::microseconds kNotifyDelay{500};
 
-// Request body bytes per write.
-constexpr std::size_t kBodyChunk = 256 * 1024;
+// Request body bytes per read of its stream. Each read is one report of
+// bytes sent and so a wake-up of the threads that pass it on.
+constexpr std::size_t kBodyChunk = 1024 * 1024;
+
+// Everything a write has left, in one call: Asio's default hands the socket
+// 64 KiB a call, with a turn of the reactor after each.
+std::size_t writeWhole(const boost::system::error_code& ec, std::size_t) {
+    return ec ? 0 : std::numeric_limits<std::size_t>::max();
+}
 
 // Room for a response head and a small body behind it.
 constexpr std::size_t kHeadRead = 16 * 1024;
@@ -178,7 +185,7 @@ void HTTPExchange::ioWriteBodyChunk(bool withHead) {
     }
     io.writing = true;
     connection->withStream([&](auto& stream) {
-        asio::async_write(stream, buffers,
+        asio::async_write(stream, buffers, writeWhole,
                           [self, connection, bodyBytes, frameHolder](const error_code& ec, std::size_t) {
                               self->io_->writing = false;
                               if (ec) return self->ioFail(mapError(ec));

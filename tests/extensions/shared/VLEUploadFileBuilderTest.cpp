@@ -52,8 +52,9 @@ protected:
             {kVLETempFolderDictionaryKey, pf::Value(pf::URL::fileURLWithPath(temp_, true))},
             {kVLESourceFileUrlDictionaryKey, pf::Value(pf::URL::fileURLWithPath(sourcePath))},
             {kVLEUploadFolderDictionaryKey,
-             pf::Value(pf::URL::fileURLWithPath(bodyPath.empty() ? temp_ + "/" + pf::URL::fileURLWithPath(sourcePath)->lastPathComponent()
-                                                                 : bodyPath))},
+             pf::Value(pf::URL::fileURLWithPath(
+                 bodyPath.empty() ? temp_ + "/" + pf::URL::fileURLWithPath(sourcePath)->lastPathComponent()
+                                  : bodyPath))},
             {kVLEHeadersDictionaryKey, fields()},
         };
     }
@@ -67,18 +68,20 @@ protected:
     BuiltBody build(const pf::Dictionary& description, const VLEFileOperationUtils::CancelHandler& cancel = nullptr,
                     const VLEFileOperationUtils::ProgressHandler& progress = nullptr) {
         BuiltBody body;
-        utils_->createUploadFileWithInfo(description, cancel, progress,
-                                         [&body](bool success, const pf::URLPtr& file,
-                                                 const std::optional<std::string>& boundary, pf::StringEncoding encoding) {
-                                             body = {true, success, file, boundary, encoding};
-                                         });
+        utils_->createUploadFileWithInfo(
+            description, cancel, progress,
+            [&body](bool success, const pf::URLPtr& file, const std::optional<std::string>& boundary,
+                    pf::StringEncoding encoding) {
+                body = {true, success, file, boundary, encoding};
+            });
         return body;
     }
     static bool tempListHolds(const std::string& path) {
         const auto list = persistedTempFilesList().value_or(std::vector<std::string>{});
         return std::find(list.begin(), list.end(), path) != list.end();
     }
-    static std::string expectedBody(const std::string& boundary, const std::string& fileName, const std::string& bytes) {
+    static std::string expectedBody(const std::string& boundary, const std::string& fileName,
+                                    const std::string& bytes) {
         std::string body = "--" + boundary + "\r\n";
         for (auto [key, value] : {std::pair{"force_flag", "false"}, std::pair{"file", "my%20photo.jpg"},
                                   std::pair{"url", "/Photos/"}, std::pair{"enctype", "multipart/form-data"}}) {
@@ -158,12 +161,87 @@ TEST_F(UploadBodyTest, ASourceOnAnotherFileSystemGivesTheSameBody) {
     const std::string path = elsewhere.path + "/my photo.jpg";
     pftest::writeFile(path, bytes);
     std::vector<std::int64_t> totals;
-    const BuiltBody body = build(description(path), nullptr,
-                                 [&](const pf::URLPtr&, std::int64_t, std::int64_t total, std::int64_t) { totals.push_back(total); });
+    const BuiltBody body =
+        build(description(path), nullptr,
+              [&](const pf::URLPtr&, std::int64_t, std::int64_t total, std::int64_t) { totals.push_back(total); });
     ASSERT_TRUE(body.success);
     EXPECT_EQ(pftest::readFile(body.file->path()), expectedBody(*body.boundary, "my photo.jpg", bytes));
     EXPECT_EQ(totals.size(), 4u);
     EXPECT_EQ(pftest::readFile(path), bytes) << "the source is only read";
+}
+
+// Bytes with no period: a chunk written twice or in the wrong place shows.
+std::string unrepeatingBytes(std::size_t n) {
+    std::string bytes(n, '\0');
+    std::uint64_t x = 0x9e3779b97f4a7c15ull;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+// Every way the source's bytes may take into the body (the way before it
+// refused these files) gives the same body and the same chunks of progress.
+TEST_F(UploadBodyTest, EveryCopyWayGivesTheSameBodyAndChunks) {
+    using Copy = VLEFileOperationUtils::UploadBodyCopy;
+    struct Restore {
+        ~Restore() { VLEFileOperationUtils::setFirstUploadBodyCopyForTesting(Copy::pipe); }
+    } restore;
+    constexpr std::size_t chunk = VLEFileOperationUtils::kUploadFileChunkSize;
+    const std::string all = unrepeatingBytes(5 * chunk + 1234);
+    for (const auto& [way, name] :
+         {std::pair{Copy::pipe, "pipe"}, std::pair{Copy::fileCopy, "file copy"}, std::pair{Copy::buffer, "buffer"}}) {
+        VLEFileOperationUtils::setFirstUploadBodyCopyForTesting(way);
+        for (const std::size_t size : {std::size_t{0}, std::size_t{1}, chunk - 1, chunk, chunk + 1, all.size()}) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(size) + " bytes");
+            const std::string bytes = all.substr(0, size);
+            const std::string path = source("clip.mov", bytes);
+            std::vector<std::int64_t> chunks, totals;
+            const BuiltBody body = build(description(path), nullptr,
+                                         [&](const pf::URLPtr&, std::int64_t piece, std::int64_t total, std::int64_t) {
+                                             chunks.push_back(piece);
+                                             totals.push_back(total);
+                                         });
+            ASSERT_TRUE(body.success);
+            EXPECT_EQ(pftest::readFile(body.file->path()), expectedBody(*body.boundary, "clip.mov", bytes));
+            std::vector<std::int64_t> expectedChunks, expectedTotals;
+            for (std::size_t done = 0; done < size;) {
+                const std::size_t piece = std::min(chunk, size - done);
+                done += piece;
+                expectedChunks.push_back(static_cast<std::int64_t>(piece));
+                expectedTotals.push_back(static_cast<std::int64_t>(done));
+            }
+            EXPECT_EQ(chunks, expectedChunks);
+            EXPECT_EQ(totals, expectedTotals);
+            EXPECT_EQ(pftest::readFile(path), bytes) << "the source is only read";
+        }
+    }
+}
+
+// The body's room is taken before its bytes come: a build that stops holds
+// what it wrote and no more, with no reserved tail of zeros.
+TEST_F(UploadBodyTest, AStoppedBuildHoldsOnlyWhatItWrote) {
+    constexpr std::size_t chunk = VLEFileOperationUtils::kUploadFileChunkSize;
+    const std::string bytes = unrepeatingBytes(3 * chunk + 99);
+    const std::string path = source("clip.mov", bytes);
+    std::int64_t copied = 0;
+    int asked = 0;
+    // Asked before the streams, at the four fields, then after each chunk: the 7th follows the second chunk.
+    const BuiltBody body = build(
+        description(path), [&] { return ++asked == 7; },
+        [&](const pf::URLPtr&, std::int64_t, std::int64_t total, std::int64_t) { copied = total; });
+    EXPECT_FALSE(body.called);
+    EXPECT_EQ(copied, static_cast<std::int64_t>(chunk));
+    const std::string partial = pftest::readFile(temp_ + "/clip.mov");
+    const std::size_t lineEnd = partial.find("\r\n");
+    ASSERT_NE(lineEnd, std::string::npos);
+    const std::string boundary = partial.substr(2, lineEnd - 2);
+    const std::string whole = expectedBody(boundary, "clip.mov", bytes);
+    const std::size_t head = whole.size() - bytes.size() - ("\r\n--" + boundary + "--\r\n").size();
+    EXPECT_EQ(partial, whole.substr(0, head + 2 * chunk));
 }
 
 TEST_F(UploadBodyTest, AnEmptySourceGivesAnEmptyPartAndEveryBuildItsOwnBoundary) {
@@ -183,13 +261,14 @@ TEST_F(UploadBodyTest, ProgressComesPerBuffer) {
     const std::string bytes = pftest::patternBytes(600 * 1024);
     const std::string path = source("big.bin", bytes);
     std::vector<std::int64_t> chunks, totals;
-    const BuiltBody body = build(description(path), nullptr,
-                                 [&](const pf::URLPtr& from, std::int64_t chunk, std::int64_t copied, std::int64_t size) {
-                                     EXPECT_EQ(from->path(), path);
-                                     EXPECT_EQ(size, 614400);
-                                     chunks.push_back(chunk);
-                                     totals.push_back(copied);
-                                 });
+    const BuiltBody body =
+        build(description(path), nullptr,
+              [&](const pf::URLPtr& from, std::int64_t chunk, std::int64_t copied, std::int64_t size) {
+                  EXPECT_EQ(from->path(), path);
+                  EXPECT_EQ(size, 614400);
+                  chunks.push_back(chunk);
+                  totals.push_back(copied);
+              });
     ASSERT_TRUE(body.success);
     EXPECT_EQ(chunks, (std::vector<std::int64_t>{262144, 262144, 90112}));
     EXPECT_EQ(totals, (std::vector<std::int64_t>{262144, 524288, 614400}));
@@ -229,7 +308,10 @@ TEST_F(UploadBodyTest, ABodyThatCannotBeFinishedFailsAndIsRemoved) {
         std::string bodyPath;
     } cases[] = {
         {"the source vanished", [](const std::string& s) { ::unlink(s.c_str()); }, nullptr, {}},
-        {"the source got shorter", nullptr, [](const std::string& s) { ASSERT_EQ(::truncate(s.c_str(), 300000), 0); }, {}},
+        {"the source got shorter",
+         nullptr,
+         [](const std::string& s) { ASSERT_EQ(::truncate(s.c_str(), 300000), 0); },
+         {}},
         {"the disk is full", nullptr, nullptr, "/dev/full"},
     };
     for (const Case& c : cases) {
@@ -301,7 +383,8 @@ TEST_F(UploadBodyTest, TheRecordsEntryPointsPlaceTheBodyUnderTemp) {
 
     BuiltBody now;
     utils_->synchronousCreateUploadFileWithInfo(
-        info, nullptr, [&now](bool ok, const pf::URLPtr& file, const std::optional<std::string>& b, pf::StringEncoding e) {
+        info, nullptr,
+        [&now](bool ok, const pf::URLPtr& file, const std::optional<std::string>& b, pf::StringEncoding e) {
             now = {true, ok, file, b, e};
         });
     ASSERT_TRUE(now.success);
@@ -312,7 +395,10 @@ TEST_F(UploadBodyTest, TheRecordsEntryPointsPlaceTheBodyUnderTemp) {
     bool completedOnMain = false;
     std::thread::id progressThread;
     utils_->createUploadFileWithInfo(
-        info, [&](const pf::URLPtr&, std::int64_t, std::int64_t, std::int64_t) { progressThread = std::this_thread::get_id(); },
+        info,
+        [&](const pf::URLPtr&, std::int64_t, std::int64_t, std::int64_t) {
+            progressThread = std::this_thread::get_id();
+        },
         [&](bool ok, const pf::URLPtr& file, const std::optional<std::string>& b, pf::StringEncoding e) {
             queued = {true, ok, file, b, e};
             completedOnMain = pf::RunLoop::isMainThread();
@@ -328,9 +414,11 @@ TEST_F(UploadBodyTest, TheRecordsEntryPointsPlaceTheBodyUnderTemp) {
         SCOPED_TRACE(folder);
         info->setZrvUploadFolder(folder);
         BuiltBody refused;
-        utils_->createUploadFileWithInfo(info, nullptr,
-                                         [&](bool ok, const pf::URLPtr& file, const std::optional<std::string>& b,
-                                             pf::StringEncoding e) { refused = {true, ok, file, b, e}; });
+        utils_->createUploadFileWithInfo(
+            info, nullptr,
+            [&](bool ok, const pf::URLPtr& file, const std::optional<std::string>& b, pf::StringEncoding e) {
+                refused = {true, ok, file, b, e};
+            });
         EXPECT_TRUE(refused.called);
         EXPECT_FALSE(refused.success);
         EXPECT_EQ(refused.file, nullptr);

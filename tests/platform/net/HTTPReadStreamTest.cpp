@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/Thread.h"
@@ -542,6 +543,37 @@ TEST(HTTPReadStream, SendsStreamedBodiesWithLengthOrChunked) {
                   std::string::npos);
         EXPECT_EQ(stream->requestBytesWrittenCount(), payload.size());
         EXPECT_GT(out.body.size(), payload.size());
+    }
+}
+
+// A streamed body goes out a megabyte a read, each written whole: around
+// those edges, with a length or chunked, the peer gets every byte in order.
+TEST(HTTPReadStream, StreamedBodiesArriveWholeAroundTheWriteSize) {
+    MisbehavingServer server;
+    EventThread events;
+    constexpr std::size_t mib = 1 << 20;
+    std::string all(2 * mib + 5, '\0');
+    std::uint64_t x = 0x2545f4914f6cdd1dull;  // no period: a piece sent twice or out of place shows
+    for (char& c : all) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = static_cast<char>(x >> 24);
+    }
+    for (const std::size_t size : {mib - 1, mib, mib + 1, all.size()}) {
+        for (const bool withLength : {true, false}) {
+            SCOPED_TRACE(std::to_string(size) + (withLength ? " bytes with a length" : " bytes chunked"));
+            const std::string payload = all.substr(0, size);
+            auto message = HTTPMessage::createRequest("POST", server.url("/echo"), pf::kHTTPVersion1_1);
+            if (withLength) message->setHeaderFieldValue("Content-Length", std::to_string(size));
+            auto stream = HTTPReadStream::createForStreamedHTTPRequest(
+                message, pf::InputStream::inputStreamWithData(pf::Data(payload.begin(), payload.end())));
+            auto out = run(events, stream, 1 << 16);
+            ASSERT_EQ(out.error, nullptr);
+            EXPECT_NE(out.body.find("\"md5\": \"" + pf::Digest::hex(pf::DigestAlgorithm::MD5, payload) + "\""),
+                      std::string::npos);
+            EXPECT_EQ(stream->requestBytesWrittenCount(), size);
+        }
     }
 }
 
