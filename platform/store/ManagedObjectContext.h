@@ -246,7 +246,10 @@ private:
     std::uint64_t nextObserver_ = 1;
     mutable std::atomic<bool> misuseReported_{false};
     std::atomic<std::uint64_t> valueChanges_{0};
-    void countValueChangeL() { valueChanges_.fetch_add(1, std::memory_order_relaxed); }
+    // Written under the lock only: a plain store, no locked add on every write.
+    void countValueChangeL() {
+        valueChanges_.store(valueChanges_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     std::pair<const ManagedObject*, const std::string*> direct_{nullptr, nullptr};
 };
 
