@@ -303,7 +303,7 @@ void VLItemBaseViewControlleriPhone::markEntries(const pf::Array& entries, bool 
         auto item = entry.objectAs<VLBaseItem>();
         if (!item) return true;
         if (!selected && nothingHeld && !item->selected()) return true;
-        const bool keyed = item->entityID().has_value() || item->uniqueIdentifier().has_value();
+        const bool keyed = item->hasEntityID() || item->uniqueIdentifier().has_value();
         if (!keyed && !(local && std::dynamic_pointer_cast<VLFolderItem>(item))) return !item->selected();
         const bool isHeld = held.contains(item.get());
         if (selected) {
