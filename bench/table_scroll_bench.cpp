@@ -18,6 +18,7 @@
 //
 //   build/plain/bench/bench_table_scroll_bench   (build it first; PELLORAN_BENCH_PAIRS=5)
 //   PELLORAN_BENCH_PROFILE=18 (or 210): one scroll through 10,000 items only, for a profiler
+//   (PELLORAN_BENCH_ITEMS=1000: through that many)
 
 #include <stdlib.h>
 
@@ -248,8 +249,8 @@ pf::Array scrollItems(long n, const std::string& prefix, const pf::ManagedObject
 }  // namespace
 
 int main() {
-    // PELLORAN_BENCH_PROFILE=18 (or 210): one scroll through 10,000 items at
-    // that page size and nothing else, to run under a profiler.
+    // PELLORAN_BENCH_PROFILE=18 (or 210): one scroll through 10,000 items (or
+    // PELLORAN_BENCH_ITEMS) at that page size and nothing else, to run under a profiler.
     const char* profile = std::getenv("PELLORAN_BENCH_PROFILE");
     if (profile) {
         char pattern[] = "/tmp/pelloran-bench-XXXXXX";
@@ -258,7 +259,9 @@ int main() {
         {
             auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
             VLAppDelegateProvider::setCurrent(delegate);
-            const pf::Array large = scrollItems(10000, "l", delegate->managedObjectContext());
+            const char* count = std::getenv("PELLORAN_BENCH_ITEMS");
+            const pf::Array large =
+                scrollItems(count ? std::max(1L, std::atol(count)) : 10000, "l", delegate->managedObjectContext());
             const auto a = scrollScreen(large, std::string(profile) == "210");
             std::printf("page size %s: %.1f us per event over %ld events; pages' arrival %.1f us per item\n", profile,
                         1e6 * a.perEvent, a.events, 1e6 * a.perPagedItem);

@@ -142,17 +142,18 @@ void VLDataHelper::returnToDefaults() {
 }
 
 void VLDataHelper::recalculateIndexes() {
-    rows_.clear();
     long g = nrOfItemsPerGroup_ < 2 ? 1 : nrOfItemsPerGroup_;
     nrOfItemsPerGroup_ = g;
     long running = 0;
     const long sections = numberOfSections();
+    // Redone after every page: each section's storage is kept for the next time.
     rows_.resize(static_cast<std::size_t>(sections));
     for (long s = 0; s < sections; ++s) {
         const pf::Array* list = isSectionEnabled_ ? sectionItems(s) : dataSource_.array();
         long n = list ? static_cast<long>(list->size()) : 0;
         long rows = static_cast<long>(std::ceil(static_cast<float>(n) / static_cast<float>(g)));
         auto& section = rows_[static_cast<std::size_t>(s)];
+        section.clear();
         section.reserve(static_cast<std::size_t>(rows));
         for (long r = 0; r < rows; ++r) {
             long k = std::min(n - r * g, g);

@@ -363,6 +363,11 @@ void VLBaseItem::setDateAttribute(const std::string& key, const std::optional<pf
 std::optional<std::string> VLBaseItem::entityID() const {
     return stringAttribute("entityID");
 }
+bool VLBaseItem::hasEntityID() const {
+    // A stored attribute: none of the in-memory keys this class answers first.
+    static const std::string key("entityID");
+    return pf::ManagedObject::valueForKey(key).string() != nullptr;
+}
 void VLBaseItem::setEntityID(std::optional<std::string> v) {
     setStringAttribute("entityID", v);
 }

@@ -81,6 +81,8 @@ public:
 
     // ---- Stored attributes
     std::optional<std::string> entityID() const;
+    /// Whether it has one, without copying it out: a select all asks every entry.
+    bool hasEntityID() const;
     void setEntityID(std::optional<std::string> value);
     long idx() const;
     void setIdx(long value);

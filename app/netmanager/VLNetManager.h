@@ -478,6 +478,8 @@ public:
     void cancelItem(const pf::ObjectPtr& item, bool suspend, bool refreshController = true);
     void cancelAllItemsAndSuspend(bool suspend);
     void updateProgressDelegateWithItems(const std::vector<pf::ObjectPtr>& items);
+    /// The same for a listing's entries (its objects), which it walks only while a download runs.
+    void updateProgressDelegateWithEntries(const pf::Array& entries);
     void updateProgressDelegateWithItem(const pf::ObjectPtr& item);
     void removeDownloadProgressDelegateItem(const pf::ObjectPtr& item);
     void removeDownloadProgressDelegatesForItems(const std::vector<pf::ObjectPtr>& items);

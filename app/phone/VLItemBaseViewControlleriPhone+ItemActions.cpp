@@ -3,7 +3,9 @@
 // marking, the right swipe back, the favourites limit and the answers its
 // action bar asks for.
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "app/actionbar/VLActionBarController.h"
@@ -23,6 +25,7 @@
 #include "app/phone/VLListStyleTableViewCell.h"
 #include "app/phone/VLThumbnailCell.h"
 #include "app/toolkit/UIAlertView_Additions.h"
+#include "platform/store/ManagedObjectContext.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {
@@ -225,19 +228,48 @@ void VLItemBaseViewControlleriPhone::markAllCellsSelected(bool selected) {
     }
 }
 
+struct VLItemBaseViewControlleriPhone::UnmarkWalk {
+    std::size_t position = 0;  // entries walked so far
+    bool matching = true;      // so far the record's entries, in its order
+    bool extending = true;     // so far every entry walked past the record ended unmarked
+    pf::ManagedObjectContextPtr context;
+};
+
 void VLItemBaseViewControlleriPhone::markDataAsSelected(bool selected) {
     const pf::Value& source = dataHelper_.currentDataSource();
+    // Every page clears the whole list with nothing selected: the entries the
+    // last such walk left unmarked need no second look while the store
+    // changed no value since.
+    std::optional<UnmarkWalk> walk;
+    if (!selected && VLDataManager::sharedInstance()->localPlaylistsCount() == 0) {
+        walk.emplace();
+        walk->context = unmarked_.context.lock();
+        if (!walk->context || walk->context->valueChangeCount() != unmarked_.changes) {
+            unmarked_.entries.clear();
+            walk->context.reset();
+        }
+    }
+    UnmarkWalk* w = walk ? &*walk : nullptr;
     if (const pf::Array* list = source.array()) {
-        markItemsFromArray(*list, selected);
-        return;
+        markEntries(*list, selected, w);
+    } else if (source.isDictionary() && tableView_) {
+        for (long section = 0; section < tableView_->numberOfSections(); ++section) {
+            if (const pf::Array* items = dataHelper_.sectionItems(section)) markEntries(*items, selected, w);
+        }
     }
-    if (!source.isDictionary() || !tableView_) return;
-    for (long section = 0; section < tableView_->numberOfSections(); ++section) {
-        if (const pf::Array* items = dataHelper_.sectionItems(section)) markItemsFromArray(*items, selected);
-    }
+    if (!w) return;
+    if (w->matching) unmarked_.entries.resize(std::min(unmarked_.entries.size(), w->position));
+    if (!w->context) unmarked_.entries.clear();
+    unmarked_.context = w->context;
+    // Read after the walk: its own clearing is in the record.
+    unmarked_.changes = w->context ? w->context->valueChangeCount() : 0;
 }
 
 void VLItemBaseViewControlleriPhone::markItemsFromArray(const pf::Array& entries, bool selected) {
+    markEntries(entries, selected, nullptr);
+}
+
+void VLItemBaseViewControlleriPhone::markEntries(const pf::Array& entries, bool selected, UnmarkWalk* walk) {
     if (entries.empty()) return;
     const unsigned long type = displayProxy_->contentType();
     if (type == 1 || type == 3 || type == 4) {
@@ -248,7 +280,14 @@ void VLItemBaseViewControlleriPhone::markItemsFromArray(const pf::Array& entries
                 break;
             }
         }
-        if (onlyCategories) return;
+        if (onlyCategories) {
+            // Not walked: the record ends here.
+            if (walk) {
+                if (walk->matching) unmarked_.entries.resize(std::min(unmarked_.entries.size(), walk->position));
+                walk->matching = walk->extending = false;
+            }
+            return;
+        }
     }
     auto manager = VLDataManager::sharedInstance();
     // Select all over a long listing: membership is asked once per entry, so the list is hashed once.
@@ -259,12 +298,13 @@ void VLItemBaseViewControlleriPhone::markItemsFromArray(const pf::Array& entries
     ItemActionsMembership held(selection.size() + (selected ? entries.size() : 0));
     for (const auto& item : selection) held.insert(item.get());
     const bool local = isLocalContent();
-    for (const auto& entry : entries) {
+    // Marks one entry; true when it is left unmarked.
+    auto mark = [&](const pf::Value& entry) {
         auto item = entry.objectAs<VLBaseItem>();
-        if (!item) continue;
-        if (!selected && nothingHeld && !item->selected()) continue;
-        const bool keyed = item->entityID().has_value() || item->uniqueIdentifier().has_value();
-        if (!keyed && !(local && std::dynamic_pointer_cast<VLFolderItem>(item))) continue;
+        if (!item) return true;
+        if (!selected && nothingHeld && !item->selected()) return true;
+        const bool keyed = item->hasEntityID() || item->uniqueIdentifier().has_value();
+        if (!keyed && !(local && std::dynamic_pointer_cast<VLFolderItem>(item))) return !item->selected();
         const bool isHeld = held.contains(item.get());
         if (selected) {
             const bool permitted = !itemSelectionNotPermitted(item.get());
@@ -276,12 +316,44 @@ void VLItemBaseViewControlleriPhone::markItemsFromArray(const pf::Array& entries
                 manager->removeLocalPlaylistItem(item);
                 held.erase(item.get());
             }
-        } else {
-            item->setSelected(false);
-            if (isHeld) {
-                manager->removeLocalPlaylistItem(item);
-                held.erase(item.get());
+            return !permitted;
+        }
+        item->setSelected(false);
+        if (isHeld) {
+            manager->removeLocalPlaylistItem(item);
+            held.erase(item.get());
+        }
+        return true;
+    };
+    if (!walk) {
+        for (const auto& entry : entries) mark(entry);
+        return;
+    }
+    auto& record = unmarked_.entries;
+    for (const auto& entry : entries) {
+        const std::size_t at = walk->position++;
+        const pf::Object* object = entry.objectPointer();
+        if (walk->matching) {
+            if (object && at < record.size() && record[at].get() == object) continue;
+            walk->matching = false;
+            record.resize(std::min(record.size(), at));
+        }
+        const bool unmarkedNow = mark(entry);
+        if (!walk->extending) continue;
+        // Only entries of the one main-queue context the count is read from.
+        bool recorded = unmarkedNow && object;
+        if (recorded) {
+            if (auto item = dynamic_cast<const VLBaseItem*>(object)) {
+                auto context = item->managedObjectContext();
+                if (!walk->context && context && context->concurrencyType() == pf::ConcurrencyType::MainQueue)
+                    walk->context = context;
+                recorded = context && context == walk->context;
             }
+        }
+        if (recorded) {
+            record.push_back(entry.object());
+        } else {
+            walk->extending = false;
         }
     }
 }
@@ -339,6 +411,11 @@ void VLItemBaseViewControlleriPhone::prepareScreenForFileOperation(long type) {
 pf::Array VLItemBaseViewControlleriPhone::dataItems() const {
     const pf::Array* list = dataHelper_.dataSource().array();
     return list ? *list : pf::Array{};
+}
+
+pf::Value VLItemBaseViewControlleriPhone::dataItemsValue() const {
+    const pf::Value& source = dataHelper_.dataSource();
+    return source.isArray() ? source : pf::Value(pf::Array{});
 }
 
 pf::Array VLItemBaseViewControlleriPhone::selectedDataItems() const {

@@ -109,13 +109,10 @@ void VLItemBaseViewControlleriPhone::showPageKeepingTheEditableCopy(const pf::Va
 }
 
 void VLItemBaseViewControlleriPhone::attachDownloadProgressToItems(const pf::Value& items) {
-    std::vector<pf::ObjectPtr> objects;
-    if (const pf::Array* list = items.array()) {
-        objects.reserve(list->size());
-        for (const auto& entry : *list)
-            if (auto object = entry.object()) objects.push_back(std::move(object));
-    }
-    VLNetManager::sharedInstance()->updateProgressDelegateWithItems(objects);
+    // With no download running a page costs nothing per item held.
+    static const pf::Array none;
+    const pf::Array* list = items.array();
+    VLNetManager::sharedInstance()->updateProgressDelegateWithEntries(list ? *list : none);
 }
 void VLItemBaseViewControlleriPhone::showSuccessfulPage(const pf::Value& pageItems, const pf::Value& allItems,
                                                         const pf::Value& sections, unsigned long total) {
@@ -171,6 +168,7 @@ void VLItemBaseViewControlleriPhone::fetchFirstPage() {
     resetScrollStateFlags();
     prefetchHandler_->resetStatePrefetchFlags();
     dataHelper_.returnToDefaults();
+    unmarked_ = {};
     updateTitle();
     const long orderMode = orderModeForSortingType(displayProxy_->sortingType());
     displayProxy_->setContentOrderMode(orderMode);
@@ -329,6 +327,7 @@ void VLItemBaseViewControlleriPhone::prepareScreenForDataChange() {
     lastSelectedIndexCharacter_.reset();
     tableViewScrollIfPossibleAtRow(0, 0, pf::TableViewScrollPosition::Bottom, false);
     dataHelper_.returnToDefaults();
+    unmarked_ = {};
 }
 
 void VLItemBaseViewControlleriPhone::refreshView() {

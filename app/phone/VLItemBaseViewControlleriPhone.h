@@ -6,6 +6,7 @@
 // Made with `create`, which builds its helpers in their order and registers
 // its observations once; they end with the screen. Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,7 @@ class VLVideoItem;
 namespace pf {
 class DocumentInteractionController;
 class URL;
+class ManagedObjectContext;
 }  // namespace pf
 
 /// The cloud manager's observable flags.
@@ -378,6 +380,8 @@ public:
     virtual void dropSelectionsAndCurrentActions();
     void prepareScreenForFileOperation(long type) override;
     pf::Array dataItems() const override;
+    /// The listing shared, not copied: the bar reads it on every pass, after every page.
+    pf::Value dataItemsValue() const override;
     pf::Array selectedDataItems() const override;
     bool deviceConnectionOK() const override;
     bool deviceScanningComplete() const override;
@@ -479,6 +483,22 @@ private:
     void clearHelperDelegates();
     void handleLongPressOnItem(const std::shared_ptr<pf::View>& view, const std::shared_ptr<VLBaseItem>& item);
     void showSelectionCountInHintBar();
+    /// An unmarking walk with nothing selected, against the record of the last one.
+    struct UnmarkWalk;
+    void markEntries(const pf::Array& entries, bool selected, UnmarkWalk* walk);
+
+    /// What the last unmarking with nothing selected left unmarked (every
+    /// page clears the whole list): its entries in the order walked, and the
+    /// store's change count after it. While the count stays, the next such
+    /// walk passes over the same entries without reading them again. Held,
+    /// as the listing holds them, so that an address is never another
+    /// object's; dropped with the listing.
+    struct UnmarkedRecord {
+        std::weak_ptr<pf::ManagedObjectContext> context;
+        std::uint64_t changes = 0;
+        std::vector<pf::ObjectPtr> entries;
+    };
+    UnmarkedRecord unmarked_;
 
     std::shared_ptr<VLActionBarProxy> actionBarProxy_;
     bool ownsActionBarProxy_ = false;

@@ -10,8 +10,10 @@ namespace {
 
 /// The position of the item in the array (by identity), or none.
 std::optional<long> positionIn(const pf::Array& items, const pf::ObjectPtr& item) {
+    // By address, without taking a reference per entry: a long listing is walked after every page.
+    const pf::Object* wanted = item.get();
     for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i].isObject() && items[i].object() == item) return static_cast<long>(i);
+        if (items[i].objectPointer() == wanted) return static_cast<long>(i);
     return std::nullopt;
 }
 

@@ -153,6 +153,13 @@ void VLNetManager::updateProgressDelegateWithItems(const std::vector<pf::ObjectP
     for (const auto& item : items) updateProgressDelegateWithItem(item);
 }
 
+void VLNetManager::updateProgressDelegateWithEntries(const pf::Array& entries) {
+    if (!itemQueue || itemQueue->operationCount() == 0) restoreDownload();
+    if (itemRequests(*this).empty()) return;
+    for (const auto& entry : entries)
+        if (auto object = entry.object()) updateProgressDelegateWithItem(object);
+}
+
 void VLNetManager::updateProgressDelegateWithItem(const pf::ObjectPtr& object) {
     if (auto row = std::dynamic_pointer_cast<VLDummyActivityItem>(object)) {
         for (const auto& request : itemRequests(*this))

@@ -171,6 +171,8 @@ void ManagedObjectContext::addEntryL(const ManagedObjectIDPtr& id, const Managed
 }
 
 void ManagedObjectContext::fillL(ManagedObject& o, Snapshot&& snapshot) {
+    // A fault's values were never read here: filling it changes nothing seen.
+    if (!o.fault_) countValueChangeL();
     const EntityDescription& e = *o.entity_;
     o.attributes_ = std::move(snapshot.attributes);
     o.attributes_.resize(e.attributes().size());
@@ -329,6 +331,7 @@ void ManagedObjectContext::setAttributeL(ManagedObject& o, int index, Value&& va
         store_internal::normalizeForType(value, a->attributeType());
     Value& slot = o.attributes_[static_cast<std::size_t>(index)];
     if (slot.type() == value.type() && store_internal::valuesEqual(slot, value)) return;
+    countValueChangeL();
     if (a->isTransient()) {
         slot = std::move(value);
         announceLaterL(o, index);
@@ -517,6 +520,7 @@ void ManagedObjectContext::detachL(ManagedObject& o) {
 
 void ManagedObjectContext::turnIntoFaultL(ManagedObject& o) {
     o.willTurnIntoFault();
+    countValueChangeL();
     removeChangedL(o);
     for (auto& v : o.attributes_) v = Value();
     for (auto& slot : o.relations_) slot = store_internal::RelationSlot{};
@@ -712,6 +716,7 @@ void ManagedObjectContext::refreshObject(const ManagedObjectPtr& object, bool me
         return;
     }
     bool changed = o.changedSlot_ >= 0;
+    countValueChangeL();
     int attributes = attributeCount(o);
     for (int i = 0; i < attributes; ++i) {
         if (!o.changedAt(static_cast<std::size_t>(i)) && !isTransient(*o.entity_, i))

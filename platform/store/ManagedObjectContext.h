@@ -122,6 +122,11 @@ public:
     /// Forgets every object; they turn into faults without a context.
     void reset();
 
+    /// Grows whenever an attribute value of an object already read here may
+    /// have changed (set, read again, dropped): values checked at one count
+    /// are unchanged while it stays. Read on the context's queue.
+    std::uint64_t valueChangeCount() const { return valueChanges_.load(std::memory_order_relaxed); }
+
     std::vector<ManagedObjectPtr> insertedObjects() const;
     std::vector<ManagedObjectPtr> updatedObjects() const;
     std::vector<ManagedObjectPtr> deletedObjects() const;
@@ -240,6 +245,11 @@ private:
     std::map<std::uint64_t, ChangeObserver> observers_;
     std::uint64_t nextObserver_ = 1;
     mutable std::atomic<bool> misuseReported_{false};
+    std::atomic<std::uint64_t> valueChanges_{0};
+    // Written under the lock only: a plain store, no locked add on every write.
+    void countValueChangeL() {
+        valueChanges_.store(valueChanges_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     std::pair<const ManagedObject*, const std::string*> direct_{nullptr, nullptr};
 };
 

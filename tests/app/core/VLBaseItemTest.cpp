@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/core/ItemTestSupport.h"
 #include "app/core/VLBaseItemConstants.h"
@@ -74,6 +77,20 @@ TEST_F(BaseItemTest, UniqueIdentifierIsComputedAgainAfterAFault) {
     ASSERT_TRUE(main()->save());
     main()->refreshObject(item, false);
     EXPECT_EQ(item->uniqueIdentifier(), "/a");
+}
+
+TEST_F(BaseItemTest, HavingAnEntityIdentifierAnswersAsReadingItDoes) {
+    auto item = VLVideoItem::itemWithDictionary(json(R"({"title":"T","url":"/a","id":"e1"})"), main());
+    auto bare = VLVideoItem::itemWithDictionary(json(R"({"title":"T","url":"/b"})"), main());
+    ASSERT_TRUE(item && bare);
+    EXPECT_TRUE(item->hasEntityID());
+    EXPECT_FALSE(bare->hasEntityID()) << "a url and a title are no entity identifier";
+    const std::vector<std::optional<std::string>> values = {std::nullopt, std::string(), std::string("e2")};
+    for (const auto& v : values) {
+        item->setEntityID(v);
+        EXPECT_EQ(item->hasEntityID(), item->entityID().has_value()) << v.value_or("(none)");
+        EXPECT_EQ(item->hasEntityID(), v.has_value()) << v.value_or("(none)");
+    }
 }
 
 TEST_F(BaseItemTest, EqualityNeedsTwoIdentifiers) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,6 +216,75 @@ TEST_F(ItemListActionsTest, MarkingKeepsTheSelectionExactThroughRepeatsBusyItems
     EXPECT_EQ(selectionCount(), 0u);
     for (std::size_t i = 0; i < items.size(); ++i) EXPECT_FALSE(items[i]->selected()) << i;
     EXPECT_TRUE(outside->selected()) << "not in this listing";
+}
+
+TEST_F(ItemListActionsTest, EveryPageLeavesTheWholeListUnmarkedHoweverAFlagWasSetSinceThePageBefore) {
+    auto screen = list(7);
+    screen->viewWillAppear(false);
+    screen->viewDidAppear(false);
+    pf::UITestDriver::runUntilIdle();
+    std::vector<std::shared_ptr<VLVideoItem>> items;
+    pf::Array listing;
+    for (int i = 0; i < 60; ++i) {
+        items.push_back(video("m" + std::to_string(i)));
+        listing.push_back(pf::Value(items.back()));
+    }
+    ASSERT_TRUE(main()->save());
+    // The pages so far handed as the listing, as the store's handler does.
+    std::size_t served = 0;
+    auto arrive = [&](std::size_t count) {
+        const pf::Array all(listing.begin(), listing.begin() + static_cast<long>(count));
+        const pf::Array page(all.begin() + static_cast<long>(std::min(served, count)), all.end());
+        served = count;
+        screen->completionBlock()(pf::Value(page), pf::Value(all), pf::Value(), listing.size(), nullptr);
+    };
+    arrive(10);
+    struct Case {
+        const char* what;
+        std::function<void()> flag;  // sets a flag on a loaded item, or puts a flagged one in the listing
+    };
+    const std::vector<Case> cases = {
+        {"set on the item", [&] { items[3]->setSelected(true); }},
+        {"saved by the threaded context",
+         [&] {
+             inThreaded([&] {
+                 auto mine = std::dynamic_pointer_cast<VLBaseItem>(threaded()->existingObjectWithID(items[5]->objectID()));
+                 ASSERT_TRUE(mine);
+                 mine->setSelected(true);
+                 ASSERT_TRUE(threaded()->save());
+             });
+         }},
+        {"read again from the store",
+         [&] {
+             // Stored as selected, cleared in memory by the last page; dropping the unsaved change brings it back.
+             items[7]->setSelected(true);
+             ASSERT_TRUE(main()->save());
+             arrive(served);
+             ASSERT_FALSE(items[7]->selected());
+             main()->refreshObject(items[7], false);
+             ASSERT_TRUE(items[7]->selected());
+         }},
+        {"another object in an item's place",
+         [&] {
+             // Flagged before the last page, so only its place tells it apart.
+             auto other = video("in place of m2");
+             other->setSelected(true);
+             arrive(served);
+             listing[2] = pf::Value(other);
+         }},
+        {"a selection held",
+         [&] {
+             items[1]->setSelected(true);
+             VLDataManager::sharedInstance()->addLocalPlaylistItem(items[1]);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.flag();
+        arrive(served + 10);
+        EXPECT_EQ(selectionCount(), 0u) << c.what;
+        for (std::size_t i = 0; i < served; ++i)
+            EXPECT_FALSE(listing[i].objectAs<VLBaseItem>()->selected()) << c.what << ", entry " << i;
+    }
 }
 
 TEST_F(ItemListActionsTest, RunningFileOperationsAndAggregatesDoNotCountAsSelectable) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/Error.h"
@@ -271,6 +273,70 @@ TEST_F(ContextTest, MergingRefreshReadsNewValuesAndKeepsLocalOnes) {
         EXPECT_TRUE(s.context->save(&error)) << "merged onto the stored state, it no longer conflicts";
     });
     EXPECT_EQ(countRows("SELECT idx FROM Item"), 9);
+}
+
+TEST_F(ContextTest, TheValueChangeCountMovesWithEveryWayAReadValueChanges) {
+    Stack s;
+    ManagedObjectPtr item;
+    s.run([&] {
+        item = s.context->insertNewObjectForEntityForName("Item");
+        item->setValueForKey("a", "title");
+        ASSERT_TRUE(s.context->save());
+    });
+    // Stores `selected` through another coordinator, as another process's save does.
+    auto storeElsewhere = [](bool selected) {
+        Stack other;
+        other.run([&] {
+            auto theirs = other.context->executeFetchRequest(*request("Item")).value().at(0);
+            theirs->setValueForKey(selected, "selected");
+            ASSERT_TRUE(other.context->save());
+        });
+    };
+    auto child = s.child();
+    struct Case {
+        const char* what;
+        std::function<void()> step;  // on the root context's queue
+        std::function<void()> before;  // off it, first
+        bool moves;
+        bool selectedAfter;
+    };
+    const std::vector<Case> cases = {
+        {"a value read", [&] { (void)item->valueForKey("selected"); }, nullptr, false, false},
+        {"the value it has", [&] { item->setValueForKey(false, "selected"); }, nullptr, false, false},
+        {"a new value", [&] { item->setValueForKey(true, "selected"); }, nullptr, true, true},
+        {"a transient value", [&] { item->setValueForKey("x", "note"); }, nullptr, true, true},
+        {"a save", [&] { ASSERT_TRUE(s.context->save()); }, nullptr, false, true},
+        {"a child's save", [] {},
+         [&] {
+             child->performBlockAndWait([&] {
+                 auto mine = child->existingObjectWithID(item->objectID());
+                 ASSERT_TRUE(mine);
+                 mine->setValueForKey(false, "selected");
+                 ASSERT_TRUE(child->save());
+             });
+         },
+         true, false},
+        {"the child's change saved", [&] { ASSERT_TRUE(s.context->save()); }, nullptr, false, false},
+        {"a merging refresh", [&] { s.context->refreshObject(item, true); }, [&] { storeElsewhere(true); }, true,
+         true},
+        {"a refresh into a fault", [&] { s.context->refreshObject(item, false); }, [&] { storeElsewhere(false); },
+         true, false},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t before = 0, after = 0;
+        bool selected = false;
+        s.run([&] { before = s.context->valueChangeCount(); });
+        if (c.before) c.before();
+        s.run(c.step);
+        s.run([&] {
+            after = s.context->valueChangeCount();
+            // Read before the count is taken again: a fault filled on first use changes nothing seen.
+            selected = item->valueForKey("selected").boolValue();
+            EXPECT_EQ(s.context->valueChangeCount(), after) << c.what;
+        });
+        EXPECT_EQ(after != before, c.moves) << c.what;
+        EXPECT_EQ(selected, c.selectedAfter) << c.what;
+    }
 }
 
 TEST_F(ContextTest, TransientChangesAreNoChangesToSave) {
