@@ -46,7 +46,7 @@ MarksFixture marksFixture(int n) {
     for (int i = 0; i < n; ++i) {
         const std::string name = "file " + std::to_string(i) + ".txt";
         auto item = VLDocumentItem::itemWithDictionary(
-            pf::Dictionary{{"title", name}, {"url", "/static/Data/Docs/" + name}, {"entityID", name}});
+            pf::Dictionary{{"title", name}, {"url", "/static/Data/Docs/" + name}, {"id", name}});
         f.items.push_back(item);
         f.shown.push_back(pf::Value(item));
         f.batch->items().push_back(pf::Value(item));

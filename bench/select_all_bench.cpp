@@ -47,7 +47,7 @@ pf::Array selectAllItems(long n, const pf::ManagedObjectContextPtr& context) {
         for (long i = 0; i < n; ++i) {
             const std::string id = "v" + std::to_string(i);
             auto item = VLVideoItem::itemWithDictionary(
-                pf::Dictionary{{"title", id}, {"url", "/v/" + id}, {"entityID", id}}, context);
+                pf::Dictionary{{"title", id}, {"url", "/v/" + id}, {"id", id}}, context);
             if (!item) std::abort();
             items.push_back(pf::Value(item));
         }

@@ -238,7 +238,7 @@ pf::Array scrollItems(long n, const std::string& prefix, const pf::ManagedObject
             // In title order, spread over the alphabet as a real library is.
             const std::string title = std::string(1, static_cast<char>('A' + i * 26 / n)) + std::to_string(100000 + i);
             auto item = VLVideoItem::itemWithDictionary(
-                pf::Dictionary{{"title", title}, {"url", "/v/" + id}, {"entityID", id}}, context);
+                pf::Dictionary{{"title", title}, {"url", "/v/" + id}, {"id", id}}, context);
             if (!item) std::abort();
             items.push_back(pf::Value(item));
         }

@@ -57,7 +57,7 @@ double docOpenThroughTheScreen(VLCategoryViewController& screen) {
     std::error_code ec;
     fs::remove(cached, ec);
     auto item = VLDocumentItem::itemWithDictionary(
-        pf::Dictionary{{"title", "large.pdf"}, {"url", kDocOpenURL}, {"entityID", "large.pdf"}});
+        pf::Dictionary{{"title", "large.pdf"}, {"url", kDocOpenURL}, {"id", "large.pdf"}});
     item->setSize(kDocOpenSize);
     const double seconds = bench::wallOf([&] {
         screen.showDocumentItem(item, nullptr);
