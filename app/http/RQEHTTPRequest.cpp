@@ -210,7 +210,8 @@ bool RQEHTTPRequest::preparesOnStartingThread() const {
     if (loop_->isCurrent() || cancelAsked_.load()) return false;
     // What reads files, or waits for a script, keeps off the starting thread.
     if (isPACFileRequest_ || measuresMainRequest_ || PACurl_) return false;
-    if (postBody_ || postBodyFilePath_ || postBodyReadStream_ || postLength_ > 0) return false;
+    if (requestMethod_ != "GET" && requestMethod_ != "HEAD") return false;
+    if (postBody_ || postBodyFilePath_ || postBodyReadStream_ || postLength_ > 0 || hasBodyPartsToBuild()) return false;
     return downloadCache_.expired();
 }
 

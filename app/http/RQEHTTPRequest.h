@@ -187,6 +187,8 @@ public:
     /// Appends an asset's bytes in pieces; a failed copy fails the request.
     void appendPostDataFromAssetRepresentation(const pf::AssetRepresentationPtr& asset);
     virtual void buildPostBody();
+    /// Whether buildPostBody has parts of its own to assemble (a form's values and files).
+    virtual bool hasBodyPartsToBuild() const { return false; }
     /// Removes the body files that requests of processes no longer running left behind.
     static void removeAbandonedPostBodyFiles();
 

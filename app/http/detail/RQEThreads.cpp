@@ -254,12 +254,12 @@ void RequestLock::unlock() {
 }
 
 void runAsRequestLoopTask(const std::function<void()>& task) {
-    ++held.queuedOnMain;
-    {
-        RequestLoopTaskScope scope;
-        task();
-    }
-    --held.queuedOnMain;
+    struct QueuedOnMainScope {
+        QueuedOnMainScope() { ++held.queuedOnMain; }
+        ~QueuedOnMainScope() { --held.queuedOnMain; }
+    } queued;
+    RequestLoopTaskScope scope;
+    task();
 }
 
 void performOnMain(std::function<void()> task) {
