@@ -188,18 +188,20 @@ void RQEHTTPRequest::start() {
     inProgress_ = true;
     didChangeValueForKey(pf::kOperationIsExecutingKey);
     auto me = self();
-    const bool holdsLock = rqe::detail::holdsRequestLock();
+    // Only where what it tells the main thread goes as its lock is let go:
+    // the network thread's reports, which take the lock after it, follow.
+    const bool deferring = rqe::detail::defersHandOvers();
     bool here;
     {
         std::lock_guard lock(cancelledLock_);
         loop_ = rqe::detail::RequestLoop::network();
-        here = !holdsLock && preparesOnStartingThread();
+        here = !deferring && preparesOnStartingThread();
     }
     // Prepared here, the request goes out from this thread on a free
     // connection, and the network thread wakes only for the reply: one
     // hand-over between threads fewer for each request.
     if (here) {
-        rqe::detail::runAsRequestLoopTask([&me] { me->main(); });
+        rqe::detail::runWithHandOversQueued([&me] { me->main(); });
         return;
     }
     loop_->perform([me] { me->main(); });

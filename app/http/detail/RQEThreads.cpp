@@ -184,7 +184,7 @@ namespace {
 struct HeldRequestLocks {
     int count = 0;
     int tasks = 0;
-    int queuedOnMain = 0;  // tasks whose hand-overs queue also on the main thread
+    int queuedOnMain = 0;  // runs whose hand-overs queue also on the main thread
     std::vector<std::function<void()>> handOvers;
 };
 
@@ -253,12 +253,15 @@ void RequestLock::unlock() {
     mutex_.unlock();
 }
 
-void runAsRequestLoopTask(const std::function<void()>& task) {
+bool defersHandOvers() {
+    return held.count > 0 || held.tasks > 0;
+}
+
+void runWithHandOversQueued(const std::function<void()>& task) {
     struct QueuedOnMainScope {
         QueuedOnMainScope() { ++held.queuedOnMain; }
         ~QueuedOnMainScope() { --held.queuedOnMain; }
     } queued;
-    RequestLoopTaskScope scope;
     task();
 }
 
