@@ -66,6 +66,7 @@ public:
 
     /// Builds the body once, when the request starts (or a queue asks).
     void buildPostBody() override;
+    bool hasBodyPartsToBuild() const override { return postData() || fileData(); }
     void buildURLEncodedPostBody();
     void buildMultipartFormDataPostBody();
     /// Appends text in `stringEncoding`.

@@ -35,7 +35,9 @@ void RQEHTTPRequest::setRequestCookies(std::vector<pf::HTTPCookiePtr> cookies) {
 void RQEHTTPRequest::applyCookieHeader() {
     std::lock_guard lock(cancelledLock_);
     if (useCookiePersistence_ && url_) {
-        auto stored = pf::HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(*url_->absoluteURL());
+        // A URL without a base is its own absolute URL: not parsed again.
+        auto stored = pf::HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(
+            url_->baseURL() ? *url_->absoluteURL() : *url_);
         requestCookies_.insert(requestCookies_.end(), stored.begin(), stored.end());
     }
     auto main = mainRequest();

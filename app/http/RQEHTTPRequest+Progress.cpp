@@ -43,7 +43,13 @@ void RQEHTTPRequest::setSecondDownloadProgressDelegate(std::shared_ptr<RQEProgre
     secondDownloadProgressDelegate_ = std::move(receiver);
 }
 
+// No receiver there now: none to read again at delivery, and nothing is
+// made for it (most requests have none, and each report asks several times).
 RQEHTTPRequest::ReceiverField RQEHTTPRequest::field(std::weak_ptr<RQEProgressDelegate> RQEHTTPRequest::*member) {
+    {
+        std::lock_guard lock(cancelledLock_);
+        if ((this->*member).expired()) return {};
+    }
     auto me = self();
     return [me, member]() -> std::shared_ptr<RQEProgressDelegate> {
         std::lock_guard lock(me->cancelledLock_);
@@ -52,6 +58,10 @@ RQEHTTPRequest::ReceiverField RQEHTTPRequest::field(std::weak_ptr<RQEProgressDel
 }
 
 RQEHTTPRequest::ReceiverField RQEHTTPRequest::field(std::shared_ptr<RQEProgressDelegate> RQEHTTPRequest::*member) {
+    {
+        std::lock_guard lock(cancelledLock_);
+        if (!(this->*member)) return {};
+    }
     auto me = self();
     return [me, member]() -> std::shared_ptr<RQEProgressDelegate> {
         std::lock_guard lock(me->cancelledLock_);

@@ -188,11 +188,33 @@ void RQEHTTPRequest::start() {
     inProgress_ = true;
     didChangeValueForKey(pf::kOperationIsExecutingKey);
     auto me = self();
+    // Only where what it tells the main thread goes as its lock is let go:
+    // the network thread's reports, which take the lock after it, follow.
+    const bool deferring = rqe::detail::defersHandOvers();
+    bool here;
     {
         std::lock_guard lock(cancelledLock_);
         loop_ = rqe::detail::RequestLoop::network();
+        here = !deferring && preparesOnStartingThread();
+    }
+    // Prepared here, the request goes out from this thread on a free
+    // connection, and the network thread wakes only for the reply: one
+    // hand-over between threads fewer for each request.
+    if (here) {
+        rqe::detail::runWithHandOversQueued([&me] { me->main(); });
+        return;
     }
     loop_->perform([me] { me->main(); });
+}
+
+bool RQEHTTPRequest::preparesOnStartingThread() const {
+    // A cancel on its way to the network thread goes first there.
+    if (loop_->isCurrent() || cancelAsked_.load()) return false;
+    // What reads files, or waits for a script, keeps off the starting thread.
+    if (isPACFileRequest_ || measuresMainRequest_ || PACurl_) return false;
+    if (requestMethod_ != "GET" && requestMethod_ != "HEAD") return false;
+    if (postBody_ || postBodyFilePath_ || postBodyReadStream_ || postLength_ > 0 || hasBodyPartsToBuild()) return false;
+    return downloadCache_.expired();
 }
 
 void RQEHTTPRequest::startSynchronous() {
@@ -260,7 +282,8 @@ void RQEHTTPRequest::main() {
             return;
         }
         if (requestMethod_ != "GET") downloadCache_.reset();
-        request_ = pf::HTTPMessage::createRequest(requestMethod_, url_->absoluteString(),
+        // With the parsed URL, which the transport then need not parse again.
+        request_ = pf::HTTPMessage::createRequest(requestMethod_, url_,
                                                   useHTTPVersionOne_ ? pf::kHTTPVersion1_0 : pf::kHTTPVersion1_1);
         if (!request_) {
             failWithError(unableToCreateRequestError());
@@ -357,6 +380,7 @@ bool RQEHTTPRequest::isCancelled() const {
 }
 
 void RQEHTTPRequest::cancel() {
+    cancelAsked_ = true;
     auto me = self();
     performOnRequestLoop([me] { me->cancelOnRequestThread(); });
 }

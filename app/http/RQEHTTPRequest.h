@@ -90,8 +90,9 @@ public:
     void clearDelegatesAndCancel();
     bool isConcurrent() const override { return true; }
     bool isAsynchronous() const override { return true; }
-    // Starting only hands the request to the network thread: the queue may
-    // do it on its own thread, unless that thread holds a request's lock.
+    // Starting hands the request to the network thread, or prepares and
+    // sends a small one on the starting thread: the queue may do it on its
+    // own thread, unless that thread holds a request's lock.
     bool startsOnSchedulingThread() const override;
     bool isExecuting() const override;
     bool isFinished() const override;
@@ -186,6 +187,8 @@ public:
     /// Appends an asset's bytes in pieces; a failed copy fails the request.
     void appendPostDataFromAssetRepresentation(const pf::AssetRepresentationPtr& asset);
     virtual void buildPostBody();
+    /// Whether buildPostBody has parts of its own to assemble (a form's values and files).
+    virtual bool hasBodyPartsToBuild() const { return false; }
     /// Removes the body files that requests of processes no longer running left behind.
     static void removeAbandonedPostBodyFiles();
 
@@ -606,6 +609,8 @@ private:
     void resetProgressAtStart();
     void takeBackUploadProgressIfAny();
     bool isHEADForMainRequest() const { return measuresMainRequest_ && !mainRequest_.expired(); }
+    /// Whether `main` may run on the thread that starts the request (the lock held).
+    bool preparesOnStartingThread() const;
     // A message to the queue and the receivers, on the main thread.
     void sendProgress(const char* selector, long long amount, bool toQueue,
                       std::initializer_list<ReceiverField> fields);
@@ -760,6 +765,7 @@ private:
     std::optional<unsigned long> requestID_;
     std::optional<pf::TLSClientIdentity> clientCertificateIdentity_;
     std::shared_ptr<rqe::detail::RequestLoop> loop_;
+    std::atomic<bool> cancelAsked_{false};  // cancel was called
 
     std::optional<std::string> username_;
     std::optional<std::string> password_;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -183,6 +184,7 @@ namespace {
 struct HeldRequestLocks {
     int count = 0;
     int tasks = 0;
+    int queuedOnMain = 0;  // runs whose hand-overs queue also on the main thread
     std::vector<std::function<void()>> handOvers;
 };
 
@@ -251,8 +253,20 @@ void RequestLock::unlock() {
     mutex_.unlock();
 }
 
+bool defersHandOvers() {
+    return held.count > 0 || held.tasks > 0;
+}
+
+void runWithHandOversQueued(const std::function<void()>& task) {
+    struct QueuedOnMainScope {
+        QueuedOnMainScope() { ++held.queuedOnMain; }
+        ~QueuedOnMainScope() { --held.queuedOnMain; }
+    } queued;
+    task();
+}
+
 void performOnMain(std::function<void()> task) {
-    if (isMainThread()) {
+    if (isMainThread() && held.queuedOnMain == 0) {
         task();
         return;
     }
@@ -260,7 +274,7 @@ void performOnMain(std::function<void()> task) {
 }
 
 void performOnMainAfter(double delay, std::function<void()> task) {
-    if (isMainThread()) {
+    if (isMainThread() && held.queuedOnMain == 0) {
         pf::RunLoop::main().after(delay, &kIndicatorTarget, std::move(task));
         return;
     }
@@ -295,12 +309,15 @@ struct NetworkThread {
 NetworkThread* networkThread() {
     static NetworkThread* n = [] {
         auto* t = new NetworkThread;
-        t->thread = pf::Thread::create([t] {
+        auto hosting = std::make_shared<std::promise<void>>();
+        auto hosted = hosting->get_future();
+        t->thread = pf::Thread::create([t, hosting] {
             const std::string mode = pf::RunLoop::kDefaultMode;
             auto& loop = pf::RunLoop::current();
             // The requests' sockets are served here: their replies need no
             // hand-over from another thread.
             pf::HTTPReadStream::runTransportOnCurrentRunLoop();
+            hosting->set_value();
             // Never runs dry, so it never returns early.
             loop.addSource(pf::RunLoopSource::port(), mode);
             while (!t->stopping) loop.runMode(mode, pf::Date::distantFuture());
@@ -315,6 +332,9 @@ NetworkThread* networkThread() {
         // whenever the machine is busy.
         t->view = std::make_shared<LoopView>(t->thread->runLoop(), pf::RunLoop::kDefaultMode, false);
         t->thread->start();
+        // A request may open its stream on the thread that starts it: the
+        // transport must be this thread's by then, or it makes one of its own.
+        hosted.wait();
         std::atexit([] {
             auto* t = networkThread();
             t->stopping = true;

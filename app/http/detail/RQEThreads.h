@@ -19,6 +19,14 @@ bool holdsRequestLock();
 /// (in the common modes, so it waits while the main thread runs a private
 /// mode), once the calling thread holds no request's lock.
 void performOnMain(std::function<void()> task);
+/// Whether the calling thread keeps its hand-overs to the main thread back
+/// for now: it holds a request's lock or runs a task of a request loop.
+bool defersHandOvers();
+/// Runs `task` on the calling thread with its hand-overs to the main thread
+/// queued there, also when the calling thread is the main one. They go as
+/// the last request lock is let go, before another thread can take it, so
+/// they stay in order with that thread's.
+void runWithHandOversQueued(const std::function<void()>& task);
 /// Runs `task` on the main thread after `delay` seconds of the current clock
 /// (counted from when it is handed over, as for performOnMain).
 void performOnMainAfter(double delay, std::function<void()> task);

@@ -125,6 +125,85 @@ TEST(RQEHTTPRequest, QueuedCancelReportsOnceAndNeverConnects) {
     EXPECT_EQ(delegate->count(kRQERequestStartedSelector), 0u);
 }
 
+// A request started on the main thread may be prepared and sent there, but
+// what it tells still comes on later turns of the main loop, in order: never
+// from inside the call that started it.
+TEST(RQEHTTPRequest, NothingIsToldInsideTheCallThatStartsTheRequest) {
+    MisbehavingServer server;
+    struct Case {
+        std::string name;
+        pf::URLPtr target;
+        std::string badHeader;
+        std::vector<std::string> told;
+        long code;  // of the failure; 0 for none
+    };
+    const std::vector<Case> cases = {
+        {"a plain GET", url(server.url("/echo")), "",
+         {"delegate requestStarted:", "delegate request:didReceiveResponseHeaders:", "delegate requestFinished:"}, 0},
+        {"a refused header", url(server.url("/echo")), "a\r\nX-Injected: 1", {"delegate requestFailed:"},
+         RQEErrorCodeBuildingRequest},
+        {"no URL", nullptr, "", {"delegate requestFailed:"}, RQEErrorCodeBadRequest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto request = RQEHTTPRequest::requestWithURL(c.target);
+        if (!c.badHeader.empty()) request->addRequestHeader("X-Test", c.badHeader);
+        auto delegate = std::make_shared<RecordingDelegate>();
+        request->setDelegate(delegate);
+        bool blockRan = false;
+        request->setStartedBlock([&] { blockRan = true; });
+        request->setCompletionBlock([&] { blockRan = true; });
+        request->setFailedBlock([&] { blockRan = true; });
+        request->startAsynchronous();
+        EXPECT_TRUE(delegate->events().empty());
+        EXPECT_FALSE(blockRan);
+        ASSERT_TRUE(runMainUntil([&] { return delegate->ended() && request->isFinished(); }));
+        EXPECT_EQ(delegate->events(), c.told);
+        EXPECT_FALSE(delegate->offMain());
+        EXPECT_TRUE(blockRan);
+        if (c.code != 0) {
+            ASSERT_NE(request->error(), nullptr);
+            EXPECT_EQ(request->error()->code(), c.code);
+        } else {
+            EXPECT_EQ(request->error(), nullptr);
+            EXPECT_EQ(request->responseStatusCode(), 200);
+        }
+    }
+}
+
+// A cancel the network thread has not run yet when the queue starts the
+// request still comes first: the request never reaches the wire.
+TEST(RQEHTTPRequest, ACancelNotYetRunWhenTheQueueStartsTheRequestKeepsItOffTheWire) {
+    MisbehavingServer server;
+    std::vector<std::shared_ptr<RQEHTTPRequest>> requests;
+    std::vector<std::shared_ptr<RecordingDelegate>> delegates;
+    RQEHTTPRequest::sharedQueue()->setSuspended(true);
+    for (int i = 0; i < 8; ++i) {
+        auto request = RQEHTTPRequest::requestWithURL(url(server.url("/echo")));
+        auto delegate = std::make_shared<RecordingDelegate>();
+        request->setDelegate(delegate);
+        request->startAsynchronous();
+        request->cancel();
+        requests.push_back(request);
+        delegates.push_back(delegate);
+    }
+    RQEHTTPRequest::sharedQueue()->setSuspended(false);
+    ASSERT_TRUE(runMainUntil([&] {
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            if (!requests[i]->isFinished() || !delegates[i]->ended()) return false;
+        }
+        return true;
+    }));
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        ASSERT_NE(requests[i]->error(), nullptr);
+        EXPECT_EQ(requests[i]->error()->code(), RQEErrorCodeCancelled);
+        EXPECT_EQ(delegates[i]->events(), (std::vector<std::string>{"delegate requestFailed:"}));
+    }
+    auto stats = RQEHTTPRequest::requestWithURL(url(server.url("/stats")));
+    runToEnd(stats);
+    EXPECT_EQ(echoed(*stats)["connections"].integerValue(), 1);  // only the one asking
+}
+
 TEST(RQEHTTPRequest, AfterClearDelegatesAndCancelNoReceiverHearsAnything) {
     MisbehavingServer server;
     auto request = RQEHTTPRequest::requestWithURL(url(server.url("/stall-head")));
