@@ -174,6 +174,7 @@ void Application::terminate() {
     terminated_ = true;
     if (delegate_) delegate_->applicationWillTerminate(*this);
     post(kApplicationWillTerminateNotification);
+    std::lock_guard lock(tasksMutex_);
     tasks_.clear();
     state_ = ApplicationState::Background;
 }
@@ -213,6 +214,7 @@ BackgroundTaskIdentifier Application::beginBackgroundTaskWithExpirationHandler(s
 BackgroundTaskIdentifier Application::beginBackgroundTaskWithName(const std::string& name,
                                                                   std::function<void()> handler) {
     if (terminated_) return kBackgroundTaskInvalid;
+    std::lock_guard lock(tasksMutex_);
     auto id = nextTask_++;
     tasks_[id] = {name, std::move(handler)};
     return id;
@@ -220,7 +222,12 @@ BackgroundTaskIdentifier Application::beginBackgroundTaskWithName(const std::str
 
 void Application::endBackgroundTask(BackgroundTaskIdentifier identifier) {
     if (identifier == kBackgroundTaskInvalid) return;
-    if (tasks_.erase(identifier) == 0)
+    std::size_t erased;
+    {
+        std::lock_guard lock(tasksMutex_);
+        erased = tasks_.erase(identifier);
+    }
+    if (erased == 0)
         UIRuntime::warn("endBackgroundTask: no background task " + std::to_string(identifier));
 }
 
@@ -231,23 +238,36 @@ double Application::backgroundTimeRemaining() const {
 
 std::vector<std::string> Application::backgroundTaskNames() const {
     std::vector<std::string> names;
+    std::lock_guard lock(tasksMutex_);
     for (auto& [id, task] : tasks_) names.push_back(task.name);
     return names;
 }
 
 void Application::expireBackgroundTasks() {
     std::vector<BackgroundTaskIdentifier> ids;
-    for (auto& [id, task] : tasks_) ids.push_back(id);
+    {
+        std::lock_guard lock(tasksMutex_);
+        for (auto& [id, task] : tasks_) ids.push_back(id);
+    }
+    // Each handler runs unlocked: it ends its task, perhaps on another thread.
     for (auto id : ids) {
-        auto it = tasks_.find(id);
-        if (it == tasks_.end()) continue;
-        auto handler = it->second.expiration;
+        std::function<void()> handler;
+        {
+            std::lock_guard lock(tasksMutex_);
+            auto it = tasks_.find(id);
+            if (it == tasks_.end()) continue;
+            handler = it->second.expiration;
+        }
         if (handler) handler();
     }
-    for (auto& [id, task] : tasks_)
+    std::map<BackgroundTaskIdentifier, Task> left;
+    {
+        std::lock_guard lock(tasksMutex_);
+        left.swap(tasks_);
+    }
+    for (auto& [id, task] : left)
         UIRuntime::warn("background task " + std::to_string(id) + " \"" + task.name +
                         "\" was not ended by its expiration handler");
-    tasks_.clear();
 }
 
 std::vector<std::shared_ptr<Window>> Application::windows() const {

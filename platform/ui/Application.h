@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -179,12 +181,14 @@ private:
     std::shared_ptr<ApplicationDelegate> delegate_;
     ApplicationState state_ = ApplicationState::Inactive;
     bool launched_ = false;
-    bool terminated_ = false;
+    std::atomic<bool> terminated_ = false;
     double backgroundSince_ = 0;
     struct Task {
         std::string name;
         std::function<void()> expiration;
     };
+    // Background tasks are begun and ended from any thread.
+    mutable std::mutex tasksMutex_;
     std::map<BackgroundTaskIdentifier, Task> tasks_;
     BackgroundTaskIdentifier nextTask_ = 1;
     double fetchInterval_ = kApplicationBackgroundFetchIntervalNever;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "UITestFixture.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -109,6 +111,29 @@ TEST_F(ApplicationTest, BackgroundTasksExpireWhenTheTestSaysSo) {
     EXPECT_EQ(delegate->log.lines, (Lines{"expired", "careless expired"}));
     EXPECT_TRUE(app->backgroundTaskNames().empty());
     EXPECT_NE(UIRuntime::warnings().back().find("was not ended"), std::string::npos);
+}
+
+TEST_F(ApplicationTest, BackgroundTasksAreBegunAndEndedFromAnyThread) {
+    app->launch();
+    app->enterBackground();
+    // A queue ends the task its work began while the main thread begins and expires others.
+    std::thread worker([&] {
+        for (int i = 0; i < 2000; ++i) app->endBackgroundTask(app->beginBackgroundTaskWithName("clean disk", nullptr));
+    });
+    for (int i = 0; i < 200; ++i) {
+        const auto id = app->beginBackgroundTaskWithName("main", nullptr);
+        if (i % 2 == 0) app->endBackgroundTask(id);
+        if (i % 50 == 0) app->expireBackgroundTasks();
+        (void)app->backgroundTaskNames();
+    }
+    worker.join();
+    // An expiration handler may end its task on another thread and wait for it.
+    BackgroundTaskIdentifier handedOver = kBackgroundTaskInvalid;
+    handedOver = app->beginBackgroundTaskWithName("handed over", [&] {
+        std::thread([&] { app->endBackgroundTask(handedOver); }).join();
+    });
+    app->expireBackgroundTasks();
+    EXPECT_TRUE(app->backgroundTaskNames().empty());
 }
 
 TEST_F(ApplicationTest, OpeningURLs) {
