@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "platform/foundation/Clock.h"
@@ -25,6 +26,8 @@ struct RuntimeState {
     std::map<std::pair<double, std::uint64_t>, Pending> queue;
     // When the main loop is due to run the queue next; infinity when it is not.
     double pumpAt = std::numeric_limits<double>::infinity();
+    // Warned from any thread (a background task ended late on its queue).
+    std::mutex warningsMutex;
     std::vector<std::string> warnings;
     UIRuntime::AnimationTiming timing = UIRuntime::AnimationTiming::Clock;
 };
@@ -109,11 +112,15 @@ void UIRuntime::post(const std::string& name, ObjectPtr object, Dictionary userI
 }
 
 void UIRuntime::warn(std::string message) {
-    runtimeState().warnings.push_back(std::move(message));
+    RuntimeState& s = runtimeState();
+    std::lock_guard lock(s.warningsMutex);
+    s.warnings.push_back(std::move(message));
 }
 
-const std::vector<std::string>& UIRuntime::warnings() {
-    return runtimeState().warnings;
+std::vector<std::string> UIRuntime::warnings() {
+    RuntimeState& s = runtimeState();
+    std::lock_guard lock(s.warningsMutex);
+    return s.warnings;
 }
 
 void UIRuntime::advance(double seconds) {
@@ -133,7 +140,10 @@ void UIRuntime::reset() {
     auto dropped = std::move(s.queue);
     s.queue.clear();
     s.pumpAt = std::numeric_limits<double>::infinity();
-    s.warnings.clear();
+    {
+        std::lock_guard lock(s.warningsMutex);
+        s.warnings.clear();
+    }
     s.timing = AnimationTiming::Clock;
 }
 

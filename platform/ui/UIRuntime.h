@@ -42,7 +42,7 @@ public:
     /// What the platform only logs (a refused presentation, an unknown
     /// storyboard identifier); tests read it.
     static void warn(std::string message);
-    static const std::vector<std::string>& warnings();
+    static std::vector<std::string> warnings();
 
     // For tests, on the main thread under a manual clock.
     /// Moves the clock on, running the main loop's work (the kit's included) in time order.
