@@ -394,59 +394,48 @@ bool socketNonBlockingLocked(detail::SocketStreamCore& core) {
     return true;
 }
 
-}  // namespace
-
-long SocketOutputStream::writeFromPipe(int pipe, std::size_t length) {
+// One kernel-side send (splice, sendfile) settled as `write` settles its
+// send: on the socket made non-blocking, with SIGPIPE held back, since neither
+// call takes MSG_NOSIGNAL. `send(socket)` answers the kernel's count, errno set.
+// A file the kernel cannot send from (a file system without it) answers -2,
+// the stream untouched: the caller writes its bytes.
+template <class Send>
+long sendThroughKernel(detail::SocketStreamCore& core, std::size_t length, bool fileSend, Send send) {
     bool arm = false;
     long result;
     {
-        std::lock_guard lock(core_->mutex);
-        auto& s = core_->out;
-        if (!detail::SocketStreamCore::isOpen(s)) return -1;
+        std::lock_guard lock(core.mutex);
+        if (!detail::SocketStreamCore::isOpen(core.out)) return -1;
         if (length == 0) return 0;
-        if (!socketNonBlockingLocked(*core_)) return -1;
+        if (!socketNonBlockingLocked(core)) return -1;
         ssize_t n;
         int error = 0;
         {
             SocketQuietPipe quiet;
             do {
-                n = ::splice(pipe, nullptr, core_->fd, nullptr, length, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+                n = send(core.fd);
             } while (n < 0 && errno == EINTR);
             if (n < 0) error = errno;
             if (error == EPIPE) quiet.raised();
         }
-        result = settleSendLocked(*core_, n, error, length, arm);
+        if (fileSend && n < 0 && (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)) return -2;
+        result = settleSendLocked(core, n, error, length, arm);
     }
-    if (arm) core_->armWrite();
+    if (arm) core.armWrite();
     return result;
 }
 
+}  // namespace
+
+long SocketOutputStream::writeFromPipe(int pipe, std::size_t length) {
+    return sendThroughKernel(*core_, length, false, [&](int socket) {
+        return ::splice(pipe, nullptr, socket, nullptr, length, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    });
+}
+
 long SocketOutputStream::writeFromFile(int file, std::uint64_t offset, std::size_t length) {
-    bool arm = false;
-    long result;
-    {
-        std::lock_guard lock(core_->mutex);
-        auto& s = core_->out;
-        if (!detail::SocketStreamCore::isOpen(s)) return -1;
-        if (length == 0) return 0;
-        if (!socketNonBlockingLocked(*core_)) return -1;
-        off_t at = static_cast<off_t>(offset);
-        ssize_t n;
-        int error = 0;
-        {
-            SocketQuietPipe quiet;  // sendfile has no MSG_NOSIGNAL either
-            do {
-                n = ::sendfile(core_->fd, file, &at, length);
-            } while (n < 0 && errno == EINTR);
-            if (n < 0) error = errno;
-            if (error == EPIPE) quiet.raised();
-        }
-        // A file the kernel cannot send from (a file system without it): the caller writes its bytes.
-        if (n < 0 && (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)) return -2;
-        result = settleSendLocked(*core_, n, error, length, arm);
-    }
-    if (arm) core_->armWrite();
-    return result;
+    off_t at = static_cast<off_t>(offset);
+    return sendThroughKernel(*core_, length, true, [&](int socket) { return ::sendfile(socket, file, &at, length); });
 }
 
 bool SocketOutputStream::hasSpaceAvailable() const {

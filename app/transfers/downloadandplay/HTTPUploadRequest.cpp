@@ -281,27 +281,21 @@ bool HTTPUploadRequest::sendDataBody(pf::SocketOutputStream& stream) {
 long HTTPUploadRequest::read(std::uint8_t* buffer, std::int64_t maxLength) {
     auto f = downloadFile_.lock();
     if (!f) return -1;
-    std::int64_t n = std::min(readContext.bytesAvailable, maxLength);
-    n = std::min(n, readContext.offsetEnd - readContext.offset);
+    const std::int64_t n = readContext.nextPiece(maxLength);
     if (n <= 0) return 0;
     const long got = f->readLocal(buffer, static_cast<std::size_t>(n), readContext.offset);
-    if (got > 0) {
-        readContext.bytesAvailable -= got;
-        readContext.offset += got;
-    }
+    if (got > 0) readContext.taken(got);
     return got;
 }
 
 long HTTPUploadRequest::sendFromFile(pf::SocketOutputStream& stream) {
     auto f = downloadFile_.lock();
     if (!f) return 0;
-    std::int64_t n = std::min(readContext.bytesAvailable, kUploadFileSendPiece);
-    n = std::min(n, readContext.offsetEnd - readContext.offset);
+    const std::int64_t n = readContext.nextPiece(kUploadFileSendPiece);
     if (n <= 0) return 0;
     const long sent = f->sendLocal(stream, static_cast<std::size_t>(n), readContext.offset);
     if (sent > 0) {
-        readContext.bytesAvailable -= sent;
-        readContext.offset += sent;
+        readContext.taken(sent);
         noteSent(sent);
     }
     return sent;

@@ -8,6 +8,7 @@
 // cannot send from the file, or the manager says so). On the proxy's worker
 // thread.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -33,6 +34,16 @@ struct ReadContext {
     std::int64_t offset = 0;
     std::int64_t offsetEnd = 0;
     std::int64_t bytesAvailable = 0;
+
+    /// How much of what has arrived and is still owed the next piece of at
+    /// most `max` bytes may take.
+    std::int64_t nextPiece(std::int64_t max) const {
+        return std::min({bytesAvailable, max, offsetEnd - offset});
+    }
+    void taken(long n) {
+        bytesAvailable -= n;
+        offset += n;
+    }
 };
 
 class HTTPUploadRequest : public pf::Object,
