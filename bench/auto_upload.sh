@@ -44,7 +44,7 @@ driver, port, work, camera, count = sys.argv[1], sys.argv[2], sys.argv[3], sys.a
 address = f"127.0.0.1:{port}"
 folder = camera.rstrip("/").rsplit("/", 1)[0] + "/Camera Roll"
 on_device = f"{work}/library/Data" + folder[len("/static/Data"):]
-print(pairs.load_line(), "| cores:", os.environ.get("PELLORAN_BENCH_CPUS", f"all {os.cpu_count()}"), flush=True)
+print(pairs.load_line(), "|", pairs.cores_line(), flush=True)
 
 # The roll: copies of the bases, each padded (a JPEG comment) to a size of its own, dated a minute apart.
 bases = [open(f"{work}/bases/{c}.jpg", "rb").read() for c in ("red", "green", "blue", "orange")]

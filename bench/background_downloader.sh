@@ -50,7 +50,7 @@ bench, port, work = sys.argv[1], sys.argv[2], sys.argv[3]
 server = f"http://127.0.0.1:{port}"
 out = f"{work}/out"
 n = pairs.pairs()
-print(pairs.load_line(), "| cores:", os.environ.get("PELLORAN_BENCH_CPUS", f"all {os.cpu_count()}"), flush=True)
+print(pairs.load_line(), "|", pairs.cores_line(), flush=True)
 
 def clear():
     for name in os.listdir(out):

@@ -34,7 +34,7 @@ bench, port, work = sys.argv[1], sys.argv[2], sys.argv[3]
 path = "/static/Data/Videos/large.mp4"
 size = os.path.getsize(f"{work}/library/Data/Videos/large.mp4")
 n = pairs.pairs()
-print(pairs.load_line(), "| cores:", os.environ.get("PELLORAN_BENCH_CPUS", f"all {os.cpu_count()}"), flush=True)
+print(pairs.load_line(), "|", pairs.cores_line(), flush=True)
 
 def engine_download():
     home = f"{work}/home"

@@ -44,7 +44,7 @@ bench, port, work, count = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4
 path = "/static/Data/Listing"
 url = f"http://127.0.0.1:{port}/directoryList.psp?url=%2Fstatic%2FData%2FListing"
 n = pairs.pairs()
-print(pairs.load_line(), "| cores:", os.environ.get("PELLORAN_BENCH_CPUS", f"all {os.cpu_count()}"), flush=True)
+print(pairs.load_line(), "|", pairs.cores_line(), flush=True)
 
 def performer_listing():
     m = pairs.Measured([bench, f"127.0.0.1:{port}", path, str(count)]).check("performer listing")

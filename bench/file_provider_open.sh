@@ -55,7 +55,7 @@ group = "group.com.halvorn.pelloran"
 storage = f"{home}-AppGroups/{group}/File Provider Storage"
 item = f"{storage}/DEVICES/BENCH-1/static/Data/Videos/large.bin"
 n = pairs.pairs()
-print(pairs.load_line(), "| cores:", os.environ.get("PELLORAN_BENCH_CPUS", f"all {os.cpu_count()}"), flush=True)
+print(pairs.load_line(), "|", pairs.cores_line(), flush=True)
 
 def fresh_home():
     # What the document picker leaves: the device's record in the app group's history.

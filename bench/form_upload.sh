@@ -42,7 +42,7 @@ import pairs
 
 bench, url, path, md5 = sys.argv[1:5]
 size = os.path.getsize(path)
-print(pairs.load_line(), "| cores:", os.environ.get("PELLORAN_BENCH_CPUS", f"all {os.cpu_count()}"), flush=True)
+print(pairs.load_line(), "|", pairs.cores_line(), flush=True)
 
 def engine():
     m = pairs.Measured([bench, url, path]).check("engine upload")

@@ -51,7 +51,7 @@ bench, port, work = sys.argv[1], sys.argv[2], sys.argv[3]
 large, small = f"http://127.0.0.1:{port}/large.bin", f"http://127.0.0.1:{port}/small.json"
 size = os.path.getsize(f"{work}/root/large.bin")
 n = pairs.pairs()
-print(pairs.load_line(), "| cores:", os.environ.get("PELLORAN_BENCH_CPUS", f"all {os.cpu_count()}"), flush=True)
+print(pairs.load_line(), "|", pairs.cores_line(), flush=True)
 
 def engine_download():
     m = pairs.Measured([bench, "download", large, f"{work}/engine.out"]).check("engine download")

@@ -37,7 +37,7 @@ size = os.path.getsize(source)
 stored = f"{work}/library/Data/Videos/large.mp4"
 url = f"http://127.0.0.1:{port}/upload.psp?format=json"
 n = pairs.pairs()
-print(pairs.load_line(), "| cores:", os.environ.get("PELLORAN_BENCH_CPUS", f"all {os.cpu_count()}"), flush=True)
+print(pairs.load_line(), "|", pairs.cores_line(), flush=True)
 
 def stored_whole(what):
     if os.path.getsize(stored) != size:

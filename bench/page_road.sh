@@ -41,7 +41,7 @@ import pairs
 bench, port, work, pages, size = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
 device = f"127.0.0.1:{port}"
 n = pairs.pairs()
-print(pairs.load_line(), "| cores:", os.environ.get("PELLORAN_BENCH_CPUS", f"all {os.cpu_count()}"),
+print(pairs.load_line(), "|", pairs.cores_line(),
       f"| {pages} pages of {size} items", flush=True)
 
 def control(path, method="GET"):

@@ -75,3 +75,14 @@ class Ratios:
 def load_line():
     with open("/proc/loadavg") as f:
         return "load average " + " ".join(f.read().split()[:3])
+
+
+def cores_line():
+    """The cores the sides run on: PELLORAN_BENCH_CPUS, else the ones this
+    process may use (under taskset, fewer than the machine has)."""
+    cpus = os.environ.get("PELLORAN_BENCH_CPUS")
+    if cpus:
+        return "cores: " + cpus
+    usable = len(os.sched_getaffinity(0))
+    total = os.cpu_count()
+    return f"cores: all {total}" if usable == total else f"cores: {usable} of {total}"

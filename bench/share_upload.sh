@@ -54,7 +54,7 @@ def md5_of(path):
     return digest.hexdigest()
 
 expected = md5_of(source)
-print(pairs.load_line(), "| cores:", os.environ.get("PELLORAN_BENCH_CPUS", f"all {os.cpu_count()}"), flush=True)
+print(pairs.load_line(), "|", pairs.cores_line(), flush=True)
 
 def stored_whole(what):
     if not os.path.exists(stored) or os.path.getsize(stored) != size or md5_of(stored) != expected:

@@ -42,7 +42,7 @@ import pairs
 bench, port, work = sys.argv[1], sys.argv[2], sys.argv[3]
 device = f"127.0.0.1:{port}"
 n = pairs.pairs()
-print(pairs.load_line(), "| cores:", os.environ.get("PELLORAN_BENCH_CPUS", f"all {os.cpu_count()}"), flush=True)
+print(pairs.load_line(), "|", pairs.cores_line(), flush=True)
 
 def app(path):
     # A fresh home each time: nothing of the song is cached.
