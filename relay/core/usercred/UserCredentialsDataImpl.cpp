@@ -269,6 +269,19 @@ int UserCredentialsDataImpl::openAuthenticated(Kesp::tqUserCredentialsAuthentica
     return openResultCode(opened);
 }
 
+int UserCredentialsDataImpl::openAuthenticatedLink(std::unique_ptr<Kesp::tqUserCredentialsAuthenticated>& link,
+                                                   const char* operation) {
+    Kesp::tqUserCredentialsAuthenticated* raw = nullptr;
+    const int opened = openAuthenticated(raw, nullptr);
+    if (opened != UC_OK) {
+        Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::%s : %s", operation,
+                     opened == UC_INVALID_CREDENTIALS ? "invalid credentials" : "cannot establish link to server");
+        return opened;
+    }
+    link.reset(raw);
+    return UC_OK;
+}
+
 _UserCredState UserCredentialsDataImpl::getState() {
     MutexLocker locker(lock);
     return state;
@@ -379,14 +392,8 @@ int UserCredentialsDataImpl::readCredentials(const std::string& userLogin, const
     }
 
     // A stored identity must still be the server's current one.
-    Kesp::tqUserCredentialsAuthenticated* raw = nullptr;
-    const int opened = openAuthenticated(raw, nullptr);
-    if (opened != UC_OK) {
-        Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::readCredentials : %s",
-                     opened == UC_INVALID_CREDENTIALS ? "invalid credentials" : "cannot establish link to server");
-        return opened;
-    }
-    std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link(raw);
+    std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link;
+    if (const int opened = openAuthenticatedLink(link, "readCredentials"); opened != UC_OK) return opened;
     const uint32_t stored = credVersion;
     const uint32_t status = link->getCredentialsVersion(credVersion);
     link.reset();
@@ -621,14 +628,8 @@ int UserCredentialsDataImpl::getLocale(std::string& out, _UserCredAccessType acc
     MutexLocker locker(lock);
     if (state != USERCRED_STATE_SIGNED_IN) return UC_NOT_ALLOWED;
     if (access == USERCRED_ACCESS_SERVER || locales.empty()) {
-        Kesp::tqUserCredentialsAuthenticated* raw = nullptr;
-        const int opened = openAuthenticated(raw, nullptr);
-        if (opened != UC_OK) {
-            Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::getLocale : %s",
-                         opened == UC_INVALID_CREDENTIALS ? "invalid credentials" : "cannot establish link to server");
-            return opened;
-        }
-        std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link(raw);
+        std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link;
+        if (const int opened = openAuthenticatedLink(link, "getLocale"); opened != UC_OK) return opened;
         if (link->getUserLocales(login, locales) != 0) {
             Logger::Info(kUserCredentialsDataImplTag,
                          "UserCredentialsDataImpl::getLocale : Unknown error on read User Locale");
@@ -671,14 +672,8 @@ int UserCredentialsDataImpl::getServerVersion(uint32_t& version, uint32_t& uMin,
 int UserCredentialsDataImpl::userCredVersion(uint32_t& version, _UserCredAccessType access) {
     MutexLocker locker(lock);
     if (access == USERCRED_ACCESS_SERVER) {
-        Kesp::tqUserCredentialsAuthenticated* raw = nullptr;
-        const int opened = openAuthenticated(raw, nullptr);
-        if (opened != UC_OK) {
-            Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::userCredVersion : %s",
-                         opened == UC_INVALID_CREDENTIALS ? "invalid credentials" : "cannot establish link to server");
-            return opened;
-        }
-        std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link(raw);
+        std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link;
+        if (const int opened = openAuthenticatedLink(link, "userCredVersion"); opened != UC_OK) return opened;
         if (link->getCredentialsVersion(credVersion) != 0) {
             Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::userCredVersion : Unknown error ");
             return UC_OTHER_ERROR;
@@ -691,14 +686,8 @@ int UserCredentialsDataImpl::userCredVersion(uint32_t& version, _UserCredAccessT
 int UserCredentialsDataImpl::deviceListVersion(uint32_t& version, _UserCredAccessType access) {
     MutexLocker locker(lock);
     if (access == USERCRED_ACCESS_SERVER) {
-        Kesp::tqUserCredentialsAuthenticated* raw = nullptr;
-        const int opened = openAuthenticated(raw, nullptr);
-        if (opened != UC_OK) {
-            Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::deviceListVersion : %s",
-                         opened == UC_INVALID_CREDENTIALS ? "invalid credentials" : "cannot establish link to server");
-            return opened;
-        }
-        std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link(raw);
+        std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link;
+        if (const int opened = openAuthenticatedLink(link, "deviceListVersion"); opened != UC_OK) return opened;
         if (link->getDeviceListVersion(listVersion) != 0) {
             Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::deviceListVersion : Unknown error ");
             return UC_OTHER_ERROR;

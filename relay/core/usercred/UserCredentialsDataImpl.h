@@ -115,6 +115,8 @@ protected:
     /// A failed sign-in: nothing of the previous identity stays usable.
     void dropIdentity();
     int openAuthenticated(Kesp::tqUserCredentialsAuthenticated*& link, const char* operation);
+    // As openAuthenticated, telling a refusal apart from an unreachable server in the log.
+    int openAuthenticatedLink(std::unique_ptr<Kesp::tqUserCredentialsAuthenticated>& link, const char* operation);
     /// The signed-in certificate's identifier as text; false when there is none.
     bool userIdentifierText(std::string& out);
 
