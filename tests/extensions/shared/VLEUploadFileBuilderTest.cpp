@@ -41,6 +41,9 @@ protected:
         utils_ = VLEFileOperationUtils::create(std::nullopt);
         utils_->setStorageURL(pf::URL::fileURLWithPath(pf::Home::temporaryDirectory(), true));
     }
+    // A queued build records its body after its completion is posted: that
+    // record belongs to this test's home, not the next one's.
+    void TearDown() override { utils_->fileOperationsQueue()->waitUntilAllOperationsAreFinished(); }
     std::string source(const std::string& name, const std::string& bytes) {
         const std::string path = pf::Home::temporaryDirectory() + name;
         pftest::writeFile(path, bytes);
