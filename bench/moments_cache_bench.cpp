@@ -8,7 +8,8 @@
 // sync settings; before the pairs both sides' files are compared row by row.
 // Wall-clock time of the 50 pages, A B A B; target at most 2x.
 // Printed beside it: the longest the main thread was kept from answering
-// during the pages (a probe posts to it every millisecond), and the cost of
+// during the pages (a probe posts to it every millisecond), the time the
+// timeline's fetch takes to read the last day back, and the cost of
 // the specified save after each item against one save per page (when above
 // 1.5x, the cache saves once per page).
 //
@@ -153,6 +154,8 @@ struct Run {
     double longestMainBlock = 0;
     /// The 1,000-day list stored first (not part of the measure).
     double summarySeconds = 0;
+    /// The last page's day read back by the timeline's fetch (not part of the measure).
+    double dayReadSeconds = 0;
 };
 
 /// A run's database file, kept in its folder.
@@ -187,7 +190,9 @@ Run throughTheStore(const DevicePages& device, bool savesPerItem, Kept* keep = n
         }
     });
     run.longestMainBlock = probe.stop();
-    auto held = VLMomentsPersistencer::sortedDateItemsForDate(device.pages.back().first, kKey);
+    std::optional<std::vector<VLMomentsDateItemPtr>> held;
+    run.dayReadSeconds =
+        bench::wallOf([&] { held = VLMomentsPersistencer::sortedDateItemsForDate(device.pages.back().first, kKey); });
     if (!held || held->size() != static_cast<std::size_t>(kPageItems)) fail("the store did not hold the last page");
     VLMomentsSetSavesPerItem(true);
     const std::string path = delegate->applicationDocumentsDirectory()->URLByAppendingPathComponent("Model.sqlite")->path();
@@ -463,8 +468,9 @@ int main() {
         for (int n = std::atoi(only); n > 0; --n) {
             Run run;
             const double cpu = bench::cpuOf([&] { run = throughTheStore(device, perItem); });
-            std::printf("store only: %.1f ms per page; the list of days %.0f ms; CPU of the whole run %.0f ms\n",
-                        1000 * run.seconds / kPages, 1000 * run.summarySeconds, 1000 * cpu);
+            std::printf("store only: %.1f ms per page; the list of days %.0f ms; a day read back %.1f ms; CPU of the "
+                        "whole run %.0f ms\n",
+                        1000 * run.seconds / kPages, 1000 * run.summarySeconds, 1000 * run.dayReadSeconds, 1000 * cpu);
         }
         VLItemServicesProvider::setCurrent(nullptr);
         (void)pf::FileManager::defaultManager()->removeItemAtPath(home);
@@ -477,13 +483,14 @@ int main() {
         (void)pf::FileManager::defaultManager()->removeItemAtPath(home);
         return 0;
     }
-    double storeBlock = 0, anchorBlock = 0, summary = 0;
+    double storeBlock = 0, anchorBlock = 0, summary = 0, dayRead = 0;
     auto r = bench::alternate(
         bench::pairs(),
         [&] {
             Run run = throughTheStore(device, perItem);
             storeBlock = std::max(storeBlock, run.longestMainBlock);
             summary = std::max(summary, run.summarySeconds);
+            dayRead = std::max(dayRead, run.dayReadSeconds);
             return run.seconds;
         },
         [&] {
@@ -496,7 +503,9 @@ int main() {
                 "statements %.1f ms\n",
                 1000 * r.a / (r.ratios.size() * kPages), 1000 * r.b / (r.ratios.size() * kPages), 1000 * storeBlock,
                 1000 * anchorBlock);
-    std::printf("the 1,000-day list stored first: at most %.0f ms\n", 1000 * summary);
+    std::printf("the 1,000-day list stored first: at most %.0f ms; a day's items read back from %d held: at most "
+                "%.1f ms\n",
+                1000 * summary, kPages * kPageItems, 1000 * dayRead);
     auto saves = bench::alternate(
         bench::pairs(), [&] { return throughTheStore(device, true).seconds; },
         [&] { return throughTheStore(device, false).seconds; });

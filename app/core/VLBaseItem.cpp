@@ -327,28 +327,29 @@ bool VLBaseItem::isCloudRootFolder() const {
 
 std::optional<std::string> VLBaseItem::stringAttribute(const std::string& key) const {
     pf::Value v = valueForKey(key);
-    if (const std::string* s = v.string()) return *s;
+    // The value is a copy of its own: its text is moved out, not copied again.
+    if (std::string* s = v.mutableString()) return std::move(*s);
     return std::nullopt;
 }
-void VLBaseItem::setStringAttribute(const std::string& key, const std::optional<std::string>& value) {
+void VLBaseItem::setStringAttribute(std::string_view key, const std::optional<std::string>& value) {
     setValueForKey(itemOptionalValue(value), key);
 }
 long VLBaseItem::longAttribute(const std::string& key) const {
     return static_cast<long>(valueForKey(key).integerValue());
 }
-void VLBaseItem::setLongAttribute(const std::string& key, long value) {
+void VLBaseItem::setLongAttribute(std::string_view key, long value) {
     setValueForKey(value, key);
 }
 double VLBaseItem::doubleAttribute(const std::string& key) const {
     return valueForKey(key).doubleValue();
 }
-void VLBaseItem::setDoubleAttribute(const std::string& key, double value) {
+void VLBaseItem::setDoubleAttribute(std::string_view key, double value) {
     setValueForKey(value, key);
 }
 bool VLBaseItem::boolAttribute(const std::string& key) const {
     return valueForKey(key).boolValue();
 }
-void VLBaseItem::setBoolAttribute(const std::string& key, bool value) {
+void VLBaseItem::setBoolAttribute(std::string_view key, bool value) {
     setValueForKey(value, key);
 }
 std::optional<pf::Date> VLBaseItem::dateAttribute(const std::string& key) const {
@@ -356,7 +357,7 @@ std::optional<pf::Date> VLBaseItem::dateAttribute(const std::string& key) const 
     if (const pf::Date* d = v.date()) return *d;
     return std::nullopt;
 }
-void VLBaseItem::setDateAttribute(const std::string& key, const std::optional<pf::Date>& value) {
+void VLBaseItem::setDateAttribute(std::string_view key, const std::optional<pf::Date>& value) {
     setValueForKey(itemOptionalValue(value), key);
 }
 
@@ -590,15 +591,18 @@ void VLBaseItem::setThumbImage3(pf::ImagePtr v) {
 pf::Value VLBaseItem::valueForKey(const std::string& key) const {
     auto text = [](const std::optional<std::string>& s) { return s ? pf::Value(*s) : pf::Value(); };
     auto object = [](const pf::ObjectPtr& o) { return o ? pf::Value(o) : pf::Value(); };
-    if (key == kVLBaseItemUniqueIdentifier) return text(uniqueIdentifier_);
-    if (key == kVLBaseItemThumbUrl3) return text(thumbUrl3_);
-    if (key == kVLBaseItemCurrentOperationType) return currentOperationType_;
-    if (key == kVLBaseItemCurrentExecutingFileOperation) return currentExecutingFileOperation_;
-    if (key == kVLBaseItemAsset) return object(asset_);
-    if (key == kVLBaseItemAssetURL) return object(assetURL_);
-    if (key == kVLBaseItemThumbImage) return object(thumbImage_);
-    if (key == kVLBaseItemThumbImage2) return object(thumbImage2_);
-    if (key == kVLBaseItemThumbImage3) return object(thumbImage3_);
+    // Compared as views, which tell keys of another length apart without reading them:
+    // every stored attribute read passes here first.
+    const std::string_view k(key);
+    if (k == std::string_view(kVLBaseItemUniqueIdentifier)) return text(uniqueIdentifier_);
+    if (k == std::string_view(kVLBaseItemThumbUrl3)) return text(thumbUrl3_);
+    if (k == std::string_view(kVLBaseItemCurrentOperationType)) return currentOperationType_;
+    if (k == std::string_view(kVLBaseItemCurrentExecutingFileOperation)) return currentExecutingFileOperation_;
+    if (k == std::string_view(kVLBaseItemAsset)) return object(asset_);
+    if (k == std::string_view(kVLBaseItemAssetURL)) return object(assetURL_);
+    if (k == std::string_view(kVLBaseItemThumbImage)) return object(thumbImage_);
+    if (k == std::string_view(kVLBaseItemThumbImage2)) return object(thumbImage2_);
+    if (k == std::string_view(kVLBaseItemThumbImage3)) return object(thumbImage3_);
     return pf::ManagedObject::valueForKey(key);
 }
 

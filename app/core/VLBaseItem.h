@@ -230,15 +230,15 @@ protected:
 
     // Typed attribute access.
     std::optional<std::string> stringAttribute(const std::string& key) const;
-    void setStringAttribute(const std::string& key, const std::optional<std::string>& value);
+    void setStringAttribute(std::string_view key, const std::optional<std::string>& value);
     long longAttribute(const std::string& key) const;
-    void setLongAttribute(const std::string& key, long value);
+    void setLongAttribute(std::string_view key, long value);
     double doubleAttribute(const std::string& key) const;
-    void setDoubleAttribute(const std::string& key, double value);
+    void setDoubleAttribute(std::string_view key, double value);
     bool boolAttribute(const std::string& key) const;
-    void setBoolAttribute(const std::string& key, bool value);
+    void setBoolAttribute(std::string_view key, bool value);
     std::optional<pf::Date> dateAttribute(const std::string& key) const;
-    void setDateAttribute(const std::string& key, const std::optional<pf::Date>& value);
+    void setDateAttribute(std::string_view key, const std::optional<pf::Date>& value);
 
     /// Sets an in-memory field, announcing the change to observers.
     template <class T, class V>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "platform/store/ManagedObjectID.h"
 #include "platform/store/StoreErrors.h"
@@ -69,12 +70,38 @@ const char* sqlOperator(Predicate::Operator op) {
     }
 }
 
+// Whether a comparison holds for no object whose value at its key path is
+// nil: what an absent to-one on the way gives in an outer join.
+bool fetchJoinRejectsNil(const BoundPredicate& p) {
+    using Op = Predicate::Operator;
+    if (p.decided >= 0) return false;
+    if (p.op == Op::NotEqual) return false;
+    if (p.op == Op::Equal) return p.constant.hasValue();
+    // Orderings, string tests and IN are false for nil (constants are never nil there).
+    return true;
+}
+
+void fetchJoinRequiredPaths(const BoundPredicate& p, std::set<std::string>& out) {
+    if (p.kind == Predicate::Kind::And) {
+        for (auto& c : p.children) fetchJoinRequiredPaths(c, out);
+        return;
+    }
+    if (p.kind != Predicate::Kind::Comparison || p.path.hops.empty() || !fetchJoinRejectsNil(p)) return;
+    std::string prefix;
+    for (auto* hop : p.path.hops) {
+        prefix += hop->name() + ".";
+        out.insert(prefix);
+    }
+}
+
 }  // namespace
 
 bool SQLiteStore::compile(const FetchPlan& plan, Compiled& out, ErrorPtr*) const {
     const TableLayout& table = tableOf(*plan.entity);
     std::map<std::string, std::string> aliases;  // relationship path -> alias
     std::string joins;
+    // Relationship paths joined inner (filled in below, before any SQL is made).
+    std::set<std::string> required;
 
     // The column for a key path, joining the tables its hops cross.
     auto column = [&](const BoundKeyPath& path, bool entityColumn = false) -> std::string {
@@ -90,9 +117,9 @@ bool SQLiteStore::compile(const FetchPlan& plan, Compiled& out, ErrorPtr*) const
             auto it = aliases.find(prefix);
             if (it == aliases.end()) {
                 std::string next = "t" + std::to_string(aliases.size() + 1);
-                joins += " LEFT JOIN " + quotedIdentifier(tableOf(*hop->destinationEntity()).name) + " AS " + next +
-                         " ON " + next + ".pk = " + alias + "." +
-                         quotedIdentifier(t.columns[static_cast<std::size_t>(rl.column)].name);
+                joins += (required.count(prefix) ? " JOIN " : " LEFT JOIN ") +
+                         quotedIdentifier(tableOf(*hop->destinationEntity()).name) + " AS " + next + " ON " + next +
+                         ".pk = " + alias + "." + quotedIdentifier(t.columns[static_cast<std::size_t>(rl.column)].name);
                 it = aliases.emplace(prefix, next).first;
             }
             alias = it->second;
@@ -205,15 +232,26 @@ bool SQLiteStore::compile(const FetchPlan& plan, Compiled& out, ErrorPtr*) const
     };
 
     // Whether the predicate, as a whole, asks for rows by value of an indexed
-    // column of the fetched table: an equality or a list of values.
-    std::function<bool(const BoundPredicate&)> findsByIndex = [&](const BoundPredicate& p) -> bool {
+    // column: an equality or a list of values. `joined`: a column of a table
+    // joined inner counts too, not only the fetched table's own.
+    std::function<bool(const BoundPredicate&, bool)> findsByIndex = [&](const BoundPredicate& p, bool joined) -> bool {
         using Kind = Predicate::Kind;
         using Op = Predicate::Operator;
         if (p.kind == Kind::And)
-            return std::any_of(p.children.begin(), p.children.end(), findsByIndex);
-        if (p.kind != Kind::Comparison || p.decided >= 0 || !p.path.hops.empty() || p.path.self) return false;
+            return std::any_of(p.children.begin(), p.children.end(),
+                               [&](const BoundPredicate& c) { return findsByIndex(c, joined); });
+        if (p.kind != Kind::Comparison || p.decided >= 0 || p.path.self) return false;
+        if (!p.path.hops.empty()) {
+            if (!joined) return false;
+            std::string prefix;
+            for (auto* hop : p.path.hops) {
+                prefix += hop->name() + ".";
+                if (!required.count(prefix)) return false;
+            }
+        }
         if (p.op != Op::In && !(p.op == Op::Equal && p.constant.hasValue())) return false;
         const EntityLayout& el = layout(*p.path.entity);
+        const TableLayout& at = tableOf(*p.path.entity);
         int c = -1;
         if (p.path.attribute >= 0) {
             if (p.options & kSQLiteStoreFetchStringOptions) return false;  // compared by function, not by index
@@ -222,11 +260,21 @@ bool SQLiteStore::compile(const FetchPlan& plan, Compiled& out, ErrorPtr*) const
             c = el.relationships[static_cast<std::size_t>(p.path.relationship)].column;
         }
         if (c < 0) return false;
-        const ColumnLayout& col = table.columns[static_cast<std::size_t>(c)];
+        const ColumnLayout& col = at.columns[static_cast<std::size_t>(c)];
         if (col.indexed) return true;
-        return std::any_of(table.compoundIndexes.begin(), table.compoundIndexes.end(),
+        return std::any_of(at.compoundIndexes.begin(), at.compoundIndexes.end(),
                            [&](const std::vector<std::string>& index) { return index.front() == col.name; });
     };
+
+    // Relationship paths every matching object must have: crossed by a
+    // comparison, in the predicate's top-level conjunction, that nil (what an
+    // absent relationship gives in an outer join) never passes. Joined inner,
+    // they give the same rows, and SQLite may start from the related table's
+    // index instead of reading every row of the fetched kind. A fetch that
+    // finds its rows by an index of its own table keeps its outer joins, so
+    // that table stays the one read first.
+    bool ownIndex = plan.predicate && findsByIndex(*plan.predicate, false);
+    if (plan.predicate && !ownIndex) fetchJoinRequiredPaths(*plan.predicate, required);
 
     std::vector<std::string> conditions;
     auto entities = plan.entities();
@@ -238,7 +286,7 @@ bool SQLiteStore::compile(const FetchPlan& plan, Compiled& out, ErrorPtr*) const
         // Unweighted, the planner takes the kind's index (one entity: "ent = ?")
         // over a column's and reads every row of the kind; weighted as keeping
         // half the rows, the column's index is read instead.
-        if (plan.predicate && findsByIndex(*plan.predicate)) s = "likelihood(" + s + ", 0.5)";
+        if (ownIndex || (plan.predicate && findsByIndex(*plan.predicate, true))) s = "likelihood(" + s + ", 0.5)";
         conditions.push_back(s);
     }
     if (plan.predicate) conditions.push_back(sqlOf(*plan.predicate));

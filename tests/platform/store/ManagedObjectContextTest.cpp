@@ -116,6 +116,48 @@ TEST_F(ContextTest, NilZeroAndEmptyStayApartForEveryAttributeType) {
     });
 }
 
+TEST_F(ContextTest, AValueOfOneNewRowNeverReachesTheNextRowOfTheSameSave) {
+    // Rows with every value set and rows with none, taking turns in one save
+    // (the insert statement is bound anew for each row), then each kind alone.
+    const std::vector<std::pair<const char*, Value>> values = {
+        {"title", Value("full")},      {"size", Value(7LL)},           {"rating", Value(2.5)},
+        {"created", Value(Date(100))}, {"payload", Value(Data{1, 2})}, {"info", Value(Array{Value(1)})},
+    };
+    const std::vector<bool> fullRows = {true, false, true, false, false, true, true};
+    {
+        Stack s;
+        ASSERT_FALSE(s.error) << s.error->description();
+        s.run([&] {
+            auto folder = s.context->insertNewObjectForEntityForName("Folder");
+            folder->setValueForKey("F", "name");
+            for (std::size_t i = 0; i < fullRows.size(); ++i) {
+                auto item = s.context->insertNewObjectForEntityForName("Item");
+                item->setValueForKey(Value(static_cast<long long>(i)), "idx");
+                if (!fullRows[i]) continue;
+                for (const auto& [key, value] : values) item->setValueForKey(value, key);
+                item->setRelatedObject(folder, "folder");
+            }
+            ErrorPtr error;
+            ASSERT_TRUE(s.context->save(&error)) << error->description();
+        });
+    }
+    Stack s;
+    s.run([&] {
+        const auto items = itemsInIdxOrder(s);
+        ASSERT_EQ(items.size(), fullRows.size());
+        for (std::size_t i = 0; i < fullRows.size(); ++i) {
+            SCOPED_TRACE("row " + std::to_string(i));
+            for (const auto& [key, value] : values) {
+                if (fullRows[i])
+                    EXPECT_EQ(items[i]->valueForKey(key), value) << key;
+                else
+                    EXPECT_TRUE(items[i]->valueForKey(key).isNone()) << key;
+            }
+            EXPECT_EQ(items[i]->relatedObject("folder") != nullptr, fullRows[i]);
+        }
+    });
+}
+
 TEST_F(ContextTest, SaveWritesWalFilesAndTheRowsInOneGo) {
     Stack s;
     s.run([&] {
