@@ -485,18 +485,33 @@ private:
     void showSelectionCountInHintBar();
     /// An unmarking walk with nothing selected, against the record of the last one.
     struct UnmarkWalk;
-    void markEntries(const pf::Array& entries, bool selected, UnmarkWalk* walk);
+    /// `owner`: the value holding `entries` when it is a list of the data
+    /// source, kept in the record; none for a list of its own.
+    void markEntries(const pf::Array& entries, bool selected, UnmarkWalk* walk,
+                     const pf::Value& owner = pf::Value::none());
 
-    /// What the last unmarking with nothing selected left unmarked (every
-    /// page clears the whole list): its entries in the order walked, and the
+    /// What the last two unmarkings with nothing selected left unmarked
+    /// (every page clears the whole list): per list walked, in order, the
+    /// list and how many of its first entries it left unmarked, and the
     /// store's change count after it. While the count stays, the next such
-    /// walk passes over the same entries without reading them again. Held,
-    /// as the listing holds them, so that an address is never another
-    /// object's; dropped with the listing.
+    /// walk passes over the same entries without reading them again, and over
+    /// a list that is the same array whole: an array held here is never
+    /// changed in place (a change copies a shared one first). Two walks, as
+    /// the content handler hands out two listings by turns, each extended in
+    /// place. Held, as the listing holds them, so that an address is never
+    /// another's; dropped with the listing.
+    struct UnmarkedList {
+        pf::Value list;
+        std::size_t unmarked = 0;
+    };
+    struct UnmarkedWalk {
+        std::uint64_t changes = 0;
+        std::vector<UnmarkedList> lists;
+    };
     struct UnmarkedRecord {
         std::weak_ptr<pf::ManagedObjectContext> context;
-        std::uint64_t changes = 0;
-        std::vector<pf::ObjectPtr> entries;
+        UnmarkedWalk last;
+        UnmarkedWalk earlier;
     };
     UnmarkedRecord unmarked_;
 

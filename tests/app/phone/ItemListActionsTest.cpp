@@ -22,7 +22,9 @@
 #include "app/core/VLMediaCategoryItem.h"
 #include "app/core/VLObjectModel.h"
 #include "app/core/VLVideoItem.h"
+#include "app/foundation/NSArray_Additions.h"
 #include "app/foundation/VLAlertManager.h"
+#include "app/foundation/VLConstants.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemListNeighbours.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
@@ -284,6 +286,103 @@ TEST_F(ItemListActionsTest, EveryPageLeavesTheWholeListUnmarkedHoweverAFlagWasSe
         EXPECT_EQ(selectionCount(), 0u) << c.what;
         for (std::size_t i = 0; i < served; ++i)
             EXPECT_FALSE(listing[i].objectAs<VLBaseItem>()->selected()) << c.what << ", entry " << i;
+    }
+}
+
+// A listing long enough for its index comes in sections; as the store's
+// handler does, sections that did not change are handed again as the very
+// arrays, and two listings take turns. An array handed before and changed
+// afterwards, a section rebuilt with a flagged object in an item's place and
+// a flag set on an item of an unchanged section are all cleared.
+TEST_F(ItemListActionsTest, EveryPageLeavesAListInSectionsUnmarkedWhateverBecameOfItsArrays) {
+    auto screen = list(7);
+    screen->viewWillAppear(false);
+    screen->viewDidAppear(false);
+    pf::UITestDriver::runUntilIdle();
+    constexpr std::size_t kSections = 4;
+    constexpr std::size_t kPerSection = 30;
+    std::vector<std::shared_ptr<VLVideoItem>> items;
+    for (std::size_t i = 0; i < kSections * kPerSection; ++i) items.push_back(video("s" + std::to_string(i)));
+    ASSERT_TRUE(main()->save());
+    // Two listings by turns, each a list of section arrays.
+    std::vector<pf::Value> listings[2];
+    std::size_t turn = 0;
+    std::size_t served = 0;
+    auto arrive = [&](std::size_t count) {
+        auto& sections = listings[turn++ % 2];
+        sections.resize((count + kPerSection - 1) / kPerSection);
+        for (std::size_t s = 0; s < sections.size(); ++s) {
+            const std::size_t end = std::min(count, (s + 1) * kPerSection);
+            if (!sections[s].isArray()) sections[s] = pf::Value(pf::Array{});
+            // Only a section that grows is touched.
+            if (s * kPerSection + sections[s].count() >= end) continue;
+            pf::Array* list = sections[s].mutableArray();
+            for (std::size_t i = s * kPerSection + list->size(); i < end; ++i) list->push_back(pf::Value(items[i]));
+        }
+        pf::Dictionary handed;
+        pf::Array titles, all;
+        for (std::size_t s = 0; s < sections.size(); ++s) {
+            handed.set(VLSectionKey(s), sections[s]);
+            titles.emplace_back(std::string(1, static_cast<char>('A' + s)));
+            for (const auto& entry : *sections[s].array()) all.push_back(entry);
+        }
+        handed.set(VLAlphaSortSectionsKey, titles);
+        const pf::Array page(all.begin() + static_cast<long>(std::min(served, count)), all.end());
+        served = count;
+        screen->completionBlock()(pf::Value(page), pf::Value(all), pf::Value(std::move(handed)), items.size(), nullptr);
+    };
+    auto shown = [&] {
+        std::vector<VLBaseItem*> out;
+        const pf::Dictionary* sections = screen->dataHelper().sections().dictionary();
+        for (std::size_t s = 0; sections && s < kSections; ++s)
+            if (const pf::Array* list = (*sections)[VLSectionKey(s)].array())
+                for (const auto& entry : *list) out.push_back(entry.objectAs<VLBaseItem>().get());
+        return out;
+    };
+    arrive(45);
+    arrive(50);
+    ASSERT_TRUE(screen->dataHelper().isSectionEnabled());
+    ASSERT_EQ(shown().size(), 50u);
+    struct Case {
+        const char* what;
+        std::function<void()> flag;
+    };
+    // Flagged before the pages that follow, so only its place tells it apart.
+    std::vector<std::shared_ptr<VLVideoItem>> planted;
+    auto flaggedEarlier = [&](const std::string& title) {
+        auto other = video(title);
+        other->setSelected(true);
+        planted.push_back(other);
+        arrive(served);
+        arrive(served);
+        return other;
+    };
+    const std::vector<Case> cases = {
+        {"set on an item of an unchanged section", [&] { items[4]->setSelected(true); }},
+        {"an array handed before, changed afterwards",
+         [&] {
+             // In the listing that comes next, the one not shown now.
+             auto other = flaggedEarlier("in the first section");
+             (*listings[turn % 2][0].mutableArray())[2] = pf::Value(other);
+         }},
+        {"a section rebuilt with another object in an item's place",
+         [&] {
+             auto other = flaggedEarlier("in the second section");
+             pf::Array rebuilt = *listings[turn % 2][1].array();
+             rebuilt[7] = pf::Value(other);
+             listings[turn % 2][1] = pf::Value(rebuilt);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.flag();
+        arrive(served + 5);
+        arrive(served + 5);
+        EXPECT_EQ(selectionCount(), 0u) << c.what;
+        const auto entries = shown();
+        EXPECT_EQ(entries.size(), served) << c.what;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            EXPECT_FALSE(entries[i]->selected()) << c.what << ", entry " << i;
+        for (const auto& other : planted) EXPECT_FALSE(other->selected()) << c.what << ", " << *other->title();
     }
 }
 
