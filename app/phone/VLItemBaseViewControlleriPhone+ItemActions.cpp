@@ -268,8 +268,11 @@ void VLItemBaseViewControlleriPhone::markDataAsSelected(bool selected) {
         return;
     }
     unmarked_.context = w->context;
-    // The last walk is the earlier one now, if it held at all.
+    // The last walk is the earlier one now, if it held at all. Its last list
+    // is let go: the handler extends the listing it took back at the end, in
+    // place while nothing else holds the array.
     unmarked_.earlier = w->last ? std::move(unmarked_.last) : UnmarkedWalk{};
+    if (!unmarked_.earlier.lists.empty()) unmarked_.earlier.lists.back() = UnmarkedList{};
     // Read after the walk: its own clearing is in the record.
     unmarked_.last = UnmarkedWalk{w->context->valueChangeCount(), std::move(w->lists)};
 }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/actionbar/VLActionBarProxy.h"
@@ -167,6 +169,9 @@ public:
     void setScrollDirection(long direction) { scrollDirection_ = direction; }
     pf::Point lastScrollOffset;
     pf::ObjectPtr referenceVisibleItem;
+    /// Where the item first is in what the table shows, as the table category's
+    /// `currentIndexPathOfItem` finds it (the scroll focusing after a page asks).
+    std::optional<pf::IndexPath> indexPathOfItemInSections(const pf::ObjectPtr& item);
     bool shouldRefreshView = false;
     /// A listing that is never paged (the recently viewed items) turns these off.
     bool nextPageFetchingEnabled = true;
@@ -514,6 +519,23 @@ private:
         UnmarkedWalk earlier;
     };
     UnmarkedRecord unmarked_;
+
+    /// Where an item first is in the listing's sections, for the scroll
+    /// focusing after each page: the index path the table category gives,
+    /// without walking every section before the item's. The section arrays
+    /// of the last two listings searched are held (so they do not change, as
+    /// the unmarking record's), each with its items sorted by address once it
+    /// is looked at a second time; the last section, which a page extends, is
+    /// walked and not held. The listing is told by its address alone: a new
+    /// one at an old address only keeps more held.
+    struct SectionPositions {
+        pf::Value list;
+        std::vector<std::pair<const pf::Object*, std::size_t>> sorted;
+    };
+    using SectionPositionsByArray = std::unordered_map<const pf::Array*, SectionPositions>;
+    SectionPositionsByArray sectionPositions_;
+    SectionPositionsByArray sectionPositionsBefore_;
+    const pf::Dictionary* positionsListing_ = nullptr;
 
     std::shared_ptr<VLActionBarProxy> actionBarProxy_;
     bool ownsActionBarProxy_ = false;
