@@ -18,7 +18,7 @@
 //
 //   build/plain/bench/bench_table_scroll_bench   (build it first; PELLORAN_BENCH_PAIRS=5)
 //   PELLORAN_BENCH_PROFILE=18 (or 210): one scroll through 10,000 items only, for a profiler
-//   (PELLORAN_BENCH_ITEMS=1000: through that many)
+//   (PELLORAN_BENCH_ITEMS=1000: through that many; PELLORAN_BENCH_REPEAT=10: that many scrolls)
 
 #include <stdlib.h>
 
