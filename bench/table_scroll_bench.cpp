@@ -18,7 +18,7 @@
 //
 //   build/plain/bench/bench_table_scroll_bench   (build it first; PELLORAN_BENCH_PAIRS=5)
 //   PELLORAN_BENCH_PROFILE=18 (or 210): one scroll through 10,000 items only, for a profiler
-//   (PELLORAN_BENCH_ITEMS=1000: through that many)
+//   (PELLORAN_BENCH_ITEMS=1000: through that many; PELLORAN_BENCH_REPEAT=10: that many scrolls)
 
 #include <stdlib.h>
 
@@ -262,6 +262,8 @@ int main() {
             const char* count = std::getenv("PELLORAN_BENCH_ITEMS");
             const pf::Array large =
                 scrollItems(count ? std::max(1L, std::atol(count)) : 10000, "l", delegate->managedObjectContext());
+            const char* reps = std::getenv("PELLORAN_BENCH_REPEAT");
+            for (int r = 1; reps && r < std::atoi(reps); ++r) (void)scrollScreen(large, std::string(profile) == "210");
             const auto a = scrollScreen(large, std::string(profile) == "210");
             std::printf("page size %s: %.1f us per event over %ld events; pages' arrival %.1f us per item\n", profile,
                         1e6 * a.perEvent, a.events, 1e6 * a.perPagedItem);

@@ -41,9 +41,13 @@ long VLDataHelper::numberOfSections() const {
 }
 
 const pf::Array* VLDataHelper::sectionItems(long section) const {
+    return sectionValue(section).array();
+}
+
+const pf::Value& VLDataHelper::sectionValue(long section) const {
     const pf::Dictionary* d = sections_.dictionary();
-    if (!d || section < 0) return nullptr;
-    return (*d)[VLSectionKey(static_cast<std::size_t>(section))].array();
+    if (!d || section < 0) return pf::Value::none();
+    return (*d)[VLSectionKey(static_cast<std::size_t>(section))];
 }
 
 long VLDataHelper::numberOfRowsInSection(long section) const {
@@ -134,6 +138,7 @@ void VLDataHelper::returnToDefaults() {
     editableDataSource_ = pf::Value::none();
     sections_ = pf::Value::none();
     rows_.clear();
+    indexedCounts_.clear();
     total_ = -1;
     nrOfItemsPerGroup_ = 0;
     allCount_ = 0;
@@ -144,18 +149,31 @@ void VLDataHelper::returnToDefaults() {
 void VLDataHelper::recalculateIndexes() {
     long g = nrOfItemsPerGroup_ < 2 ? 1 : nrOfItemsPerGroup_;
     nrOfItemsPerGroup_ = g;
+    if (g != indexedGroup_ || indexedCounts_.size() != rows_.size()) {
+        indexedCounts_.assign(rows_.size(), -1);
+        indexedGroup_ = g;
+    }
     long running = 0;
     const long sections = numberOfSections();
-    // Redone after every page: each section's storage is kept for the next time.
+    // Redone after every page: each section's storage is kept for the next
+    // time, and the rows before the first change stand as they are.
     rows_.resize(static_cast<std::size_t>(sections));
+    indexedCounts_.resize(static_cast<std::size_t>(sections), -1);
+    bool unchanged = true;
     for (long s = 0; s < sections; ++s) {
         const pf::Array* list = isSectionEnabled_ ? sectionItems(s) : dataSource_.array();
         long n = list ? static_cast<long>(list->size()) : 0;
         long rows = static_cast<long>(std::ceil(static_cast<float>(n) / static_cast<float>(g)));
         auto& section = rows_[static_cast<std::size_t>(s)];
-        section.clear();
+        long& was = indexedCounts_[static_cast<std::size_t>(s)];
+        // Full rows of the items that were there keep their numbers while all before them did.
+        const long kept = unchanged && was >= 0 ? std::min({was, n, rows * g}) / g : 0;
+        unchanged = unchanged && was == n;
+        was = n;
+        section.resize(static_cast<std::size_t>(std::min(kept, rows)));
         section.reserve(static_cast<std::size_t>(rows));
-        for (long r = 0; r < rows; ++r) {
+        running += static_cast<long>(section.size()) * g;
+        for (long r = static_cast<long>(section.size()); r < rows; ++r) {
             long k = std::min(n - r * g, g);
             section.push_back(ItemNumbers{running + 1, running + k});
             running += k;

@@ -60,6 +60,8 @@ public:
     const pf::Array* sectionKeys() const;
     long numberOfSections() const;
     const pf::Array* sectionItems(long section) const;
+    /// The value holding a section's items (none when there is no such section).
+    const pf::Value& sectionValue(long section) const;
     long numberOfRowsInSection(long section) const;
     long currentDataSourceNumberOfSections() const;
     long currentDataSourceNumberOfRowsInSection(long section) const;
@@ -99,4 +101,9 @@ private:
     // frame, so a direct index rather than a keyed cache (a span's numbers
     // are two of these, found as fast as a cached span would be).
     std::vector<std::vector<ItemNumbers>> rows_;
+    // What rows_ was worked out from: the group size and each section's item
+    // count. A row's numbers follow from the counts alone, so a page, which
+    // adds at the end, redoes only the rows from the first section it changed.
+    long indexedGroup_ = 0;
+    std::vector<long> indexedCounts_;
 };

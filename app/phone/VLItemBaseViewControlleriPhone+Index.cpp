@@ -59,6 +59,16 @@ long nearestIndexSection(const pf::Array& keys, const std::string& letter, long 
     return -1;
 }
 
+/// The objects of a list with their positions, by address then position.
+std::vector<std::pair<const pf::Object*, std::size_t>> sortedByAddress(const pf::Array& list) {
+    std::vector<std::pair<const pf::Object*, std::size_t>> sorted;
+    sorted.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (const pf::Object* object = list[i].objectPointer()) sorted.emplace_back(object, i);
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
 }  // namespace
 
 void VLItemBaseViewControlleriPhone::tableViewScrollIfPossibleAtRow(long row, long section,
@@ -85,8 +95,7 @@ void VLItemBaseViewControlleriPhone::resolveScrollFocusingAfterPageFetch() {
     }
     if (!keys || !tableView_) return;
     constexpr auto top = pf::TableViewScrollPosition::Top;
-    if (auto path = currentIndexPathOfItem(tableView_, referenceVisibleItem, dataHelper_.currentDataSource(),
-                                           rowCellCount())) {
+    if (auto path = indexPathOfItemInSections(referenceVisibleItem)) {
         tableViewScrollIfPossibleAtRow(path->row, path->section, top, false);
         return;
     }
@@ -103,6 +112,66 @@ void VLItemBaseViewControlleriPhone::resolveScrollFocusingAfterPageFetch() {
         return;
     }
     if (scrollDirection_ == 4) tableViewScrollIfPossibleAtRow(0, 0, top, false);
+}
+
+std::optional<pf::IndexPath> VLItemBaseViewControlleriPhone::indexPathOfItemInSections(const pf::ObjectPtr& item) {
+    const pf::Value& data = dataHelper_.currentDataSource();
+    const pf::Dictionary* sections = data.dictionary();
+    if (!tableView_ || !item || !sections ||
+        tableView_->dataSource().get() != static_cast<pf::TableViewDataSource*>(this))
+        return currentIndexPathOfItem(tableView_, item, data, rowCellCount());
+    const long count = numberOfSectionsInTableView(tableView_);
+    const long perRow = rowCellCount();
+    const pf::Object* wanted = item.get();
+    const bool sameListing = sections == positionsListing_;
+    positionsListing_ = sections;
+    SectionPositionsByArray now;
+    std::optional<pf::IndexPath> found;
+    auto at = [&](std::size_t position, long section) {
+        found = pf::IndexPath::indexPathForRow(perRow > 0 ? static_cast<long>(position) / perRow : 0, section);
+    };
+    // Every section is looked at, so that what the next search needs stays held.
+    for (long s = 0; s < count; ++s) {
+        const pf::Value& entry = (*sections)[std::to_string(s)];
+        const pf::Array* list = entry.array();
+        if (!list) continue;
+        SectionPositions* known = nullptr;
+        if (s + 1 < count) {
+            if (auto it = now.find(list); it != now.end()) known = &it->second;
+            for (auto* earlier : {&sectionPositions_, &sectionPositionsBefore_}) {
+                if (known) break;
+                if (auto it = earlier->find(list); it != earlier->end()) {
+                    known = &now.emplace(list, std::move(it->second)).first->second;
+                    earlier->erase(it);
+                }
+            }
+            if (!known) now.emplace(list, SectionPositions{entry, {}});
+            // Looked at a second time, in this listing or the one before: worth sorting.
+            if (known && known->sorted.empty()) known->sorted = sortedByAddress(*list);
+        }
+        if (found) continue;
+        if (known && !known->sorted.empty()) {
+            const auto& sorted = known->sorted;
+            auto first = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(wanted, std::size_t{0}));
+            if (first != sorted.end() && first->first == wanted) at(first->second, s);
+            continue;
+        }
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            if ((*list)[i].objectPointer() == wanted) {
+                at(i, s);
+                break;
+            }
+        }
+    }
+    if (sameListing) {
+        // Asked again: the listing before stays as it was.
+        now.merge(sectionPositions_);
+    } else {
+        // What the last listing holds and this one does not is kept for the next.
+        sectionPositionsBefore_ = std::move(sectionPositions_);
+    }
+    sectionPositions_ = std::move(now);
+    return found;
 }
 
 void VLItemBaseViewControlleriPhone::scrollToTopIfNeeded() {

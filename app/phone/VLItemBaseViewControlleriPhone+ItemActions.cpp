@@ -229,47 +229,78 @@ void VLItemBaseViewControlleriPhone::markAllCellsSelected(bool selected) {
 }
 
 struct VLItemBaseViewControlleriPhone::UnmarkWalk {
-    std::size_t position = 0;  // entries walked so far
-    bool matching = true;      // so far the record's entries, in its order
-    bool extending = true;     // so far every entry walked past the record ended unmarked
+    std::vector<UnmarkedList> lists;  // the new record, list by list
+    // The walks of the record that hold: the store changed no value since.
+    const UnmarkedWalk* last = nullptr;
+    const UnmarkedWalk* earlier = nullptr;
     pf::ManagedObjectContextPtr context;
 };
 
 void VLItemBaseViewControlleriPhone::markDataAsSelected(bool selected) {
     const pf::Value& source = dataHelper_.currentDataSource();
     // Every page clears the whole list with nothing selected: the entries the
-    // last such walk left unmarked need no second look while the store
+    // last such walks left unmarked need no second look while the store
     // changed no value since.
     std::optional<UnmarkWalk> walk;
     if (!selected && VLDataManager::sharedInstance()->localPlaylistsCount() == 0) {
         walk.emplace();
         walk->context = unmarked_.context.lock();
-        if (!walk->context || walk->context->valueChangeCount() != unmarked_.changes) {
-            unmarked_.entries.clear();
+        const std::uint64_t now = walk->context ? walk->context->valueChangeCount() : 0;
+        if (walk->context && unmarked_.last.changes == now) {
+            walk->last = &unmarked_.last;
+            if (unmarked_.earlier.changes == now) walk->earlier = &unmarked_.earlier;
+        } else {
             walk->context.reset();
         }
     }
     UnmarkWalk* w = walk ? &*walk : nullptr;
     if (const pf::Array* list = source.array()) {
-        markEntries(*list, selected, w);
+        markEntries(*list, selected, w, source);
     } else if (source.isDictionary() && tableView_) {
         for (long section = 0; section < tableView_->numberOfSections(); ++section) {
-            if (const pf::Array* items = dataHelper_.sectionItems(section)) markEntries(*items, selected, w);
+            const pf::Value& items = dataHelper_.sectionValue(section);
+            if (const pf::Array* list = items.array()) markEntries(*list, selected, w, items);
         }
     }
     if (!w) return;
-    if (w->matching) unmarked_.entries.resize(std::min(unmarked_.entries.size(), w->position));
-    if (!w->context) unmarked_.entries.clear();
+    if (!w->context) {
+        unmarked_ = {};
+        return;
+    }
     unmarked_.context = w->context;
+    // The last walk is the earlier one now, if it held at all. Its last list
+    // is let go: the handler extends the listing it took back at the end, in
+    // place while nothing else holds the array.
+    unmarked_.earlier = w->last ? std::move(unmarked_.last) : UnmarkedWalk{};
+    if (!unmarked_.earlier.lists.empty()) unmarked_.earlier.lists.back() = UnmarkedList{};
     // Read after the walk: its own clearing is in the record.
-    unmarked_.changes = w->context ? w->context->valueChangeCount() : 0;
+    unmarked_.last = UnmarkedWalk{w->context->valueChangeCount(), std::move(w->lists)};
 }
 
 void VLItemBaseViewControlleriPhone::markItemsFromArray(const pf::Array& entries, bool selected) {
     markEntries(entries, selected, nullptr);
 }
 
-void VLItemBaseViewControlleriPhone::markEntries(const pf::Array& entries, bool selected, UnmarkWalk* walk) {
+void VLItemBaseViewControlleriPhone::markEntries(const pf::Array& entries, bool selected, UnmarkWalk* walk,
+                                                 const pf::Value& owner) {
+    // The records of this list from the last walks, where they hold.
+    const UnmarkedList* before = nullptr;
+    if (walk) {
+        const std::size_t at = walk->lists.size();
+        auto recorded = [&](const UnmarkedWalk* earlier) {
+            return earlier && at < earlier->lists.size() ? &earlier->lists[at] : nullptr;
+        };
+        auto whole = [&](const UnmarkedList* record) {
+            return record && record->list.array() == &entries && record->unmarked == entries.size();
+        };
+        before = recorded(walk->last);
+        walk->lists.push_back(UnmarkedList{owner.array() == &entries ? owner : pf::Value::none(), 0});
+        if (whole(before) || whole(recorded(walk->earlier))) {
+            // The very array, unmarked whole: nothing in it can have changed.
+            walk->lists.back().unmarked = entries.size();
+            return;
+        }
+    }
     if (entries.empty()) return;
     const unsigned long type = displayProxy_->contentType();
     if (type == 1 || type == 3 || type == 4) {
@@ -280,14 +311,7 @@ void VLItemBaseViewControlleriPhone::markEntries(const pf::Array& entries, bool 
                 break;
             }
         }
-        if (onlyCategories) {
-            // Not walked: the record ends here.
-            if (walk) {
-                if (walk->matching) unmarked_.entries.resize(std::min(unmarked_.entries.size(), walk->position));
-                walk->matching = walk->extending = false;
-            }
-            return;
-        }
+        if (onlyCategories) return;  // not walked: nothing of it in the record
     }
     auto manager = VLDataManager::sharedInstance();
     // Select all over a long listing: membership is asked once per entry, so the list is hashed once.
@@ -329,31 +353,32 @@ void VLItemBaseViewControlleriPhone::markEntries(const pf::Array& entries, bool 
         for (const auto& entry : entries) mark(entry);
         return;
     }
-    auto& record = unmarked_.entries;
-    for (const auto& entry : entries) {
-        const std::size_t at = walk->position++;
+    // Entries the last walk left unmarked, at the same place of the same list.
+    const pf::Array* old = before ? before->list.array() : nullptr;
+    const std::size_t known = old ? std::min(before->unmarked, old->size()) : 0;
+    UnmarkedList& record = walk->lists.back();
+    // The record keeps the first entries of the list that are left unmarked, up to the first that is not.
+    bool extending = record.list.isArray();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const pf::Value& entry = entries[i];
         const pf::Object* object = entry.objectPointer();
-        if (walk->matching) {
-            if (object && at < record.size() && record[at].get() == object) continue;
-            walk->matching = false;
-            record.resize(std::min(record.size(), at));
-        }
-        const bool unmarkedNow = mark(entry);
-        if (!walk->extending) continue;
-        // Only entries of the one main-queue context the count is read from.
-        bool recorded = unmarkedNow && object;
-        if (recorded) {
-            if (auto item = dynamic_cast<const VLBaseItem*>(object)) {
-                auto context = item->managedObjectContext();
-                if (!walk->context && context && context->concurrencyType() == pf::ConcurrencyType::MainQueue)
-                    walk->context = context;
-                recorded = context && context == walk->context;
+        bool unmarkedNow = object && i < known && (*old)[i].objectPointer() == object;
+        if (!unmarkedNow) {
+            unmarkedNow = mark(entry) && object;
+            // Only entries of the one main-queue context the count is read from.
+            if (unmarkedNow && extending) {
+                if (auto item = dynamic_cast<const VLBaseItem*>(object)) {
+                    auto context = item->managedObjectContext();
+                    if (!walk->context && context && context->concurrencyType() == pf::ConcurrencyType::MainQueue)
+                        walk->context = context;
+                    unmarkedNow = context && context == walk->context;
+                }
             }
         }
-        if (recorded) {
-            record.push_back(entry.object());
+        if (extending && unmarkedNow) {
+            record.unmarked = i + 1;
         } else {
-            walk->extending = false;
+            extending = false;
         }
     }
 }

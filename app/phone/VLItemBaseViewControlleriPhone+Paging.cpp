@@ -169,6 +169,9 @@ void VLItemBaseViewControlleriPhone::fetchFirstPage() {
     prefetchHandler_->resetStatePrefetchFlags();
     dataHelper_.returnToDefaults();
     unmarked_ = {};
+    sectionPositions_.clear();
+    sectionPositionsBefore_.clear();
+    positionsListing_ = nullptr;
     updateTitle();
     const long orderMode = orderModeForSortingType(displayProxy_->sortingType());
     displayProxy_->setContentOrderMode(orderMode);
@@ -328,6 +331,9 @@ void VLItemBaseViewControlleriPhone::prepareScreenForDataChange() {
     tableViewScrollIfPossibleAtRow(0, 0, pf::TableViewScrollPosition::Bottom, false);
     dataHelper_.returnToDefaults();
     unmarked_ = {};
+    sectionPositions_.clear();
+    sectionPositionsBefore_.clear();
+    positionsListing_ = nullptr;
 }
 
 void VLItemBaseViewControlleriPhone::refreshView() {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/actionbar/VLActionBarProxy.h"
@@ -167,6 +169,9 @@ public:
     void setScrollDirection(long direction) { scrollDirection_ = direction; }
     pf::Point lastScrollOffset;
     pf::ObjectPtr referenceVisibleItem;
+    /// Where the item first is in what the table shows, as the table category's
+    /// `currentIndexPathOfItem` finds it (the scroll focusing after a page asks).
+    std::optional<pf::IndexPath> indexPathOfItemInSections(const pf::ObjectPtr& item);
     bool shouldRefreshView = false;
     /// A listing that is never paged (the recently viewed items) turns these off.
     bool nextPageFetchingEnabled = true;
@@ -485,20 +490,52 @@ private:
     void showSelectionCountInHintBar();
     /// An unmarking walk with nothing selected, against the record of the last one.
     struct UnmarkWalk;
-    void markEntries(const pf::Array& entries, bool selected, UnmarkWalk* walk);
+    /// `owner`: the value holding `entries` when it is a list of the data
+    /// source, kept in the record; none for a list of its own.
+    void markEntries(const pf::Array& entries, bool selected, UnmarkWalk* walk,
+                     const pf::Value& owner = pf::Value::none());
 
-    /// What the last unmarking with nothing selected left unmarked (every
-    /// page clears the whole list): its entries in the order walked, and the
+    /// What the last two unmarkings with nothing selected left unmarked
+    /// (every page clears the whole list): per list walked, in order, the
+    /// list and how many of its first entries it left unmarked, and the
     /// store's change count after it. While the count stays, the next such
-    /// walk passes over the same entries without reading them again. Held,
-    /// as the listing holds them, so that an address is never another
-    /// object's; dropped with the listing.
+    /// walk passes over the same entries without reading them again, and over
+    /// a list that is the same array whole: an array held here is never
+    /// changed in place (a change copies a shared one first). Two walks, as
+    /// the content handler hands out two listings by turns, each extended in
+    /// place. Held, as the listing holds them, so that an address is never
+    /// another's; dropped with the listing.
+    struct UnmarkedList {
+        pf::Value list;
+        std::size_t unmarked = 0;
+    };
+    struct UnmarkedWalk {
+        std::uint64_t changes = 0;
+        std::vector<UnmarkedList> lists;
+    };
     struct UnmarkedRecord {
         std::weak_ptr<pf::ManagedObjectContext> context;
-        std::uint64_t changes = 0;
-        std::vector<pf::ObjectPtr> entries;
+        UnmarkedWalk last;
+        UnmarkedWalk earlier;
     };
     UnmarkedRecord unmarked_;
+
+    /// Where an item first is in the listing's sections, for the scroll
+    /// focusing after each page: the index path the table category gives,
+    /// without walking every section before the item's. The section arrays
+    /// of the last two listings searched are held (so they do not change, as
+    /// the unmarking record's), each with its items sorted by address once it
+    /// is looked at a second time; the last section, which a page extends, is
+    /// walked and not held. The listing is told by its address alone: a new
+    /// one at an old address only keeps more held.
+    struct SectionPositions {
+        pf::Value list;
+        std::vector<std::pair<const pf::Object*, std::size_t>> sorted;
+    };
+    using SectionPositionsByArray = std::unordered_map<const pf::Array*, SectionPositions>;
+    SectionPositionsByArray sectionPositions_;
+    SectionPositionsByArray sectionPositionsBefore_;
+    const pf::Dictionary* positionsListing_ = nullptr;
 
     std::shared_ptr<VLActionBarProxy> actionBarProxy_;
     bool ownsActionBarProxy_ = false;

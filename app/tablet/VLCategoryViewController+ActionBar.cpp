@@ -136,7 +136,7 @@ void VLCategoryViewController::markEntries(const pf::Array& entries, std::size_t
         // Clearing leaves an unselected item outside the list as it is: every
         // page of a long listing clears all of it, and its identity is dearer to read.
         if (!selected && !held.count(item.get()) && !item->selected()) continue;
-        const bool identified = item->entityID().has_value() || item->uniqueIdentifier().has_value();
+        const bool identified = item->hasEntityID() || item->uniqueIdentifier().has_value();
         if (!identified && !(isLocalContent_ && std::dynamic_pointer_cast<VLFolderItem>(item))) continue;
         const bool isHeld = held.count(item.get()) != 0;
         if (selected) {

@@ -65,6 +65,66 @@ TEST(DataHelperTest, RowsOfItemsNumberedOverTheWholeList) {
     EXPECT_EQ(h.cachedIndexRangeFromSection(0, 5, 0, 9), (N{0, 0}));  // rows outside: 0 - 0 of 0
 }
 
+// Each page redoes the row numbers from the first section it changed: after
+// every change, one helper kept from the start numbers every row as a helper
+// given only the result does.
+TEST(DataHelperTest, RowNumbersRedoneAfterEachChangeMatchThoseWorkedOutAfresh) {
+    auto sectioned = [](std::vector<int> counts) {
+        pf::Dictionary d;
+        pf::Array titles;
+        int from = 0;
+        for (std::size_t s = 0; s < counts.size(); ++s) {
+            d.set(VLSectionKey(s), numbers(counts[s], from));
+            titles.emplace_back(std::string(1, static_cast<char>('A' + s)));
+            from += counts[s];
+        }
+        d.set(VLAlphaSortSectionsKey, titles);
+        return pf::Value(std::move(d));
+    };
+    struct Step {
+        const char* name;
+        pf::Value list;
+        bool sections;
+        long perRow;
+    } steps[] = {
+        {"a first page", sectioned({4, 3}), true, 3},
+        {"the last section grows past its part row", sectioned({4, 5}), true, 3},
+        {"new sections after it", sectioned({4, 5, 2, 7}), true, 3},
+        {"the same counts again", sectioned({4, 5, 2, 7}), true, 3},
+        {"a middle section grows", sectioned({4, 6, 2, 7}), true, 3},
+        {"the first section shrinks", sectioned({1, 6, 2, 7}), true, 3},
+        {"sections go", sectioned({1, 6}), true, 3},
+        {"another group size", sectioned({1, 6}), true, 2},
+        {"one per row", sectioned({1, 6, 9}), true, 1},
+        {"an empty section between", sectioned({1, 0, 9}), true, 1},
+        {"one list", pf::Value(numbers(10)), false, 4},
+        {"the list grows", pf::Value(numbers(13)), false, 4},
+        {"the list shrinks to a part row", pf::Value(numbers(2)), false, 4},
+        {"nothing", pf::Value(pf::Array{}), false, 4},
+        {"sections again", sectioned({5, 5}), true, 4},
+    };
+    VLDataHelper kept;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        VLDataHelper fresh;
+        for (VLDataHelper* h : {&kept, &fresh}) {
+            h->setIsSectionEnabled(step.sections);
+            if (step.sections) {
+                h->setSections(step.list);
+            } else {
+                h->setDataSource(step.list);
+                h->setSections(pf::Value());
+            }
+            h->setNrOfItemsPerGroupUsedInIndexCache(step.perRow);
+            h->recalculateIndexes();
+        }
+        ASSERT_EQ(kept.cachedIndexCount(), fresh.cachedIndexCount());
+        for (long s = 0; s < fresh.numberOfSections() + 1; ++s) {
+            for (long r = 0; r < 12; ++r) EXPECT_EQ(kept.cachedRow(s, r), fresh.cachedRow(s, r)) << s << "-" << r;
+        }
+    }
+}
+
 TEST(DataHelperTest, CurrentSourceCountsAndRanges) {
     VLDataHelper h;
     h.setIsSectionEnabled(true);

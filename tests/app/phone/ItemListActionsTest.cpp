@@ -22,10 +22,13 @@
 #include "app/core/VLMediaCategoryItem.h"
 #include "app/core/VLObjectModel.h"
 #include "app/core/VLVideoItem.h"
+#include "app/foundation/NSArray_Additions.h"
 #include "app/foundation/VLAlertManager.h"
+#include "app/foundation/VLConstants.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemListNeighbours.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
+#include "app/toolkit/UITableView_Additions.h"
 #include "platform/ui/UITestDriver.h"
 #include "tests/app/content/ContentTestSupport.h"
 
@@ -45,6 +48,47 @@ class BackCountingList : public VLItemBaseViewControlleriPhone {
 public:
     int wentBack = 0;
     void returnToPreviousScreen() override { ++wentBack; }
+};
+
+// Hands a screen a listing in sections page by page as the store's handler
+// does: two listings by turns, each extended in place, a section that does
+// not grow handed again as the very array.
+struct SectionedPages {
+    SectionedPages(std::shared_ptr<VLItemBaseViewControlleriPhone> shownOn,
+                   std::vector<std::shared_ptr<VLVideoItem>> listed, std::size_t sectionSize)
+        : screen(std::move(shownOn)), items(std::move(listed)), perSection(sectionSize) {}
+    std::shared_ptr<VLItemBaseViewControlleriPhone> screen;
+    std::vector<std::shared_ptr<VLVideoItem>> items;
+    std::size_t perSection;
+    std::vector<pf::Value> listings[2];
+    std::size_t turn = 0;
+    std::size_t served = 0;
+
+    /// The listing the next page extends: the one not shown now.
+    std::vector<pf::Value>& next() { return listings[turn % 2]; }
+    void arrive(std::size_t count) {
+        auto& sections = listings[turn++ % 2];
+        sections.resize((count + perSection - 1) / perSection);
+        for (std::size_t s = 0; s < sections.size(); ++s) {
+            const std::size_t end = std::min(count, (s + 1) * perSection);
+            if (!sections[s].isArray()) sections[s] = pf::Value(pf::Array{});
+            // Only a section that grows is touched.
+            if (s * perSection + sections[s].count() >= end) continue;
+            pf::Array* list = sections[s].mutableArray();
+            for (std::size_t i = s * perSection + list->size(); i < end; ++i) list->push_back(pf::Value(items[i]));
+        }
+        pf::Dictionary handed;
+        pf::Array titles, all;
+        for (std::size_t s = 0; s < sections.size(); ++s) {
+            handed.set(VLSectionKey(s), sections[s]);
+            titles.emplace_back(std::string(1, static_cast<char>('A' + s)));
+            for (const auto& entry : *sections[s].array()) all.push_back(entry);
+        }
+        handed.set(VLAlphaSortSectionsKey, titles);
+        const pf::Array page(all.begin() + static_cast<long>(std::min(served, count)), all.end());
+        served = count;
+        screen->completionBlock()(pf::Value(page), pf::Value(all), pf::Value(std::move(handed)), items.size(), nullptr);
+    }
 };
 
 class ItemListActionsTest : public contenttest::ContentTest {
@@ -284,6 +328,147 @@ TEST_F(ItemListActionsTest, EveryPageLeavesTheWholeListUnmarkedHoweverAFlagWasSe
         EXPECT_EQ(selectionCount(), 0u) << c.what;
         for (std::size_t i = 0; i < served; ++i)
             EXPECT_FALSE(listing[i].objectAs<VLBaseItem>()->selected()) << c.what << ", entry " << i;
+    }
+}
+
+// A listing long enough for its index comes in sections; as the store's
+// handler does, sections that did not change are handed again as the very
+// arrays, and two listings take turns. An array handed before and changed
+// afterwards, a section rebuilt with a flagged object in an item's place and
+// a flag set on an item of an unchanged section are all cleared.
+TEST_F(ItemListActionsTest, EveryPageLeavesAListInSectionsUnmarkedWhateverBecameOfItsArrays) {
+    auto screen = list(7);
+    screen->viewWillAppear(false);
+    screen->viewDidAppear(false);
+    pf::UITestDriver::runUntilIdle();
+    constexpr std::size_t kSections = 4;
+    constexpr std::size_t kPerSection = 30;
+    std::vector<std::shared_ptr<VLVideoItem>> items;
+    for (std::size_t i = 0; i < kSections * kPerSection; ++i) items.push_back(video("s" + std::to_string(i)));
+    ASSERT_TRUE(main()->save());
+    SectionedPages pages(screen, items, kPerSection);
+    auto arrive = [&](std::size_t count) { pages.arrive(count); };
+    auto shown = [&] {
+        std::vector<VLBaseItem*> out;
+        const pf::Dictionary* sections = screen->dataHelper().sections().dictionary();
+        for (std::size_t s = 0; sections && s < kSections; ++s)
+            if (const pf::Array* list = (*sections)[VLSectionKey(s)].array())
+                for (const auto& entry : *list) out.push_back(entry.objectAs<VLBaseItem>().get());
+        return out;
+    };
+    arrive(45);
+    arrive(50);
+    ASSERT_TRUE(screen->dataHelper().isSectionEnabled());
+    ASSERT_EQ(shown().size(), 50u);
+    struct Case {
+        const char* what;
+        std::function<void()> flag;
+    };
+    // Flagged before the pages that follow, so only its place tells it apart.
+    std::vector<std::shared_ptr<VLVideoItem>> planted;
+    auto flaggedEarlier = [&](const std::string& title) {
+        auto other = video(title);
+        other->setSelected(true);
+        planted.push_back(other);
+        arrive(pages.served);
+        arrive(pages.served);
+        return other;
+    };
+    const std::vector<Case> cases = {
+        {"set on an item of an unchanged section", [&] { items[4]->setSelected(true); }},
+        {"an array handed before, changed afterwards",
+         [&] {
+             // In the listing that comes next, the one not shown now.
+             auto other = flaggedEarlier("in the first section");
+             (*pages.next()[0].mutableArray())[2] = pf::Value(other);
+         }},
+        {"a section rebuilt with another object in an item's place",
+         [&] {
+             auto other = flaggedEarlier("in the second section");
+             pf::Array rebuilt = *pages.next()[1].array();
+             rebuilt[7] = pf::Value(other);
+             pages.next()[1] = pf::Value(rebuilt);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.flag();
+        arrive(pages.served + 5);
+        arrive(pages.served + 5);
+        EXPECT_EQ(selectionCount(), 0u) << c.what;
+        const auto entries = shown();
+        EXPECT_EQ(entries.size(), pages.served) << c.what;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            EXPECT_FALSE(entries[i]->selected()) << c.what << ", entry " << i;
+        for (const auto& other : planted) EXPECT_FALSE(other->selected()) << c.what << ", " << *other->title();
+    }
+}
+
+// The scroll focusing after a page finds its item where the table category
+// does, through pages of shared and rebuilt sections, arrays changed after
+// they were handed and items listed twice; asked again and again, as the
+// positions it keeps are built on a second look.
+TEST_F(ItemListActionsTest, TheItemToFocusIsFoundWhereTheTableCategoryFindsItThroughEveryPage) {
+    for (const long state : {0L, 1L}) {
+        SCOPED_TRACE(state ? "selecting" : "clearing the marks");
+        auto screen = list(7);
+        screen->viewWillAppear(false);
+        screen->viewDidAppear(false);
+        pf::UITestDriver::runUntilIdle();
+        screen->sharedOrOwnActionBarProxy()->layoutForState(state);
+        constexpr std::size_t kPerSection = 20;
+        std::vector<std::shared_ptr<VLVideoItem>> items;
+        for (std::size_t i = 0; i < 5 * kPerSection; ++i) items.push_back(video("f" + std::to_string(i)));
+        auto outside = video("not listed");
+        SectionedPages pages(screen, items, kPerSection);
+        auto expectAsTheCategory = [&](const char* what) {
+            ASSERT_TRUE(screen->dataHelper().currentDataSource().isDictionary()) << what;
+            std::vector<pf::ObjectPtr> asked(items.begin(), items.end());
+            asked.push_back(outside);
+            for (int round = 0; round < 3; ++round) {
+                for (const auto& item : asked) {
+                    const auto expected = currentIndexPathOfItem(screen->tableView(), item,
+                                                                 screen->dataHelper().currentDataSource(),
+                                                                 screen->rowCellCount());
+                    const auto path = screen->indexPathOfItemInSections(item);
+                    ASSERT_EQ(path.has_value(), expected.has_value()) << what << ", round " << round;
+                    if (path) {
+                        EXPECT_EQ(path->section, expected->section) << what;
+                        EXPECT_EQ(path->row, expected->row) << what;
+                    }
+                }
+            }
+        };
+        struct Step {
+            const char* what;
+            std::function<void()> change;  // done to the listings before the next page
+        };
+        const std::vector<Step> steps = {
+            {"a first page", [] {}},
+            {"a page filling the second section", [] {}},
+            {"a page over three sections", [] {}},
+            {"an item listed again at the start of a handed array, changed afterwards",
+             [&] {
+                 pf::Array* section = pages.next()[1].mutableArray();
+                 section->insert(section->begin(), pf::Value(items[30]));
+             }},
+            {"a section rebuilt with an item moved to its front",
+             [&] {
+                 pf::Array rebuilt = *pages.next()[0].array();
+                 std::rotate(rebuilt.begin(), rebuilt.begin() + 5, rebuilt.begin() + 6);
+                 pages.next()[0] = pf::Value(rebuilt);
+             }},
+            {"an item of a later section listed in an earlier one",
+             [&] { pages.next()[0].mutableArray()->push_back(pf::Value(items[75])); }},
+            {"the rest", [] {}},
+        };
+        const std::size_t counts[] = {15, 30, 50, 60, 70, 80, 100};
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            steps[i].change();
+            pages.arrive(counts[i]);
+            expectAsTheCategory(steps[i].what);
+            pages.arrive(counts[i]);
+            expectAsTheCategory(steps[i].what);
+        }
     }
 }
 
