@@ -413,11 +413,10 @@ void HTTPExchange::ioSpliceDirect() {
     const int socket = io.connection->socket().native_handle();
     for (;;) {
         std::size_t room;
-        bool forwarding;
+        bool forwarding = false;
         {
             std::lock_guard lock(mutex_);
             if (status_ == StreamStatus::Closed) return;
-            forwarding = forward_ != nullptr;
             if (piped_ >= pipeCapacity_) {
                 paused_ = true;
                 return;
@@ -462,6 +461,8 @@ void HTTPExchange::ioSpliceDirect() {
                 buffered_ += static_cast<std::size_t>(got);
             }
             readable_.notify_all();
+            // As it is now: the reader may have stopped the forwarding meanwhile.
+            forwarding = forward_ != nullptr;
             if (forwarding) {
                 lock.unlock();
             } else if (buffered_ >= kNotifyBatch || io.remaining == 0) {
@@ -487,7 +488,12 @@ bool HTTPExchange::ioForwardSome() {
             std::size_t waiting;
             {
                 std::lock_guard lock(mutex_);
-                if (status_ == StreamStatus::Closed || !forward_ || !inbound_.empty()) break;
+                if (status_ == StreamStatus::Closed || !inbound_.empty()) break;
+                if (!forward_) {
+                    // Stopped: the reader takes the pipe's bytes, and is told of them.
+                    tell = buffered_ > 0;
+                    break;
+                }
                 output = forward_;
                 waiting = piped_;
             }

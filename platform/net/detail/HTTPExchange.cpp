@@ -359,7 +359,7 @@ void HTTPExchange::forwardBodyTo(std::shared_ptr<SocketOutputStream> output) {
 
 std::uint64_t HTTPExchange::stopForwarding() {
     std::lock_guard forwarding(forwardMutex_);
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (!forward_) return 0;
     forward_.reset();
     const std::size_t moved = forwarded_;
@@ -371,6 +371,8 @@ std::uint64_t HTTPExchange::stopForwarding() {
         auto self = shared_from_this();
         Transport::shared().post([self] { self->ioResume(); });
     }
+    // What waits in the pipe is the reader's now: told as bytes that came.
+    notifyAndUnlock(lock);
     return moved;
 }
 
