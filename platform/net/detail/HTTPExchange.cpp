@@ -358,7 +358,7 @@ void HTTPExchange::forwardBodyTo(std::shared_ptr<SocketOutputStream> output) {
 }
 
 std::uint64_t HTTPExchange::stopForwarding() {
-    std::lock_guard forwarding(forwardMutex_);
+    std::unique_lock forwarding(forwardMutex_);
     std::unique_lock lock(mutex_);
     if (!forward_) return 0;
     forward_.reset();
@@ -371,7 +371,9 @@ std::uint64_t HTTPExchange::stopForwarding() {
         auto self = shared_from_this();
         Transport::shared().post([self] { self->ioResume(); });
     }
-    // What waits in the pipe is the reader's now: told as bytes that came.
+    // What waits in the pipe is the reader's now: told as bytes that came
+    // (with no move under way any more, the target may close the stream).
+    forwarding.unlock();
     notifyAndUnlock(lock);
     return moved;
 }
