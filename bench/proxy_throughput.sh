@@ -53,13 +53,22 @@ base=$(head -n1 "$work/url")
 [ -n "$base" ] || { echo "the proxy did not start"; exit 1; }
 
 speed() { curl -s -o /dev/null -w '%{speed_download}' "$1"; }
+# CPU time the host took from the CPUs this script may run on (steal, in
+# ms): on a shared virtual machine the proxy's figure follows it.
+steal() { python3 -c 'import os
+cpus = {"cpu%d" % c for c in os.sched_getaffinity(0)}
+print(sum(int(l.split()[8]) for l in open("/proc/stat") if l.split()[0] in cpus) * 1000 // os.sysconf("SC_CLK_TCK"))'; }
 ratios=()
 pairs=${PELLORAN_BENCH_PAIRS:-5}; [ "$pairs" -lt 5 ] && pairs=5
 for i in $(seq "$pairs"); do
+  s0=$(steal)
   a=$(speed "$base/static/Data/large.bin")
+  s1=$(steal)
   b=$(speed "http://127.0.0.1:$port/static/Data/large.bin")
+  s2=$(steal)
   ratios+=("$(python3 -c "print($a / $b)")")
-  printf 'pair %d: proxy %.0f MB/s, origin %.0f MB/s\n' "$i" "$(python3 -c "print($a/1e6)")" "$(python3 -c "print($b/1e6)")"
+  printf 'pair %d: proxy %.0f MB/s, origin %.0f MB/s (steal %d ms, %d ms)\n' "$i" "$(python3 -c "print($a/1e6)")" \
+    "$(python3 -c "print($b/1e6)")" $((s1 - s0)) $((s2 - s1))
 done
 python3 - "${ratios[@]}" <<'PY'
 import statistics, sys

@@ -82,6 +82,12 @@ const std::uint8_t* HTTPReadStream::getBuffer(std::size_t maxLength, long* lengt
 long HTTPReadStream::writeBodyTo(SocketOutputStream& output, std::size_t maxLength) {
     return exchange_->writeBodyTo(output, maxLength);
 }
+void HTTPReadStream::forwardBodyTo(std::shared_ptr<SocketOutputStream> output) {
+    exchange_->forwardBodyTo(std::move(output));
+}
+std::uint64_t HTTPReadStream::stopForwarding() {
+    return exchange_->stopForwarding();
+}
 bool HTTPReadStream::hasBytesAvailable() const {
     return exchange_->hasBytesAvailable();
 }

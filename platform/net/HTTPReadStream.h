@@ -137,6 +137,18 @@ public:
     /// none now: its has-space event follows); -1 after the output's error
     /// (its error event follows) or once this stream is closed. Never waits.
     long writeBodyTo(SocketOutputStream& output, std::size_t maxLength);
+    /// From now on the body's bytes that wait in the pipe go to `output`
+    /// from the transport's I/O thread as the output takes them, with no
+    /// hand-over to the reader for each: writeBodyTo (to that output) counts
+    /// them as written, and has-bytes events come about every MiB moved,
+    /// when the device's side runs dry or the output fills, and at the end.
+    /// Bytes that came before the pipe (with the head) still go by
+    /// writeBodyTo. Nothing else may write to `output` until the body ends
+    /// or stopForwarding returns. Without a pipe it changes nothing.
+    void forwardBodyTo(std::shared_ptr<SocketOutputStream> output);
+    /// Ends forwardBodyTo: no byte goes to the output once it returns (close
+    /// does the same). The bytes moved that writeBodyTo has not counted yet.
+    std::uint64_t stopForwarding();
     bool hasBytesAvailable() const;
     /// Body bytes that have arrived and are not read yet.
     std::size_t availableByteCount() const;

@@ -53,6 +53,7 @@ struct SocketStreamCore : std::enable_shared_from_this<SocketStreamCore> {
     bool spaceKnown = true;
     bool writeArmed = false;
     int restoreFlags = -1;  // the descriptor's flags before a splice made it non-blocking
+    std::function<void()> ioSpace;  // whenSpaceOnIOThread's waiter
     std::unique_ptr<boost::asio::posix::stream_descriptor> descriptor;  // I/O thread
 
     Side& side(bool input) { return input ? in : out; }
@@ -69,6 +70,7 @@ struct SocketStreamCore : std::enable_shared_from_this<SocketStreamCore> {
     }
 
     void failLocked(Side& s, int error) {
+        if (&s == &out) ioSpace = nullptr;
         s.status = StreamStatus::Error;
         s.error = Error::posix(error);
         tellLocked(s, StreamEventCode::ErrorOccurred);
@@ -125,20 +127,33 @@ struct SocketStreamCore : std::enable_shared_from_this<SocketStreamCore> {
             if (self->released || self->writeArmed || self->spaceKnown || !isOpen(self->out)) return;
             self->writeArmed = true;
             self->descriptorOnIO().async_wait(boost::asio::posix::stream_descriptor::wait_write,
-                                              [self](const boost::system::error_code& ec) {
-                                                  std::lock_guard l(self->mutex);
-                                                  self->writeArmed = false;
-                                                  if (ec || self->released || !isOpen(self->out)) return;
-                                                  self->spaceKnown = true;
-                                                  self->tellLocked(self->out, StreamEventCode::HasSpaceAvailable);
-                                              });
+                                              [self](const boost::system::error_code& ec) { self->writableOnIO(ec); });
         });
+    }
+
+    void writableOnIO(const boost::system::error_code& ec) {
+        std::function<void()> waiter;
+        {
+            std::lock_guard lock(mutex);
+            writeArmed = false;
+            if (ec || released || !isOpen(out)) {
+                ioSpace = nullptr;
+                return;
+            }
+            spaceKnown = true;
+            tellLocked(out, StreamEventCode::HasSpaceAvailable);
+            waiter = std::move(ioSpace);
+            ioSpace = nullptr;
+        }
+        // Unlocked: the waiter writes to this stream.
+        if (waiter) waiter();
     }
 
     // Both directions closed: the descriptor goes, closed or handed back.
     void releaseLocked() {
         if (released) return;
         released = true;
+        ioSpace = nullptr;
         // A descriptor handed back keeps the blocking mode it came with.
         if (!shouldClose && restoreFlags >= 0) ::fcntl(fd, F_SETFL, restoreFlags);
         Transport::shared().post([self = shared_from_this(), close = shouldClose] {
@@ -436,6 +451,22 @@ long SocketOutputStream::writeFromPipe(int pipe, std::size_t length) {
 long SocketOutputStream::writeFromFile(int file, std::uint64_t offset, std::size_t length) {
     off_t at = static_cast<off_t>(offset);
     return sendThroughKernel(*core_, length, true, [&](int socket) { return ::sendfile(socket, file, &at, length); });
+}
+
+bool SocketOutputStream::whenSpaceOnIOThread(std::function<void()> ready) {
+    bool roomNow;
+    {
+        std::lock_guard lock(core_->mutex);
+        if (core_->released || !detail::SocketStreamCore::isOpen(core_->out)) return false;
+        roomNow = core_->spaceKnown;
+        if (!roomNow) core_->ioSpace = std::move(ready);
+    }
+    if (roomNow) {
+        detail::Transport::shared().post(std::move(ready));
+    } else {
+        core_->armWrite();
+    }
+    return true;
 }
 
 bool SocketOutputStream::hasSpaceAvailable() const {

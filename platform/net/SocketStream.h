@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -101,6 +102,12 @@ public:
     /// bytes instead.
     long writeFromFile(int file, std::uint64_t offset, std::size_t length);
     bool hasSpaceAvailable() const;
+    /// For a writer on the transport's I/O thread: `ready` runs there once
+    /// the socket takes bytes again after a write that took fewer than asked
+    /// (at once, posted, when it has room now), besides the has-space event.
+    /// One waiter at a time (a later one replaces it); false, and it never
+    /// runs, once the stream is closed or failed.
+    bool whenSpaceOnIOThread(std::function<void()> ready);
 
 private:
     friend SocketStreamPair streamPairWithSocket(NativeSocket handle);

@@ -96,6 +96,15 @@ void VLHTTPRequest::start() {
 }
 
 void VLHTTPRequest::cancel() {
+    if (readStream_ && forwarding_) {
+        // What the stream moved to the player before it stopped counts as delivered.
+        const std::uint64_t moved = readStream_->stopForwarding();
+        forwarding_ = false;
+        if (moved > 0) {
+            delivered_ += moved;
+            if (auto d = delegate()) d->requestDidSendBytes(*this, static_cast<std::int64_t>(moved));
+        }
+    }
     if (readStream_) {
         readStream_->setClient(0, {});
         readStream_->unschedule();
@@ -224,11 +233,20 @@ void VLHTTPRequest::readBody() {
         auto d = delegate();
         const bool passing = gotHeaders_ && !discarding_;
         if (passing && (!d || !d->requestCanTakeBytes(*this))) return playerIsSlow();
-        if (pf::SocketOutputStream* output = passing ? d->requestBodyOutput(*this) : nullptr) {
-            // From the device's stream to the player's socket, in the kernel where it can.
+        if (auto output = passing ? d->requestBodyOutput(*this) : nullptr) {
+            // From the device's stream to the player's socket, in the kernel where it can, and
+            // moved by the stream's own thread as the socket takes it (no hand-over per piece).
+            if (!forwarding_) {
+                readStream_->forwardBodyTo(output);
+                forwarding_ = true;
+            }
             const long n = readStream_->writeBodyTo(*output, kVLHTTPRequestReadBlock);
             if (n < 0) return;  // the player's error event closes its connection
-            if (n == 0) return playerIsSlow();  // its has-space event brings the rest
+            if (n == 0) {
+                // A full socket: its has-space event brings the rest; else the stream is moving them.
+                if (!output->hasSpaceAvailable()) playerIsSlow();
+                return;
+            }
             delivered_ += static_cast<std::uint64_t>(n);
             d->requestDidSendBytes(*this, n);
             continue;

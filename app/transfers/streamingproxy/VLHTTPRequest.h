@@ -55,9 +55,11 @@ public:
     virtual bool requestCanTakeBytes(VLHTTPRequest& request) = 0;
     /// The player's socket when the body may be written to it straight from
     /// the device's stream (nothing waits before it); none otherwise, and the
-    /// bytes come through requestDidReceivedBytes.
-    virtual pf::SocketOutputStream* requestBodyOutput(VLHTTPRequest&) { return nullptr; }
-    /// Body bytes the request wrote to that socket itself.
+    /// bytes come through requestDidReceivedBytes. Once given, nothing else
+    /// is written to it until the request ends or is cancelled: the
+    /// transport's thread moves the body there itself.
+    virtual std::shared_ptr<pf::SocketOutputStream> requestBodyOutput(VLHTTPRequest&) { return nullptr; }
+    /// Body bytes that reached that socket.
     virtual void requestDidSendBytes(VLHTTPRequest&, std::int64_t) {}
 };
 
@@ -116,6 +118,7 @@ private:
     void fail(const pf::ErrorPtr& error);
 
     pf::HTTPReadStreamPtr readStream_;
+    bool forwarding_ = false;  // the stream moves the body to the player's socket itself
     bool gotHeaders_ = false;
     std::shared_ptr<pf::Timer> timeoutTimer_;
     std::weak_ptr<VLHTTPRequestDelegate> delegate_;

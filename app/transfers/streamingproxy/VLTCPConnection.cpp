@@ -305,10 +305,10 @@ bool VLTCPConnection::requestCanTakeBytes(VLHTTPRequest& request) {
            httpRequests_.front().get() == &request;
 }
 
-pf::SocketOutputStream* VLTCPConnection::requestBodyOutput(VLHTTPRequest& request) {
+std::shared_ptr<pf::SocketOutputStream> VLTCPConnection::requestBodyOutput(VLHTTPRequest& request) {
     // Behind bytes queued here (a header the socket took only a part of) the body queues too.
     if (!pending_.empty() || httpRequests_.empty() || httpRequests_.front().get() != &request) return nullptr;
-    return outputStream_.get();
+    return outputStream_;
 }
 
 void VLTCPConnection::requestDidSendBytes(VLHTTPRequest&, std::int64_t) {

@@ -84,7 +84,7 @@ public:
     void requestFinishedWithResponse(VLHTTPRequest& request, const std::optional<pf::Data>& data) override;
     void requestDidFailedRequest(VLHTTPRequest& request, const pf::ErrorPtr& error) override;
     bool requestCanTakeBytes(VLHTTPRequest& request) override;
-    pf::SocketOutputStream* requestBodyOutput(VLHTTPRequest& request) override;
+    std::shared_ptr<pf::SocketOutputStream> requestBodyOutput(VLHTTPRequest& request) override;
     void requestDidSendBytes(VLHTTPRequest& request, std::int64_t length) override;
 
 private:

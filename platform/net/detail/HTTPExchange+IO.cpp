@@ -23,6 +23,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/net/NetworkErrors.h"
+#include "platform/net/SocketStream.h"
 #include "platform/net/detail/Transport.h"
 #include "platform/net/detail/TransportErrors.h"
 
@@ -41,6 +42,10 @@ namespace {
 // wake-up of the reader per small socket read would cost more than the read.
 constexpr std::size_t kNotifyBatch = 64 * 1024;
 constexpr std::chrono::microseconds kNotifyDelay{500};
+
+// Bytes the I/O side forwards between two events to the reader: each is a
+// wake-up of its thread.
+constexpr std::size_t kForwardNotify = 1024 * 1024;
 
 // Request body bytes per read of its stream. Each read is one report of
 // bytes sent and so a wake-up of the threads that pass it on.
@@ -408,6 +413,7 @@ void HTTPExchange::ioSpliceDirect() {
     const int socket = io.connection->socket().native_handle();
     for (;;) {
         std::size_t room;
+        bool forwarding = false;
         {
             std::lock_guard lock(mutex_);
             if (status_ == StreamStatus::Closed) return;
@@ -431,7 +437,13 @@ void HTTPExchange::ioSpliceDirect() {
                 paused_ = true;
                 return;
             }
-            lock.unlock();
+            // The device's side ran dry: the reader hears of what went on meanwhile.
+            if (forwardedSinceTold_ > 0) {
+                forwardedSinceTold_ = 0;
+                notifyAndUnlock(lock);
+            } else {
+                lock.unlock();
+            }
             auto self = shared_from_this();
             auto connection = io.connection;
             io.connection->socket().async_wait(tcp::socket::wait_read, [self, connection](const error_code& ec) {
@@ -449,15 +461,98 @@ void HTTPExchange::ioSpliceDirect() {
                 buffered_ += static_cast<std::size_t>(got);
             }
             readable_.notify_all();
-            if (buffered_ >= kNotifyBatch || io.remaining == 0) {
+            // As it is now: the reader may have stopped the forwarding meanwhile.
+            forwarding = forward_ != nullptr;
+            if (forwarding) {
+                lock.unlock();
+            } else if (buffered_ >= kNotifyBatch || io.remaining == 0) {
                 notifyAndUnlock(lock);
             } else {
                 lock.unlock();
                 ioNotifySoon();
             }
         }
+        // Straight on to the player's socket, on this thread.
+        if (forwarding) ioForwardSome();
         if (io.remaining == 0) return ioFinish();
     }
+}
+
+bool HTTPExchange::ioForwardSome() {
+    bool tell = false;
+    bool more = true;
+    {
+        std::lock_guard forwarding(forwardMutex_);
+        for (;;) {
+            std::shared_ptr<SocketOutputStream> output;
+            std::size_t waiting;
+            {
+                std::lock_guard lock(mutex_);
+                if (status_ == StreamStatus::Closed || !inbound_.empty()) break;
+                if (!forward_) {
+                    // Stopped: the reader takes the pipe's bytes, and is told of them.
+                    tell = buffered_ > 0;
+                    break;
+                }
+                output = forward_;
+                waiting = piped_;
+            }
+            if (waiting == 0) break;
+            const long n = output->writeFromPipe(pipeRead_, waiting);
+            std::lock_guard lock(mutex_);
+            if (n < 0) {
+                // The output failed: its error event closes it; nothing more goes there.
+                forward_.reset();
+                more = false;
+                break;
+            }
+            piped_ -= static_cast<std::size_t>(n);
+            buffered_ -= static_cast<std::size_t>(n);
+            forwarded_ += static_cast<std::size_t>(n);
+            forwardedSinceTold_ += static_cast<std::size_t>(n);
+            if (forwardedSinceTold_ >= kForwardNotify || (piped_ == 0 && (endOfBody_ || status_ == StreamStatus::Error)))
+                tell = true;
+            if (static_cast<std::size_t>(n) < waiting) {
+                // The player's socket is full: on when it takes more.
+                std::weak_ptr<HTTPExchange> weak = weak_from_this();
+                output->whenSpaceOnIOThread([weak] {
+                    if (auto self = weak.lock()) self->ioForwardAgain();
+                });
+                if (forwardedSinceTold_ > 0) tell = true;
+                more = false;
+                break;
+            }
+        }
+    }
+    if (tell) {
+        std::unique_lock lock(mutex_);
+        forwardedSinceTold_ = 0;
+        notifyAndUnlock(lock);
+    }
+    return more;
+}
+
+void HTTPExchange::ioForwardAgain() {
+    std::size_t before;
+    {
+        std::lock_guard lock(mutex_);
+        before = piped_;
+    }
+    ioForwardSome();
+    bool resume = false;
+    {
+        std::unique_lock lock(mutex_);
+        if (paused_ && status_ != StreamStatus::Closed && piped_ < before) {
+            paused_ = false;
+            resume = true;
+        } else if (forwardedSinceTold_ > 0) {
+            // Not from the splice loop, which tells when the device's side runs dry: this move
+            // may be the last for a while.
+            forwardedSinceTold_ = 0;
+            notifyAndUnlock(lock);
+        }
+    }
+    if (resume) ioSpliceDirect();
 }
 
 void HTTPExchange::ioReadDirect() {

@@ -144,8 +144,12 @@ void HTTPExchange::close() {
     bool wasRunning;
     bool ioEnded;
     {
+        // After a move to the forward output under way: none follows.
+        std::lock_guard forwarding(forwardMutex_);
         std::lock_guard lock(mutex_);
         if (status_ == StreamStatus::Closed) return;
+        forward_.reset();
+        forwarded_ = 0;
         wasRunning = status_ != StreamStatus::NotOpen;
         // The I/O side ends before it tells the end: nothing of it is left to stop.
         ioEnded = endOfBody_;
@@ -202,7 +206,7 @@ long HTTPExchange::read(std::uint8_t* buffer, std::size_t maxLength) {
         inbound_.pop_front();
     }
     // The pipe's bytes come after every chunk's.
-    if (done < maxLength && inbound_.empty()) done += readPipeLocked(buffer + done, maxLength - done);
+    if (done < maxLength && inbound_.empty() && !forward_) done += readPipeLocked(buffer + done, maxLength - done);
     tookLocked(done);
     return static_cast<long>(done);
 }
@@ -223,6 +227,7 @@ const std::uint8_t* HTTPExchange::getBuffer(std::size_t maxLength, long* length)
         return nullptr;
     }
     if (inbound_.empty()) {
+        if (forward_) return nullptr;  // the pipe's bytes go to the forward output
         // Out of the pipe into a chunk of its own, lent until the next call.
         const std::size_t n = std::min({maxLength, piped_, kReadChunk});
         lent_.data = std::make_unique_for_overwrite<std::uint8_t[]>(n);
@@ -249,10 +254,17 @@ const std::uint8_t* HTTPExchange::getBuffer(std::size_t maxLength, long* length)
 }
 
 long HTTPExchange::writeBodyTo(SocketOutputStream& output, std::size_t maxLength) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     lent_ = {};
     if (status_ == StreamStatus::Closed || status_ == StreamStatus::NotOpen) return -1;
     dropDrainedLocked();
+    if (forwarded_ > 0 && forward_.get() == &output) {
+        // Moved there by the I/O side already.
+        const std::size_t moved = forwarded_;
+        forwarded_ = 0;
+        totalRead_ += moved;
+        return static_cast<long>(moved);
+    }
     if (buffered_ == 0 || maxLength == 0) {
         if (buffered_ == 0 && endOfBody_ && status_ == StreamStatus::Open) status_ = StreamStatus::AtEnd;
         return 0;
@@ -264,9 +276,24 @@ long HTTPExchange::writeBodyTo(SocketOutputStream& output, std::size_t maxLength
         if (n <= 0) return n;
         c.offset += static_cast<std::size_t>(n);
         dropDrainedLocked();
+        if (forward_ && inbound_.empty() && piped_ > 0) {
+            // The pipe's turn: the I/O side moves it.
+            auto self = shared_from_this();
+            Transport::shared().post([self] { self->ioForwardAgain(); });
+        }
+    } else if (forward_) {
+        return 0;  // the I/O side moves the pipe's bytes as the output takes them
     } else {
-        n = output.writeFromPipe(pipeRead_, std::min(maxLength, piped_));
+        // The send (into the player's socket, its receive work included on
+        // loopback) runs unlocked: the I/O side goes on filling the pipe.
+        const int pipe = pipeRead_;
+        const std::size_t length = std::min(maxLength, piped_);
+        lock.unlock();
+        n = output.writeFromPipe(pipe, length);
+        lock.lock();
         if (n <= 0) return n;
+        // Closed meanwhile: the bytes went out, nothing is counted any more.
+        if (status_ == StreamStatus::Closed) return n;
         piped_ -= static_cast<std::size_t>(n);
     }
     tookLocked(static_cast<std::size_t>(n));
@@ -301,7 +328,9 @@ void HTTPExchange::tookLocked(std::size_t n) {
     totalRead_ += n;
     if (n == 0 && endOfBody_) status_ = StreamStatus::AtEnd;
     // A full pipe takes more as soon as the reader has taken from it.
-    if (paused_ && (pipeRead_ >= 0 ? n > 0 && piped_ <= pipeCapacity_ / 2 : buffered_ < kLowWater)) {
+    // A pipe forwarded is started again by the I/O side itself.
+    if (paused_ && !(forward_ && pipeRead_ >= 0) &&
+        (pipeRead_ >= 0 ? n > 0 && piped_ <= pipeCapacity_ / 2 : buffered_ < kLowWater)) {
         paused_ = false;
         auto self = shared_from_this();
         Transport::shared().post([self] { self->ioResume(); });
@@ -310,7 +339,43 @@ void HTTPExchange::tookLocked(std::size_t n) {
 
 bool HTTPExchange::hasBytesAvailable() const {
     std::lock_guard lock(mutex_);
-    return buffered_ > 0;
+    return buffered_ > 0 || forwarded_ > 0;
+}
+
+void HTTPExchange::forwardBodyTo(std::shared_ptr<SocketOutputStream> output) {
+    bool start;
+    {
+        std::lock_guard lock(mutex_);
+        if (status_ == StreamStatus::Closed || !output) return;
+        forward_ = std::move(output);
+        forwarded_ = 0;
+        forwardedSinceTold_ = 0;
+        start = piped_ > 0 || paused_;
+    }
+    if (!start) return;
+    auto self = shared_from_this();
+    Transport::shared().post([self] { self->ioForwardAgain(); });
+}
+
+std::uint64_t HTTPExchange::stopForwarding() {
+    std::unique_lock forwarding(forwardMutex_);
+    std::unique_lock lock(mutex_);
+    if (!forward_) return 0;
+    forward_.reset();
+    const std::size_t moved = forwarded_;
+    forwarded_ = 0;
+    totalRead_ += moved;
+    // The reader takes the pipe from here: a paused I/O side waits for it.
+    if (paused_ && pipeRead_ >= 0 && piped_ <= pipeCapacity_ / 2) {
+        paused_ = false;
+        auto self = shared_from_this();
+        Transport::shared().post([self] { self->ioResume(); });
+    }
+    // What waits in the pipe is the reader's now: told as bytes that came
+    // (with no move under way any more, the target may close the stream).
+    forwarding.unlock();
+    notifyAndUnlock(lock);
+    return moved;
 }
 
 std::size_t HTTPExchange::availableByteCount() const {
@@ -320,7 +385,7 @@ std::size_t HTTPExchange::availableByteCount() const {
 
 StreamStatus HTTPExchange::status() const {
     std::lock_guard lock(mutex_);
-    if (status_ == StreamStatus::Open && endOfBody_ && buffered_ == 0) return StreamStatus::AtEnd;
+    if (status_ == StreamStatus::Open && endOfBody_ && buffered_ == 0 && forwarded_ == 0) return StreamStatus::AtEnd;
     return status_;
 }
 
@@ -350,11 +415,13 @@ bool HTTPExchange::reused() const {
 }
 
 bool HTTPExchange::hasPendingEventLocked() const {
-    if ((headerPending_ || buffered_ > 0) && (mask_ & static_cast<int>(StreamEvent::HasBytesAvailable))) return true;
+    if ((headerPending_ || buffered_ > 0 || forwarded_ > 0) && (mask_ & static_cast<int>(StreamEvent::HasBytesAvailable)))
+        return true;
     if (error_ && !errorDelivered_ && (mask_ & static_cast<int>(StreamEvent::ErrorOccurred))) return true;
     if (status_ == StreamStatus::Error) return false;
     if (bodySentPending_ && (mask_ & static_cast<int>(StreamEvent::BodyBytesSent))) return true;
-    return endOfBody_ && buffered_ == 0 && !endDelivered_ && (mask_ & static_cast<int>(StreamEvent::EndEncountered));
+    return endOfBody_ && buffered_ == 0 && forwarded_ == 0 && !endDelivered_ &&
+           (mask_ & static_cast<int>(StreamEvent::EndEncountered));
 }
 
 void HTTPExchange::notifyAndUnlock(std::unique_lock<std::mutex>& lock) {
@@ -386,7 +453,7 @@ void HTTPExchange::deliver(std::uint64_t generation) {
     eventQueued_ = false;
     StreamEvent event;
     // Bytes that arrived before a failure are told before it.
-    if ((headerPending_ || buffered_ > 0) && (mask_ & static_cast<int>(StreamEvent::HasBytesAvailable))) {
+    if ((headerPending_ || buffered_ > 0 || forwarded_ > 0) && (mask_ & static_cast<int>(StreamEvent::HasBytesAvailable))) {
         headerPending_ = false;
         event = StreamEvent::HasBytesAvailable;
     } else if (error_ && !errorDelivered_ && (mask_ & static_cast<int>(StreamEvent::ErrorOccurred))) {
@@ -396,7 +463,7 @@ void HTTPExchange::deliver(std::uint64_t generation) {
                (mask_ & static_cast<int>(StreamEvent::BodyBytesSent))) {
         bodySentPending_ = false;
         event = StreamEvent::BodyBytesSent;
-    } else if (status_ != StreamStatus::Error && endOfBody_ && buffered_ == 0 && !endDelivered_ &&
+    } else if (status_ != StreamStatus::Error && endOfBody_ && buffered_ == 0 && forwarded_ == 0 && !endDelivered_ &&
                (mask_ & static_cast<int>(StreamEvent::EndEncountered))) {
         endDelivered_ = true;
         event = StreamEvent::EndEncountered;
@@ -420,7 +487,7 @@ void HTTPExchange::deliver(std::uint64_t generation) {
     // Bytes left after a read, and an end or error behind them, come as new events.
     bool readSome = totalRead_ != readBefore;
     if ((event == StreamEvent::HasBytesAvailable && readSome) || event != StreamEvent::HasBytesAvailable ||
-        (endOfBody_ && buffered_ == 0)) {
+        (endOfBody_ && buffered_ == 0 && forwarded_ == 0)) {
         notifyAndUnlock(lock);
     }
 }

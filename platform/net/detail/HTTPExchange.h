@@ -74,6 +74,8 @@ public:
     long read(std::uint8_t* buffer, std::size_t maxLength);
     const std::uint8_t* getBuffer(std::size_t maxLength, long* length);
     long writeBodyTo(SocketOutputStream& output, std::size_t maxLength);
+    void forwardBodyTo(std::shared_ptr<SocketOutputStream> output);
+    std::uint64_t stopForwarding();
     bool hasBytesAvailable() const;
     std::size_t availableByteCount() const;
     StreamStatus status() const;
@@ -103,6 +105,10 @@ public:
     void ioSpliceDirect();
     // Reading again once the reader caught up.
     void ioResume();
+    // The pipe's bytes to the forward output, as many as it takes now;
+    // false when it is full (its space calls ioForwardAgain) or gone.
+    bool ioForwardSome();
+    void ioForwardAgain();
     void ioFinish();
     void ioFail(ErrorPtr error);
     void ioAbort();
@@ -176,6 +182,14 @@ private:
     std::size_t piped_ = 0;  // of buffered_, in the pipe
     int pipeRead_ = -1;
     int pipeWrite_ = -1;  // the I/O side's
+    // forwardBodyTo: the I/O side moves the pipe's bytes to forward_ itself;
+    // forwarded_ of them are not told to the reader yet. forwardMutex_ is
+    // held over each move (taken before mutex_), so that none runs once
+    // forwarding stopped.
+    std::shared_ptr<SocketOutputStream> forward_;
+    std::size_t forwarded_ = 0;
+    std::size_t forwardedSinceTold_ = 0;
+    std::mutex forwardMutex_;
 
     // Touched only on the I/O thread.
     std::unique_ptr<ExchangeIO> io_;

@@ -528,6 +528,90 @@ TEST(HTTPReadStream, WriteBodyToGivesAPlayersSocketTheBodyThroughThePipeOrTheStr
     }
 }
 
+// The transport's thread moves a forwarded body itself: every byte reaches
+// the player once, in order, and writeBodyTo counts each once, whether
+// forwarding starts before the head or after the bytes that came with it,
+// with a slow player, or stops half-way (the reader then writes the rest).
+TEST(HTTPReadStream, AForwardedBodyReachesThePlayerOnceAndIsCountedOnce) {
+    Nginx nginx;
+    const std::string big = unevenBytes(6 * 1024 * 1024 + 4099);
+    writeFile(nginx.root() + "/big.bin", big);
+    MisbehavingServer server;
+    struct Case {
+        const char* name;
+        std::string url;
+        std::size_t pipe;
+        bool slow;
+        bool fromOpen;       // forwarding asked before the head came, else at the first bytes
+        std::size_t stopAt;  // counted bytes after which forwarding stops; 0: never
+        std::string expected;
+    } cases[] = {
+        {"asked at open, 1 MiB pipe", nginx.url("/big.bin"), 1 << 20, false, true, 0, big},
+        {"asked at the first bytes", nginx.url("/big.bin"), 1 << 20, false, false, 0, big},
+        {"a 64 KiB pipe to a slow player", nginx.url("/big.bin"), 65536, true, true, 0, big},
+        {"stopped half-way", nginx.url("/big.bin"), 1 << 20, false, true, 3 * 1024 * 1024, big},
+        {"stopped half-way to a slow player", nginx.url("/big.bin"), 65536, true, false, 1024 * 1024, big},
+        {"a chunked body has no pipe to forward", server.url("/chunked/300000"), 1 << 20, false, true, 0,
+         patternBytes(300000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto player = std::make_shared<PipePlayer>(c.slow);
+        ASSERT_NE(player->output(), nullptr);
+        std::shared_ptr<pf::SocketOutputStream> output(player, player->output());
+        auto stream = get(c.url);
+        stream->setBodyPipeCapacity(c.pipe);
+        std::uint64_t counted = 0;
+        bool forwarding = false;
+        bool stopped = false;
+        pf::ErrorPtr error;
+        auto pump = [&] {
+            if (!forwarding && !stopped) {
+                stream->forwardBodyTo(output);
+                forwarding = true;
+            }
+            while (stream->hasBytesAvailable()) {
+                const long n = stream->writeBodyTo(*output, 1 << 18);
+                ASSERT_GE(n, 0);
+                if (n == 0) return;  // the player's has-space, or the next event, brings the rest
+                counted += static_cast<std::uint64_t>(n);
+                if (c.stopAt && !stopped && counted >= c.stopAt) {
+                    counted += stream->stopForwarding();
+                    stopped = true;
+                    forwarding = false;
+                }
+            }
+        };
+        player->onSpace = [&] {
+            if (forwarding || stopped) pump();
+        };
+        player->start(player);
+        if (c.fromOpen) {
+            stream->forwardBodyTo(output);
+            forwarding = true;
+        }
+        const int mask =
+            static_cast<int>(StreamEvent::HasBytesAvailable) | static_cast<int>(StreamEvent::ErrorOccurred);
+        stream->setClient(mask, [&](HTTPReadStream& s, StreamEvent e) {
+            if (e == StreamEvent::HasBytesAvailable) pump();
+            if (e == StreamEvent::ErrorOccurred) error = s.copyError();
+        });
+        stream->scheduleWithTarget([](std::function<void()> task) { pf::RunLoop::main().perform(std::move(task)); });
+        ASSERT_TRUE(stream->open());
+        ASSERT_TRUE(pf::test::runUntil([&] { return error || stream->streamStatus() == pf::StreamStatus::AtEnd; }, 60));
+        EXPECT_EQ(error, nullptr);
+        EXPECT_EQ(counted, c.expected.size());
+        EXPECT_EQ(stream->writeBodyTo(*output, 100), 0) << "nothing more at the end";
+        EXPECT_EQ(c.stopAt > 0, stopped);
+        stream->close();
+        player->close();
+        ASSERT_TRUE(pf::test::runUntil([&] { return player->done(); }, 60));
+        player->onSpace = nullptr;
+        EXPECT_EQ(player->received.size(), c.expected.size());
+        EXPECT_TRUE(player->received == c.expected);
+    }
+}
+
 TEST(HTTPReadStream, SendsStreamedBodiesWithLengthOrChunked) {
     MisbehavingServer server;
     EventThread events;

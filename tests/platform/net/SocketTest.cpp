@@ -324,6 +324,60 @@ TEST(SocketStreamPair, AWriteFromAPipeMovesItsBytesAndOnAClosedSocketFailsWithou
     ::close(ends[1]);
 }
 
+// A writer on the transport's thread waits for room there: its waiter runs
+// on that thread, at once when there is room, else once the full socket
+// takes bytes again, and only once; a closed stream takes none. (That it
+// waits while the socket is full, the forwarded body's slow player shows.)
+TEST(SocketStreamPair, AWaiterForRoomRunsOnTheTransportsThreadOnceTheFullSocketTakesBytes) {
+    SockPair p;
+    ASSERT_TRUE(p.pair.output);
+    const int small = 16384;
+    ASSERT_EQ(::setsockopt(p.client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    ASSERT_EQ(::setsockopt(p.fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    ASSERT_TRUE(pf::test::runUntil([&] { return p.pair.output->hasSpaceAvailable(); }, 10));
+    const auto mainThread = std::this_thread::get_id();
+    std::atomic<int> ran{0};
+    std::atomic<int> elsewhere{0};
+    auto waiter = [&] {
+        elsewhere += std::this_thread::get_id() != mainThread;
+        ++ran;
+        pf::RunLoop::main().wakeUp();
+    };
+    ASSERT_TRUE(p.pair.output->whenSpaceOnIOThread(waiter));
+    ASSERT_TRUE(pf::test::runUntil([&] { return ran.load() == 1; }, 10)) << "room now: it runs at once";
+    const std::string chunk(65536, 'x');
+    auto fill = [&] {
+        while (p.pair.output->write(reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()) ==
+               static_cast<long>(chunk.size())) {
+        }
+    };
+    std::size_t drained = 0;
+    auto drain = [&] {
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::recv(p.client, buf, sizeof buf, MSG_DONTWAIT)) > 0) drained += static_cast<std::size_t>(n);
+    };
+    // (The socket may have room again by the time the waiter is set: it then runs at once.)
+    fill();
+    ASSERT_TRUE(p.pair.output->whenSpaceOnIOThread(waiter));
+    ASSERT_TRUE(pf::test::runUntil([&] {
+        drain();
+        return ran.load() == 2;
+    }, 10));
+    EXPECT_EQ(elsewhere.load(), 2);
+    // Full again, then room: the has-space event comes, the waiter that ran does not run again.
+    const std::size_t spaces = p.events->count(p.pair.output.get(), pf::StreamEventCode::HasSpaceAvailable);
+    fill();
+    ASSERT_TRUE(pf::test::runUntil([&] {
+        drain();
+        return p.events->count(p.pair.output.get(), pf::StreamEventCode::HasSpaceAvailable) > spaces;
+    }, 10));
+    EXPECT_EQ(ran.load(), 2);
+    p.pair.output->close();
+    EXPECT_FALSE(p.pair.output->whenSpaceOnIOThread(waiter));
+    EXPECT_GT(drained, 0u);
+}
+
 TEST(SocketStreamPair, AWriteFromAFileSendsItsBytesFromTheOffsetAndOnAClosedSocketFailsWithoutSignal) {
     SockPair p;
     ASSERT_TRUE(p.pair.output);

@@ -597,6 +597,36 @@ TEST_F(StreamingProxyTest, TenSilentSecondsFailAnAttemptOnceRetriedThenTheServer
     device.setSilent(false);
 }
 
+TEST_F(StreamingProxyTest, ADeviceStalledMidBodyFailsTheAttemptAfterTenSilentSecondsAndTheRetryGoesOnFromThere) {
+    pf::test::ManualClockScope clock;
+    const std::string bytes = addFile("clip.mp4", 3 * 1024 * 1024);
+    // Past a MiB, so that the body is well under way when the device goes quiet.
+    constexpr long kStall = 1500001;
+    pftest::SimDevice::FileImpairment cut;
+    cut.stallAfter = kStall;
+    cut.dropAfter = kStall;
+    device.impairFile("clip.mp4", cut, 1);
+    ProxyPlayer player(server->port(), get("/static/Data/clip.mp4"));
+    const auto delivered = [&]() -> std::uint64_t {
+        const auto& c = server->connections();
+        if (c.empty() || c[0]->httpRequests().empty()) return 0;
+        return c[0]->httpRequests().front()->deliveredBodyBytes();
+    };
+    ASSERT_TRUE(proxyRunRealUntil([&] { return delivered() == static_cast<std::uint64_t>(kStall); }, 20));
+    ASSERT_EQ(device.waitStalled(1), 1);
+    clock.advance(9.9);
+    pf::test::runUntilIdle();
+    EXPECT_EQ(device.requests().size(), 1u) << "bytes came less than ten seconds ago";
+    clock.advance(0.2);
+    ASSERT_TRUE(proxyRunRealUntil([&] { return device.requests().size() == 2; }, 10));
+    EXPECT_EQ(device.requests()[1].header("Range"), "bytes=" + std::to_string(kStall) + "-");
+    device.releaseStalled();
+    ASSERT_TRUE(proxyRunRealUntil([&] { return player.finish(0); }, 20));
+    ASSERT_EQ(player.responses.size(), 1u);
+    EXPECT_TRUE(player.responses[0].body == bytes);
+    EXPECT_FALSE(alertShown());
+}
+
 }  // namespace
 
 namespace {
