@@ -28,30 +28,6 @@ std::shared_ptr<ManagedObjectModel> pageModel(bool withIndex) {
     return model;
 }
 
-/// Query plan lines of `sql`, asked through a connection of the test's own.
-std::vector<std::string> queryPlan(const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::vector<std::string> lines;
-    if (sqlite3_open_v2(storePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW)
-                lines.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-        } else {
-            lines.push_back(std::string("prepare failed: ") + sqlite3_errmsg(db));
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (auto& l : lines) out += l + "\n";
-    return out;
-}
-
 void fill(const Stack& s, int perKey) {
     s.run([&] {
         for (const char* key : {"CT1-FT0-OM1-OC11-FL-SK", "CT1-FT0-OM2-OC11-FL-SK"}) {
@@ -107,7 +83,7 @@ TEST_F(CompoundIndexTest, PageQueryUnderOneKeyUsesTheIndexForRangeAndOrder) {
             if (sql.rfind("SELECT", 0) == 0 && sql.find("\"Page\"") != std::string::npos) select = sql;
         }
         ASSERT_FALSE(select.empty()) << "no fetch statement seen";
-        auto plan = joined(queryPlan(select));
+        auto plan = queryPlan(select);
         EXPECT_NE(plan.find(kIndexName), std::string::npos) << plan;
         // Rows come in index order; at most ties of one idx are put in key order.
         EXPECT_EQ(plan.find("TEMP B-TREE FOR ORDER BY"), std::string::npos) << plan;

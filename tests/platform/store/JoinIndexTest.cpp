@@ -114,24 +114,6 @@ std::vector<JoinIndexCase> joinIndexCases() {
     };
 }
 
-/// Query plan of `sql`, through a connection of the test's own.
-std::string joinIndexPlan(const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::string plan;
-    if (sqlite3_open_v2(storePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW)
-                plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("\n");
-        } else {
-            plan = std::string("prepare failed: ") + sqlite3_errmsg(db);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return plan;
-}
-
 class JoinIndexTest : public StoreTest {
 protected:
     void SetUp() override {
@@ -202,7 +184,7 @@ TEST_F(JoinIndexTest, AFetchByARelatedRowsIndexedValueStartsFromThatIndex) {
         auto [sql, found] = fetchFromFile(predicate);
         ASSERT_FALSE(sql.empty()) << "no fetch statement seen";
         EXPECT_FALSE(found.empty());
-        std::string plan = joinIndexPlan(sql);
+        std::string plan = queryPlan(sql);
         std::string first = plan.substr(0, plan.find('\n'));
         EXPECT_TRUE(first.find("pf_idx_Day_date") != std::string::npos ||
                     first.find("pf_idx_Root_key") != std::string::npos)
@@ -215,7 +197,7 @@ TEST_F(JoinIndexTest, AFetchByARelatedRowsIndexedValueStartsFromThatIndex) {
 TEST_F(JoinIndexTest, AFetchByItsOwnIndexedValueReadsItsOwnIndexFirst) {
     auto [sql, found] = fetchFromFile(key("uid") == "s3" && key("day.root.key") == "A");
     EXPECT_EQ(found, std::set<int>{3});
-    std::string plan = joinIndexPlan(sql);
+    std::string plan = queryPlan(sql);
     EXPECT_NE(plan.substr(0, plan.find('\n')).find("pf_idx_Item_uid"), std::string::npos) << sql << "\n" << plan;
 }
 

@@ -30,25 +30,6 @@ std::shared_ptr<ManagedObjectModel> kindIndexModel() {
     return model;
 }
 
-/// Query plan of `sql` (parameters left unbound), through a connection of the
-/// test's own (without the store's functions: the predicates here need none).
-std::string kindIndexPlan(const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::string plan;
-    if (sqlite3_open_v2(storePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW)
-                plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("\n");
-        } else {
-            plan = std::string("prepare failed: ") + sqlite3_errmsg(db);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return plan;
-}
-
 /// The last statement `work` sends that reads the shared table.
 std::string kindIndexStatement(const Stack& s, const std::function<void()>& work) {
     std::mutex m;
@@ -108,7 +89,7 @@ TEST_F(KindIndexTest, AFetchByAnIndexedValueReadsThatIndex) {
         });
         EXPECT_EQ(count, list ? 2u : 1u);
         ASSERT_FALSE(sql.empty()) << "no fetch statement seen";
-        std::string plan = kindIndexPlan(sql);
+        std::string plan = queryPlan(sql);
         EXPECT_NE(plan.find("pf_idx_Item_uid"), std::string::npos) << sql << "\n" << plan;
     }
 }
@@ -123,7 +104,7 @@ TEST_F(KindIndexTest, AFetchWithoutAnIndexedValueKeepsTheKindsIndex) {
     });
     EXPECT_EQ(count, 1u);
     ASSERT_FALSE(sql.empty());
-    std::string plan = kindIndexPlan(sql);
+    std::string plan = queryPlan(sql);
     EXPECT_NE(plan.find("pf_idx_Item_ent"), std::string::npos) << sql << "\n" << plan;
 }
 
@@ -141,7 +122,7 @@ TEST_F(KindIndexTest, AToManyOfASubEntityReadsItsInversesIndex) {
     std::string sql = kindIndexStatement(reader, [&] { count = shelf->relatedObjects("photos").size(); });
     EXPECT_EQ(count, 200u);
     ASSERT_FALSE(sql.empty()) << "no fault statement seen";
-    std::string plan = kindIndexPlan(sql);
+    std::string plan = queryPlan(sql);
     EXPECT_NE(plan.find("pf_idx_Item_shelf"), std::string::npos) << sql << "\n" << plan;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Home.h"
 #include "platform/store/ManagedObjectContext.h"
@@ -76,6 +77,25 @@ inline pf::Dictionary migrationOptions() {
 
 inline std::string storePath() {
     return pf::Home::documents() + "/Model.sqlite";
+}
+
+/// The query plan of `sql` (parameters left unbound), a line a step, asked
+/// through a connection of the test's own (without the store's functions).
+inline std::string queryPlan(const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string plan;
+    if (sqlite3_open_v2(storePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("\n");
+        } else {
+            plan = std::string("prepare failed: ") + sqlite3_errmsg(db);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return plan;
 }
 
 /// A coordinator with the store and a private-queue root context.
