@@ -478,9 +478,8 @@ void HTTPExchange::ioSpliceDirect() {
     }
 }
 
-bool HTTPExchange::ioForwardSome() {
+void HTTPExchange::ioForwardSome() {
     bool tell = false;
-    bool more = true;
     {
         std::lock_guard forwarding(forwardMutex_);
         for (;;) {
@@ -503,7 +502,6 @@ bool HTTPExchange::ioForwardSome() {
             if (n < 0) {
                 // The output failed: its error event closes it; nothing more goes there.
                 forward_.reset();
-                more = false;
                 break;
             }
             piped_ -= static_cast<std::size_t>(n);
@@ -519,7 +517,6 @@ bool HTTPExchange::ioForwardSome() {
                     if (auto self = weak.lock()) self->ioForwardAgain();
                 });
                 if (forwardedSinceTold_ > 0) tell = true;
-                more = false;
                 break;
             }
         }
@@ -529,7 +526,6 @@ bool HTTPExchange::ioForwardSome() {
         forwardedSinceTold_ = 0;
         notifyAndUnlock(lock);
     }
-    return more;
 }
 
 void HTTPExchange::ioForwardAgain() {

@@ -105,9 +105,9 @@ public:
     void ioSpliceDirect();
     // Reading again once the reader caught up.
     void ioResume();
-    // The pipe's bytes to the forward output, as many as it takes now;
-    // false when it is full (its space calls ioForwardAgain) or gone.
-    bool ioForwardSome();
+    // The pipe's bytes to the forward output, as many as it takes now; when
+    // it is full, its space calls ioForwardAgain.
+    void ioForwardSome();
     void ioForwardAgain();
     void ioFinish();
     void ioFail(ErrorPtr error);
