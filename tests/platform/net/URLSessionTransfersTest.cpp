@@ -328,7 +328,8 @@ TEST_F(URLSessionTransfersTest, SuspendKeepsTheBytesAndResumeAsksOnlyForTheRest)
         ASSERT_TRUE(cv.wait_for(lock, 30s, [&] { return suspended; }));
     }
     EXPECT_EQ(task->state(), pf::URLSessionTask::State::Suspended);
-    recorder->onWrite = nullptr;
+    // The hook stays: a write told before the suspend may still be on the
+    // delegate queue, and the hook lets it pass once suspended.
     task->resume();
     ASSERT_TRUE(recorder->waitFor("complete"));
     EXPECT_EQ(recorder->of("finish").at(0).file, pftest::patternBytes(600000));
