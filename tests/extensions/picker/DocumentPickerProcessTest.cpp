@@ -230,7 +230,11 @@ protected:
     void chooseThePassThroughDevice() {
         ui("wait STORAGE DEVICE");
         ui("row 1");  // the device row, whatever it names
-        ui(std::string("wait ") + kFilePathDeviceName);
+        if (ui(std::string("wait ") + kFilePathDeviceName).find(kFilePathDeviceName) == std::string::npos) {
+            std::string seen;
+            for (const std::string& path : service_.requestPaths()) seen += "\n  " + path;
+            ADD_FAILURE() << "the service's device never showed; the service was asked:" << seen;
+        }
         const std::string chosen = ui(std::string("row ") + kFilePathDeviceName);
         // The device choice slides away above the folder screen: rows are taken from the front table.
         ui("gone VLEDeviceViewController");
