@@ -162,8 +162,15 @@ TEST_F(VideoFlowTest, LongMoviesGetAWakeUpPingNearTheEndAndPauseStopsIt) {
             const std::size_t before = net->pendingDelayedCalls("wakeUpPing");
             pf::NotificationCenter::defaultCenter()->postNotificationName(kVLNetManWakeUpResultNotification, nullptr);
             EXPECT_EQ(net->pendingDelayedCalls("wakeUpPing"), before + 1);
-            advance(20.5);
-            EXPECT_TRUE(wstest::runMainUntil([&] { return fileRequests("serviceStatus.psp") >= 2; }));
+            // In half seconds, each ping answered before the clock goes on: a jump far past a ping
+            // on its way would time it out, and the engine would send it again.
+            for (int step = 0; step < 41; ++step) {
+                advance(0.5);
+                EXPECT_TRUE(wstest::runMainUntil([&] {
+                    const auto wake = net->wakeUpPingUtility();
+                    return !wake || !wake->inProgress();
+                }));
+            }
             EXPECT_EQ(fileRequests("serviceStatus.psp"), 2);
         }
         player->pause();
