@@ -26,9 +26,6 @@ const std::string& baseItemMemberKey() {
 // Transfer type of an upload in the operations manager's registry.
 constexpr long kUploadTransferType = 2;
 
-pf::Value itemOptionalValue(const std::optional<std::string>& s) {
-    return s ? pf::Value(*s) : pf::Value();
-}
 pf::Value itemOptionalValue(const std::optional<pf::Date>& d) {
     return d ? pf::Value(*d) : pf::Value();
 }
@@ -168,10 +165,11 @@ std::shared_ptr<VLBaseItem> VLBaseItem::findItemByTitle(const std::optional<std:
 // ---- Set-up and dictionaries
 
 void VLBaseItem::defaultSetup() {
-    setItemViewCount(0);
-    setProgress(0);
-    setSelected(false);
-    setDownloading(false);
+    KeyedValue counts[] = {{kVLBaseItemViewCount, 0L},
+                           {kVLBaseItemProgress, 0.0},
+                           {kVLBaseItemSelected, false},
+                           {kVLBaseItemDownloading, false}};
+    setValuesForKeys(counts);
     setUploading(false);
     setIsLibraryAsset(false);
     setAsset(nullptr);
@@ -192,27 +190,43 @@ void VLBaseItem::applyContentTypeRule() {
 }
 
 void VLBaseItem::setupWithDictionary(const pf::Dictionary& d) {
-    setEntityID(idFromDictionary(d));
-    setTitle(titleFromDictionary(d));
+    // The stored fields in sets of one lock each, in the order the setters
+    // ran; the in-memory fields and the transfer registry between them.
+    auto text = [](VLOptionalString s) { return s ? pf::Value(std::move(*s)) : pf::Value(); };
     auto original = titleOriginalFromDictionary(d);
-    setTitleOriginal(original && !original->empty() ? original : nameFromDictionary(d));
-    setUpdatedTitle(newTitleFromDictionary(d));
+    KeyedValue names[] = {
+        {"entityID", text(idFromDictionary(d))},
+        {kVLBaseItemTitle, text(titleFromDictionary(d))},
+        {"titleOriginal", text(original && !original->empty() ? original : nameFromDictionary(d))},
+        {"updatedTitle", text(newTitleFromDictionary(d))},
+    };
+    setValuesForKeys(names);
     setUniqueIdentifier(uniqueIdentifierFromDictionary(d));
-    setFetchIdentifier(fetchIdentifierFromDictionary(d));
-    setIdx(indexFromDictionary(d));
-    setItemContentType(static_cast<long>(itemContentTypeFromDictionary(d)));
-    setItemViewCount(itemViewCountFromDictionary(d));
-    setExtensionName(extensionNameFromDictionary(d));
-    setSize(sizeFromDictionary(d));
-    setUrl(urlFromDictionary(d));
-    setThumbUrl(thumbUrlFromDictionary(d));
-    setThumbUrl2(thumbUrl2FromDictionary(d));
+    KeyedValue addresses[] = {
+        {kVLBaseItemFetchIdentifier, text(fetchIdentifierFromDictionary(d))},
+        {"idx", static_cast<long>(indexFromDictionary(d))},
+        // Stored as 32 bits, as setItemContentType keeps it.
+        {"itemContentType", static_cast<long>(static_cast<std::int32_t>(itemContentTypeFromDictionary(d)))},
+        {kVLBaseItemViewCount, static_cast<long>(itemViewCountFromDictionary(d))},
+        {kVLBaseItemExtensionName, text(extensionNameFromDictionary(d))},
+        {kVLBaseItemSize, static_cast<long long>(sizeFromDictionary(d))},
+        {kVLBaseItemUrl, text(urlFromDictionary(d))},
+        {kVLBaseItemThumbUrl, text(thumbUrlFromDictionary(d))},
+        {kVLBaseItemThumbUrl2, text(thumbUrl2FromDictionary(d))},
+    };
+    // As setThumbUrl: the cloud root folders keep their service's icon.
+    const bool cloudRoot = isCloudRootFolder();
+    if (cloudRoot) addresses[7] = std::move(addresses[8]);
+    setValuesForKeys(std::span<KeyedValue>(addresses, cloudRoot ? 8 : 9));
     setThumbUrl3(thumbUrl3FromDictionary(d));
     setThumbImage(thumbImageFromDictionary(d));
     setThumbImage2(thumbImage2FromDictionary(d));
     setThumbImage3(thumbImage3FromDictionary(d));
-    setFileCreationDate(fileCreationDateFromDictionary(d));
-    setLastModifiedDate(lastModifiedDateFromDictionary(d));
+    KeyedValue dates[] = {
+        {kVLBaseItemFileCreationDate, itemOptionalValue(fileCreationDateFromDictionary(d))},
+        {kVLBaseItemLastModifiedDate, itemOptionalValue(lastModifiedDateFromDictionary(d))},
+    };
+    setValuesForKeys(dates);
     if (auto asset = assetFromDictionary(d))
         setAsset(asset);
     else
@@ -220,20 +234,26 @@ void VLBaseItem::setupWithDictionary(const pf::Dictionary& d) {
     setContainingFolderName(containingFolderNameFromDictionary(d));
     // After the URL, so the transfer registry sees the item's URL.
     setUploading(uploadingFromDictionary(d));
-    setDownloading(downloadingFromDictionary(d));
-    setSelected(selectedFromDictionary(d));
-    setIsLibraryAsset(isLibraryAssetFromDictionary(d));
-    setIsLocalContentItem(isLocalContentFromDictionary(d));
-    setProgress(progressFromDictionary(d));
-    setDropboxSyncStat(dropboxSyncStatFromDictionary(d));
-    setGoogleDriveSyncStat(googleDriveSyncStatFromDictionary(d));
+    KeyedValue states[] = {
+        {kVLBaseItemDownloading, static_cast<bool>(downloadingFromDictionary(d))},
+        {kVLBaseItemSelected, static_cast<bool>(selectedFromDictionary(d))},
+        {kVLBaseItemIsLibraryAsset, static_cast<bool>(isLibraryAssetFromDictionary(d))},
+        {kVLBaseItemIsLocalContent, static_cast<bool>(isLocalContentFromDictionary(d))},
+        {kVLBaseItemProgress, static_cast<double>(progressFromDictionary(d))},
+        {kVLBaseItemDropboxSyncStat, static_cast<long>(dropboxSyncStatFromDictionary(d))},
+        {kVLBaseItemGoogleDriveSyncStat, static_cast<long>(googleDriveSyncStatFromDictionary(d))},
+    };
+    setValuesForKeys(states);
     setCurrentOperationType(static_cast<long>(currentOperationTypeFromDictionary(d)));
     setCurrentExecutingFileOperation(static_cast<long>(currentExecutingFileOperationFromDictionary(d)));
-    setStartDateForCurrentOperation(startDateForCurrentOperationFromDictionary(d));
-    setFinishDateForCurrentOperation(finishDateForCurrentOperationFromDictionary(d));
-    setDownloadStartedOnAnotherDevice(downloadStartedOnAnotherDeviceFromDictionary(d));
-    setDownloadStartedOnWAN(downloadStartedOnWANFromDictionary(d));
-    setDownloadTempURL(downloadTempURLFromDictionary(d));
+    KeyedValue operation[] = {
+        {kVLBaseItemStartDateForCurrentOperation, itemOptionalValue(startDateForCurrentOperationFromDictionary(d))},
+        {kVLBaseItemFinishDateForCurrentOperation, itemOptionalValue(finishDateForCurrentOperationFromDictionary(d))},
+        {kVLBaseItemDownloadStartedOnAnotherDevice, static_cast<bool>(downloadStartedOnAnotherDeviceFromDictionary(d))},
+        {kVLBaseItemDownloadStartedOnWAN, static_cast<bool>(downloadStartedOnWANFromDictionary(d))},
+        {kVLBaseItemDownloadTempURL, text(downloadTempURLFromDictionary(d))},
+    };
+    setValuesForKeys(operation);
     applyContentTypeRule();
     itemServices()->mapThumbnailUrlForLocalCopy(thumbUrl(), *this);
 }
@@ -331,8 +351,8 @@ std::optional<std::string> VLBaseItem::stringAttribute(const std::string& key) c
     if (std::string* s = v.mutableString()) return std::move(*s);
     return std::nullopt;
 }
-void VLBaseItem::setStringAttribute(std::string_view key, const std::optional<std::string>& value) {
-    setValueForKey(itemOptionalValue(value), key);
+void VLBaseItem::setStringAttribute(std::string_view key, std::optional<std::string> value) {
+    setValueForKey(value ? pf::Value(std::move(*value)) : pf::Value(), key);
 }
 long VLBaseItem::longAttribute(const std::string& key) const {
     return static_cast<long>(valueForKey(key).integerValue());
@@ -370,7 +390,7 @@ bool VLBaseItem::hasEntityID() const {
     return pf::ManagedObject::valueForKey(key).string() != nullptr;
 }
 void VLBaseItem::setEntityID(std::optional<std::string> v) {
-    setStringAttribute("entityID", v);
+    setStringAttribute("entityID", std::move(v));
 }
 long VLBaseItem::idx() const {
     return longAttribute("idx");
@@ -388,7 +408,7 @@ std::optional<std::string> VLBaseItem::fetchIdentifier() const {
     return stringAttribute(kVLBaseItemFetchIdentifier);
 }
 void VLBaseItem::setFetchIdentifier(std::optional<std::string> v) {
-    setStringAttribute(kVLBaseItemFetchIdentifier, v);
+    setStringAttribute(kVLBaseItemFetchIdentifier, std::move(v));
 }
 long VLBaseItem::itemContentType() const {
     return longAttribute("itemContentType");
@@ -401,31 +421,31 @@ std::optional<std::string> VLBaseItem::extensionName() const {
     return stringAttribute(kVLBaseItemExtensionName);
 }
 void VLBaseItem::setExtensionName(std::optional<std::string> v) {
-    setStringAttribute(kVLBaseItemExtensionName, v);
+    setStringAttribute(kVLBaseItemExtensionName, std::move(v));
 }
 std::optional<std::string> VLBaseItem::title() const {
     return stringAttribute(kVLBaseItemTitle);
 }
 void VLBaseItem::setTitle(std::optional<std::string> v) {
-    setStringAttribute(kVLBaseItemTitle, v);
+    setStringAttribute(kVLBaseItemTitle, std::move(v));
 }
 std::optional<std::string> VLBaseItem::updatedTitle() const {
     return stringAttribute("updatedTitle");
 }
 void VLBaseItem::setUpdatedTitle(std::optional<std::string> v) {
-    setStringAttribute("updatedTitle", v);
+    setStringAttribute("updatedTitle", std::move(v));
 }
 std::optional<std::string> VLBaseItem::titleOriginal() const {
     return stringAttribute("titleOriginal");
 }
 void VLBaseItem::setTitleOriginal(std::optional<std::string> v) {
-    setStringAttribute("titleOriginal", v);
+    setStringAttribute("titleOriginal", std::move(v));
 }
 std::optional<std::string> VLBaseItem::url() const {
     return stringAttribute(kVLBaseItemUrl);
 }
 void VLBaseItem::setUrl(std::optional<std::string> v) {
-    setStringAttribute(kVLBaseItemUrl, v);
+    setStringAttribute(kVLBaseItemUrl, std::move(v));
 }
 std::optional<std::string> VLBaseItem::thumbUrl() const {
     return stringAttribute(kVLBaseItemThumbUrl);
@@ -433,19 +453,19 @@ std::optional<std::string> VLBaseItem::thumbUrl() const {
 void VLBaseItem::setThumbUrl(std::optional<std::string> v) {
     // The cloud root folders show their service's icon, never a device thumbnail.
     if (isCloudRootFolder()) return;
-    setStringAttribute(kVLBaseItemThumbUrl, v);
+    setStringAttribute(kVLBaseItemThumbUrl, std::move(v));
 }
 std::optional<std::string> VLBaseItem::thumbUrl2() const {
     return stringAttribute(kVLBaseItemThumbUrl2);
 }
 void VLBaseItem::setThumbUrl2(std::optional<std::string> v) {
-    setStringAttribute(kVLBaseItemThumbUrl2, v);
+    setStringAttribute(kVLBaseItemThumbUrl2, std::move(v));
 }
 std::optional<std::string> VLBaseItem::containingFolderName() const {
     return stringAttribute(kVLBaseItemContainingFolderName);
 }
 void VLBaseItem::setContainingFolderName(std::optional<std::string> v) {
-    setStringAttribute(kVLBaseItemContainingFolderName, v);
+    setStringAttribute(kVLBaseItemContainingFolderName, std::move(v));
 }
 long VLBaseItem::itemViewCount() const {
     return longAttribute(kVLBaseItemViewCount);
@@ -531,7 +551,7 @@ std::optional<std::string> VLBaseItem::downloadTempURL() const {
     return stringAttribute(kVLBaseItemDownloadTempURL);
 }
 void VLBaseItem::setDownloadTempURL(std::optional<std::string> v) {
-    setStringAttribute(kVLBaseItemDownloadTempURL, v);
+    setStringAttribute(kVLBaseItemDownloadTempURL, std::move(v));
 }
 std::optional<pf::Date> VLBaseItem::fileCreationDate() const {
     return dateAttribute(kVLBaseItemFileCreationDate);

@@ -230,7 +230,7 @@ protected:
 
     // Typed attribute access.
     std::optional<std::string> stringAttribute(const std::string& key) const;
-    void setStringAttribute(std::string_view key, const std::optional<std::string>& value);
+    void setStringAttribute(std::string_view key, std::optional<std::string> value);
     long longAttribute(const std::string& key) const;
     void setLongAttribute(std::string_view key, long value);
     double doubleAttribute(const std::string& key) const;

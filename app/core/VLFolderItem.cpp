@@ -173,25 +173,25 @@ std::optional<std::string> VLFolderItem::dirId() const {
     return stringAttribute("dirId");
 }
 void VLFolderItem::setDirId(std::optional<std::string> v) {
-    setStringAttribute("dirId", v);
+    setStringAttribute("dirId", std::move(v));
 }
 std::optional<std::string> VLFolderItem::folderName() const {
     return stringAttribute(kVLFolderItemFolderName);
 }
 void VLFolderItem::setFolderName(std::optional<std::string> v) {
-    setStringAttribute(kVLFolderItemFolderName, v);
+    setStringAttribute(kVLFolderItemFolderName, std::move(v));
 }
 std::optional<std::string> VLFolderItem::folderAbsUrl() const {
     return stringAttribute(kVLFolderItemFolderAbsUrl);
 }
 void VLFolderItem::setFolderAbsUrl(std::optional<std::string> v) {
-    setStringAttribute(kVLFolderItemFolderAbsUrl, v);
+    setStringAttribute(kVLFolderItemFolderAbsUrl, std::move(v));
 }
 std::optional<std::string> VLFolderItem::folderRelUrl() const {
     return stringAttribute(kVLFolderItemFolderRelUrl);
 }
 void VLFolderItem::setFolderRelUrl(std::optional<std::string> v) {
-    setStringAttribute(kVLFolderItemFolderRelUrl, v);
+    setStringAttribute(kVLFolderItemFolderRelUrl, std::move(v));
 }
 std::optional<pf::Date> VLFolderItem::folderDate() const {
     return dateAttribute(kVLFolderItemFolderDate);

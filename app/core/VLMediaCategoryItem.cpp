@@ -153,13 +153,13 @@ std::optional<std::string> VLMediaCategoryItem::ownerId() const {
     return stringAttribute("ownerId");
 }
 void VLMediaCategoryItem::setOwnerId(std::optional<std::string> v) {
-    setStringAttribute("ownerId", v);
+    setStringAttribute("ownerId", std::move(v));
 }
 std::optional<std::string> VLMediaCategoryItem::friendlyName() const {
     return stringAttribute(kVLBaseItemSubclassFriendlyName);
 }
 void VLMediaCategoryItem::setFriendlyName(std::optional<std::string> v) {
-    setStringAttribute(kVLBaseItemSubclassFriendlyName, v);
+    setStringAttribute(kVLBaseItemSubclassFriendlyName, std::move(v));
 }
 
 void VLMediaCategoryItem::clearInMemoryFields() {

@@ -1,5 +1,8 @@
 #include "app/core/VLMomentsDateItem.h"
 
+#include <array>
+#include <span>
+
 #include "app/core/VLBaseItemConstants.h"
 #include "app/core/VLContentTypes.h"
 #include "app/core/VLMomentsDateSummary.h"
@@ -31,6 +34,17 @@ pf::Predicate momentsItemsOfKey(const std::string& cacheKey) {
 }  // namespace
 
 std::string VLMomentsStoredURL(const std::string& url) {
+    // A url holding a '%' never reads the same unescaped (it shortens, or
+    // does not unescape), and one of characters the escaping keeps stays as
+    // it is: both are kept as received without either pass.
+    static constexpr std::string_view kKept = "-_.!~*'();/?:@&=+$,";
+    bool plain = true;
+    for (char c : url) {
+        if (c == '%') return url;
+        const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alphanumeric && kKept.find(c) == std::string_view::npos) plain = false;
+    }
+    if (plain) return url;
     std::optional<std::string> unescaped = pf::stringByRemovingPercentEncoding(url);
     if (unescaped && *unescaped == url) return pf::stringByAddingLegacyPercentEscapes(url);
     return url;
@@ -40,6 +54,8 @@ VLMomentsDateItem::Lookup VLMomentsDateItem::itemsByUid(const std::vector<std::s
                                                         const std::string& cacheKey, const Context& context) {
     Lookup lookup;
     if (!context || uids.empty()) return lookup;
+    // The page's items are entered as they are made.
+    lookup.reserve(uids.size());
     pf::Array wanted;
     wanted.reserve(uids.size());
     for (const auto& uid : uids) wanted.push_back(uid);
@@ -98,17 +114,26 @@ void VLMomentsDateItem::refreshWithDictionary(const pf::Dictionary& dictionary) 
 }
 
 void VLMomentsDateItem::applyMomentsFields(const pf::Dictionary& d) {
-    if (auto v = momentsItemText(d, kVLMomentsDateItemUid)) setUidString(v);
-    if (auto v = momentsItemText(d, kVLMomentsDateItemDate)) setDateString(v);
-    if (momentsItemHasNumber(d, kVLMomentsDateItemDuration)) setDuration(d[kVLMomentsDateItemDuration].doubleValue());
-    if (auto v = momentsItemText(d, kVLMomentsDateItemName)) setName(v);
-    if (auto v = momentsItemText(d, kVLMomentsDateItemOrientation)) setOrientation(v);
-    if (auto v = momentsItemText(d, kVLMomentsDateItemTitle)) setTitle(v);
-    if (auto v = momentsItemText(d, kVLMomentsDateItemType)) setType(v);
+    // Each field only when present, in one set.
+    std::array<KeyedValue, 10> fields;
+    std::size_t count = 0;
+    auto add = [&](std::string_view key, pf::Value value) { fields[count++] = {key, std::move(value)}; };
+    if (auto v = momentsItemText(d, kVLMomentsDateItemUid)) add(kVLMomentsDateItemUidString, std::move(*v));
+    if (auto v = momentsItemText(d, kVLMomentsDateItemDate)) add(kVLMomentsDateItemDateString, std::move(*v));
+    if (momentsItemHasNumber(d, kVLMomentsDateItemDuration))
+        add(kVLMomentsDateItemDurationAttribute, d[kVLMomentsDateItemDuration].doubleValue());
+    if (auto v = momentsItemText(d, kVLMomentsDateItemName)) add(kVLMomentsDateItemNameAttribute, std::move(*v));
+    if (auto v = momentsItemText(d, kVLMomentsDateItemOrientation))
+        add(kVLMomentsDateItemOrientationAttribute, std::move(*v));
+    if (auto v = momentsItemText(d, kVLMomentsDateItemTitle)) add(kVLBaseItemTitle, std::move(*v));
+    if (auto v = momentsItemText(d, kVLMomentsDateItemType)) add(kVLMomentsDateItemTypeAttribute, std::move(*v));
     if (momentsItemHasNumber(d, kVLMomentsDateItemTypeId))
-        setTypeId(static_cast<long>(d[kVLMomentsDateItemTypeId].integerValue()));
-    if (auto v = momentsItemText(d, kVLMomentsDateItemUrl)) setUrl(VLMomentsStoredURL(*v));
-    if (auto v = momentsItemText(d, kVLMomentsDateItemThumbUrl)) setThumbUrl(VLMomentsStoredURL(*v));
+        add(kVLMomentsDateItemTypeIdAttribute, static_cast<long>(d[kVLMomentsDateItemTypeId].integerValue()));
+    if (auto v = momentsItemText(d, kVLMomentsDateItemUrl)) add(kVLBaseItemUrl, VLMomentsStoredURL(*v));
+    // As setThumbUrl: the cloud root folders keep their service's icon.
+    if (auto v = momentsItemText(d, kVLMomentsDateItemThumbUrl); v && !isCloudRootFolder())
+        add(kVLBaseItemThumbUrl, VLMomentsStoredURL(*v));
+    setValuesForKeys(std::span(fields.data(), count));
     std::optional<std::string> kind = type();
     if (kind == "PHOTO") setItemContentType(VLContentPicture);
     if (kind == "VIDEO") setItemContentType(VLContentMovie);
@@ -141,13 +166,13 @@ std::optional<std::string> VLMomentsDateItem::uidString() const {
     return stringAttribute(kVLMomentsDateItemUidString);
 }
 void VLMomentsDateItem::setUidString(std::optional<std::string> v) {
-    setStringAttribute(kVLMomentsDateItemUidString, v);
+    setStringAttribute(kVLMomentsDateItemUidString, std::move(v));
 }
 std::optional<std::string> VLMomentsDateItem::dateString() const {
     return stringAttribute(kVLMomentsDateItemDateString);
 }
 void VLMomentsDateItem::setDateString(std::optional<std::string> v) {
-    setStringAttribute(kVLMomentsDateItemDateString, v);
+    setStringAttribute(kVLMomentsDateItemDateString, std::move(v));
 }
 std::optional<double> VLMomentsDateItem::duration() const {
     const pf::Value v = valueForKey(kVLMomentsDateItemDurationAttribute);
@@ -161,19 +186,19 @@ std::optional<std::string> VLMomentsDateItem::name() const {
     return stringAttribute(kVLMomentsDateItemNameAttribute);
 }
 void VLMomentsDateItem::setName(std::optional<std::string> v) {
-    setStringAttribute(kVLMomentsDateItemNameAttribute, v);
+    setStringAttribute(kVLMomentsDateItemNameAttribute, std::move(v));
 }
 std::optional<std::string> VLMomentsDateItem::orientation() const {
     return stringAttribute(kVLMomentsDateItemOrientationAttribute);
 }
 void VLMomentsDateItem::setOrientation(std::optional<std::string> v) {
-    setStringAttribute(kVLMomentsDateItemOrientationAttribute, v);
+    setStringAttribute(kVLMomentsDateItemOrientationAttribute, std::move(v));
 }
 std::optional<std::string> VLMomentsDateItem::type() const {
     return stringAttribute(kVLMomentsDateItemTypeAttribute);
 }
 void VLMomentsDateItem::setType(std::optional<std::string> v) {
-    setStringAttribute(kVLMomentsDateItemTypeAttribute, v);
+    setStringAttribute(kVLMomentsDateItemTypeAttribute, std::move(v));
 }
 std::optional<long> VLMomentsDateItem::typeId() const {
     const pf::Value v = valueForKey(kVLMomentsDateItemTypeIdAttribute);

@@ -107,7 +107,7 @@ std::optional<std::string> VLMusicAlbumItem::artist() const {
     return stringAttribute(kVLMusicItemArtist);
 }
 void VLMusicAlbumItem::setArtist(std::optional<std::string> v) {
-    setStringAttribute(kVLMusicItemArtist, v);
+    setStringAttribute(kVLMusicItemArtist, std::move(v));
 }
 long VLMusicAlbumItem::songsCount() const {
     return longAttribute(kVLMusicItemSongCount);
@@ -119,7 +119,7 @@ std::optional<std::string> VLMusicAlbumItem::year() const {
     return stringAttribute(kVLMusicItemYear);
 }
 void VLMusicAlbumItem::setYear(std::optional<std::string> v) {
-    setStringAttribute(kVLMusicItemYear, v);
+    setStringAttribute(kVLMusicItemYear, std::move(v));
 }
 void VLMusicAlbumItem::setSongs(std::optional<std::vector<VLMusicSongItemPtr>> songs) {
     setMember(kVLMusicItemSongs, songs_, std::move(songs));

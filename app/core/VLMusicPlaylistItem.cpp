@@ -103,7 +103,7 @@ std::optional<std::string> VLMusicPlaylistItem::friendlyName() const {
     return stringAttribute(kVLBaseItemSubclassFriendlyName);
 }
 void VLMusicPlaylistItem::setFriendlyName(std::optional<std::string> v) {
-    setStringAttribute(kVLBaseItemSubclassFriendlyName, v);
+    setStringAttribute(kVLBaseItemSubclassFriendlyName, std::move(v));
 }
 long VLMusicPlaylistItem::songsCount() const {
     return longAttribute(kVLMusicItemSongCount);
@@ -121,7 +121,7 @@ std::optional<std::string> VLMusicPlaylistItem::ownerId() const {
     return stringAttribute("ownerId");
 }
 void VLMusicPlaylistItem::setOwnerId(std::optional<std::string> v) {
-    setStringAttribute("ownerId", v);
+    setStringAttribute("ownerId", std::move(v));
 }
 bool VLMusicPlaylistItem::isShared() const {
     return boolAttribute(kVLBaseItemSubclassIsShared);

@@ -79,25 +79,25 @@ std::optional<std::string> VLMusicSongItem::artist() const {
     return stringAttribute(kVLMusicItemArtist);
 }
 void VLMusicSongItem::setArtist(std::optional<std::string> v) {
-    setStringAttribute(kVLMusicItemArtist, v);
+    setStringAttribute(kVLMusicItemArtist, std::move(v));
 }
 std::optional<std::string> VLMusicSongItem::album() const {
     return stringAttribute(kVLMusicItemAlbum);
 }
 void VLMusicSongItem::setAlbum(std::optional<std::string> v) {
-    setStringAttribute(kVLMusicItemAlbum, v);
+    setStringAttribute(kVLMusicItemAlbum, std::move(v));
 }
 std::optional<std::string> VLMusicSongItem::genre() const {
     return stringAttribute(kVLMusicItemGenre);
 }
 void VLMusicSongItem::setGenre(std::optional<std::string> v) {
-    setStringAttribute(kVLMusicItemGenre, v);
+    setStringAttribute(kVLMusicItemGenre, std::move(v));
 }
 std::optional<std::string> VLMusicSongItem::fileName() const {
     return stringAttribute(kVLMusicItemFileName);
 }
 void VLMusicSongItem::setFileName(std::optional<std::string> v) {
-    setStringAttribute(kVLMusicItemFileName, v);
+    setStringAttribute(kVLMusicItemFileName, std::move(v));
 }
 double VLMusicSongItem::duration() const {
     return doubleAttribute(kVLBaseItemSubclassDuration);

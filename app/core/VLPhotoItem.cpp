@@ -85,47 +85,47 @@ std::optional<std::string> VLPhotoItem::name() const {
     return stringAttribute(kVLBaseItemSubclassName);
 }
 void VLPhotoItem::setName(std::optional<std::string> v) {
-    setStringAttribute(kVLBaseItemSubclassName, v);
+    setStringAttribute(kVLBaseItemSubclassName, std::move(v));
 }
 std::optional<std::string> VLPhotoItem::equipment() const {
     return stringAttribute(kVLPhotoItemEquipment);
 }
 void VLPhotoItem::setEquipment(std::optional<std::string> v) {
-    setStringAttribute(kVLPhotoItemEquipment, v);
+    setStringAttribute(kVLPhotoItemEquipment, std::move(v));
 }
 std::optional<std::string> VLPhotoItem::approxCreationTime() const {
     return stringAttribute(kVLPhotoItemApproxCreationTime);
 }
 void VLPhotoItem::setApproxCreationTime(std::optional<std::string> v) {
-    setStringAttribute(kVLPhotoItemApproxCreationTime, v);
+    setStringAttribute(kVLPhotoItemApproxCreationTime, std::move(v));
 }
 std::optional<std::string> VLPhotoItem::approxFileSize() const {
     return stringAttribute(kVLPhotoItemApproxFileSize);
 }
 void VLPhotoItem::setApproxFileSize(std::optional<std::string> v) {
-    setStringAttribute(kVLPhotoItemApproxFileSize, v);
+    setStringAttribute(kVLPhotoItemApproxFileSize, std::move(v));
 }
 std::optional<std::string> VLPhotoItem::dateTaken() const {
     return stringAttribute(kVLPhotoItemDateTaken);
 }
 void VLPhotoItem::setDateTaken(std::optional<std::string> v) {
-    setStringAttribute(kVLPhotoItemDateTaken, v);
+    setStringAttribute(kVLPhotoItemDateTaken, std::move(v));
 }
 std::optional<std::string> VLPhotoItem::orientation() const {
     return stringAttribute(kVLPhotoItemOrientation);
 }
 void VLPhotoItem::setOrientation(std::optional<std::string> v) {
-    setStringAttribute(kVLPhotoItemOrientation, v);
+    setStringAttribute(kVLPhotoItemOrientation, std::move(v));
 }
 std::optional<std::string> VLPhotoItem::dirId() const {
     return stringAttribute(kVLPhotoItemDirId);
 }
 void VLPhotoItem::setDirId(std::optional<std::string> v) {
-    setStringAttribute(kVLPhotoItemDirId, v);
+    setStringAttribute(kVLPhotoItemDirId, std::move(v));
 }
 std::optional<std::string> VLPhotoItem::type() const {
     return stringAttribute(kVLPhotoItemType);
 }
 void VLPhotoItem::setType(std::optional<std::string> v) {
-    setStringAttribute(kVLPhotoItemType, v);
+    setStringAttribute(kVLPhotoItemType, std::move(v));
 }

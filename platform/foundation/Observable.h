@@ -77,6 +77,9 @@ public:
     /// paths and dependent keys place. Those of destroyed observers are dropped
     /// at their next notification, the next registration or removal for the key.
     std::size_t observationCount() const;
+    /// Whether anyone ever registered here (internal registrations count):
+    /// when not, a change announced now reaches no one.
+    bool mayBeObserved() const noexcept { return registry_.load(std::memory_order_acquire) != nullptr; }
 
     /// When a setter announces: on every assignment, or only when the value differs.
     enum class Notify { always, whenChanged };

@@ -1,6 +1,7 @@
 #include "platform/store/ManagedObject.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/internal/ObjectState.h"
@@ -88,6 +89,48 @@ bool ManagedObject::setValueForKey(Value value, std::string_view key) {
         }
     }
     didChangeValueForKey(name);
+    return ok;
+}
+
+bool ManagedObject::setValuesForKeys(std::span<KeyedValue> values) {
+    auto c = context_.lock();
+    if (!c || !entity_) return false;
+    c->checkQueue("setValuesForKeys");
+    bool ok = true;
+    std::unique_lock lock(c->mutex_);
+    for (auto& [key, value] : values) {
+        const std::string* name = nullptr;
+        int attribute = entity_->attributeIndex(key);
+        if (attribute >= 0) {
+            name = &entity_->attributes()[static_cast<std::size_t>(attribute)]->name();
+        } else if (auto* r = entity_->relationshipNamed(key)) {
+            name = &r->name();
+        }
+        if (!name) {
+            ok = false;
+            continue;
+        }
+        // Announced as setValueForKey does, outside the lock; to no one, not at all.
+        const bool observed = mayBeObserved();
+        if (observed) {
+            lock.unlock();
+            willChangeValueForKey(*name);
+            lock.lock();
+        }
+        {
+            auto direct = c->announceDirectly(this, *name);
+            if (attribute >= 0) {
+                c->setAttributeL(*this, attribute, std::move(value));
+            } else if (!c->setValueForKeyL(*this, std::move(value), key)) {
+                ok = false;
+            }
+        }
+        if (observed) {
+            lock.unlock();
+            didChangeValueForKey(*name);
+            lock.lock();
+        }
+    }
     return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,12 @@ public:
     /// follow. False, with nothing changed, for an unknown key or an object
     /// of another context.
     bool setValueForKey(Value value, std::string_view key);
+    /// The same for several keys in order (values taken): one queue check
+    /// and one lock for them all when nobody observes the object; observers
+    /// hear each key's change around its own set, outside the lock. False
+    /// when a key was unknown or a value refused (the others are set).
+    using KeyedValue = std::pair<std::string_view, Value>;
+    bool setValuesForKeys(std::span<KeyedValue> values);
 
     std::shared_ptr<ManagedObject> relatedObject(std::string_view key) const;
     std::vector<std::shared_ptr<ManagedObject>> relatedObjects(std::string_view key) const;

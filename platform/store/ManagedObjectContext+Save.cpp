@@ -37,6 +37,26 @@ bool sameSnapshot(const EntityDescription& e, const Snapshot& a, const Snapshot&
     return true;
 }
 
+}  // namespace
+
+/// The same as comparing with the object's persistent snapshot, without making one.
+bool ManagedObjectContext::sameState(const EntityDescription& e, const Snapshot& a, const ManagedObject& b) {
+    for (std::size_t i = 0; i < e.attributes().size(); ++i) {
+        if (e.attributes()[i]->isTransient()) continue;
+        const Value& x = i < a.attributes.size() ? a.attributes[i] : Value::none();
+        const Value& y = i < b.attributes_.size() ? b.attributes_[i] : Value::none();
+        if (!store_internal::valuesEqual(x, y)) return false;
+    }
+    for (std::size_t r = 0; r < e.relationships().size(); ++r) {
+        auto x = r < a.toOnes.size() ? a.toOnes[r].get() : nullptr;
+        auto y = r < b.relations_.size() ? b.relations_[r].one.get() : nullptr;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+namespace {
+
 Value snapshotDictionary(const EntityDescription& e, const Snapshot* s) {
     if (!s) return Value::null();
     Dictionary d;
@@ -160,6 +180,10 @@ bool ManagedObjectContext::saveToParentL(const std::vector<ManagedObjectPtr>& ob
         Array conflicts;
         for (auto& o : objects) {
             if (o->inserted_) continue;
+            // Compared with the parent's object in place when it holds its values.
+            if (auto held = parent.lookupL(o->id_.get()); held && !held->deleted_ && !held->fault_) {
+                if (!o->base_ || sameState(*o->entity_, *o->base_, *held)) continue;
+            }
             auto current = parent.viewL(*o->id_, nullptr);
             bool conflict = !current || (o->base_ && !sameSnapshot(*o->entity_, *o->base_, *current));
             if (!conflict) continue;

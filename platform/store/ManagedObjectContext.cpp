@@ -303,7 +303,7 @@ void ManagedObjectContext::announceLaterL(ManagedObject& o, int property) {
                                  ? e.attributes()[static_cast<std::size_t>(property)]->name()
                                  : e.relationships()[static_cast<std::size_t>(property - attributes)]->name();
     if (direct_.first == &o && direct_.second == &key) return;
-    pending_.announce.emplace_back(o.weak_from_this(), key);
+    pending_.announce.emplace_back(o.weak_from_this(), &key);
 }
 
 void ManagedObjectContext::markChangedL(ManagedObject& o, int property) {
@@ -545,7 +545,7 @@ void ManagedObjectContext::scheduleProcessingL() {
 void ManagedObjectContext::processPendingChanges() {
     Changes changes;
     std::vector<ChangeObserver> observers;
-    std::vector<std::pair<ManagedObjectPtr, std::string>> announce;
+    std::vector<std::pair<ManagedObjectPtr, const std::string*>> announce;
     {
         std::lock_guard lock(mutex_);
         processingScheduled_ = false;
@@ -575,17 +575,52 @@ void ManagedObjectContext::processPendingChanges() {
         for (auto& o : p.deleted) report(o, changes.deleted, !(kinds(*o) & kInserted));
         for (auto& o : p.updated) report(o, changes.updated, !(kinds(*o) & (kInserted | kDeleted)));
         for (auto& o : p.refreshed) report(o, changes.refreshed, true);
-        std::set<std::pair<const ManagedObject*, std::string>> announced;
+        // Each object's key once, in the order first changed.
+        announce.reserve(p.announce.size());
         for (auto& [weak, key] : p.announce) {
             auto o = weak.lock();
             if (!o || o->context_.lock().get() != this) continue;
-            if (announced.emplace(o.get(), key).second) announce.emplace_back(std::move(o), key);
+            announce.emplace_back(std::move(o), key);
         }
-        for (auto& [token, observer] : observers_) observers.push_back(observer);
+        auto same = [&](std::size_t a, std::size_t b) {
+            return announce[a].first == announce[b].first && announce[a].second == announce[b].second;
+        };
+        std::size_t kept = announce.size();
+        if (announce.size() <= 16) {
+            // A save's few keys: compared with those kept before them.
+            kept = 0;
+            for (std::size_t i = 0; i < announce.size(); ++i) {
+                bool repeated = false;
+                for (std::size_t j = 0; j < kept && !repeated; ++j) repeated = same(j, i);
+                if (!repeated) {
+                    if (kept != i) announce[kept] = std::move(announce[i]);
+                    ++kept;
+                }
+            }
+        } else {
+            std::vector<std::size_t> order(announce.size());
+            for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                return std::pair(announce[a].first.get(), announce[a].second) <
+                       std::pair(announce[b].first.get(), announce[b].second);
+            });
+            std::vector<bool> repeated(announce.size(), false);
+            for (std::size_t i = 1; i < order.size(); ++i)
+                if (same(order[i - 1], order[i])) repeated[order[i]] = true;
+            kept = 0;
+            for (std::size_t i = 0; i < announce.size(); ++i)
+                if (!repeated[i]) {
+                    if (kept != i) announce[kept] = std::move(announce[i]);
+                    ++kept;
+                }
+        }
+        announce.resize(kept);
+        if (!changes.empty())
+            for (auto& [token, observer] : observers_) observers.push_back(observer);
     }
     for (auto& [o, key] : announce) {
-        o->willChangeValueForKey(key);
-        o->didChangeValueForKey(key);
+        o->willChangeValueForKey(*key);
+        o->didChangeValueForKey(*key);
     }
     if (changes.empty()) return;
     for (auto& observer : observers) observer(changes);

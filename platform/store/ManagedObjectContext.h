@@ -155,8 +155,9 @@ private:
     };
     struct Pending {
         std::vector<ManagedObjectPtr> inserted, updated, deleted, refreshed;
-        /// Keys whose observers hear of the change with the next notice.
-        std::vector<std::pair<std::weak_ptr<ManagedObject>, std::string>> announce;
+        /// Keys whose observers hear of the change with the next notice (the
+        /// model's own name strings, which outlive the objects).
+        std::vector<std::pair<std::weak_ptr<ManagedObject>, const std::string*>> announce;
     };
     /// While set, a change of this object's key is announced by the caller.
     struct DirectChange {
@@ -217,6 +218,7 @@ private:
     bool setValueForKeyL(ManagedObject& o, Value value, std::string_view key);
 
     std::vector<ManagedObjectPtr> changedInOrderL() const;
+    static bool sameState(const EntityDescription& e, const store_internal::Snapshot& a, const ManagedObject& b);
     bool validateL(const std::vector<ManagedObjectPtr>& objects, ErrorPtr* error);
     bool saveToParentL(const std::vector<ManagedObjectPtr>& objects, ErrorPtr* error);
     bool saveToStoreL(const std::vector<ManagedObjectPtr>& objects, ErrorPtr* error);

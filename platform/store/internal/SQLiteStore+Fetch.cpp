@@ -224,7 +224,10 @@ bool SQLiteStore::compile(const FetchPlan& plan, Compiled& out, ErrorPtr*) const
                     return s + ")";
                 }
                 s += col + " IS NOT NULL AND " + col + " IN (";
-                for (std::size_t i = 0; i < usable.size(); ++i) s += (i ? ", " : "") + param(*usable[i]);
+                for (std::size_t i = 0; i < usable.size(); ++i) {
+                    if (i) s += ", ";
+                    s += param(*usable[i]);
+                }
                 return s + "))";
             }
         }
