@@ -63,18 +63,20 @@ Value ManagedObject::valueForKey(const std::string& key) const {
     return c->valueForKeyL(const_cast<ManagedObject&>(*this), key);
 }
 
+const std::string* ManagedObject::propertyName(std::string_view key, int& attribute) const {
+    // The model's own name: announced by address, no copy.
+    attribute = entity_->attributeIndex(key);
+    if (attribute >= 0) return &entity_->attributes()[static_cast<std::size_t>(attribute)]->name();
+    if (auto* r = entity_->relationshipNamed(key)) return &r->name();
+    return nullptr;
+}
+
 bool ManagedObject::setValueForKey(Value value, std::string_view key) {
     auto c = context_.lock();
     if (!c || !entity_) return false;
     c->checkQueue("setValueForKey");
-    // The model's own name: announced by address, no copy.
-    const std::string* found = nullptr;
-    int attribute = entity_->attributeIndex(key);
-    if (attribute >= 0) {
-        found = &entity_->attributes()[static_cast<std::size_t>(attribute)]->name();
-    } else if (auto* r = entity_->relationshipNamed(key)) {
-        found = &r->name();
-    }
+    int attribute = -1;
+    const std::string* found = propertyName(key, attribute);
     if (!found) return false;
     const std::string& name = *found;
     willChangeValueForKey(name);
@@ -99,13 +101,8 @@ bool ManagedObject::setValuesForKeys(std::span<KeyedValue> values) {
     bool ok = true;
     std::unique_lock lock(c->mutex_);
     for (auto& [key, value] : values) {
-        const std::string* name = nullptr;
-        int attribute = entity_->attributeIndex(key);
-        if (attribute >= 0) {
-            name = &entity_->attributes()[static_cast<std::size_t>(attribute)]->name();
-        } else if (auto* r = entity_->relationshipNamed(key)) {
-            name = &r->name();
-        }
+        int attribute = -1;
+        const std::string* name = propertyName(key, attribute);
         if (!name) {
             ok = false;
             continue;

@@ -90,6 +90,8 @@ public:
     virtual void didTurnIntoFault() {}
 
 private:
+    /// The model's name of an attribute (its index in `attribute`, else -1) or relationship; null when neither.
+    const std::string* propertyName(std::string_view key, int& attribute) const;
     friend class ManagedObjectContext;
     friend class store_internal::ContextAccess;
 
