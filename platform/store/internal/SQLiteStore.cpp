@@ -119,6 +119,8 @@ bool SQLiteStore::openFile(const std::string& path, const Dictionary& options, E
             sqliteError = db_.lastError(rc, "journal_mode");
             return fail(kPersistentStoreOpenError, "The store file is not a database.");
         }
+        // Commits, on the main thread too, leave copying the log back to a thread of its own.
+        if (wal.text(0) == "wal") checkpointer_ = std::make_unique<WALCheckpointer>(db_.handle(), path_);
     }
     if (!db_.exec("PRAGMA synchronous=NORMAL", &sqliteError))
         return fail(kPersistentStoreOpenError, "The store file could not be set up.");

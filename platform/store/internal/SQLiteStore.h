@@ -11,6 +11,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 #include "platform/store/ManagedObjectModel.h"
+#include "platform/store/internal/Checkpointer.h"
 #include "platform/store/internal/FetchPlan.h"
 #include "platform/store/internal/IDRegistry.h"
 #include "platform/store/internal/ObjectState.h"
@@ -115,6 +116,8 @@ private:
     const ManagedObjectModel& model_;
     IDRegistry& ids_;
     Connection db_;
+    /// After the connection, so it goes first.
+    std::unique_ptr<WALCheckpointer> checkpointer_;
     Schema schema_;
     std::string path_;
     std::string uuid_;
