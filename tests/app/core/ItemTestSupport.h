@@ -11,6 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -102,15 +104,20 @@ public:
     std::string client;
     std::vector<long> syncing;
 
+    // Items are made on the main thread and on private contexts' threads at once.
     void addItemWithURL(const std::string& url, long type, unsigned long long size) override {
+        std::lock_guard lock(recording_);
         registry.push_back({url, type, size, true});
     }
     void removeFromArrayItemWithURL(const std::string& url, long type) override {
+        std::lock_guard lock(recording_);
         registry.push_back({url, type, 0, false});
     }
     unsigned long long calculateDownloadProgress(const VLBaseItem&) override { return localBytes; }
     void mapThumbnailUrlForLocalCopy(const std::optional<std::string>& thumbUrl, const VLBaseItem& item) override {
-        thumbnailMaps.emplace_back(thumbUrl, item.url());
+        std::optional<std::string> url = item.url();
+        std::lock_guard lock(recording_);
+        thumbnailMaps.emplace_back(thumbUrl, std::move(url));
     }
     bool duringSyncForCloudType(long cloudType) const override {
         return std::find(syncing.begin(), syncing.end(), cloudType) != syncing.end();
@@ -122,6 +129,9 @@ public:
         VLItemServicesProvider::setCurrent(services);
         return services;
     }
+
+private:
+    std::mutex recording_;
 };
 
 /// Own home, a fresh item store, recording services; misuse of a context's
