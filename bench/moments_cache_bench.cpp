@@ -6,6 +6,8 @@
 // written with hand-written prepared statements, one transaction per page
 // (the anchor), into the store's own tables and indexes with its journal and
 // sync settings; before the pairs both sides' files are compared row by row.
+// The store copies its write-ahead log back on a thread of its own; the
+// anchor, as plain SQLite does, inside the commit that fills it.
 // Wall-clock time of the 50 pages, A B A B; target at most 2x.
 // Printed beside it: the longest the main thread was kept from answering
 // during the pages (a probe posts to it every millisecond), the time the

@@ -45,11 +45,15 @@ std::optional<std::vector<VLMomentsDateItemPtr>> itemsWhere(const std::string& c
 }
 
 /// The key's root in `context` when there is exactly one; `several` tells them apart from none.
-VLMomentsRootPtr singleRoot(const pf::ManagedObjectContextPtr& context, const std::string& cacheKey, bool* several) {
+pf::FetchRequest rootsOfKey(const std::string& cacheKey) {
     pf::FetchRequest request(kVLMomentsRootEntity);
     request.setPredicate(Predicate::comparison(kVLMomentsRootUniqueZRVDeviceIdentifier, Predicate::Operator::Equal,
                                                cacheKey));
-    auto found = context->executeFetchRequest(request);
+    return request;
+}
+
+VLMomentsRootPtr singleRoot(const pf::ManagedObjectContextPtr& context, const std::string& cacheKey, bool* several) {
+    auto found = context->executeFetchRequest(rootsOfKey(cacheKey));
     if (several) *several = found && found->size() > 1;
     if (!found || found->size() != 1) return nullptr;
     auto root = std::dynamic_pointer_cast<VLMomentsRoot>(found->front());
@@ -133,7 +137,8 @@ void VLMomentsPersistencer::updateMomentsDateString(const std::string& dayString
         return;
     }
     context->performBlock([dayString, items, cacheKey, completion, delegate, context] {
-        if (singleRoot(context, cacheKey, nullptr)) {
+        // Counted, not fetched: the root itself (and its days) is not needed here.
+        if (context->countForFetchRequest(rootsOfKey(cacheKey)) == std::optional<std::size_t>(1)) {
             // The root's day of that string, asked of the store rather than read day by day.
             pf::FetchRequest request(kVLMomentsDateSummaryEntity);
             request.setPredicate(Predicate::andPredicate(
