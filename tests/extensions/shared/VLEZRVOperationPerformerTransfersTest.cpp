@@ -110,6 +110,10 @@ public:
         std::lock_guard lock(mutex);
         return ends > 0;
     }
+    bool sentWhole() {
+        std::lock_guard lock(mutex);
+        return sendExpected > 0 && lastSent == sendExpected;
+    }
 
     std::mutex mutex;
     int ends = 0;
@@ -519,7 +523,10 @@ TEST_F(PerformerTransfersTest, AStalledDeviceTimesTheUploadOutAfterTheIdleLimit)
     performer_->uploadIdleTimeout = 5;
     auto events = std::make_shared<TransferUploadEvents>();
     performer_->uploadItemWithInfo(uploadInfo(localFile("slow.txt", "slow"), "Photos"), events);
-    ASSERT_TRUE(pf::test::runUntilWoken([&] { return performer_->currentUploadTask() != nullptr; }, 30));
+    // The idle time runs from the last body bytes out, not from the device's
+    // sight of the head (it records a streamed upload before its body): the
+    // clock moves only once the whole body went.
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return events->sentWhole(); }, 30));
     device_.waitForRequests(1);
     pf::test::advance(4.5);
     pf::test::runUntilIdle();
