@@ -42,7 +42,7 @@ public:
     void waitUntilIdle();
     /// Copies the thread has made.
     int copiesOnThread() const { return onThread_.load(); }
-    /// Copies commits have made themselves.
+    /// Copies commits have made themselves (or tried: one the thread's copy held off counts too).
     int copiesInline() const { return inline_.load(); }
 
 private:
