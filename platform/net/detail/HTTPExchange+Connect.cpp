@@ -154,6 +154,8 @@ void HTTPExchange::ioStart() {
 }
 
 void HTTPExchange::ioAfterConnect() {
+    // A cancel can come between the connect ending and its handler running (see ioWriteRequest).
+    if (io_->finished || !io_->connection) return;
     bool socks;
     bool viaProxy;
     {
@@ -169,6 +171,8 @@ void HTTPExchange::ioAfterConnect() {
 }
 
 void HTTPExchange::ioSecureAndWrite() {
+    // The same after a proxy's answer: the tunnel's reads can end just before a cancel.
+    if (io_->finished || !io_->connection) return;
     auto self = shared_from_this();
     auto connection = io_->connection;
     auto* secure = connection->secure();
