@@ -1,7 +1,6 @@
 #include "platform/net/SocketStream.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopSource.h"
+#include "platform/net/detail/QuietPipe.h"
 #include "platform/net/detail/Transport.h"
 
 namespace pf {
@@ -365,37 +365,6 @@ long SocketOutputStream::write(const std::uint8_t* buffer, std::size_t length) {
 
 namespace {
 
-// splice raises SIGPIPE on a socket its peer closed (it has no MSG_NOSIGNAL):
-// held back on this thread while it runs, and taken if it came.
-class SocketQuietPipe {
-public:
-    SocketQuietPipe() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        sigset_t pending;
-        sigemptyset(&pending);
-        // One already pending is someone else's: it stays.
-        active_ = sigpending(&pending) == 0 && !sigismember(&pending, SIGPIPE) &&
-                  pthread_sigmask(SIG_BLOCK, &pipe_, &old_) == 0;
-    }
-    ~SocketQuietPipe() {
-        if (!active_) return;
-        if (raised_) {
-            const timespec none{};
-            while (sigtimedwait(&pipe_, nullptr, &none) < 0 && errno == EINTR) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    void raised() { raised_ = true; }
-
-private:
-    sigset_t pipe_;
-    sigset_t old_;
-    bool active_ = false;
-    bool raised_ = false;
-};
-
 // splice and sendfile wait on a blocking socket: they take what fits now
 // only on a non-blocking one (the flags are given back with the descriptor).
 bool socketNonBlockingLocked(detail::SocketStreamCore& core) {
@@ -426,12 +395,11 @@ long sendThroughKernel(detail::SocketStreamCore& core, std::size_t length, bool 
         ssize_t n;
         int error = 0;
         {
-            SocketQuietPipe quiet;
+            detail::QuietPipe quiet;
             do {
                 n = send(core.fd);
             } while (n < 0 && errno == EINTR);
             if (n < 0) error = errno;
-            if (error == EPIPE) quiet.raised();
         }
         if (fileSend && n < 0 && (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)) return -2;
         result = settleSendLocked(core, n, error, length, arm);

@@ -21,6 +21,7 @@
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/SocketStream.h"
+#include "platform/net/detail/QuietPipe.h"
 
 namespace {
 
@@ -322,6 +323,38 @@ TEST(SocketStreamPair, AWriteFromAPipeMovesItsBytesAndOnAClosedSocketFailsWithou
     ASSERT_TRUE(pf::test::runUntil([&] { return p.events->count(p.pair.output.get(), pf::StreamEventCode::ErrorOccurred) == 1; }, 10));
     ::close(ends[0]);
     ::close(ends[1]);
+}
+
+// splice and sendfile can move some bytes, meet the peer's reset on a later
+// send inside the same call, and answer the count: the signal came all the same.
+TEST(QuietPipe, ASignalRaisedInsideIsTakenWhateverTheCallAnsweredAndOneFromBeforeStays) {
+    sigset_t pipe, pending, mask;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    {
+        pf::detail::QuietPipe quiet;
+        ASSERT_TRUE(quiet.active());
+        ASSERT_EQ(::pthread_kill(::pthread_self(), SIGPIPE), 0);  // held back, not delivered
+    }
+    // Still here: it was taken before the mask was given back.
+    ASSERT_EQ(::sigpending(&pending), 0);
+    EXPECT_FALSE(::sigismember(&pending, SIGPIPE));
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &mask), 0);
+    EXPECT_FALSE(::sigismember(&mask, SIGPIPE));
+
+    // One pending before is the thread's own business: left pending, its mask untouched.
+    sigset_t old;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &pipe, &old), 0);
+    ASSERT_EQ(::pthread_kill(::pthread_self(), SIGPIPE), 0);
+    {
+        pf::detail::QuietPipe quiet;
+        EXPECT_FALSE(quiet.active());
+    }
+    ASSERT_EQ(::sigpending(&pending), 0);
+    EXPECT_TRUE(::sigismember(&pending, SIGPIPE));
+    const timespec none{};
+    EXPECT_EQ(::sigtimedwait(&pipe, nullptr, &none), SIGPIPE);
+    ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &old, nullptr), 0);
 }
 
 // A writer on the transport's thread waits for room there: its waiter runs
