@@ -53,12 +53,12 @@ void removeFile(const std::string& path) {
     if (manager->fileExistsAtPath(path)) (void)manager->removeItemAtPath(path);
 }
 
-/// Writes the encoded copy; a write cut short leaves no file.
+/// Writes the encoded copy whole under its name at once: a reader (the viewer
+/// decoding an announced copy) never meets it half written, also when a photo
+/// fetched twice is written twice; a write cut short leaves no file.
 bool writeCopy(const std::optional<pf::Data>& encoded, const std::string& path) {
     if (!encoded || encoded->empty()) return false;
-    if (pf::writeToFile(*encoded, path, false)) return true;
-    removeFile(path);
-    return false;
+    return pf::writeToFile(*encoded, path, true);
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 #include "app/core/LocalStoreTestSupport.h"
@@ -317,6 +321,34 @@ TEST_F(PhotoFeedTest, ADownloadedPhotoIsScaledRecordedAndAnnounced) {
     EXPECT_EQ(heard[2].path, download + "_");
     EXPECT_TRUE(heard[2].fromCache);
     EXPECT_EQ(feed_->resumes, 1);
+}
+
+// The viewer decodes an announced copy while a photo fetched twice may be
+// written again: the copy only ever appears under its name whole.
+TEST_F(PhotoFeedTest, TheScaledCopyIsNeverWrittenInPlaceUnderItsName) {
+    auto p0 = photo("p0");
+    cache_->initImageCacheWithDataSource(listOf({p0}), p0, false, false);
+    const std::string download = feed_->downloads.at(0).path;
+    pftest::makeSolidImage("400x300", "teal", "jpg:" + download);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, std::filesystem::path(download).parent_path().c_str(),
+                                  IN_CREATE | IN_MODIFY | IN_MOVED_TO),
+              0);
+    finish(p0, download, true);
+    ASSERT_EQ(announcements().size(), 2u);
+    const std::string copy = std::filesystem::path(download + "_").filename();
+    std::vector<std::uint32_t> masks;
+    alignas(inotify_event) char buffer[16384];
+    ssize_t n;
+    while ((n = ::read(watch, buffer, sizeof buffer)) > 0)
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len && copy == event->name) masks.push_back(event->mask);
+            at += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+    EXPECT_EQ(masks, std::vector<std::uint32_t>{IN_MOVED_TO}) << "made and filled elsewhere, then moved in";
 }
 
 TEST_F(PhotoFeedTest, ACopyThatCannotBeScaledIsAnnouncedAsFailedAndNotRecorded) {
