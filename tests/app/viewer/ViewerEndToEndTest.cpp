@@ -7,6 +7,7 @@
 
 #include "app/core/VLPhotoItem.h"
 #include "app/foundation/VLAlertManager.h"
+#include "app/toolkit/VLAlertConstants.h"
 #include "app/viewer/VLImageViewerNeighbours.h"
 #include "app/viewer/VLImageViewerViewController.h"
 #include "app/webservice/support/WebServiceTestSupport.h"
@@ -28,7 +29,10 @@ public:
     void userDidSignificantEvent() override {}
     void rateApp() override {}
     bool isDuringMailPresentation() const override { return false; }
-    void showNoImageAvailableAlert() override { ++alerts; }
+    void showNoImageAvailableAlert() override {
+        ++alerts;
+        VLImageViewerNeighbours::showNoImageAvailableAlert();
+    }
     void incViewCountOfItem(const std::shared_ptr<VLBaseItem>&) override { ++views; }
     std::atomic<int> alerts{0}, views{0};
 };
@@ -48,6 +52,7 @@ protected:
         window = pf::UITestDriver::showRoot(root);
     }
     void TearDown() override {
+        VLAlertManager::sharedManager()->discardAllAlerts();
         if (viewer) {
             root->dismissViewControllerAnimated(false);
             settle();
@@ -127,7 +132,14 @@ TEST_F(ViewerEndToEndTest, AMissingFileAndADroppedConnectionTakeTheFailurePath) 
     settle();
     EXPECT_FALSE(shows(viewer->currentPageView()));
     EXPECT_FALSE(shows(viewer->nextPageView()));
-    EXPECT_EQ(quiet->alerts.load(), 1) << "every photo failed: one alert";
+    // The feed fetches the missing photo again on its first failure, and that
+    // failure can be heard after the other photo's: asked for again then, the
+    // alert is still the one the user sees.
+    EXPECT_GE(quiet->alerts.load(), 1);
+    const auto unavailable = VLAlertManager::sharedManager()->retrieveAllAlertsWithSpecificTag(
+        true, kVLAlertTagNoImageAvailable, false, nullptr);
+    EXPECT_EQ(unavailable.size(), 1u) << "every photo failed: one alert";
+    EXPECT_NE(pf::UITestDriver::screenText().find("The selected images are not available."), std::string::npos);
     EXPECT_EQ(root->presentedViewController(), viewer);
 }
 
