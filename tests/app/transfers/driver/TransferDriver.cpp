@@ -27,6 +27,7 @@
 // queued, "progress F" (the fraction of the file on the phone) each time
 // another hundredth came, then "finished" (exit 0) or "failed" (exit 1).
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -126,14 +127,18 @@ std::vector<std::shared_ptr<pf::NotificationToken>> followUploads() {
     return tokens;
 }
 
-/// Follows one request's progress: a line each time another hundredth came (and at the end).
+/// Follows one request's progress: a line each time it reached another hundredth
+/// (and at the end). A report landing on a hundredth is always told: the
+/// engine reports on a timer, so under load two reports can lie closer than a
+/// hundredth, and a download the device stalls at its half must still say so.
 std::shared_ptr<RQEProgressDelegate> progressFollower() {
     auto follower = std::make_shared<RQEProgressDelegate>();
     auto told = std::make_shared<double>(-1);
     follower->setHandler(kRQESetProgressSelector,
                          [told](const std::shared_ptr<RQEHTTPRequest>&, const pf::Value& value) {
                              const double progress = value.doubleValue();
-                             if (progress - *told < 0.01 && progress < 1.0 && *told >= 0) return;
+                             if (std::floor(progress * 100) <= std::floor(*told * 100) && progress < 1.0 && *told >= 0)
+                                 return;
                              if (progress == *told) return;
                              *told = progress;
                              char line[64];
