@@ -339,9 +339,21 @@ int UserCredentialsDataImpl::readCredentials(const std::string& userLogin, const
 
     Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::readCredentials : DefaultCKey size: %d",
                  Kesp::OEMConfiguration::getDefaultCKey().size());
-    tqDynaByteBuffer clearPk = secretBuffer();
+    // A block deciphers under a wrong key about once in 256 tries (what comes
+    // out happens to end in valid padding): a key opens the private key only
+    // when what it gives reads as one, or such an account never signs in.
+    std::unique_ptr<Kesp::RSAKey> key;
+    auto opensWith = [&](const Kesp::tqByteBuffer* withKey) {
+        tqDynaByteBuffer clearPk = secretBuffer();
+        auto candidate = std::make_unique<Kesp::RSAKey>();
+        const bool opened =
+            Kesp::tqUcBlockDecipher(cipheredPk, clearPk, withKey) && candidate->fromByteBuffer(clearPk, true);
+        clearPk.wipe();
+        if (opened) key = std::move(candidate);
+        return opened;
+    };
     uint8_t mode = 0;
-    if (Kesp::tqUcBlockDecipher(cipheredPk, clearPk, nullptr)) {
+    if (opensWith(nullptr)) {
         Logger::Info(
             kUserCredentialsDataImplTag,
             "UserCredentialsDataImpl::readCredentials : Decipher ciphered private key success - unsecure attempt");
@@ -350,7 +362,7 @@ int UserCredentialsDataImpl::readCredentials(const std::string& userLogin, const
         Logger::Info(
             kUserCredentialsDataImplTag,
             "UserCredentialsDataImpl::readCredentials : Could not decipher ciphered private key - unsecure attempt");
-        if (withPassword && Kesp::tqUcBlockDecipher(cipheredPk, clearPk, &ckey)) {
+        if (withPassword && opensWith(&ckey)) {
             Logger::Info(
                 kUserCredentialsDataImplTag,
                 "UserCredentialsDataImpl::readCredentials : Decipher ciphered private key success - secure attempt");
@@ -364,15 +376,6 @@ int UserCredentialsDataImpl::readCredentials(const std::string& userLogin, const
     if (mode == 0) {
         Logger::Error(kUserCredentialsDataImplTag,
                       "UserCredentialsDataImpl::readCredentials : Can't decipher private key.");
-        dropIdentity();
-        return UC_OTHER_ERROR;
-    }
-    auto key = std::make_unique<Kesp::RSAKey>();
-    const bool keyRead = key->fromByteBuffer(clearPk, true);
-    clearPk.wipe();
-    if (!keyRead) {
-        Logger::Error(kUserCredentialsDataImplTag,
-                      "UserCredentialsDataImpl::readCredentials : Can't copy clear private key");
         dropIdentity();
         return UC_OTHER_ERROR;
     }

@@ -65,21 +65,33 @@ uint32_t tqUCUpdateCredentials(uint32_t timeoutMs, const std::string& email, con
         return fail("Failed to generate new CipherKey", kUCUpdateOwnFailure);
     }
 
+    // A block deciphers under a wrong key about once in 256 tries (what comes
+    // out happens to end in valid padding): a key opens the private key only
+    // when what it gives reads as one.
     tqDynaByteBuffer clearPk = updateSecretBuffer();
+    RSAKey key;
+    bool deciphered = false;
+    auto opensWith = [&](const tqByteBuffer* withKey) {
+        if (!tqUcBlockDecipher(cipheredPk, clearPk, withKey)) return false;
+        deciphered = true;
+        if (key.fromByteBuffer(clearPk, true)) return true;
+        clearPk.wipe();
+        return false;
+    };
     const tqByteBuffer* target = nullptr;  // null: the default key
-    if (tqUcBlockDecipher(cipheredPk, clearPk, nullptr)) {
+    if (opensWith(nullptr)) {
         target = nullptr;
-    } else if (tqUcBlockDecipher(cipheredPk, clearPk, &oldCKey) || tqUcBlockDecipher(cipheredPk, clearPk, &newCKey)) {
+    } else if (opensWith(&oldCKey) || opensWith(&newCKey)) {
         target = &newCKey;
-    } else {
+    } else if (!deciphered) {
         return fail("Failed to decipher private Key", kUCUpdateOwnFailure);
+    } else {
+        // Our own failure, not a link time-out.
+        return fail("Failed to read the private key", kUCUpdateOwnFailure);
     }
 
     X509Certificate certificate;
     if (!certificate.fromByteBuffer(certBytes)) return fail("Failed to read the certificate", kUCUpdateOwnFailure);
-    RSAKey key;
-    // Our own failure, not a link time-out.
-    if (!key.fromByteBuffer(clearPk, true)) return fail("Failed to read the private key", kUCUpdateOwnFailure);
 
     tqUserCredentialsAuthenticated* rawLink = nullptr;
     if (createTqUCAuthenticated(rawLink, 0, &certificate, &key, nullptr, 0) != 0 || rawLink == nullptr) {

@@ -310,12 +310,15 @@ TEST_F(AccountFacadeTest, CreateConfirmAndSignIn) {
     // The stored key opens with the password's key (derived in Python), not with the default one.
     const Bytes blob = server_->account(kFacadeAnn).privateKeyBlob;
     const Bytes ckey = pythonKey(kPassword, Kesp::OEMConfiguration::getSaltC());
-    EXPECT_FALSE(pythonDecipher(bytesOf(Kesp::OEMConfiguration::getDefaultCKey()), blob).has_value());
     const auto clear = pythonDecipher(ckey, blob);
     ASSERT_TRUE(clear.has_value());
     tqDynaByteBuffer der;
     ASSERT_TRUE(facade_->fillBufferWithPrivateKey(der));
     EXPECT_EQ(*clear, bytesOf(der));
+    // (A block of a fresh key deciphers under the default key now and then, its padding by chance valid: what
+    // matters is that it does not give the key.)
+    const auto underDefault = pythonDecipher(bytesOf(Kesp::OEMConfiguration::getDefaultCKey()), blob);
+    EXPECT_TRUE(!underDefault || *underDefault != *clear);
 
     // A secure account does not sign in without its password.
     EXPECT_EQ(facade_->readCredentials(kFacadeAnn, ""), -1);
@@ -565,6 +568,32 @@ TEST_F(AccountFacadeTest, PasswordChangeOfAUserKeyAccountWritesTheListTwice) {
     Facade again;
     EXPECT_EQ(again.readCredentials(kFacadeAnn, kNewPassword), 0);
     EXPECT_TRUE(again.isSecure());
+}
+
+// About one private key block in 256 also deciphers under the built-in key (what
+// comes out happens to end in valid padding) without being the key: such an
+// account signs in with its password and changes it all the same.
+TEST_F(AccountFacadeTest, AKeyBlockThatAlsoDeciphersUnderTheBuiltInKeyStillOpensWithItsPassword) {
+    const tqDynaByteBuffer clear = bufferOf(kesptest::readFile(kesptest::keyFixture("user.der")));
+    std::string unlucky;
+    for (int i = 0; i < 20000 && unlucky.empty(); ++i) {
+        const std::string candidate = "unlucky password " + std::to_string(i);
+        tqDynaByteBuffer ckey, blob, opened;
+        ASSERT_TRUE(Kesp::tqUCGenerateCKey(candidate.c_str(), ckey));
+        ASSERT_TRUE(Kesp::tqUcBlockCipher(clear, blob, &ckey));
+        if (Kesp::tqUcBlockDecipher(blob, opened, nullptr)) unlucky = candidate;
+    }
+    ASSERT_FALSE(unlucky.empty());
+    server_->addAccount(kFacadeAnn, account(true, unlucky));
+    ASSERT_EQ(facade_->readCredentials(kFacadeAnn, unlucky), 0);
+    EXPECT_EQ(facade_->getState(), USERCRED_STATE_SIGNED_IN);
+    EXPECT_EQ(facade_->mode(), 2);
+    tqDynaByteBuffer der;
+    ASSERT_TRUE(facade_->fillBufferWithPrivateKey(der));
+    EXPECT_EQ(bytesOf(der), bytesOf(clear));
+
+    ASSERT_EQ(Kesp::tqUCUpdateCredentials(3000, kFacadeAnn, unlucky, kNewPassword, nullptr, ""), 0u);
+    expectChangedTo(*server_, kNewPassword, true);
 }
 
 TEST_F(AccountFacadeTest, PasswordChangeOfADefaultKeyAccountWritesTheListOnce) {
