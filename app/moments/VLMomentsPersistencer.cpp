@@ -44,7 +44,7 @@ std::optional<std::vector<VLMomentsDateItemPtr>> itemsWhere(const std::string& c
     return fetchAll<VLMomentsDateItem>(delegate->managedObjectContext(), request);
 }
 
-/// The key's root in `context` when there is exactly one; `several` tells them apart from none.
+/// The roots stored under the cache key (one, when the store is as it should be).
 pf::FetchRequest rootsOfKey(const std::string& cacheKey) {
     pf::FetchRequest request(kVLMomentsRootEntity);
     request.setPredicate(Predicate::comparison(kVLMomentsRootUniqueZRVDeviceIdentifier, Predicate::Operator::Equal,
@@ -52,6 +52,7 @@ pf::FetchRequest rootsOfKey(const std::string& cacheKey) {
     return request;
 }
 
+/// The key's root in `context` when there is exactly one; `several` tells them apart from none.
 VLMomentsRootPtr singleRoot(const pf::ManagedObjectContextPtr& context, const std::string& cacheKey, bool* several) {
     auto found = context->executeFetchRequest(rootsOfKey(cacheKey));
     if (several) *several = found && found->size() > 1;

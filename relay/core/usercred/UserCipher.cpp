@@ -91,4 +91,13 @@ bool tqUcBlockDecipher(const tqByteBuffer& block, tqByteBuffer& out, const tqByt
     return runBlock(block, out, key, false);
 }
 
+bool tqUcOpenPrivateKey(const tqByteBuffer& block, tqDynaByteBuffer& clear, const tqByteBuffer* key, RSAKey& into,
+                        bool* deciphered) {
+    const bool padded = tqUcBlockDecipher(block, clear, key);
+    if (deciphered) *deciphered = padded;
+    if (padded && into.fromByteBuffer(clear, true)) return true;
+    clear.wipe();
+    return false;
+}
+
 }  // namespace Kesp

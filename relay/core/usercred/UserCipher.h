@@ -3,6 +3,8 @@
 namespace Kesp {
 
 class tqByteBuffer;
+class tqDynaByteBuffer;
+class RSAKey;
 
 /// Length of the password-derived keys and of the default cipher key.
 inline constexpr int kUserKeyLength = 16;
@@ -22,5 +24,12 @@ bool tqUCGenerateCKey(const char* password, tqByteBuffer& key);
 bool tqUcBlockCipher(const tqByteBuffer& plaintext, tqByteBuffer& out, const tqByteBuffer* key);
 /// The inverse; false when the padding check fails (as a rule: another key).
 bool tqUcBlockDecipher(const tqByteBuffer& block, tqByteBuffer& out, const tqByteBuffer* key);
+/// A private key's block opened under `key` into `clear` and read into `into`.
+/// A block deciphers under a wrong key about once in 256 tries (what comes out
+/// happens to end in valid padding): the key counts only when what it gives
+/// reads as a private key. `deciphered`, when given, tells that the padding held.
+/// On false `clear` is wiped.
+bool tqUcOpenPrivateKey(const tqByteBuffer& block, tqDynaByteBuffer& clear, const tqByteBuffer* key, RSAKey& into,
+                        bool* deciphered = nullptr);
 
 }  // namespace Kesp

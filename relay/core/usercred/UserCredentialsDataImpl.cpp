@@ -339,17 +339,12 @@ int UserCredentialsDataImpl::readCredentials(const std::string& userLogin, const
 
     Logger::Info(kUserCredentialsDataImplTag, "UserCredentialsDataImpl::readCredentials : DefaultCKey size: %d",
                  Kesp::OEMConfiguration::getDefaultCKey().size());
-    // A block deciphers under a wrong key about once in 256 tries (what comes
-    // out happens to end in valid padding): a key opens the private key only
-    // when what it gives reads as one, or such an account never signs in.
-    std::unique_ptr<Kesp::RSAKey> key;
+    // The built-in key first, then the password's: each only when what it opens reads as a private key.
+    auto key = std::make_unique<Kesp::RSAKey>();
     auto opensWith = [&](const Kesp::tqByteBuffer* withKey) {
         tqDynaByteBuffer clearPk = secretBuffer();
-        auto candidate = std::make_unique<Kesp::RSAKey>();
-        const bool opened =
-            Kesp::tqUcBlockDecipher(cipheredPk, clearPk, withKey) && candidate->fromByteBuffer(clearPk, true);
+        const bool opened = Kesp::tqUcOpenPrivateKey(cipheredPk, clearPk, withKey, *key);
         clearPk.wipe();
-        if (opened) key = std::move(candidate);
         return opened;
     };
     uint8_t mode = 0;

@@ -65,18 +65,15 @@ uint32_t tqUCUpdateCredentials(uint32_t timeoutMs, const std::string& email, con
         return fail("Failed to generate new CipherKey", kUCUpdateOwnFailure);
     }
 
-    // A block deciphers under a wrong key about once in 256 tries (what comes
-    // out happens to end in valid padding): a key opens the private key only
-    // when what it gives reads as one.
+    // Each key only when what it opens reads as a private key (tqUcOpenPrivateKey).
     tqDynaByteBuffer clearPk = updateSecretBuffer();
     RSAKey key;
     bool deciphered = false;
     auto opensWith = [&](const tqByteBuffer* withKey) {
-        if (!tqUcBlockDecipher(cipheredPk, clearPk, withKey)) return false;
-        deciphered = true;
-        if (key.fromByteBuffer(clearPk, true)) return true;
-        clearPk.wipe();
-        return false;
+        bool padded = false;
+        const bool opened = tqUcOpenPrivateKey(cipheredPk, clearPk, withKey, key, &padded);
+        deciphered = deciphered || padded;
+        return opened;
     };
     const tqByteBuffer* target = nullptr;  // null: the default key
     if (opensWith(nullptr)) {
