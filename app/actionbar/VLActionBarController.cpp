@@ -412,7 +412,7 @@ void VLActionBarController::didPerformAction(const pf::ObjectPtr& sender) {
     const auto utype = static_cast<unsigned long>(type);
     auto d = delegate();
     auto enablePopGestureOnTablet = [] {
-        if (auto tablet = VLTabletMainScreenProvider::current()) tablet->enableInteractivePopGesture(true);
+        if (auto tablet = VLTabletMainScreenProvider::required()) tablet->enableInteractivePopGesture(true);
     };
     switch (type) {
         case 6:

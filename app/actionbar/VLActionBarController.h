@@ -51,7 +51,7 @@ public:
     virtual ~VLTabletMainScreenServices() = default;
     virtual void enableInteractivePopGesture(bool enabled) = 0;
 };
-/// Installed by the tablet's main screen while it exists; none on a phone.
+/// The main screen's while there is one; a phone has none.
 using VLTabletMainScreenProvider = VLServiceProvider<VLTabletMainScreenServices>;
 
 /// The row and cluster positions of a state's buttons.

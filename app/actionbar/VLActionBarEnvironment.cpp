@@ -20,99 +20,97 @@ std::shared_ptr<VLPelloranConnectionManager> connection() {
 }  // namespace
 
 std::shared_ptr<VLActionBarEnvironment> VLActionBarEnvironment::current() {
-    if (auto installed = VLActionBarEnvironmentProvider::current()) return installed;
-    static const auto landed = std::make_shared<VLActionBarEnvironment>();
-    return landed;
+    return VLActionBarEnvironmentProvider::requiredOr<VLActionBarAppEnvironment>();
 }
 
-bool VLActionBarEnvironment::isFileControlOperationSupported() const {
+bool VLActionBarAppEnvironment::isFileControlOperationSupported() const {
     return versions()->isFileControlOperationSupported();
 }
-bool VLActionBarEnvironment::isRenameFileOrFolderSupported() const {
+bool VLActionBarAppEnvironment::isRenameFileOrFolderSupported() const {
     return versions()->isRenameFileOrFolderSupported();
 }
-bool VLActionBarEnvironment::isUploadSupported() const {
+bool VLActionBarAppEnvironment::isUploadSupported() const {
     return versions()->isUploadSupported();
 }
-bool VLActionBarEnvironment::isCreateFolderSupported() const {
+bool VLActionBarAppEnvironment::isCreateFolderSupported() const {
     return versions()->isCreateFolderSupported();
 }
-bool VLActionBarEnvironment::isAllSortingAvailableForContentType(unsigned long contentType) const {
+bool VLActionBarAppEnvironment::isAllSortingAvailableForContentType(unsigned long contentType) const {
     return versions()->isAllSortingAvailableForContentType(contentType);
 }
-bool VLActionBarEnvironment::isAllOrderingSupportedForContentType(unsigned long contentType) const {
+bool VLActionBarAppEnvironment::isAllOrderingSupportedForContentType(unsigned long contentType) const {
     return versions()->isAllOrderingSupportedForContentType(contentType);
 }
-bool VLActionBarEnvironment::isMetadataFilteringSupported() const {
+bool VLActionBarAppEnvironment::isMetadataFilteringSupported() const {
     return versions()->isMetadataFilteringSupported();
 }
-bool VLActionBarEnvironment::isBaterryStatusSupported() const {
+bool VLActionBarAppEnvironment::isBaterryStatusSupported() const {
     return versions()->isBaterryStatusSupported();
 }
-bool VLActionBarEnvironment::isEconoModeStatusSupported() const {
+bool VLActionBarAppEnvironment::isEconoModeStatusSupported() const {
     return versions()->isEconoModeStatusSupported();
 }
-bool VLActionBarEnvironment::isCustomMusicPlaylistSupported() const {
+bool VLActionBarAppEnvironment::isCustomMusicPlaylistSupported() const {
     return versions()->isCustomMusicPlaylistSupported();
 }
-bool VLActionBarEnvironment::isCustomPhotoPlaylistSupported() const {
+bool VLActionBarAppEnvironment::isCustomPhotoPlaylistSupported() const {
     return versions()->isCustomPhotoPlaylistSupported();
 }
 
-long VLActionBarEnvironment::serviceOK() const {
+long VLActionBarAppEnvironment::serviceOK() const {
     return connection()->serviceOK();
 }
-std::string VLActionBarEnvironment::connectedZRVModelName() const {
+std::string VLActionBarAppEnvironment::connectedZRVModelName() const {
     return connection()->connectedZRVModelName();
 }
-bool VLActionBarEnvironment::isConnectedToNASDevice() const {
+bool VLActionBarAppEnvironment::isConnectedToNASDevice() const {
     return connection()->isConnectedToNASDevice();
 }
-bool VLActionBarEnvironment::isScanning() const {
+bool VLActionBarAppEnvironment::isScanning() const {
     return connection()->isScanning();
 }
-long VLActionBarEnvironment::batteryStatusChargedPercentage() const {
+long VLActionBarAppEnvironment::batteryStatusChargedPercentage() const {
     return connection()->batteryStatusChargedPercentage();
 }
-bool VLActionBarEnvironment::batteryStatusCharging() const {
+bool VLActionBarAppEnvironment::batteryStatusCharging() const {
     return connection()->batteryStatusCharging();
 }
-bool VLActionBarEnvironment::deviceSelectionMode() const {
+bool VLActionBarAppEnvironment::deviceSelectionMode() const {
     return connection()->deviceSelectionMode();
 }
-bool VLActionBarEnvironment::isAPMode() const {
+bool VLActionBarAppEnvironment::isAPMode() const {
     return connection()->isAPMode();
 }
-void VLActionBarEnvironment::getInternetAvailabilityForFunctionality(long functionality) {
+void VLActionBarAppEnvironment::getInternetAvailabilityForFunctionality(long functionality) {
     VLPelloranConnectionManager::sharedInstance()->getInternetAvailabilityForFunctionality(functionality);
 }
 
-bool VLActionBarEnvironment::isInPartitionScreen() const {
+bool VLActionBarAppEnvironment::isInPartitionScreen() const {
     return VLNetManager::sharedInstance()->isInPartitionScreen();
 }
-bool VLActionBarEnvironment::isSharingInProgress() const {
+bool VLActionBarAppEnvironment::isSharingInProgress() const {
     return VLNetManager::sharedInstance()->currentURLForSharing().has_value();
 }
 
-bool VLActionBarEnvironment::hasLocalPlayback() const {
+bool VLActionBarAppEnvironment::hasLocalPlayback() const {
     auto delegate = VLAppDelegateProvider::current();
     return delegate && ((delegate->playlist && !delegate->playlist->empty()) || delegate->mediaItem().has_value());
 }
 
-std::vector<std::shared_ptr<VLBaseItem>> VLActionBarEnvironment::localPlaylists() const {
+std::vector<std::shared_ptr<VLBaseItem>> VLActionBarAppEnvironment::localPlaylists() const {
     return VLDataManager::sharedInstance()->localPlaylists();
 }
-std::size_t VLActionBarEnvironment::localPlaylistsCount() const {
+std::size_t VLActionBarAppEnvironment::localPlaylistsCount() const {
     return VLDataManager::sharedInstance()->localPlaylistsCount();
 }
-VLItemKindCounts VLActionBarEnvironment::localPlaylistsKinds() const {
+VLItemKindCounts VLActionBarAppEnvironment::localPlaylistsKinds() const {
     return VLDataManager::sharedInstance()->localPlaylistsKinds();
 }
-std::optional<bool> VLActionBarEnvironment::ecoModeOperationStatus() const {
+std::optional<bool> VLActionBarAppEnvironment::ecoModeOperationStatus() const {
     const auto& item = VLDataManager::sharedInstance()->econoModeOperationStatusItem();
     return item ? std::optional<bool>(item->ecoModeOperationStatus) : std::nullopt;
 }
 
-std::shared_ptr<VLCastingServices> VLActionBarEnvironment::casting() const {
+std::shared_ptr<VLCastingServices> VLActionBarAppEnvironment::casting() const {
     return VLCastingServicesProvider::current();
 }

@@ -27,52 +27,85 @@ public:
     static std::shared_ptr<VLActionBarEnvironment> current();
 
     // ---- API gates (the API-versions manager)
-    virtual bool isFileControlOperationSupported() const;
-    virtual bool isRenameFileOrFolderSupported() const;
-    virtual bool isUploadSupported() const;
-    virtual bool isCreateFolderSupported() const;
-    virtual bool isAllSortingAvailableForContentType(unsigned long contentType) const;
-    virtual bool isAllOrderingSupportedForContentType(unsigned long contentType) const;
-    virtual bool isMetadataFilteringSupported() const;
-    virtual bool isBaterryStatusSupported() const;
-    virtual bool isEconoModeStatusSupported() const;
-    virtual bool isCustomMusicPlaylistSupported() const;
-    virtual bool isCustomPhotoPlaylistSupported() const;
+    virtual bool isFileControlOperationSupported() const = 0;
+    virtual bool isRenameFileOrFolderSupported() const = 0;
+    virtual bool isUploadSupported() const = 0;
+    virtual bool isCreateFolderSupported() const = 0;
+    virtual bool isAllSortingAvailableForContentType(unsigned long contentType) const = 0;
+    virtual bool isAllOrderingSupportedForContentType(unsigned long contentType) const = 0;
+    virtual bool isMetadataFilteringSupported() const = 0;
+    virtual bool isBaterryStatusSupported() const = 0;
+    virtual bool isEconoModeStatusSupported() const = 0;
+    virtual bool isCustomMusicPlaylistSupported() const = 0;
+    virtual bool isCustomPhotoPlaylistSupported() const = 0;
 
     // ---- Connection manager
-    virtual long serviceOK() const;
-    virtual std::string connectedZRVModelName() const;
-    virtual bool isConnectedToNASDevice() const;
-    virtual bool isScanning() const;
+    virtual long serviceOK() const = 0;
+    virtual std::string connectedZRVModelName() const = 0;
+    virtual bool isConnectedToNASDevice() const = 0;
+    virtual bool isScanning() const = 0;
     /// Negative while unknown.
-    virtual long batteryStatusChargedPercentage() const;
-    virtual bool batteryStatusCharging() const;
-    virtual bool deviceSelectionMode() const;
-    virtual bool isAPMode() const;
+    virtual long batteryStatusChargedPercentage() const = 0;
+    virtual bool batteryStatusCharging() const = 0;
+    virtual bool deviceSelectionMode() const = 0;
+    virtual bool isAPMode() const = 0;
     /// Asks the device whether the internet is reachable for a function (0: the menus).
-    virtual void getInternetAvailabilityForFunctionality(long functionality);
+    virtual void getInternetAvailabilityForFunctionality(long functionality) = 0;
 
     // ---- Network manager
-    virtual bool isInPartitionScreen() const;
+    virtual bool isInPartitionScreen() const = 0;
     /// A share runs (the network manager's `currentURLForSharing` is set).
-    virtual bool isSharingInProgress() const;
+    virtual bool isSharingInProgress() const = 0;
 
     // ---- Application delegate
     /// The music player's playlist holds items or a media item is set.
-    virtual bool hasLocalPlayback() const;
+    virtual bool hasLocalPlayback() const = 0;
 
     // ---- Data manager
     /// A copy of the selection list.
-    virtual std::vector<std::shared_ptr<VLBaseItem>> localPlaylists() const;
+    virtual std::vector<std::shared_ptr<VLBaseItem>> localPlaylists() const = 0;
     /// The number of items in the selection list, without copying it.
-    virtual std::size_t localPlaylistsCount() const;
+    virtual std::size_t localPlaylistsCount() const = 0;
     /// The selection list's folders, videos, songs and photos, without walking it.
-    virtual VLItemKindCounts localPlaylistsKinds() const;
+    virtual VLItemKindCounts localPlaylistsKinds() const = 0;
     /// The eco-mode status item's flag; none without an item.
-    virtual std::optional<bool> ecoModeOperationStatus() const;
+    virtual std::optional<bool> ecoModeOperationStatus() const = 0;
 
     // ---- Casting (VLCastingServicesProvider); none installed: nothing cast
-    virtual std::shared_ptr<VLCastingServices> casting() const;
+    virtual std::shared_ptr<VLCastingServices> casting() const = 0;
+};
+
+/// The application's own ActionBarEnvironment, installed by the composition.
+class VLActionBarAppEnvironment : public VLActionBarEnvironment {
+public:
+    bool isFileControlOperationSupported() const override;
+    bool isRenameFileOrFolderSupported() const override;
+    bool isUploadSupported() const override;
+    bool isCreateFolderSupported() const override;
+    bool isAllSortingAvailableForContentType(unsigned long contentType) const override;
+    bool isAllOrderingSupportedForContentType(unsigned long contentType) const override;
+    bool isMetadataFilteringSupported() const override;
+    bool isBaterryStatusSupported() const override;
+    bool isEconoModeStatusSupported() const override;
+    bool isCustomMusicPlaylistSupported() const override;
+    bool isCustomPhotoPlaylistSupported() const override;
+    long serviceOK() const override;
+    std::string connectedZRVModelName() const override;
+    bool isConnectedToNASDevice() const override;
+    bool isScanning() const override;
+    long batteryStatusChargedPercentage() const override;
+    bool batteryStatusCharging() const override;
+    bool deviceSelectionMode() const override;
+    bool isAPMode() const override;
+    void getInternetAvailabilityForFunctionality(long functionality) override;
+    bool isInPartitionScreen() const override;
+    bool isSharingInProgress() const override;
+    bool hasLocalPlayback() const override;
+    std::vector<std::shared_ptr<VLBaseItem>> localPlaylists() const override;
+    std::size_t localPlaylistsCount() const override;
+    VLItemKindCounts localPlaylistsKinds() const override;
+    std::optional<bool> ecoModeOperationStatus() const override;
+    std::shared_ptr<VLCastingServices> casting() const override;
 };
 
 using VLActionBarEnvironmentProvider = VLServiceProvider<VLActionBarEnvironment>;

@@ -123,13 +123,13 @@ void VLActionBarProxy::setOverlayLayoutType(long type) {
 
 bool VLActionBarProxy::isMomentsPlayer() const {
     auto screen = std::dynamic_pointer_cast<pf::ViewController>(delegate_.lock());
-    auto classes = VLControllerQueryServicesProvider::current();
+    auto classes = VLControllerQueryServicesProvider::required();
     return screen && classes && classes->isMomentsViewController(*screen);
 }
 
 bool VLActionBarProxy::isMomentDetails() const {
     auto screen = std::dynamic_pointer_cast<pf::ViewController>(delegate_.lock());
-    auto classes = VLControllerQueryServicesProvider::current();
+    auto classes = VLControllerQueryServicesProvider::required();
     return screen && classes && classes->isMomentDetailsController(*screen);
 }
 

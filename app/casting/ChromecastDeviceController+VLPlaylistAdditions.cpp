@@ -238,6 +238,6 @@ void ChromecastDeviceController::handleIncompatibleItems() {
         }
     }
     stopCastMedia();
-    auto services = VLControllerQueryServicesProvider::current();
+    auto services = VLControllerQueryServicesProvider::required();
     if (auto root = services ? services->currentViewController() : nullptr) dismissModals(root, nullptr, true, [] {});
 }

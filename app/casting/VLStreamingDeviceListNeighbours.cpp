@@ -1,6 +1,5 @@
 #include "app/casting/VLStreamingDeviceListNeighbours.h"
 
-#include <mutex>
 #include <utility>
 
 #include "app/actionbar/VLActionBarProxy.h"
@@ -17,16 +16,6 @@
 
 namespace {
 
-std::mutex& castListNeighboursMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::shared_ptr<VLStreamingDeviceListNeighbours>& castListNeighboursSlot() {
-    static std::shared_ptr<VLStreamingDeviceListNeighbours> slot;
-    return slot;
-}
-
 std::shared_ptr<pf::ViewController> castListMainScreen() {
     auto delegate = VLPelloranAppDelegate::sharedInstance();
     return delegate ? delegate->mainViewControllerScreen() : nullptr;
@@ -35,34 +24,31 @@ std::shared_ptr<pf::ViewController> castListMainScreen() {
 }  // namespace
 
 std::shared_ptr<VLStreamingDeviceListNeighbours> VLStreamingDeviceListNeighbours::current() {
-    std::lock_guard lock(castListNeighboursMutex());
-    if (!castListNeighboursSlot()) castListNeighboursSlot() = std::make_shared<VLStreamingDeviceListNeighbours>();
-    return castListNeighboursSlot();
+    return VLStreamingDeviceListNeighboursProvider::requiredOr<VLStreamingDeviceListAppNeighbours>();
 }
 
 void VLStreamingDeviceListNeighbours::install(std::shared_ptr<VLStreamingDeviceListNeighbours> neighbours) {
-    std::lock_guard lock(castListNeighboursMutex());
-    castListNeighboursSlot() = std::move(neighbours);
+    VLStreamingDeviceListNeighboursProvider::setCurrent(std::move(neighbours));
 }
 
-std::shared_ptr<VLStreamingManager> VLStreamingDeviceListNeighbours::streamingManager() const {
+std::shared_ptr<VLStreamingManager> VLStreamingDeviceListAppNeighbours::streamingManager() const {
     return VLStreamingManager::sharedInstance();
 }
 
-bool VLStreamingDeviceListNeighbours::isGetNetworkInformationSupported() const {
+bool VLStreamingDeviceListAppNeighbours::isGetNetworkInformationSupported() const {
     return VLAPIVersionsManager::sharedInstance()->isGetNetworkInformationSupported();
 }
 
-void VLStreamingDeviceListNeighbours::getAdvancedStatusNetworkInformation() {
+void VLStreamingDeviceListAppNeighbours::getAdvancedStatusNetworkInformation() {
     VLNetManager::sharedInstance()->getAdvancedStatusNetworkInformation();
 }
 
-std::shared_ptr<pf::AnalyticsTracker> VLStreamingDeviceListNeighbours::analyticsTracker() const {
+std::shared_ptr<pf::AnalyticsTracker> VLStreamingDeviceListAppNeighbours::analyticsTracker() const {
     auto delegate = VLPelloranAppDelegate::sharedInstance();
     return delegate ? delegate->googleDataFormatTracker() : nullptr;
 }
 
-void VLStreamingDeviceListNeighbours::downloadThumbnail(const std::shared_ptr<pf::URL>& url,
+void VLStreamingDeviceListAppNeighbours::downloadThumbnail(const std::shared_ptr<pf::URL>& url,
                                                         ThumbnailCompletion completion) {
     pf::DispatchQueue::global(pf::DispatchQueue::Priority::High).async([url, completion = std::move(completion)] {
         IMXWebImageDownloader::sharedDownloader()->downloadImageWithURL(
@@ -75,12 +61,12 @@ void VLStreamingDeviceListNeighbours::downloadThumbnail(const std::shared_ptr<pf
     });
 }
 
-std::shared_ptr<pf::ViewController> VLStreamingDeviceListNeighbours::mainScreenPresentedController() const {
+std::shared_ptr<pf::ViewController> VLStreamingDeviceListAppNeighbours::mainScreenPresentedController() const {
     auto main = castListMainScreen();
     return main ? main->presentedViewController() : nullptr;
 }
 
-void VLStreamingDeviceListNeighbours::showNowPlaying() {
+void VLStreamingDeviceListAppNeighbours::showNowPlaying() {
     // The tablet's main screen answers as the root screen, or through its bar's delegate.
     const auto main = castListMainScreen();
     if (auto root = std::dynamic_pointer_cast<VLRootScreen>(main)) {
@@ -90,7 +76,7 @@ void VLStreamingDeviceListNeighbours::showNowPlaying() {
     }
 }
 
-bool VLStreamingDeviceListNeighbours::isNowPlayingScreen(const std::shared_ptr<pf::ViewController>& screen) const {
+bool VLStreamingDeviceListAppNeighbours::isNowPlayingScreen(const std::shared_ptr<pf::ViewController>& screen) const {
     auto shown = screen;
     if (auto nav = std::dynamic_pointer_cast<pf::NavigationController>(screen)) shown = nav->topViewController();
     return std::dynamic_pointer_cast<VLNowPlayingViewControlleriPhone>(shown) != nullptr;

@@ -36,7 +36,7 @@ void postStreamingNotification(const char* name) {
 
 std::shared_ptr<VLStreamingManager> VLStreamingManager::sharedInstance() {
     static const std::shared_ptr<VLStreamingManager> manager =
-        create(std::make_shared<VLStreamingManagerNeighbours>());
+        create(std::make_shared<VLStreamingManagerAppNeighbours>());
     return manager;
 }
 
@@ -48,7 +48,7 @@ std::shared_ptr<VLStreamingManager> VLStreamingManager::create(
 }
 
 VLStreamingManager::VLStreamingManager(std::shared_ptr<VLStreamingManagerNeighbours> neighbours)
-    : neighbours_(neighbours ? std::move(neighbours) : std::make_shared<VLStreamingManagerNeighbours>()) {}
+    : neighbours_(neighbours ? std::move(neighbours) : std::make_shared<VLStreamingManagerAppNeighbours>()) {}
 
 VLStreamingManager::~VLStreamingManager() {
     if (auto timer = retryTimer_.lock()) timer->invalidate();

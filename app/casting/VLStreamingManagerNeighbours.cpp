@@ -9,62 +9,62 @@
 #include "app/toolkit/UIAlertView_Additions.h"
 #include "platform/ui/Application.h"
 
-long VLStreamingManagerNeighbours::connectionType() const {
+long VLStreamingManagerAppNeighbours::connectionType() const {
     return VLPelloranConnectionManager::sharedInstance()->connectionType();
 }
 
-long VLStreamingManagerNeighbours::connectedZRVType() const {
+long VLStreamingManagerAppNeighbours::connectedZRVType() const {
     return VLPelloranConnectionManager::sharedInstance()->connectedZRVType();
 }
 
-long VLStreamingManagerNeighbours::currentDeviceNetworkType() const {
+long VLStreamingManagerAppNeighbours::currentDeviceNetworkType() const {
     auto device = VLPelloranConnectionManager::sharedInstance()->storedCurrentDevice();
     return device ? device->deviceNetworkType() : 0;
 }
 
-bool VLStreamingManagerNeighbours::isGetNetworkInformationSupported() const {
+bool VLStreamingManagerAppNeighbours::isGetNetworkInformationSupported() const {
     return VLAPIVersionsManager::sharedInstance()->isGetNetworkInformationSupported();
 }
 
-bool VLStreamingManagerNeighbours::isCommunicatingWithRemoteNAS() const {
+bool VLStreamingManagerAppNeighbours::isCommunicatingWithRemoteNAS() const {
     return VLRemoteAccessConnectionManager::sharedInstance()->isCommunicatingWithRemoteNAS();
 }
 
-void VLStreamingManagerNeighbours::getAdvancedStatusNetworkInformation() {
+void VLStreamingManagerAppNeighbours::getAdvancedStatusNetworkInformation() {
     VLNetManager::sharedInstance()->getAdvancedStatusNetworkInformation();
 }
 
-void VLStreamingManagerNeighbours::incViewCountOfItem(const pf::Value& item) {
+void VLStreamingManagerAppNeighbours::incViewCountOfItem(const pf::Value& item) {
     VLNetManager::sharedInstance()->incViewCountOfItem(item);
 }
 
-void VLStreamingManagerNeighbours::streamingNotSupportedTo(const std::string& receiverName) {
+void VLStreamingManagerAppNeighbours::streamingNotSupportedTo(const std::string& receiverName) {
     ::streamingNotSupportedTo(receiverName);
 }
 
-void VLStreamingManagerNeighbours::disableSystemIdleTimer() {
+void VLStreamingManagerAppNeighbours::disableSystemIdleTimer() {
     pf::Application::sharedApplication()->setIdleTimerDisabled(true);
 }
 
-void VLStreamingManagerNeighbours::enableSystemIdleTimer() {
+void VLStreamingManagerAppNeighbours::enableSystemIdleTimer() {
     if (auto delegate = VLPelloranAppDelegate::sharedInstance()) delegate->enableSystemIdleTimer();
 }
 
-double VLStreamingManagerNeighbours::checkForProgressForVideoItem(const VLBaseItem& item) {
+double VLStreamingManagerAppNeighbours::checkForProgressForVideoItem(const VLBaseItem& item) {
     return VLCacheManager::sharedInstance()->checkForProgressForVideoItem(&item);
 }
 
-std::shared_ptr<pf::AnalyticsTracker> VLStreamingManagerNeighbours::googleDataFormatTracker() const {
+std::shared_ptr<pf::AnalyticsTracker> VLStreamingManagerAppNeighbours::googleDataFormatTracker() const {
     auto delegate = VLPelloranAppDelegate::sharedInstance();
     return delegate ? delegate->googleDataFormatTracker() : nullptr;
 }
 
-std::string VLStreamingManagerNeighbours::googleAnalyticsDescriptionForScreen(const std::string& screen) const {
+std::string VLStreamingManagerAppNeighbours::googleAnalyticsDescriptionForScreen(const std::string& screen) const {
     auto delegate = VLPelloranAppDelegate::sharedInstance();
     return delegate ? delegate->googleAnalyticsDescriptionForScreen(screen) : screen;
 }
 
-std::shared_ptr<pf::ViewController> VLStreamingManagerNeighbours::currentViewController() const {
+std::shared_ptr<pf::ViewController> VLStreamingManagerAppNeighbours::currentViewController() const {
     auto delegate = VLPelloranAppDelegate::sharedInstance();
     return delegate ? delegate->currentViewController() : nullptr;
 }

@@ -22,23 +22,42 @@ public:
     virtual ~VLStreamingManagerNeighbours() = default;
 
     /// 1: a remote NAS.
-    virtual long connectionType() const;
+    virtual long connectionType() const = 0;
     /// 1: a wireless device of the plain kind.
-    virtual long connectedZRVType() const;
+    virtual long connectedZRVType() const = 0;
     /// 2: wired (a NAS); 0 without a current device.
-    virtual long currentDeviceNetworkType() const;
-    virtual bool isGetNetworkInformationSupported() const;
-    virtual bool isCommunicatingWithRemoteNAS() const;
+    virtual long currentDeviceNetworkType() const = 0;
+    virtual bool isGetNetworkInformationSupported() const = 0;
+    virtual bool isCommunicatingWithRemoteNAS() const = 0;
     /// The answer comes as the network-information notification.
-    virtual void getAdvancedStatusNetworkInformation();
-    virtual void incViewCountOfItem(const pf::Value& item);
-    virtual void streamingNotSupportedTo(const std::string& receiverName);
+    virtual void getAdvancedStatusNetworkInformation() = 0;
+    virtual void incViewCountOfItem(const pf::Value& item) = 0;
+    virtual void streamingNotSupportedTo(const std::string& receiverName) = 0;
     /// Keeps the screen on while casting.
-    virtual void disableSystemIdleTimer();
+    virtual void disableSystemIdleTimer() = 0;
     /// Lets it go dark again unless something else needs it on.
-    virtual void enableSystemIdleTimer();
-    virtual double checkForProgressForVideoItem(const VLBaseItem& item);
-    virtual std::shared_ptr<pf::AnalyticsTracker> googleDataFormatTracker() const;
-    virtual std::string googleAnalyticsDescriptionForScreen(const std::string& screen) const;
-    virtual std::shared_ptr<pf::ViewController> currentViewController() const;
+    virtual void enableSystemIdleTimer() = 0;
+    virtual double checkForProgressForVideoItem(const VLBaseItem& item) = 0;
+    virtual std::shared_ptr<pf::AnalyticsTracker> googleDataFormatTracker() const = 0;
+    virtual std::string googleAnalyticsDescriptionForScreen(const std::string& screen) const = 0;
+    virtual std::shared_ptr<pf::ViewController> currentViewController() const = 0;
+};
+
+/// The application's own StreamingManagerNeighbours, installed by the composition.
+class VLStreamingManagerAppNeighbours : public VLStreamingManagerNeighbours {
+public:
+    long connectionType() const override;
+    long connectedZRVType() const override;
+    long currentDeviceNetworkType() const override;
+    bool isGetNetworkInformationSupported() const override;
+    bool isCommunicatingWithRemoteNAS() const override;
+    void getAdvancedStatusNetworkInformation() override;
+    void incViewCountOfItem(const pf::Value& item) override;
+    void streamingNotSupportedTo(const std::string& receiverName) override;
+    void disableSystemIdleTimer() override;
+    void enableSystemIdleTimer() override;
+    double checkForProgressForVideoItem(const VLBaseItem& item) override;
+    std::shared_ptr<pf::AnalyticsTracker> googleDataFormatTracker() const override;
+    std::string googleAnalyticsDescriptionForScreen(const std::string& screen) const override;
+    std::shared_ptr<pf::ViewController> currentViewController() const override;
 };

@@ -18,8 +18,8 @@ std::shared_ptr<VLPelloranAppDelegate> cloudAppDelegate() {
     return VLPelloranAppDelegate::sharedInstance();
 }
 
-// The label-and-switch cells of the settings screens, until they are built:
-// the label on the left, the switch at the trailing edge.
+// The label-and-switch cells of the cloud screens: the label on the left, the
+// switch at the trailing edge.
 constexpr double kSwitchCellHeight = 60;
 constexpr double kSwitchCellWidth = 320;
 constexpr double kSwitchWidth = 51;
@@ -53,26 +53,26 @@ VLCloudSwitchCell switchCell(const std::string& reuseIdentifier, bool withFolder
 
 }  // namespace
 
-void VLCloudSyncNeighbours::markNotificationAsCompleteForIdentifier(long identifierType) {
+void VLCloudSyncAppNeighbours::markNotificationAsCompleteForIdentifier(long identifierType) {
     // Through the centre's seam: nothing is made where no centre was installed.
     if (auto centre = VLNotificationCentreServicesProvider::current())
         centre->markNotificationAsCompleted(identifierType, true);
 }
 
-void VLCloudSyncNeighbours::reloadDataForCurrentController(bool animated) {
+void VLCloudSyncAppNeighbours::reloadDataForCurrentController(bool animated) {
     if (auto delegate = cloudAppDelegate()) delegate->reloadDataForCurrentController(animated);
 }
 
-void VLCloudSyncNeighbours::refreshCurrentController() {
+void VLCloudSyncAppNeighbours::refreshCurrentController() {
     if (auto delegate = cloudAppDelegate()) delegate->refreshCurrentController();
 }
 
-std::shared_ptr<pf::Window> VLCloudSyncNeighbours::applicationWindow() const {
+std::shared_ptr<pf::Window> VLCloudSyncAppNeighbours::applicationWindow() const {
     auto delegate = cloudAppDelegate();
     return delegate ? delegate->window() : nullptr;
 }
 
-std::shared_ptr<pf::ViewController> VLCloudSyncNeighbours::makeWebPageScreen(const std::string& url,
+std::shared_ptr<pf::ViewController> VLCloudSyncAppNeighbours::makeWebPageScreen(const std::string& url,
                                                                              const std::string& title, bool isModal) {
     auto page = std::make_shared<VLWebStaticContentViewControlleriPhone>();
     page->urlString = url;
@@ -81,16 +81,14 @@ std::shared_ptr<pf::ViewController> VLCloudSyncNeighbours::makeWebPageScreen(con
     return page;
 }
 
-VLCloudSwitchCell VLCloudSyncNeighbours::makeLabelAndSwitchCell(const std::string& reuseIdentifier) {
+VLCloudSwitchCell VLCloudSyncAppNeighbours::makeLabelAndSwitchCell(const std::string& reuseIdentifier) {
     return switchCell(reuseIdentifier, false);
 }
 
-VLCloudSwitchCell VLCloudSyncNeighbours::makeLabelImageViewAndSwitchCell(const std::string& reuseIdentifier) {
+VLCloudSwitchCell VLCloudSyncAppNeighbours::makeLabelImageViewAndSwitchCell(const std::string& reuseIdentifier) {
     return switchCell(reuseIdentifier, true);
 }
 
 std::shared_ptr<VLCloudSyncNeighbours> cloudSyncNeighbours() {
-    if (auto installed = VLCloudSyncNeighboursProvider::current()) return installed;
-    static const auto landed = std::make_shared<VLCloudSyncNeighbours>();
-    return landed;
+    return VLCloudSyncNeighboursProvider::requiredOr<VLCloudSyncAppNeighbours>();
 }

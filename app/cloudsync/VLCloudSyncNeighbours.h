@@ -34,21 +34,33 @@ public:
 
     // In-app notifications.
     /// Every stored in-app notification of the type is complete (12 Dropbox, 13 Google Drive set-up).
-    virtual void markNotificationAsCompleteForIdentifier(long identifierType);
+    virtual void markNotificationAsCompleteForIdentifier(long identifierType) = 0;
 
     // The application delegate.
-    virtual void reloadDataForCurrentController(bool animated);
-    virtual void refreshCurrentController();
-    virtual std::shared_ptr<pf::Window> applicationWindow() const;
+    virtual void reloadDataForCurrentController(bool animated) = 0;
+    virtual void refreshCurrentController() = 0;
+    virtual std::shared_ptr<pf::Window> applicationWindow() const = 0;
 
     // The settings screens.
     /// The web page screen, showing the page, as the cloud service screen embeds it for the
     /// device's Dropbox authorisation. The page hands the device's answer page back to the
     /// cloud manager itself, and removes itself from its parent or pops it.
     virtual std::shared_ptr<pf::ViewController> makeWebPageScreen(const std::string& url, const std::string& title,
-                                                                  bool isModal);
-    virtual VLCloudSwitchCell makeLabelAndSwitchCell(const std::string& reuseIdentifier);
-    virtual VLCloudSwitchCell makeLabelImageViewAndSwitchCell(const std::string& reuseIdentifier);
+                                                                  bool isModal) = 0;
+    virtual VLCloudSwitchCell makeLabelAndSwitchCell(const std::string& reuseIdentifier) = 0;
+    virtual VLCloudSwitchCell makeLabelImageViewAndSwitchCell(const std::string& reuseIdentifier) = 0;
+};
+
+/// The application's own CloudSyncNeighbours, installed by the composition.
+class VLCloudSyncAppNeighbours : public VLCloudSyncNeighbours {
+public:
+    void markNotificationAsCompleteForIdentifier(long identifierType) override;
+    void reloadDataForCurrentController(bool animated) override;
+    void refreshCurrentController() override;
+    std::shared_ptr<pf::Window> applicationWindow() const override;
+    std::shared_ptr<pf::ViewController> makeWebPageScreen(const std::string& url, const std::string& title, bool isModal) override;
+    VLCloudSwitchCell makeLabelAndSwitchCell(const std::string& reuseIdentifier) override;
+    VLCloudSwitchCell makeLabelImageViewAndSwitchCell(const std::string& reuseIdentifier) override;
 };
 
 using VLCloudSyncNeighboursProvider = VLServiceProvider<VLCloudSyncNeighbours>;

@@ -5,7 +5,21 @@
 #include "app/casting/VLStreamingManager.h"
 #include "app/casting/VLStreamingManagerInstall.h"
 #include "app/cloudsync/VLCloudSyncInstall.h"
+#include "app/actionbar/VLActionBarEnvironment.h"
+#include "app/cloudsync/VLCloudSyncNeighbours.h"
+#include "app/composition/VLApplicationAlertFacts.h"
 #include "app/composition/VLRequiredServices.h"
+#include "app/notifications/VLGettingStartedNeighbours.h"
+#include "app/notifications/VLNotificationsManagerNeighbours.h"
+#include "app/phone/VLCellEnvironment.h"
+#include "app/phone/VLDownloadRecordQueries.h"
+#include "app/phone/VLPlaylistPickerScreensiPhone.h"
+#include "app/search/VLAdvSearchPlayerNeighbours.h"
+#include "app/settings/VLSettingsAdministrationNeighbours.h"
+#include "app/settings/VLWebStaticContentViewControlleriPhone.h"
+#include "app/toolkit/UINavigationBar_Additions.h"
+#include "app/transfers/VLNetManager+DownloadPrivate.h"
+#include "app/viewer/VLImageViewerNeighbours.h"
 #include "app/content/VLDataManager.h"
 #include "app/core/VLComposeServices.h"
 #include "app/core/VLPelloranAppDelegate.h"
@@ -80,6 +94,21 @@ std::shared_ptr<VLPelloranAppDelegate> VLComposeApplication(VLApplicationIdiom i
 
     // The screens' floor behind the seams the services declare. The tablet's
     // root factory first: the phone's wraps the one installed before it.
+    VLAlertApplicationFactsProvider::setCurrent(std::make_shared<VLApplicationAlertFacts>(delegate));
+    VLNavigationBarThemeServicesProvider::setCurrent(std::make_shared<VLApplicationNavigationBarTheme>());
+    VLCellEnvironmentProvider::setCurrent(std::make_shared<VLCellAppEnvironment>());
+    VLActionBarEnvironmentProvider::setCurrent(std::make_shared<VLActionBarAppEnvironment>());
+    VLDownloadRecordQueriesProvider::setCurrent(std::make_shared<VLDownloadRecordAppQueries>());
+    VLPlaylistPickerScreensProvider::setCurrent(std::make_shared<VLPlaylistPickerScreensiPhone>());
+    VLImageViewerNeighboursProvider::setCurrent(std::make_shared<VLImageViewerAppNeighbours>());
+    VLAdvSearchPlayerNeighboursProvider::setCurrent(std::make_shared<VLAdvSearchPlayerAppNeighbours>());
+    VLGettingStartedNeighboursProvider::setCurrent(std::make_shared<VLGettingStartedAppNeighbours>());
+    VLNotificationsManagerNeighboursProvider::setCurrent(std::make_shared<VLNotificationsManagerAppNeighbours>());
+    VLRatewellNeighboursProvider::setCurrent(std::make_shared<VLRatewellAppNeighbours>());
+    VLSettingsAdministrationNeighboursProvider::setCurrent(std::make_shared<VLSettingsAdministrationAppNeighbours>());
+    VLCloudAuthorizationHandOffProvider::setCurrent(std::make_shared<VLCloudAuthorizationAppHandOff>());
+    VLCloudSyncNeighboursProvider::setCurrent(std::make_shared<VLCloudSyncAppNeighbours>());
+    VLTransferEnvironmentProvider::setCurrent(std::make_shared<VLTransferAppEnvironment>());
     installBaseScreenRouting();
     installTabletRootScreen();
     installPhoneBrowseScreens();
@@ -92,10 +121,10 @@ std::shared_ptr<VLPelloranAppDelegate> VLComposeApplication(VLApplicationIdiom i
     // The photo library's screens, which the local-content browsers open by storyboard name.
     VLRegisterMediaLibraryStoryboard();
     VLInstallMediaLibraryServices();
-    VLMomentsSetNeighbours(std::make_shared<VLMomentsNeighbours>());
-    VLImportWidgets::install(std::make_shared<VLImportWidgets>());
-    VLImportEnvironment::install(std::make_shared<VLImportEnvironment>());
-    VLStreamingDeviceListNeighbours::install(std::make_shared<VLStreamingDeviceListNeighbours>());
+    VLMomentsSetNeighbours(std::make_shared<VLMomentsAppNeighbours>());
+    VLImportWidgets::install(std::make_shared<VLImportAppWidgets>());
+    VLImportEnvironment::install(std::make_shared<VLImportAppEnvironment>());
+    VLStreamingDeviceListNeighbours::install(std::make_shared<VLStreamingDeviceListAppNeighbours>());
     installStreamingProxyServices();
     VLInstallRelayStreamingProxy();
     installDownloadAndPlayServices();

@@ -2,7 +2,7 @@
 
 #include "app/actionbar/VLActionBarController.h"
 #include "app/actionbar/VLActionBarEnvironment.h"
-#include "app/casting/VLStreamingManager.h"
+#include "app/casting/VLStreamingDeviceListNeighbours.h"
 #include "app/cloudsync/VLCloudSyncNeighbours.h"
 #include "app/connection/VLAPIVersionsManager.h"
 #include "app/connection/VLConnectionNeighbours.h"
@@ -28,6 +28,8 @@
 #include "app/foundation/VLNotificationActionServices.h"
 #include "app/foundation/VLNotificationCentreServices.h"
 #include "app/foundation/VLRatingPromptServices.h"
+#include "app/moments/VLImportNeighbours.h"
+#include "app/moments/VLMomentsNeighbours.h"
 #include "app/netmanager/VLAutoUploadEvents.h"
 #include "app/netmanager/VLAutoUploadYielding.h"
 #include "app/netmanager/VLNetManager.h"
@@ -66,6 +68,7 @@
 #include "app/webservice/VLDeviceStatusServices.h"
 #include "app/webservice/VLFileOperationServices.h"
 #include "app/webservice/VLWebServiceServices.h"
+#include "app/casting/VLStreamingManager.h"
 
 namespace {
 
@@ -75,6 +78,9 @@ void visitRequired(const std::function<void(const std::string&, bool)>& visit) {
 }
 
 }  // namespace
+
+// Not required:
+// - VLPlaybackStreamingManager: the playback screens take the shared casting manager unless a test puts its own here.
 
 void VLForEachRequiredService(const std::function<void(const std::string& name, bool installed)>& visit) {
     visitRequired<DownloadAndPlayServicesProvider>(visit);
@@ -129,10 +135,13 @@ void VLForEachRequiredService(const std::function<void(const std::string& name, 
     visitRequired<VLGettingStartedNeighboursProvider>(visit);
     visitRequired<VLImageViewerNeighboursProvider>(visit);
     visitRequired<VLImageViewerServicesProvider>(visit);
+    visitRequired<VLImportEnvironmentProvider>(visit);
+    visitRequired<VLImportWidgetsProvider>(visit);
     visitRequired<VLItemListNeighboursProvider>(visit);
     visitRequired<VLItemServicesProvider>(visit);
     visitRequired<VLLocalStoreServicesProvider>(visit);
     visitRequired<VLMediaPlayerHooksProvider>(visit);
+    visitRequired<VLMomentsNeighboursProvider>(visit);
     visitRequired<VLNavigationBarThemeServicesProvider>(visit);
     visitRequired<VLNetManagerNeighboursProvider>(visit);
     visitRequired<VLNetworkManagerStateProvider>(visit);
@@ -143,7 +152,6 @@ void VLForEachRequiredService(const std::function<void(const std::string& name, 
     visitRequired<VLNotificationsStateSourceProvider>(visit);
     visitRequired<VLOperationServicesProvider>(visit);
     visitRequired<VLPhotoFeedServicesProvider>(visit);
-    visitRequired<VLPlaybackStreamingManagerProvider>(visit);
     visitRequired<VLPlaylistPickerScreensProvider>(visit);
     visitRequired<VLRatewellNeighboursProvider>(visit);
     visitRequired<VLRatingPromptServicesProvider>(visit);
@@ -155,6 +163,7 @@ void VLForEachRequiredService(const std::function<void(const std::string& name, 
     visitRequired<VLRootScreenFactoryProvider>(visit);
     visitRequired<VLScreenRouterServicesProvider>(visit);
     visitRequired<VLSettingsAdministrationNeighboursProvider>(visit);
+    visitRequired<VLStreamingDeviceListNeighboursProvider>(visit);
     visitRequired<VLStreamingProxyServicesProvider>(visit);
     visitRequired<VLStreamingServicesProvider>(visit);
     visitRequired<VLTabletMainScreenProvider>(visit);

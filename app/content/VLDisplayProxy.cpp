@@ -164,7 +164,7 @@ void VLDisplayProxy::setFilteringContentType(unsigned long filter, bool performU
     d->updateTitle();
     d->refreshView();
     if (auto screen = std::dynamic_pointer_cast<pf::ViewController>(d)) {
-        auto services = VLControllerQueryServicesProvider::current();
+        auto services = VLControllerQueryServicesProvider::required();
         sendGoogleAnalitycsInfoForContentTypeAndActiveControllerType(screen, filter,
                                                                      services ? services->activeControllerType() : 0);
     }

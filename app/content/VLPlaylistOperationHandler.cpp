@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr unsigned long kMusicPlaylists = 14, kPhotoSlideshows = 30;
 constexpr double kPickerSide = 550;
 
 /// A stored playlist or slideshow as the device requests read it.
@@ -236,9 +235,9 @@ void VLPlaylistOperationHandler::addItemsToExistingPlaylists(const std::vector<V
     if (items.empty()) return performDefaultFailureCompletionForOperationType(VLPlaylistOperationAddToExisting);
     VLPlaylistPickerRequest request;
     if (isMusicContent(contentType_)) {
-        request.contentType = kMusicPlaylists;
+        request.contentType = kVLPlaylistPickerMusicPlaylists;
     } else if (isPhotoContent(contentType_)) {
-        request.contentType = kPhotoSlideshows;
+        request.contentType = kVLPlaylistPickerPhotoSlideshows;
     } else {
         return performDefaultFailureCompletionForOperationType(VLPlaylistOperationAddToExisting);
     }
@@ -248,7 +247,7 @@ void VLPlaylistOperationHandler::addItemsToExistingPlaylists(const std::vector<V
     request.playlistHandlerDelegate = delegate_;
     request.inAddingItemsToExistingPlaylist = true;
 
-    auto screens = VLPlaylistPickerScreensProvider::current();
+    auto screens = VLPlaylistPickerScreensProvider::required();
     auto picker = screens ? screens->pickerForRequest(request) : nullptr;
     auto delegate = delegate_.lock();
     // Nothing to show or nobody to show it: the operation ends here rather than wait.
@@ -262,7 +261,7 @@ void VLPlaylistOperationHandler::addItemsToExistingPlaylists(const std::vector<V
 
     if (std::optional<pf::ObjectPtr> presenter = delegate->defaultPresentationController()) {
         if (auto controller = std::dynamic_pointer_cast<pf::ViewController>(*presenter)) {
-            observeCancel(request.contentType == kMusicPlaylists ? kVLMusicPlaylistAddToExistingCanceledNotification
+            observeCancel(request.contentType == kVLPlaylistPickerMusicPlaylists ? kVLMusicPlaylistAddToExistingCanceledNotification
                                                                  : kVLPhotoPlaylistAddToExistingCanceledNotification);
             controller->presentViewController(navigation, true, nullptr);
             return;
@@ -273,7 +272,7 @@ void VLPlaylistOperationHandler::addItemsToExistingPlaylists(const std::vector<V
             return performDefaultFailureCompletionForOperationType(VLPlaylistOperationAddToExisting);
         }
     }
-    observeCancel(request.contentType == kMusicPlaylists ? kVLMusicPlaylistAddToExistingCanceledNotification
+    observeCancel(request.contentType == kVLPlaylistPickerMusicPlaylists ? kVLMusicPlaylistAddToExistingCanceledNotification
                                                          : kVLPhotoPlaylistAddToExistingCanceledNotification);
     delegate->presentViewController(navigation, true, nullptr);
 }

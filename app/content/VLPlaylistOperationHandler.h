@@ -56,6 +56,10 @@ public:
     virtual std::optional<pf::ObjectPtr> defaultPresentationController() { return std::nullopt; }
 };
 
+/// The content types of the pickers: the music playlists and the photo slideshows.
+inline constexpr unsigned long kVLPlaylistPickerMusicPlaylists = 14;
+inline constexpr unsigned long kVLPlaylistPickerPhotoSlideshows = 30;
+
 /// The picker screens of existing playlists (content type 14) and slideshows
 /// (30), made by the browse screens' subsystem.
 struct VLPlaylistPickerRequest {

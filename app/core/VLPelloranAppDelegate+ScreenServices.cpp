@@ -86,6 +86,11 @@ public:
         auto d = delegate_.lock();
         return d && d->isDuringGettingStartedFlow();
     }
+    std::shared_ptr<pf::ViewController> filtersModuleRootViewController() const override {
+        auto factory = VLFiltersModuleFactoryProvider::required();
+        return factory ? factory->filtersModuleRootViewController() : nullptr;
+    }
+    std::string cloudNameFromType(long cloudType) const override { return VLCloudNameFromType(cloudType); }
 
 private:
     static std::shared_ptr<VLPelloranConnectionManager> connection() {

@@ -142,7 +142,6 @@ void VLPelloranAppDelegate::installServices() {
     VLWebServiceApplicationProvider::setCurrent(self);
     VLFileOperationApplicationProvider::setCurrent(self);
     VLAdministrationAppServicesProvider::setCurrent(self);
-    VLAlertApplicationFactsProvider::setCurrent(self);
     VLLocalStoreServicesProvider::setCurrent(std::make_shared<DelegateLocalStoreServices>(self));
     VLItemServicesProvider::setCurrent(std::make_shared<VLContentItemServices>(std::make_shared<LocalCopyItemServices>()));
     VLWebServiceAnalyticsProvider::setCurrent(std::make_shared<DelegateWebServiceAnalytics>(self));

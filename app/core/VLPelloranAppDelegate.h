@@ -79,7 +79,6 @@ class VLPelloranAppDelegate : public pf::Observable,
                               public VLWebServiceApplication,
                               public VLFileOperationApplication,
                               public VLAdministrationAppServices,
-                              public VLAlertApplicationFacts,
                               public pf::AlertViewDelegate,
                               public pf::MailComposeViewControllerDelegate,
                               public pf::LocationManagerDelegate,
@@ -324,9 +323,10 @@ public:
     void showSwitchingBetweenWiFiAndDataPlanAlert() override;
     void showResumeDownloadAlert() override;
     void sendEvent(const std::string& category, const std::string& action, const std::string& label) override;
-    std::shared_ptr<pf::AlertViewDelegate> alertDelegate() const override;
-    bool isInBackground() const override;
-    void popCurrentNavigationControllerToRoot(bool animated) override { popToRootViewController(animated); }
+    /// The delegate of the alerts the application delegate answers.
+    std::shared_ptr<pf::AlertViewDelegate> alertDelegate() const;
+    bool isInBackground() const;
+    void popCurrentNavigationControllerToRoot(bool animated) { popToRootViewController(animated); }
     void disableIdleTimer() override;
     void enableSystemIdleTimer() override;
     /// Asks for the idle-timer update whenever the queue's operation count

@@ -44,6 +44,15 @@ public:
         if (!installed) VLReportMissingService(name());
         return installed;
     }
+    /// `required()`; when the slot is empty (and so reported), the
+    /// application's own `Implementation`, made once, so that the caller
+    /// still gets the real behaviour rather than none.
+    template <class Implementation>
+    static std::shared_ptr<Interface> requiredOr() {
+        if (std::shared_ptr<Interface> installed = required()) return installed;
+        static const std::shared_ptr<Interface> made = std::make_shared<Implementation>();
+        return made;
+    }
     /// Installs (or, with null, removes) the implementation.
     static void setCurrent(std::shared_ptr<Interface> implementation) {
         {

@@ -33,10 +33,6 @@
 
 namespace {
 
-std::mutex importNeighboursMutex;
-std::shared_ptr<VLImportWidgets> installedImportWidgets;
-std::shared_ptr<VLImportEnvironment> installedImportEnvironment;
-
 /// A cell of the class the identifier stands for, reused from the table when it has one.
 template <class Cell, class Make>
 std::shared_ptr<Cell> importCell(const std::shared_ptr<pf::TableView>& table, const char* identifier, Make make) {
@@ -116,7 +112,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<VLImportNewFolderAlert> VLImportWidgets::makeNewFolderAlert() {
+std::shared_ptr<VLImportNewFolderAlert> VLImportAppWidgets::makeNewFolderAlert() {
     auto alert = VLNewFolderAlertControllerOrientation::loadFromNib();
     return alert ? std::make_shared<ImportNewFolderAlert>(std::move(alert)) : nullptr;
 }
@@ -124,17 +120,14 @@ std::shared_ptr<VLImportNewFolderAlert> VLImportWidgets::makeNewFolderAlert() {
 // ---- Widgets
 
 std::shared_ptr<VLImportWidgets> VLImportWidgets::current() {
-    std::lock_guard lock(importNeighboursMutex);
-    if (!installedImportWidgets) installedImportWidgets = std::make_shared<VLImportWidgets>();
-    return installedImportWidgets;
+    return VLImportWidgetsProvider::requiredOr<VLImportAppWidgets>();
 }
 
 void VLImportWidgets::install(std::shared_ptr<VLImportWidgets> widgets) {
-    std::lock_guard lock(importNeighboursMutex);
-    installedImportWidgets = std::move(widgets);
+    VLImportWidgetsProvider::setCurrent(std::move(widgets));
 }
 
-std::shared_ptr<pf::TableViewCell> VLImportWidgets::contentCell(const std::shared_ptr<pf::TableView>& table,
+std::shared_ptr<pf::TableViewCell> VLImportAppWidgets::contentCell(const std::shared_ptr<pf::TableView>& table,
                                                                 const VLEBaseItem& item) {
     auto cell = importCell<VLEContentTableViewCell>(table, kVLImportContentBrowsingCellIdentifier,
                                                     importMakeContentCell);
@@ -161,7 +154,7 @@ std::shared_ptr<pf::TableViewCell> VLImportWidgets::contentCell(const std::share
     return cell;
 }
 
-std::shared_ptr<pf::TableViewCell> VLImportWidgets::parentCell(const std::shared_ptr<pf::TableView>& table,
+std::shared_ptr<pf::TableViewCell> VLImportAppWidgets::parentCell(const std::shared_ptr<pf::TableView>& table,
                                                                const std::string& title) {
     auto cell = importCell<VLEParentTableViewCell>(table, kVLImportParentFolderCellIdentifier, [] {
         auto made = std::make_shared<VLEParentTableViewCell>(pf::TableViewCellStyle::Default,
@@ -173,7 +166,7 @@ std::shared_ptr<pf::TableViewCell> VLImportWidgets::parentCell(const std::shared
     return cell;
 }
 
-std::shared_ptr<pf::TableViewCell> VLImportWidgets::onlineDeviceCell(const std::shared_ptr<pf::TableView>& table,
+std::shared_ptr<pf::TableViewCell> VLImportAppWidgets::onlineDeviceCell(const std::shared_ptr<pf::TableView>& table,
                                                                      const VLEZRVDevicePtr& device) {
     auto cell = importCell<VLEOnlineDeviceTableViewCell>(table, kVLImportOnlineDeviceCellIdentifier, [] {
         return std::make_shared<VLEOnlineDeviceTableViewCell>(pf::TableViewCellStyle::Default,
@@ -184,76 +177,73 @@ std::shared_ptr<pf::TableViewCell> VLImportWidgets::onlineDeviceCell(const std::
     return cell;
 }
 
-// ---- Environment: the landed managers
+// ---- Environment: the application's managers
 
 std::shared_ptr<VLImportEnvironment> VLImportEnvironment::current() {
-    std::lock_guard lock(importNeighboursMutex);
-    if (!installedImportEnvironment) installedImportEnvironment = std::make_shared<VLImportEnvironment>();
-    return installedImportEnvironment;
+    return VLImportEnvironmentProvider::requiredOr<VLImportAppEnvironment>();
 }
 
 void VLImportEnvironment::install(std::shared_ptr<VLImportEnvironment> environment) {
-    std::lock_guard lock(importNeighboursMutex);
-    installedImportEnvironment = std::move(environment);
+    VLImportEnvironmentProvider::setCurrent(std::move(environment));
 }
 
-std::optional<std::string> VLImportEnvironment::preferredSerial() {
+std::optional<std::string> VLImportAppEnvironment::preferredSerial() {
     return pf::UserDefaults::standardUserDefaults()->stringForKey(kUserDefaultsPrefferedZRVDevice);
 }
 
-VLEZRVDevicePtr VLImportEnvironment::applicationCurrentDevice() {
+VLEZRVDevicePtr VLImportAppEnvironment::applicationCurrentDevice() {
     return VLPelloranConnectionManager::sharedInstance()->storedCurrentDevice();
 }
 
-long VLImportEnvironment::connectionType() {
+long VLImportAppEnvironment::connectionType() {
     return VLPelloranConnectionManager::sharedInstance()->connectionType();
 }
 
-std::vector<VLEZRVDevicePtr> VLImportEnvironment::lanDevices() {
+std::vector<VLEZRVDevicePtr> VLImportAppEnvironment::lanDevices() {
     return importAsDevices(VLBonjourManager::sharedInstance()->filteredZRVDevices());
 }
 
-std::vector<VLEZRVDevicePtr> VLImportEnvironment::wanDevices() {
+std::vector<VLEZRVDevicePtr> VLImportAppEnvironment::wanDevices() {
     return importAsDevices(VLRemoteAccessConnectionManager::sharedInstance()->filteredWANDevices());
 }
 
-std::vector<VLEZRVDevicePtr> VLImportEnvironment::extensionDiscoveredDevices() {
+std::vector<VLEZRVDevicePtr> VLImportAppEnvironment::extensionDiscoveredDevices() {
     return importAsDevices(VLEBonjourDiscoveryManager::sharedInstance()->filteredZRVDevices());
 }
 
-void VLImportEnvironment::startExtensionDiscovery(const std::shared_ptr<VLEServiceStatusDelegate>& delegate) {
+void VLImportAppEnvironment::startExtensionDiscovery(const std::shared_ptr<VLEServiceStatusDelegate>& delegate) {
     auto discovery = VLEBonjourDiscoveryManager::sharedInstance();
     discovery->setServiceStatusDelegate(delegate);
     discovery->startListening();
 }
 
-void VLImportEnvironment::restartExtensionDiscovery(double delay) {
+void VLImportAppEnvironment::restartExtensionDiscovery(double delay) {
     VLEBonjourDiscoveryManager::sharedInstance()->startListeningAfterDelay(delay);
 }
 
-void VLImportEnvironment::stopExtensionDiscovery() {
+void VLImportAppEnvironment::stopExtensionDiscovery() {
     VLEBonjourDiscoveryManager::sharedInstance()->stopListening();
 }
 
-bool VLImportEnvironment::isCommunicatingWithRemoteNAS() {
+bool VLImportAppEnvironment::isCommunicatingWithRemoteNAS() {
     return VLRemoteAccessConnectionManager::sharedInstance()->isCommunicatingWithRemoteNAS();
 }
 
-std::optional<std::string> VLImportEnvironment::pelloranIPAddress() {
+std::optional<std::string> VLImportAppEnvironment::pelloranIPAddress() {
     return VLPelloranConnectionManager::sharedInstance()->pelloranIPAddress();
 }
 
-std::optional<std::string> VLImportEnvironment::selectedAgentID() {
+std::optional<std::string> VLImportAppEnvironment::selectedAgentID() {
     const auto& agent = VLVorrelConnectionManager::sharedInstance()->selectedAgent();
     return agent ? agent->ID : std::nullopt;
 }
 
-std::optional<std::string> VLImportEnvironment::selectedRelayDeviceID() {
+std::optional<std::string> VLImportAppEnvironment::selectedRelayDeviceID() {
     const auto& device = VLRemoteAccessConnectionManager::sharedInstance()->selectedDevice();
     return device ? device->ID : std::nullopt;
 }
 
-void VLImportEnvironment::storePreferredSerial(const std::optional<std::string>& serial) {
+void VLImportAppEnvironment::storePreferredSerial(const std::optional<std::string>& serial) {
     const auto defaults = pf::UserDefaults::standardUserDefaults();
     if (serial)
         defaults->setObject(*serial, kUserDefaultsPrefferedZRVDevice);
@@ -262,7 +252,7 @@ void VLImportEnvironment::storePreferredSerial(const std::optional<std::string>&
     defaults->synchronize();
 }
 
-void VLImportEnvironment::storeSharedPreferredSerial(const std::optional<std::string>& serial) {
+void VLImportAppEnvironment::storeSharedPreferredSerial(const std::optional<std::string>& serial) {
     const auto defaults = sharedUserDefaults();
     if (serial)
         defaults->setObject(*serial, kUserDefaultsPrefferedZRVDevice);
@@ -271,46 +261,46 @@ void VLImportEnvironment::storeSharedPreferredSerial(const std::optional<std::st
     defaults->synchronize();
 }
 
-void VLImportEnvironment::setServiceOK(long value) {
+void VLImportAppEnvironment::setServiceOK(long value) {
     VLPelloranConnectionManager::sharedInstance()->setServiceOK(value);
 }
 
-void VLImportEnvironment::closeConnectionNotEstablishedAlertView(bool animated) {
+void VLImportAppEnvironment::closeConnectionNotEstablishedAlertView(bool animated) {
     ::closeConnectionNotEstablishedAlertView(animated);
 }
 
-void VLImportEnvironment::setIsReestablishingConnection(bool on) {
+void VLImportAppEnvironment::setIsReestablishingConnection(bool on) {
     if (auto app = VLAppDelegateProvider::current()) app->setIsReestablishingConnection(on);
 }
 
-void VLImportEnvironment::setIsServerManuallySelected(bool on) {
+void VLImportAppEnvironment::setIsServerManuallySelected(bool on) {
     if (auto app = VLAppDelegateProvider::current()) app->setIsServerManuallySelected(on);
 }
 
-void VLImportEnvironment::setPelloranIPAddress(const std::string& address) {
+void VLImportAppEnvironment::setPelloranIPAddress(const std::string& address) {
     VLPelloranConnectionManager::sharedInstance()->setPelloranIPAddress(address);
 }
 
-void VLImportEnvironment::setApplicationCurrentDevice(const std::shared_ptr<VLPelloranNetworkItem>& device) {
+void VLImportAppEnvironment::setApplicationCurrentDevice(const std::shared_ptr<VLPelloranNetworkItem>& device) {
     VLPelloranConnectionManager::sharedInstance()->setCurrentDevice(device);
 }
 
-void VLImportEnvironment::setSelectedAgent(const std::shared_ptr<VLRemoteAccessDevice>& agent) {
+void VLImportAppEnvironment::setSelectedAgent(const std::shared_ptr<VLRemoteAccessDevice>& agent) {
     VLVorrelConnectionManager::sharedInstance()->setSelectedAgent(agent);
 }
 
-void VLImportEnvironment::disconnectRelay() {
+void VLImportAppEnvironment::disconnectRelay() {
     VLRemoteAccessConnectionManager::sharedInstance()->disconnect();
 }
 
-void VLImportEnvironment::connectRelayDevice(const std::shared_ptr<VLRemoteAccessDevice>& device) {
+void VLImportAppEnvironment::connectRelayDevice(const std::shared_ptr<VLRemoteAccessDevice>& device) {
     VLRemoteAccessConnectionManager::sharedInstance()->connectToDevice(device, {});
 }
 
-void VLImportEnvironment::wakeUpPingAsync(bool async) {
+void VLImportAppEnvironment::wakeUpPingAsync(bool async) {
     VLNetManager::sharedInstance()->wakeUpPingAsync(async);
 }
 
-void VLImportEnvironment::resetItemQueue() {
+void VLImportAppEnvironment::resetItemQueue() {
     VLNetManager::sharedInstance()->resetItemQueue();
 }

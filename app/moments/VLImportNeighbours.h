@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/foundation/VLServiceProvider.h"
 #include "extensions/shared/VLEZRVAccessProtocol.h"
 
 namespace pf {
@@ -54,16 +55,25 @@ public:
     static void install(std::shared_ptr<VLImportWidgets> widgets);
 
     /// The alert of the interface file "VLNewFolderAlertControllerOrientation"; none: no alert can be shown.
-    virtual std::shared_ptr<VLImportNewFolderAlert> makeNewFolderAlert();
+    virtual std::shared_ptr<VLImportNewFolderAlert> makeNewFolderAlert() = 0;
     /// A listed entry's row: its title, type text, size (files) and thumbnail.
     virtual std::shared_ptr<pf::TableViewCell> contentCell(const std::shared_ptr<pf::TableView>& table,
-                                                           const VLEBaseItem& item);
+                                                           const VLEBaseItem& item) = 0;
     /// The row that leads to the parent folder.
     virtual std::shared_ptr<pf::TableViewCell> parentCell(const std::shared_ptr<pf::TableView>& table,
-                                                          const std::string& title);
+                                                          const std::string& title) = 0;
     /// A device row of the device list, following the device's reachability.
     virtual std::shared_ptr<pf::TableViewCell> onlineDeviceCell(const std::shared_ptr<pf::TableView>& table,
-                                                                const VLEZRVDevicePtr& device);
+                                                                const VLEZRVDevicePtr& device) = 0;
+};
+
+/// The application's own ImportWidgets, installed by the composition.
+class VLImportAppWidgets : public VLImportWidgets {
+public:
+    std::shared_ptr<VLImportNewFolderAlert> makeNewFolderAlert() override;
+    std::shared_ptr<pf::TableViewCell> contentCell(const std::shared_ptr<pf::TableView>& table, const VLEBaseItem& item) override;
+    std::shared_ptr<pf::TableViewCell> parentCell(const std::shared_ptr<pf::TableView>& table, const std::string& title) override;
+    std::shared_ptr<pf::TableViewCell> onlineDeviceCell(const std::shared_ptr<pf::TableView>& table, const VLEZRVDevicePtr& device) override;
 };
 
 /// The application's devices and connection as the import sees them.
@@ -76,42 +86,76 @@ public:
 
     // ---- What the import picks from
     /// The preferred device's serial in the standard settings.
-    virtual std::optional<std::string> preferredSerial();
+    virtual std::optional<std::string> preferredSerial() = 0;
     /// The application's current device (the connection manager's).
-    virtual VLEZRVDevicePtr applicationCurrentDevice();
+    virtual VLEZRVDevicePtr applicationCurrentDevice() = 0;
     /// 3 while the phone is on a drive's own access point.
-    virtual long connectionType();
+    virtual long connectionType() = 0;
     /// The devices of the application's own discovery.
-    virtual std::vector<VLEZRVDevicePtr> lanDevices();
+    virtual std::vector<VLEZRVDevicePtr> lanDevices() = 0;
     /// The relay devices and hosted agents the application knows.
-    virtual std::vector<VLEZRVDevicePtr> wanDevices();
+    virtual std::vector<VLEZRVDevicePtr> wanDevices() = 0;
     /// The devices of the extension core's discovery.
-    virtual std::vector<VLEZRVDevicePtr> extensionDiscoveredDevices();
+    virtual std::vector<VLEZRVDevicePtr> extensionDiscoveredDevices() = 0;
     /// Starts the extension core's discovery, which asks `delegate` for the gateway's status first.
-    virtual void startExtensionDiscovery(const std::shared_ptr<VLEServiceStatusDelegate>& delegate);
-    virtual void restartExtensionDiscovery(double delay);
-    virtual void stopExtensionDiscovery();
+    virtual void startExtensionDiscovery(const std::shared_ptr<VLEServiceStatusDelegate>& delegate) = 0;
+    virtual void restartExtensionDiscovery(double delay) = 0;
+    virtual void stopExtensionDiscovery() = 0;
 
     // ---- The application's connection now
-    virtual bool isCommunicatingWithRemoteNAS();
-    virtual std::optional<std::string> pelloranIPAddress();
-    virtual std::optional<std::string> selectedAgentID();
-    virtual std::optional<std::string> selectedRelayDeviceID();
+    virtual bool isCommunicatingWithRemoteNAS() = 0;
+    virtual std::optional<std::string> pelloranIPAddress() = 0;
+    virtual std::optional<std::string> selectedAgentID() = 0;
+    virtual std::optional<std::string> selectedRelayDeviceID() = 0;
 
     // ---- The steps of a switch, in the order the switches take them
     /// In the standard settings, synchronised.
-    virtual void storePreferredSerial(const std::optional<std::string>& serial);
+    virtual void storePreferredSerial(const std::optional<std::string>& serial) = 0;
     /// In the app group's settings, synchronised.
-    virtual void storeSharedPreferredSerial(const std::optional<std::string>& serial);
-    virtual void setServiceOK(long value);
-    virtual void closeConnectionNotEstablishedAlertView(bool animated);
-    virtual void setIsReestablishingConnection(bool on);
-    virtual void setIsServerManuallySelected(bool on);
-    virtual void setPelloranIPAddress(const std::string& address);
-    virtual void setApplicationCurrentDevice(const std::shared_ptr<VLPelloranNetworkItem>& device);
-    virtual void setSelectedAgent(const std::shared_ptr<VLRemoteAccessDevice>& agent);
-    virtual void disconnectRelay();
-    virtual void connectRelayDevice(const std::shared_ptr<VLRemoteAccessDevice>& device);
-    virtual void wakeUpPingAsync(bool async);
-    virtual void resetItemQueue();
+    virtual void storeSharedPreferredSerial(const std::optional<std::string>& serial) = 0;
+    virtual void setServiceOK(long value) = 0;
+    virtual void closeConnectionNotEstablishedAlertView(bool animated) = 0;
+    virtual void setIsReestablishingConnection(bool on) = 0;
+    virtual void setIsServerManuallySelected(bool on) = 0;
+    virtual void setPelloranIPAddress(const std::string& address) = 0;
+    virtual void setApplicationCurrentDevice(const std::shared_ptr<VLPelloranNetworkItem>& device) = 0;
+    virtual void setSelectedAgent(const std::shared_ptr<VLRemoteAccessDevice>& agent) = 0;
+    virtual void disconnectRelay() = 0;
+    virtual void connectRelayDevice(const std::shared_ptr<VLRemoteAccessDevice>& device) = 0;
+    virtual void wakeUpPingAsync(bool async) = 0;
+    virtual void resetItemQueue() = 0;
 };
+
+/// The application's own ImportEnvironment, installed by the composition.
+class VLImportAppEnvironment : public VLImportEnvironment {
+public:
+    std::optional<std::string> preferredSerial() override;
+    VLEZRVDevicePtr applicationCurrentDevice() override;
+    long connectionType() override;
+    std::vector<VLEZRVDevicePtr> lanDevices() override;
+    std::vector<VLEZRVDevicePtr> wanDevices() override;
+    std::vector<VLEZRVDevicePtr> extensionDiscoveredDevices() override;
+    void startExtensionDiscovery(const std::shared_ptr<VLEServiceStatusDelegate>& delegate) override;
+    void restartExtensionDiscovery(double delay) override;
+    void stopExtensionDiscovery() override;
+    bool isCommunicatingWithRemoteNAS() override;
+    std::optional<std::string> pelloranIPAddress() override;
+    std::optional<std::string> selectedAgentID() override;
+    std::optional<std::string> selectedRelayDeviceID() override;
+    void storePreferredSerial(const std::optional<std::string>& serial) override;
+    void storeSharedPreferredSerial(const std::optional<std::string>& serial) override;
+    void setServiceOK(long value) override;
+    void closeConnectionNotEstablishedAlertView(bool animated) override;
+    void setIsReestablishingConnection(bool on) override;
+    void setIsServerManuallySelected(bool on) override;
+    void setPelloranIPAddress(const std::string& address) override;
+    void setApplicationCurrentDevice(const std::shared_ptr<VLPelloranNetworkItem>& device) override;
+    void setSelectedAgent(const std::shared_ptr<VLRemoteAccessDevice>& agent) override;
+    void disconnectRelay() override;
+    void connectRelayDevice(const std::shared_ptr<VLRemoteAccessDevice>& device) override;
+    void wakeUpPingAsync(bool async) override;
+    void resetItemQueue() override;
+};
+
+using VLImportWidgetsProvider = VLServiceProvider<VLImportWidgets>;
+using VLImportEnvironmentProvider = VLServiceProvider<VLImportEnvironment>;

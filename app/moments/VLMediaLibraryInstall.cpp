@@ -123,7 +123,7 @@ public:
         dispatcher_->setPlayDispatcherDelegate(answers_);
     }
     bool isConnected() const override {
-        auto cast = VLStreamingServicesProvider::current();
+        auto cast = VLStreamingServicesProvider::required();
         return cast && cast->isConnected();
     }
     void presentPictureItem(const std::shared_ptr<VLPhotoItem>& item, bool autoplay) override {

@@ -1,6 +1,5 @@
 #include "app/moments/VLMomentsNeighbours.h"
 
-#include <mutex>
 
 #include "app/actionbar/VLActionBarController.h"
 #include "app/actionbar/VLActionBarProxy.h"
@@ -37,16 +36,6 @@
 
 namespace {
 
-std::mutex& momentsNeighboursMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::shared_ptr<VLMomentsNeighbours>& momentsNeighboursSlot() {
-    static std::shared_ptr<VLMomentsNeighbours> slot;
-    return slot;
-}
-
 /// The slideshow's answers to the video play handler: remote content, shown over the slideshow.
 class MomentsVideoAnswers final : public VLVideoPlayHandlerDelegate {
 public:
@@ -65,58 +54,54 @@ private:
 }  // namespace
 
 std::shared_ptr<VLMomentsNeighbours> VLMomentsNeighboursCurrent() {
-    std::lock_guard lock(momentsNeighboursMutex());
-    auto& slot = momentsNeighboursSlot();
-    if (!slot) slot = std::make_shared<VLMomentsNeighbours>();
-    return slot;
+    return VLMomentsNeighboursProvider::requiredOr<VLMomentsAppNeighbours>();
 }
 
 void VLMomentsSetNeighbours(std::shared_ptr<VLMomentsNeighbours> neighbours) {
-    std::lock_guard lock(momentsNeighboursMutex());
-    momentsNeighboursSlot() = std::move(neighbours);
+    VLMomentsNeighboursProvider::setCurrent(std::move(neighbours));
 }
 
-void VLMomentsNeighbours::refreshActionItems(const std::shared_ptr<VLActionBarProxy>& proxy) {
+void VLMomentsAppNeighbours::refreshActionItems(const std::shared_ptr<VLActionBarProxy>& proxy) {
     if (proxy) proxy->refreshActionItems();
 }
-void VLMomentsNeighbours::displayMoreMenu(const std::shared_ptr<VLActionBarProxy>& proxy,
+void VLMomentsAppNeighbours::displayMoreMenu(const std::shared_ptr<VLActionBarProxy>& proxy,
                                           const std::shared_ptr<pf::View>& anchor) {
     if (proxy && proxy->actionBarController()) proxy->actionBarController()->displayMoreMenu(anchor);
 }
-void VLMomentsNeighbours::hideActionBarMenuAndHintBar(const std::shared_ptr<VLActionBarProxy>& proxy) {
+void VLMomentsAppNeighbours::hideActionBarMenuAndHintBar(const std::shared_ptr<VLActionBarProxy>& proxy) {
     if (!proxy) return;
     proxy->hideDisplayedMenu(false);
     proxy->hideHintBarAnimated(false);
 }
-void VLMomentsNeighbours::showFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay,
+void VLMomentsAppNeighbours::showFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay,
                                           pf::Point anchor) {
     if (overlay) overlay->showFromPoint(anchor);
 }
-void VLMomentsNeighbours::removeFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay) {
+void VLMomentsAppNeighbours::removeFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay) {
     if (overlay) overlay->removeFromScreen();
 }
 
-void VLMomentsNeighbours::markNotificationAsCompleteForIdentifier(long identifier) {
+void VLMomentsAppNeighbours::markNotificationAsCompleteForIdentifier(long identifier) {
     (void)VLNotificationsManager::sharedInstance()->markNotificationAsCompleteForIdentifier(identifier);
 }
-void VLMomentsNeighbours::saveAndUpdateNotifications() {
+void VLMomentsAppNeighbours::saveAndUpdateNotifications() {
     VLNotificationsManager::sharedInstance()->saveAndUpdate();
 }
-std::shared_ptr<pf::ViewController> VLMomentsNeighbours::makeNotificationsPanel() {
+std::shared_ptr<pf::ViewController> VLMomentsAppNeighbours::makeNotificationsPanel() {
     return VLNotificationsViewController::create();
 }
-void VLMomentsNeighbours::rateApp() {
+void VLMomentsAppNeighbours::rateApp() {
     Ratewell::sharedInstance()->rateApp();
 }
-void VLMomentsNeighbours::significantEventWithoutPrompt() {
+void VLMomentsAppNeighbours::significantEventWithoutPrompt() {
     Ratewell::userDidSignificantEvent(1, false);
 }
-bool VLMomentsNeighbours::isDuringMailPresentation() const {
+bool VLMomentsAppNeighbours::isDuringMailPresentation() const {
     auto delegate = VLPelloranAppDelegate::sharedInstance();
     return delegate && delegate->isDuringMailPresentation();
 }
 
-std::vector<VLMomentsDownload> VLMomentsNeighbours::runningDownloads() const {
+std::vector<VLMomentsDownload> VLMomentsAppNeighbours::runningDownloads() const {
     std::vector<VLMomentsDownload> out;
     auto files = pf::FileManager::defaultManager();
     for (const pf::Value& entry : VLNetManager::sharedInstance()->retrieveDownloadRequestsConvertInDummyItems(true, true)) {
@@ -136,16 +121,16 @@ std::vector<VLMomentsDownload> VLMomentsNeighbours::runningDownloads() const {
     return out;
 }
 
-std::shared_ptr<pf::ViewController> VLMomentsNeighbours::makeNowPlayingController() {
+std::shared_ptr<pf::ViewController> VLMomentsAppNeighbours::makeNowPlayingController() {
     return VLNowPlayingViewControlleriPhone::create();
 }
-std::shared_ptr<pf::ViewController> VLMomentsNeighbours::makeCastRemoteController() {
+std::shared_ptr<pf::ViewController> VLMomentsAppNeighbours::makeCastRemoteController() {
     VLRegisterPlaybackScreens();
     auto board = pf::Storyboard::storyboardWithName(kVLChromecastStreamingStoryboard);
     return board ? board->instantiateInitialViewController() : nullptr;
 }
 
-void VLMomentsNeighbours::presentVideoItem(const pf::Dictionary& item,
+void VLMomentsAppNeighbours::presentVideoItem(const pf::Dictionary& item,
                                            const std::shared_ptr<pf::ViewController>& presenter) {
     auto video = VLVideoItem::itemWithDictionary(item);
     if (!video) return;
@@ -158,7 +143,7 @@ void VLMomentsNeighbours::presentVideoItem(const pf::Dictionary& item,
     videoHandler_->selectedPlaylistItems = {video};
     videoHandler_->presentVideoItem(video);
 }
-std::shared_ptr<pf::ViewController> VLMomentsNeighbours::makeMusicPicker() {
+std::shared_ptr<pf::ViewController> VLMomentsAppNeighbours::makeMusicPicker() {
     auto songs = VLViewControlleriPhone::create<VLItemMusicBaseViewControlleriPhone>();
     songs->setDisplayEnvironment(pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad ? 2 : 0);
     songs->disableSearch = true;
@@ -169,64 +154,64 @@ std::shared_ptr<pf::ViewController> VLMomentsNeighbours::makeMusicPicker() {
     return navigation;
 }
 
-bool VLMomentsNeighbours::shoudDisplayStreamingButton() const {
+bool VLMomentsAppNeighbours::shoudDisplayStreamingButton() const {
     return VLStreamingManager::sharedInstance()->shoudDisplayStreamingButton();
 }
-bool VLMomentsNeighbours::isConnected() const {
+bool VLMomentsAppNeighbours::isConnected() const {
     return VLStreamingManager::sharedInstance()->isConnected();
 }
-bool VLMomentsNeighbours::isPlayingMedia() const {
+bool VLMomentsAppNeighbours::isPlayingMedia() const {
     return VLStreamingManager::sharedInstance()->isPlayingMedia();
 }
-void VLMomentsNeighbours::streamMomentsPhoto(const std::shared_ptr<VLMomentsDateItem>& photo) {
+void VLMomentsAppNeighbours::streamMomentsPhoto(const std::shared_ptr<VLMomentsDateItem>& photo) {
     VLStreamingManager::sharedInstance()->streamMomentsPhoto(photo);
 }
-void VLMomentsNeighbours::showStreamingDeviceList(const std::shared_ptr<pf::ViewController>& from, bool canShow) {
+void VLMomentsAppNeighbours::showStreamingDeviceList(const std::shared_ptr<pf::ViewController>& from, bool canShow) {
     (void)showStreamingDeviceListScreenAndCanShowPlaybackInfo(from, canShow);
 }
 
-long VLMomentsNeighbours::serviceOK() const {
+long VLMomentsAppNeighbours::serviceOK() const {
     return VLPelloranConnectionManager::sharedInstance()->serviceOK();
 }
-bool VLMomentsNeighbours::isScanning() const {
+bool VLMomentsAppNeighbours::isScanning() const {
     return VLPelloranConnectionManager::sharedInstance()->isScanning();
 }
-bool VLMomentsNeighbours::isMetadataFilteringSupported() const {
+bool VLMomentsAppNeighbours::isMetadataFilteringSupported() const {
     return VLAPIVersionsManager::sharedInstance()->isMetadataFilteringSupported();
 }
-void VLMomentsNeighbours::incViewCountOfItem(const pf::Value& item) {
+void VLMomentsAppNeighbours::incViewCountOfItem(const pf::Value& item) {
     VLNetManager::sharedInstance()->incViewCountOfItem(item);
 }
-void VLMomentsNeighbours::displaySettings(const std::shared_ptr<pf::ViewController>& from,
+void VLMomentsAppNeighbours::displaySettings(const std::shared_ptr<pf::ViewController>& from,
                                           const pf::ObjectPtr& sender) {
     (void)::displaySettings(from, sender);
 }
-void VLMomentsNeighbours::displayEcoModeStatus(const std::shared_ptr<pf::ViewController>& from,
+void VLMomentsAppNeighbours::displayEcoModeStatus(const std::shared_ptr<pf::ViewController>& from,
                                                const pf::ObjectPtr& sender) {
     (void)::displayEcoModeStatus(from, sender);
 }
-void VLMomentsNeighbours::displayMetadataFilters(const std::shared_ptr<pf::ViewController>& from, long filterType,
+void VLMomentsAppNeighbours::displayMetadataFilters(const std::shared_ptr<pf::ViewController>& from, long filterType,
                                                  const std::shared_ptr<VLFiltersProxy>& proxy) {
     (void)displayMetadataFiters(from, filterType, std::dynamic_pointer_cast<pf::Object>(proxy));
 }
-void VLMomentsNeighbours::presentAdvancedSearch(const std::shared_ptr<pf::ViewController>& from) {
+void VLMomentsAppNeighbours::presentAdvancedSearch(const std::shared_ptr<pf::ViewController>& from) {
     if (auto screen = std::dynamic_pointer_cast<VLMomentsPlayerController>(from))
         screen->instantiateAndPresentAdvancedSearch();
 }
-void VLMomentsNeighbours::sendAnalyticsEvent(const std::string& category, const std::string& action,
+void VLMomentsAppNeighbours::sendAnalyticsEvent(const std::string& category, const std::string& action,
                                              const std::string& label) {
     std::shared_ptr<pf::AnalyticsTracker> tracker;
     if (auto app = VLAppDelegateProvider::current()) tracker = app->googleDataFormatTracker();
     if (!tracker) tracker = pf::Analytics::defaultTracker();
     if (tracker) tracker->sendEvent(category, action, label, std::nullopt);
 }
-bool VLMomentsNeighbours::showBrowseMenu(const std::shared_ptr<pf::View>& anchor) {
+bool VLMomentsAppNeighbours::showBrowseMenu(const std::shared_ptr<pf::View>& anchor) {
     auto main = VLMainViewController::current();
     if (!main) return false;
     main->showBrowseMenu(anchor);
     return true;
 }
-void VLMomentsNeighbours::setSearchContentType(long type) {
+void VLMomentsAppNeighbours::setSearchContentType(long type) {
     const auto content = static_cast<unsigned long>(type < 0 ? 0 : type);
     if (auto main = VLMainViewController::current())
         main->setSearchContentType(content);

@@ -36,10 +36,8 @@ std::mutex gRatewellMutex;
 std::shared_ptr<Ratewell> gRatewellShared;
 
 VLRatewellNeighbours& ratewellNeighbours() {
-    static VLRatewellNeighbours landed;
-    auto installed = VLRatewellNeighboursProvider::current();
     // The installed one outlives the call: providers keep theirs until replaced.
-    return installed ? *installed : landed;
+    return *VLRatewellNeighboursProvider::requiredOr<VLRatewellAppNeighbours>();
 }
 
 std::string ratewellVersion() { return ratewellNeighbours().bundleVersion(); }
@@ -84,44 +82,44 @@ public:
 
 // ---- Neighbours
 
-std::string VLRatewellNeighbours::bundleVersion() const {
+std::string VLRatewellAppNeighbours::bundleVersion() const {
     return pf::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion").stringValue();
 }
 
-std::string VLRatewellNeighbours::bundleName() const {
+std::string VLRatewellAppNeighbours::bundleName() const {
     return pf::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleName").stringValue();
 }
 
-long VLRatewellNeighbours::applicationFlavour() const { return ::applicationFlavour(); }
+long VLRatewellAppNeighbours::applicationFlavour() const { return ::applicationFlavour(); }
 
-std::optional<std::string> VLRatewellNeighbours::connectedNetwork() const {
+std::optional<std::string> VLRatewellAppNeighbours::connectedNetwork() const {
     return VLPelloranConnectionManager::sharedInstance()->connectedNetwork();
 }
 
-bool VLRatewellNeighbours::isCommunicatingWithRemoteNAS() const {
+bool VLRatewellAppNeighbours::isCommunicatingWithRemoteNAS() const {
     return VLRemoteAccessConnectionManager::sharedInstance()->isCommunicatingWithRemoteNAS();
 }
 
-bool VLRatewellNeighbours::isConnectedToNASDevice() const {
+bool VLRatewellAppNeighbours::isConnectedToNASDevice() const {
     return VLPelloranConnectionManager::sharedInstance()->isConnectedToNASDevice();
 }
 
-void VLRatewellNeighbours::reportAProblemAfterNegativeRate() {
+void VLRatewellAppNeighbours::reportAProblemAfterNegativeRate() {
     if (auto delegate = VLAppDelegateProvider::current()) delegate->reportAProblemAfterNegativeRate();
 }
 
-std::shared_ptr<pf::AnalyticsTracker> VLRatewellNeighbours::analyticsTracker() const {
+std::shared_ptr<pf::AnalyticsTracker> VLRatewellAppNeighbours::analyticsTracker() const {
     auto delegate = VLAppDelegateProvider::current();
     return delegate ? delegate->googleDataFormatTracker() : nullptr;
 }
 
-void VLRatewellNeighbours::showCantSendEmailError() { ::showCantSendEmailError(); }
+void VLRatewellAppNeighbours::showCantSendEmailError() { ::showCantSendEmailError(); }
 
-void VLRatewellNeighbours::addRateAppNotifications() {
+void VLRatewellAppNeighbours::addRateAppNotifications() {
     VLNotificationsManager::sharedInstance()->addRateAppNotifications();
 }
 
-void VLRatewellNeighbours::completeRatingNotification() {
+void VLRatewellAppNeighbours::completeRatingNotification() {
     auto manager = VLNotificationsManager::sharedInstance();
     manager->markNotificationAsCompleteForIdentifier(kVLNotificationIdentifierTypeApplicationRating);
     manager->saveAndUpdate();

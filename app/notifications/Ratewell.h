@@ -49,22 +49,38 @@ class VLRatewellNeighbours {
 public:
     virtual ~VLRatewellNeighbours() = default;
     /// CFBundleVersion of the main bundle.
-    virtual std::string bundleVersion() const;
+    virtual std::string bundleVersion() const = 0;
     /// CFBundleName of the main bundle.
-    virtual std::string bundleName() const;
-    virtual long applicationFlavour() const;
+    virtual std::string bundleName() const = 0;
+    virtual long applicationFlavour() const = 0;
     /// The name of the network the device is on; empty without one.
-    virtual std::optional<std::string> connectedNetwork() const;
-    virtual bool isCommunicatingWithRemoteNAS() const;
-    virtual bool isConnectedToNASDevice() const;
+    virtual std::optional<std::string> connectedNetwork() const = 0;
+    virtual bool isCommunicatingWithRemoteNAS() const = 0;
+    virtual bool isConnectedToNASDevice() const = 0;
     /// The application delegate's negative-rating report (waiting overlay, logs, mail).
-    virtual void reportAProblemAfterNegativeRate();
-    virtual std::shared_ptr<pf::AnalyticsTracker> analyticsTracker() const;
-    virtual void showCantSendEmailError();
+    virtual void reportAProblemAfterNegativeRate() = 0;
+    virtual std::shared_ptr<pf::AnalyticsTracker> analyticsTracker() const = 0;
+    virtual void showCantSendEmailError() = 0;
     /// The notifications manager adds the rating notification when allowed.
-    virtual void addRateAppNotifications();
+    virtual void addRateAppNotifications() = 0;
     /// Completes the rating notification and saves.
-    virtual void completeRatingNotification();
+    virtual void completeRatingNotification() = 0;
+};
+
+/// The application's own RatewellNeighbours, installed by the composition.
+class VLRatewellAppNeighbours : public VLRatewellNeighbours {
+public:
+    std::string bundleVersion() const override;
+    std::string bundleName() const override;
+    long applicationFlavour() const override;
+    std::optional<std::string> connectedNetwork() const override;
+    bool isCommunicatingWithRemoteNAS() const override;
+    bool isConnectedToNASDevice() const override;
+    void reportAProblemAfterNegativeRate() override;
+    std::shared_ptr<pf::AnalyticsTracker> analyticsTracker() const override;
+    void showCantSendEmailError() override;
+    void addRateAppNotifications() override;
+    void completeRatingNotification() override;
 };
 
 using VLRatewellNeighboursProvider = VLServiceProvider<VLRatewellNeighbours>;

@@ -82,6 +82,7 @@ void VLActivitiesViewController::didPerformCancelAll(const pf::ObjectPtr&) {
     activitiesLog("didPerformCancelAll:");
     if (activityOverlay()) activityOverlay()->showActivityOverlayInView(view(), "");
     auto transfers = VLNotificationsTransfers();
+    if (!transfers) return;
     switch (contentType()) {
         case kVLNotificationsContentTypeDownloads: transfers->cancelAllItemsAndSuspend(false); break;
         case kVLNotificationsContentTypeUploads: transfers->cancelAllUploads(); break;
@@ -116,6 +117,7 @@ bool VLActivitiesViewController::handleNotificationDismissal(const pf::ObjectPtr
 void VLActivitiesViewController::removeProgressDelegates() {
     activitiesLog("removeProgressDelegates");
     auto transfers = VLNotificationsTransfers();
+    if (!transfers) return;
     for (const auto& row : dataSourceArray()) {
         auto item = std::dynamic_pointer_cast<VLDummyActivityItem>(row);
         if (!item) continue;

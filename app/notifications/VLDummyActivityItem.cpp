@@ -38,9 +38,10 @@ VLDummyActivityItem::VLDummyActivityItem(long long activityType, long long statu
 VLDummyActivityItem::~VLDummyActivityItem() {
     if (observing_) pf::NotificationCenter::defaultCenter()->removeObserver(this);
     if (shouldRemoveTransferDelegates()) {
-        std::shared_ptr<VLNotificationTransfers> transfers = VLNotificationsTransfers();
-        transfers->removeDownloadProgressDelegateItem(*this);
-        transfers->removeUploadProgressDelegateItem(*this);
+        if (std::shared_ptr<VLNotificationTransfers> transfers = VLNotificationsTransfers()) {
+            transfers->removeDownloadProgressDelegateItem(*this);
+            transfers->removeUploadProgressDelegateItem(*this);
+        }
     }
 }
 

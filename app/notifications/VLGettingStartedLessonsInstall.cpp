@@ -1,6 +1,10 @@
 #include "app/notifications/VLGettingStartedLessonsInstall.h"
 
+#include "app/connection/VLPelloranConnectionManager.h"
+#include "app/core/VLAppDelegateNeighbours.h"
 #include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLPelloranAppDelegate.h"
+#include "app/foundation/VLNotificationCentreServices.h"
 #include "app/core/VLMomentsNavigationController.h"
 #include "app/moments/VLMomentDetailsController.h"
 #include "app/moments/VLMomentSlideshowController.h"
@@ -23,6 +27,44 @@ std::shared_ptr<VLGettingStartedViewController> lessonPageScreen() {
 VLGettingStartedLessonQueries::Controller VLGettingStartedLessonQueries::currentViewController() const {
     auto app = VLAppDelegateProvider::current();
     return app ? app->currentViewController() : nullptr;
+}
+
+long VLGettingStartedLessonQueries::activeControllerType() const {
+    auto app = VLAppDelegateProvider::current();
+    if (!app) return 0;
+    const auto root = app->isTablet() ? app->mainViewControllerScreen() : app->browseScreen();
+    const auto screen = std::dynamic_pointer_cast<VLRootScreen>(root);
+    return screen ? screen->activeControllerType() : 0;
+}
+
+void VLGettingStartedLessonQueries::setFirstRunDoneForGettingStartedView(bool done) {
+    if (auto app = VLAppDelegateProvider::current()) app->setFirstRunDoneForGettingStartedView(done);
+}
+
+std::string VLGettingStartedLessonQueries::googleAnalyticsDescriptionForScreen(const std::string& screenName) const {
+    auto app = VLAppDelegateProvider::current();
+    return app ? app->googleAnalyticsDescriptionForScreen(screenName) : screenName;
+}
+
+std::shared_ptr<pf::AnalyticsTracker> VLGettingStartedLessonQueries::googleDataFormatTracker() const {
+    auto app = VLAppDelegateProvider::current();
+    return app && app->googleDataFormatTracker() ? app->googleDataFormatTracker() : pf::Analytics::defaultTracker();
+}
+
+std::string VLGettingStartedLessonQueries::connectedZRVModelName() const {
+    return VLPelloranConnectionManager::sharedInstance()->connectedZRVModelName();
+}
+
+std::string VLGettingStartedLessonQueries::revisionVersionWithPicVersion() const {
+    return VLPelloranConnectionManager::sharedInstance()->revisionVersionWithPicVersion();
+}
+
+void VLGettingStartedLessonQueries::markNotificationAsCompleted(long identifierType, bool completed) {
+    VLNotificationCentre()->markNotificationAsCompleted(identifierType, completed);
+}
+
+void VLGettingStartedLessonQueries::markNotificationAsCompleteForIdentifier(long identifierType) {
+    VLNotificationCentre()->markNotificationAsCompleted(identifierType, true);
 }
 
 VLGettingStartedLessonQueries::Controller VLGettingStartedLessonQueries::makePlayAVideoLessonViewController(
@@ -64,6 +106,5 @@ bool VLGettingStartedLessonQueries::isMomentDetailsController(const pf::ViewCont
 }
 
 void VLInstallGettingStartedLessons() {
-    if (VLControllerQueryServicesProvider::current()) return;
     VLControllerQueryServicesProvider::setCurrent(std::make_shared<VLGettingStartedLessonQueries>());
 }

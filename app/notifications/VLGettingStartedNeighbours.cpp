@@ -36,22 +36,22 @@ VLListScreenParts gsTopScreen(const VLGettingStartedNeighbours::Controller& root
 
 }  // namespace
 
-bool VLGettingStartedNeighbours::isTablet() const {
+bool VLGettingStartedAppNeighbours::isTablet() const {
     return pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad;
 }
 
-VLGettingStartedNeighbours::Controller VLGettingStartedNeighbours::currentViewController() const {
+VLGettingStartedNeighbours::Controller VLGettingStartedAppNeighbours::currentViewController() const {
     auto app = gsApplication();
     return app ? app->currentViewController() : nullptr;
 }
 
-bool VLGettingStartedNeighbours::isDuringGettingStartedFlow() const {
+bool VLGettingStartedAppNeighbours::isDuringGettingStartedFlow() const {
     // Asking must not make the page screen.
     auto app = gsApplication();
     return app && app->isDuringGettingStartedFlow();
 }
 
-void VLGettingStartedNeighbours::endGettingStartedFlow() {
+void VLGettingStartedAppNeighbours::endGettingStartedFlow() {
     auto app = gsApplication();
     if (!app) return;
     if (app->isDuringGettingStartedFlow())
@@ -60,38 +60,38 @@ void VLGettingStartedNeighbours::endGettingStartedFlow() {
     dismissGettingStartedController();
 }
 
-void VLGettingStartedNeighbours::dismissGettingStartedController() {
+void VLGettingStartedAppNeighbours::dismissGettingStartedController() {
     if (auto app = gsApplication()) app->dismissGettingStartedController();
 }
 
-bool VLGettingStartedNeighbours::redirectForNotificationAction(long action, const pf::ObjectPtr& sender) {
+bool VLGettingStartedAppNeighbours::redirectForNotificationAction(long action, const pf::ObjectPtr& sender) {
     auto app = gsApplication();
     auto handler = app ? app->redirectionHandler() : nullptr;
     return handler && handler->redirectForNotificationAction(action, sender);
 }
 
-void VLGettingStartedNeighbours::switchToLightStyle() {
+void VLGettingStartedAppNeighbours::switchToLightStyle() {
     if (auto app = gsApplication()) app->switchToLightStyle();
 }
 
-unsigned long VLGettingStartedNeighbours::pelloranWifiStatus() const {
+unsigned long VLGettingStartedAppNeighbours::pelloranWifiStatus() const {
     return VLPelloranConnectionManager::sharedInstance()->pelloranWifiStatus();
 }
 
-std::string VLGettingStartedNeighbours::currentDeviceSSID() const {
+std::string VLGettingStartedAppNeighbours::currentDeviceSSID() const {
     const auto device = VLPelloranConnectionManager::sharedInstance()->currentDevice();
     return device && device->ssid ? *device->ssid : std::string();
 }
 
-void VLGettingStartedNeighbours::loadOnDeviceCategoryAndAutoNavigate(bool autoNavigate) {
+void VLGettingStartedAppNeighbours::loadOnDeviceCategoryAndAutoNavigate(bool autoNavigate) {
     if (auto main = gsRootAs<VLMainViewController>(*this)) main->loadOnDeviceCategoryAndAutoNavigate(autoNavigate);
 }
 
-void VLGettingStartedNeighbours::loadVideoScreenForPlayAVideoLesson(bool lesson, bool autoNavigate) {
+void VLGettingStartedAppNeighbours::loadVideoScreenForPlayAVideoLesson(bool lesson, bool autoNavigate) {
     loadVideoScreenOfRootForPlayAVideoLesson(currentViewController(), lesson, autoNavigate);
 }
 
-void VLGettingStartedNeighbours::loadVideoScreenOfRootForPlayAVideoLesson(const Controller& root, bool lesson,
+void VLGettingStartedAppNeighbours::loadVideoScreenOfRootForPlayAVideoLesson(const Controller& root, bool lesson,
                                                                           bool autoNavigate) {
     if (isTablet()) {
         if (auto main = std::dynamic_pointer_cast<VLMainViewController>(root))
@@ -101,12 +101,12 @@ void VLGettingStartedNeighbours::loadVideoScreenOfRootForPlayAVideoLesson(const 
     }
 }
 
-void VLGettingStartedNeighbours::resetNavigationlayout(const Controller& root) {
+void VLGettingStartedAppNeighbours::resetNavigationlayout(const Controller& root) {
     if (auto browse = std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(root))
         browse->resetNavigationlayout();
 }
 
-pf::Rect VLGettingStartedNeighbours::notificationsButtonFrameInRoot(const Controller& root, long buttonType) {
+pf::Rect VLGettingStartedAppNeighbours::notificationsButtonFrameInRoot(const Controller& root, long buttonType) {
     std::shared_ptr<VLActionBarProxy> proxy;
     if (auto main = std::dynamic_pointer_cast<VLMainViewController>(root)) {
         proxy = main->actionBarProxy();
@@ -119,11 +119,11 @@ pf::Rect VLGettingStartedNeighbours::notificationsButtonFrameInRoot(const Contro
     return bar->convertRectToView(controller->frameForActionBarButtonType(buttonType), root->view().get());
 }
 
-void VLGettingStartedNeighbours::showFerrowynCardsIfNeededAfterDelay(double seconds) {
+void VLGettingStartedAppNeighbours::showFerrowynCardsIfNeededAfterDelay(double seconds) {
     VLPelloranConnectionManager::sharedInstance()->showFerrowynCardsIfNeededAfterDelay(seconds);
 }
 
-void VLGettingStartedNeighbours::hideModalsAndMenues(const Controller& root, bool force) {
+void VLGettingStartedAppNeighbours::hideModalsAndMenues(const Controller& root, bool force) {
     if (auto main = std::dynamic_pointer_cast<VLMainViewController>(root)) {
         main->hideModalsAndMenues(force);
     } else if (auto browse = std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(root)) {
@@ -131,7 +131,7 @@ void VLGettingStartedNeighbours::hideModalsAndMenues(const Controller& root, boo
     }
 }
 
-std::vector<pf::ObjectPtr> VLGettingStartedNeighbours::topScreenItems(const Controller& root) {
+std::vector<pf::ObjectPtr> VLGettingStartedAppNeighbours::topScreenItems(const Controller& root) {
     std::vector<pf::ObjectPtr> items;
     const VLListScreenParts top = gsTopScreen(root);
     const pf::Array* list = top.data ? top.data->dataSource().array() : nullptr;
@@ -141,7 +141,7 @@ std::vector<pf::ObjectPtr> VLGettingStartedNeighbours::topScreenItems(const Cont
     return items;
 }
 
-void VLGettingStartedNeighbours::playThroughVorrelVideo(const Controller& root, const pf::ObjectPtr& video) {
+void VLGettingStartedAppNeighbours::playThroughVorrelVideo(const Controller& root, const pf::ObjectPtr& video) {
     auto item = std::dynamic_pointer_cast<VLVideoItem>(video);
     const VLListScreenParts top = gsTopScreen(root);
     if (!item || !top.dispatcher || !top.dispatcher->hasVideoPlayHandler()) {
@@ -151,7 +151,7 @@ void VLGettingStartedNeighbours::playThroughVorrelVideo(const Controller& root, 
     top.dispatcher->playThroughVorrelVideo(item, nullptr);
 }
 
-void VLGettingStartedNeighbours::openNotificationsPanel(const Controller& root) {
+void VLGettingStartedAppNeighbours::openNotificationsPanel(const Controller& root) {
     // The root screens anchor the panel at their own notifications button.
     if (auto main = std::dynamic_pointer_cast<VLMainViewController>(root)) {
         main->showNotificationsPanel(pf::ObjectPtr());
@@ -160,16 +160,14 @@ void VLGettingStartedNeighbours::openNotificationsPanel(const Controller& root) 
     }
 }
 
-void VLGettingStartedNeighbours::checkHeadersForItem(const std::shared_ptr<VLBaseItem>& item) {
+void VLGettingStartedAppNeighbours::checkHeadersForItem(const std::shared_ptr<VLBaseItem>& item) {
     VLNetManager::sharedInstance()->checkHeadersForItem(item);
 }
 
-std::string VLGettingStartedNeighbours::currentAssetCollectionName() const {
+std::string VLGettingStartedAppNeighbours::currentAssetCollectionName() const {
     return VLNetManager::sharedInstance()->currentAssetCollectionName.value_or("");
 }
 
 std::shared_ptr<VLGettingStartedNeighbours> gettingStartedNeighbours() {
-    if (auto installed = VLGettingStartedNeighboursProvider::current()) return installed;
-    static const auto fallback = std::make_shared<VLGettingStartedNeighbours>();
-    return fallback;
+    return VLGettingStartedNeighboursProvider::requiredOr<VLGettingStartedAppNeighbours>();
 }

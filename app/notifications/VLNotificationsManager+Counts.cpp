@@ -56,6 +56,7 @@ std::vector<pf::ObjectPtr> VLNotificationsManager::fetchNonActivityNotifications
     std::vector<pf::ObjectPtr> list;
     if (stored) list.assign(stored->begin(), stored->end());
     std::shared_ptr<VLNotificationTransfers> transfers = VLNotificationsTransfers();
+    if (!transfers) return list;
     if (transfers->retrieveNumberOfDownloadRequests() > 0)
         list.push_back(VLDummyNotificationItem::dummyItemWithType(kVLDummyNotificationItemTypeDownloadsGroup));
     if (transfers->retrieveNumberOfUploadRequests() > 0)
@@ -81,6 +82,7 @@ std::vector<pf::ObjectPtr> VLNotificationsManager::fetchNonActivityNotifications
 
 std::optional<std::vector<pf::ObjectPtr>> VLNotificationsManager::fetchRunningActivitiesForType(long activityType) {
     std::shared_ptr<VLNotificationTransfers> transfers = VLNotificationsTransfers();
+    if (!transfers) return {};
     switch (activityType) {
         case kVLActivityTypeUpload:
             return notifObjectsOf(transfers->retrieveUploadRequestsConvertInDummyItems(true, true));
@@ -217,13 +219,15 @@ void VLNotificationsManager::runCount() {
     NotifRunningWork running;
     std::shared_ptr<VLNotificationTransfers> transfers = VLNotificationsTransfers();
     std::shared_ptr<VLNotificationsManagerNeighbours> neighbours = VLNotificationsNeighbours();
-    running.downloads = transfers->retrieveNumberOfDownloadRequests() > 0;
-    running.uploads = transfers->retrieveNumberOfUploadRequests() > 0;
+    // Without the transfers (a composition fault, reported) only the stored notifications count.
+    running.downloads = transfers && transfers->retrieveNumberOfDownloadRequests() > 0;
+    running.uploads = transfers && transfers->retrieveNumberOfUploadRequests() > 0;
     running.fileOperations = neighbours->retrieveNumberOfFileOperationRequests() > 0;
-    running.autoUploads = transfers->totalNumberOfAutouploads() > 0;
+    running.autoUploads = transfers && transfers->totalNumberOfAutouploads() > 0;
+    const bool imports = transfers && transfers->retrieveNumberOfImportRequests() > 0;
     if (count.leadsWithRunningRow &&
-        (running.downloads || running.uploads || running.fileOperations ||
-         transfers->retrieveNumberOfImportRequests() > 0 || (running.autoUploads && neighbours->serviceOK() == 1)))
+        (running.downloads || running.uploads || running.fileOperations || imports ||
+         (running.autoUploads && neighbours->serviceOK() == 1)))
         count.leadingType = 0;
     // With everything read on the main queue, a trip through a background
     // queue would only add two thread switches to every count.

@@ -288,7 +288,7 @@ bool VLNotificationsManager::addMobileDeviceLowDiskSpaceNotification() {
 bool VLNotificationsManager::addMobileDeviceLowDiskSpaceNotificationForAutoUpload() {
     if (!checkForUniquenessAndDeleteIfPossibleNotificationsWithIdentifier(
             kVLNotificationIdentifierTypeMobileDeviceLowDiskSpaceForAutoUpload) ||
-        !VLNotificationsTransfers()->isAutoUploadSupported())
+        !(VLNotificationsTransfers() && VLNotificationsTransfers()->isAutoUploadSupported()))
         return false;
     return addStoredNotificationWIthIdentifier(kVLNotificationIdentifierTypeMobileDeviceLowDiskSpaceForAutoUpload,
                                                std::nullopt, std::nullopt);

@@ -22,60 +22,60 @@ std::shared_ptr<VLAPIVersionsManager> notifVersions() {
 
 }  // namespace
 
-std::shared_ptr<pf::Observable> VLNotificationsManagerNeighbours::connectionManager() const {
+std::shared_ptr<pf::Observable> VLNotificationsManagerAppNeighbours::connectionManager() const {
     return notifConnection();
 }
 
-std::optional<std::string> VLNotificationsManagerNeighbours::UID() const {
+std::optional<std::string> VLNotificationsManagerAppNeighbours::UID() const {
     return notifConnection()->UID();
 }
 
-long VLNotificationsManagerNeighbours::serviceOK() const {
+long VLNotificationsManagerAppNeighbours::serviceOK() const {
     return notifConnection()->serviceOK();
 }
 
-bool VLNotificationsManagerNeighbours::wifiUP() const {
+bool VLNotificationsManagerAppNeighbours::wifiUP() const {
     return notifConnection()->wifiUP();
 }
 
-bool VLNotificationsManagerNeighbours::ratingConditionsHaveBeenMet() const {
+bool VLNotificationsManagerAppNeighbours::ratingConditionsHaveBeenMet() const {
     return Ratewell::sharedInstance()->ratingConditionsHaveBeenMet();
 }
 
-bool VLNotificationsManagerNeighbours::isConnectedToNASDevice() const {
+bool VLNotificationsManagerAppNeighbours::isConnectedToNASDevice() const {
     return notifConnection()->isConnectedToNASDevice();
 }
 
-bool VLNotificationsManagerNeighbours::isQuillonDevice() const {
+bool VLNotificationsManagerAppNeighbours::isQuillonDevice() const {
     return notifConnection()->isQuillonDevice();
 }
 
-std::string VLNotificationsManagerNeighbours::currentDeviceName() const {
+std::string VLNotificationsManagerAppNeighbours::currentDeviceName() const {
     std::optional<VLCurrentDevice> device = notifConnection()->currentDevice();
     return device && device->ssid ? *device->ssid : std::string();
 }
 
-std::string VLNotificationsManagerNeighbours::connectedZRVModelName() const {
+std::string VLNotificationsManagerAppNeighbours::connectedZRVModelName() const {
     return notifConnection()->connectedZRVModelName();
 }
 
-bool VLNotificationsManagerNeighbours::isUploadSupported() const {
+bool VLNotificationsManagerAppNeighbours::isUploadSupported() const {
     return notifVersions()->isUploadSupported();
 }
 
-bool VLNotificationsManagerNeighbours::isGetCloudAuthUrlSupported() const {
+bool VLNotificationsManagerAppNeighbours::isGetCloudAuthUrlSupported() const {
     return notifVersions()->isGetCloudAuthUrlSupported();
 }
 
-bool VLNotificationsManagerNeighbours::isGetCloudStatusSupported() const {
+bool VLNotificationsManagerAppNeighbours::isGetCloudStatusSupported() const {
     return notifVersions()->isGetCloudStatusSupported();
 }
 
-bool VLNotificationsManagerNeighbours::isGetDropboxStatusSupported() const {
+bool VLNotificationsManagerAppNeighbours::isGetDropboxStatusSupported() const {
     return notifVersions()->isGetDropboxStatusSupported();
 }
 
-bool VLNotificationsManagerNeighbours::isLoggedIn(long cloudType) const {
+bool VLNotificationsManagerAppNeighbours::isLoggedIn(long cloudType) const {
     std::shared_ptr<VLCloudServiceConnection> cloud = VLNeighbour<VLCloudServiceConnection>();
     switch (cloudType) {
         case 0:
@@ -88,7 +88,7 @@ bool VLNotificationsManagerNeighbours::isLoggedIn(long cloudType) const {
     }
 }
 
-bool VLNotificationsManagerNeighbours::isDuringGettingStartedFlow() const {
+bool VLNotificationsManagerAppNeighbours::isDuringGettingStartedFlow() const {
     std::shared_ptr<VLPelloranAppDelegate> delegate = VLAppDelegateProvider::current();
     if (!delegate) delegate = VLPelloranAppDelegate::sharedInstance();
     if (!delegate) return false;
@@ -96,31 +96,26 @@ bool VLNotificationsManagerNeighbours::isDuringGettingStartedFlow() const {
     return screen && screen->isDuringGettingStartedFlow();
 }
 
-long VLNotificationsManagerNeighbours::retrieveNumberOfFileOperationRequests() const {
+long VLNotificationsManagerAppNeighbours::retrieveNumberOfFileOperationRequests() const {
     return VLNetManager::sharedInstance()->retrieveNumberOfFileOperationRequests();
 }
 
-pf::Array VLNotificationsManagerNeighbours::retrieveFileOperationRequestsConvertInDummyItems(bool convert) const {
+pf::Array VLNotificationsManagerAppNeighbours::retrieveFileOperationRequestsConvertInDummyItems(bool convert) const {
     return VLNetManager::sharedInstance()->retrieveFileOperationRequestsConvertInDummyItems(convert);
 }
 
-void VLNotificationsManagerNeighbours::cancelAllFileOperationsAndCancelOtherRunningOperations(bool alsoTransfers) {
+void VLNotificationsManagerAppNeighbours::cancelAllFileOperationsAndCancelOtherRunningOperations(bool alsoTransfers) {
     VLNetManager::sharedInstance()->cancelAllFileOperationsAndCancelOtherRunningOperations(alsoTransfers);
 }
 
-bool VLNotificationsManagerNeighbours::shouldDisplayFerrowynOption() const {
+bool VLNotificationsManagerAppNeighbours::shouldDisplayFerrowynOption() const {
     return VLFerrowynNotificationsManager::sharedInstance()->shouldDisplayFerrowynOption();
 }
 
 std::shared_ptr<VLNotificationsManagerNeighbours> VLNotificationsNeighbours() {
-    if (auto installed = VLNotificationsManagerNeighboursProvider::current()) return installed;
-    static const std::shared_ptr<VLNotificationsManagerNeighbours> landed =
-        std::make_shared<VLNotificationsManagerNeighbours>();
-    return landed;
+    return VLNotificationsManagerNeighboursProvider::requiredOr<VLNotificationsManagerAppNeighbours>();
 }
 
 std::shared_ptr<VLNotificationTransfers> VLNotificationsTransfers() {
-    if (auto installed = VLNotificationTransfersProvider::current()) return installed;
-    static const std::shared_ptr<VLNotificationTransfers> none = std::make_shared<VLNotificationTransfers>();
-    return none;
+    return VLNotificationTransfersProvider::required();
 }

@@ -29,39 +29,63 @@ public:
 
     // The connection manager.
     /// The object whose "UID" and "serviceOK" the manager observes.
-    virtual std::shared_ptr<pf::Observable> connectionManager() const;
-    virtual std::optional<std::string> UID() const;
-    virtual long serviceOK() const;
-    virtual bool wifiUP() const;
-    virtual bool isConnectedToNASDevice() const;
+    virtual std::shared_ptr<pf::Observable> connectionManager() const = 0;
+    virtual std::optional<std::string> UID() const = 0;
+    virtual long serviceOK() const = 0;
+    virtual bool wifiUP() const = 0;
+    virtual bool isConnectedToNASDevice() const = 0;
     /// The wireless drive generation that has no cloud set-up.
-    virtual bool isQuillonDevice() const;
+    virtual bool isQuillonDevice() const = 0;
     /// The current device's network name; empty without one.
-    virtual std::string currentDeviceName() const;
-    virtual std::string connectedZRVModelName() const;
+    virtual std::string currentDeviceName() const = 0;
+    virtual std::string connectedZRVModelName() const = 0;
 
     // Feature gates of the connected device.
-    virtual bool isUploadSupported() const;
-    virtual bool isGetCloudAuthUrlSupported() const;
-    virtual bool isGetCloudStatusSupported() const;
-    virtual bool isGetDropboxStatusSupported() const;
+    virtual bool isUploadSupported() const = 0;
+    virtual bool isGetCloudAuthUrlSupported() const = 0;
+    virtual bool isGetCloudStatusSupported() const = 0;
+    virtual bool isGetDropboxStatusSupported() const = 0;
 
     /// Cloud type 0 Dropbox, 1 Google Drive, 2 Dropbox of the older device interface.
-    virtual bool isLoggedIn(long cloudType) const;
+    virtual bool isLoggedIn(long cloudType) const = 0;
     /// The getting-started screens report that their flow is running.
-    virtual bool isDuringGettingStartedFlow() const;
+    virtual bool isDuringGettingStartedFlow() const = 0;
     /// The rating prompt's conditions.
-    virtual bool ratingConditionsHaveBeenMet() const;
+    virtual bool ratingConditionsHaveBeenMet() const = 0;
 
     // The network manager's device file operations (main thread only).
-    virtual long retrieveNumberOfFileOperationRequests() const;
+    virtual long retrieveNumberOfFileOperationRequests() const = 0;
     /// Rows (VLDummyActivityItem) with `convert`, else the batch dictionaries.
-    virtual pf::Array retrieveFileOperationRequestsConvertInDummyItems(bool convert) const;
+    virtual pf::Array retrieveFileOperationRequestsConvertInDummyItems(bool convert) const = 0;
     /// Every queued and running file operation is cancelled (and, with `alsoTransfers`, the transfers too).
-    virtual void cancelAllFileOperationsAndCancelOtherRunningOperations(bool alsoTransfers);
+    virtual void cancelAllFileOperationsAndCancelOtherRunningOperations(bool alsoTransfers) = 0;
 
     /// The remote web-access offer applies to the current device.
-    virtual bool shouldDisplayFerrowynOption() const;
+    virtual bool shouldDisplayFerrowynOption() const = 0;
+};
+
+/// The application's own NotificationsManagerNeighbours, installed by the composition.
+class VLNotificationsManagerAppNeighbours : public VLNotificationsManagerNeighbours {
+public:
+    std::shared_ptr<pf::Observable> connectionManager() const override;
+    std::optional<std::string> UID() const override;
+    long serviceOK() const override;
+    bool wifiUP() const override;
+    bool isConnectedToNASDevice() const override;
+    bool isQuillonDevice() const override;
+    std::string currentDeviceName() const override;
+    std::string connectedZRVModelName() const override;
+    bool isUploadSupported() const override;
+    bool isGetCloudAuthUrlSupported() const override;
+    bool isGetCloudStatusSupported() const override;
+    bool isGetDropboxStatusSupported() const override;
+    bool isLoggedIn(long cloudType) const override;
+    bool isDuringGettingStartedFlow() const override;
+    bool ratingConditionsHaveBeenMet() const override;
+    long retrieveNumberOfFileOperationRequests() const override;
+    pf::Array retrieveFileOperationRequestsConvertInDummyItems(bool convert) const override;
+    void cancelAllFileOperationsAndCancelOtherRunningOperations(bool alsoTransfers) override;
+    bool shouldDisplayFerrowynOption() const override;
 };
 
 /// The transfers as the notification centre sees them. Main thread only.
@@ -69,37 +93,28 @@ class VLNotificationTransfers {
 public:
     virtual ~VLNotificationTransfers() = default;
     /// Queued download requests plus stored waiting downloads.
-    virtual long retrieveNumberOfDownloadRequests() const { return 0; }
-    virtual long retrieveNumberOfUploadRequests() const { return 0; }
+    virtual long retrieveNumberOfDownloadRequests() const = 0;
+    virtual long retrieveNumberOfUploadRequests() const = 0;
     /// Imports for the current device.
-    virtual long retrieveNumberOfImportRequests() const { return 0; }
+    virtual long retrieveNumberOfImportRequests() const = 0;
     /// Waiting automatic uploads, running file creations and automatic-upload tasks.
-    virtual long totalNumberOfAutouploads() const { return 0; }
-    virtual bool isAutoUploadSupported() const { return false; }
+    virtual long totalNumberOfAutouploads() const = 0;
+    virtual bool isAutoUploadSupported() const = 0;
     /// One row (VLDummyActivityItem) per download with `convert`; with
     /// `setAsProgressDelegates` each row becomes its request's progress receiver.
-    virtual pf::Array retrieveDownloadRequestsConvertInDummyItems(bool convert, bool setAsProgressDelegates) {
-        (void)convert, (void)setAsProgressDelegates;
-        return {};
-    }
-    virtual pf::Array retrieveUploadRequestsConvertInDummyItems(bool convert, bool setAsProgressDelegates) {
-        (void)convert, (void)setAsProgressDelegates;
-        return {};
-    }
+    virtual pf::Array retrieveDownloadRequestsConvertInDummyItems(bool convert, bool setAsProgressDelegates) = 0;
+    virtual pf::Array retrieveUploadRequestsConvertInDummyItems(bool convert, bool setAsProgressDelegates) = 0;
     /// One row (VLDummyImportItem) per import with `convert`.
-    virtual pf::Array retrieveImportRequestsAndConvertInDummyItems(bool convert) {
-        (void)convert;
-        return {};
-    }
+    virtual pf::Array retrieveImportRequestsAndConvertInDummyItems(bool convert) = 0;
     /// Detaches the row from the download (upload) request whose information equals the row's.
-    virtual void removeDownloadProgressDelegateItem(const VLDummyActivityItem& item) { (void)item; }
-    virtual void removeUploadProgressDelegateItem(const VLDummyActivityItem& item) { (void)item; }
+    virtual void removeDownloadProgressDelegateItem(const VLDummyActivityItem& item) = 0;
+    virtual void removeUploadProgressDelegateItem(const VLDummyActivityItem& item) = 0;
     /// Cancel every request of the family (downloads: without suspending the queue when `suspend` is NO).
-    virtual void cancelAllItemsAndSuspend(bool suspend) { (void)suspend; }
-    virtual void cancelAllUploads() {}
-    virtual void cancelAllImportOperations() {}
+    virtual void cancelAllItemsAndSuspend(bool suspend) = 0;
+    virtual void cancelAllUploads() = 0;
+    virtual void cancelAllImportOperations() = 0;
     /// Imports a failed import's file again; nothing for another operation.
-    virtual void retryImportOperation(const std::shared_ptr<VLImportOperationFields>& operation) { (void)operation; }
+    virtual void retryImportOperation(const std::shared_ptr<VLImportOperationFields>& operation) = 0;
 };
 
 /// What an import row shows of its upload operation and the source file.

@@ -364,7 +364,7 @@ void VLNotificationsViewController::didPerformNotificationAction(long action, co
         case kVLNotificationActionTypeRetryImport: {
             auto import = std::dynamic_pointer_cast<VLDummyImportItem>(notification);
             if (!import) return;
-            VLNotificationsTransfers()->retryImportOperation(import->importOperation());
+            if (auto transfers = VLNotificationsTransfers()) transfers->retryImportOperation(import->importOperation());
             std::weak_ptr<VLNotificationsViewController> weak = self();
             pf::RunLoop::main().after(kRetryImportRefetchDelay, this, kPanelRetryImportSelector, pf::Value(), [weak] {
                 if (auto s = weak.lock()) s->handleScreenPupulation();

@@ -102,12 +102,8 @@ long redirHelpTopic(long action) {
     }
 }
 
-std::shared_ptr<VLScreenRouterServices> redirServices() {
-    auto installed = VLScreenRouterServicesProvider::current();
-    if (installed) return installed;
-    static const auto none = std::make_shared<VLScreenRouterServices>();
-    return none;
-}
+/// The router's services; none is a composition fault (reported by name).
+std::shared_ptr<VLScreenRouterServices> redirServices() { return VLScreenRouterServicesProvider::required(); }
 
 pf::UserInterfaceIdiom redirIdiom() {
     const auto value = pf::Device::currentDevice()->userInterfaceIdiom();
@@ -181,7 +177,8 @@ bool redirShowHelpTopic(const RedirScreen& current, long topic) {
     const std::string title = titleForHelpIndex(topic).value_or("");
     const std::optional<std::string> address = pathFilenameForHelpIndex(topic);
     // Only an online page can be opened outside: a local page's path is no address there.
-    if (redirServices()->internetReachable() && address && redirContains(*address, "://")) {
+    const auto services = redirServices();
+    if (services && services->internetReachable() && address && redirContains(*address, "://")) {
         if (auto url = pf::URL::URLWithString(*address)) {
             pf::Application::sharedApplication()->openURL(url);
             return true;
@@ -207,7 +204,7 @@ bool redirRate(const pf::ObjectPtr& sender) {
 void redirPlayVideo(const RedirectionScreens& screens) {
     redirHideRootModals(screens.root);
     auto neighbours = gettingStartedNeighbours();
-    if (redirServices()->isBrisolaDevice()) {
+    if (const auto services = redirServices(); services && services->isBrisolaDevice()) {
         neighbours->showFerrowynCardsIfNeededAfterDelay(kRedirFerrowynCardsDelay);
         return;
     }
@@ -259,7 +256,7 @@ bool VLRedirectionHandler::isMomentsScreen(const std::shared_ptr<pf::ViewControl
 
 bool VLRedirectionHandler::internetConnectionSeemsOK() {
     auto s = redirServices();
-    if (s->isAPMode()) return false;
+    if (!s || s->isAPMode()) return false;
     if (s->wifiMode() && !s->internetReachable()) return false;
     if (s->isConnectedThroughRouter() && !s->internetReachable()) return false;
     return true;

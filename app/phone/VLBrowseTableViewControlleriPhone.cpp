@@ -82,41 +82,6 @@ std::vector<pf::ObjectPtr> buildBrowseMenuNib(const pf::ObjectPtr& owner) {
 }
 
 /// The item lists' questions of the browse screen.
-class BrowseItemListNeighbours : public VLItemListNeighbours {
-public:
-    std::shared_ptr<VLActionBarProxy> browseActionBarProxy() const override {
-        auto browse = VLBrowseTableViewControlleriPhone::current();
-        return browse ? browse->browseActionBarProxy() : nullptr;
-    }
-    std::shared_ptr<VLPresentationProxy> browsePresentationProxy() const override {
-        return std::static_pointer_cast<VLPresentationProxy>(VLBrowseTableViewControlleriPhone::current());
-    }
-    std::shared_ptr<pf::ViewController> browseScreen() const override {
-        return VLBrowseTableViewControlleriPhone::current();
-    }
-    void setBrowseSearchContentType(unsigned long contentType) override {
-        if (auto browse = VLBrowseTableViewControlleriPhone::current()) browse->setSearchContentType(contentType);
-    }
-    void presentBrowseMenu(bool) override {
-        if (auto browse = VLBrowseTableViewControlleriPhone::current()) browse->presentBrowseMenu(nullptr);
-    }
-    void setBrowseActiveControllerType(long type) override {
-        if (auto browse = VLBrowseTableViewControlleriPhone::current()) browse->setActiveControllerType(type);
-    }
-    void displayMetadataFilters(long filterType) override {
-        VLBrowseMenuNeighbours::current()->displayMetadataFilters(filterType);
-    }
-    bool isDownloadingItemWithURL(const std::optional<std::string>& url) const override {
-        return url && !url->empty() && VLNetManager::sharedInstance()->isDownloadingItemWithURL(*url);
-    }
-    bool downloadAndPlayProxyRecentlyActive() const override {
-        // Only a proxy that exists already: asking must not start one.
-        const auto proxy =
-            std::dynamic_pointer_cast<ProxyManager>(VLNetManager::sharedInstance()->getProxyManagerOrCreate(false));
-        return proxy && proxy->seenRecentActivity();
-    }
-};
-
 /// The phone's root screen beside the one installed before (the tablet's).
 class PhoneRootScreenFactory final : public VLRootScreenFactory {
 public:
@@ -148,7 +113,7 @@ void VLBrowseMenuNeighbours::presentMoments(bool) {
 void installPhoneBrowseScreens() {
     VLRootScreenFactoryProvider::setCurrent(
         std::make_shared<PhoneRootScreenFactory>(VLRootScreenFactoryProvider::current()));
-    VLItemListNeighboursProvider::setCurrent(std::make_shared<BrowseItemListNeighbours>());
+    VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
 }
 
 // ---- Construction

@@ -4,50 +4,50 @@
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/connection/VLVorrelConnectionManager.h"
 #include "app/core/VLAppDelegateProvider.h"
+#include "app/tablet/VLMainViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 
 std::shared_ptr<VLCellEnvironment> VLCellEnvironment::current() {
-    if (auto installed = VLCellEnvironmentProvider::current()) return installed;
-    static const auto landed = std::make_shared<VLCellEnvironment>();
-    return landed;
+    return VLCellEnvironmentProvider::requiredOr<VLCellAppEnvironment>();
 }
 
-bool VLCellEnvironment::isFileControlOperationSupported() const {
+bool VLCellAppEnvironment::isFileControlOperationSupported() const {
     return VLAPIVersionsManager::sharedInstance()->isFileControlOperationSupported();
 }
 
-bool VLCellEnvironment::isConnectedToNASDevice() const {
+bool VLCellAppEnvironment::isConnectedToNASDevice() const {
     return VLPelloranConnectionManager::sharedInstance()->isConnectedToNASDevice();
 }
 
-long VLCellEnvironment::connectedZRVType() const {
+long VLCellAppEnvironment::connectedZRVType() const {
     return VLPelloranConnectionManager::sharedInstance()->connectedZRVType();
 }
 
-bool VLCellEnvironment::hasSelectedAgent() const {
+bool VLCellAppEnvironment::hasSelectedAgent() const {
     return VLVorrelConnectionManager::sharedInstance()->selectedAgent() != nullptr;
 }
 
-std::shared_ptr<pf::Observable> VLCellEnvironment::applicationDelegate() const {
+std::shared_ptr<pf::Observable> VLCellAppEnvironment::applicationDelegate() const {
     return VLAppDelegateProvider::current();
 }
 
-std::optional<std::string> VLCellEnvironment::URLOfCurrentlyPlayedSong() const {
+std::optional<std::string> VLCellAppEnvironment::URLOfCurrentlyPlayedSong() const {
     auto delegate = VLAppDelegateProvider::current();
     return delegate ? delegate->URLOfCurrentlyPlayedSong : std::nullopt;
 }
 
-std::optional<unsigned long> VLCellEnvironment::searchContentType() const {
-    // The tablet's main screen is not built yet: no search runs there.
+std::optional<unsigned long> VLCellAppEnvironment::searchContentType() const {
+    // Only the tablet's main screen has one; the phone has no such screen.
+    if (auto main = VLMainViewController::current()) return main->searchContentType();
     return std::nullopt;
 }
 
-bool VLCellEnvironment::applicationIsActive() const {
+bool VLCellAppEnvironment::applicationIsActive() const {
     auto application = pf::Application::sharedApplication();
     return !application || application->applicationState() == pf::ApplicationState::Active;
 }
 
-bool VLCellEnvironment::isTabletIdiom() const {
+bool VLCellAppEnvironment::isTabletIdiom() const {
     return pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad;
 }

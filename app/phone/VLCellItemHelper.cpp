@@ -313,7 +313,7 @@ void VLCellItemHelper::updateProgressView() {
     if (VLCellEnvironment::current()->hasSelectedAgent() && std::dynamic_pointer_cast<VLVideoItem>(item_) &&
         contentType_ != kTileLocalFolderContentType) {
         std::optional<VLVorrelVideoDownloadRecord> record =
-            VLDownloadRecordQueries::current()->checkIfItemIsBeingDownloaded(*item_, localContentFolder_);
+            VLDownloadRecordQueries::current()->checkIfItemIsBeingDownloaded(item_, localContentFolder_);
         if (record) {
             if (record->downloadStatus == 1 || record->downloadStatus == 2)
                 progress->setPausedState();

@@ -2,38 +2,53 @@
 
 #include "app/core/VLBaseItem.h"
 #include "app/core/VLPhotoFeedServices.h"
+#include "app/netmanager/VLNetManager.h"
+#include "app/transfers/VLDownloadItem.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 
 std::shared_ptr<VLDownloadRecordQueries> VLDownloadRecordQueries::current() {
-    if (auto installed = VLDownloadRecordQueriesProvider::current()) return installed;
-    static const auto none = std::make_shared<VLDownloadRecordQueries>();
-    return none;
+    return VLDownloadRecordQueriesProvider::requiredOr<VLDownloadRecordAppQueries>();
 }
 
-std::optional<VLVorrelVideoDownloadRecord> VLDownloadRecordQueries::checkIfItemIsBeingDownloaded(const VLBaseItem&,
-                                                                                                 bool) {
-    return std::nullopt;
+namespace {
+
+/// What the rows read of a stored download record.
+std::optional<VLVorrelVideoDownloadRecord> rowRecord(const VLNetManager::RecordPtr& stored) {
+    if (!stored) return std::nullopt;
+    VLVorrelVideoDownloadRecord record;
+    record.downloadStatus = stored->downloadStatus();
+    record.downloadingItem = stored->downloadingItem().value_or(pf::Data());
+    return record;
 }
 
-void VLDownloadRecordQueries::retrieveDownloadingState(const std::shared_ptr<VLBaseItem>&, bool,
-                                                       StateCompletion completion) {
-    if (completion) completion(0, 0);
+}  // namespace
+
+std::optional<VLVorrelVideoDownloadRecord> VLDownloadRecordAppQueries::checkIfItemIsBeingDownloaded(
+    const std::shared_ptr<VLBaseItem>& item, bool localContent) {
+    return rowRecord(VLNetManager::sharedInstance()->checkIfItemIsBeingDownloaded(item, localContent));
 }
 
-std::optional<VLVorrelVideoDownloadRecord> VLDownloadRecordQueries::getVorrelVideoDownloadingItemWithURL(
-    const std::optional<std::string>&) {
-    return std::nullopt;
+void VLDownloadRecordAppQueries::retrieveDownloadingState(const std::shared_ptr<VLBaseItem>& item, bool localContent,
+                                                          StateCompletion completion) {
+    VLNetManager::sharedInstance()->retrieveDownloadingState(item, localContent, std::move(completion));
 }
 
-std::optional<VLVorrelVideoDownloadRecord> VLDownloadRecordQueries::getDownloadingItemForTemporaryItemWithURL(
-    const std::optional<std::string>&) {
-    return std::nullopt;
+std::optional<VLVorrelVideoDownloadRecord> VLDownloadRecordAppQueries::getVorrelVideoDownloadingItemWithURL(
+    const std::optional<std::string>& url) {
+    if (!url || url->empty()) return std::nullopt;
+    return rowRecord(VLNetManager::sharedInstance()->getVorrelVideoDownloadingItemWithURL(*url));
 }
 
-void VLDownloadRecordQueries::cancelImageItem(const std::shared_ptr<VLBaseItem>& item, bool suspend) {
+std::optional<VLVorrelVideoDownloadRecord> VLDownloadRecordAppQueries::getDownloadingItemForTemporaryItemWithURL(
+    const std::optional<std::string>& url) {
+    if (!url || url->empty()) return std::nullopt;
+    return rowRecord(VLNetManager::sharedInstance()->getDownloadingItemForTemporaryItemWithURL(*url));
+}
+
+void VLDownloadRecordAppQueries::cancelImageItem(const std::shared_ptr<VLBaseItem>& item, bool suspend) {
     if (auto feed = VLPhotoFeedServicesProvider::current()) feed->cancelImageItem(item, suspend);
 }
 
-pf::Value VLDownloadRecordQueries::unarchiveDownloadingItem(const pf::Data& data) {
+pf::Value VLDownloadRecordAppQueries::unarchiveDownloadingItem(const pf::Data& data) {
     return pf::KeyedUnarchiver::unarchivedObjectOfClasses({"VLVideoItem", "VLBaseItem"}, data);
 }

@@ -3,8 +3,7 @@
 // The download records and queries of the transfers the rows and tiles read:
 // whether an item is being downloaded, its download state, the stored record
 // of a hosted-service video download, and cancelling an image download.
-// Installed through VLServiceProvider; until the transfers install theirs,
-// `current()` knows no downloads.
+// The composition installs the application's (the network manager's records).
 
 #include <functional>
 #include <memory>
@@ -33,18 +32,30 @@ public:
     /// Download states: 0 none, 1 waiting, 2 paused, 3 downloading, 4 finished.
     using StateCompletion = std::function<void(long state, double progress)>;
 
-    virtual std::optional<VLVorrelVideoDownloadRecord> checkIfItemIsBeingDownloaded(const VLBaseItem& item,
-                                                                                    bool localContent);
+    virtual std::optional<VLVorrelVideoDownloadRecord> checkIfItemIsBeingDownloaded(
+        const std::shared_ptr<VLBaseItem>& item, bool localContent) = 0;
     /// Answers on the main thread.
     virtual void retrieveDownloadingState(const std::shared_ptr<VLBaseItem>& item, bool localContent,
-                                          StateCompletion completion);
+                                          StateCompletion completion) = 0;
     virtual std::optional<VLVorrelVideoDownloadRecord> getVorrelVideoDownloadingItemWithURL(
-        const std::optional<std::string>& url);
+        const std::optional<std::string>& url) = 0;
     virtual std::optional<VLVorrelVideoDownloadRecord> getDownloadingItemForTemporaryItemWithURL(
-        const std::optional<std::string>& url);
-    virtual void cancelImageItem(const std::shared_ptr<VLBaseItem>& item, bool suspend);
+        const std::optional<std::string>& url) = 0;
+    virtual void cancelImageItem(const std::shared_ptr<VLBaseItem>& item, bool suspend) = 0;
     /// Decodes a record's `downloadingItem`; may throw on data it cannot read.
-    virtual pf::Value unarchiveDownloadingItem(const pf::Data& data);
+    virtual pf::Value unarchiveDownloadingItem(const pf::Data& data) = 0;
+};
+
+/// The network manager's download records and queues.
+class VLDownloadRecordAppQueries : public VLDownloadRecordQueries {
+public:
+    std::optional<VLVorrelVideoDownloadRecord> checkIfItemIsBeingDownloaded(const std::shared_ptr<VLBaseItem>& item,
+                                                                            bool localContent) override;
+    void retrieveDownloadingState(const std::shared_ptr<VLBaseItem>& item, bool localContent, StateCompletion completion) override;
+    std::optional<VLVorrelVideoDownloadRecord> getVorrelVideoDownloadingItemWithURL(const std::optional<std::string>& url) override;
+    std::optional<VLVorrelVideoDownloadRecord> getDownloadingItemForTemporaryItemWithURL(const std::optional<std::string>& url) override;
+    void cancelImageItem(const std::shared_ptr<VLBaseItem>& item, bool suspend) override;
+    pf::Value unarchiveDownloadingItem(const pf::Data& data) override;
 };
 
 using VLDownloadRecordQueriesProvider = VLServiceProvider<VLDownloadRecordQueries>;

@@ -106,11 +106,11 @@ bool VLItemBaseViewControlleriPhone::playItem(const std::shared_ptr<VLBaseItem>&
             };
             showAddToQueueMessageWithPlayAction(
                 [item, presentQueue] {
-                    if (auto streaming = VLStreamingServicesProvider::current())
+                    if (auto streaming = VLStreamingServicesProvider::required())
                         streaming->playItems({item}, 0, presentQueue, nullptr);
                 },
                 [item, presentQueue] {
-                    if (auto streaming = VLStreamingServicesProvider::current())
+                    if (auto streaming = VLStreamingServicesProvider::required())
                         streaming->enqueueItems({item}, presentQueue, nullptr);
                 });
         } else {
@@ -156,7 +156,7 @@ bool VLItemBaseViewControlleriPhone::playItem(const std::shared_ptr<VLBaseItem>&
             showAddToQueueMessageWithPlayAction(
                 [weak, item] {
                     auto screen = weak.lock();
-                    auto streaming = VLStreamingServicesProvider::current();
+                    auto streaming = VLStreamingServicesProvider::required();
                     if (!screen || !streaming) return;
                     const pf::Array list = getAllSupportedMusic(screen->dataItems());
                     std::vector<std::shared_ptr<VLBaseItem>> batch;
@@ -179,7 +179,7 @@ bool VLItemBaseViewControlleriPhone::playItem(const std::shared_ptr<VLBaseItem>&
                         nullptr);
                 },
                 [weak, item] {
-                    auto streaming = VLStreamingServicesProvider::current();
+                    auto streaming = VLStreamingServicesProvider::required();
                     if (!streaming) return;
                     streaming->enqueueItems(
                         {item},
@@ -311,7 +311,7 @@ void VLItemBaseViewControlleriPhone::onPlay(const pf::ObjectPtr& sender) {
         screen->playSelectedFilesToStreamingDevice();
     };
     if (isLocalContent() && playingIsCasting()) {
-        if (auto streaming = VLStreamingServicesProvider::current()) {
+        if (auto streaming = VLStreamingServicesProvider::required()) {
             streaming->disconnectFromDevice();
             streaming->displayDisconnectedToastNotification();
         }
@@ -320,7 +320,7 @@ void VLItemBaseViewControlleriPhone::onPlay(const pf::ObjectPtr& sender) {
     const unsigned long contentType = displayProxy_->contentType();
     if ((contentType == kPlayingVideosContentType || contentType == kPlayingMusicContentType) && playingIsQueueCasting()) {
         showAddToQueueMessageWithPlayAction(playStep, [weak, selection] {
-            auto streaming = VLStreamingServicesProvider::current();
+            auto streaming = VLStreamingServicesProvider::required();
             if (!streaming) return;
             streaming->enqueueItems(
                 selection,
@@ -360,7 +360,7 @@ bool VLItemBaseViewControlleriPhone::enqueueSelectedFilesToStreamingDevice() {
                                                          fileOperationProxy_->currentFolder(), isLocalContent());
         return true;
     }
-    auto streaming = VLStreamingServicesProvider::current();
+    auto streaming = VLStreamingServicesProvider::required();
     if (!streaming) return true;
     std::weak_ptr<VLItemBaseViewControlleriPhone> weak = self();
     streaming->enqueueItems(

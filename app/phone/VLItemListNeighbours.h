@@ -98,33 +98,47 @@ public:
 class VLItemListNeighbours {
 public:
     virtual ~VLItemListNeighbours() = default;
+    /// The installed neighbours (a required service).
     static std::shared_ptr<VLItemListNeighbours> current();
 
     /// The browse screen's bar proxy; none without a browse screen.
-    virtual std::shared_ptr<VLActionBarProxy> browseActionBarProxy() const { return nullptr; }
+    virtual std::shared_ptr<VLActionBarProxy> browseActionBarProxy() const = 0;
     /// The browse screen, which presents the global screens for the lists; none without one.
-    virtual std::shared_ptr<VLPresentationProxy> browsePresentationProxy() const { return nullptr; }
+    virtual std::shared_ptr<VLPresentationProxy> browsePresentationProxy() const = 0;
     /// The browse screen itself, which playing presents on; none without one.
-    virtual std::shared_ptr<pf::ViewController> browseScreen() const { return nullptr; }
-    virtual void setBrowseSearchContentType(unsigned long contentType) { (void)contentType; }
-    virtual void presentBrowseMenu(bool animated) { (void)animated; }
+    virtual std::shared_ptr<pf::ViewController> browseScreen() const = 0;
+    virtual void setBrowseSearchContentType(unsigned long contentType) = 0;
+    virtual void presentBrowseMenu(bool animated) = 0;
     /// The browse menu's active row (1 videos, 2 music, 3 photos, 4 documents, 8 recents).
-    virtual void setBrowseActiveControllerType(long type) { (void)type; }
+    virtual void setBrowseActiveControllerType(long type) = 0;
     /// The browse screen's metadata filters for a filter type.
-    virtual void displayMetadataFilters(long filterType) { (void)filterType; }
+    virtual void displayMetadataFilters(long filterType) = 0;
     /// A dispatcher whose delegate is the screen (held weakly by it).
-    virtual std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<void>& delegate);
+    virtual std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<void>& delegate) = 0;
     /// The transfers download the item at that URL.
-    virtual bool isDownloadingItemWithURL(const std::optional<std::string>& url) const {
-        (void)url;
-        return false;
-    }
+    virtual bool isDownloadingItemWithURL(const std::optional<std::string>& url) const = 0;
     /// An existing download-and-play proxy that saw recent activity.
-    virtual bool downloadAndPlayProxyRecentlyActive() const { return false; }
+    virtual bool downloadAndPlayProxyRecentlyActive() const = 0;
     /// The `currentFolder` of the network manager's live folder-contents
     /// request: the one it holds, under way or finished (a finished listing
     /// stays until the next folder operation or a cancel replaces it); ""
     /// for a request of no folder; none when it holds none.
-    virtual std::optional<std::string> liveFolderContentsCurrentFolder() const;
+    virtual std::optional<std::string> liveFolderContentsCurrentFolder() const = 0;
+};
+
+/// The application's: the phone's browse screen, the network manager and the transfers.
+class VLItemListAppNeighbours : public VLItemListNeighbours {
+public:
+    std::shared_ptr<VLActionBarProxy> browseActionBarProxy() const override;
+    std::shared_ptr<VLPresentationProxy> browsePresentationProxy() const override;
+    std::shared_ptr<pf::ViewController> browseScreen() const override;
+    void setBrowseSearchContentType(unsigned long contentType) override;
+    void presentBrowseMenu(bool animated) override;
+    void setBrowseActiveControllerType(long type) override;
+    void displayMetadataFilters(long filterType) override;
+    std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<void>& delegate) override;
+    bool isDownloadingItemWithURL(const std::optional<std::string>& url) const override;
+    bool downloadAndPlayProxyRecentlyActive() const override;
+    std::optional<std::string> liveFolderContentsCurrentFolder() const override;
 };
 using VLItemListNeighboursProvider = VLServiceProvider<VLItemListNeighbours>;

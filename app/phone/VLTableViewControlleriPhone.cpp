@@ -72,7 +72,7 @@ void VLTableViewControlleriPhone::viewWillAppear(bool animated) {
     pf::ViewController::viewWillAppear(animated);
     if (auto navigation = navigationController())
         if (auto bar = navigation->navigationBar()) switchToNavigationBarThemeForBar(kTableScreenNavigationBarTheme, *bar);
-    auto services = VLControllerQueryServicesProvider::current();
+    auto services = VLControllerQueryServicesProvider::required();
     auto tracker = services ? services->googleDataFormatTracker() : pf::Analytics::defaultTracker();
     const std::string name = googleAnalyticsScreenName();
     if (tracker) {

@@ -109,7 +109,7 @@ bool VLImagePlayHandler::presentPictureItem(const std::shared_ptr<VLBaseItem>& i
         if (auto presenter = d->defaultPresentationController()) presenter->presentViewController(controller, false);
         return true;
     }
-    auto cast = VLStreamingServicesProvider::current();
+    auto cast = VLStreamingServicesProvider::required();
     if (cast && cast->isConnected() && !item->isLocalContentItem()) {
         cast->streamPhoto(item);
     } else if (item->isCompletelyDownloaded()) {
@@ -182,7 +182,7 @@ void VLImagePlayHandler::refreshDataSourceWithNextBatch(bool next) {
 
 void VLImagePlayHandler::clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>& alertView, long buttonIndex) {
     if (!alertView || alertView->tag() != kVLAlertTagStreamOnlyRemoteFilesPlayLocally || buttonIndex != 0) return;
-    if (auto cast = VLStreamingServicesProvider::current()) {
+    if (auto cast = VLStreamingServicesProvider::required()) {
         cast->disconnectFromDevice();
         cast->displayDisconnectedToastNotification();
     }

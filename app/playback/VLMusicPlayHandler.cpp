@@ -26,7 +26,7 @@ namespace {
 
 bool musicOnTablet() { return pf::Device::currentDevice()->isPad(); }
 
-std::shared_ptr<VLStreamingServices> musicCasting() { return VLStreamingServicesProvider::current(); }
+std::shared_ptr<VLStreamingServices> musicCasting() { return VLStreamingServicesProvider::required(); }
 
 }  // namespace
 

@@ -81,7 +81,7 @@ long long countOf(const std::optional<pf::Array>& list) {
 }
 
 std::shared_ptr<VLStreamingServices> streaming() {
-    return VLStreamingServicesProvider::current();
+    return VLStreamingServicesProvider::required();
 }
 
 bool castConnected() {

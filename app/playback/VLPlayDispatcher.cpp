@@ -16,7 +16,7 @@ namespace {
 constexpr unsigned long kDispatchFolderLocal = 8;
 
 bool dispatcherCastConnected() {
-    auto c = VLStreamingServicesProvider::current();
+    auto c = VLStreamingServicesProvider::required();
     return c && c->isConnected();
 }
 

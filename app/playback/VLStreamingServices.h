@@ -24,27 +24,21 @@ public:
     virtual void enqueueItems(const std::vector<std::shared_ptr<VLBaseItem>>& items, std::function<void()> success,
                               std::function<void()> failure) = 0;
 
-    // What the video and photo handlers ask. A manager without a queue or
-    // without these answers leaves them as they are here.
+    // What the video and photo handlers ask.
     /// The receiver keeps a queue of items.
-    virtual bool hasQueueCapabilities() const { return false; }
+    virtual bool hasQueueCapabilities() const = 0;
     /// Starts a new queue with the items, at `index`.
     virtual void playItems(const std::vector<std::shared_ptr<VLBaseItem>>& items, long index,
-                           std::function<void()> success, std::function<void()> failure) {
-        (void)items;
-        (void)index;
-        (void)success;
-        if (failure) failure();
-    }
+                           std::function<void()> success, std::function<void()> failure) = 0;
     /// Casts one video; the remote screen follows it.
-    virtual void streamVideo(const std::shared_ptr<VLBaseItem>& video) { (void)video; }
+    virtual void streamVideo(const std::shared_ptr<VLBaseItem>& video) = 0;
     /// Casts one photo.
-    virtual void streamPhoto(const std::shared_ptr<VLBaseItem>& photo) { (void)photo; }
+    virtual void streamPhoto(const std::shared_ptr<VLBaseItem>& photo) = 0;
     /// The most items one queue request may carry.
-    virtual unsigned long long maxQueueLength() const { return 100; }
-    virtual void disconnectFromDevice() {}
+    virtual unsigned long long maxQueueLength() const = 0;
+    virtual void disconnectFromDevice() = 0;
     /// The toast telling the user the receiver was let go.
-    virtual void displayDisconnectedToastNotification() {}
+    virtual void displayDisconnectedToastNotification() = 0;
 };
 
 using VLStreamingServicesProvider = VLServiceProvider<VLStreamingServices>;

@@ -36,7 +36,7 @@
 
 namespace {
 
-std::shared_ptr<VLStreamingServices> videoCasting() { return VLStreamingServicesProvider::current(); }
+std::shared_ptr<VLStreamingServices> videoCasting() { return VLStreamingServicesProvider::required(); }
 bool videoCastConnected() {
     auto c = videoCasting();
     return c && c->isConnected();
@@ -311,7 +311,7 @@ void VLVideoPlayHandler::playVideoUsingMiniProxyAtURL(const pf::URLPtr& url) {
 
 bool VLVideoPlayHandler::playThroughVorrelVideo(const std::shared_ptr<VLVideoItem>& video) {
     if (!video) return false;
-    auto lookup = VLVorrelDownloadLookupProvider::current();
+    auto lookup = VLVorrelDownloadLookupProvider::required();
     const bool recorded = lookup && lookup->hasVorrelVideoDownloadingItemWithURL(video->itemUrl().value_or(""));
     const bool agent = VLNeighbour<VLConnectionRemoteAccess>()->selectedAgent().has_value();
     if (!recorded || !agent) return presentVideoItem(video);

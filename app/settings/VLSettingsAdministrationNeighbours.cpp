@@ -9,56 +9,54 @@
 #include "platform/foundation/URL.h"
 #include "platform/media/Player.h"
 
-void VLSettingsAdministrationNeighbours::pauseMediaPlayer() {
+void VLSettingsAdministrationAppNeighbours::pauseMediaPlayer() {
     if (auto delegate = VLAppDelegateProvider::current())
         if (const auto& player = delegate->mediaPlayer()) player->pause();
 }
 
-void VLSettingsAdministrationNeighbours::stopMusicPlayback() {
+void VLSettingsAdministrationAppNeighbours::stopMusicPlayback() {
     if (auto delegate = VLAppDelegateProvider::current()) delegate->stop();
 }
 
-void VLSettingsAdministrationNeighbours::deleteAllFirmwareItemsFromLocalContent() {
+void VLSettingsAdministrationAppNeighbours::deleteAllFirmwareItemsFromLocalContent() {
     VLFirmwareUpgradeManager::sharedInstance()->deleteAllFirmwareItemsFromLocalContent();
 }
 
-void VLSettingsAdministrationNeighbours::cancelAllAutoUploads() {
+void VLSettingsAdministrationAppNeighbours::cancelAllAutoUploads() {
     VLNetManager::sharedInstance()->cancelAllAutoUploads();
 }
 
-void VLSettingsAdministrationNeighbours::removeAllAutouploadFiles() {
+void VLSettingsAdministrationAppNeighbours::removeAllAutouploadFiles() {
     VLCacheManager::sharedInstance()->removeAllAutouploadFiles();
 }
 
-void VLSettingsAdministrationNeighbours::clearAllCaches() {
+void VLSettingsAdministrationAppNeighbours::clearAllCaches() {
     VLCacheManager::sharedInstance()->clearAllCaches();
 }
 
-void VLSettingsAdministrationNeighbours::clearAllIndexes() {
+void VLSettingsAdministrationAppNeighbours::clearAllIndexes() {
     VLCacheManager::sharedInstance()->clearAllIndexes();
 }
 
-void VLSettingsAdministrationNeighbours::deleteDownloadedMovieFilesExceptForURL(const std::optional<std::string>& url) {
+void VLSettingsAdministrationAppNeighbours::deleteDownloadedMovieFilesExceptForURL(const std::optional<std::string>& url) {
     auto proxy = std::dynamic_pointer_cast<ProxyManager>(VLNetManager::sharedInstance()->getProxyManagerOrCreate(true));
     if (!proxy) return;
     proxy->initPlayerAndThread();
     proxy->deleteDownloadedFilesExceptForURL(url ? pf::URL::URLWithString(*url) : nullptr);
 }
 
-// The camera-roll upload belongs to the transfers, which the running
-// application does not have yet.
-void VLSettingsAdministrationNeighbours::autoUploadAllAssetsFromCameraRoll() {}
+void VLSettingsAdministrationAppNeighbours::autoUploadAllAssetsFromCameraRoll() {
+    VLNetManager::sharedInstance()->autoUploadAllAssetsFromCameraRoll();
+}
 
-void VLSettingsAdministrationNeighbours::startSignificantChangeUpdates() {
+void VLSettingsAdministrationAppNeighbours::startSignificantChangeUpdates() {
     if (auto delegate = VLAppDelegateProvider::current()) delegate->startSignificantChangeUpdates();
 }
 
-void VLSettingsAdministrationNeighbours::stopSignificantLocationChangeUpdates() {
+void VLSettingsAdministrationAppNeighbours::stopSignificantLocationChangeUpdates() {
     if (auto delegate = VLAppDelegateProvider::current()) delegate->stopSignificantLocationChangeUpdates();
 }
 
 std::shared_ptr<VLSettingsAdministrationNeighbours> VLSettingsAdministration() {
-    if (auto installed = VLSettingsAdministrationNeighboursProvider::current()) return installed;
-    static const auto defaults = std::make_shared<VLSettingsAdministrationNeighbours>();
-    return defaults;
+    return VLSettingsAdministrationNeighboursProvider::requiredOr<VLSettingsAdministrationAppNeighbours>();
 }

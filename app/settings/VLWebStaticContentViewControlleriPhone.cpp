@@ -72,14 +72,12 @@ std::string webPageLastPathComponent(const std::string& path) {
 
 }  // namespace
 
-void VLCloudAuthorizationHandOff::getCloudAuthorizedWithURL(const std::string& url, long cloudType) {
+void VLCloudAuthorizationAppHandOff::getCloudAuthorizedWithURL(const std::string& url, long cloudType) {
     VLCloudServiceConnectionManager::sharedInstance()->getCloudAuthorizedWithURL(url, cloudType);
 }
 
 std::shared_ptr<VLCloudAuthorizationHandOff> VLCloudAuthorization() {
-    if (auto installed = VLCloudAuthorizationHandOffProvider::current()) return installed;
-    static const auto landed = std::make_shared<VLCloudAuthorizationHandOff>();
-    return landed;
+    return VLCloudAuthorizationHandOffProvider::requiredOr<VLCloudAuthorizationAppHandOff>();
 }
 
 VLWebStaticContentViewControlleriPhone::~VLWebStaticContentViewControlleriPhone() {

@@ -22,7 +22,13 @@
 class VLCloudAuthorizationHandOff {
 public:
     virtual ~VLCloudAuthorizationHandOff() = default;
-    virtual void getCloudAuthorizedWithURL(const std::string& url, long cloudType);
+    virtual void getCloudAuthorizedWithURL(const std::string& url, long cloudType) = 0;
+};
+
+/// The application's own CloudAuthorizationHandOff, installed by the composition.
+class VLCloudAuthorizationAppHandOff : public VLCloudAuthorizationHandOff {
+public:
+    void getCloudAuthorizedWithURL(const std::string& url, long cloudType) override;
 };
 using VLCloudAuthorizationHandOffProvider = VLServiceProvider<VLCloudAuthorizationHandOff>;
 /// The installed hand-off, else the cloud sync's own.

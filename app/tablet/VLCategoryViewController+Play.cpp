@@ -287,12 +287,12 @@ bool VLCategoryViewController::playItem(const std::shared_ptr<VLBaseItem>& item,
             };
             showAddToQueueMessageWithPlayAction(
                 [item, nowPlaying] {
-                    if (auto streaming = VLStreamingServicesProvider::current()) {
+                    if (auto streaming = VLStreamingServicesProvider::required()) {
                         streaming->playItems({item}, 0, nowPlaying, nullptr);
                     }
                 },
                 [item, nowPlaying] {
-                    if (auto streaming = VLStreamingServicesProvider::current()) {
+                    if (auto streaming = VLStreamingServicesProvider::required()) {
                         streaming->enqueueItems({item}, nowPlaying, nullptr);
                     }
                 },
@@ -330,7 +330,7 @@ bool VLCategoryViewController::playItem(const std::shared_ptr<VLBaseItem>& item,
             showAddToQueueMessageWithPlayAction(
                 [weak, item] {
                     auto screen = weak.lock();
-                    auto streaming = VLStreamingServicesProvider::current();
+                    auto streaming = VLStreamingServicesProvider::required();
                     if (!screen || !streaming) return;
                     const pf::Array supported = getAllSupportedMusic(screen->dataItems());
                     const auto at = categoryIndexOf(supported, item);
@@ -352,7 +352,7 @@ bool VLCategoryViewController::playItem(const std::shared_ptr<VLBaseItem>& item,
                         nullptr);
                 },
                 [weak, item] {
-                    auto streaming = VLStreamingServicesProvider::current();
+                    auto streaming = VLStreamingServicesProvider::required();
                     if (!streaming) return;
                     streaming->enqueueItems(
                         {item},
@@ -696,7 +696,7 @@ void VLCategoryViewController::pinchAndZoomControllerDidFinish(VLPinchAndZoomIma
 // ---- The action bar's play commands
 
 void VLCategoryViewController::onPlay(const pf::ObjectPtr&) {
-    auto streaming = VLStreamingServicesProvider::current();
+    auto streaming = VLStreamingServicesProvider::required();
     if (isLocalContent_ && categoryCastConnected() && streaming) {
         streaming->disconnectFromDevice();
         streaming->displayDisconnectedToastNotification();
@@ -734,7 +734,7 @@ bool VLCategoryViewController::enqueueSelectedFilesToStreamingDevice() {
                                                          fileOperationProxy_->currentFolder(), isLocalContent_);
         return true;
     }
-    auto streaming = VLStreamingServicesProvider::current();
+    auto streaming = VLStreamingServicesProvider::required();
     if (!streaming) return true;
     std::weak_ptr<VLCategoryViewController> weak = strongSelf();
     streaming->enqueueItems(

@@ -2,6 +2,7 @@
 
 #include "app/content/VLContentServices.h"
 #include "app/content/VLDataManager.h"
+#include "app/content/VLDisplayProxy.h"
 #include "app/content/VLFavoriteItem.h"
 #include "app/core/VLAppDelegateNeighbours.h"
 #include "app/core/VLAppDelegateProvider.h"

@@ -1,11 +1,20 @@
 #include "app/tablet/VLTabletInstall.h"
 
+#include "app/actionbar/VLActionBarController.h"
 #include "app/core/VLAppDelegateNeighbours.h"
 #include "app/tablet/VLGettingStartedViewController.h"
 #include "app/tablet/VLMainViewController.h"
 #include "app/tablet/VLTabletAppNeighbours.h"
 
 namespace {
+
+/// The main screen's, while there is one (a tablet's); a phone has none, and nothing is asked of it.
+class TabletMainScreenServices final : public VLTabletMainScreenServices {
+public:
+    void enableInteractivePopGesture(bool enabled) override {
+        if (auto main = VLMainViewController::current()) main->enableInteractivePopGesture(enabled);
+    }
+};
 
 class TabletRootScreenFactory final : public VLRootScreenFactory {
 public:
@@ -22,6 +31,7 @@ public:
 
 void installTabletRootScreen() {
     VLRootScreenFactoryProvider::setCurrent(std::make_shared<TabletRootScreenFactory>());
+    VLTabletMainScreenProvider::setCurrent(std::make_shared<TabletMainScreenServices>());
     // Neighbours installed before (a test's) stay.
     if (!VLTabletNeighboursProvider::current()) {
         VLTabletNeighboursProvider::setCurrent(std::make_shared<VLTabletAppNeighbours>());

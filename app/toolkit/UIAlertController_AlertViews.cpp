@@ -28,7 +28,7 @@ std::shared_ptr<pf::AlertController> actionSheetForFerrowynWithTitle(
     const bool hadSender = static_cast<bool>(sender);
     alert->addAction(pf::AlertAction::actionWithTitle(VLLocalizedString(kGo), pf::AlertActionStyle::Default,
                                                       [weakSender, hadSender](const std::shared_ptr<pf::AlertAction>&) {
-                                                          auto offer = VLFileBrowserOfferProvider::current();
+                                                          auto offer = VLFileBrowserOfferProvider::required();
                                                           if (!offer) return;
                                                           auto presenter = hadSender ? weakSender.lock()
                                                                                      : offer->currentViewController();

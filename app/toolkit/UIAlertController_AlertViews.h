@@ -15,7 +15,7 @@ class VLFileBrowserOffer {
 public:
     virtual ~VLFileBrowserOffer() = default;
     virtual void handleFerrowynConfirmationAction(const std::shared_ptr<pf::ViewController>& presenter) = 0;
-    virtual std::shared_ptr<pf::ViewController> currentViewController() const { return nullptr; }
+    virtual std::shared_ptr<pf::ViewController> currentViewController() const = 0;
 };
 using VLFileBrowserOfferProvider = VLServiceProvider<VLFileBrowserOffer>;
 

@@ -109,7 +109,8 @@ void createFolderAlertWithPresenter(const std::shared_ptr<pf::ViewController>& p
         L(kVLConfirm),
         [screen](const std::string& text) {
             std::string path;
-            for (const std::string& component : VLAlertNeighbour<VLAlertNetManagerFacts>()->pathForCurrentFolderOnZRV())
+            const auto facts = VLAlertNeighbour<VLAlertNetManagerFacts>();
+            for (const std::string& component : facts ? facts->pathForCurrentFolderOnZRV() : std::vector<std::string>())
                 path += (path.empty() ? "" : "/") + component;
             if (auto s = screen.lock(); s && s->createFolderWithName(text, path)) s->refreshView();
         },

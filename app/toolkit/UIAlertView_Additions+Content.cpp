@@ -34,7 +34,8 @@ std::string LF(const std::string& key, const std::vector<std::string>& arguments
     return localizedStringWithFormat(key, values);
 }
 VLAlertDelegatePtr appAlertDelegate() {
-    return VLAlertNeighbour<VLAlertApplicationFacts>()->alertDelegate();
+    const auto facts = VLAlertNeighbour<VLAlertApplicationFacts>();
+    return facts ? facts->alertDelegate() : nullptr;
 }
 
 void queueAlert(long tag, const std::string& title, const std::string& message, const VLAlertDelegatePtr& delegate,

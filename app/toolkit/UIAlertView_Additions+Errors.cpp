@@ -99,6 +99,7 @@ const ErrorRow* rowForCode(long code) {
 void emptySelectionAndLeaveScreen() {
     VLDataManager::sharedInstance()->flushPlaylistLocal();
     auto app = VLAlertNeighbour<VLAlertApplicationFacts>();
+    if (!app) return;
     if (pf::Device::currentDevice()->isPad())
         app->loadOnDeviceCategoryAndAutoNavigate(false);
     else
@@ -146,9 +147,9 @@ void showAlertForError(const std::shared_ptr<pf::Error>& error, const VLAlertDel
     }
 
     if (code == kDeviceErrorCommunication) {
-        VLAlertNeighbour<VLAlertNotifications>()->addNotification(
-            "", kVLAnErrorHasOccurredInCommunicatingWithHalvornMediaServer, {}, {}, kVLNotificationTypeAlert,
-            kVLNotificationIdentifierTypeConnectivity);
+        if (auto centre = VLAlertNeighbour<VLAlertNotifications>())
+            centre->addNotification("", kVLAnErrorHasOccurredInCommunicatingWithHalvornMediaServer, {}, {},
+                                    kVLNotificationTypeAlert, kVLNotificationIdentifierTypeConnectivity);
         return;
     }
     if (code == kDeviceErrorPlaylistOrSlideshowExists) {
@@ -162,10 +163,13 @@ void showAlertForError(const std::shared_ptr<pf::Error>& error, const VLAlertDel
     const ErrorRow* row = rowForCode(code);
     if (!row) return;
     if (code == kDeviceErrorHealthCheck) emptySelectionAndLeaveScreen();
-    if (code == kDeviceErrorFilesUnavailable) app->setLostConnectionTemporaryWithDevice(true);
+    if (code == kDeviceErrorFilesUnavailable && app) app->setLostConnectionTemporaryWithDevice(true);
 
     std::vector<std::string> parameters;
-    if (row->withModelName) parameters.push_back(VLAlertNeighbour<VLAlertConnectionFacts>()->connectedZRVModelName());
+    if (row->withModelName) {
+        const auto facts = VLAlertNeighbour<VLAlertConnectionFacts>();
+        parameters.push_back(facts ? facts->connectedZRVModelName() : std::string());
+    }
     const bool literal = row->deviceMessageFirst && deviceMessage.has_value();
     const std::string message = literal ? *deviceMessage : row->message;
 
@@ -173,18 +177,19 @@ void showAlertForError(const std::shared_ptr<pf::Error>& error, const VLAlertDel
         // A device message is stored as the notification's message; the
         // centre looks it up and fills it, so it travels as a parameter of a
         // bare placeholder, never as a format of its own.
+        const auto centre = VLAlertNeighbour<VLAlertNotifications>();
+        if (!centre) return;
         if (literal)
-            VLAlertNeighbour<VLAlertNotifications>()->addNotification(row->title, "%@", {}, {message},
-                                                                      kVLNotificationTypeWarning, row->identifierType);
+            centre->addNotification(row->title, "%@", {}, {message}, kVLNotificationTypeWarning, row->identifierType);
         else
-            VLAlertNeighbour<VLAlertNotifications>()->addNotification(row->title, message, {}, parameters,
-                                                                      kVLNotificationTypeWarning, row->identifierType);
+            centre->addNotification(row->title, message, {}, parameters, kVLNotificationTypeWarning,
+                                    row->identifierType);
         return;
     }
 
     const long tag = isDefaultAPIError(*error) ? kVLAlertTagUnableToShow : code;
     VLAlertDelegatePtr alertDelegate;
-    if (row->delegate == Delegate::Application) alertDelegate = app->alertDelegate();
+    if (row->delegate == Delegate::Application) alertDelegate = app ? app->alertDelegate() : nullptr;
     if (row->delegate == Delegate::Caller) alertDelegate = delegate;
     showAlert(tag, row->title, message, literal, alertDelegate, parameters);
 }

@@ -37,14 +37,28 @@ std::weak_ptr<VLTelemetryAlertView>& telemetryAlert() {
 /// A captive-portal showing counts once per device for this long.
 constexpr double kCaptivePortalRepeatInterval = 86400;
 
-std::shared_ptr<VLAlertConnectionFacts> connection() {
-    return VLAlertNeighbour<VLAlertConnectionFacts>();
+// The alerts' facts and the notification centre: a missing one is a composition
+// fault (reported by name), and then each alert takes the answer given with its question.
+std::shared_ptr<VLAlertConnectionFacts> connection() { return VLAlertConnectionFactsProvider::required(); }
+std::shared_ptr<VLAlertApplicationFacts> application() { return VLAlertApplicationFactsProvider::required(); }
+std::shared_ptr<VLAlertNotifications> notifications() { return VLAlertNotificationsProvider::required(); }
+
+template <class T, class Ask>
+T connectionAsk(Ask ask, T otherwise) {
+    const auto facts = connection();
+    return facts ? ask(*facts) : otherwise;
 }
-std::shared_ptr<VLAlertApplicationFacts> application() {
-    return VLAlertNeighbour<VLAlertApplicationFacts>();
+
+VLAlertDelegatePtr applicationAlertDelegate() {
+    const auto facts = application();
+    return facts ? facts->alertDelegate() : nullptr;
 }
-std::shared_ptr<VLAlertNotifications> notifications() {
-    return VLAlertNeighbour<VLAlertNotifications>();
+
+void addAlertNotification(const std::string& title, const std::string& message,
+                          const std::vector<std::string>& titleParameters,
+                          const std::vector<std::string>& messageParameters, long type, long identifierType) {
+    if (auto centre = notifications())
+        centre->addNotification(title, message, titleParameters, messageParameters, type, identifierType);
 }
 std::shared_ptr<VLAlertManager> queue() {
     return VLAlertManager::sharedManager();
@@ -59,7 +73,7 @@ std::string LF(const std::string& key, const std::vector<std::string>& arguments
     return localizedStringWithFormat(key, values);
 }
 std::string modelName() {
-    return connection()->connectedZRVModelName();
+    return connectionAsk([](const VLAlertConnectionFacts& c) { return c.connectedZRVModelName(); }, std::string());
 }
 
 /// The common recipe: skip while an alert of the tag is queued, then build and hand over.
@@ -90,7 +104,8 @@ void showAlertWithTitle(const std::string& title, const std::string& message) {
 }
 
 void showOrAddToQueueAlert(const std::shared_ptr<pf::QueuedAlert>& alert) {
-    queue()->addAlertToQueue(alert, connection()->telemetryState() != -1);
+    const long telemetry = connectionAsk([](const VLAlertConnectionFacts& c) { return c.telemetryState(); }, 1L);
+    queue()->addAlertToQueue(alert, telemetry != -1);
 }
 
 void dismissOrRemoveFromQueueAlert(const std::shared_ptr<pf::QueuedAlert>& alert, long clickedButtonIndex,
@@ -125,7 +140,7 @@ bool& didShowAccessDeniedAlert() {
 }
 
 void telemetryAlertAnswered(long buttonIndex) {
-    connection()->setTelemetry(buttonIndex == 0);
+    if (auto facts = connection()) facts->setTelemetry(buttonIndex == 0);
     // Alerts held during the question are dropped unseen, as the queue never
     // shows a held alert later; the log keeps which kinds went.
     std::string tags;
@@ -143,29 +158,30 @@ void telemetryAlertAnswered(long buttonIndex) {
 void showAlertDisconnectedFromDeviceAndConnectedToDevice(const std::optional<std::string>& oldDeviceName,
                                                          const std::optional<std::string>& newDeviceName) {
     if (!oldDeviceName || !newDeviceName) return;
-    notifications()->addNotification(kVLConnectionWarning, kVLZRVDisconnectionMessage, {},
-                                     {*oldDeviceName, *newDeviceName}, kVLNotificationTypeAlert,
-                                     kVLNotificationIdentifierTypeConnectivity);
+    addAlertNotification(kVLConnectionWarning, kVLZRVDisconnectionMessage, {}, {*oldDeviceName, *newDeviceName},
+                         kVLNotificationTypeAlert, kVLNotificationIdentifierTypeConnectivity);
 }
 
 void showConnectionLostWhileDownloadingAlertView() {
-    notifications()->addNotification("", kVLDownloadPausedDueToConnection, {}, {}, kVLNotificationTypeWarning,
-                                     kVLNotificationIdentifierTypeConnectivity);
+    addAlertNotification("", kVLDownloadPausedDueToConnection, {}, {}, kVLNotificationTypeWarning,
+                         kVLNotificationIdentifierTypeConnectivity);
 }
 
 void showConnectionLostWithMediaServerAlertView() {
-    if (connection()->serviceOK() != 1) return;
+    if (connectionAsk([](const VLAlertConnectionFacts& c) { return c.serviceOK(); }, 0L) != 1) return;
     queue()->discardAllAlerts();
-    notifications()->addNotification("", kVLZRVConnectionLostMessage, {}, {}, kVLNotificationTypeWarning,
-                                     kVLNotificationIdentifierTypeConnectivity);
+    addAlertNotification("", kVLZRVConnectionLostMessage, {}, {}, kVLNotificationTypeWarning,
+                         kVLNotificationIdentifierTypeConnectivity);
 }
 
 void showReestablishingConnectionAlertWithDelegate(const VLAlertDelegatePtr& delegate) {
     if (queue()->isDisplayingAlertWithTag(kVLAlertTagReestablishingConnection)) return;
     auto app = application();
-    if (app->isReestablishingConnection() || app->isServerManuallySelected()) return;
+    if (!app || app->isReestablishingConnection() || app->isServerManuallySelected()) return;
     if (app->isInBackground()) return;
-    const std::string ssid = connection()->currentDeviceSSID().value_or("");
+    const std::string ssid =
+        connectionAsk([](const VLAlertConnectionFacts& c) { return c.currentDeviceSSID(); }, std::optional<std::string>())
+            .value_or("");
     auto alert = VLAlertView::create("", LF(kVLReestablishConnectionMessage, {ssid, ssid}), delegate, L(kVLReset));
     alert->setTag(kVLAlertTagReestablishingConnection);
     showOrAddToQueueAlert(alert);
@@ -175,6 +191,7 @@ void showReestablishingConnectionAlertWithDelegate(const VLAlertDelegatePtr& del
 void showConnectionNotEstablishedAlertView() {
     auto facts = connection();
     auto app = application();
+    if (!facts || !app) return;
     const std::optional<std::string> failed = facts->failedToConnectNetwork();
     auto& shownFor = connectionNotEstablishedAlertViewShownForUID();
     if (facts->serviceOK() == 1) return;
@@ -209,7 +226,7 @@ void showIncompatibleProtocolAlertView() {
 // Internet access, Wi-Fi, cellular and routers.
 
 void showInternetConnectivityRequiredAlertWithDelegate(const VLAlertDelegatePtr& delegate) {
-    if (connection()->isAPMode()) {
+    if (connectionAsk([](const VLAlertConnectionFacts& c) { return c.isAPMode(); }, false)) {
         queueAlert(kVLAlertTagInternetConnectivityRequired, L(kVLNoInternetConnectivity),
                    L(kVLNoInternetConnectivityWithAPToConcurentModeSwitchHintMessage), delegate, L(kVLCancel),
                    {L(kVLOk)}, false);
@@ -221,7 +238,7 @@ void showInternetConnectivityRequiredAlertWithDelegate(const VLAlertDelegatePtr&
 
 void showWouldLikeToConnectToInternetAlertView() {
     queueAlert(kVLAlertTagWouldLikeToConnectToInternet, L(kVLConnectToInternet),
-               L(kVLConnectToTheInternetConfirmationMessage), application()->alertDelegate(), L(kVLCancel), {L(kVLOk)});
+               L(kVLConnectToTheInternetConfirmationMessage), applicationAlertDelegate(), L(kVLCancel), {L(kVLOk)});
 }
 
 void showConnectedToInternetAlertView() {
@@ -235,7 +252,8 @@ void showConnectedToInternetAlertView() {
 
 void showSwitchingBetweenWiFiAndDataPlanAlertWithDelegate(const VLAlertDelegatePtr& delegate) {
     auto facts = connection();
-    if (facts->wifiUP() || !facts->dataPlanUP() || application()->allowsCommunicationOverDataPlan()) return;
+    const auto app = application();
+    if (!facts || !app || facts->wifiUP() || !facts->dataPlanUP() || app->allowsCommunicationOverDataPlan()) return;
     queueAlert(kVLAlertTagSwitchingBetweenWiFiAndDataPlan, "", L(kVLCellularNetworkConnectionMessage), delegate,
                L(kVLCancel), {L(kVLOk)});
 }
@@ -248,7 +266,8 @@ void showResumeDownloadAlert(const VLAlertDelegatePtr& delegate) {
 void showCaptivePortalAlertViewWithDelegate(const VLAlertDelegatePtr& delegate) {
     if (queue()->isQueuingAlertWithTag(kVLAlertTagCaptivePortal)) return;
     auto defaults = pf::UserDefaults::standardUserDefaults();
-    const std::string uid = connection()->UID().value_or("");
+    const std::string uid =
+        connectionAsk([](const VLAlertConnectionFacts& c) { return c.UID(); }, std::optional<std::string>()).value_or("");
     std::optional<pf::Dictionary> stored = defaults->dictionaryForKey(kUserDefaultsCaptivePortalKey);
     pf::Date last = pf::Date::dateWithTimeIntervalSince1970(0);
     if (stored) {
@@ -271,7 +290,7 @@ void showConnectToPublicRouterAlertViewWithDelegate(const VLAlertDelegatePtr& de
 
 void showConnectionToRouterFailed() {
     if (queue()->isQueuingAlertWithTag(kVLAlertTagConnectionToRouterFailed)) return;
-    if (!connection()->isMonitoringJoinNetwork()) return;
+    if (!connectionAsk([](const VLAlertConnectionFacts& c) { return c.isMonitoringJoinNetwork(); }, false)) return;
     queueAlert(kVLAlertTagConnectionToRouterFailed, L(kVLConnectionFailed), L(kVLReEnterPassword), nullptr, L(kVLOk));
 }
 
@@ -281,7 +300,9 @@ void showForgetNetworkAlertForNetworkName(const std::string& networkName, const 
 }
 
 void streamingNotSupportedTo(const std::string& receiverName) {
-    const std::string message = connection()->firmwareIsEqualOrGreaterThanQiullon()
+    const bool newFirmware =
+        connectionAsk([](const VLAlertConnectionFacts& c) { return c.firmwareIsEqualOrGreaterThanQiullon(); }, false);
+    const std::string message = newFirmware
                                     ? LF(kVLStreamingNeedsFirmwareUpdate, {modelName()})
                                     : LF(kVLStreamingNeedsSameNetwork, {deviceName(), receiverName});
     queueAlert(0, "", message, nullptr, L(kVLOk), {}, false);
@@ -361,7 +382,7 @@ void showConnectToANetworkDirectlyAlertView() {
 
 void showGoogleAnalyticsAlert() {
     queueAlert(kVLAlertTagGoogleAnalytics, L(kGoogleAnalyticsAlertTitle), L(kGoogleAnalyticsAlertMessage),
-               application()->alertDelegate(), L(kUIAlertButtonCancel), {L(kUIAlertButtonOK)});
+               applicationAlertDelegate(), L(kUIAlertButtonCancel), {L(kUIAlertButtonOK)});
 }
 
 void showTelemetryAlertView() {

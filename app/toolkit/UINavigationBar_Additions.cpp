@@ -1,5 +1,8 @@
 #include "app/toolkit/UINavigationBar_Additions.h"
 
+#include "app/core/VLAppDelegateProvider.h"
+#include "app/core/VLPelloranAppDelegate.h"
+
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/UIImage_Halvorn.h"
 #include "platform/foundation/UserDefaults.h"
@@ -27,8 +30,13 @@ void switchToNavigationBarThemeForBar(long theme, pf::NavigationBar& bar) {
     bar.setBackgroundColor(color);
 }
 
+std::shared_ptr<pf::NavigationController> VLApplicationNavigationBarTheme::getCurrentNavigationController() const {
+    auto app = VLAppDelegateProvider::current();
+    return app ? app->getCurrentNavigationController() : nullptr;
+}
+
 void switchToNavigationBarTheme(long theme) {
-    auto services = VLNavigationBarThemeServicesProvider::current();
+    auto services = VLNavigationBarThemeServicesProvider::required();
     auto navigation = services ? services->getCurrentNavigationController() : nullptr;
     if (navigation && navigation->navigationBar())
         switchToNavigationBarThemeForBar(theme, *navigation->navigationBar());

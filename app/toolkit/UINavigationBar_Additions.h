@@ -18,14 +18,20 @@ class NavigationController;
 }  // namespace pf
 
 
-/// What the theme needs of the application delegate; none installed: no bar to theme.
+/// What the theme needs of the application delegate.
 class VLNavigationBarThemeServices {
 public:
     virtual ~VLNavigationBarThemeServices() = default;
     /// The navigation controller in which the root screen pushes the content screens.
-    virtual std::shared_ptr<pf::NavigationController> getCurrentNavigationController() const { return nullptr; }
+    virtual std::shared_ptr<pf::NavigationController> getCurrentNavigationController() const = 0;
 };
 using VLNavigationBarThemeServicesProvider = VLServiceProvider<VLNavigationBarThemeServices>;
+
+/// The application delegate's navigation controller.
+class VLApplicationNavigationBarTheme final : public VLNavigationBarThemeServices {
+public:
+    std::shared_ptr<pf::NavigationController> getCurrentNavigationController() const override;
+};
 
 /// The stored theme, 0 when absent.
 long navigationBarTheme();

@@ -57,10 +57,15 @@ public:
     using pf::BarButtonItem::BarButtonItem;
 };
 
-std::shared_ptr<VLScreenRouterServices> routerServices() {
-    if (auto installed = VLScreenRouterServicesProvider::current()) return installed;
-    static const auto nothing = std::make_shared<VLScreenRouterServices>();
-    return nothing;
+/// The router's services; none is a composition fault (reported by name), and then
+/// every entry with a precondition refuses.
+std::shared_ptr<VLScreenRouterServices> routerServices() { return VLScreenRouterServicesProvider::required(); }
+
+/// What the services answer, or `otherwise` without them.
+template <class T, class Ask>
+T routerAsk(Ask ask, T otherwise) {
+    const auto services = routerServices();
+    return services ? ask(*services) : otherwise;
 }
 
 void routerLogLine(const std::string& text) {
@@ -76,7 +81,7 @@ bool isTablet() {
 }
 
 bool serviceUp() {
-    return routerServices()->serviceOK() == 1;
+    return routerAsk([](const VLScreenRouterServices& s) { return s.serviceOK() == 1; }, false);
 }
 
 bool tagged(const VLRouterController& vc, long tag) {
@@ -114,7 +119,8 @@ bool alreadyOnScreen(const VLRouterController& receiver, long tag, const char* m
 
 // A navigation container, or the tablet's getting-started tag while that flow runs.
 long gettingStartedFlowTag(long tag) {
-    return isTablet() && routerServices()->isDuringGettingStartedFlow() ? kVLScreenTagGettingStarted : tag;
+    const bool inFlow = routerAsk([](const VLScreenRouterServices& s) { return s.isDuringGettingStartedFlow(); }, false);
+    return isTablet() && inFlow ? kVLScreenTagGettingStarted : tag;
 }
 
 // Screens waiting for what stood before them to be dismissed: asked for
@@ -398,7 +404,7 @@ bool presentUpdateHelp(const VLRouterController& receiver) {
 bool displayEcoModeStatus(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displayEcoModeStatus:");
     if (alreadyOnScreen(receiver, kVLScreenTagPower, "Eco Mode VC is already on screen")) return true;
-    if (!routerServices()->isEconoModeStatusSupported()) {
+    if (!routerAsk([](const VLScreenRouterServices& s) { return s.isEconoModeStatusSupported(); }, false)) {
         routerLogLine("Eco Mode not supported by API - not displaying vc");
         return false;
     }
@@ -464,7 +470,8 @@ bool displayDeviceSelection(const VLRouterController& receiver, const pf::Object
     logEntry("displayDeviceSelection:");
     const long tag = gettingStartedFlowTag(kVLScreenTagDeviceSelection);
     if (alreadyOnScreen(receiver, tag, "Device Selection VC is already on screen")) return true;
-    if (routerServices()->shouldPostponeDisplayingModals()) return false;
+    if (routerAsk([](const VLScreenRouterServices& s) { return s.shouldPostponeDisplayingModals(); }, true))
+        return false;
     return routerPresent(receiver, VLZRVConnectionsTableViewController::create(), tag);
 }
 
@@ -483,7 +490,7 @@ bool displayHelp(const VLRouterController& receiver, const pf::ObjectPtr&) {
     if (!receiver) return false;
     auto presenter = presenterForHelp(receiver);
     if (alreadyOnScreen(presenter, kVLScreenTagHelp, "Help VC is already on screen")) return true;
-    if (routerServices()->internetReachable()) {
+    if (routerAsk([](const VLScreenRouterServices& s) { return s.internetReachable(); }, false)) {
         auto screen = VLViewControlleriPhone::create();
         screen->setTitle(VLLocalizedString(kHelpTitle));
         screen->setDisplayEnvironment(isTablet());
@@ -503,6 +510,7 @@ bool showCloudScreenForCloudType(const VLRouterController& receiver, long cloudT
     logEntry("showCloudScreenForCloudType:");
     if (alreadyOnScreen(receiver, kVLScreenTagCloud, "Cloud VC is already on screen")) return true;
     auto s = routerServices();
+    if (!s) return false;
     const bool noInternet = !s->internetReachable();
     if (s->isAPMode() || (s->wifiMode() && noInternet) || (s->isConnectedThroughRouter() && noInternet)) {
         showInternetConnectivityRequiredAlertWithDelegate(std::dynamic_pointer_cast<pf::AlertViewDelegate>(receiver));
@@ -540,7 +548,8 @@ bool showVorrelLoginScreen(const VLRouterController& receiver) {
 bool presentScannerStatusScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("presentScannerStatusScreen:");
     if (alreadyOnScreen(receiver, kVLScreenTagScannerStatus, "Scanner status VC is already on screen")) return true;
-    if (!serviceUp() || !routerServices()->isScannerStatusSupported()) return false;
+    if (!serviceUp() || !routerAsk([](const VLScreenRouterServices& s) { return s.isScannerStatusSupported(); }, false))
+        return false;
     return routerPresent(receiver, VLScannerStatusTableViewController::initWithNibName(""),
                    kVLScreenTagScannerStatus, true);
 }
@@ -557,7 +566,9 @@ bool presentFerrowyn(const VLRouterController& receiver, const std::optional<std
 bool displayWelcomeScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displayWelcomeScreen:");
     if (alreadyOnScreen(receiver, kVLScreenTagWelcome, "Welcome VC is already on screen")) return true;
-    return routerPresent(receiver, routerServices()->gettingStartedViewController(), kVLScreenTagWelcome);
+    auto welcome = routerAsk([](const VLScreenRouterServices& s) { return s.gettingStartedViewController(); },
+                             std::shared_ptr<pf::ViewController>());
+    return routerPresent(receiver, welcome, kVLScreenTagWelcome);
 }
 
 bool displayStreamingServiceScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
@@ -612,7 +623,7 @@ bool displayDRMContentScreen(const VLRouterController& receiver, const pf::Objec
 bool displayFerrowynCardNew(const VLRouterController& receiver, const pf::ObjectPtr&) {
     logEntry("displayFerrowynCardNew:");
     if (alreadyOnScreen(receiver, kVLScreenTagFerrowynCard, "Ferrowyn GS Card VC is already on screen")) return true;
-    if (!serviceUp() || !routerServices()->isBrisolaDevice()) {
+    if (!serviceUp() || !routerAsk([](const VLScreenRouterServices& s) { return s.isBrisolaDevice(); }, false)) {
         routerLogLine("Ferrowyn GS Card VC not displayed - service status not up, device is not Brisola");
         return false;
     }
@@ -629,7 +640,7 @@ bool displaySharedFoldersCardNew(const VLRouterController& receiver, const pf::O
     logEntry("displaySharedFoldersCardNew:");
     if (alreadyOnScreen(receiver, kVLScreenTagSharedFoldersCard, "Shared Folders GS Card VC is already on screen"))
         return true;
-    if (!serviceUp() || !routerServices()->isBrisolaDevice()) {
+    if (!serviceUp() || !routerAsk([](const VLScreenRouterServices& s) { return s.isBrisolaDevice(); }, false)) {
         routerLogLine("SharedFolders GS Card VC not displayed - service status not up, device is not Brisola");
         return false;
     }
@@ -647,7 +658,8 @@ bool displayMetadataFiters(const VLRouterController& receiver, long filterType, 
     logEntry("displayMetadataFiters:filtersProxy:");
     if (alreadyOnScreen(receiver, kVLScreenTagMetadataFilters, "Metadata Filters VC is already on screen"))
         return true;
-    auto root = routerServices()->filtersModuleRootViewController();
+    auto root = routerAsk([](const VLScreenRouterServices& s) { return s.filtersModuleRootViewController(); },
+                          std::shared_ptr<pf::ViewController>());
     if (auto filters = std::dynamic_pointer_cast<VLFiltersModuleRoot>(root)) {
         filters->setCurrentFilterType(filterType);
         if (filtersProxy) filters->setFiltersProxy(filtersProxy);

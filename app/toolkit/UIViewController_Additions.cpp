@@ -20,7 +20,7 @@ namespace {
 constexpr long kPlayAVideoLessonType = 9;
 
 std::shared_ptr<VLControllerQueryServices> controllerServices() {
-    return VLControllerQueryServicesProvider::current();
+    return VLControllerQueryServicesProvider::required();
 }
 
 // The receiver's place in its navigation stack: its index, or none when it

@@ -52,7 +52,8 @@ public:
 
 private:
     static std::shared_ptr<pf::AlertViewDelegate> appAlertDelegate() {
-        return VLAlertNeighbour<VLAlertApplicationFacts>()->alertDelegate();
+        const auto facts = VLAlertNeighbour<VLAlertApplicationFacts>();
+        return facts ? facts->alertDelegate() : nullptr;
     }
 };
 

@@ -25,31 +25,31 @@ class VLAlertConnectionFacts {
 public:
     virtual ~VLAlertConnectionFacts() = default;
     /// -1 while the device has not been told whether usage data may be sent; 0 or 1 after.
-    virtual long telemetryState() const { return 1; }
+    virtual long telemetryState() const = 0;
     /// The consent answer: sets the state to 1 or 0 and tells the device.
-    virtual void setTelemetry(bool allowed) { (void)allowed; }
-    virtual bool isGetTelemetrySupported() const { return false; }
+    virtual void setTelemetry(bool allowed) = 0;
+    virtual bool isGetTelemetrySupported() const = 0;
     /// The consent alert's delegate (the connection manager), or none.
-    virtual std::shared_ptr<VLAlertViewDelegate> consentDelegate() const { return nullptr; }
+    virtual std::shared_ptr<VLAlertViewDelegate> consentDelegate() const = 0;
 
-    virtual long serviceOK() const { return 0; }
-    virtual std::string connectedZRVModelName() const { return {}; }
-    virtual std::optional<std::string> UID() const { return std::nullopt; }
-    virtual bool isAPMode() const { return false; }
-    virtual bool wifiUP() const { return false; }
-    virtual bool dataPlanUP() const { return false; }
-    virtual bool hasCurrentDevice() const { return false; }
-    virtual std::optional<std::string> currentDeviceSSID() const { return std::nullopt; }
-    virtual bool currentDeviceIsHardwired() const { return false; }
-    virtual bool isMonitoringJoinNetwork() const { return false; }
-    virtual bool firmwareIsEqualOrGreaterThanQiullon() const { return false; }
+    virtual long serviceOK() const = 0;
+    virtual std::string connectedZRVModelName() const = 0;
+    virtual std::optional<std::string> UID() const = 0;
+    virtual bool isAPMode() const = 0;
+    virtual bool wifiUP() const = 0;
+    virtual bool dataPlanUP() const = 0;
+    virtual bool hasCurrentDevice() const = 0;
+    virtual std::optional<std::string> currentDeviceSSID() const = 0;
+    virtual bool currentDeviceIsHardwired() const = 0;
+    virtual bool isMonitoringJoinNetwork() const = 0;
+    virtual bool firmwareIsEqualOrGreaterThanQiullon() const = 0;
     /// The preferred device the last wake-up ping failed to reach.
-    virtual std::optional<std::string> failedToConnectNetwork() const { return std::nullopt; }
+    virtual std::optional<std::string> failedToConnectNetwork() const = 0;
 
     // The remote-access managers.
-    virtual bool hasSelectedAgent() const { return false; }
-    virtual bool hasSelectedRelayDevice() const { return false; }
-    virtual bool hasFilteredWANDevices() const { return false; }
+    virtual bool hasSelectedAgent() const = 0;
+    virtual bool hasSelectedRelayDevice() const = 0;
+    virtual bool hasFilteredWANDevices() const = 0;
 };
 
 /// The application delegate's flags and screens as the catalogue uses them.
@@ -57,24 +57,22 @@ class VLAlertApplicationFacts {
 public:
     virtual ~VLAlertApplicationFacts() = default;
     /// The delegate of the alerts the application delegate answers, or none.
-    virtual std::shared_ptr<pf::AlertViewDelegate> alertDelegate() const { return nullptr; }
-    virtual bool isInBackground() const { return false; }
-    virtual bool isReestablishingConnection() const { return false; }
-    virtual bool isServerManuallySelected() const { return false; }
-    virtual void setCanCloseReestablishingConnectionAlert(bool on) { (void)on; }
-    virtual void setLostConnectionTemporaryWithDevice(bool on) { (void)on; }
-    virtual bool allowsCommunicationOverDataPlan() const { return false; }
+    virtual std::shared_ptr<pf::AlertViewDelegate> alertDelegate() const = 0;
+    virtual bool isInBackground() const = 0;
+    virtual bool isReestablishingConnection() const = 0;
+    virtual bool isServerManuallySelected() const = 0;
+    virtual void setCanCloseReestablishingConnectionAlert(bool on) = 0;
+    virtual void setLostConnectionTemporaryWithDevice(bool on) = 0;
+    virtual bool allowsCommunicationOverDataPlan() const = 0;
     /// The remote-access sign-in screen is the displayed one.
-    virtual bool isRemoteAccessLoginDisplayed() const { return false; }
+    virtual bool isRemoteAccessLoginDisplayed() const = 0;
     /// The tablet main screen's now-playing pop-over is up.
-    virtual bool isAnyPopoverVisible() const { return false; }
-    virtual bool isDuringGettingStartedFlow() const { return false; }
+    virtual bool isAnyPopoverVisible() const = 0;
+    virtual bool isDuringGettingStartedFlow() const = 0;
     /// The tablet main screen opens its on-device category.
-    virtual void loadOnDeviceCategoryAndAutoNavigate(bool autoNavigate) { (void)autoNavigate; }
+    virtual void loadOnDeviceCategoryAndAutoNavigate(bool autoNavigate) = 0;
     /// The current navigation controller goes back to its root.
-    virtual void popCurrentNavigationControllerToRoot(bool animated) { (void)animated; }
-    /// Opens the privacy statement of the brand (0 the maker's, otherwise the second brand's).
-    virtual void showPrivacyPolicy(long flavour) { (void)flavour; }
+    virtual void popCurrentNavigationControllerToRoot(bool animated) = 0;
 };
 
 /// The in-app notification centre. Titles and messages are keys, stored unlocalised.
@@ -83,16 +81,14 @@ public:
     virtual ~VLAlertNotifications() = default;
     virtual void addNotification(const std::string& title, const std::string& message,
                                  const std::vector<std::string>& titleParameters,
-                                 const std::vector<std::string>& messageParameters, long type, long identifierType) {
-        (void)title, (void)message, (void)titleParameters, (void)messageParameters, (void)type, (void)identifierType;
-    }
+                                 const std::vector<std::string>& messageParameters, long type, long identifierType) = 0;
 };
 
 /// The network manager's current device folder, as path components.
 class VLAlertNetManagerFacts {
 public:
     virtual ~VLAlertNetManagerFacts() = default;
-    virtual std::vector<std::string> pathForCurrentFolderOnZRV() const { return {}; }
+    virtual std::vector<std::string> pathForCurrentFolderOnZRV() const = 0;
 };
 
 using VLAlertConnectionFactsProvider = VLServiceProvider<VLAlertConnectionFacts>;
@@ -100,12 +96,10 @@ using VLAlertApplicationFactsProvider = VLServiceProvider<VLAlertApplicationFact
 using VLAlertNotificationsProvider = VLServiceProvider<VLAlertNotifications>;
 using VLAlertNetManagerFactsProvider = VLServiceProvider<VLAlertNetManagerFacts>;
 
-/// The installed neighbour, or one that knows nothing.
+/// The installed neighbour; none is a composition fault (reported by name).
 template <class Interface>
 std::shared_ptr<Interface> VLAlertNeighbour() {
-    if (std::shared_ptr<Interface> installed = VLServiceProvider<Interface>::current()) return installed;
-    static const std::shared_ptr<Interface> nothingKnown = std::make_shared<Interface>();
-    return nothingKnown;
+    return VLServiceProvider<Interface>::required();
 }
 
 /// Installs the real catalogue behind the status and administration

@@ -1,9 +1,8 @@
 #pragma once
 
 // What the base screen controller drives of the app's music player (on the
-// application delegate) and of casting. Installed through
-// VLServiceProvider<VLBackgroundPlaybackServices>; until then nothing plays,
-// nothing is cast and every call does nothing.
+// application delegate) and of casting. The composition installs it through
+// VLServiceProvider<VLBackgroundPlaybackServices>.
 
 #include "app/foundation/VLServiceProvider.h"
 
@@ -12,23 +11,23 @@ public:
     virtual ~VLBackgroundPlaybackServices() = default;
 
     // The music player.
-    virtual bool isPlaying() const { return false; }
-    virtual bool isPaused() const { return false; }
-    virtual void play() {}
-    virtual void pause() {}
-    virtual void playNext() {}
-    virtual void playPrev() {}
-    virtual void seekToTime(double seconds) { (void)seconds; }
-    virtual double mediaPlaytime() const { return 0; }
-    virtual double mediaDuration() const { return 0; }
+    virtual bool isPlaying() const = 0;
+    virtual bool isPaused() const = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void playNext() = 0;
+    virtual void playPrev() = 0;
+    virtual void seekToTime(double seconds) = 0;
+    virtual double mediaPlaytime() const = 0;
+    virtual double mediaDuration() const = 0;
     /// The application delegate's wish to resume after an interruption.
-    virtual bool shouldResumeMusic() const { return false; }
+    virtual bool shouldResumeMusic() const = 0;
 
     // Casting.
     /// A cast receiver is connected and playing.
-    virtual bool isStreamingContent() const { return false; }
+    virtual bool isStreamingContent() const = 0;
     /// YES pauses the cast media, NO resumes it.
-    virtual void pauseCastMedia(bool pause) { (void)pause; }
+    virtual void pauseCastMedia(bool pause) = 0;
 };
 
 using VLBackgroundPlaybackServicesProvider = VLServiceProvider<VLBackgroundPlaybackServices>;

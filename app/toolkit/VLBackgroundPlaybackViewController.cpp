@@ -38,11 +38,8 @@ std::vector<std::weak_ptr<VLBackgroundPlaybackViewController>>& audioScreens() {
     return *screens;
 }
 
-std::shared_ptr<VLBackgroundPlaybackServices> player() {
-    if (auto installed = VLBackgroundPlaybackServicesProvider::current()) return installed;
-    static const auto nothing = std::make_shared<VLBackgroundPlaybackServices>();
-    return nothing;
-}
+/// The player and casting; none is a composition fault (reported by name), and then nothing plays.
+std::shared_ptr<VLBackgroundPlaybackServices> player() { return VLBackgroundPlaybackServicesProvider::required(); }
 
 void postPlayButtonPressed() {
     pf::NotificationCenter::defaultCenter()->postNotificationName(kVLPlayButtonPressedInBackgroundNotification);
@@ -50,13 +47,13 @@ void postPlayButtonPressed() {
 
 void shouldPauseIfStreaming(bool pause) {
     auto p = player();
-    if (p->isStreamingContent()) p->pauseCastMedia(pause);
+    if (p && p->isStreamingContent()) p->pauseCastMedia(pause);
 }
 
 void pausePlaying(bool interruption, PauseCause cause) {
     musicPausedByInterruption = interruption;
     lastPause = cause;
-    player()->pause();
+    if (auto p = player()) p->pause();
     shouldPauseIfStreaming(true);
     postPlayButtonPressed();
 }
@@ -64,9 +61,10 @@ void pausePlaying(bool interruption, PauseCause cause) {
 void resumePlaying() {
     musicPausedByInterruption = false;
     lastPause = PauseCause::none;
-    auto p = player();
-    if (!(p->mediaPlaytime() < p->mediaDuration())) p->seekToTime(0);
-    p->play();
+    if (auto p = player()) {
+        if (!(p->mediaPlaytime() < p->mediaDuration())) p->seekToTime(0);
+        p->play();
+    }
     shouldPauseIfStreaming(false);
     postPlayButtonPressed();
 }
@@ -155,6 +153,7 @@ pf::InterfaceOrientation VLBackgroundPlaybackViewController::preferredInterfaceO
 
 void VLBackgroundPlaybackViewController::remoteControlReceivedWithEvent(const pf::Event& event) {
     auto p = player();
+    if (!p) return;
     switch (event.subtype()) {
         case pf::Event::Subtype::RemoteControlPlay:
             resumePlaying();
@@ -189,7 +188,7 @@ bool VLBackgroundPlaybackViewController::shouldChangeCharactersInRange(
 
 void VLBackgroundPlaybackViewController::didDismissWithButtonIndex(const std::shared_ptr<pf::AlertView>& alertView,
                                                                    long buttonIndex) {
-    if (auto router = VLBaseScreenRoutingProvider::current())
+    if (auto router = VLBaseScreenRoutingProvider::required())
         router->alertViewDidDismissWithButtonIndex(std::static_pointer_cast<pf::ViewController>(shared_from_this()),
                                                    alertView, buttonIndex);
 }
@@ -205,7 +204,8 @@ void VLBackgroundPlaybackViewController::audioSessionSetup() {
                       VLLogContextShowC, "AVAudioSession - category & mode: %@", error->localizedDescription());
 
     pf::ErrorPtr activationError;
-    const bool deactivate = session->isOtherAudioPlaying() && !player()->isPlaying();
+    const auto p = player();
+    const bool deactivate = session->isOtherAudioPlaying() && !(p && p->isPlaying());
     if (!session->setActive(!deactivate, &activationError) && activationError)
         VLFileLogFrom(kBackgroundPlaybackViewControllerClassName, "audioSessionSetup", VLLogLevelDebug,
                       VLLogContextShowC, "AVAudioSession - activation: %@", activationError->localizedDescription());
@@ -250,7 +250,7 @@ void VLBackgroundPlaybackViewController::audioSessionInterrupted(const pf::Notif
         case pf::AudioSessionInterruptionType::Ended:
             if (session->setActive(true)) {
                 pf::Application::sharedApplication()->beginReceivingRemoteControlEvents();
-                if (player()->shouldResumeMusic()) resumePlaying();
+                if (const auto p = player(); p && p->shouldResumeMusic()) resumePlaying();
             }
             break;
         default:

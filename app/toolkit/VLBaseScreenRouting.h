@@ -21,9 +21,7 @@ public:
     /// The router's answer to an alert it put up over `receiver`.
     virtual void alertViewDidDismissWithButtonIndex(const std::shared_ptr<pf::ViewController>& receiver,
                                                     const std::shared_ptr<pf::AlertView>& alertView,
-                                                    long buttonIndex) {
-        (void)receiver, (void)alertView, (void)buttonIndex;
-    }
+                                                    long buttonIndex) = 0;
 };
 
 using VLBaseScreenRoutingProvider = VLServiceProvider<VLBaseScreenRouting>;

@@ -3,14 +3,12 @@
 // What the controller queries, lessons and screen analytics need of the
 // application delegate, the getting-started screens, the moments and search
 // screens and the notifications manager. Installed through
-// VLServiceProvider<VLControllerQueryServices>; until then there is no root
-// screen, no lesson and no class of those screens matches.
+// VLServiceProvider<VLControllerQueryServices> by the composition.
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "app/foundation/VLNotificationCentreServices.h"
 #include "app/foundation/VLServiceProvider.h"
 #include "platform/system/Analytics.h"
 #include "platform/ui/Geometry.h"
@@ -34,44 +32,37 @@ public:
 
     // ---- Application delegate
     /// The root screen (`currentViewController`).
-    virtual Controller currentViewController() const { return nullptr; }
+    virtual Controller currentViewController() const = 0;
     /// The active controller type of the tablet's main screen or the phone's
     /// browse list; 0 when none.
-    virtual long activeControllerType() const { return 0; }
-    virtual void setFirstRunDoneForGettingStartedView(bool /*done*/) {}
+    virtual long activeControllerType() const = 0;
+    virtual void setFirstRunDoneForGettingStartedView(bool done) = 0;
     /// The description of a screen-view event for the log.
-    virtual std::string googleAnalyticsDescriptionForScreen(const std::string& screenName) const { return screenName; }
+    virtual std::string googleAnalyticsDescriptionForScreen(const std::string& screenName) const = 0;
     /// The tracker the screen events go to.
-    virtual std::shared_ptr<pf::AnalyticsTracker> googleDataFormatTracker() const {
-        return pf::Analytics::defaultTracker();
-    }
+    virtual std::shared_ptr<pf::AnalyticsTracker> googleDataFormatTracker() const = 0;
 
     // ---- Connection manager
-    virtual std::string connectedZRVModelName() const { return ""; }
-    virtual std::string revisionVersionWithPicVersion() const { return ""; }
+    virtual std::string connectedZRVModelName() const = 0;
+    virtual std::string revisionVersionWithPicVersion() const = 0;
 
     // ---- Getting-started screens and notifications
     /// New lesson controllers (they implement the lesson protocol).
-    virtual Controller makePlayAVideoLessonViewController(const pf::Rect& /*cutOut*/) { return nullptr; }
-    virtual Controller makeOpenNotificationsLessonViewController(const pf::Rect& /*cutOut*/) { return nullptr; }
+    virtual Controller makePlayAVideoLessonViewController(const pf::Rect& cutOut) = 0;
+    virtual Controller makeOpenNotificationsLessonViewController(const pf::Rect& cutOut) = 0;
     /// Kept by the getting-started controller while the lesson is up.
-    virtual void setPlayAVideoLessonViewController(const Controller& /*lesson*/) {}
-    virtual void setNotificationsLessonViewController(const Controller& /*lesson*/) {}
-    /// The notification centre's, unless overridden.
-    virtual void markNotificationAsCompleted(long identifierType, bool completed) {
-        VLNotificationCentre()->markNotificationAsCompleted(identifierType, completed);
-    }
-    virtual void markNotificationAsCompleteForIdentifier(long identifierType) {
-        VLNotificationCentre()->markNotificationAsCompleted(identifierType, true);
-    }
+    virtual void setPlayAVideoLessonViewController(const Controller& lesson) = 0;
+    virtual void setNotificationsLessonViewController(const Controller& lesson) = 0;
+    virtual void markNotificationAsCompleted(long identifierType, bool completed) = 0;
+    virtual void markNotificationAsCompleteForIdentifier(long identifierType) = 0;
 
     // ---- Screen classes of the moments and search screens
-    virtual bool isMomentsNavigationController(const pf::ViewController& /*vc*/) const { return false; }
-    virtual bool isNotRotatingNavigationController(const pf::ViewController& /*vc*/) const { return false; }
-    virtual bool isMomentSlideshowController(const pf::ViewController& /*vc*/) const { return false; }
-    virtual bool isMomentsViewController(const pf::ViewController& /*vc*/) const { return false; }
+    virtual bool isMomentsNavigationController(const pf::ViewController& vc) const = 0;
+    virtual bool isNotRotatingNavigationController(const pf::ViewController& vc) const = 0;
+    virtual bool isMomentSlideshowController(const pf::ViewController& vc) const = 0;
+    virtual bool isMomentsViewController(const pf::ViewController& vc) const = 0;
     /// The day-detail screen of the moments.
-    virtual bool isMomentDetailsController(const pf::ViewController& /*vc*/) const { return false; }
+    virtual bool isMomentDetailsController(const pf::ViewController& vc) const = 0;
 };
 
 using VLControllerQueryServicesProvider = VLServiceProvider<VLControllerQueryServices>;

@@ -82,7 +82,8 @@ std::shared_ptr<pf::View> VLMessageSwitchView::awakeAfterUsingCoder() {
 
 std::string VLMessageSwitchView::defaultMessageForType(long type) {
     if (type == kVLMessageSwitchConnect) {
-        auto ssid = VLAlertNeighbour<VLAlertConnectionFacts>()->currentDeviceSSID();
+        const auto facts = VLAlertNeighbour<VLAlertConnectionFacts>();
+        auto ssid = facts ? facts->currentDeviceSSID() : std::nullopt;
         return pf::format(VLLocalizedString(kConnectMessage), ssid.value_or(""));
     }
     if (type == kVLMessageSwitchSecondLine) return kSecondLineMessage;

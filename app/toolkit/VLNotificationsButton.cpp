@@ -42,7 +42,7 @@ void VLNotificationsButton::setupDefaults() {
     identity_ = pf::NotificationCenter::identity(me.get());
     pf::NotificationCenter::defaultCenter()->addObserver(me, &VLNotificationsButton::notificationUpdatesOccurred,
                                                          kVLNotificationsUpdateCountNotification);
-    if (auto source = VLNotificationsStateSourceProvider::current())
+    if (auto source = VLNotificationsStateSourceProvider::required())
         updateForNotificationsState(source->lastNotificationsState());
 }
 

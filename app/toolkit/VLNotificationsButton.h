@@ -25,7 +25,7 @@ inline constexpr char kVLNotificationsUpdateTypeKey[] = "kVLNotificationsUpdateT
 class VLNotificationsStateSource {
 public:
     virtual ~VLNotificationsStateSource() = default;
-    virtual std::optional<pf::Dictionary> lastNotificationsState() const { return std::nullopt; }
+    virtual std::optional<pf::Dictionary> lastNotificationsState() const = 0;
 };
 using VLNotificationsStateSourceProvider = VLServiceProvider<VLNotificationsStateSource>;
 

@@ -38,35 +38,33 @@
 
 // ---- The environment and the shared helpers
 
-std::optional<std::string> VLTransferEnvironment::selectedAgentID() const {
+std::optional<std::string> VLTransferAppEnvironment::selectedAgentID() const {
     const auto agent = VLNeighbour<VLConnectionRemoteAccess>()->selectedAgent();
     if (!agent) return std::nullopt;
     return agent->summary.ID;
 }
-bool VLTransferEnvironment::isCommunicatingWithRemoteNAS() const {
+bool VLTransferAppEnvironment::isCommunicatingWithRemoteNAS() const {
     return VLNeighbour<VLConnectionRemoteAccess>()->isCommunicatingWithRemoteNAS();
 }
-bool VLTransferEnvironment::isConnectedToNASDevice() const {
+bool VLTransferAppEnvironment::isConnectedToNASDevice() const {
     return VLPelloranConnectionManager::sharedInstance()->isConnectedToNASDevice();
 }
-bool VLTransferEnvironment::isBrisolaDevice() const {
+bool VLTransferAppEnvironment::isBrisolaDevice() const {
     return VLPelloranConnectionManager::sharedInstance()->isBrisolaDevice();
 }
-bool VLTransferEnvironment::serviceOK() const {
+bool VLTransferAppEnvironment::serviceOK() const {
     return VLPelloranConnectionManager::sharedInstance()->serviceOK() != 0;
 }
-std::optional<std::string> VLTransferEnvironment::currentDeviceUID() const {
+std::optional<std::string> VLTransferAppEnvironment::currentDeviceUID() const {
     return VLPelloranConnectionManager::sharedInstance()->UID();
 }
-bool VLTransferEnvironment::isApplicationInBackground() const {
+bool VLTransferAppEnvironment::isApplicationInBackground() const {
     auto application = pf::Application::sharedApplication();
     return application && application->applicationState() == pf::ApplicationState::Background;
 }
 
 std::shared_ptr<VLTransferEnvironment> transferEnvironment() {
-    if (auto installed = VLTransferEnvironmentProvider::current()) return installed;
-    static const auto landed = std::make_shared<VLTransferEnvironment>();
-    return landed;
+    return VLTransferEnvironmentProvider::requiredOr<VLTransferAppEnvironment>();
 }
 
 namespace vltransfer {

@@ -26,15 +26,27 @@ class VLTransferEnvironment {
 public:
     virtual ~VLTransferEnvironment() = default;
     /// The selected hosted agent's ID; none without an agent.
-    virtual std::optional<std::string> selectedAgentID() const;
+    virtual std::optional<std::string> selectedAgentID() const = 0;
     /// A hosted agent or a relay device is selected.
-    virtual bool isCommunicatingWithRemoteNAS() const;
-    virtual bool isConnectedToNASDevice() const;
-    virtual bool isBrisolaDevice() const;
+    virtual bool isCommunicatingWithRemoteNAS() const = 0;
+    virtual bool isConnectedToNASDevice() const = 0;
+    virtual bool isBrisolaDevice() const = 0;
     /// The device's service answers (the connection manager's `serviceOK` is not 0).
-    virtual bool serviceOK() const;
-    virtual std::optional<std::string> currentDeviceUID() const;
-    virtual bool isApplicationInBackground() const;
+    virtual bool serviceOK() const = 0;
+    virtual std::optional<std::string> currentDeviceUID() const = 0;
+    virtual bool isApplicationInBackground() const = 0;
+};
+
+/// The application's own TransferEnvironment, installed by the composition.
+class VLTransferAppEnvironment : public VLTransferEnvironment {
+public:
+    std::optional<std::string> selectedAgentID() const override;
+    bool isCommunicatingWithRemoteNAS() const override;
+    bool isConnectedToNASDevice() const override;
+    bool isBrisolaDevice() const override;
+    bool serviceOK() const override;
+    std::optional<std::string> currentDeviceUID() const override;
+    bool isApplicationInBackground() const override;
 };
 using VLTransferEnvironmentProvider = VLServiceProvider<VLTransferEnvironment>;
 

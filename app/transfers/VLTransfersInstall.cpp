@@ -216,15 +216,11 @@ void VLInstallTransfers() {
     VLAddObjectModelEntityAdder(VLAddTransferModelEntities);
     VLTransferHooksProvider::setCurrent(std::make_shared<NetManagerTransferHooks>());
     VLDownloadListingsProvider::setCurrent(std::make_shared<NetManagerDownloadListings>());
-    if (!VLPhotoFeedServicesProvider::current())
-        VLPhotoFeedServicesProvider::setCurrent(std::make_shared<NetManagerPhotoFeed>());
-    if (!VLNotificationTransfersProvider::current())
-        VLNotificationTransfersProvider::setCurrent(std::make_shared<NetManagerNotificationTransfers>());
-    if (!VLNetManagerNeighboursProvider::current())
-        VLNetManagerNeighboursProvider::setCurrent(std::make_shared<NetManagerUploadNeighbours>());
+    VLPhotoFeedServicesProvider::setCurrent(std::make_shared<NetManagerPhotoFeed>());
+    VLNotificationTransfersProvider::setCurrent(std::make_shared<NetManagerNotificationTransfers>());
+    VLNetManagerNeighboursProvider::setCurrent(std::make_shared<NetManagerUploadNeighbours>());
     if (uploadObservations().tokens.empty()) observeForUploads();
-    if (!VLAutoUploadYieldingProvider::current())
-        VLAutoUploadYieldingProvider::setCurrent(std::make_shared<NetManagerAutoUploadYielding>());
+    VLAutoUploadYieldingProvider::setCurrent(std::make_shared<NetManagerAutoUploadYielding>());
     VLInstallAutoUploadEvents();
     // A flag an earlier process left set: its tasks belong to the transfer service now, and the
     // session made in this process takes them up.

@@ -11,64 +11,62 @@
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/toolkit/UIAlertView_Additions.h"
 
-bool VLImageViewerNeighbours::isCastConnected() const {
-    auto cast = VLStreamingServicesProvider::current();
+bool VLImageViewerAppNeighbours::isCastConnected() const {
+    auto cast = VLStreamingServicesProvider::required();
     return cast && cast->isConnected();
 }
 
-void VLImageViewerNeighbours::streamPhoto(const std::shared_ptr<VLBaseItem>& item) {
-    if (auto cast = VLStreamingServicesProvider::current()) cast->streamPhoto(item);
+void VLImageViewerAppNeighbours::streamPhoto(const std::shared_ptr<VLBaseItem>& item) {
+    if (auto cast = VLStreamingServicesProvider::required()) cast->streamPhoto(item);
 }
 
-bool VLImageViewerNeighbours::shouldDisplayStreamingButton() const {
+bool VLImageViewerAppNeighbours::shouldDisplayStreamingButton() const {
     // The casting manager's own rule (receivers found, a local device), as the
     // action bar and the now-playing screen follow it.
     auto casting = VLCastingServicesProvider::current();
     return casting && casting->shoudDisplayStreamingButton();
 }
 
-bool VLImageViewerNeighbours::isRelayConnection() const {
+bool VLImageViewerAppNeighbours::isRelayConnection() const {
     return VLRemoteAccessConnectionManager::sharedInstance()->selectedDevice() != nullptr;
 }
 
-void VLImageViewerNeighbours::reconnectRelay(std::function<void(bool success)> completion) {
+void VLImageViewerAppNeighbours::reconnectRelay(std::function<void(bool success)> completion) {
     VLRemoteAccessConnectionManager::sharedInstance()->reconnectWithCompletionHandler(std::move(completion));
 }
 
-void VLImageViewerNeighbours::incViewCountOfItem(const std::shared_ptr<VLBaseItem>& item) {
+void VLImageViewerAppNeighbours::incViewCountOfItem(const std::shared_ptr<VLBaseItem>& item) {
     if (item) VLNetManager::sharedInstance()->incViewCountOfItem(pf::Value(item));
 }
 
-void VLImageViewerNeighbours::userDidSignificantEvent() {
+void VLImageViewerAppNeighbours::userDidSignificantEvent() {
     Ratewell::userDidSignificantEvent(1, false);
 }
 
-void VLImageViewerNeighbours::rateApp() {
+void VLImageViewerAppNeighbours::rateApp() {
     Ratewell::sharedInstance()->rateApp();
 }
 
-bool VLImageViewerNeighbours::isDuringMailPresentation() const {
+bool VLImageViewerAppNeighbours::isDuringMailPresentation() const {
     auto delegate = VLPelloranAppDelegate::sharedInstance();
     return delegate && delegate->isDuringMailPresentation();
 }
 
-void VLImageViewerNeighbours::showNoImageAvailableAlert() {
+void VLImageViewerAppNeighbours::showNoImageAvailableAlert() {
     showNoImageAvailableAlertView();
 }
 
-std::shared_ptr<pf::ViewController> VLImageViewerNeighbours::makeNowPlayingScreen(
+std::shared_ptr<pf::ViewController> VLImageViewerAppNeighbours::makeNowPlayingScreen(
     const std::shared_ptr<VLNowPlayingViewControlleriPhoneDelegate>& delegate) {
     auto screen = std::make_shared<VLNowPlayingViewControlleriPhone>(std::string());
     screen->setDelegate(delegate);
     return screen;
 }
 
-void VLImageViewerNeighbours::showStreamingDeviceList(const std::shared_ptr<pf::ViewController>& from) {
+void VLImageViewerAppNeighbours::showStreamingDeviceList(const std::shared_ptr<pf::ViewController>& from) {
     showStreamingDeviceListScreenAndCanShowPlaybackInfo(from, false);
 }
 
 std::shared_ptr<VLImageViewerNeighbours> imageViewerNeighbours() {
-    static const auto standard = std::make_shared<VLImageViewerNeighbours>();
-    auto installed = VLImageViewerNeighboursProvider::current();
-    return installed ? installed : standard;
+    return VLImageViewerNeighboursProvider::requiredOr<VLImageViewerAppNeighbours>();
 }

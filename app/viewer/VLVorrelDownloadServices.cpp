@@ -7,6 +7,7 @@
 #include "app/core/VLVideoItem.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/phone/VLItemListNeighbours.h"
+#include "app/playback/VLVideoPlayHandler.h"
 #include "app/tablet/VLListScreenParts.h"
 #include "app/transfers/VLDownloadItem.h"
 #include "app/viewer/VLVorrelVideoDownloadViewController.h"
@@ -66,13 +67,24 @@ public:
     }
 };
 
+/// Whether the hosted-service download queue holds a video.
+class NetManagerVorrelLookup final : public VLVorrelDownloadLookup {
+public:
+    bool hasVorrelVideoDownloadingItemWithURL(const std::string& itemUrl) const override {
+        return !itemUrl.empty() && VLNetManager::sharedInstance()->isVorrelVideoDownloadingItemWithURL(itemUrl);
+    }
+};
+
 }  // namespace
 
 void VLInstallVorrelDownloadServices() {
     VLVorrelDownloadNeighboursProvider::setCurrent(std::make_shared<NetManagerVorrelDownloads>());
+    VLVorrelDownloadLookupProvider::setCurrent(std::make_shared<NetManagerVorrelLookup>());
 }
 
 void VLUninstallVorrelDownloadServices() {
     if (std::dynamic_pointer_cast<NetManagerVorrelDownloads>(VLVorrelDownloadNeighboursProvider::current()))
         VLVorrelDownloadNeighboursProvider::setCurrent(nullptr);
+    if (std::dynamic_pointer_cast<NetManagerVorrelLookup>(VLVorrelDownloadLookupProvider::current()))
+        VLVorrelDownloadLookupProvider::setCurrent(nullptr);
 }

@@ -12,11 +12,11 @@ class DownloadAndPlayNeighbours {
 public:
     virtual ~DownloadAndPlayNeighbours() = default;
     /// `isConnectedToNASDevice` of the connection manager.
-    virtual bool isConnectedToNASDevice() const { return false; }
+    virtual bool isConnectedToNASDevice() const = 0;
     /// `enableDownloadAndPlay` of the connection manager.
-    virtual void enableDownloadAndPlay() {}
+    virtual void enableDownloadAndPlay() = 0;
     /// `enableSystemIdleTimer` of the application delegate.
-    virtual void enableSystemIdleTimer() {}
+    virtual void enableSystemIdleTimer() = 0;
 };
 
 using DownloadAndPlayServicesProvider = VLServiceProvider<DownloadAndPlayNeighbours>;

@@ -164,9 +164,9 @@ void PlayerManager::onDownloadTimeoutOnMainThread(const std::shared_ptr<Download
     if (DownloadAndPlayNow() - timeoutMessageDismissedLastTime_ < kPlayerManagerAlertGuard || timeoutAlert_) return;
     pausePlayerOnMainThread();
     std::string message;
-    auto services = DownloadAndPlayServicesProvider::current();
+    auto services = DownloadAndPlayServicesProvider::required();
     if (services && services->isConnectedToNASDevice()) {
-        auto relay = VLStreamingProxyServicesProvider::current();
+        auto relay = VLStreamingProxyServicesProvider::required();
         if (relay && relay->hasSelectedRelayDevice()) relay->reconnectWithCompletionHandler(nullptr);
         message = localizedStringWithFormat(
             "Confirm that your %@ device is powered on. Also, make sure that the mobile device is connected to the %@ "

@@ -554,7 +554,7 @@ void ProxyManagerImpl::startNextDownloadAfter(const DownloadAndPlayFilePtr& file
               remaining);
     if (remaining > kProxyEnableDeviceModeAbove) {
         pf::DispatchQueue::main().async([] {
-            if (auto services = DownloadAndPlayServicesProvider::current()) {
+            if (auto services = DownloadAndPlayServicesProvider::required()) {
                 services->enableDownloadAndPlay();
                 services->enableSystemIdleTimer();
             }

@@ -2,28 +2,30 @@
 
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/connection/VLRemoteAccessConnectionManager.h"
+#include "platform/media/MoviePlayerViewController.h"
 
-namespace {
+bool VLStreamingProxyAppNeighbours::hasSelectedRelayDevice() const {
+    return VLRemoteAccessConnectionManager::sharedInstance()->selectedDevice() != nullptr;
+}
 
-class AppStreamingProxyNeighbours final : public VLStreamingProxyNeighbours {
-public:
-    bool hasSelectedRelayDevice() const override {
-        return VLRemoteAccessConnectionManager::sharedInstance()->selectedDevice() != nullptr;
-    }
-    void reconnectWithCompletionHandler(std::function<void(bool success)> completion) override {
-        VLRemoteAccessConnectionManager::sharedInstance()->reconnectWithCompletionHandler(std::move(completion));
-    }
-    std::string connectedZRVModelName() const override {
-        return VLPelloranConnectionManager::sharedInstance()->connectedZRVModelName();
-    }
-    std::string currentDeviceSSID() const override {
-        auto device = VLPelloranConnectionManager::sharedInstance()->currentDevice();
-        return device && device->ssid ? *device->ssid : std::string();
-    }
-};
+void VLStreamingProxyAppNeighbours::reconnectWithCompletionHandler(std::function<void(bool success)> completion) {
+    VLRemoteAccessConnectionManager::sharedInstance()->reconnectWithCompletionHandler(std::move(completion));
+}
 
-}  // namespace
+std::string VLStreamingProxyAppNeighbours::connectedZRVModelName() const {
+    return VLPelloranConnectionManager::sharedInstance()->connectedZRVModelName();
+}
+
+std::string VLStreamingProxyAppNeighbours::currentDeviceSSID() const {
+    auto device = VLPelloranConnectionManager::sharedInstance()->currentDevice();
+    return device && device->ssid ? *device->ssid : std::string();
+}
+
+void VLStreamingProxyAppNeighbours::stopMoviePlayer(const std::shared_ptr<pf::MoviePlayerViewController>& controller) {
+    // The player's end takes its screen away as a movie's end does.
+    if (controller && controller->moviePlayer()) controller->moviePlayer()->stop();
+}
 
 void installStreamingProxyServices() {
-    VLStreamingProxyServicesProvider::setCurrent(std::make_shared<AppStreamingProxyNeighbours>());
+    VLStreamingProxyServicesProvider::setCurrent(std::make_shared<VLStreamingProxyAppNeighbours>());
 }

@@ -20,19 +20,25 @@ class VLStreamingProxyNeighbours {
 public:
     virtual ~VLStreamingProxyNeighbours() = default;
     /// `selectedDevice` of the relay connection manager.
-    virtual bool hasSelectedRelayDevice() const { return false; }
+    virtual bool hasSelectedRelayDevice() const = 0;
     /// The relay's `reconnectWithCompletionHandler:`; the completion may come on any thread.
-    virtual void reconnectWithCompletionHandler(std::function<void(bool success)> completion) {
-        if (completion) completion(false);
-    }
+    virtual void reconnectWithCompletionHandler(std::function<void(bool success)> completion) = 0;
     /// `connectedZRVModelName` of the connection manager.
-    virtual std::string connectedZRVModelName() const { return {}; }
+    virtual std::string connectedZRVModelName() const = 0;
     /// The `ssid` of the connection manager's current device.
-    virtual std::string currentDeviceSSID() const { return {}; }
+    virtual std::string currentDeviceSSID() const = 0;
     /// Sends `stop` to the movie player of the controller.
-    virtual void stopMoviePlayer(const std::shared_ptr<pf::MoviePlayerViewController>& controller) {
-        (void)controller;
-    }
+    virtual void stopMoviePlayer(const std::shared_ptr<pf::MoviePlayerViewController>& controller) = 0;
+};
+
+/// The application's: the relay and connection managers, the movie player.
+class VLStreamingProxyAppNeighbours : public VLStreamingProxyNeighbours {
+public:
+    bool hasSelectedRelayDevice() const override;
+    void reconnectWithCompletionHandler(std::function<void(bool success)> completion) override;
+    std::string connectedZRVModelName() const override;
+    std::string currentDeviceSSID() const override;
+    void stopMoviePlayer(const std::shared_ptr<pf::MoviePlayerViewController>& controller) override;
 };
 
 using VLStreamingProxyServicesProvider = VLServiceProvider<VLStreamingProxyNeighbours>;

@@ -22,9 +22,7 @@ void serverLog(std::string_view method, pf::FormatString format, const auto&... 
 }
 
 std::shared_ptr<VLStreamingProxyNeighbours> proxyNeighbours() {
-    if (auto n = VLStreamingProxyServicesProvider::current()) return n;
-    static const auto none = std::make_shared<VLStreamingProxyNeighbours>();
-    return none;
+    return VLStreamingProxyServicesProvider::requiredOr<VLStreamingProxyAppNeighbours>();
 }
 
 }  // namespace

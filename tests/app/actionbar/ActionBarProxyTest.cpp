@@ -29,6 +29,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "tests/app/actionbar/ActionBarTestSupport.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ public:
 };
 
 /// Names the demo screen a moments screen when asked to.
-class MomentsClasses : public VLControllerQueryServices {
+class MomentsClasses : public NullControllerQueryServices {
 public:
     const pf::ViewController* player = nullptr;
     const pf::ViewController* details = nullptr;
@@ -218,7 +219,8 @@ protected:
         pf::UITestDriver::advance(0.5);
     }
     void TearDown() override {
-        VLControllerQueryServicesProvider::setCurrent(nullptr);
+        // The bars still up answer the language's return as the base tears down: nothing known, not nothing.
+        VLControllerQueryServicesProvider::setCurrent(std::make_shared<NullControllerQueryServices>());
         VLOperationServicesProvider::setCurrent(nullptr);
         for (unsigned long c : {1UL, 4UL, 5UL}) pf::UserDefaults::standardUserDefaults()->removeObjectForKey(listStyleKeyForContentType(c));
         screen.reset();

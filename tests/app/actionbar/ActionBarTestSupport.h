@@ -45,7 +45,7 @@ public:
 /// Gates answer by name: "fileControl", "rename", "upload", "createFolder",
 /// "sorting", "ordering", "metadata", "battery", "econo", "musicPlaylist",
 /// "photoPlaylist". The selection list is the real data manager's.
-class FakeEnvironment : public VLActionBarEnvironment {
+class FakeEnvironment : public VLActionBarAppEnvironment {
 public:
     std::set<std::string> gates;
     long service = 1;
@@ -147,13 +147,14 @@ protected:
         VLDataManager::sharedInstance()->removeAllLocalPlaylists();
     }
     void TearDown() override {
+        // The language goes back first: the bars still showing follow it, reading their environment.
+        if (currentVLLanguage() > 0) setVLLanguage(defaultVLLanguage);
         VLDataManager::sharedInstance()->removeAllLocalPlaylists();
         VLDataManager::sharedInstance()->setEconoModeOperationStatusItem(std::nullopt);
         VLCastingServicesProvider::setCurrent(nullptr);
-        VLActionBarEnvironmentProvider::setCurrent(nullptr);
+        VLActionBarEnvironmentProvider::setCurrent(std::make_shared<VLActionBarAppEnvironment>());
         // Battery buttons make the connection manager; the next test starts without it.
         VLPelloranConnectionManager::resetSharedInstance();
-        if (currentVLLanguage() > 0) setVLLanguage(defaultVLLanguage);
         pf::Image::removeAllNamed();
         unsetenv("PELLORAN_BUNDLE");
         pf::UITestDriver::reset();

@@ -12,6 +12,7 @@
 #include "platform/media/cast/CastConstants.h"
 #include "platform/media/cast/CastMediaMetadata.h"
 #include "tests/app/casting/CastingTestSupport.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::vector<pf::CastMediaInformationPtr> queueTestEntries(const std::vector<std:
     return out;
 }
 
-class RootScreenServices : public VLControllerQueryServices {
+class RootScreenServices : public NullControllerQueryServices {
 public:
     explicit RootScreenServices(Controller root) : root_(std::move(root)) {}
     Controller currentViewController() const override { return root_; }

@@ -51,7 +51,7 @@ using namespace streamingtest;
 
 /// The list's neighbours: the test's manager, recorded downloads (finished
 /// by the test, in any order) and the main screen's answers.
-class CastListNeighbours : public VLStreamingDeviceListNeighbours {
+class CastListNeighbours : public VLStreamingDeviceListAppNeighbours {
 public:
     struct Download {
         std::string url;
@@ -107,7 +107,7 @@ protected:
             if (root->presentedViewController()) root->dismissViewControllerAnimated(false);
         settle();
         list.reset();
-        VLStreamingDeviceListNeighbours::install(nullptr);
+        VLStreamingDeviceListNeighbours::install(std::make_shared<VLStreamingDeviceListAppNeighbours>());
         pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Phone);
         pf::HardwareModel::setMachine(std::nullopt);
         for (const auto& name : registeredImages) pf::Image::unregisterNamed(name);
@@ -526,7 +526,7 @@ TEST_F(StreamingDeviceListTest, TheDefaultNowPlayingAsksTheTabletsMainScreen) {
     application->setDelegate(delegate_);
     auto main = std::make_shared<MainScreen>();
     delegate_->setMainViewControllerScreen(main);
-    VLStreamingDeviceListNeighbours defaults;
+    VLStreamingDeviceListAppNeighbours defaults;
     defaults.showNowPlaying();
     EXPECT_EQ(main->calls, 1);
     delegate_->setMainViewControllerScreen(nullptr);
@@ -541,7 +541,7 @@ TEST_F(StreamingDeviceListTest, TheDefaultDownloadBringsTheThumbnailToTheMainThr
     bitmap->setOpaque(true);
     auto png = *pf::ImagePNGRepresentation(*pf::Image::imageWithBitmap(bitmap));
     pftest::writeFile(nginx.root() + "/t.png", std::string(png.begin(), png.end()));
-    VLStreamingDeviceListNeighbours defaults;
+    VLStreamingDeviceListAppNeighbours defaults;
     struct Result {
         bool done = false;
         bool onMain = false;

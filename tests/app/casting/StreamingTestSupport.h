@@ -31,7 +31,7 @@
 namespace streamingtest {
 
 /// What the manager asks of the application, answered from facts and recorded.
-class RecordingStreamingNeighbours : public VLStreamingManagerNeighbours {
+class RecordingStreamingNeighbours : public VLStreamingManagerAppNeighbours {
 public:
     long connectionTypeFact = 0;
     long zrvTypeFact = 0;

@@ -33,13 +33,9 @@ std::vector<std::string> checkHearingReports(std::vector<std::string>& reported)
 /// Required services the composition does not install yet: the work that wires one takes it off here.
 const std::set<std::string>& notWiredYet() {
     static const std::set<std::string> names = {
-        "VLAPIVersionsFollowUps", "VLActionBarEnvironment", "VLAdvSearchPlayerNeighbours", "VLBrowseMenuNeighbours",
-        "VLCellEnvironment", "VLCloudAuthorizationHandOff", "VLCloudSyncNeighbours", "VLContentServices",
-        "VLDeviceOwnership", "VLDeviceStatusApplication", "VLDownloadRecordQueries", "VLFirmwareUpgradeServices",
-        "VLGettingStartedNeighbours", "VLImageViewerNeighbours", "VLNavigationBarThemeServices",
-        "VLNotificationsManagerNeighbours", "VLStreamingManager", "VLPlaylistPickerScreens", "VLRatewellNeighbours",
-        "VLRemoteAccessEnvironment", "VLRenameServices", "VLSettingsAdministrationNeighbours",
-        "VLTabletMainScreenServices", "VLTransferEnvironment", "VLVorrelDownloadLookup", "VLWebServiceRelay"};
+        "VLAPIVersionsFollowUps", "VLBrowseMenuNeighbours", "VLContentServices", "VLDeviceOwnership",
+        "VLDeviceStatusApplication", "VLFirmwareUpgradeServices", "VLRemoteAccessEnvironment", "VLRenameServices",
+        "VLWebServiceRelay"};
     return names;
 }
 

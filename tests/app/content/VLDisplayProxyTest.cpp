@@ -14,6 +14,7 @@
 #include "app/toolkit/VLControllerQueryServices.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/Analytics.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ TEST_F(DisplayProxyTest, AStyleChangeFromTheStoreReLaysOutTheScreen) {
 /// A content screen that is a view controller.
 class ContentScreen : public pf::ViewController, public RecordingScreen {};
 
-class RecentScreens : public VLControllerQueryServices {
+class RecentScreens : public NullControllerQueryServices {
 public:
     std::shared_ptr<pf::AnalyticsTracker> tracker = std::make_shared<pf::AnalyticsTracker>("UA-test");
     long activeControllerType() const override { return 8; }  // the recents list

@@ -40,8 +40,8 @@ protected:
         screen.reset();
         manager.reset();
         pf::test::runUntilIdle();
-        VLImportEnvironment::install(nullptr);
-        VLImportWidgets::install(nullptr);
+        VLImportEnvironment::install(std::make_shared<VLImportAppEnvironment>());
+        VLImportWidgets::install(std::make_shared<VLImportAppWidgets>());
         VLRemoteAccessDevice::setStatusSource(nullptr);
     }
     std::string currentSerial() const {
@@ -212,7 +212,7 @@ TEST_F(ImportDevicesTest, ImportSwitchesTheApplicationsConnectionInTheOrderOfEac
 
 TEST_F(ImportDevicesTest, TheLANSwitchLeavesTheApplicationsOwnManagersOnTheChosenDevice) {
     // The landed managers take the steps; only discovery stays quiet.
-    class ManagersEnvironment : public VLImportEnvironment {
+    class ManagersEnvironment : public VLImportAppEnvironment {
     public:
         void startExtensionDiscovery(const std::shared_ptr<VLEServiceStatusDelegate>&) override {}
         void restartExtensionDiscovery(double) override {}

@@ -122,8 +122,8 @@ protected:
         manager.reset();
         VLNetManagerImport::setSharedInstance(nullptr);
         VLUploadOperation::setFreeDiskSpaceReader(nullptr);
-        VLImportEnvironment::install(nullptr);
-        VLImportWidgets::install(nullptr);
+        VLImportEnvironment::install(std::make_shared<VLImportAppEnvironment>());
+        VLImportWidgets::install(std::make_shared<VLImportAppWidgets>());
         VLEAPIVersionsManager::resetSharedInstance();
         pf::NetworkReachability::setModel(nullptr);
         device.reset();
@@ -285,7 +285,7 @@ TEST_F(ImportScreenTest, TheRowsAreTheExtensionCoresCellsFilledByKind) {
     // A file's size as the listing gives it.
     auto report = VLEFileItem::create(
         pf::Dictionary{{"title", "Report.pdf"}, {"url", "/static/Data/Drive/Report.pdf"}, {"approxFileSize", "1.2 MB"}});
-    auto cell = std::dynamic_pointer_cast<VLEContentTableViewCell>(VLImportWidgets().contentCell(nullptr, *report));
+    auto cell = std::dynamic_pointer_cast<VLEContentTableViewCell>(VLImportAppWidgets().contentCell(nullptr, *report));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->contentSizeLabel.lock()->text(), "1.2 MB");
     EXPECT_FALSE(cell->contentSizeLabel.lock()->isHidden());
@@ -400,7 +400,7 @@ TEST_F(ImportScreenTest, ANewFolderIsMadeThenListedFiveSecondsLaterAndAnExisting
 }
 
 TEST_F(ImportScreenTest, TheApplicationsOwnNewFolderAlertMakesTheFolderAndComesBackWithATakenName) {
-    VLImportWidgets::install(nullptr);  // the real alert of the interface file
+    VLImportWidgets::install(std::make_shared<VLImportAppWidgets>());  // the real alert of the interface file
     showScreen();
     screen->onCreateFolder();
     auto alert = std::dynamic_pointer_cast<VLNewFolderAlertControllerOrientation>(screen->presentedViewController());

@@ -26,7 +26,7 @@
 
 namespace importtest {
 
-class RecordingImportEnvironment : public VLImportEnvironment {
+class RecordingImportEnvironment : public VLImportAppEnvironment {
 public:
     std::optional<std::string> preferred;
     VLEZRVDevicePtr applicationDevice;
@@ -104,7 +104,7 @@ public:
     void setDuplicateFolderName(const std::optional<std::string>& name) override { duplicate = name; }
 };
 
-class RecordingImportWidgets : public VLImportWidgets {
+class RecordingImportWidgets : public VLImportAppWidgets {
 public:
     std::vector<std::shared_ptr<RecordingNewFolderAlert>> alerts;
     std::shared_ptr<VLImportNewFolderAlert> makeNewFolderAlert() override {

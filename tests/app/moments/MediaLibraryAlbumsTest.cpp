@@ -26,7 +26,7 @@
 
 namespace {
 
-class AlbumsEnvironment : public VLActionBarEnvironment {
+class AlbumsEnvironment : public VLActionBarAppEnvironment {
 public:
     long ok = 1;
     std::string model = "Other Drive";
@@ -86,7 +86,7 @@ protected:
         pf::AssetsLibrary::waitUntilIdle();
         pf::test::runUntilIdle();
         VLMediaLibrarySetRootScreens(nullptr);
-        VLActionBarEnvironmentProvider::setCurrent(nullptr);
+        VLActionBarEnvironmentProvider::setCurrent(std::make_shared<VLActionBarAppEnvironment>());
         VLDataManager::sharedInstance()->flushPlaylistLocal();
         pf::ImageManager::reset();
         pf::PhotoLibrary::reset();

@@ -34,11 +34,12 @@
 #include "platform/ui/Window.h"
 #include "support/MediaFixtures.h"
 #include "support/Peers.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
 /// A receiver that is connected or not, and records what is cast.
-class InstallCasting : public VLStreamingServices {
+class InstallCasting : public NullStreamingServices {
 public:
     bool connected = false;
     int disconnects = 0;

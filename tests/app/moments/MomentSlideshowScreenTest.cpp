@@ -289,7 +289,7 @@ TEST_F(MomentSlideshowScreenTest, BackFromAVideoKeepsThePageAndTheSlideshowOff) 
 class PlayingMomentsNeighbours : public momentstest::RecordingMomentsNeighbours {
 public:
     void presentVideoItem(const pf::Dictionary& item, const std::shared_ptr<pf::ViewController>& presenter) override {
-        VLMomentsNeighbours::presentVideoItem(item, presenter);
+        VLMomentsAppNeighbours::presentVideoItem(item, presenter);
     }
     const std::shared_ptr<VLVideoPlayHandler>& handler() const { return videoHandler_; }
 };

@@ -260,24 +260,24 @@ class ActingMomentsNeighbours : public momentstest::RecordingMomentsNeighbours {
 public:
     void displayMoreMenu(const std::shared_ptr<VLActionBarProxy>& proxy, const std::shared_ptr<pf::View>& anchor) override {
         RecordingMomentsNeighbours::displayMoreMenu(proxy, anchor);
-        VLMomentsNeighbours::displayMoreMenu(proxy, anchor);
+        VLMomentsAppNeighbours::displayMoreMenu(proxy, anchor);
     }
     void showFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay, pf::Point anchor) override {
         RecordingMomentsNeighbours::showFauxPopover(overlay, anchor);
-        VLMomentsNeighbours::showFauxPopover(overlay, anchor);
+        VLMomentsAppNeighbours::showFauxPopover(overlay, anchor);
     }
     void removeFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay) override {
         RecordingMomentsNeighbours::removeFauxPopover(overlay);
-        VLMomentsNeighbours::removeFauxPopover(overlay);
+        VLMomentsAppNeighbours::removeFauxPopover(overlay);
     }
     void presentAdvancedSearch(const std::shared_ptr<pf::ViewController>& from) override {
-        VLMomentsNeighbours::presentAdvancedSearch(from);
+        VLMomentsAppNeighbours::presentAdvancedSearch(from);
     }
     void sendAnalyticsEvent(const std::string& category, const std::string& action, const std::string& label) override {
-        VLMomentsNeighbours::sendAnalyticsEvent(category, action, label);
+        VLMomentsAppNeighbours::sendAnalyticsEvent(category, action, label);
     }
     std::shared_ptr<pf::ViewController> makeCastRemoteController() override {
-        return VLMomentsNeighbours::makeCastRemoteController();
+        return VLMomentsAppNeighbours::makeCastRemoteController();
     }
 };
 

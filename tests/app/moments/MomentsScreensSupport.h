@@ -25,7 +25,7 @@
 
 namespace momentstest {
 
-class RecordingMomentsNeighbours : public VLMomentsNeighbours {
+class RecordingMomentsNeighbours : public VLMomentsAppNeighbours {
 public:
     bool streamingButtonShown = true;
     bool connected = false;
@@ -175,7 +175,7 @@ protected:
         timeline.reset();
         pf::UITestDriver::reset();
         pf::test::runUntilIdle();
-        VLMomentsSetNeighbours(nullptr);
+        VLMomentsSetNeighbours(std::make_shared<VLMomentsAppNeighbours>());
         IMXImageCache::sharedImageCache()->clearMemory();
         IMXWebImageManager::sharedManager()->setDelegate(std::weak_ptr<IMXWebImageManagerDelegate>());
         pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Phone);

@@ -26,6 +26,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 using pf::UITestDriver;
 
@@ -171,7 +172,7 @@ TEST_F(GettingStartedCardsTest, FerrowynLeadsToSharedFoldersThenToTheVideoScreen
     storeNotification(5);
     storeNotification(6);
     // The router shows the second card only while it can.
-    class UpRouter : public VLScreenRouterServices {
+    class UpRouter : public NullScreenRouterServices {
     public:
         long serviceOK() const override { return 1; }
         bool isBrisolaDevice() const override { return true; }

@@ -26,6 +26,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 void VLInstallNotificationCentre();
 void VLUninstallNotificationCentre();
@@ -167,7 +168,7 @@ public:
     }
 };
 
-class DispatcherListNeighbours : public VLItemListNeighbours {
+class DispatcherListNeighbours : public NullItemListNeighbours {
 public:
     std::shared_ptr<RecordingPlayDispatcher> dispatcher = std::make_shared<RecordingPlayDispatcher>();
     std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<void>&) override { return dispatcher; }
@@ -182,7 +183,7 @@ public:
 
 TEST_F(GettingStartedLessonsTest, TheCutOutPlaysTheFirstVideoOfTheTopListScreenThroughItsDispatcher) {
     // The application's own neighbours: the lesson reads the root screen's top list.
-    VLGettingStartedNeighboursProvider::setCurrent(nullptr);
+    VLGettingStartedNeighboursProvider::setCurrent(std::make_shared<VLGettingStartedAppNeighbours>());
     auto listNeighbours = std::make_shared<DispatcherListNeighbours>();
     VLItemListNeighboursProvider::setCurrent(listNeighbours);
     auto clip = VLVideoItem::itemWithDictionary(pf::Dictionary{{"title", "Clip"}, {"url", "/v/clip.mp4"}});
@@ -216,7 +217,7 @@ TEST_F(GettingStartedLessonsTest, TheCutOutPlaysTheFirstVideoOfTheTopListScreenT
         EXPECT_FALSE(listNeighbours->dispatcher->viewGiven) << "played in no view";
         EXPECT_FALSE(isUp(lesson));
     }
-    VLItemListNeighboursProvider::setCurrent(nullptr);
+    VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
 }
 
 TEST_F(GettingStartedLessonsTest, TheCloseButtonsLeadToTheNextLessonOrEndTheFlow) {

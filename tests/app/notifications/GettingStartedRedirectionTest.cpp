@@ -16,6 +16,7 @@
 #include "app/phone/VLBrowseTableViewControlleriPhone.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/toolkit/VLScreenRouterServices.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 using pf::UITestDriver;
 
@@ -30,7 +31,7 @@ public:
     }
 };
 
-class Router : public VLScreenRouterServices {
+class Router : public NullScreenRouterServices {
 public:
     long service = 1;
     bool brisola = true;
@@ -63,7 +64,7 @@ protected:
         gstest::GettingStartedFixture::SetUp();
         savedIdiom = pf::Device::currentDevice()->userInterfaceIdiom();
         // The handler goes the application's way, not through the fake neighbours.
-        VLGettingStartedNeighboursProvider::setCurrent(nullptr);
+        VLGettingStartedNeighboursProvider::setCurrent(std::make_shared<VLGettingStartedAppNeighbours>());
         VLScreenRouterServicesProvider::setCurrent(router);
         VLInstallRedirectionHandler();
         showRoot();

@@ -22,7 +22,7 @@
 namespace gstest {
 
 /// Answers from fields and records each call in order.
-class RecordingGettingStarted : public VLGettingStartedNeighbours {
+class RecordingGettingStarted : public VLGettingStartedAppNeighbours {
 public:
     bool tablet = false;
     bool flow = false;
@@ -119,7 +119,7 @@ protected:
         gs->root.reset();
         root.reset();
         pf::UITestDriver::reset();
-        VLGettingStartedNeighboursProvider::setCurrent(nullptr);
+        VLGettingStartedNeighboursProvider::setCurrent(std::make_shared<VLGettingStartedAppNeighbours>());
         pf::Analytics::reset();
         notiftest::NotificationStoreFixture::TearDown();
     }

@@ -25,6 +25,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "support/ImageFixtures.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 using pf::UITestDriver;
 
@@ -288,7 +289,7 @@ TEST_F(LargeFilesPickerTest, AFailedLookUpKeepsTheEntryAndAVanishedOneLeaves) {
 
 TEST_F(LargeFilesPickerTest, TheRouterPresentsTheRealPickerUnderItsTag) {
     recordLargeFiles(2);
-    class UpRouter : public VLScreenRouterServices {
+    class UpRouter : public NullScreenRouterServices {
     public:
         long serviceOK() const override { return 1; }
     };

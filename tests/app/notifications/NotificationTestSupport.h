@@ -34,6 +34,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/store/FetchRequest.h"
 #include "support/TestSupport.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace notiftest {
 
@@ -61,7 +62,7 @@ public:
 };
 
 /// Everything the manager asks of its neighbours, answered from fields.
-class FakeNeighbours : public VLNotificationsManagerNeighbours {
+class FakeNeighbours : public VLNotificationsManagerAppNeighbours {
 public:
     std::shared_ptr<FakeConnection> connection = std::make_shared<FakeConnection>();
     bool wifi = true;
@@ -99,18 +100,18 @@ public:
     bool isDuringGettingStartedFlow() const override { return gettingStartedRunning; }
     bool ratingConditionsHaveBeenMet() const override { return ratingMet; }
     long retrieveNumberOfFileOperationRequests() const override {
-        return landedFileOperations ? VLNotificationsManagerNeighbours::retrieveNumberOfFileOperationRequests()
+        return landedFileOperations ? VLNotificationsManagerAppNeighbours::retrieveNumberOfFileOperationRequests()
                                     : fileOperations;
     }
     pf::Array retrieveFileOperationRequestsConvertInDummyItems(bool convert) const override {
         return landedFileOperations
-                   ? VLNotificationsManagerNeighbours::retrieveFileOperationRequestsConvertInDummyItems(convert)
+                   ? VLNotificationsManagerAppNeighbours::retrieveFileOperationRequestsConvertInDummyItems(convert)
                    : fileOperationRows;
     }
 };
 
 /// The transfers: counts and rows from fields; what was asked is recorded.
-class FakeTransfers : public VLNotificationTransfers {
+class FakeTransfers : public NullNotificationTransfers {
 public:
     long downloads = 0;
     long uploads = 0;
@@ -184,8 +185,9 @@ protected:
         pf::test::runUntilIdle();
         VLAppDelegateProvider::setCurrent(nullptr);
         app.reset();
-        VLNotificationTransfersProvider::setCurrent(nullptr);
-        VLNotificationsManagerNeighboursProvider::setCurrent(nullptr);
+        // Rows the fixture's fakes still hold let go of their transfers when the fixture goes.
+        VLNotificationTransfersProvider::setCurrent(std::make_shared<NullNotificationTransfers>());
+        VLNotificationsManagerNeighboursProvider::setCurrent(std::make_shared<VLNotificationsManagerAppNeighbours>());
         VLNotificationTemplates::setResourcePathForTesting(std::nullopt);
         VLRemoveObjectModelEntityAdder(VLAddNotificationModelEntities);
     }

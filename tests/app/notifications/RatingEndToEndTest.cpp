@@ -172,7 +172,7 @@ TEST_F(RatingEndToEndTest, FourStarsOpenTheStoresReviewPage) {
     EXPECT_EQ(application->openedURLs().back().rfind(std::string(kReviewScheme) + "://", 0), 0u)
         << application->openedURLs().back();
     EXPECT_TRUE(pf::UserDefaults::standardUserDefaults()->boolForKey(
-        ratedCurrentVersionDefaultsKey(VLRatewellNeighbours().bundleVersion())));
+        ratedCurrentVersionDefaultsKey(VLRatewellAppNeighbours().bundleVersion())));
     EXPECT_EQ(logRequests(), 0u);
 }
 
@@ -199,7 +199,7 @@ TEST_F(RatingEndToEndTest, TwoStarsOpenTheFeedbackMailWithTheDevicesLogArchiveAt
     pf::UITestDriver::advance(1);
     pf::test::runUntilIdle();
     EXPECT_TRUE(pf::UserDefaults::standardUserDefaults()->boolForKey(
-        ratedCurrentVersionDefaultsKey(VLRatewellNeighbours().bundleVersion())));
+        ratedCurrentVersionDefaultsKey(VLRatewellAppNeighbours().bundleVersion())));
 }
 
 }  // namespace rating_e2e_test

@@ -33,7 +33,7 @@
 
 namespace ratingtest {
 
-class FakeRatewellNeighbours : public VLRatewellNeighbours {
+class FakeRatewellNeighbours : public VLRatewellAppNeighbours {
 public:
     std::string version = "7";
     std::string name = "Pelloran";
@@ -105,7 +105,7 @@ protected:
         pf::test::runUntilIdle();
         Ratewell::resetSharedInstanceForTesting();
         pf::test::runUntilIdle();
-        VLRatewellNeighboursProvider::setCurrent(nullptr);
+        VLRatewellNeighboursProvider::setCurrent(std::make_shared<VLRatewellAppNeighbours>());
         pf::NetworkReachability::setModel(previousModel_);
         pf::UITestDriver::reset();
         pf::Clock::setCurrent(previousClock_);

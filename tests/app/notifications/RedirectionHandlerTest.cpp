@@ -35,6 +35,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationItem.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 using pf::UITestDriver;
 
@@ -54,7 +55,7 @@ class AlertHearingSender : public pf::ViewController, public pf::AlertViewDelega
 
 /// The connection manager's and the API list's facts, as the router and the
 /// help pages read them.
-class Connection : public VLScreenRouterServices, public VLWebServiceConnection {
+class Connection : public NullScreenRouterServices, public VLWebServiceConnection {
 public:
     long service = 1;
     bool brisola = false;
@@ -125,7 +126,7 @@ protected:
         app->setMainViewControllerScreen(nullptr);
         Ratewell::resetSharedInstanceForTesting();
         pf::test::runUntilIdle();
-        VLRatewellNeighboursProvider::setCurrent(nullptr);
+        VLRatewellNeighboursProvider::setCurrent(std::make_shared<VLRatewellAppNeighbours>());
         pf::NetworkReachability::setModel(savedReachability);
         VLControllerQueryServicesProvider::setCurrent(nullptr);
         lessons->root.reset();
@@ -493,10 +494,10 @@ TEST_F(RedirectionHandlerTest, TheCutOutIsTheBrowseListsNotificationsButtonInIts
     auto button = proxy->actionBarController()->actionBarButtonForType(14);
     ASSERT_TRUE(button) << "the browse list's bar has the notifications button";
     const pf::Rect expected = button->convertRectToView(button->bounds(), browse->view().get());
-    const pf::Rect cutOut = VLGettingStartedNeighbours().notificationsButtonFrameInRoot(browse, 14);
+    const pf::Rect cutOut = VLGettingStartedAppNeighbours().notificationsButtonFrameInRoot(browse, 14);
     EXPECT_EQ(cutOut, expected);
     EXPECT_GT(cutOut.size.width, 0);
-    EXPECT_EQ(VLGettingStartedNeighbours().notificationsButtonFrameInRoot(pf::ViewController::create(), 14), pf::Rect())
+    EXPECT_EQ(VLGettingStartedAppNeighbours().notificationsButtonFrameInRoot(pf::ViewController::create(), 14), pf::Rect())
         << "a screen without an action bar gives no cut-out";
 }
 

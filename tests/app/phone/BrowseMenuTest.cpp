@@ -153,7 +153,7 @@ protected:
         VLAPIVersionsManager::sharedInstance()->setAvailableAPIs(nullptr);
         VLAppDelegateProvider::setCurrent(nullptr);
         VLBrowseMenuNeighboursProvider::setCurrent(nullptr);
-        VLItemListNeighboursProvider::setCurrent(nullptr);
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
         VLRootScreenFactoryProvider::setCurrent(nullptr);
         managers.TearDown();
         pf::UITestDriver::reset();

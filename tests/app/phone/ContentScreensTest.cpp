@@ -37,6 +37,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "support/SimDevice.h"
 #include "tests/app/content/ContentHandlerTestSupport.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ public:
     }
 };
 
-class ScreensNeighbours : public VLItemListNeighbours {
+class ScreensNeighbours : public NullItemListNeighbours {
 public:
     std::vector<long> activeTypes;
     void setBrowseActiveControllerType(long type) override { activeTypes.push_back(type); }
@@ -63,7 +64,7 @@ public:
     }
 };
 
-class LessonScreens : public VLControllerQueryServices {
+class LessonScreens : public NullControllerQueryServices {
 public:
     std::shared_ptr<pf::ViewController> root;
     std::shared_ptr<pf::ViewController> lesson;
@@ -107,7 +108,7 @@ protected:
     void TearDown() override {
         navigation.reset();
         VLDataManager::sharedInstance()->removeAllLocalPlaylists();
-        VLItemListNeighboursProvider::setCurrent(nullptr);
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
         VLNotificationCentreServicesProvider::setCurrent(nullptr);
         VLControllerQueryServicesProvider::setCurrent(nullptr);
         VLPelloranAppDelegate::setRedirectionHandlerFactory(nullptr);

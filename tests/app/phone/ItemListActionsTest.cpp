@@ -31,6 +31,7 @@
 #include "app/toolkit/UITableView_Additions.h"
 #include "platform/ui/UITestDriver.h"
 #include "tests/app/content/ContentTestSupport.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -96,12 +97,12 @@ protected:
     void SetUp() override {
         contenttest::ContentTest::SetUp();
         pf::UITestDriver::reset();
-        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListNeighbours>());
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<NullItemListNeighbours>());
         VLDataManager::sharedInstance()->removeAllLocalPlaylists();
     }
     void TearDown() override {
         VLDataManager::sharedInstance()->removeAllLocalPlaylists();
-        VLItemListNeighboursProvider::setCurrent(nullptr);
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
         VLAlertManager::sharedManager()->discardAllAlerts();
         pf::UITestDriver::runUntilIdle();
         VLPelloranConnectionManager::resetSharedInstance();

@@ -28,10 +28,11 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/ui/UITestDriver.h"
 #include "tests/app/core/ItemTestSupport.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
-class ListNeighboursFake : public VLItemListNeighbours {
+class ListNeighboursFake : public NullItemListNeighbours {
 public:
     std::shared_ptr<VLActionBarProxy> sharedProxy;
     bool proxyActive = false;
@@ -104,7 +105,7 @@ protected:
         VLItemListNeighboursProvider::setCurrent(neighbours);
     }
     void TearDown() override {
-        VLItemListNeighboursProvider::setCurrent(nullptr);
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
         VLAlertManager::sharedManager()->discardAllAlerts();
         pf::UITestDriver::runUntilIdle();
         VLPelloranConnectionManager::resetSharedInstance();

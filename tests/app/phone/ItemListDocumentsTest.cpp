@@ -39,6 +39,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/UITestDriver.h"
 #include "tests/app/content/ContentTestSupport.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ protected:
     void SetUp() override {
         contenttest::ContentTest::SetUp();
         pf::UITestDriver::reset();
-        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListNeighbours>());
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<NullItemListNeighbours>());
         activities = std::make_shared<RecordingActivities>();
         VLActivityNotificationsProvider::setCurrent(activities);
         VLDataManager::sharedInstance()->removeAllLocalPlaylists();
@@ -98,7 +99,7 @@ protected:
         VLDataManager::sharedInstance()->batchOperations().clear();
         VLDataManager::sharedInstance()->removeAllLocalPlaylists();
         VLActivityNotificationsProvider::setCurrent(nullptr);
-        VLItemListNeighboursProvider::setCurrent(nullptr);
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
         VLAlertManager::sharedManager()->discardAllAlerts();
         pf::Device::resetCurrentDevice();
         pf::UITestDriver::runUntilIdle();

@@ -10,6 +10,7 @@
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemListNeighbours.h"
 #include "platform/ui/UITestDriver.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -60,13 +61,13 @@ protected:
     void SetUp() override {
         TransfersTest::SetUp();
         pf::UITestDriver::reset();
-        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListNeighbours>());
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<NullItemListNeighbours>());
     }
     void TearDown() override {
         screen.reset();
         device->setSilent(false);
         pf::UITestDriver::runUntilIdle();
-        VLItemListNeighboursProvider::setCurrent(nullptr);
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
         VLRootScreenFactoryProvider::setCurrent(nullptr);
         VLNetManager::setProxyManagerFactory(nullptr);
         pf::UITestDriver::reset();

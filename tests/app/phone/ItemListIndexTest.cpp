@@ -27,6 +27,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/UITestDriver.h"
 #include "tests/app/core/ItemTestSupport.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -61,11 +62,11 @@ protected:
     void SetUp() override {
         itemtest::ItemStoreTest::SetUp();
         pf::UITestDriver::reset();
-        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListNeighbours>());
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<NullItemListNeighbours>());
     }
     void TearDown() override {
         screen.reset();
-        VLItemListNeighboursProvider::setCurrent(nullptr);
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
         VLAlertManager::sharedManager()->discardAllAlerts();
         pf::UITestDriver::runUntilIdle();
         VLPelloranConnectionManager::resetSharedInstance();

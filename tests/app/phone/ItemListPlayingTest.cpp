@@ -31,6 +31,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/UITestDriver.h"
 #include "tests/app/content/ContentTestSupport.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ public:
     void clearMusicCaching() override { log.push_back("clear caching"); }
 };
 
-class PlayingNeighbours : public VLItemListNeighbours {
+class PlayingNeighbours : public NullItemListNeighbours {
 public:
     std::shared_ptr<RecordingDispatcher> dispatcher = std::make_shared<RecordingDispatcher>();
     std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<void>&) override {
@@ -104,7 +105,7 @@ public:
 };
 
 /// Takes every request at once and records it.
-class FakeStreaming : public VLStreamingServices {
+class FakeStreaming : public NullStreamingServices {
 public:
     Items played;
     long playedIndex = -1;
@@ -159,7 +160,7 @@ protected:
         VLDataManager::sharedInstance()->removeAllLocalPlaylists();
         VLStreamingServicesProvider::setCurrent(nullptr);
         VLCastingServicesProvider::setCurrent(nullptr);
-        VLItemListNeighboursProvider::setCurrent(nullptr);
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
         VLAlertManager::sharedManager()->discardAllAlerts();
         pf::UITestDriver::runUntilIdle();
         pf::UITestDriver::reset();
@@ -439,7 +440,7 @@ TEST_F(ItemListPlayingTest, TheSelectionPlaysThroughTheDispatcherAndTheBarReturn
 
 TEST_F(ItemListPlayingTest, AVideosDownloadScreenComesUpOverTheBrowseScreenWithTheVideo) {
     // The application's own dispatcher makes the download screen.
-    VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListNeighbours>());
+    VLItemListNeighboursProvider::setCurrent(std::make_shared<NullItemListNeighbours>());
     auto movie = video("movie");
     auto picture = photo("picture");
     list(1, {movie, picture}, true);

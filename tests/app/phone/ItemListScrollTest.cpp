@@ -17,6 +17,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/ui/UITestDriver.h"
 #include "tests/app/core/ItemTestSupport.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ protected:
     void SetUp() override {
         itemtest::ItemStoreTest::SetUp();
         pf::UITestDriver::reset();
-        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListNeighbours>());
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<NullItemListNeighbours>());
         screen = VLItemBaseViewControlleriPhone::create<CountingRefreshList>();
         screen->displayProxy()->setContentType(1);
         screen->loadViewIfNeeded();
@@ -51,7 +52,7 @@ protected:
     void TearDown() override {
         screen.reset();
         table.reset();
-        VLItemListNeighboursProvider::setCurrent(nullptr);
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
         VLAlertManager::sharedManager()->discardAllAlerts();
         pf::UITestDriver::runUntilIdle();
         VLPelloranConnectionManager::resetSharedInstance();

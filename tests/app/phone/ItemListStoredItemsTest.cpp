@@ -21,6 +21,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
 #include "tests/app/core/ItemTestSupport.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -40,12 +41,12 @@ protected:
     void SetUp() override {
         itemtest::ItemStoreTest::SetUp();
         pf::UITestDriver::reset();
-        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListNeighbours>());
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<NullItemListNeighbours>());
         storeOverallPersistentFetchCount(0);
     }
     void TearDown() override {
         storeOverallPersistentFetchCount(0);
-        VLItemListNeighboursProvider::setCurrent(nullptr);
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
         VLAlertManager::sharedManager()->discardAllAlerts();
         pf::UITestDriver::runUntilIdle();
         VLPelloranConnectionManager::resetSharedInstance();

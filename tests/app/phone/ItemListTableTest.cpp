@@ -19,6 +19,7 @@
 #include "app/phone/VLItemListNeighbours.h"
 #include "platform/ui/UITestDriver.h"
 #include "tests/app/core/ItemTestSupport.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ public:
     }
 };
 
-class DownloadingNeighbours : public VLItemListNeighbours {
+class DownloadingNeighbours : public NullItemListNeighbours {
 public:
     std::string downloading;
     bool isDownloadingItemWithURL(const std::optional<std::string>& url) const override {
@@ -66,10 +67,10 @@ protected:
     void SetUp() override {
         itemtest::ItemStoreTest::SetUp();
         pf::UITestDriver::reset();
-        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListNeighbours>());
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<NullItemListNeighbours>());
     }
     void TearDown() override {
-        VLItemListNeighboursProvider::setCurrent(nullptr);
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
         VLAlertManager::sharedManager()->discardAllAlerts();
         pf::UITestDriver::runUntilIdle();
         VLPelloranConnectionManager::resetSharedInstance();

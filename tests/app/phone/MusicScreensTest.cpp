@@ -47,6 +47,7 @@
 #include "support/SimDevice.h"
 #include "tests/app/content/ContentHandlerTestSupport.h"
 #include "tests/app/content/ContentTestSupport.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ public:
     }
 };
 
-class MusicNeighbours : public VLItemListNeighbours {
+class MusicNeighbours : public NullItemListNeighbours {
 public:
     std::shared_ptr<MusicDispatcher> dispatcher = std::make_shared<MusicDispatcher>();
     std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<void>&) override {
@@ -119,7 +120,7 @@ protected:
         root.reset();
         VLDataManager::sharedInstance()->removeAllLocalPlaylists();
         VLOperationServicesProvider::setCurrent(nullptr);
-        VLItemListNeighboursProvider::setCurrent(nullptr);
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
         VLAlertManager::sharedManager()->discardAllAlerts();
         pf::Application::sharedApplication()->setStatusBarStyle(pf::StatusBarStyle::Default);
         pf::Device::resetCurrentDevice();

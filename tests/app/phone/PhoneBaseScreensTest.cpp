@@ -24,6 +24,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
 #include "tests/app/core/ItemTestSupport.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ public:
     bool shouldAutorotate() const override { return false; }
 };
 
-class TrackingQueries : public VLControllerQueryServices {
+class TrackingQueries : public NullControllerQueryServices {
 public:
     std::shared_ptr<pf::AnalyticsTracker> tracker = std::make_shared<pf::AnalyticsTracker>("UA-test");
     std::shared_ptr<pf::AnalyticsTracker> googleDataFormatTracker() const override { return tracker; }

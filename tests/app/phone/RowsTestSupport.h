@@ -28,7 +28,7 @@
 
 namespace rowstest {
 
-class FakeCellEnvironment : public VLCellEnvironment {
+class FakeCellEnvironment : public VLCellAppEnvironment {
 public:
     bool fileControl = false, nas = false, agent = false, active = true, tablet = false;
     long zrvType = 0;
@@ -47,7 +47,7 @@ public:
 };
 
 /// Records scripted by URL; every query and cancel is counted.
-class FakeDownloadQueries : public VLDownloadRecordQueries {
+class FakeDownloadQueries : public VLDownloadRecordAppQueries {
 public:
     std::map<std::string, VLVorrelVideoDownloadRecord> byURL, byTemporaryURL;
     std::optional<VLVorrelVideoDownloadRecord> beingDownloaded;
@@ -55,7 +55,7 @@ public:
     std::function<pf::Value(const pf::Data&)> decode;
     long cancelImageCalls = 0, stateQueries = 0;
 
-    std::optional<VLVorrelVideoDownloadRecord> checkIfItemIsBeingDownloaded(const VLBaseItem&, bool) override {
+    std::optional<VLVorrelVideoDownloadRecord> checkIfItemIsBeingDownloaded(const std::shared_ptr<VLBaseItem>&, bool) override {
         return beingDownloaded;
     }
     void retrieveDownloadingState(const std::shared_ptr<VLBaseItem>&, bool, StateCompletion completion) override {
@@ -139,8 +139,8 @@ protected:
     }
     void TearDown() override {
         VLDataManager::sharedInstance()->batchOperations().clear();
-        VLDownloadRecordQueriesProvider::setCurrent(nullptr);
-        VLCellEnvironmentProvider::setCurrent(nullptr);
+        VLDownloadRecordQueriesProvider::setCurrent(std::make_shared<VLDownloadRecordAppQueries>());
+        VLCellEnvironmentProvider::setCurrent(std::make_shared<VLCellAppEnvironment>());
         pf::Image::removeAllNamed();
         unsetenv("PELLORAN_BUNDLE");
         pf::UITestDriver::reset();

@@ -43,12 +43,13 @@
 #include "support/MediaFixtures.h"
 #include "support/Peers.h"
 #include "support/SimDevice.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace playbacktest {
 
 /// Casting as the engine sees it: connected or not, every call recorded,
 /// the hand-over's completions kept for the test to fire.
-class FakeStreaming : public VLStreamingServices {
+class FakeStreaming : public NullStreamingServices {
 public:
     bool connected = false;
     std::vector<std::string> calls;

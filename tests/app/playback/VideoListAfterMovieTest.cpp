@@ -110,7 +110,7 @@ protected:
             manager->stopScannerStatusTimer();
         }
         pf::test::runUntilIdle();
-        VLItemListNeighboursProvider::setCurrent(nullptr);
+        VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
         VLRootScreenFactoryProvider::setCurrent(nullptr);
         playbacktest::EngineTest::TearDown();
         VLAPIVersionsManager::resetSharedInstance();

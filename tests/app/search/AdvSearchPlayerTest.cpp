@@ -32,7 +32,7 @@ namespace {
 
 using pf::UITestDriver;
 
-struct AdvRecordingNeighbours : VLAdvSearchPlayerNeighbours {
+struct AdvRecordingNeighbours : VLAdvSearchPlayerAppNeighbours {
     struct Picture {
         std::optional<std::string> url;
         bool autoplay;
@@ -143,7 +143,7 @@ protected:
         pf::DocumentInteractionController::resetForTesting();
         VLAlertManager::sharedManager()->discardAllAlerts();
         VLRatingServicesProvider::setCurrent(nullptr);
-        VLAdvSearchPlayerNeighboursProvider::setCurrent(nullptr);
+        VLAdvSearchPlayerNeighboursProvider::setCurrent(std::make_shared<VLAdvSearchPlayerAppNeighbours>());
         VLAppDelegateProvider::setCurrent(nullptr);
         pf::Device::currentDevice()->setSystemVersion("10.3");
     }

@@ -33,7 +33,7 @@ namespace {
 using pf::UITestDriver;
 
 /// Plays nothing: the screens' own behaviour is what these tests look at.
-struct AdvScreensQuietNeighbours : VLAdvSearchPlayerNeighbours {
+struct AdvScreensQuietNeighbours : VLAdvSearchPlayerAppNeighbours {
     void presentPictureItem(const std::shared_ptr<VLPlayDispatcher>&, const std::shared_ptr<VLBaseItem>&, bool) override {}
     void playMusicSongItems(const std::shared_ptr<VLPlayDispatcher>&, const Items&) override {}
     void playSelectedItems(const std::shared_ptr<VLPlayDispatcher>&, unsigned long, unsigned long) override {}
@@ -69,7 +69,7 @@ protected:
         forgetSearches();
         nav.reset();
         presenter.reset();
-        VLAdvSearchPlayerNeighboursProvider::setCurrent(nullptr);
+        VLAdvSearchPlayerNeighboursProvider::setCurrent(std::make_shared<VLAdvSearchPlayerAppNeighbours>());
         VLAppDelegateProvider::setCurrent(nullptr);
         FiltersDeviceTest::TearDown();
     }

@@ -16,6 +16,7 @@
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UITestDriver.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ TEST_F(FiltersModelTest, InstalledTheModuleAnswersTheListRequestsAndTheRouter) {
     EXPECT_FALSE(VLFiltersProxy::create(5)->allFilters);
 
     filterstest::UIScope ui;
-    VLScreenRouterServices routerDefaults;
+    NullScreenRouterServices routerDefaults;
     auto root = routerDefaults.filtersModuleRootViewController();
     EXPECT_TRUE(std::dynamic_pointer_cast<VLFiltersViewController>(root)) << "the router's filters screen is the real one";
     EXPECT_TRUE(std::dynamic_pointer_cast<VLFiltersModuleRoot>(root));

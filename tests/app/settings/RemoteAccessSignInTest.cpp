@@ -33,6 +33,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ struct ConsentApplication : conntest::FakeApplication {
 };
 
 /// The catalogue's view of the connection: on cellular data, off Wi-Fi.
-struct CellularFacts : VLAlertConnectionFacts {
+struct CellularFacts : NullAlertConnectionFacts {
     bool wifiUP() const override { return false; }
     bool dataPlanUP() const override { return true; }
 };

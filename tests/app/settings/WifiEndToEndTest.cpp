@@ -16,6 +16,7 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/JSON.h"
 #include "platform/system/Analytics.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr char kE2EOfficePassword[] = "office&pass=1";
 constexpr char kE2EWrongPassword[] = "not-the-one-42";
 
 /// What the catalogue asks of the connection, read from the connection manager.
-struct E2EManagerAlertFacts : VLAlertConnectionFacts {
+struct E2EManagerAlertFacts : NullAlertConnectionFacts {
     long serviceOK() const override { return VLPelloranConnectionManager::sharedInstance()->serviceOK(); }
     bool isMonitoringJoinNetwork() const override {
         return VLPelloranConnectionManager::sharedInstance()->isMonitoringJoinNetwork();

@@ -31,7 +31,7 @@
 
 namespace {
 
-class SongRowEnvironment : public VLCellEnvironment {
+class SongRowEnvironment : public VLCellAppEnvironment {
 public:
     bool fileControl = true;
     bool isFileControlOperationSupported() const override { return fileControl; }
@@ -65,7 +65,7 @@ protected:
     void TearDown() override {
         row.reset();
         VLDataManager::sharedInstance()->batchOperations().clear();
-        VLCellEnvironmentProvider::setCurrent(nullptr);
+        VLCellEnvironmentProvider::setCurrent(std::make_shared<VLCellAppEnvironment>());
         TabletTest::TearDown();
     }
     static std::shared_ptr<VLMusicSongItem> song(const std::string& title, const std::string& url) {

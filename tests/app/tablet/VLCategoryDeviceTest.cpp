@@ -14,6 +14,7 @@
 #include "platform/foundation/testing/MainLoop.h"
 #include "support/SimDevice.h"
 #include "tests/app/tablet/TabletTestSupport.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct TabletDeviceManagers : conntest::ConnectionTest {
 };
 
 /// Counts the notices the error alerts leave in the in-app notifications.
-class TabletCountingNotices : public VLAlertNotifications {
+class TabletCountingNotices : public NullAlertNotifications {
 public:
     void addNotification(const std::string&, const std::string& message, const std::vector<std::string>&,
                          const std::vector<std::string>&, long, long) override {

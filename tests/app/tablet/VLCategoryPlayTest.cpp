@@ -39,6 +39,7 @@
 #include "platform/ui/GeometryValue.h"
 #include "platform/ui/PinchGestureRecognizer.h"
 #include "tests/app/tablet/TabletTestSupport.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ public:
 };
 
 /// Takes every request at once and records it.
-class PlayStreaming : public VLStreamingServices {
+class PlayStreaming : public NullStreamingServices {
 public:
     Items played;
     long playedIndex = -1;

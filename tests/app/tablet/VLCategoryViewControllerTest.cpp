@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/app/tablet/TabletTestSupport.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST_F(VLCategoryViewControllerTest, AMemoryWarningDropsTheViewOfAScreenThatIsNo
 }
 
 /// A folder listing of the device under way, or none.
-class ListingNeighbours : public VLItemListNeighbours {
+class ListingNeighbours : public NullItemListNeighbours {
 public:
     std::optional<std::string> liveFolderContentsCurrentFolder() const override { return listing; }
     std::optional<std::string> listing;
@@ -206,7 +207,7 @@ TEST_F(VLCategoryViewControllerTest, ADeviceScreenAppearingSetsTheDevicesFolderP
         EXPECT_EQ(net->pathForCurrentFolderOnZRV, c.after);
     }
     net->pathForCurrentFolderOnZRV = saved;
-    VLItemListNeighboursProvider::setCurrent(nullptr);
+    VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
 }
 
 }  // namespace

@@ -22,13 +22,14 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "tests/app/tablet/TabletTestSupport.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 namespace {
 
 using tablettest::TabletTest;
 
 /// Counts the notices the alerts leave in the in-app notifications.
-class EventsCountingNotices : public VLAlertNotifications {
+class EventsCountingNotices : public NullAlertNotifications {
 public:
     void addNotification(const std::string&, const std::string& message, const std::vector<std::string>&,
                          const std::vector<std::string>&, long, long) override {

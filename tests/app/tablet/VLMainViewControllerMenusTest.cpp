@@ -29,6 +29,7 @@
 #include "platform/ui/DocumentMenuViewController.h"
 #include "platform/ui/DocumentPickerViewController.h"
 #include "tests/app/tablet/TabletTestSupport.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ public:
 };
 
 /// The router's answers with the power settings available.
-class MenusPowerRouter : public VLScreenRouterServices {
+class MenusPowerRouter : public NullScreenRouterServices {
 public:
     bool isEconoModeStatusSupported() const override { return true; }
 };

@@ -23,12 +23,13 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
 #include "support/TestSupport.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 namespace alerttest {
 
 /// The connection manager: its facts settable, the consent answer recorded;
 /// as the consent alert's delegate it answers as the real one does.
-class FakeConnection : public VLAlertConnectionFacts,
+class FakeConnection : public NullAlertConnectionFacts,
                        public VLAlertViewDelegate,
                        public std::enable_shared_from_this<FakeConnection> {
 public:
@@ -73,7 +74,7 @@ public:
 };
 
 /// The application delegate's flags and screens, with a log of what it was told.
-class FakeApplication : public VLAlertApplicationFacts {
+class FakeApplication : public NullAlertApplicationFacts {
 public:
     std::shared_ptr<pf::AlertViewDelegate> alertDelegate() const override { return delegate; }
     bool isInBackground() const override { return background; }
@@ -108,7 +109,7 @@ struct Notice {
     long type, identifierType;
 };
 
-class FakeNotifications : public VLAlertNotifications {
+class FakeNotifications : public NullAlertNotifications {
 public:
     void addNotification(const std::string& title, const std::string& message,
                          const std::vector<std::string>& titleParameters,
@@ -118,7 +119,7 @@ public:
     std::vector<Notice> notices;
 };
 
-class FakeNetManager : public VLAlertNetManagerFacts {
+class FakeNetManager : public NullAlertNetManagerFacts {
 public:
     std::vector<std::string> pathForCurrentFolderOnZRV() const override { return path; }
     std::vector<std::string> path;

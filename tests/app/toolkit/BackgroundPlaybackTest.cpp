@@ -26,6 +26,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "support/TestSupport.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ using pf::AudioSession;
 using pf::UITestDriver;
 using Screen = VLBackgroundPlaybackViewController;
 
-class RecordingPlayer : public VLBackgroundPlaybackServices {
+class RecordingPlayer : public NullBackgroundPlaybackServices {
 public:
     bool playing = false, paused = false, resumeWanted = false, casting = false;
     double playtime = 10, duration = 200;

@@ -21,6 +21,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/View.h"
 #include "support/TestSupport.h"
+#include "support/app/ServiceSeamDoubles.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ public:
     std::weak_ptr<ViewController> delegate;
 };
 
-class RecordingServices : public VLControllerQueryServices {
+class RecordingServices : public NullControllerQueryServices {
 public:
     Controller root;
     std::vector<std::string> calls;

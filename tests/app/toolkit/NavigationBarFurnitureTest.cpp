@@ -23,6 +23,7 @@
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/ViewController.h"
 #include "support/TestSupport.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
     void TearDown() override { VLNavigationBarThemeServicesProvider::setCurrent(nullptr); }
 };
 
-class Delegate : public VLNavigationBarThemeServices {
+class Delegate : public NullNavigationBarThemeServices {
 public:
     std::shared_ptr<pf::NavigationController> navigation;
     std::shared_ptr<pf::NavigationController> getCurrentNavigationController() const override { return navigation; }

@@ -41,13 +41,15 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "support/TestSupport.h"
+#include "support/app/ServiceSeamDoubles.h"
+#include "support/app/HeardMissingServices.h"
 
 namespace {
 
 using pf::UITestDriver;
 using pf::ViewController;
 
-class FakeRouterServices : public VLScreenRouterServices {
+class FakeRouterServices : public NullScreenRouterServices {
 public:
     long service = 1;
     bool apMode = false, wifi = false, internet = true, router = false, brisola = true;
@@ -81,7 +83,7 @@ public:
     };
 };
 
-class ApModeConnection : public VLAlertConnectionFacts {
+class ApModeConnection : public NullAlertConnectionFacts {
 public:
     bool isAPMode() const override { return true; }
 };
@@ -617,12 +619,17 @@ TEST_F(ScreenRouterTest, OkOnNoInternetAccessInAccessPointModeOpensTheWiFiList) 
     settle();
     EXPECT_EQ(root->presentedViewController(), nullptr) << "Cancel does nothing";
 
-    // The base screen hands the answer on to the router only through the routing installed at launch.
+    // The base screen hands the answer on to the router only through the routing installed at launch;
+    // without it the answer goes nowhere, and the missing routing is reported by name.
     VLBaseScreenRoutingProvider::setCurrent(nullptr);
     EXPECT_FALSE(showCloudScreenForCloudType(root, 1));
     settle();
-    EXPECT_TRUE(UITestDriver::answerAlert("Ok"));
-    settle();
+    {
+        HeardMissingServices heard;
+        EXPECT_TRUE(UITestDriver::answerAlert("Ok"));
+        settle();
+        EXPECT_TRUE(heard.heard("VLBaseScreenRouting"));
+    }
     EXPECT_EQ(root->presentedViewController(), nullptr) << "no routing installed";
 
     installBaseScreenRouting();

@@ -40,6 +40,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
 #include "support/TestSupport.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ TEST_F(SmallViewsTest, DialogTemplateAndHeaderAreBuiltAsDescribed) {
     EXPECT_DOUBLE_EQ(header->textLabel()->minimumScaleFactor(), 10 / defaultSubheadTextFont()->pointSize());
 }
 
-class SsidConnection : public VLAlertConnectionFacts {
+class SsidConnection : public NullAlertConnectionFacts {
 public:
     std::optional<std::string> ssid;
     std::optional<std::string> currentDeviceSSID() const override { return ssid; }
@@ -428,7 +429,7 @@ TEST_F(SmallViewsTest, OperationOverlayIconsAndTheWaitingTap) {
     EXPECT_EQ(recorder->cancelled.size(), 1u);
 }
 
-class StateSource : public VLNotificationsStateSource {
+class StateSource : public NullNotificationsStateSource {
 public:
     std::optional<pf::Dictionary> state;
     std::optional<pf::Dictionary> lastNotificationsState() const override { return state; }

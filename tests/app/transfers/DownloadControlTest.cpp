@@ -150,7 +150,7 @@ TEST_F(DownloadControlTest, TheMomentsScreensSeeEachDownloadWithWhatItsPartialFi
     runningDownload("ma.mp4");  // 1,000 of 100,000 bytes in its partial file
     auto stored = video("mb.mp4", 4000);
     net->addToDatabaseItem(stored, true);
-    const auto downloads = VLMomentsNeighbours().runningDownloads();
+    const auto downloads = VLMomentsAppNeighbours().runningDownloads();
     // The request, then the stored records (the running one's too), as the activity rows list them.
     ASSERT_EQ(downloads.size(), 3u);
     const std::string running = DeviceFiles::url("ma.mp4");

@@ -66,7 +66,7 @@ public:
 };
 
 /// The connection as the downloads read it.
-class FakeEnvironment : public VLTransferEnvironment {
+class FakeEnvironment : public VLTransferAppEnvironment {
 public:
     std::optional<std::string> agent;
     bool remoteNAS = false, nas = false, brisola = false, service = true, background = false;
@@ -149,7 +149,7 @@ protected:
         delegate.reset();
         pf::Application::resetSharedApplication();
         VLActivityNotificationsProvider::setCurrent(nullptr);
-        VLTransferEnvironmentProvider::setCurrent(nullptr);
+        VLTransferEnvironmentProvider::setCurrent(std::make_shared<VLTransferAppEnvironment>());
         VLCacheManager::setSharedInstance(nullptr);
         VLLocalContentManager::setSharedInstance(nullptr);
         VLWebServiceFeatureGatesProvider::setCurrent(nullptr);

@@ -21,7 +21,7 @@
 namespace {
 
 /// Nothing of the relay, casting or rating is reached from here.
-class QuietViewerNeighbours : public VLImageViewerNeighbours {
+class QuietViewerNeighbours : public VLImageViewerAppNeighbours {
 public:
     bool isCastConnected() const override { return false; }
     bool shouldDisplayStreamingButton() const override { return false; }
@@ -31,7 +31,7 @@ public:
     bool isDuringMailPresentation() const override { return false; }
     void showNoImageAvailableAlert() override {
         ++alerts;
-        VLImageViewerNeighbours::showNoImageAvailableAlert();
+        VLImageViewerAppNeighbours::showNoImageAvailableAlert();
     }
     void incViewCountOfItem(const std::shared_ptr<VLBaseItem>&) override { ++views; }
     std::atomic<int> alerts{0}, views{0};
@@ -62,7 +62,7 @@ protected:
         window.reset();
         root.reset();
         settle();
-        VLImageViewerNeighboursProvider::setCurrent(nullptr);
+        VLImageViewerNeighboursProvider::setCurrent(std::make_shared<VLImageViewerAppNeighbours>());
         TransfersTest::TearDown();
     }
     /// A photo of the device: a 4000 x 3000 JPEG, or a name the device has no file for.

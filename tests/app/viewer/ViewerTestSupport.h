@@ -56,7 +56,7 @@ public:
     std::vector<ItemPtr> downloads, progress;
 };
 
-class RecordingViewerNeighbours : public VLImageViewerNeighbours {
+class RecordingViewerNeighbours : public VLImageViewerAppNeighbours {
 public:
     bool isCastConnected() const override { return cast; }
     void streamPhoto(const ItemPtr& item) override { streamed.push_back(item); }
@@ -157,7 +157,7 @@ protected:
         root.reset();
         pf::UITestDriver::runUntilIdle();
         LocalStoreTest::TearDown();
-        VLImageViewerNeighboursProvider::setCurrent(nullptr);
+        VLImageViewerNeighboursProvider::setCurrent(std::make_shared<VLImageViewerAppNeighbours>());
         VLPhotoFeedServicesProvider::setCurrent(nullptr);
     }
 

@@ -137,7 +137,7 @@ private:
 };
 
 /// What the screens asked of their neighbours, with the answers a test sets.
-class RecordingNeighbours : public VLCloudSyncNeighbours {
+class RecordingNeighbours : public VLCloudSyncAppNeighbours {
 public:
     void markNotificationAsCompleteForIdentifier(long type) override {
         calls.push_back("complete " + std::to_string(type));
@@ -150,7 +150,7 @@ public:
     std::shared_ptr<pf::ViewController> makeWebPageScreen(const std::string& url, const std::string& title,
                                                           bool isModal) override {
         calls.push_back("webPage " + url + " | " + title + (isModal ? " | modal" : ""));
-        lastWebPage = VLCloudSyncNeighbours::makeWebPageScreen(url, title, isModal);
+        lastWebPage = VLCloudSyncAppNeighbours::makeWebPageScreen(url, title, isModal);
         return lastWebPage;
     }
     bool called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
@@ -247,7 +247,7 @@ protected:
         net->cancelAllButPing();
         pf::test::runUntilIdle();
         VLUninstallCloudSync();
-        VLCloudSyncNeighboursProvider::setCurrent(nullptr);
+        VLCloudSyncNeighboursProvider::setCurrent(std::make_shared<VLCloudSyncAppNeighbours>());
         pf::GoogleSignIn::sharedInstance().resetForTesting();
         clearCloudDefaults();
         dstest::DeviceStatusTest::TearDown();

@@ -29,7 +29,7 @@
 namespace admintest {
 
 /// Records each call by name, in order.
-struct RecordingAdministration : VLSettingsAdministrationNeighbours {
+struct RecordingAdministration : VLSettingsAdministrationAppNeighbours {
     void pauseMediaPlayer() override { note("pause"); }
     void stopMusicPlayback() override { note("stop"); }
     void deleteAllFirmwareItemsFromLocalContent() override { note("deleteAllFirmwareItemsFromLocalContent"); }
@@ -110,7 +110,7 @@ protected:
     void TearDown() override {
         dropAlerts();
         pf::NotificationCenter::defaultCenter()->removeObserver(this);
-        VLSettingsAdministrationNeighboursProvider::setCurrent(nullptr);
+        VLSettingsAdministrationNeighboursProvider::setCurrent(std::make_shared<VLSettingsAdministrationAppNeighbours>());
         pf::PhotoLibrary::setAuthorizationStatus(pf::PhotoAuthorizationStatus::NotDetermined);
         pf::LocationManager::resetForTesting();
         device.setRefusing(false);

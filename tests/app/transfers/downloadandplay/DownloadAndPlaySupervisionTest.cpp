@@ -12,6 +12,7 @@
 #include "app/transfers/downloadandplay/PlayerManager.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ public:
     std::vector<pf::URLPtr> startedURLs;
 };
 
-class DnpServicesRecorder : public DownloadAndPlayNeighbours {
+class DnpServicesRecorder : public NullDownloadAndPlayNeighbours {
 public:
     int enabled = 0, idleTimer = 0;
     void enableDownloadAndPlay() override { ++enabled; }

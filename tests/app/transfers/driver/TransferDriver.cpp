@@ -74,7 +74,7 @@ void say(const std::string& line) {
 }
 
 /// The device's service answers and its UID is known: the driver does not ping.
-class DriverEnvironment final : public VLTransferEnvironment {
+class DriverEnvironment final : public VLTransferAppEnvironment {
 public:
     bool serviceOK() const override { return true; }
     std::optional<std::string> currentDeviceUID() const override { return std::string("UID-1"); }

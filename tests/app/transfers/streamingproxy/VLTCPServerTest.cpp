@@ -26,6 +26,7 @@
 #include "platform/media/MoviePlayerViewController.h"
 #include "support/Peers.h"
 #include "support/SimDevice.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ public:
     bool isGetCloudRootFoldersSupported() const override { return false; }
 };
 
-class ProxyFakeNeighbours : public VLStreamingProxyNeighbours {
+class ProxyFakeNeighbours : public NullStreamingProxyNeighbours {
 public:
     bool relaySelected = false;
     int reconnects = 0;

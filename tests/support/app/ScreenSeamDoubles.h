@@ -1,0 +1,136 @@
+#pragma once
+
+// Doubles of the screens' seams for tests: each answers as nothing is known
+// (no browse screen, nothing cast, nothing downloading), so a test's fake
+// overrides only what its case is about.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/actionbar/VLActionBarController.h"
+#include "app/notifications/VLNotificationsManagerNeighbours.h"
+#include "app/phone/VLItemListNeighbours.h"
+#include "app/playback/VLStreamingServices.h"
+#include "app/playback/VLVideoPlayHandler.h"
+#include "app/toolkit/UIAlertController_AlertViews.h"
+#include "app/toolkit/UINavigationBar_Additions.h"
+#include "app/toolkit/VLNotificationsButton.h"
+#include "app/transfers/downloadandplay/DownloadAndPlayServices.h"
+#include "app/transfers/streamingproxy/VLStreamingProxyServices.h"
+#include "platform/foundation/Value.h"
+#include "support/app/ServiceSeamDoubles.h"
+
+class NullNavigationBarThemeServices : public VLNavigationBarThemeServices {
+public:
+    std::shared_ptr<pf::NavigationController> getCurrentNavigationController() const override { return nullptr; }
+};
+
+class NullNotificationsStateSource : public VLNotificationsStateSource {
+public:
+    std::optional<pf::Dictionary> lastNotificationsState() const override { return std::nullopt; }
+};
+
+class NullFileBrowserOffer : public VLFileBrowserOffer {
+public:
+    void handleFerrowynConfirmationAction(const std::shared_ptr<pf::ViewController>&) override {}
+    std::shared_ptr<pf::ViewController> currentViewController() const override { return nullptr; }
+};
+
+class NullStreamingProxyNeighbours : public VLStreamingProxyNeighbours {
+public:
+    bool hasSelectedRelayDevice() const override { return false; }
+    void reconnectWithCompletionHandler(std::function<void(bool success)> completion) override {
+        if (completion) completion(false);
+    }
+    std::string connectedZRVModelName() const override { return {}; }
+    std::string currentDeviceSSID() const override { return {}; }
+    void stopMoviePlayer(const std::shared_ptr<pf::MoviePlayerViewController>& controller) override {
+        (void)controller;
+    }
+};
+
+class NullDownloadAndPlayNeighbours : public DownloadAndPlayNeighbours {
+public:
+    bool isConnectedToNASDevice() const override { return false; }
+    void enableDownloadAndPlay() override {}
+    void enableSystemIdleTimer() override {}
+};
+
+class NullStreamingServices : public VLStreamingServices {
+public:
+    bool isConnected() const override { return false; }
+    void streamSong(const pf::Dictionary&, double) override {}
+    void enqueueItems(const std::vector<std::shared_ptr<VLBaseItem>>&, std::function<void()>,
+                      std::function<void()> failure) override {
+        if (failure) failure();
+    }
+    bool hasQueueCapabilities() const override { return false; }
+    void playItems(const std::vector<std::shared_ptr<VLBaseItem>>& items, long index, std::function<void()> success, std::function<void()> failure) override {
+        (void)items;
+        (void)index;
+        (void)success;
+        if (failure) failure();
+    }
+    void streamVideo(const std::shared_ptr<VLBaseItem>& video) override { (void)video; }
+    void streamPhoto(const std::shared_ptr<VLBaseItem>& photo) override { (void)photo; }
+    unsigned long long maxQueueLength() const override { return 100; }
+    void disconnectFromDevice() override {}
+    void displayDisconnectedToastNotification() override {}
+};
+
+class NullNotificationTransfers : public VLNotificationTransfers {
+public:
+    long retrieveNumberOfDownloadRequests() const override { return 0; }
+    long retrieveNumberOfUploadRequests() const override { return 0; }
+    long retrieveNumberOfImportRequests() const override { return 0; }
+    long totalNumberOfAutouploads() const override { return 0; }
+    bool isAutoUploadSupported() const override { return false; }
+    pf::Array retrieveDownloadRequestsConvertInDummyItems(bool convert, bool setAsProgressDelegates) override {
+        (void)convert, (void)setAsProgressDelegates;
+        return {};
+    }
+    pf::Array retrieveUploadRequestsConvertInDummyItems(bool convert, bool setAsProgressDelegates) override {
+        (void)convert, (void)setAsProgressDelegates;
+        return {};
+    }
+    pf::Array retrieveImportRequestsAndConvertInDummyItems(bool convert) override {
+        (void)convert;
+        return {};
+    }
+    void removeDownloadProgressDelegateItem(const VLDummyActivityItem& item) override { (void)item; }
+    void removeUploadProgressDelegateItem(const VLDummyActivityItem& item) override { (void)item; }
+    void cancelAllItemsAndSuspend(bool suspend) override { (void)suspend; }
+    void cancelAllUploads() override {}
+    void cancelAllImportOperations() override {}
+    void retryImportOperation(const std::shared_ptr<VLImportOperationFields>& operation) override { (void)operation; }
+};
+
+/// No browse screen, nothing downloading, no proxy; play dispatchers and the
+/// live listing's folder as the application makes and reads them.
+class NullItemListNeighbours : public VLItemListAppNeighbours {
+public:
+    std::shared_ptr<VLActionBarProxy> browseActionBarProxy() const override { return nullptr; }
+    std::shared_ptr<VLPresentationProxy> browsePresentationProxy() const override { return nullptr; }
+    std::shared_ptr<pf::ViewController> browseScreen() const override { return nullptr; }
+    void setBrowseSearchContentType(unsigned long) override {}
+    void presentBrowseMenu(bool) override {}
+    void setBrowseActiveControllerType(long) override {}
+    void displayMetadataFilters(long) override {}
+    bool isDownloadingItemWithURL(const std::optional<std::string>&) const override { return false; }
+    bool downloadAndPlayProxyRecentlyActive() const override { return false; }
+};
+
+/// No tablet main screen to ask.
+class NullTabletMainScreenServices : public VLTabletMainScreenServices {
+public:
+    void enableInteractivePopGesture(bool) override {}
+};
+
+/// No hosted-service download recorded.
+class NullVorrelDownloadLookup : public VLVorrelDownloadLookup {
+public:
+    bool hasVorrelVideoDownloadingItemWithURL(const std::string&) const override { return false; }
+};
