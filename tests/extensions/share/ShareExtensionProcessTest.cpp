@@ -109,7 +109,6 @@ protected:
         ASSERT_TRUE(device_.running());
         ASSERT_TRUE(service_.running());
         pf::UITestDriver::reset();
-        device_.replyWithStat("serviceStatus.psp", "ok", -1);
         service_.serve(device_.baseURL());
         // The drive's one partition, as a real one has, with an empty folder in it.
         const std::string data = device_.library()["folder"].stringValue() + "/Data";
@@ -141,6 +140,8 @@ protected:
         analyticsFile_ = pf::Home::root() + "/analytics-hits";
         c.environment["PELLORAN_ANALYTICS_FILE"] = analyticsFile_;
         c.environment["SSL_CERT_FILE"] = service_.certificatePath();
+        // It reaches the device and the service on loopback only, and keeps multicast DNS off.
+        c.environment["PELLORAN_EXTENSION_CONNECTIONS"] = "loopback";
         host_ = std::make_shared<pf::ExtensionHost>(c);
         pf::ActivityViewController::registerShareExtension(kShareProcessActivity, {host_, kShareProcessTitle});
 

@@ -32,6 +32,7 @@
 #include "platform/ui/UIRuntime.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
+#include "support/ListeningSockets.h"
 #include "support/SimDevice.h"
 #include "support/TestSupport.h"
 
@@ -372,6 +373,35 @@ TEST_F(ScreenServerTest, SigtermEndsTheProgramWithZeroAfterClosingThePages) {
     EXPECT_NE(program.output.find("pelloran: stopped by signal 15"), std::string::npos) << program.output;
     EXPECT_TRUE(screentest::peerClosed(client.fd())) << "the page's connection was closed";
     EXPECT_LT(screentest::connectTo("127.0.0.1", port), 0) << "nothing listens any more";
+}
+
+// The application as scripts/run starts it (the device's address, a screen
+// port) listens on loopback only: its screen, and nothing of its casting or
+// discovery on any other address.
+TEST_F(ScreenServerTest, TheApplicationStartedAsTheRunScriptDoesListensOnLoopbackOnly) {
+    pftest::TempHome home;
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    screentest::ChildProgram program(PELLORAN_APP_BINARY, {"--device", device.address(), "--screen", "0"},
+                                     {{"PELLORAN_HOME", home.path()}});
+    ASSERT_TRUE(program.started());
+    const auto url = program.lineStartingWith("pelloran: screen at ");
+    ASSERT_TRUE(url) << program.output;
+    const int port = screentest::portOf(*url);
+    ASSERT_TRUE(program.lineStartingWith("pelloran: end of screen")) << program.output;
+    // Launched and drawing: its discovery has started.
+    WebSocketClient client;
+    ASSERT_EQ(client.open(port, screentest::localHost(port), "http://" + screentest::localHost(port)), 101);
+    ASSERT_TRUE(client.read()) << "the screen's shape";
+    ASSERT_TRUE(client.read()) << "a frame";
+    const auto sockets = pftest::listeningSocketsOf(program.pid());
+    bool screenFound = false;
+    for (const auto& socket : sockets) {
+        EXPECT_TRUE(socket.onLoopback()) << "a listener beyond loopback: " << socket.text();
+        screenFound |= socket.protocol.rfind("tcp", 0) == 0 && socket.port == port;
+    }
+    EXPECT_TRUE(screenFound) << "the screen's own listener is among those read";
+    EXPECT_EQ(program.stop(SIGTERM), 0) << program.output;
 }
 
 #endif
