@@ -114,6 +114,16 @@ protected:
     }
     /// The screen in a mode, shown, with the device chosen and its top level listed.
     void show(unsigned long mode, pf::URLPtr source = nullptr) {
+        ASSERT_NO_FATAL_FAILURE(present(mode, std::move(source)));
+        auto drive = VLPelloranNetworkItem::create();
+        drive->ipAddress = device_.address();
+        drive->serial = "CUR-1";
+        drive->ssid = "Den Drive";
+        manager->setCurrentDevice(drive);
+        waitForListing();
+    }
+    /// The screen in a mode, shown, before any device is chosen.
+    void present(unsigned long mode, pf::URLPtr source = nullptr) {
         screen = std::dynamic_pointer_cast<VLEFolderContentViewController>(
             VLEPickerStoryboard()->instantiateViewControllerWithIdentifier(kVLEFolderContentSceneIdentifier));
         ASSERT_TRUE(screen);
@@ -127,12 +137,6 @@ protected:
         navigation = pf::NavigationController::create(screen);
         pf::UITestDriver::showRoot(navigation);
         pf::UITestDriver::runUntilIdle();
-        auto drive = VLPelloranNetworkItem::create();
-        drive->ipAddress = device_.address();
-        drive->serial = "CUR-1";
-        drive->ssid = "Den Drive";
-        manager->setCurrentDevice(drive);
-        waitForListing();
     }
     void waitForListing() {
         ASSERT_TRUE(pf::test::runUntilWoken(
@@ -360,17 +364,7 @@ TEST_F(FolderTransfersTest, NewFolderNeedsTheDeviceCallAndAFailedListingOffersRe
 TEST_F(FolderTransfersTest, AStalledDeviceBringsTheAlertAtTheCallLimitAfterOneListing) {
     pf::UserDefaults::standardUserDefaults()->setDouble(3, kVLWebServiceAttemptTimeLimitKey);
     device_.holdUnanswered("folderViewAllFiles.psp", -1);
-    screen = std::dynamic_pointer_cast<VLEFolderContentViewController>(
-        VLEPickerStoryboard()->instantiateViewControllerWithIdentifier(kVLEFolderContentSceneIdentifier));
-    ASSERT_TRUE(screen);
-    screen->deviceManager = manager;
-    screen->controllerMode = kVLEDocumentPickerModeImport;
-    screen->fileOperationUtils = utilities;
-    screen->operationPerformer = performer;
-    screen->delegate = picker;
-    navigation = pf::NavigationController::create(screen);
-    pf::UITestDriver::showRoot(navigation);
-    pf::UITestDriver::runUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(present(kVLEDocumentPickerModeImport));
     auto drive = VLPelloranNetworkItem::create();
     drive->ipAddress = device_.address();
     drive->serial = "CUR-1";
