@@ -38,8 +38,10 @@ public:
             task_->cancel();
             return;
         }
-        // A told length past the limit fails before any of the body is read.
-        if (limit_ > 0 && response && response->expectedContentLength() > 0 &&
+        // A told length past the limit fails before any of the body is read
+        // (a HEAD's length is the file's, with no body to come).
+        const bool head = task_->request_ && task_->request_->HTTPMethod() == "HEAD";
+        if (limit_ > 0 && !head && response && response->expectedContentLength() > 0 &&
             static_cast<unsigned long long>(response->expectedContentLength()) > limit_)
             tooLarge(connection);
     }

@@ -600,4 +600,32 @@ TEST_F(StreamingDLNAHostileTest, ValuesOfNoUseAreTheRenderersFailureAndAskingWit
     faulty->disconnect();
 }
 
+// A renderer whose events go wrong: a NOTIFY far too large and one that
+// trickles are cut off without the memory they claim; a state no renderer
+// has is not told; the good event that follows is.
+TEST_F(StreamingDLNAHostileTest, AnEventTooLargeOrTricklingIsCutOffAndTheNextOneIsHeard) {
+    const pf::ConnectableDevicePtr before = findFaulty();
+    ASSERT_NO_FATAL_FAILURE(startHostile("events"));
+    auto faulty = findFaulty(before);
+    ASSERT_TRUE(faulty);
+    faulty->connect();
+    auto media = std::make_shared<pf::MediaInfo>(
+        pf::URL::URLWithString("http://" + connection->address + "/static/Data/Music/Coastline.wav"), "audio/wav");
+    std::shared_ptr<pf::MediaControl> control;
+    faulty->mediaPlayer()->playMedia(
+        media, false, [&](const pf::LaunchSessionPtr&, const std::shared_ptr<pf::MediaControl>& c) { control = c; },
+        [](const pf::ErrorPtr& e) { ADD_FAILURE() << "the cast failed: " << e->description(); });
+    ASSERT_TRUE(pf::test::runUntil([&] { return control != nullptr; }, kNetworkWait));
+    std::vector<pf::MediaControlPlayState> states;
+    auto subscription = control->subscribePlayState([&](pf::MediaControlPlayState s) { states.push_back(s); }, {});
+    const pftest::PeakResidentSinceNow peak;
+    // The trickling one is cut at its limit, 15 s.
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] { return std::find(states.begin(), states.end(), pf::MediaControlPlayState::Playing) != states.end(); },
+        60));
+    EXPECT_EQ(std::count(states.begin(), states.end(), pf::MediaControlPlayState::Unknown), 0);
+    EXPECT_LT(peak.riseMiB(), pftest::allowedRiseMiB(8));
+    faulty->disconnect();
+}
+
 }  // namespace

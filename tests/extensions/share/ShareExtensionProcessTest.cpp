@@ -29,6 +29,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
 #include "support/Peers.h"
+#include "support/ListeningSockets.h"
 #include "support/SimDevice.h"
 #include "support/TestSupport.h"
 
@@ -260,6 +261,9 @@ TEST_F(ShareExtensionProcessTest, TwoPhotosAndAFileReachTheChosenFolderAndTheHos
     share();
     chooseTheDriveAndFolder();
     EXPECT_NE(host_->pid(), ::getpid());
+    // Its discovery ran, and nothing of it listens beyond loopback (no multicast DNS).
+    for (const auto& socket : pftest::listeningSocketsOf(host_->pid()))
+        EXPECT_TRUE(socket.onLoopback()) << "a listener beyond loopback: " << socket.text();
     ui("tap Save");
     ASSERT_TRUE(waitForTheSheet()) << ui("screen");
 

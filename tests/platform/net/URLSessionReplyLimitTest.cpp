@@ -107,7 +107,25 @@ TEST_F(URLSessionReplyLimitTest, AHugeOrEndlessReplyEndsAtTheLimitWithMemoryBoun
     device_.reset();
 }
 
-TEST_F(URLSessionReplyLimitTest, AReplyWithinTheLimitIsWhole) {
+TEST_F(URLSessionReplyLimitTest, AReplyWithinTheLimitIsWholeAndAHeadOfALargeFileIsNoReplyTooLarge) {
+    const std::string folder = device_.library()["folder"].stringValue() + "/Data/Limit";
+    std::filesystem::create_directories(folder);
+    { std::ofstream(folder + "/large.bin"); }
+    std::filesystem::resize_file(folder + "/large.bin", 1ull << 30);
+    auto session = limitedSession();
+    auto head = request("/static/Data/Limit/large.bin");
+    head->setHTTPMethod("HEAD");
+    std::promise<LimitedLoad> probed;
+    session
+        ->dataTaskWithRequest(head, [&probed](const pf::Data& body, const pf::HTTPURLResponsePtr& response,
+                                              const pf::ErrorPtr& error) { probed.set_value({body, response, error}); })
+        ->resume();
+    const LimitedLoad headers = await(probed);
+    session->finishTasksAndInvalidate();
+    EXPECT_EQ(headers.error, nullptr);
+    ASSERT_TRUE(headers.response);
+    EXPECT_EQ(headers.response->expectedContentLength(), 1ll << 30);
+
     const LimitedLoad listed = fetch("/getVideo.psp");
     EXPECT_EQ(listed.error, nullptr);
     EXPECT_NE(std::string(listed.body.begin(), listed.body.end()).find("\"stat\""), std::string::npos);
