@@ -469,6 +469,21 @@ protected:
         manager->startDiscovery();
         pair->leave();
     }
+    /// The song of the storage device as the renderer is to fetch it.
+    pf::MediaInfoPtr songMedia() const {
+        return std::make_shared<pf::MediaInfo>(
+            pf::URL::URLWithString("http://" + connection->address + "/static/Data/Music/Coastline.wav"), "audio/wav");
+    }
+    /// The song cast to the renderer, which takes it: the medium's control.
+    std::shared_ptr<pf::MediaControl> castSongTo(const pf::ConnectableDevicePtr& renderer) {
+        std::shared_ptr<pf::MediaControl> control;
+        renderer->mediaPlayer()->playMedia(
+            songMedia(), false,
+            [&](const pf::LaunchSessionPtr&, const std::shared_ptr<pf::MediaControl>& c) { control = c; },
+            [](const pf::ErrorPtr& e) { ADD_FAILURE() << "the cast failed: " << e->description(); });
+        EXPECT_TRUE(pf::test::runUntil([&] { return control != nullptr; }, kNetworkWait));
+        return control;
+    }
     /// The well-described renderer as the latest search found it (not `before`, of an earlier responder).
     pf::ConnectableDevicePtr findFaulty(const pf::ConnectableDevicePtr& before = nullptr) {
         pf::ConnectableDevicePtr faulty;
@@ -534,9 +549,7 @@ TEST_F(StreamingDLNAHostileTest, AnAnswerTooLargeEndlessTricklingOrGarbageFailsT
         ASSERT_TRUE(faulty);
         before = faulty;
         faulty->connect();
-        auto media = std::make_shared<pf::MediaInfo>(pf::URL::URLWithString("http://" + connection->address +
-                                                                             "/static/Data/Music/Coastline.wav"),
-                                                     "audio/wav");
+        const auto media = songMedia();
         const pftest::PeakResidentSinceNow peak;
         const auto started = std::chrono::steady_clock::now();
         bool played = false;
@@ -578,13 +591,8 @@ TEST_F(StreamingDLNAHostileTest, ValuesOfNoUseAreTheRenderersFailureAndAskingWit
                                            [&](const pf::ErrorPtr& e) { noMedia += e != nullptr; });
     EXPECT_EQ(noMedia, 2) << "both called back at once, with an error";
 
-    auto media = std::make_shared<pf::MediaInfo>(
-        pf::URL::URLWithString("http://" + connection->address + "/static/Data/Music/Coastline.wav"), "audio/wav");
-    std::shared_ptr<pf::MediaControl> control;
-    faulty->mediaPlayer()->playMedia(
-        media, false, [&](const pf::LaunchSessionPtr&, const std::shared_ptr<pf::MediaControl>& c) { control = c; },
-        [](const pf::ErrorPtr& e) { ADD_FAILURE() << "the cast failed: " << e->description(); });
-    ASSERT_TRUE(pf::test::runUntil([&] { return control != nullptr; }, kNetworkWait));
+    const auto control = castSongTo(faulty);
+    ASSERT_TRUE(control);
     std::vector<std::string> told;
     bool valueGiven = false;
     control->getDuration([&](double) { valueGiven = true; }, [&](const pf::ErrorPtr& e) { told.push_back(e->localizedDescription()); });
@@ -609,13 +617,8 @@ TEST_F(StreamingDLNAHostileTest, AnEventTooLargeOrTricklingIsCutOffAndTheNextOne
     auto faulty = findFaulty(before);
     ASSERT_TRUE(faulty);
     faulty->connect();
-    auto media = std::make_shared<pf::MediaInfo>(
-        pf::URL::URLWithString("http://" + connection->address + "/static/Data/Music/Coastline.wav"), "audio/wav");
-    std::shared_ptr<pf::MediaControl> control;
-    faulty->mediaPlayer()->playMedia(
-        media, false, [&](const pf::LaunchSessionPtr&, const std::shared_ptr<pf::MediaControl>& c) { control = c; },
-        [](const pf::ErrorPtr& e) { ADD_FAILURE() << "the cast failed: " << e->description(); });
-    ASSERT_TRUE(pf::test::runUntil([&] { return control != nullptr; }, kNetworkWait));
+    const auto control = castSongTo(faulty);
+    ASSERT_TRUE(control);
     std::vector<pf::MediaControlPlayState> states;
     auto subscription = control->subscribePlayState([&](pf::MediaControlPlayState s) { states.push_back(s); }, {});
     const pftest::PeakResidentSinceNow peak;
