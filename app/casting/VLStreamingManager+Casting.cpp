@@ -12,6 +12,7 @@
 #include "app/foundation/NSString_VLPathAdditions.h"
 #include "app/foundation/NSURL_Additions.h"
 #include "app/foundation/VLConstants.h"
+#include "app/foundation/VLLanguageSettings.h"
 #include "app/foundation/VLFileLog.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -122,6 +123,10 @@ void VLStreamingManager::castFailed(VLCastMediaKind kind, std::function<void()> 
     long& count = retryCounter(kind);
     if (count > kVLStreamingMaxCastRetries - 1) {
         count = 0;
+        // The receiver would not take it: the user hears so, rather than nothing.
+        static constexpr const char* kGaveUp[] = {"The photo could not be cast.", "The song could not be cast.",
+                                                  "The video could not be cast."};
+        displayCastToastWithMessage(VLLocalizedString(kGaveUp[static_cast<std::size_t>(kind)]));
         if (kind == VLCastMediaKind::Song) {
             setLGDevicePlayState(VLStreamingPlayStateFinished);
             pf::NotificationCenter::defaultCenter()->postNotificationName(

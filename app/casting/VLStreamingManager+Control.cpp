@@ -2,6 +2,7 @@
 
 #include "app/casting/VLStreamingManager.h"
 #include "app/foundation/VLConstants.h"
+#include "app/foundation/VLLanguageSettings.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
@@ -25,6 +26,11 @@ std::optional<std::string> reportedText(const pf::Dictionary& info, const char* 
     const auto& v = info[key];
     if (!v.isString()) return std::nullopt;
     return v.stringValue();
+}
+
+/// What a position, duration or seek asked while nothing is cast gets.
+pf::ErrorPtr nothingCastError() {
+    return pf::Error::withDescription(kVLStreamingErrorDomain, 1, "Nothing is being cast.");
 }
 
 VLStreamingMediaInfoPtr describeCastMedia(const pf::CastMediaInformationPtr& media) {
@@ -313,10 +319,16 @@ void VLStreamingManager::pauseCastMedia(bool pause) {
         self->setLGDevicePlayState(state);
         self->postPlayState(state, nullptr);
     };
+    // A refusal is told, not only left in the play state.
+    auto refused = [weak, pause](const pf::ErrorPtr&) {
+        if (auto self = weak.lock())
+            self->displayCastToastWithMessage(
+                VLLocalizedString(pause ? "The receiver did not pause." : "The receiver did not resume."));
+    };
     if (pause)
-        mediaControl_->pause(done, nullptr);
+        mediaControl_->pause(done, refused);
     else
-        mediaControl_->play(done, nullptr);
+        mediaControl_->play(done, refused);
 }
 
 void VLStreamingManager::stopCastMedia() {
@@ -325,7 +337,12 @@ void VLStreamingManager::stopCastMedia() {
     if (chromecast_->isConnected()) {
         chromecast_->stopCastMedia();
     } else if (lgDevice_) {
-        if (auto player = lgDevice_->mediaPlayer()) player->closeMedia(launchSession_, nullptr, nullptr);
+        std::weak_ptr<VLStreamingManager> weak = weak_from_this();
+        if (auto player = lgDevice_->mediaPlayer())
+            player->closeMedia(launchSession_, nullptr, [weak](const pf::ErrorPtr&) {
+                if (auto self = weak.lock())
+                    self->displayCastToastWithMessage(VLLocalizedString("The receiver did not stop."));
+            });
     }
     clearMediaStreamDescription();
 }
@@ -345,8 +362,14 @@ void VLStreamingManager::seekToPosition(double fraction, SeekSuccess success, Se
     }
     forgetUpdateDates();
     setLGDeviceStreamPosition(duration_ * fraction);
-    if (!mediaControl_) return;
     std::weak_ptr<VLStreamingManager> weak = weak_from_this();
+    auto failed = [weak, failure = std::move(failure)](const pf::ErrorPtr& error) {
+        pf::NotificationCenter::defaultCenter()->postNotificationName(kVLStreamingDeviceSeekFinishedNotification);
+        if (auto self = weak.lock()) self->displayCastToastWithMessage(VLLocalizedString("The receiver did not seek."));
+        if (failure) failure(error);
+    };
+    // Nothing cast, nothing to seek in: the caller hears so rather than nothing.
+    if (!mediaControl_) return failed(nothingCastError());
     mediaControl_->seek(
         duration_ * fraction,
         [weak, fraction, success = std::move(success)] {
@@ -354,10 +377,7 @@ void VLStreamingManager::seekToPosition(double fraction, SeekSuccess success, Se
             pf::NotificationCenter::defaultCenter()->postNotificationName(kVLStreamingDeviceSeekFinishedNotification);
             if (success) success();
         },
-        [failure = std::move(failure)](const pf::ErrorPtr& error) {
-            pf::NotificationCenter::defaultCenter()->postNotificationName(kVLStreamingDeviceSeekFinishedNotification);
-            if (failure) failure(error);
-        });
+        std::move(failed));
 }
 
 void VLStreamingManager::fastForward() {
@@ -392,7 +412,11 @@ void VLStreamingManager::syncStreamPositionWithSuccess(ValueSuccess success, Val
         if (success) success(chromecast_->streamPosition());
         return;
     }
-    if (!lgDevice_ || !lgDevice_->isConnected() || !mediaControl_) return;
+    // Without a receiver or a medium there is no position: said, not left unanswered.
+    if (!lgDevice_ || !lgDevice_->isConnected() || !mediaControl_) {
+        if (failure) failure(nothingCastError());
+        return;
+    }
     std::weak_ptr<VLStreamingManager> weak = weak_from_this();
     mediaControl_->getPosition(
         [weak, success = std::move(success)](double position) {
@@ -414,7 +438,10 @@ void VLStreamingManager::syncStreamDurationWithSuccess(ValueSuccess success, Val
         if (success) success(chromecast_->streamDuration());
         return;
     }
-    if (!lgDevice_ || !lgDevice_->isConnected() || !mediaControl_) return;
+    if (!lgDevice_ || !lgDevice_->isConnected() || !mediaControl_) {
+        if (failure) failure(nothingCastError());
+        return;
+    }
     std::weak_ptr<VLStreamingManager> weak = weak_from_this();
     mediaControl_->getDuration(
         [weak, success = std::move(success)](double duration) {

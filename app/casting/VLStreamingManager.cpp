@@ -274,12 +274,16 @@ void VLStreamingManager::networkInformationArrived(const pf::Dictionary* info) {
 // ---- The disconnection toast
 
 void VLStreamingManager::displayDisconnectedToastNotification() {
+    displayCastToastWithMessage(VLLocalizedString(kStreamingToastMessage));
+}
+
+void VLStreamingManager::displayCastToastWithMessage(const std::string& message) {
     auto window = pf::Application::sharedApplication()->keyWindow();
     if (!window) return;
     auto toast = VLToastNotificationView::loadFromNib();
     if (!toast) return;
     toast->setToastTitle(VLLocalizedString(kStreamingToastTitle));
-    toast->setToastMessage(VLLocalizedString(kStreamingToastMessage));
+    toast->setToastMessage(message);
     pf::Rect frame;
     if (auto controller = neighbours_->currentViewController())
         if (auto superview = controller->view()->superview()) frame = superview->bounds();

@@ -52,6 +52,8 @@ enum class VLCastMediaKind { Photo = 0, Song = 1, Video = 2 };
 
 /// A failed cast is tried again this many times, once a second.
 inline constexpr long kVLStreamingMaxCastRetries = 5;
+/// The domain of the manager's own errors (code 1: nothing is being cast).
+inline constexpr char kVLStreamingErrorDomain[] = "VLStreamingErrorDomain";
 inline constexpr double kVLStreamingCastRetryInterval = 1.0;
 /// The name of a placeholder device that is never offered.
 inline constexpr char kVLStreamingHiddenDeviceName[] = "Nearby Device";
@@ -88,6 +90,8 @@ public:
     bool isConnected() const;
     std::optional<std::string> getConnectedDeviceName() const;
     void displayDisconnectedToastNotification();
+    /// The casting toast (title "Cast") with the message, as the disconnection's.
+    void displayCastToastWithMessage(const std::string& message);
 
     // ---- Casting (VLStreamingManager+Casting.cpp)
     void streamPhoto(const std::shared_ptr<VLBaseItem>& photo);

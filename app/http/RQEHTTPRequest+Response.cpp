@@ -50,11 +50,6 @@ pf::ErrorPtr moveError(const std::string& from, const std::string& to, const pf:
     return pf::Error::create(RQEHTTPRequestErrorDomain, RQEErrorCodeFileManagement, std::move(info));
 }
 
-pf::ErrorPtr responseTooLargeError(unsigned long long limit) {
-    return pf::Error::withDescription(
-        RQEHTTPRequestErrorDomain, RQEErrorCodeResponseTooLarge,
-        pf::format("The response is larger than %llu bytes, the most a response kept in memory may take", limit));
-}
 
 // Grows the body as a vector does, but never past the limit: a body that
 // ends up near the limit never held twice it.
@@ -366,11 +361,11 @@ void RQEHTTPRequest::handleBytesAvailable() {
             if (fits) appendWithinLimit(*rawResponseData_, bytes, length, limit);
             return fits;
         });
-        if (!inflated && !fits) failWithError(responseTooLargeError(limit));
+        if (!inflated && !fits) failWithError(RQEHTTPRequest::responseTooLargeError(limit));
         return;
     }
     if (rawResponseData_->size() + count > limit) {
-        failWithError(responseTooLargeError(limit));
+        failWithError(RQEHTTPRequest::responseTooLargeError(limit));
         return;
     }
     appendWithinLimit(*rawResponseData_, bytesRead, count, limit);
@@ -383,7 +378,7 @@ void RQEHTTPRequest::handleBytesAvailable() {
             fits = inflatedSize_ <= limit;
             return fits;
         });
-        if (!inflated && !fits) failWithError(responseTooLargeError(limit));
+        if (!inflated && !fits) failWithError(RQEHTTPRequest::responseTooLargeError(limit));
     }
 }
 
@@ -537,4 +532,10 @@ void RQEHTTPRequest::useDataFromCache() {
     updateProgressIndicators();
     requestFinished();
     markAsFinished();
+}
+
+pf::ErrorPtr RQEHTTPRequest::responseTooLargeError(unsigned long long limit) {
+    return pf::Error::withDescription(
+        RQEHTTPRequestErrorDomain, RQEErrorCodeResponseTooLarge,
+        pf::format("The response is larger than %llu bytes, the most a response kept in memory may take", limit));
 }

@@ -501,6 +501,8 @@ public:
     /// gzip body); past it the request fails with RQEErrorCodeResponseTooLarge.
     /// Bodies written to a file or handed to the delegate have no such limit.
     static unsigned long long maximumResponseSizeInMemory();
+    /// The error of a response past `limit` bytes in memory (RQEErrorCodeResponseTooLarge).
+    static pf::ErrorPtr responseTooLargeError(unsigned long long limit);
     static void setMaximumResponseSizeInMemory(unsigned long long bytes);
     static bool isMultitaskingSupported();
     /// Closes and drops the free connections whose time is up.

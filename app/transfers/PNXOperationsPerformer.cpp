@@ -35,6 +35,7 @@ void listTopFolderOfDevice(const std::weak_ptr<VLEDeviceManager>& weak, const VL
             std::shared_ptr<VLEFolderItem> root;
             if (!error && items && items->size() == 1) root = std::dynamic_pointer_cast<VLEFolderItem>(items->front());
             self->setRootPartition(root);
+            self->setRootListingError(error);
             self->setUploadDestination(root);
             pf::NotificationCenter::defaultCenter()->postNotificationName(
                 kVLShareExtensionDeviceManagerRootPartitionChangeNotification);

@@ -2,14 +2,17 @@
 // app group from before its upload starts until one succeeds, so neither a
 // failure nor a process ended meanwhile loses it.
 #include <thread>
+#include <utility>
 
 #include "app/foundation/NSUserDefaults+AppGroup.h"
+#include "app/foundation/Reachability.h"
 #include "extensions/fileprovider/VLEFileProvider.h"
 #include "extensions/shared/NSUserDefaults+ZRVFilePersistence.h"
 #include "extensions/shared/VLEConstants.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/Analytics.h"
 #include "platform/system/SystemLog.h"
@@ -20,10 +23,22 @@ constexpr char kFpChangesDefaultAnalyticsProperty[] = "UA-00000000-1";
 
 }  // namespace
 
+namespace {
+
+double fpChangesLimitSetting(const char* key, double fallback) {
+    const pf::Value setting = sharedUserDefaults()->objectForKey(key);
+    const double seconds = setting.isNumber() ? setting.doubleValue() : fallback;
+    return seconds > 0 ? seconds : fallback;
+}
+
+}  // namespace
+
 double VLEFileProvider::changeWaitLimit() const {
-    const pf::Value setting = sharedUserDefaults()->objectForKey(kVLEFileProviderChangeWaitLimitKey);
-    const double seconds = setting.isNumber() ? setting.doubleValue() : kDefaultChangeWaitLimit;
-    return seconds > 0 ? seconds : kDefaultChangeWaitLimit;
+    return fpChangesLimitSetting(kVLEFileProviderChangeWaitLimitKey, kDefaultChangeWaitLimit);
+}
+
+double VLEFileProvider::openWaitLimit() const {
+    return fpChangesLimitSetting(kVLEFileProviderOpenWaitLimitKey, kDefaultOpenWaitLimit);
 }
 
 bool VLEFileProvider::beginUploading(const std::string& path, bool evenWhenRunning) {
@@ -38,7 +53,7 @@ void VLEFileProvider::endUploading(const std::string& path) {
     if (auto found = uploading_.find(path); found != uploading_.end()) uploading_.erase(found);
 }
 
-bool VLEFileProvider::uploadChangedItem(const pf::URLPtr& url, const pf::Dictionary& info) {
+bool VLEFileProvider::uploadChangedItem(const pf::URLPtr& url, const pf::Dictionary& info, long change) {
     std::unique_lock<std::mutex> relayTurn(relayTurns_, std::defer_lock);
     const Reach reach = reachDevice(info, relayTurn);
     auto record = std::make_shared<VLEZRVAdvancedUploadInfo>();
@@ -68,7 +83,8 @@ bool VLEFileProvider::uploadChangedItem(const pf::URLPtr& url, const pf::Diction
     if (relayTurn.owns_lock()) relayTurn.unlock();
     providePlaceholderAtURL(url, nullptr);
     addPersistedZRVFilePath(url->path());
-    if (outcome->success) removePendingUploadPath(url->path());
+    // A change that came while this one was sent is still to be sent.
+    if (outcome->success) removePendingUploadPath(url->path(), change);
     return outcome->success;
 }
 
@@ -91,14 +107,14 @@ void VLEFileProvider::itemChangedAtURL(const pf::URLPtr& url) {
     if (!info[kVLEContentInfoSuccessKey].boolValue()) return;
 
     const std::string path = url->path();
-    addPendingUploadPath(path);
+    const long change = addPendingUploadPath(path);
     auto done = std::make_shared<pf::DispatchSemaphore>(0);
     auto provider = self();
     beginWork();
-    std::thread([provider, url, info, path, done] {
+    std::thread([provider, url, info, path, change, done] {
         // Sent even while an earlier upload of the item runs: this one carries the newest bytes.
         provider->beginUploading(path, true);
-        provider->uploadChangedItem(url, info);
+        provider->uploadChangedItem(url, info, change);
         provider->endUploading(path);
         done->signal();
         provider->retryPendingUploads();
@@ -123,22 +139,57 @@ void VLEFileProvider::retryPendingUploads() {
             continue;
         }
         if (!beginUploading(path, false)) continue;  // this process sends it already
-        // Another pass may have sent it since the list was read.
-        if (!isPendingUploadPath(path)) {
+        // Another pass may have sent it since the list was read. The change is
+        // read before the file is: a newer one then stays pending.
+        const std::optional<long> change = pendingUploadChange(path);
+        if (!change) {
             endUploading(path);
             continue;
         }
-        uploadChangedItem(url, info);
+        uploadChangedItem(url, info, *change);
         endUploading(path);
     }
 }
 
 void VLEFileProvider::retryPendingUploadsInBackground() {
     if (pendingUploadPaths().empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        // A pass that runs may be past a change, or be failing for the network
+        // that just came back: it goes over the list once more when it ends.
+        if (scanning_) {
+            scanAgain_ = true;
+            return;
+        }
+        scanning_ = true;
+        ++activeWork_;
+    }
     auto provider = self();
-    beginWork();
     std::thread([provider] {
-        provider->retryPendingUploads();
+        for (;;) {
+            provider->retryPendingUploads();
+            std::lock_guard lock(provider->mutex_);
+            if (!std::exchange(provider->scanAgain_, false)) {
+                provider->scanning_ = false;
+                break;
+            }
+        }
         provider->endWork();
     }).detach();
+}
+
+void VLEFileProvider::retryPendingUploadsWhenReachable() {
+    auto reachability = Reachability::reachabilityForInternetConnection();
+    if (!reachability) return;
+    std::weak_ptr<VLEFileProvider> weak = self();
+    auto observer = pf::NotificationCenter::defaultCenter()->addObserverForName(
+        kVLReachabilityChangedNotification, nullptr, [weak, watched = reachability.get()](const pf::Notification& n) {
+            auto provider = weak.lock();
+            if (!provider || n.object().get() != watched) return;
+            if (watched->currentReachabilityStatus() != NotReachable) provider->retryPendingUploadsInBackground();
+        });
+    reachability->startNotifier();
+    std::lock_guard lock(mutex_);
+    reachability_ = std::move(reachability);
+    reachabilityObserver_ = std::move(observer);
 }

@@ -13,6 +13,7 @@
 #include "extensions/shared/PNXERemoteDeviceConnection.h"
 #include "extensions/shared/VLEConstants.h"
 #include "platform/foundation/DispatchSemaphore.h"
+#include "platform/foundation/StringSearch.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace {
@@ -63,7 +64,8 @@ bool VLEFileProvider::probeStatus(const std::string& address,
     auto got = std::make_shared<FpReachHandover<bool>>();
     performer->serviceStatusRequestWithIP(address, auth, [got](const pf::Value& reply) {
         const pf::Value& stat = reply[kVLWSStat];
-        got->put(stat.isString() && *stat.string() == kVLEZRVOperationResponseOK);
+        // The device's own word is "OK"; some firmware writes it in lower case.
+        got->put(stat.isString() && pf::isEqualIgnoringCase(*stat.string(), kVLWSOkUppercase));
     });
     return got->wait(kProbeWaitLimit) && got->value;
 }

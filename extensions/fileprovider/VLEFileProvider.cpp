@@ -24,8 +24,10 @@ VLEFileProvider::~VLEFileProvider() = default;
 std::shared_ptr<VLEFileProvider> VLEFileProvider::create() {
     std::shared_ptr<VLEFileProvider> provider(new VLEFileProvider());
     provider->fileOperationUtils()->createStorageFolder();
-    // Changes an earlier process could not upload are tried again at launch.
+    // Changes an earlier process could not upload are tried again at launch,
+    // and whenever the network comes back.
     provider->retryPendingUploadsInBackground();
+    provider->retryPendingUploadsWhenReachable();
     return provider;
 }
 
@@ -165,6 +167,8 @@ pf::ErrorPtr VLEFileProvider::provideItem(const pf::URLPtr& url) {
     };
     auto outcome = std::make_shared<Outcome>();
     auto provider = self();
+    // Past its limit the download stops and the opening fails with the time-out.
+    operationPerformer()->completionDownloadTimeLimit = openWaitLimit();
     operationPerformer()->downloadItemWithInfo(record, [provider, outcome, url](const pf::URLPtr& location,
                                                                                 const pf::ErrorPtr& error) {
         // The session's file exists only during this call.

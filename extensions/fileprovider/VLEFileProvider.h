@@ -31,12 +31,15 @@
 
 class PNXERemoteConnection;
 class PNXERemoteDeviceConnection;
+class Reachability;
 namespace pf {
 class AnalyticsTracker;
 }
 
 /// The app-group setting of how long a change waits for its upload, in seconds.
 inline constexpr char kVLEFileProviderChangeWaitLimitKey[] = "VLEFileProviderChangeWaitLimit";
+/// The app-group setting of the longest an opening waits for its download, in seconds.
+inline constexpr char kVLEFileProviderOpenWaitLimitKey[] = "VLEFileProviderOpenWaitLimit";
 /// The app-group setting of the analytics property the change events go to.
 inline constexpr char kVLEFileProviderAnalyticsPropertyKey[] = "VLEFileProviderAnalyticsProperty";
 
@@ -44,6 +47,9 @@ class VLEFileProvider : public pf::FileProviderExtension, public VLEZRVOperation
 public:
     /// The upload's idle limit and 30 s more: the longest a change waits for its report.
     static constexpr double kDefaultChangeWaitLimit = 90;
+    /// The longest an opening waits for its download by default: a file of
+    /// some GiB over a slow network still comes, a device that trickles does not hold the user.
+    static constexpr double kDefaultOpenWaitLimit = 600;
     /// A status probe's report is never lost; this bounds a wait for one that would be.
     static constexpr double kProbeWaitLimit = 180;
 
@@ -57,7 +63,9 @@ public:
     using Flag = std::function<void(bool yes)>;
     using AddressCompletion = std::function<void(const std::optional<std::string>& address)>;
 
-    /// `init`: the storage folder made, and the pending uploads retried in the background.
+    /// `init`: the storage folder made, and the pending uploads retried in the
+    /// background, then again whenever the network comes back (on the calling
+    /// thread's run loop).
     static std::shared_ptr<VLEFileProvider> create();
     ~VLEFileProvider() override;
 
@@ -89,6 +97,7 @@ public:
     /// Uploads every pending change whose file is there, one after another, on the calling thread.
     void retryPendingUploads();
     double changeWaitLimit() const;
+    double openWaitLimit() const;
 
     // Upload reports: nothing to do (the provider is nobody's delegate).
     void multipartUploadToPathDidFinishUploadingFromURL(const std::string&, const pf::URLPtr&) override {}
@@ -113,9 +122,11 @@ private:
     pf::ErrorPtr placeDownloadedFile(const pf::URLPtr& location, const pf::URL& item);
 
     // ---- changes (+Changes.cpp)
-    /// Reaches the device and uploads; the outcome is recorded in the pending list.
-    bool uploadChangedItem(const pf::URLPtr& url, const pf::Dictionary& info);
+    /// Reaches the device and uploads the file as it is now; a success clears
+    /// the pending entry only when `change` is still its latest.
+    bool uploadChangedItem(const pf::URLPtr& url, const pf::Dictionary& info, long change);
     void retryPendingUploadsInBackground();
+    void retryPendingUploadsWhenReachable();
     /// Counts an upload of the path by this process; false (nothing counted)
     /// when one runs already, unless `evenWhenRunning`.
     bool beginUploading(const std::string& path, bool evenWhenRunning);
@@ -132,6 +143,11 @@ private:
     std::shared_ptr<PNXERemoteConnection> remoteConnection_;
     std::shared_ptr<PNXERemoteDeviceConnection> remoteDeviceConnection_;
     std::multiset<std::string> uploading_;
+    // A background pass over the pending list runs; another was asked for meanwhile.
+    bool scanning_ = false;
+    bool scanAgain_ = false;
+    std::shared_ptr<Reachability> reachability_;
+    std::shared_ptr<void> reachabilityObserver_;
     long activeWork_ = 0;
     std::condition_variable workEnded_;
 

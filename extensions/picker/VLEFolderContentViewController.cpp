@@ -108,6 +108,15 @@ void VLEFolderContentViewController::startObserving() {
                 me->partitionsList = std::vector<std::shared_ptr<VLEFolderItem>>{root};
             else
                 me->partitionsList.reset();
+            // The top level the manager could not list would not come now either: the user
+            // hears of it at once, and Retry lists it again, rather than after a second wait.
+            if (!root && me->deviceManager->rootListingError()) {
+                if (me->isVisibleInNavigation())
+                    me->presentFolderFetchFailureAlertForFolder(nullptr);
+                else
+                    me->activityOverlay->setHidden(true);
+                return;
+            }
             me->fetchHierarchyInFolder(root);
         });
     currentDeviceObservation_ = deviceManager->observe(

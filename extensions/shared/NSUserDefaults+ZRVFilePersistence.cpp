@@ -70,16 +70,58 @@ std::vector<std::string> pendingUploadPaths() {
     return zrvPersistedList(kVLEPendingUploadsListKey).value_or(std::vector<std::string>{});
 }
 
-void addPendingUploadPath(const std::string& path) {
+long addPendingUploadPath(const std::string& path) {
+    long change = 0;
     sharedContainer()->transaction([&](pf::Dictionary& values) {
         std::vector<std::string> paths = zrvListPaths(values[kVLEPendingUploadsListKey]);
-        if (std::find(paths.begin(), paths.end(), path) != paths.end()) return;
-        paths.push_back(path);
-        values.set(kVLEPendingUploadsListKey, zrvListValue(paths));
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) {
+            paths.push_back(path);
+            values.set(kVLEPendingUploadsListKey, zrvListValue(paths));
+        }
+        pf::Dictionary changes = values[kVLEPendingUploadsChangesKey].dictionary() ? *values[kVLEPendingUploadsChangesKey].dictionary()
+                                                                                   : pf::Dictionary{};
+        change = changes[path].integerValue() + 1;
+        changes.set(path, change);
+        values.set(kVLEPendingUploadsChangesKey, std::move(changes));
     });
+    return change;
 }
 
-void removePendingUploadPath(const std::string& path) { zrvRemoveFromList(kVLEPendingUploadsListKey, path); }
+std::optional<long> pendingUploadChange(const std::string& path) {
+    const auto defaults = sharedContainer();
+    const std::vector<std::string> paths = zrvListPaths(defaults->objectForKey(kVLEPendingUploadsListKey));
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) return std::nullopt;
+    return static_cast<long>(defaults->objectForKey(kVLEPendingUploadsChangesKey)[path].integerValue());
+}
+
+namespace {
+
+/// Drops the path from the list and its count, when `change` is none or its latest.
+bool zrvDropPending(const std::string& path, std::optional<long> change) {
+    bool dropped = false;
+    sharedContainer()->transaction([&](pf::Dictionary& values) {
+        if (!values.contains(kVLEPendingUploadsListKey)) return;
+        pf::Dictionary changes = values[kVLEPendingUploadsChangesKey].dictionary() ? *values[kVLEPendingUploadsChangesKey].dictionary()
+                                                                                   : pf::Dictionary{};
+        if (change && changes[path].integerValue() != *change) return;
+        std::vector<std::string> paths = zrvListPaths(values[kVLEPendingUploadsListKey]);
+        const auto end = std::remove(paths.begin(), paths.end(), path);
+        dropped = end != paths.end();
+        paths.erase(end, paths.end());
+        values.set(kVLEPendingUploadsListKey, zrvListValue(paths));
+        if (changes.contains(path)) {
+            changes.remove(path);
+            values.set(kVLEPendingUploadsChangesKey, std::move(changes));
+        }
+    });
+    return dropped;
+}
+
+}  // namespace
+
+void removePendingUploadPath(const std::string& path) { zrvDropPending(path, std::nullopt); }
+
+bool removePendingUploadPath(const std::string& path, long change) { return zrvDropPending(path, change); }
 
 bool isPendingUploadPath(const std::string& path) {
     const std::vector<std::string> paths = pendingUploadPaths();

@@ -32,8 +32,15 @@ void removePersistedTempFilePath(const std::string& path);
 void removePersistedZRVFilePath(const std::string& path);
 
 /// The device files whose changes the device does not have yet, kept until an
-/// upload succeeds. Adding a path already listed keeps one entry.
+/// upload of the latest change succeeds. Adding a path already listed keeps
+/// one entry and counts one change more: the count it answers names that change.
 std::vector<std::string> pendingUploadPaths();
-void addPendingUploadPath(const std::string& path);
+long addPendingUploadPath(const std::string& path);
+/// The count of the path's latest change (0 for an entry listed without one); none when it is not pending.
+std::optional<long> pendingUploadChange(const std::string& path);
+/// Drops the entry whatever its changes (its file is gone).
 void removePendingUploadPath(const std::string& path);
+/// Drops the entry only when `change` is still its latest: an upload of an
+/// older change leaves the newer one pending. True when it was dropped.
+bool removePendingUploadPath(const std::string& path, long change);
 bool isPendingUploadPath(const std::string& path);

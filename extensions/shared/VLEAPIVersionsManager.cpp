@@ -5,6 +5,7 @@
 
 #include "app/foundation/NSJSONSerialization+Additions.h"
 #include "extensions/shared/NSURL+Additions.h"
+#include "extensions/shared/VLEZRVOperationPerformer.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/StringSearch.h"
 #include "platform/foundation/URLRequest.h"
@@ -78,7 +79,7 @@ void VLEAPIVersionsManager::request(const pf::URLPtr& url, Handled handled) {
         finish(false, nullptr);
         return;
     }
-    auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
+    auto session = pf::URLSession::sessionWithConfiguration(VLEZRVOperationPerformer::deviceCallConfiguration());
     auto task = session->dataTaskWithRequest(
         pf::URLRequest::requestWithURL(url),
         [finish, session](const pf::Data& body, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) {

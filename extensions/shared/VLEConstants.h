@@ -88,6 +88,9 @@ inline constexpr char kVLEZRVFilesListKey[] = "kVLEZRVFilesListKey";
 /// The app-group list of device files whose upload has not yet succeeded:
 /// the cleaning pass and an eviction leave them, the file provider retries them.
 inline constexpr char kVLEPendingUploadsListKey[] = "VLEPendingUploadsList";
+/// Beside it, each pending path's change count: an upload clears the entry
+/// only when no change came after the one it sends.
+inline constexpr char kVLEPendingUploadsChangesKey[] = "VLEPendingUploadsChanges";
 inline constexpr char kVLEAvailableDevicesHistoryKey[] = "com.halvorn.pelloranExtensions.VLEAvailableDevicesHistoryKey";
 // The fields of a device-history record.
 inline constexpr char kVLEDeviceInfoDictionaryAddressKey[] =

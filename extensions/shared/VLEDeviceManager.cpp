@@ -79,6 +79,7 @@ void VLEDeviceManager::listTopLevelOfNewDevice(VLEDeviceManager& manager, const 
     if (!device) {
         manager.setUploadDestination(nullptr);
         manager.setRootPartition(nullptr);
+        manager.setRootListingError(nullptr);
         return;
     }
     if (device == old) return;
@@ -96,6 +97,7 @@ void VLEDeviceManager::listTopLevelOfNewDevice(VLEDeviceManager& manager, const 
             std::shared_ptr<VLEFolderItem> root;
             if (!error && items && items->size() == 1) root = std::dynamic_pointer_cast<VLEFolderItem>(items->front());
             self->setRootPartition(root);
+            self->setRootListingError(error ? error : (items ? nullptr : pf::Error::create(VLEListingErrorDomain, 0)));
             self->setUploadDestination(root);
             pf::NotificationCenter::defaultCenter()->postNotificationName(
                 kVLShareExtensionDeviceManagerRootPartitionChangeNotification);

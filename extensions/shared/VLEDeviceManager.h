@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/connection/VLPelloranNetworkItem.h"
+#include "platform/foundation/Error.h"
 #include "extensions/shared/VLEConstants.h"
 #include "extensions/shared/VLEFolderItem.h"
 #include "extensions/shared/VLEZRVAccessProtocol.h"
@@ -69,6 +70,10 @@ public:
     /// The single entry of the current device's top level, or none.
     std::shared_ptr<VLEFolderItem> rootPartition() const { return rootPartition_; }
     void setRootPartition(std::shared_ptr<VLEFolderItem> folder) { rootPartition_ = std::move(folder); }
+    /// Why the latest top-level listing failed (none when it came): a screen
+    /// that would list the same top level again tells the user at once instead.
+    pf::ErrorPtr rootListingError() const { return rootListingError_; }
+    void setRootListingError(pf::ErrorPtr error) { rootListingError_ = std::move(error); }
     /// Where uploads go: the root partition after each device change.
     std::shared_ptr<VLEFolderItem> uploadDestination() const { return uploadDestination_; }
     void setUploadDestination(std::shared_ptr<VLEFolderItem> folder) { uploadDestination_ = std::move(folder); }
@@ -110,6 +115,7 @@ private:
     VLEZRVDevicePtr currentDevice_;
     CurrentDeviceReaction reaction_;
     std::shared_ptr<VLEFolderItem> rootPartition_;
+    pf::ErrorPtr rootListingError_;
     std::shared_ptr<VLEFolderItem> uploadDestination_;
     std::optional<pf::Dictionary> ssidInformation_;
     bool hasInternetConnection_ = false;

@@ -76,7 +76,7 @@ void VLEVorrelConnectivity::updateDevicesListWithCompletion(Completion completio
     auto request = pf::URLRequest::requestWithURL(url);
     request->setValueForHTTPHeaderField(VLEZRVOperationPerformer::authorizationStringForUser(user_, password_),
                                         "Authorization");
-    auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
+    auto session = pf::URLSession::sessionWithConfiguration(VLEZRVOperationPerformer::deviceCallConfiguration());
     std::weak_ptr<VLEVorrelConnectivity> weak = weak_from_this();
     const std::string user = user_, password = password_;
     auto task = session->dataTaskWithRequest(request, [weak, fetch, completion, user, password](

@@ -86,6 +86,42 @@ struct VLEZRVOperationPerformer::DownloadState {
     std::optional<std::string> deviceID;  // where the file goes, fixed at start
 };
 
+/// A transfer's time limit: once armed, the task is cancelled when it passes,
+/// and its end reads as a time-out rather than a cancel.
+struct VLEZRVOperationPerformer::Deadline {
+    std::mutex mutex;
+    std::weak_ptr<pf::URLSessionTask> task;
+    bool armed = false;
+    bool passed = false;
+
+    static void arm(const std::shared_ptr<Deadline>& deadline, double seconds) {
+        std::weak_ptr<pf::URLSessionTask> watched;
+        {
+            std::lock_guard lock(deadline->mutex);
+            if (deadline->armed || !(seconds > 0)) return;
+            deadline->armed = true;
+            watched = deadline->task;
+        }
+        pf::DispatchQueue::global().after(seconds, [weak = std::weak_ptr<Deadline>(deadline), watched] {
+            const auto self = weak.lock();
+            const auto running = watched.lock();
+            if (!self || !running || running->state() == pf::URLSessionTask::State::Completed) return;
+            {
+                std::lock_guard lock(self->mutex);
+                self->passed = true;
+            }
+            running->cancel();
+        });
+    }
+    /// The error the transfer ends with: the time-out when the limit passed.
+    pf::ErrorPtr outcome(const pf::ErrorPtr& error, const char* what) {
+        std::lock_guard lock(mutex);
+        if (!passed || !error || error->code() != pf::kURLErrorCancelled) return error;
+        return pf::Error::create(pf::kURLErrorDomain, pf::kURLErrorTimedOut,
+                                 {{pf::kLocalizedDescriptionKey, std::string(what)}});
+    }
+};
+
 VLEZRVOperationPerformer::~VLEZRVOperationPerformer() = default;
 
 std::shared_ptr<pf::URLSessionDelegate> VLEZRVOperationPerformer::transferEvents() {
@@ -263,14 +299,15 @@ void VLEZRVOperationPerformer::downloadItemWithInfo(const std::shared_ptr<const 
     request->setHTTPMethod("GET");
     authorize(*request, info);
     auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
+    const auto deadline = std::make_shared<Deadline>();
     auto task = session->downloadTaskWithRequest(
-        request, [session, completion = std::move(completion)](const pf::URLPtr& location,
-                                                               const pf::HTTPURLResponsePtr& response,
-                                                               const pf::ErrorPtr& error) {
+        request, [session, deadline, completion = std::move(completion)](const pf::URLPtr& location,
+                                                                         const pf::HTTPURLResponsePtr& response,
+                                                                         const pf::ErrorPtr& error) {
             session->finishTasksAndInvalidate();
             if (!completion) return;
             if (error) {
-                completion(nullptr, error);
+                completion(nullptr, deadline->outcome(error, "The device did not send the file in time."));
                 return;
             }
             if (const pf::ErrorPtr refused = vleTransfersStatusError(response)) {
@@ -279,7 +316,12 @@ void VLEZRVOperationPerformer::downloadItemWithInfo(const std::shared_ptr<const 
             }
             completion(location, nullptr);
         });
+    {
+        std::lock_guard lock(deadline->mutex);
+        deadline->task = task;
+    }
     task->resume();
+    Deadline::arm(deadline, completionDownloadTimeLimit.load());
 }
 
 // ---- Uploads
@@ -474,35 +516,58 @@ void VLEZRVOperationPerformer::sendMultipartBody(const pf::URLPtr& bodyFile, con
     authorize(*request, authentication);
     request->setTimeoutInterval(uploadIdleTimeout);
 
-    auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration(),
-                                                            transferEvents(), nullptr);
+    // The reply is kept only so far; the body goes from its file.
+    pf::URLSessionConfiguration configuration = pf::URLSessionConfiguration::defaultSessionConfiguration();
+    configuration.responseBodyLimitInMemory = deviceCallConfiguration().responseBodyLimitInMemory;
+    auto session = pf::URLSession::sessionWithConfiguration(configuration, transferEvents(), nullptr);
     auto holder = std::make_shared<std::weak_ptr<pf::URLSessionUploadTask>>();
+    const auto deadline = std::make_shared<Deadline>();
     const std::weak_ptr<VLEZRVOperationPerformer> weak = weak_from_this();
     auto task = session->uploadTaskWithRequest(
         request, path,
-        [session, shared, holder, weak, &reportQueue](const pf::Data& reply, const pf::HTTPURLResponsePtr& response,
-                                        const pf::ErrorPtr& error) {
+        [session, shared, holder, deadline, weak, &reportQueue](
+            const pf::Data& reply, const pf::HTTPURLResponsePtr& response, const pf::ErrorPtr& error) {
             session->finishTasksAndInvalidate();
             if (const auto self = weak.lock()) {
                 std::lock_guard lock(self->transferMutex_);
                 const auto mine = holder->lock();
                 if (mine && self->currentUploadTask_.lock() == mine) self->currentUploadTask_.reset();
+                if (mine) self->uploadReplies_.erase(mine.get());
             }
-            reportQueue.async([shared, reply, response, error] {
-                if (*shared) (*shared)(reply, response, error);
+            const pf::ErrorPtr failure =
+                deviceCallError(deadline->outcome(error, "The device did not answer the upload in time."));
+            reportQueue.async([shared, reply, response, failure] {
+                if (*shared) (*shared)(reply, response, failure);
             });
         });
     *holder = task;
     task->setTaskDescription(path);
     {
+        std::lock_guard lock(deadline->mutex);
+        deadline->task = task;
+    }
+    {
         std::lock_guard lock(transferMutex_);
         currentUploadTask_ = task;
+        uploadReplies_[task.get()] = deadline;
     }
     task->resume();
 }
 
 void VLEZRVOperationPerformer::uploadSentData(pf::URLSessionTask& task, std::int64_t sent, std::int64_t total,
                                               std::int64_t expected) {
+    if (expected > 0 && total >= expected) {
+        // The whole body is out: the device's answer has a limit of its own from here.
+        std::shared_ptr<Deadline> reply;
+        {
+            std::lock_guard lock(transferMutex_);
+            if (const auto found = uploadReplies_.find(&task); found != uploadReplies_.end()) reply = found->second;
+        }
+        if (reply) {
+            const double limit = uploadReplyTimeLimit.load();
+            Deadline::arm(reply, limit > 0 ? limit : deviceCallTimeLimit());
+        }
+    }
     if (&task != currentUploadTask().get()) return;
     vleTransfersOnMain([weak = weak_from_this(), path = task.taskDescription(), sent, total, expected] {
         const auto self = weak.lock();

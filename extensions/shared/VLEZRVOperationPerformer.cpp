@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/foundation/NSJSONSerialization+Additions.h"
+#include "app/http/RQEHTTPRequest.h"
+#include "app/webservice/VLWebServiceEngineLink.h"
 #include "extensions/shared/NSString+Additions.h"
 #include "extensions/shared/NSURL+Additions.h"
 #include "extensions/shared/VLEConstants.h"
@@ -69,7 +71,24 @@ std::string VLEZRVOperationPerformer::authorizationStringForUser(const std::stri
 }
 
 std::shared_ptr<pf::URLSession> VLEZRVOperationPerformer::fetchDataSession() {
-    return pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
+    return pf::URLSession::sessionWithConfiguration(deviceCallConfiguration());
+}
+
+double VLEZRVOperationPerformer::deviceCallTimeLimit() {
+    return VLWebServiceCallTimeLimit(VLWebServiceAttemptTimeLimit(0, 0));
+}
+
+pf::URLSessionConfiguration VLEZRVOperationPerformer::deviceCallConfiguration() {
+    pf::URLSessionConfiguration configuration = pf::URLSessionConfiguration::defaultSessionConfiguration();
+    configuration.responseBodyLimitInMemory = kVLWebServiceResponseSizeLimit;
+    configuration.timeoutIntervalForResource = deviceCallTimeLimit();
+    return configuration;
+}
+
+pf::ErrorPtr VLEZRVOperationPerformer::deviceCallError(const pf::ErrorPtr& error) {
+    if (error && error->domain() == pf::kURLErrorDomain && error->code() == pf::kURLErrorDataLengthExceedsMaximum)
+        return RQEHTTPRequest::responseTooLargeError(kVLWebServiceResponseSizeLimit);
+    return error;
 }
 
 void VLEZRVOperationPerformer::authorize(pf::URLRequest& request, const Authentication& authentication) {
@@ -128,7 +147,7 @@ void VLEZRVOperationPerformer::fetchFolderHierarchyForItem(const std::shared_ptr
                               [finish, utilities, session](const pf::Data& body, const pf::HTTPURLResponsePtr&,
                                                            const pf::ErrorPtr& error) {
                                   session->finishTasksAndInvalidate();
-                                  if (error) return finish(std::nullopt, error);
+                                  if (error) return finish(std::nullopt, deviceCallError(error));
                                   const pf::Value reply =
                                       JSONObjectWithDataProtected(&body, pf::kJSONReadingMutableContainers);
                                   if (!vlePerformerSaysOK(reply))
@@ -160,14 +179,14 @@ void VLEZRVOperationPerformer::createNewfolderWithPath(const std::string& path, 
     request->setValueForHTTPHeaderField(std::to_string(body.size()), "Content-Length");
     authorize(*request, authentication);
     request->setHTTPBody(pf::Data(body.begin(), body.end()));
-    auto session = fetchDataSession();
+    auto session = pf::URLSession::sessionWithConfiguration(deviceCallConfiguration());
     session
         ->dataTaskWithRequest(request,
                               [shared, path, session](const pf::Data& data, const pf::HTTPURLResponsePtr& response,
                                                       const pf::ErrorPtr& error) {
                                   session->finishTasksAndInvalidate();
                                   if (error) {
-                                      vlePerformerOnMain([shared, path, error] {
+                                      vlePerformerOnMain([shared, path, error = deviceCallError(error)] {
                                           if (*shared) (*shared)(path, {}, error);
                                       });
                                       return;
@@ -224,7 +243,7 @@ void VLEZRVOperationPerformer::serviceStatusRequestWithIP(const std::string& add
     }
     auto request = pf::URLRequest::requestWithURL(url);
     authorize(*request, authentication);
-    auto session = fetchDataSession();
+    auto session = pf::URLSession::sessionWithConfiguration(deviceCallConfiguration());
     std::weak_ptr<VLEZRVOperationPerformer> weak = weak_from_this();
     auto task = std::make_shared<std::weak_ptr<pf::URLSessionDataTask>>();
     auto made = session->dataTaskWithRequest(
@@ -277,7 +296,7 @@ void VLEZRVOperationPerformer::performHEADProbeForItem(const std::string& path, 
         long status = 0;
     };
     auto heard = std::make_shared<Heard>();
-    auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
+    auto session = pf::URLSession::sessionWithConfiguration(deviceCallConfiguration());
     auto task = session->dataTaskWithRequest(
         request, [shared, path, session, heard](const pf::Data&, const pf::HTTPURLResponsePtr& response,
                                                 const pf::ErrorPtr& error) {

@@ -6,6 +6,7 @@
 // Completions run on the main queue, except the status's and the completion
 // download's, which run on their session's queue.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -129,8 +130,19 @@ public:
                                  ProbeCompletion completion);
     /// "Basic " and the Base64 of "user:password" in UTF-8.
     static std::string authorizationStringForUser(const std::string& user, const std::string& password);
-    /// A new session of the default configuration.
+    /// A new session of the device calls' configuration.
     static std::shared_ptr<pf::URLSession> fetchDataSession();
+    /// The default configuration bounded as the application bounds its
+    /// device calls: a reply keeps at most the application's limit in memory,
+    /// and a whole request, its stalls and the platform's own retries with
+    /// it, ends within the application's overall limit of a call.
+    static pf::URLSessionConfiguration deviceCallConfiguration();
+    /// That overall limit, in seconds (the application's setting of an
+    /// attempt's limit counts here too).
+    static double deviceCallTimeLimit();
+    /// A load's error as the callers see it: a reply past the limit is the
+    /// request engine's "response too large"; any other error is unchanged.
+    static pf::ErrorPtr deviceCallError(const pf::ErrorPtr& error);
     /// The listing reply's "data" as items, UTIs set from their titles.
     static Items itemsFromListingData(const pf::Value& data, VLEUTIUtilities& utilities);
 
@@ -138,6 +150,13 @@ public:
 
     /// The idle time-out of an upload's send, in seconds.
     double uploadIdleTimeout = 60;
+    /// How long the device may take to answer an upload once its body is all
+    /// sent, in seconds (none above 0: the overall limit of a call). Past it
+    /// the upload fails with the platform's time-out error.
+    std::atomic<double> uploadReplyTimeLimit{0};
+    /// The longest a download with a completion may take, in seconds (0: no
+    /// limit); past it the download stops and fails with the platform's time-out error.
+    std::atomic<double> completionDownloadTimeLimit{0};
 
     /// From the current device. The file is placed under DEVICES/<the
     /// record's device id, else the current device's at start>/<device path>.
@@ -181,6 +200,7 @@ public:
 private:
     class TransferEvents;
     struct DownloadState;
+    struct Deadline;
     VLEZRVOperationPerformer() = default;
     static void authorize(pf::URLRequest& request, const Authentication& authentication);
     std::shared_ptr<pf::URLSessionDelegate> transferEvents();
@@ -206,4 +226,6 @@ private:
     std::weak_ptr<pf::URLSessionUploadTask> currentUploadTask_;
     // Each running delegate download's start facts and session, by its task.
     std::map<const pf::URLSessionTask*, std::shared_ptr<DownloadState>> downloads_;
+    // Each running upload's wait for its reply, armed once its body is all sent.
+    std::map<const pf::URLSessionTask*, std::shared_ptr<Deadline>> uploadReplies_;
 };

@@ -16,6 +16,7 @@ inline constexpr long kURLErrorHTTPTooManyRedirects = -1007;
 inline constexpr long kURLErrorNotConnectedToInternet = -1009;
 inline constexpr long kURLErrorBadServerResponse = -1011;
 inline constexpr long kURLErrorFileDoesNotExist = -1100;
+inline constexpr long kURLErrorDataLengthExceedsMaximum = -1103;
 inline constexpr long kURLErrorSecureConnectionFailed = -1200;
 inline constexpr long kURLErrorServerCertificateUntrusted = -1202;
 inline constexpr long kURLErrorCannotCreateFile = -3000;

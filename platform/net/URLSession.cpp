@@ -9,21 +9,45 @@
 
 namespace pf {
 
+namespace {
+
+ErrorPtr sessionBodyTooLargeError(unsigned long long limit, const URLRequestPtr& request) {
+    Dictionary info;
+    if (request && request->URL()) info.set(kURLErrorKey, request->URL()->absoluteString());
+    info.set(kLocalizedDescriptionKey,
+             "The response is larger than " + std::to_string(limit) + " bytes, the most this load keeps in memory.");
+    return Error::create(kURLErrorDomain, kURLErrorDataLengthExceedsMaximum, std::move(info));
+}
+
+}  // namespace
+
+ErrorPtr URLSession::responseTooLargeError(unsigned long long limit, const URLRequestPtr& request) {
+    return sessionBodyTooLargeError(limit, request);
+}
+
 class URLSessionDataTask::Loader : public URLConnectionDelegate {
 public:
     // Holds its task while the load runs, so a caller may drop it after resume.
-    explicit Loader(std::shared_ptr<URLSessionDataTask> task) : task_(std::move(task)) {}
-    void didReceiveResponse(URLConnection&, const HTTPURLResponsePtr& response) override {
+    Loader(std::shared_ptr<URLSessionDataTask> task, unsigned long long limit) : task_(std::move(task)), limit_(limit) {}
+    void didReceiveResponse(URLConnection& connection, const HTTPURLResponsePtr& response) override {
         response_ = response;
         data_.clear();
         if (!task_) return;
         if (!task_->receiveResponse(response)) {
             stopped_ = true;
             task_->cancel();
+            return;
         }
+        // A told length past the limit fails before any of the body is read
+        // (a HEAD's length is the file's, with no body to come).
+        const bool head = task_->request_ && task_->request_->HTTPMethod() == "HEAD";
+        if (limit_ > 0 && !head && response && response->expectedContentLength() > 0 &&
+            static_cast<unsigned long long>(response->expectedContentLength()) > limit_)
+            tooLarge(connection);
     }
-    void didReceiveData(URLConnection&, const Data& data) override {
+    void didReceiveData(URLConnection& connection, const Data& data) override {
         if (stopped_) return;
+        if (limit_ > 0 && data_.size() + data.size() > limit_) return tooLarge(connection);
         data_.insert(data_.end(), data.begin(), data.end());
     }
     void didFinishLoading(URLConnection&) override {
@@ -34,7 +58,16 @@ public:
     }
 
 private:
+    void tooLarge(URLConnection& connection) {
+        stopped_ = true;
+        data_ = Data();
+        auto task = std::move(task_);
+        connection.cancel();
+        if (task) task->complete({}, nullptr, sessionBodyTooLargeError(limit_, task->request_));
+    }
+
     std::shared_ptr<URLSessionDataTask> task_;
+    const unsigned long long limit_;
     HTTPURLResponsePtr response_;
     Data data_;
     bool stopped_ = false;
@@ -85,7 +118,9 @@ void URLSessionDataTask::resume() {
         // The session's wait for more data bounds the request's own.
         const double idle = session_->configuration().timeoutIntervalForRequest;
         if (request && idle > 0 && idle < request->timeoutInterval()) request->setTimeoutInterval(idle);
-        connection = URLConnection::create(request, std::make_shared<Loader>(shared_from_this()), false);
+        connection = URLConnection::create(
+            request, std::make_shared<Loader>(shared_from_this(), session_->configuration().responseBodyLimitInMemory),
+            false);
         std::weak_ptr<DispatchQueue> queue = session_->delegateQueue();
         connection->scheduleWithTarget([queue](std::function<void()> task) {
             if (auto q = queue.lock()) q->async(std::move(task));

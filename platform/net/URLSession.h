@@ -45,6 +45,10 @@ struct URLSessionConfiguration {
     double timeoutIntervalForRequest = 60;
     /// ...and, when this is set below a week, no longer for its whole load (-1001 then).
     double timeoutIntervalForResource = 604800;
+    /// The stand-in's own bound on what a load keeps in memory (a data task's
+    /// body, an upload's reply to its completion), in bytes; 0: none. Past it
+    /// the load ends with kURLErrorDataLengthExceedsMaximum.
+    unsigned long long responseBodyLimitInMemory = 0;
     /// Loads of one host beyond this wait for a free place.
     long HTTPMaximumConnectionsPerHost = 4;
     bool allowsCellularAccess = true;
@@ -151,6 +155,9 @@ public:
     void invalidateAndCancel();
     /// Whether the session still gets its transfers' events.
     bool isAttached() const;
+
+    /// The error a load past its configuration's responseBodyLimitInMemory ends with.
+    static ErrorPtr responseTooLargeError(unsigned long long limit, const URLRequestPtr& request);
 
     // ---- Test controls of the background transfers
     /// The process "ends": background sessions lose their transfers (their

@@ -14,6 +14,7 @@
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLErrors.h"
+#include "platform/net/URLSession.h"
 #include "platform/net/detail/TransferChannel.h"
 
 namespace pf {
@@ -549,6 +550,9 @@ void URLSessionTask::onBodySent(unsigned long generation, std::int64_t total) {
 void URLSessionTask::onData(unsigned long generation, const Data& data) {
     std::int64_t total = 0, expected = -1;
     bool writeFailed = false;
+    bool tooLarge = false;
+    unsigned long long limit = 0;
+    if (auto channel = channel_.lock()) limit = channel->configuration().responseBodyLimitInMemory;
     {
         std::lock_guard lock(mutex_);
         if (generation != generation_) return;
@@ -566,14 +570,24 @@ void URLSessionTask::onData(unsigned long generation, const Data& data) {
             expected = expected_;
         } else {
             received_ += static_cast<std::int64_t>(data.size());
-            if (completion_)
+            tooLarge = completion_ && limit > 0 && uploadResponseBody_.size() + data.size() > limit;
+            if (tooLarge)
+                uploadResponseBody_ = Data();
+            else if (completion_)
                 uploadResponseBody_.insert(uploadResponseBody_.end(), data.begin(), data.end());
             else if (replyBody_.size() + data.size() <= kKeptReplyLimit)
                 replyBody_.insert(replyBody_.end(), data.begin(), data.end());
         }
-        if (writeFailed) ++generation_;
+        if (writeFailed || tooLarge) ++generation_;
     }
     auto channel = channel_.lock();
+    if (tooLarge) {
+        // A reply kept for a completion is read only so far.
+        stopLoad();
+        releaseSlot(generation);
+        complete(URLSession::responseTooLargeError(limit, request_), std::nullopt);
+        return;
+    }
     if (writeFailed) {
         stopLoad();
         releaseSlot(generation);

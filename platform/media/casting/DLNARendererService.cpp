@@ -1,7 +1,10 @@
 #include "platform/media/casting/DLNARendererService.h"
 
+#include <ifaddrs.h>
 #include <libgupnp-av/gupnp-av.h>
 #include <libgupnp/gupnp.h>
+#include <libsoup/soup.h>
+#include <netinet/in.h>
 
 #include <cmath>
 #include <condition_variable>
@@ -10,13 +13,16 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/system/SystemLog.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
+#include "platform/foundation/XMLParser.h"
 
 namespace pf {
 
@@ -28,19 +34,22 @@ constexpr char kRenderingControlType[] = "urn:schemas-upnp-org:service:Rendering
 constexpr char kDLNAErrorDomain[] = "pf.casting.dlna";
 /// How often the transport state is asked for while a medium plays, in case its events are lost.
 constexpr double kTransportCheckInterval = 2;
+/// A renderer that sends nothing for this long has stopped answering (seconds).
+constexpr double kDLNAIdleTimeout = 10;
+/// An action's answer, however it trickles, comes within this (seconds).
+constexpr double kDLNAActionTimeLimit = 15;
+/// The most an action's answer or an event's body may take: far above any renderer's.
+constexpr unsigned long long kDLNAReplyLimit = 1ull << 20;
+/// An event that is not all in by then is dropped (seconds).
+constexpr unsigned kDLNAEventTimeLimit = 15;
+/// The longest medium a renderer may report (seconds): beyond it, an answer is garbage.
+constexpr double kDLNALongestMedium = 1000.0 * 3600;
 
 enum class DLNAService { Transport, Rendering };
 
 using ActionArguments = std::vector<std::pair<std::string, std::string>>;
 using ActionResult = std::map<std::string, std::string>;
 using ActionDone = std::function<void(const ErrorPtr&, const ActionResult&)>;
-
-ErrorPtr errorOf(const GError* error, bool* connectionLost) {
-    if (connectionLost)
-        *connectionLost = error && error->domain == G_IO_ERROR && error->code != G_IO_ERROR_CANCELLED;
-    return Error::withDescription(kDLNAErrorDomain, error ? error->code : -1,
-                                  error && error->message ? error->message : "The renderer did not answer.");
-}
 
 std::string hmsOf(double seconds) {
     const long total = seconds > 0 ? std::lround(seconds) : 0;
@@ -49,11 +58,56 @@ std::string hmsOf(double seconds) {
     return text;
 }
 
-/// "H:MM:SS[.fff]" in seconds; 0 for "NOT_IMPLEMENTED" and other text.
-double secondsOf(const std::string& text) {
-    double h = 0, m = 0, s = 0;
-    if (std::sscanf(text.c_str(), "%lf:%lf:%lf", &h, &m, &s) != 3) return 0;
-    return h * 3600 + m * 60 + s;
+/// "H+:MM:SS[.F+]" (a "+" or "-" sign allowed, as the renderers' relative
+/// times have it) in seconds; none for "NOT_IMPLEMENTED" and any other text,
+/// minutes or seconds of 60 or more included.
+std::optional<double> secondsOf(const std::string& text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    auto digits = [&](std::size_t least, std::size_t most, double& into) {
+        const std::size_t from = i;
+        into = 0;
+        while (i < text.size() && i - from < most && text[i] >= '0' && text[i] <= '9') into = into * 10 + (text[i++] - '0');
+        return i - from >= least;
+    };
+    double h = 0, m = 0, sec = 0;
+    if (!digits(1, 9, h) || i >= text.size() || text[i++] != ':') return std::nullopt;
+    if (!digits(2, 2, m) || i >= text.size() || text[i++] != ':') return std::nullopt;
+    if (!digits(2, 2, sec) || m >= 60 || sec >= 60) return std::nullopt;
+    double fraction = 0, scale = 1;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (i >= text.size()) return std::nullopt;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && scale > 1e-9) fraction += (text[i++] - '0') * (scale /= 10);
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    }
+    if (i != text.size()) return std::nullopt;
+    const double value = h * 3600 + m * 60 + sec + fraction;
+    return negative ? -value : value;
+}
+
+/// The transport states a renderer has (UPnP AVTransport); anything else is garbage.
+bool isTransportState(const std::string& state) {
+    static const std::set<std::string> states{"STOPPED",          "PLAYING",   "TRANSITIONING",   "PAUSED_PLAYBACK",
+                                              "PAUSED_RECORDING", "RECORDING", "NO_MEDIA_PRESENT"};
+    return states.count(state) > 0;
+}
+
+/// A volume the renderer tells: a whole number from 0 to 100, else none.
+std::optional<long> volumeOf(const std::string& text) {
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > 100) return std::nullopt;
+    return value;
+}
+
+ErrorPtr rendererError(long code, const std::string& description) {
+    return Error::withDescription(kDLNAErrorDomain, code, description);
 }
 
 MediaControlPlayState playStateOf(const std::string& transportState) {
@@ -240,7 +294,7 @@ private:
 
     std::shared_ptr<DLNAWorkerCore> core_;
     std::thread thread_;
-    GUPnPContextManager* contextManager_ = nullptr;
+    GUPnPContext* context_ = nullptr;
     std::vector<GUPnPControlPoint*> controlPoints_;
     std::weak_ptr<DiscoveryManager> manager_;
     std::map<std::string, RendererProxies> renderers_;
@@ -325,10 +379,12 @@ public:
     void getVolume(std::function<void(double)> ok, FailureBlock fail) override {
         action(DLNAService::Rendering, "GetVolume", {{"InstanceID", "0"}, {"Channel", "Master"}}, {"CurrentVolume"},
                [ok = std::move(ok), fail = std::move(fail)](const ErrorPtr& e, const ActionResult& r) {
-                   if (e) {
-                       if (fail) fail(e);
-                   } else if (ok) {
-                       ok(std::atof(r.at("CurrentVolume").c_str()) / 100.0);
+                   const auto found = r.find("CurrentVolume");
+                   const std::optional<long> volume = found == r.end() ? std::nullopt : volumeOf(found->second);
+                   if (!e && volume) {
+                       if (ok) ok(static_cast<double>(*volume) / 100.0);
+                   } else if (fail) {
+                       fail(e ? e : rendererError(-7, "The renderer told no volume."));
                    }
                });
     }
@@ -401,8 +457,10 @@ public:
         action(DLNAService::Transport, "GetTransportInfo", {{"InstanceID", "0"}}, {"CurrentTransportState"},
                [weak, asked](const ErrorPtr& e, const ActionResult& r) {
                    auto self = std::static_pointer_cast<DLNADevice>(weak.lock());
-                   // An event that came meanwhile is newer than the answer.
+                   // An event that came meanwhile is newer than the answer; a state
+                   // that is none of a renderer's tells nothing.
                    if (!self || e || !r.count("CurrentTransportState") || self->transportNews_ != asked) return;
+                   if (!isTransportState(r.at("CurrentTransportState"))) return;
                    self->transportStateChanged(playStateOf(r.at("CurrentTransportState")));
                });
     }
@@ -515,13 +573,32 @@ private:
     void simple(const char* name, ActionArguments arguments, SuccessBlock ok, FailureBlock fail) {
         device_->transportAction(name, std::move(arguments), std::move(ok), std::move(fail));
     }
+    /// The position or the duration, as the renderer tells them: both must be
+    /// times, the duration within reason and the position within the duration;
+    /// an answer that is not, or a renderer with no medium, is a failure.
     void positionInfo(const std::string& field, std::function<void(double)> ok, FailureBlock fail) {
         device_->action(DLNAService::Transport, "GetPositionInfo", {{"InstanceID", "0"}}, {"RelTime", "TrackDuration"},
                         [field, ok = std::move(ok), fail = std::move(fail)](const ErrorPtr& e, const ActionResult& r) {
                             if (e) {
                                 if (fail) fail(e);
+                                return;
+                            }
+                            const auto text = [&](const char* name) {
+                                const auto found = r.find(name);
+                                return found == r.end() ? std::string() : found->second;
+                            };
+                            const std::optional<double> duration = secondsOf(text("TrackDuration"));
+                            const std::optional<double> position = secondsOf(text("RelTime"));
+                            ErrorPtr wrong;
+                            if (!duration || !position)
+                                wrong = rendererError(-8, "The renderer has no medium, or told no time of it.");
+                            else if (*duration < 0 || *duration > kDLNALongestMedium || *position < 0 ||
+                                     (*duration > 0 && *position > *duration + 1))
+                                wrong = rendererError(-7, "The renderer told a time that cannot be.");
+                            if (wrong) {
+                                if (fail) fail(wrong);
                             } else if (ok) {
-                                ok(secondsOf(r.count(field) ? r.at(field) : std::string()));
+                                ok(field == "TrackDuration" ? *duration : *position);
                             }
                         });
     }
@@ -575,22 +652,95 @@ void DLNADevice::start(const MediaInfoPtr& media, LaunchSession::Type type, Laun
 
 // ---- The worker's side
 
-struct ActionCall {
-    DLNAWorkerCore* core;
-    std::vector<std::string> outputs;
-    ActionDone done;
-};
+/// Ends the connection of an event whose body goes past the limit: the
+/// server reads no more of it, and GUPnP never sees it.
+void cutEvent(SoupServerMessage* message) {
+    if (g_object_get_data(G_OBJECT(message), "pf-dlna-done")) return;
+    if (GSocket* socket = soup_server_message_get_socket(message)) g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+}
+
+/// Every request to the context's own server (the renderers' events) is read
+/// only so far, and only for so long.
+void limitEventBodies(GUPnPContext* context) {
+    SoupServer* server = gupnp_context_get_server(context);
+    if (!server) return;
+    g_signal_connect(
+        server, "request-started", G_CALLBACK(+[](SoupServer*, SoupServerMessage* message, gpointer) {
+            g_object_set_data_full(G_OBJECT(message), "pf-dlna-read", new gsize(0),
+                                   [](gpointer p) { delete static_cast<gsize*>(p); });
+            g_signal_connect(message, "got-headers", G_CALLBACK(+[](SoupServerMessage* m, gpointer) {
+                                 const goffset told = soup_message_headers_get_content_length(
+                                     soup_server_message_get_request_headers(m));
+                                 if (told > static_cast<goffset>(kDLNAReplyLimit)) cutEvent(m);
+                             }),
+                             nullptr);
+            g_signal_connect(message, "got-chunk", G_CALLBACK(+[](SoupServerMessage* m, GBytes* chunk, gpointer) {
+                                 auto* read = static_cast<gsize*>(g_object_get_data(G_OBJECT(m), "pf-dlna-read"));
+                                 if (!read) return;
+                                 *read += g_bytes_get_size(chunk);
+                                 if (*read > kDLNAReplyLimit) cutEvent(m);
+                             }),
+                             nullptr);
+            g_signal_connect(message, "finished", G_CALLBACK(+[](SoupServerMessage* m, gpointer) {
+                                 g_object_set_data(G_OBJECT(m), "pf-dlna-done", GINT_TO_POINTER(1));
+                             }),
+                             nullptr);
+            // One that trickles is ended at its limit; the source holds the message until then.
+            GSource* limit = g_timeout_source_new_seconds(kDLNAEventTimeLimit);
+            g_source_set_callback(
+                limit,
+                [](gpointer m) -> gboolean {
+                    cutEvent(static_cast<SoupServerMessage*>(m));
+                    return G_SOURCE_REMOVE;
+                },
+                g_object_ref(message), g_object_unref);
+            g_source_attach(limit, g_main_context_get_thread_default());
+            g_source_unref(limit);
+        }),
+        nullptr);
+}
+
+/// The interface's first IPv4 address (the caller's to unref), or none.
+GInetAddress* ipv4AddressOf(const std::string& interface) {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return nullptr;
+    GInetAddress* found = nullptr;
+    for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !a->ifa_name || interface != a->ifa_name) continue;
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+        found = g_inet_address_new_from_bytes(reinterpret_cast<const guint8*>(&in->sin_addr), G_SOCKET_FAMILY_IPV4);
+    }
+    freeifaddrs(list);
+    return found;
+}
 
 void DLNAWorker::startSearching(std::weak_ptr<DiscoveryManager> manager) {
     manager_ = std::move(manager);
     if (!parser_) parser_ = gupnp_last_change_parser_new();
-    if (contextManager_) return;
-    contextManager_ = gupnp_context_manager_create_full(GSSDP_UDA_VERSION_1_0, G_SOCKET_FAMILY_IPV4, 0);
-    g_signal_connect(contextManager_, "context-available",
-                     G_CALLBACK(+[](GUPnPContextManager*, GUPnPContext* context, gpointer self) {
-                         static_cast<DLNAWorker*>(self)->contextAvailable(context);
-                     }),
-                     this);
+    if (context_) return;
+    const std::optional<std::string> interface = DLNARendererService::networkInterface();
+    if (!interface) {
+        SystemLog::log("Casting: no Wi-Fi interface was told (PELLORAN_CAST_INTERFACE); no renderer is searched for");
+        return;
+    }
+    GInetAddress* address = ipv4AddressOf(*interface);
+    if (!address) {
+        SystemLog::log("Casting: the interface " + *interface + " has no IPv4 address; no renderer is searched for");
+        return;
+    }
+    GError* error = nullptr;
+    context_ = gupnp_context_new_full(interface->c_str(), address, 0, GSSDP_UDA_VERSION_1_0, &error);
+    g_object_unref(address);
+    if (!context_) {
+        SystemLog::log("Casting: no renderer search on " + *interface + ": " +
+                       (error && error->message ? error->message : "the interface cannot be used"));
+        if (error) g_error_free(error);
+        return;
+    }
+    // GUPnP's own requests (descriptions, subscriptions) give up on a renderer that stops answering.
+    soup_session_set_timeout(gupnp_context_get_session(context_), static_cast<guint>(kDLNAIdleTimeout));
+    limitEventBodies(context_);
+    contextAvailable(context_);
 }
 
 void DLNAWorker::stopSearching() {
@@ -600,10 +750,9 @@ void DLNAWorker::stopSearching() {
         g_object_unref(cp);
     }
     controlPoints_.clear();
-    if (contextManager_) {
-        g_signal_handlers_disconnect_by_data(contextManager_, this);
-        g_object_unref(contextManager_);
-        contextManager_ = nullptr;
+    if (context_) {
+        g_object_unref(context_);
+        context_ = nullptr;
     }
     if (parser_) {
         g_object_unref(parser_);
@@ -623,7 +772,6 @@ void DLNAWorker::contextAvailable(GUPnPContext* context) {
                      }),
                      this);
     gssdp_resource_browser_set_active(GSSDP_RESOURCE_BROWSER(cp), TRUE);
-    gupnp_context_manager_manage_control_point(contextManager_, cp);
     controlPoints_.push_back(cp);
 }
 
@@ -749,76 +897,227 @@ void DLNAWorker::proxyUnavailable(GUPnPDeviceProxy* proxy) {
     });
 }
 
+namespace {
+
+std::string xmlEscaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string soapEnvelope(const std::string& action, const std::string& serviceType, const ActionArguments& arguments) {
+    std::string body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body><u:" +
+        action + " xmlns:u=\"" + xmlEscaped(serviceType) + "\">";
+    for (const auto& [name, value] : arguments) body += "<" + name + ">" + xmlEscaped(value) + "</" + name + ">";
+    return body + "</u:" + action + "></s:Body></s:Envelope>";
+}
+
+/// What a SOAP answer holds: the action's out arguments, or its fault.
+class SoapAnswerReader final : public XMLParserDelegate {
+public:
+    explicit SoapAnswerReader(std::string action) : response_(std::move(action) + "Response") {}
+    void didStartElement(XMLParser&, const std::string& name, const std::map<std::string, std::string>&) override {
+        const std::string local = localName(name);
+        ++depth_;
+        if (local == response_ && responseDepth_ == 0) {
+            responseDepth_ = depth_;
+            answered = true;
+        } else if (local == "Fault") {
+            fault = true;
+        }
+        text_.clear();
+    }
+    void foundCharacters(XMLParser&, std::string_view characters) override {
+        if (text_.size() < kDLNAReplyLimit) text_.append(characters);
+    }
+    void didEndElement(XMLParser&, const std::string& name) override {
+        const std::string local = localName(name);
+        if (responseDepth_ && depth_ == responseDepth_ + 1) values[local] = text_;
+        if (fault && local == "errorCode") faultCode = std::atol(text_.c_str());
+        if (fault && local == "errorDescription") faultText = text_;
+        if (depth_ == responseDepth_) responseDepth_ = 0;
+        --depth_;
+        text_.clear();
+    }
+    ActionResult values;
+    bool answered = false;
+    bool fault = false;
+    long faultCode = 0;
+    std::string faultText;
+
+private:
+    static std::string localName(const std::string& name) {
+        const auto colon = name.rfind(':');
+        return colon == std::string::npos ? name : name.substr(colon + 1);
+    }
+    std::string response_;
+    int depth_ = 0;
+    int responseDepth_ = 0;
+    std::string text_;
+};
+
+/// A SOAP answer as the action's outcome: its out arguments or its fault.
+void finishAction(const std::string& action, const std::string& body, long status, const ActionDone& done) {
+    SoapAnswerReader reader(action);
+    XMLParser parser{std::string_view(body)};
+    parser.setDelegate(&reader);
+    const bool parsed = parser.parse();
+    if (parsed && reader.fault)
+        return done(rendererError(reader.faultCode ? reader.faultCode : status,
+                                  reader.faultText.empty() ? "UPnPError" : reader.faultText),
+                    {});
+    if (status < 200 || status >= 300)
+        return done(rendererError(status, "The renderer refused the action (HTTP " + std::to_string(status) + ")."), {});
+    if (!parsed || !reader.answered)
+        return done(rendererError(-7, "The renderer's answer is not one to " + action + "."), {});
+    done(nullptr, reader.values);
+}
+
+/// One action out on the context's own session (its interface, its network
+/// namespace), read by this code rather than GUPnP's, which keeps an answer
+/// whole and waits as long as it trickles: past the reply limit or the time
+/// limit the call ends. Worker thread only.
+struct SoapCall {
+    DLNAWorkerCore* core = nullptr;
+    std::string action;
+    ActionDone done;
+    SoupMessage* message = nullptr;
+    GInputStream* stream = nullptr;
+    GCancellable* cancellable = g_cancellable_new();
+    gulong teardownHandler = 0;
+    GSource* limit = nullptr;
+    bool timedOut = false;
+    std::string body;
+    char buffer[64 * 1024];
+
+    /// Ends the call with an error, or (none) with the answer read.
+    static void end(SoapCall* call, ErrorPtr error) {
+        std::unique_ptr<SoapCall> owned(call);
+        if (call->limit) {
+            g_source_destroy(call->limit);
+            g_source_unref(call->limit);
+        }
+        g_cancellable_disconnect(call->core->cancellable, call->teardownHandler);
+        const long status = call->message ? static_cast<long>(soup_message_get_status(call->message)) : 0;
+        if (call->stream) {
+            g_input_stream_close(call->stream, nullptr, nullptr);
+            g_object_unref(call->stream);
+        }
+        if (call->message) g_object_unref(call->message);
+        g_object_unref(call->cancellable);
+        --call->core->outstanding;
+        if (error)
+            call->done(error, {});
+        else
+            finishAction(call->action, call->body, status, call->done);
+    }
+    /// A GLib error as the action's: a renderer gone is -2, which also ends its connection.
+    static ErrorPtr errorOf(const SoapCall& call, const GError* error) {
+        if (call.timedOut || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
+            return rendererError(-5, "The renderer did not answer in time.");
+        const std::string text = error && error->message ? error->message : "The renderer did not answer.";
+        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return rendererError(G_IO_ERROR_CANCELLED, text);
+        if (error && error->domain == G_IO_ERROR) return rendererError(-2, text);
+        return rendererError(error ? error->code : -1, text);
+    }
+    static void readMore(SoapCall* call) {
+        g_input_stream_read_async(call->stream, call->buffer, sizeof call->buffer, G_PRIORITY_DEFAULT,
+                                  call->cancellable, &SoapCall::read, call);
+    }
+    static void sent(GObject* source, GAsyncResult* result, gpointer data) {
+        auto* call = static_cast<SoapCall*>(data);
+        GError* error = nullptr;
+        call->stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+        if (!call->stream) {
+            ErrorPtr e = errorOf(*call, error);
+            g_clear_error(&error);
+            return end(call, e);
+        }
+        const goffset told = soup_message_headers_get_content_length(soup_message_get_response_headers(call->message));
+        if (told > static_cast<goffset>(kDLNAReplyLimit))
+            return end(call, rendererError(-6, "The renderer's answer was far too large."));
+        readMore(call);
+    }
+    static void read(GObject* source, GAsyncResult* result, gpointer data) {
+        auto* call = static_cast<SoapCall*>(data);
+        GError* error = nullptr;
+        const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+        if (n < 0) {
+            ErrorPtr e = errorOf(*call, error);
+            g_clear_error(&error);
+            return end(call, e);
+        }
+        if (n == 0) return end(call, nullptr);
+        if (call->body.size() + static_cast<std::size_t>(n) > kDLNAReplyLimit)
+            return end(call, rendererError(-6, "The renderer's answer was far too large."));
+        call->body.append(call->buffer, static_cast<std::size_t>(n));
+        readMore(call);
+    }
+};
+
+}  // namespace
+
 void DLNAWorker::callAction(const std::string& udn, DLNAService service, const std::string& name,
-                            const ActionArguments& arguments, std::vector<std::string> outputs, ActionDone done) {
+                            const ActionArguments& arguments, std::vector<std::string>, ActionDone done) {
     auto it = renderers_.find(udn);
     GUPnPServiceProxy* proxy = it == renderers_.end()                ? nullptr
                                : service == DLNAService::Transport ? it->second.transport
                                                                    : it->second.rendering;
-    if (!proxy) {
+    if (!proxy || !context_) {
         done(Error::withDescription(kDLNAErrorDomain, -2, "The renderer went away."), {});
         return;
     }
-    GList* names = nullptr;
-    GList* values = nullptr;
-    for (const auto& [key, value] : arguments) {
-        names = g_list_append(names, g_strdup(key.c_str()));
-        auto* v = g_new0(GValue, 1);
-        g_value_init(v, G_TYPE_STRING);
-        g_value_set_string(v, value.c_str());
-        values = g_list_append(values, v);
+    char* control = gupnp_service_info_get_control_url(GUPNP_SERVICE_INFO(proxy));
+    const char* type = gupnp_service_info_get_service_type(GUPNP_SERVICE_INFO(proxy));
+    const std::string serviceType = type ? type : "";
+    SoupMessage* message = control ? soup_message_new("POST", control) : nullptr;
+    g_free(control);
+    if (!message) {
+        done(rendererError(-7, "The renderer names no control address."), {});
+        return;
     }
-    GUPnPServiceProxyAction* action = gupnp_service_proxy_action_new_from_list(name.c_str(), names, values);
-    g_list_free_full(names, g_free);
-    g_list_free_full(values, [](gpointer v) {
-        g_value_unset(static_cast<GValue*>(v));
-        g_free(v);
-    });
-    auto* call = new ActionCall{core_.get(), std::move(outputs), std::move(done)};
-    ++core_->outstanding;
-    gupnp_service_proxy_call_action_async(
-        proxy, action, core_->cancellable,
-        +[](GObject* source, GAsyncResult* result, gpointer user) {
-            std::unique_ptr<ActionCall> call(static_cast<ActionCall*>(user));
-            --call->core->outstanding;
-            GError* error = nullptr;
-            GUPnPServiceProxyAction* answered =
-                gupnp_service_proxy_call_action_finish(GUPNP_SERVICE_PROXY(source), result, &error);
-            ActionResult out;
-            if (!error && answered && !call->outputs.empty()) {
-                GList* names = nullptr;
-                GList* types = nullptr;
-                for (const auto& n : call->outputs) {
-                    names = g_list_append(names, const_cast<char*>(n.c_str()));
-                    types = g_list_append(types, GSIZE_TO_POINTER(G_TYPE_STRING));
-                }
-                GList* values = nullptr;
-                if (gupnp_service_proxy_action_get_result_list(answered, names, types, &values, &error)) {
-                    std::size_t i = 0;
-                    for (GList* v = values; v; v = v->next, ++i) {
-                        const char* text = g_value_get_string(static_cast<GValue*>(v->data));
-                        out[call->outputs[i]] = text ? text : "";
-                    }
-                }
-                g_list_free_full(values, [](gpointer v) {
-                    g_value_unset(static_cast<GValue*>(v));
-                    g_free(v);
-                });
-                g_list_free(names);
-                g_list_free(types);
-            }
-            if (error) {
-                bool lost = false;
-                ErrorPtr e = errorOf(error, &lost);
-                if (lost) e = Error::withDescription(kDLNAErrorDomain, -2, error->message ? error->message : "");
-                g_error_free(error);
-                call->done(e, {});
-            } else {
-                call->done(nullptr, out);
-            }
+    const std::string envelope = soapEnvelope(name, serviceType, arguments);
+    SoupMessageHeaders* headers = soup_message_get_request_headers(message);
+    soup_message_headers_append(headers, "SOAPAction", ("\"" + serviceType + "#" + name + "\"").c_str());
+    GBytes* bytes = g_bytes_new(envelope.data(), envelope.size());
+    soup_message_set_request_body_from_bytes(message, "text/xml; charset=\"utf-8\"", bytes);
+    g_bytes_unref(bytes);
+
+    auto* call = new SoapCall;
+    call->core = core_.get();
+    call->action = name;
+    call->done = std::move(done);
+    call->message = message;
+    // The worker's end cancels it, as it does GUPnP's own calls.
+    call->teardownHandler = g_cancellable_connect(
+        core_->cancellable, G_CALLBACK(+[](GCancellable*, gpointer c) { g_cancellable_cancel(G_CANCELLABLE(c)); }),
+        call->cancellable, nullptr);
+    call->limit = g_timeout_source_new(static_cast<guint>(kDLNAActionTimeLimit * 1000));
+    g_source_set_callback(
+        call->limit,
+        [](gpointer c) -> gboolean {
+            auto* running = static_cast<SoapCall*>(c);
+            running->timedOut = true;
+            g_cancellable_cancel(running->cancellable);
+            return G_SOURCE_REMOVE;
         },
-        call);
-    gupnp_service_proxy_action_unref(action);
+        call, nullptr);
+    g_source_attach(call->limit, core_->context);
+    ++core_->outstanding;
+    soup_session_send_async(gupnp_context_get_session(context_), message, G_PRIORITY_DEFAULT, call->cancellable,
+                            &SoapCall::sent, call);
 }
 
 void DLNAWorker::subscribe(const std::string& udn) {
@@ -867,7 +1166,7 @@ void DLNAWorker::lastChange(const std::string& udn, DLNAService service, const c
         char* state = nullptr;
         if (gupnp_last_change_parser_parse_last_change(parser_, 0, xml, &error, "TransportState", G_TYPE_STRING, &state,
                                                        nullptr) &&
-            state) {
+            state && isTransportState(state)) {
             const auto playState = playStateOf(state);
             RunLoop::main().perform([owner, playState] {
                 if (auto d = owner.lock()) d->transportStateChanged(playState);
@@ -875,15 +1174,14 @@ void DLNAWorker::lastChange(const std::string& udn, DLNAService service, const c
         }
         g_free(state);
     } else {
-        guint volume = 0;
         char* text = nullptr;
         if (gupnp_last_change_parser_parse_last_change(parser_, 0, xml, &error, "Volume", G_TYPE_STRING, &text,
                                                        nullptr) &&
             text) {
-            volume = static_cast<guint>(std::atoi(text));
-            RunLoop::main().perform([owner, volume] {
-                if (auto d = owner.lock()) d->volumeChanged(volume / 100.0);
-            });
+            if (const std::optional<long> volume = volumeOf(text))
+                RunLoop::main().perform([owner, level = *volume] {
+                    if (auto d = owner.lock()) d->volumeChanged(static_cast<double>(level) / 100.0);
+                });
         }
         g_free(text);
     }
@@ -917,6 +1215,24 @@ private:
 
 std::shared_ptr<DeviceDiscoverySource> DLNARendererService::create() {
     return std::make_shared<DLNASource>();
+}
+
+namespace {
+std::mutex castInterfaceMutex;
+std::optional<std::optional<std::string>> castInterfaceTold;
+}  // namespace
+
+void DLNARendererService::setNetworkInterface(std::optional<std::string> name) {
+    std::lock_guard lock(castInterfaceMutex);
+    castInterfaceTold = std::move(name);
+}
+
+std::optional<std::string> DLNARendererService::networkInterface() {
+    std::lock_guard lock(castInterfaceMutex);
+    if (castInterfaceTold) return *castInterfaceTold;
+    const char* told = std::getenv("PELLORAN_CAST_INTERFACE");
+    if (told && *told) return std::string(told);
+    return std::nullopt;
 }
 
 }  // namespace pf

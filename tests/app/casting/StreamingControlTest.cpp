@@ -337,6 +337,45 @@ TEST_F(StreamingControlTest, FastForwardRewindAndStopOnATV) {
     EXPECT_FALSE(manager->getStreamingMediaInfo());
 }
 
+// A TV that refuses a pause, a resume, a seek or a stop: the user hears of
+// each in the casting toast. Asked with nothing cast, a seek, the position
+// and the duration fail at once, with an error, and send nothing.
+TEST_F(StreamingControlTest, RefusedPauseResumeSeekAndStopAreToldInTheCastToast) {
+    auto idle = addTV("Den");
+    discover();
+    connectTV(idle);
+    std::vector<pf::ErrorPtr> failures;
+    auto failed = [&](const pf::ErrorPtr& e) { failures.push_back(e); };
+    manager->seekToPosition(0.5, [] { ADD_FAILURE() << "a seek with nothing cast"; }, failed);
+    manager->syncStreamPositionWithSuccess([](double) { ADD_FAILURE() << "a position with nothing cast"; }, failed);
+    manager->syncStreamDurationWithSuccess([](double) { ADD_FAILURE() << "a duration with nothing cast"; }, failed);
+    ASSERT_EQ(failures.size(), 3u);
+    for (const auto& e : failures) {
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->domain(), kVLStreamingErrorDomain);
+    }
+    EXPECT_EQ(callsStartingWith("Den: seek"), 0);
+    EXPECT_EQ(callsStartingWith("Den: get"), 0);
+    failures.clear();
+
+    manager->streamSong(song("/m/a.wav", "A", "B"), 0);
+    answer("Den: playMedia", true);
+    manager->pauseCastMedia(true);
+    answer("Den: pause session-1", false);
+    manager->pauseCastMedia(false);
+    answer("Den: play session-1", false);
+    manager->seekToPosition(0.5, [] { ADD_FAILURE() << "a refused seek succeeded"; }, failed);
+    answer("Den: seek", false);
+    manager->stopCastMedia();
+    answer("Den: closeMedia session-1", false);
+    EXPECT_EQ(castToasts(), (std::vector<std::string>{"Cast: The receiver did not seek.",
+                                                      "Cast: The receiver did not pause.",
+                                                      "Cast: The receiver did not resume.",
+                                                      "Cast: The receiver did not seek.",
+                                                      "Cast: The receiver did not stop."}));
+    EXPECT_EQ(failures.size(), 1u);
+}
+
 TEST_F(StreamingControlTest, PlayStateReportsPostOnceAndFinishedClearsTheMedia) {
     auto tv = tvPlayingASong();
     ASSERT_TRUE(manager->isPlayingMedia()) << "something is cast";

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -31,8 +32,10 @@
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/system/SystemLog.h"
 #include "support/Fixtures.h"
+#include "platform/media/casting/DLNARendererService.h"
 #include "support/NetworkNamespaces.h"
 #include "support/Peers.h"
+#include "support/ResidentMemory.h"
 #include "tests/app/casting/StreamingTestSupport.h"
 
 namespace {
@@ -84,6 +87,8 @@ protected:
             ASSERT_NO_FATAL_FAILURE(startRenderer());
         }
         pf::DiscoveryManager::setNetworkDiscoveryEnabled(true);
+        // The phone's Wi-Fi is its end of the pair: the only interface casting binds.
+        pf::DLNARendererService::setNetworkInterface(pair->phoneInterface());
         ASSERT_TRUE(pair->enterPhone());
         manager->startDiscovery();
         pair->leave();
@@ -93,6 +98,7 @@ protected:
         manager.reset();
         pf::DiscoveryManager::shared()->reset();
         pf::DiscoveryManager::setNetworkDiscoveryEnabled(false);
+        pf::DLNARendererService::setNetworkInterface(std::nullopt);
         renderer.reset();
         sim.reset();
         pair.reset();
@@ -447,9 +453,14 @@ protected:
     void SetUp() override {
         StreamingDLNAEndToEndTest::SetUp();
         if (!pair) return;
+        ASSERT_NO_FATAL_FAILURE(startHostile("fault"));
+    }
+    /// The responder whose renderer answers as `mode` says (hostile_renderer.py), searched for anew.
+    void startHostile(const std::string& mode) {
+        hostile.reset();
         hostile = std::make_unique<pftest::ChildProcess>(
             pair->inDevice({"/usr/bin/python3", pftest::fixturePath("casting/hostile_renderer.py"),
-                            pftest::NamespacePair::kDeviceAddress}),
+                            pftest::NamespacePair::kDeviceAddress, mode}),
             true);
         ASSERT_GT(std::atoi(hostile->readLine().c_str()), 0);
         // Searched for again now that the responder listens.
@@ -457,6 +468,33 @@ protected:
         ASSERT_TRUE(pair->enterPhone());
         manager->startDiscovery();
         pair->leave();
+    }
+    /// The song of the storage device as the renderer is to fetch it.
+    pf::MediaInfoPtr songMedia() const {
+        return std::make_shared<pf::MediaInfo>(
+            pf::URL::URLWithString("http://" + connection->address + "/static/Data/Music/Coastline.wav"), "audio/wav");
+    }
+    /// The song cast to the renderer, which takes it: the medium's control.
+    std::shared_ptr<pf::MediaControl> castSongTo(const pf::ConnectableDevicePtr& renderer) {
+        std::shared_ptr<pf::MediaControl> control;
+        renderer->mediaPlayer()->playMedia(
+            songMedia(), false,
+            [&](const pf::LaunchSessionPtr&, const std::shared_ptr<pf::MediaControl>& c) { control = c; },
+            [](const pf::ErrorPtr& e) { ADD_FAILURE() << "the cast failed: " << e->description(); });
+        EXPECT_TRUE(pf::test::runUntil([&] { return control != nullptr; }, kNetworkWait));
+        return control;
+    }
+    /// The well-described renderer as the latest search found it (not `before`, of an earlier responder).
+    pf::ConnectableDevicePtr findFaulty(const pf::ConnectableDevicePtr& before = nullptr) {
+        pf::ConnectableDevicePtr faulty;
+        pf::test::runUntil(
+            [&] {
+                for (const auto& d : manager->availableDevices())
+                    if (d->friendlyName() == "Faulty Renderer" && d != before) faulty = d;
+                return faulty != nullptr;
+            },
+            kNetworkWait);
+        return faulty;
     }
     void TearDown() override {
         hostile.reset();
@@ -493,6 +531,104 @@ TEST_F(StreamingDLNAHostileTest, BadDescriptionsAreSkippedAndSOAPFaultsFailTheCa
     EXPECT_TRUE(retried) << "the fault failed the cast through its fail callback";
     EXPECT_TRUE(manager->isConnected()) << "a fault is an answer, not a lost renderer";
     EXPECT_FALSE(manager->streamingMediaInfo());
+}
+
+// A renderer gone wrong: an action whose answer is far too large, without
+// end, trickling or garbage fails within a bound of time and memory, with an
+// error, and the renderer stays connected (an answer is no loss).
+TEST_F(StreamingDLNAHostileTest, AnAnswerTooLargeEndlessTricklingOrGarbageFailsTheActionInTimeWithMemoryBounded) {
+    const struct {
+        const char* mode;
+        double seconds;  // the most it may take
+    } cases[] = {{"huge", 10}, {"endless", 10}, {"trickle", 30}, {"garbage", 10}};
+    pf::ConnectableDevicePtr before = findFaulty();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_NO_FATAL_FAILURE(startHostile(c.mode));
+        auto faulty = findFaulty(before);
+        ASSERT_TRUE(faulty);
+        before = faulty;
+        faulty->connect();
+        const auto media = songMedia();
+        const pftest::PeakResidentSinceNow peak;
+        const auto started = std::chrono::steady_clock::now();
+        bool played = false;
+        pf::ErrorPtr failure;
+        bool ended = false;
+        faulty->mediaPlayer()->playMedia(
+            media, false,
+            [&](const pf::LaunchSessionPtr&, const std::shared_ptr<pf::MediaControl>&) { played = ended = true; },
+            [&](const pf::ErrorPtr& e) {
+                failure = e;
+                ended = true;
+            });
+        ASSERT_TRUE(pf::test::runUntil([&] { return ended; }, c.seconds + 5));
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), c.seconds);
+        EXPECT_FALSE(played);
+        ASSERT_TRUE(failure);
+        EXPECT_FALSE(failure->localizedDescription().empty());
+        EXPECT_LT(peak.riseMiB(), pftest::allowedRiseMiB(8));
+        EXPECT_TRUE(faulty->isConnected()) << "a bad answer is no lost renderer";
+        faulty->disconnect();
+    }
+}
+
+// Answers of the right shape whose values are of no use are the renderer's
+// failure: a negative duration, a position past it; a state no renderer has
+// changes nothing; asked with nothing cast, position and duration fail.
+TEST_F(StreamingDLNAHostileTest, ValuesOfNoUseAreTheRenderersFailureAndAskingWithNothingCastFails) {
+    const pf::ConnectableDevicePtr before = findFaulty();
+    ASSERT_NO_FATAL_FAILURE(startHostile("wrongtypes"));
+    auto faulty = findFaulty(before);
+    ASSERT_TRUE(faulty);
+    manager->connectToDevice(faulty);
+    ASSERT_TRUE(pf::test::runUntil([&] { return manager->isConnected(); }, kNetworkWait));
+
+    int noMedia = 0;
+    manager->syncStreamPositionWithSuccess([](double) { ADD_FAILURE() << "a position with nothing cast"; },
+                                           [&](const pf::ErrorPtr& e) { noMedia += e != nullptr; });
+    manager->syncStreamDurationWithSuccess([](double) { ADD_FAILURE() << "a duration with nothing cast"; },
+                                           [&](const pf::ErrorPtr& e) { noMedia += e != nullptr; });
+    EXPECT_EQ(noMedia, 2) << "both called back at once, with an error";
+
+    const auto control = castSongTo(faulty);
+    ASSERT_TRUE(control);
+    std::vector<std::string> told;
+    bool valueGiven = false;
+    control->getDuration([&](double) { valueGiven = true; }, [&](const pf::ErrorPtr& e) { told.push_back(e->localizedDescription()); });
+    control->getPosition([&](double) { valueGiven = true; }, [&](const pf::ErrorPtr& e) { told.push_back(e->localizedDescription()); });
+    ASSERT_TRUE(pf::test::runUntil([&] { return told.size() + valueGiven == 2; }, kNetworkWait));
+    EXPECT_FALSE(valueGiven);
+    EXPECT_EQ(told, (std::vector<std::string>(2, "The renderer told a time that cannot be.")));
+    // Its state "DANCING", asked after the start, was no state: none was told.
+    std::optional<pf::MediaControlPlayState> state;
+    auto subscription = control->subscribePlayState([&](pf::MediaControlPlayState s) { state = s; }, {});
+    pf::test::runUntilIdle();
+    EXPECT_FALSE(state);
+    faulty->disconnect();
+}
+
+// A renderer whose events go wrong: a NOTIFY far too large and one that
+// trickles are cut off without the memory they claim; a state no renderer
+// has is not told; the good event that follows is.
+TEST_F(StreamingDLNAHostileTest, AnEventTooLargeOrTricklingIsCutOffAndTheNextOneIsHeard) {
+    const pf::ConnectableDevicePtr before = findFaulty();
+    ASSERT_NO_FATAL_FAILURE(startHostile("events"));
+    auto faulty = findFaulty(before);
+    ASSERT_TRUE(faulty);
+    faulty->connect();
+    const auto control = castSongTo(faulty);
+    ASSERT_TRUE(control);
+    std::vector<pf::MediaControlPlayState> states;
+    auto subscription = control->subscribePlayState([&](pf::MediaControlPlayState s) { states.push_back(s); }, {});
+    const pftest::PeakResidentSinceNow peak;
+    // The trickling one is cut at its limit, 15 s.
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] { return std::find(states.begin(), states.end(), pf::MediaControlPlayState::Playing) != states.end(); },
+        60));
+    EXPECT_EQ(std::count(states.begin(), states.end(), pf::MediaControlPlayState::Unknown), 0);
+    EXPECT_LT(peak.riseMiB(), pftest::allowedRiseMiB(8));
+    faulty->disconnect();
 }
 
 }  // namespace

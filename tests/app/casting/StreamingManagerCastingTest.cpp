@@ -132,6 +132,7 @@ TEST_F(StreamingCastingTest, ASongIsTriedFiveTimesASecondApartThenReportedFinish
         EXPECT_DOUBLE_EQ(manager->LGDeviceStreamPosition(), 12) << "the same start time";
     }
     answer("Den: playMedia", false);
+    EXPECT_EQ(castToasts(), std::vector<std::string>{"Cast: The song could not be cast."}) << "the user hears so";
     EXPECT_EQ(VLStreamingManager::castRetryCount(VLCastMediaKind::Song), 0);
     EXPECT_EQ(manager->playState(), VLStreamingPlayStateFinished);
     ASSERT_EQ(playStates.size(), 1u);
@@ -141,7 +142,8 @@ TEST_F(StreamingCastingTest, ASongIsTriedFiveTimesASecondApartThenReportedFinish
     EXPECT_EQ(linesContaining("Try to stream song again: #6"), 0);
 }
 
-TEST_F(StreamingCastingTest, PhotosAndVideosGiveUpSilently) {
+// The Parts give photos and videos up silently; the user hears of it here too.
+TEST_F(StreamingCastingTest, PhotosAndVideosGiveUpWithTheCastToast) {
     connectedTV();
     for (const std::string kind : {"photo", "video"}) {
         SCOPED_TRACE(kind);
@@ -152,8 +154,10 @@ TEST_F(StreamingCastingTest, PhotosAndVideosGiveUpSilently) {
             manager->streamVideo(video("/v/a.mp4"));
         for (int attempt = 0; attempt < 6; ++attempt) {
             answer(isPhoto ? "Den: displayImage" : "Den: playMedia", false);
-            pf::UITestDriver::advance(1);
+            if (attempt < 5) pf::UITestDriver::advance(1);
         }
+        EXPECT_EQ(castToasts(), std::vector<std::string>{"Cast: The " + kind + " could not be cast."});
+        pf::UITestDriver::advance(5);  // the toast goes
         EXPECT_EQ(devices().pendingCount(), 0u) << pendingText();
         EXPECT_EQ(VLStreamingManager::castRetryCount(isPhoto ? VLCastMediaKind::Photo : VLCastMediaKind::Video), 0);
         EXPECT_EQ(linesContaining("Try to stream " + kind + " again: #5"), 1);

@@ -16,6 +16,7 @@
 #include "app/core/VLObjectModel.h"
 #include "app/foundation/VLConnectionServices.h"
 #include "app/foundation/VLConstants.h"
+#include "app/toolkit/VLToastNotificationView.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/NotificationToken.h"
@@ -165,6 +166,16 @@ protected:
         manager->connectToDevice(tv);
         answer(tv->friendlyName() + ": connect", true);
         ASSERT_EQ(manager->LGDevice(), tv);
+    }
+
+    /// The messages of the casting toasts on screen, oldest first.
+    std::vector<std::string> castToasts() const {
+        std::vector<std::string> out;
+        if (window)
+            for (const auto& view : window->subviews())
+                if (auto toast = std::dynamic_pointer_cast<VLToastNotificationView>(view))
+                    out.push_back(toast->toastTitle() + ": " + toast->toastMessage());
+        return out;
     }
 
     static pf::Dictionary song(const std::string& url, std::optional<std::string> artist = std::nullopt,

@@ -20,6 +20,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "support/Peers.h"
 #include "support/RecordingDelegate.h"
+#include "support/ResidentMemory.h"
 #include "support/SimDevice.h"
 #include "support/WebServiceTestSupport.h"
 
@@ -37,57 +38,8 @@ void drainMain() {
 }
 
 // gcc names the sanitizers with macros of its own, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define DEVICE_REQUESTS_TEST_ASAN 1
-#elif defined(__SANITIZE_THREAD__)
-#define DEVICE_REQUESTS_TEST_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DEVICE_REQUESTS_TEST_ASAN 1
-#elif __has_feature(thread_sanitizer)
-#define DEVICE_REQUESTS_TEST_TSAN 1
-#endif
-#endif
-
-/// What the process may keep resident for the reply's limit: the limit, a copy
-/// of it for the delegate and the allocator's slack; under AddressSanitizer
-/// also the freed buffers it holds back (256 MiB of quarantine) and its
-/// shadow, under ThreadSanitizer its shadow, several times what is touched.
-long allowedRiseMiB(long limitMiB) {
-#if defined(DEVICE_REQUESTS_TEST_ASAN)
-    return 4 * limitMiB + 256 + limitMiB;
-#elif defined(DEVICE_REQUESTS_TEST_TSAN)
-    return 5 * 4 * limitMiB;
-#else
-    return 4 * limitMiB;
-#endif
-}
-
-/// The process's peak resident size from now on: the kernel's mark is set back to the present size.
-class PeakResidentSinceNow {
-public:
-    PeakResidentSinceNow() {
-        std::ofstream("/proc/self/clear_refs") << "5";
-        start_ = field("VmRSS:");
-    }
-    /// How far the peak rose over the resident size at the start (MiB).
-    long riseMiB() const { return (field("VmHWM:") - start_) / 1024; }
-
-private:
-    static long field(const char* name) {
-        std::ifstream status("/proc/self/status");
-        std::string word;
-        while (status >> word) {
-            if (word == name) {
-                long kib = 0;
-                status >> kib;
-                return kib;
-            }
-        }
-        return 0;
-    }
-    long start_ = 0;
-};
+using pftest::allowedRiseMiB;
+using pftest::PeakResidentSinceNow;
 
 struct RequestBuilderServices : VLRequestBuilderServices {
     bool nas = false;

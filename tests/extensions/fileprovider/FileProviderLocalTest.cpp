@@ -7,9 +7,12 @@
 
 #include <thread>
 
+#include "app/webservice/VLWebServiceEngineLink.h"
 #include "extensions/shared/VLEFileOperationUtils.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Hex.h"
+#include "platform/net/URLErrors.h"
+#include "support/ResidentMemory.h"
 #include "support/SimDevice.h"
 
 using fptest::FileProviderProcess;
@@ -25,8 +28,6 @@ protected:
         ASSERT_TRUE(device_.running());
         data_ = device_.library()["folder"].stringValue() + "/Data";
         FileProviderProcess::recordDevice(kSerial, device_.baseURL());
-        // The provider takes only the exact "ok" (the device's envelope says "OK").
-        device_.replyWithStat("serviceStatus.psp", "ok", -1);
     }
     /// A file of the device; its item in the storage.
     std::string put(const std::string& relative, const std::string& bytes) {
@@ -246,14 +247,98 @@ TEST_F(FileProviderLocalTest, AChangeOnTheMainThreadNeedsNoMainQueueAndItsWaitIs
 
 namespace {
 
-TEST_F(FileProviderLocalTest, AStatusOfAnotherCaseIsNoAnswerOfTheLocalNetwork) {
-    device_.reset();  // the device's own envelope: "OK"
-    const std::string item = put("Photos/case.jpg", "bytes");
-    const auto opened = fp_.open(item);
+// The device says "OK" (some firmware "ok"): either reaches it on the local
+// network; any other word, or none, is no answer of it.
+TEST_F(FileProviderLocalTest, TheDevicesOwnStatusReachesItLocallyAndAnyOtherIsNoAnswer) {
+    const struct {
+        const char* name;
+        std::optional<std::string> stat;  // none: the device's own reply
+        bool reached;
+    } cases[] = {{"the device's own", std::nullopt, true},
+                 {"lower case", std::string("ok"), true},
+                 {"a refusal", std::string("FAIL"), false},
+                 {"OK with a space", std::string("OK "), false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device_.reset();
+        if (c.stat) device_.replyWithStat("serviceStatus.psp", c.stat);
+        const std::string name = "case" + std::to_string(++n) + ".jpg";
+        const std::string item = put("Photos/" + name, "bytes");
+        const auto opened = fp_.open(item);
+        EXPECT_EQ(requestsTo("serviceStatus.psp").size(), 1u);
+        if (c.reached) {
+            EXPECT_FALSE(opened.error) << opened.error->description();
+            EXPECT_EQ(pftest::readFile(item), "bytes");
+        } else {
+            ASSERT_TRUE(opened.error);
+            EXPECT_EQ(statOf(opened), "Invalid operation info");
+            EXPECT_TRUE(requestsTo(name).empty());
+        }
+    }
+}
+
+// Two changes of one file whose uploads overlap, the newer one failing: the
+// older one's success leaves the newer change pending, and it is sent after
+// it; the cleaning pass never takes it meanwhile.
+TEST_F(FileProviderLocalTest, AnOlderUploadsSuccessLeavesTheNewerChangePendingUntilItIsSent) {
+    const std::string item = put("Documents/notes.txt", "v0");
+    ASSERT_FALSE(fp_.open(item).error);
+    FileProviderProcess::setChangeWaitLimit(2);
+    // The first upload's body is held on its way.
+    device_.familyControl("uploads", {{"stallAfter", 10LL}});
+    pftest::writeFile(item, "the first edit, held on its way");
+    ASSERT_TRUE(fp_.change(item).result);
+    ASSERT_GE(device_.waitStalled(1), 1);
+    device_.familyControl("uploads", {{"stallAfter", false}});
+    // The second one fails; the retry its thread makes leaves the file to the upload still running.
+    device_.closeConnection("upload.psp", 1);
+    pftest::writeFile(item, "the second edit");
+    ASSERT_TRUE(fp_.change(item).result);
+    EXPECT_EQ(requestsTo("upload.psp").size(), 2u);
+    EXPECT_TRUE(isPendingUploadPath(item));
+    auto cleaner = VLEFileOperationUtils::create(std::nullopt);
+    cleaner->setStorageURL(pf::URL::fileURLWithPath(FileProviderProcess::storage(), true));
+    cleaner->cleanPersistenceFiles(true);
+    EXPECT_EQ(pftest::readFile(item), "the second edit");
+
+    // The first goes through now; a stop lets the work end before the process does.
+    device_.releaseStalled();
+    ASSERT_TRUE(fp_.host().stop(60));
+    EXPECT_EQ(requestsTo("upload.psp").size(), 3u) << "the newer change was sent after the older one";
+    EXPECT_FALSE(isPendingUploadPath(item));
+    EXPECT_EQ(pftest::readFile(data_ + "/Documents/notes.txt"), "the second edit");
+    EXPECT_EQ(pftest::readFile(item), "the second edit");
+}
+
+// A device gone wrong: an opening ends within its limit with a clear error,
+// and a change's upload whose reply is far too large stays pending; the
+// process keeps within a stated bound of memory.
+TEST_F(FileProviderLocalTest, AHostileDeviceFailsTheOpeningInTimeAndKeepsTheChangePending) {
+    FileProviderProcess::setOpenWaitLimit(3);
+    const std::string slow = put("Photos/slow.jpg", std::string(4096, 's'));
+    device_.drip("slow.jpg", 0.5, -1);
+    const auto started = std::chrono::steady_clock::now();
+    const auto opened = fp_.open(slow);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_TRUE(opened.error);
-    EXPECT_EQ(statOf(opened), "Invalid operation info");
-    EXPECT_EQ(requestsTo("serviceStatus.psp").size(), 1u);
-    EXPECT_TRUE(requestsTo("case.jpg").empty());
+    EXPECT_EQ(opened.error->code(), pf::kURLErrorTimedOut);
+    EXPECT_EQ(opened.error->localizedDescription(), "The device did not send the file in time.");
+    EXPECT_GE(took, 3);
+    EXPECT_LT(took, 30);
+    EXPECT_FALSE(std::filesystem::exists(slow));
+
+    device_.reset();
+    const std::string item = put("Photos/kept.jpg", "old");
+    ASSERT_FALSE(fp_.open(item).error);
+    pftest::writeFile(item, "the user's edit");
+    device_.flood("upload.psp", std::nullopt, -1);
+    const pftest::PeakResidentSinceNow peak(fp_.host().pid());
+    ASSERT_TRUE(fp_.change(item).result);
+    EXPECT_LT(peak.riseMiB(), pftest::allowedRiseMiB(static_cast<long>(kVLWebServiceResponseSizeLimit >> 20)));
+    EXPECT_TRUE(isPendingUploadPath(item));
+    EXPECT_EQ(pftest::readFile(item), "the user's edit");
+    device_.reset();
 }
 
 TEST_F(FileProviderLocalTest, AProcessKilledMidDownloadLeavesNothingAndTheNextOneDownloadsTheWhole) {

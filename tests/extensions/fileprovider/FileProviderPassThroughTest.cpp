@@ -21,7 +21,6 @@ protected:
         ASSERT_TRUE(device_.running());
         ASSERT_TRUE(service_.running());
         data_ = device_.library()["folder"].stringValue() + "/Data";
-        device_.replyWithStat("serviceStatus.psp", "ok", -1);
         service_.forward(kPassSerial, device_.baseURL(), kPassUser, kPassPassword);
         service_.useAsServiceOfTheExtension();
         // Last seen through the service; the local address no longer answers.

@@ -147,6 +147,7 @@ public:
         setUp({"relay-account", user, password});
     }
     static void setChangeWaitLimit(double seconds) { setUp({"change-wait-limit", std::to_string(seconds)}); }
+    static void setOpenWaitLimit(double seconds) { setUp({"open-wait-limit", std::to_string(seconds)}); }
 
     /// Runs the setup program in the test's home and keychain, until it has written.
     static void setUp(const std::vector<std::string>& arguments) {

@@ -24,7 +24,6 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(device_.running());
         ASSERT_TRUE(service_.running());
-        device_.replyWithStat("serviceStatus.psp", "ok", -1);
         data_ = device_.library()["folder"].stringValue() + "/Data";
         startRelay(device_.port());
         serial_ = extrelaytest::accountDevice(7, "Den").deviceIdAsString;

@@ -171,7 +171,6 @@ protected:
         ASSERT_TRUE(service_.running());
         ASSERT_TRUE(device_.running());
         data_ = library_.path() + "/Data";
-        device_.replyWithStat("serviceStatus.psp", "ok", -1);
         // The service lists the account's device, seen a moment ago, and forwards its
         // requests to the simulated device once they carry the account's credentials.
         const std::string base = "https://localhost:" + std::to_string(service_.port()) + "/";

@@ -9,6 +9,7 @@
 #include "PickerLoopbackWiFi.h"
 #include "app/connection/VLPelloranNetworkItem.h"
 #include "app/foundation/VLConstants.h"
+#include "app/webservice/VLWebServiceEngineLink.h"
 #include "extensions/picker/VLEFolderContentViewController.h"
 #include "extensions/picker/VLENoWirelessViewController.h"
 #include "extensions/picker/VLEPickerStoryboard.h"
@@ -23,6 +24,7 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PathUtilities.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/MainLoop.h"
 #include "platform/net/InMemoryServiceRegistry.h"
 #include "platform/net/ServiceDiscovery.h"
@@ -112,6 +114,16 @@ protected:
     }
     /// The screen in a mode, shown, with the device chosen and its top level listed.
     void show(unsigned long mode, pf::URLPtr source = nullptr) {
+        ASSERT_NO_FATAL_FAILURE(present(mode, std::move(source)));
+        auto drive = VLPelloranNetworkItem::create();
+        drive->ipAddress = device_.address();
+        drive->serial = "CUR-1";
+        drive->ssid = "Den Drive";
+        manager->setCurrentDevice(drive);
+        waitForListing();
+    }
+    /// The screen in a mode, shown, before any device is chosen.
+    void present(unsigned long mode, pf::URLPtr source = nullptr) {
         screen = std::dynamic_pointer_cast<VLEFolderContentViewController>(
             VLEPickerStoryboard()->instantiateViewControllerWithIdentifier(kVLEFolderContentSceneIdentifier));
         ASSERT_TRUE(screen);
@@ -125,12 +137,6 @@ protected:
         navigation = pf::NavigationController::create(screen);
         pf::UITestDriver::showRoot(navigation);
         pf::UITestDriver::runUntilIdle();
-        auto drive = VLPelloranNetworkItem::create();
-        drive->ipAddress = device_.address();
-        drive->serial = "CUR-1";
-        drive->ssid = "Den Drive";
-        manager->setCurrentDevice(drive);
-        waitForListing();
     }
     void waitForListing() {
         ASSERT_TRUE(pf::test::runUntilWoken(
@@ -351,6 +357,31 @@ TEST_F(FolderTransfersTest, NewFolderNeedsTheDeviceCallAndAFailedListingOffersRe
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].target, requests[1].target) << "the same folder again";
     EXPECT_FALSE(alert());
+}
+
+// A device that never answers its top level: the user hears of it once the
+// whole call's limit has passed, after one listing, not after a second one.
+TEST_F(FolderTransfersTest, AStalledDeviceBringsTheAlertAtTheCallLimitAfterOneListing) {
+    pf::UserDefaults::standardUserDefaults()->setDouble(3, kVLWebServiceAttemptTimeLimitKey);
+    device_.holdUnanswered("folderViewAllFiles.psp", -1);
+    ASSERT_NO_FATAL_FAILURE(present(kVLEDocumentPickerModeImport));
+    auto drive = VLPelloranNetworkItem::create();
+    drive->ipAddress = device_.address();
+    drive->serial = "CUR-1";
+    manager->setCurrentDevice(drive);
+    ASSERT_TRUE(pf::test::runUntilWoken([&] { return requestsTo("folderViewAllFiles.psp") == 1; }, 30));
+    pf::UITestDriver::advance(5.5);
+    EXPECT_FALSE(alert());
+    pf::UITestDriver::advance(1);
+    ASSERT_TRUE(pf::test::runUntilWoken([&] {
+        pf::UITestDriver::runUntilIdle();
+        return alert() != nullptr;
+    }, 30));
+    EXPECT_EQ(alert()->message(), "Can't load the folder list from the storage device.");
+    EXPECT_TRUE(screen->activityOverlay->isHidden());
+    EXPECT_EQ(requestsTo("folderViewAllFiles.psp"), 1u);
+    pf::UserDefaults::standardUserDefaults()->removeObjectForKey(kVLWebServiceAttemptTimeLimitKey);
+    device_.reset();
 }
 
 TEST_F(FolderTransfersTest, LosingTheInternetOpensTheNoWifiScreenWhileTheFolderShows) {

@@ -29,6 +29,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
 #include "support/Peers.h"
+#include "support/ListeningSockets.h"
 #include "support/SimDevice.h"
 #include "support/TestSupport.h"
 
@@ -109,7 +110,6 @@ protected:
         ASSERT_TRUE(device_.running());
         ASSERT_TRUE(service_.running());
         pf::UITestDriver::reset();
-        device_.replyWithStat("serviceStatus.psp", "ok", -1);
         service_.serve(device_.baseURL());
         // The drive's one partition, as a real one has, with an empty folder in it.
         const std::string data = device_.library()["folder"].stringValue() + "/Data";
@@ -141,6 +141,8 @@ protected:
         analyticsFile_ = pf::Home::root() + "/analytics-hits";
         c.environment["PELLORAN_ANALYTICS_FILE"] = analyticsFile_;
         c.environment["SSL_CERT_FILE"] = service_.certificatePath();
+        // It reaches the device and the service on loopback only, and keeps multicast DNS off.
+        c.environment["PELLORAN_EXTENSION_CONNECTIONS"] = "loopback";
         host_ = std::make_shared<pf::ExtensionHost>(c);
         pf::ActivityViewController::registerShareExtension(kShareProcessActivity, {host_, kShareProcessTitle});
 
@@ -259,6 +261,9 @@ TEST_F(ShareExtensionProcessTest, TwoPhotosAndAFileReachTheChosenFolderAndTheHos
     share();
     chooseTheDriveAndFolder();
     EXPECT_NE(host_->pid(), ::getpid());
+    // Its discovery ran, and nothing of it listens beyond loopback (no multicast DNS).
+    for (const auto& socket : pftest::listeningSocketsOf(host_->pid()))
+        EXPECT_TRUE(socket.onLoopback()) << "a listener beyond loopback: " << socket.text();
     ui("tap Save");
     ASSERT_TRUE(waitForTheSheet()) << ui("screen");
 

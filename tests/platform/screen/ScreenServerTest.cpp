@@ -32,6 +32,7 @@
 #include "platform/ui/UIRuntime.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
+#include "support/ListeningSockets.h"
 #include "support/SimDevice.h"
 #include "support/TestSupport.h"
 
@@ -350,18 +351,28 @@ TEST_F(ScreenServerTest, MalformedAndUnknownMessagesAreDropped) {
 
 #ifdef PELLORAN_APP_BINARY
 
-TEST_F(ScreenServerTest, SigtermEndsTheProgramWithZeroAfterClosingThePages) {
+/// The application as scripts/run starts it: the device's address and a screen port, in a home of its own.
+class ScreenServerAppRun {
+public:
+    ScreenServerAppRun()
+        : program(PELLORAN_APP_BINARY, {"--device", device.address(), "--screen", "0"}, {{"PELLORAN_HOME", home.path()}}) {}
+    /// Started, its screen served: the screen's port, or 0.
+    int screenPort() {
+        if (!device.running() || !program.started()) return 0;
+        const auto url = program.lineStartingWith("pelloran: screen at ");
+        if (!url || !program.lineStartingWith("pelloran: end of screen")) return 0;
+        return screentest::portOf(*url);
+    }
     pftest::TempHome home;
     pftest::SimDevice device;
-    ASSERT_TRUE(device.running());
-    screentest::ChildProgram program(PELLORAN_APP_BINARY, {"--device", device.address(), "--screen", "0"},
-                                     {{"PELLORAN_HOME", home.path()}});
-    ASSERT_TRUE(program.started());
-    const auto url = program.lineStartingWith("pelloran: screen at ");
-    ASSERT_TRUE(url) << program.output;
-    const int port = screentest::portOf(*url);
-    ASSERT_GT(port, 0) << *url;
-    ASSERT_TRUE(program.lineStartingWith("pelloran: end of screen")) << program.output;
+    screentest::ChildProgram program;
+};
+
+TEST_F(ScreenServerTest, SigtermEndsTheProgramWithZeroAfterClosingThePages) {
+    ScreenServerAppRun run;
+    auto& program = run.program;
+    const int port = run.screenPort();
+    ASSERT_GT(port, 0) << program.output;
     auto page = screentest::get(port, "/", screentest::localHost(port));
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
@@ -372,6 +383,29 @@ TEST_F(ScreenServerTest, SigtermEndsTheProgramWithZeroAfterClosingThePages) {
     EXPECT_NE(program.output.find("pelloran: stopped by signal 15"), std::string::npos) << program.output;
     EXPECT_TRUE(screentest::peerClosed(client.fd())) << "the page's connection was closed";
     EXPECT_LT(screentest::connectTo("127.0.0.1", port), 0) << "nothing listens any more";
+}
+
+// The application as scripts/run starts it (the device's address, a screen
+// port) listens on loopback only: its screen, and nothing of its casting or
+// discovery on any other address.
+TEST_F(ScreenServerTest, TheApplicationStartedAsTheRunScriptDoesListensOnLoopbackOnly) {
+    ScreenServerAppRun run;
+    auto& program = run.program;
+    const int port = run.screenPort();
+    ASSERT_GT(port, 0) << program.output;
+    // Launched and drawing: its discovery has started.
+    WebSocketClient client;
+    ASSERT_EQ(client.open(port, screentest::localHost(port), "http://" + screentest::localHost(port)), 101);
+    ASSERT_TRUE(client.read()) << "the screen's shape";
+    ASSERT_TRUE(client.read()) << "a frame";
+    const auto sockets = pftest::listeningSocketsOf(program.pid());
+    bool screenFound = false;
+    for (const auto& socket : sockets) {
+        EXPECT_TRUE(socket.onLoopback()) << "a listener beyond loopback: " << socket.text();
+        screenFound |= socket.protocol.rfind("tcp", 0) == 0 && socket.port == port;
+    }
+    EXPECT_TRUE(screenFound) << "the screen's own listener is among those read";
+    EXPECT_EQ(program.stop(SIGTERM), 0) << program.output;
 }
 
 #endif

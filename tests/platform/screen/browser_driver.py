@@ -75,6 +75,12 @@ class Browser:
             "--force-device-scale-factor=1",
             "--window-size=800,900",
             "--mute-audio",
+            # Off the network: no cast or DIAL discovery, no multicast DNS for
+            # WebRTC's local addresses, no WebRTC over UDP, no pings.
+            "--disable-features=MediaRouter,DialMediaRouteProvider,CastMediaRouteProvider,"
+            "WebRtcHideLocalIpsWithMdns,OptimizationHints,Translate",
+            "--force-webrtc-ip-handling-policy=disable_non_proxied_udp",
+            "--no-pings",
             "about:blank",
         ]
         if os.geteuid() == 0:
