@@ -44,10 +44,9 @@ COMMAND_SECONDS = 60
 # for this share of the glyph's opaque pixels.
 GLYPH_TOLERANCE = 40
 GLYPH_SHARE = 0.9
-# A picture shows at least this many colours (channels in steps of 16), and
-# two pictures differ by this much in one channel's mean.
-PICTURE_COLOURS = 12
-TILE_DIFFERENCE = 12
+# A movie's frame shows at least this many colours (channels in steps of 16);
+# a placeholder's gradient and glyph a few dozen.
+PICTURE_COLOURS = 150
 # How long the paused position is watched.
 PAUSE_SECONDS = 3
 FRAME_WAIT_MS = 5000
@@ -262,7 +261,7 @@ window.screenCheck = (function () {
       for (let c = 0; c < 3; c++) sum[c] += data[i + c];
     }
     const n = data.length / 4;
-    return { colours: seen.size, mean: sum.map(v => v / n) };
+    return { colours: seen.size, mean: sum.map(v => v / n), sum: regionSum(frame, scale) };
   }
   // The share of a glyph's opaque pixels (a PNG given as a data URL, drawn at
   // the screen's scale) the canvas shows in the glyph's colour, at the best
@@ -450,8 +449,9 @@ def application_scenario(page, browse_menu, images):
 
 def pictures_step(page, images):
     """The videos list shows each video's thumbnail, a picture of its own
-    (many colours, each tile's unlike the next: a placeholder would be the
-    same in every tile), and the menu button its glyph, as in the image file."""
+    (a movie frame's many colours, each tile's pixels unlike the next's: a
+    placeholder would be the same in every tile), and the menu button its
+    glyph, as in the image file."""
     stats = []
     for _ in range(ATTEMPTS):
         seen = page.frames()
@@ -468,9 +468,8 @@ def pictures_step(page, images):
             for i in range(3):
                 tile = {"x": r["x"] + i * side + 8, "y": r["y"] + 4, "width": side - 16, "height": side - 24}
                 stats.append(page.tile_stats(tile, scale))
-        if len(stats) == 3 and min(t["colours"] for t in stats) >= PICTURE_COLOURS and all(
-                max(abs(a - b) for a, b in zip(stats[i]["mean"], stats[j]["mean"])) > TILE_DIFFERENCE
-                for i in range(3) for j in range(i + 1, 3)):
+        if len(stats) == 3 and min(t["colours"] for t in stats) >= PICTURE_COLOURS and \
+                len(set(t["sum"] for t in stats)) == 3:
             break
         page.next_frame(seen)
     else:
