@@ -51,6 +51,12 @@ def code_without_comments(text):
     return TOKENS.sub(keep, text)
 
 
+def past_literal(text, i):
+    """The index past the literal starting at i (or past its quote)."""
+    m = LITERAL.match(text, i)
+    return m.end() if m else i + 1
+
+
 def balanced_end(text, start, open_char, close_char):
     """The index just past the bracket that closes the one at start."""
     depth = 0
@@ -58,8 +64,7 @@ def balanced_end(text, start, open_char, close_char):
     while i < len(text):
         c = text[i]
         if c == '"':
-            m = LITERAL.match(text, i)
-            i = m.end() if m else i + 1
+            i = past_literal(text, i)
             continue
         if c == open_char:
             depth += 1
@@ -77,8 +82,7 @@ def statement_end(text, start):
     while i < len(text):
         c = text[i]
         if c == '"':
-            m = LITERAL.match(text, i)
-            i = m.end() if m else i + 1
+            i = past_literal(text, i)
             continue
         if c == '{':
             i = balanced_end(text, i, '{', '}')

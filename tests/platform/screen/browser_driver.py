@@ -235,13 +235,17 @@ window.screenCheck = (function () {
     const r = canvas.getBoundingClientRect();
     return { x: r.left, y: r.top, width: r.width, height: r.height };
   }
-  // Pixels darker than mid-grey inside a frame given in points.
-  function ink(frame, scale) {
+  // The canvas's pixels inside a frame given in points; null outside it.
+  function region(frame, scale) {
     const x = Math.max(0, Math.floor(frame.x * scale)), y = Math.max(0, Math.floor(frame.y * scale));
     const w = Math.min(canvas.width - x, Math.ceil(frame.width * scale));
     const h = Math.min(canvas.height - y, Math.ceil(frame.height * scale));
-    if (w <= 0 || h <= 0) return 0;
-    const data = canvas.getContext('2d').getImageData(x, y, w, h).data;
+    return w > 0 && h > 0 ? canvas.getContext('2d').getImageData(x, y, w, h).data : null;
+  }
+  // Pixels darker than mid-grey inside a frame given in points.
+  function ink(frame, scale) {
+    const data = region(frame, scale);
+    if (!data) return 0;
     let dark = 0;
     for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] < 384) dark += 1;
     return dark;
@@ -249,11 +253,8 @@ window.screenCheck = (function () {
   // Colours of a frame's pixels, each channel in steps of 16: a picture has
   // many, a flat tile or a blank one or two.
   function tileStats(frame, scale) {
-    const x = Math.max(0, Math.floor(frame.x * scale)), y = Math.max(0, Math.floor(frame.y * scale));
-    const w = Math.min(canvas.width - x, Math.ceil(frame.width * scale));
-    const h = Math.min(canvas.height - y, Math.ceil(frame.height * scale));
-    if (w <= 0 || h <= 0) return { colours: 0, mean: [0, 0, 0] };
-    const data = canvas.getContext('2d').getImageData(x, y, w, h).data;
+    const data = region(frame, scale);
+    if (!data) return { colours: 0, mean: [0, 0, 0], sum: 0 };
     const seen = new Set();
     const sum = [0, 0, 0];
     for (let i = 0; i < data.length; i += 4) {
@@ -297,11 +298,8 @@ window.screenCheck = (function () {
   }
   // A checksum of a frame's pixels: equal while nothing in it moves.
   function regionSum(frame, scale) {
-    const x = Math.max(0, Math.floor(frame.x * scale)), y = Math.max(0, Math.floor(frame.y * scale));
-    const w = Math.min(canvas.width - x, Math.ceil(frame.width * scale));
-    const h = Math.min(canvas.height - y, Math.ceil(frame.height * scale));
-    if (w <= 0 || h <= 0) return 0;
-    const data = canvas.getContext('2d').getImageData(x, y, w, h).data;
+    const data = region(frame, scale);
+    if (!data) return 0;
     let sum = 0;
     for (let i = 0; i < data.length; i++) sum = (sum * 31 + data[i]) % 2147483647;
     return sum;
