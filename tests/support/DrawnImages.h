@@ -29,10 +29,11 @@ struct ShownImage {
     long inked = 0;        // the image's nearly opaque pixels, drawn alone
 };
 
+/// Shown within the root, every view up to it (the root itself drawn as it is) opaque.
 inline bool shownOnScreen(const pf::View& view, const pf::View& root) {
     for (const pf::View* v = &view; v; v = v->superview().get()) {
-        if (v->isHidden() || v->alpha() < 0.99) return false;
         if (v == &root) return true;
+        if (v->isHidden() || v->alpha() < 0.99) return false;
     }
     return false;
 }
