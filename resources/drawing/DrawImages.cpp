@@ -90,10 +90,11 @@ struct Fonts {
     std::map<std::string, Face> faces;  // "md", "fa"
 
     ~Fonts() {
-        for (auto& [_, f] : faces) {
+        for (auto& [_, f] : faces)
             if (f.cairo) cairo_font_face_destroy(f.cairo);
-            if (f.face) FT_Done_Face(f.face);
-        }
+        // cairo's font caches let go of the faces (each closing its FreeType
+        // face) before FreeType itself ends.
+        cairo_debug_reset_static_data();
         if (library) FT_Done_FreeType(library);
     }
 
@@ -102,6 +103,10 @@ struct Fonts {
         Face f;
         if (FT_New_Face(library, fontPath.c_str(), 0, &f.face)) throw std::runtime_error("cannot open " + fontPath);
         f.cairo = cairo_ft_font_face_create_for_ft_face(f.face, 0);
+        // The FreeType face lives as long as cairo's face of it.
+        static const cairo_user_data_key_t kFaceKey{};
+        cairo_font_face_set_user_data(f.cairo, &kFaceKey, f.face,
+                                      [](void* face) { FT_Done_Face(static_cast<FT_Face>(face)); });
         f.codepoints = std::move(points);
         faces[prefix] = std::move(f);
     }

@@ -535,7 +535,15 @@ def now_playing_step(page, images):
     views, play = page.wait_for_view(lambda v: text_of(v) == "button image:media-play", "the play button after pause")
     page.canvas_matches_frame("Now Playing paused")
     expect_glyph(page, views, play, "media-play", images)
+    # The last position the player told before the pause may still be on its
+    # way to the page: the position held is the one that a frame leaves as it was.
     held = page.region_sum(track, scale)
+    for _ in range(ATTEMPTS):
+        page.next_frame(page.frames())
+        now = page.region_sum(track, scale)
+        if now == held:
+            break
+        held = now
     # Three seconds of play would move the position by a tenth of the song.
     deadline = time.monotonic() + PAUSE_SECONDS
     while time.monotonic() < deadline:
