@@ -78,15 +78,30 @@ void VLContentHandler::pagesFetched(const pf::Notification& notification) {
         long count = convertedCount(converted, songsOfAlbums);
         std::vector<pf::ManagedObjectIDPtr> ids;
         ids.reserve(converted.size());
-        for (const auto& item : converted) ids.push_back(item->objectID());
+        // A category's count lives only on the object the page made, not in the
+        // store: it goes along with the identifier, or the list's object reads 0.
+        std::vector<std::pair<pf::ManagedObjectIDPtr, long>> categoryCounts;
+        for (const auto& item : converted) {
+            ids.push_back(item->objectID());
+            if (auto* category = dynamic_cast<VLMediaCategoryItem*>(item.get()))
+                categoryCounts.emplace_back(item->objectID(), category->numberOfItems());
+        }
         converted.clear();
         self.reset();
         // Only object IDs and plain values leave the context's queue.
-        pf::DispatchQueue::main().async([weak, ids = std::move(ids), conversion, direction, total, error, saved,
-                                         count, generation] {
+        pf::DispatchQueue::main().async([weak, ids = std::move(ids), categoryCounts = std::move(categoryCounts),
+                                         conversion, direction, total, error, saved, count, generation] {
             auto self = weak.lock();
             if (!self) return;
             --self->pagesBeingStored_;
+            // Held while the page is handed out, so the list gets these objects with their counts.
+            std::vector<std::shared_ptr<VLMediaCategoryItem>> counted;
+            for (const auto& [id, n] : categoryCounts)
+                if (auto category =
+                        std::dynamic_pointer_cast<VLMediaCategoryItem>(vlitem::mainContext()->existingObjectWithID(id))) {
+                    category->setNumberOfItems(n);
+                    counted.push_back(std::move(category));
+                }
             // The state was set up afresh meanwhile: this page belongs to none of it.
             if (generation != self->fetchStateGeneration_) {
                 self->pageStored();

@@ -33,8 +33,9 @@ inline constexpr char kVLListStyleTableViewCellIdentifier[] = "VLListStyleTableV
 /// Row heights (points).
 inline constexpr double kVLListStyleRowHeightPhone = 60;
 inline constexpr double kVLListStyleRowHeightTablet = 50;
-/// The date format of the rows (calendar year).
-inline constexpr char kVLListStyleDateFormat[] = "yyyy-MM-dd HH:mm a";
+/// The date format of the rows: the calendar year, and the 12-hour clock the
+/// AM/PM mark belongs to (midnight is "12:00 AM", never "00:00 AM").
+inline constexpr char kVLListStyleDateFormat[] = "yyyy-MM-dd hh:mm a";
 
 class VLListStyleTableViewCell : public pf::TableViewCell,
                                  public pf::KeyValueObserver,

@@ -2,15 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ImageSource.h"
 #include "platform/ui/internal/ImageCodecs.h"
+
+#ifndef PELLORAN_DRAWN_IMAGES_DIR
+#error "PELLORAN_DRAWN_IMAGES_DIR must name the folder of the images the build draws"
+#endif
 
 namespace pf {
 
@@ -71,6 +78,57 @@ std::string withoutPNG(const std::string& name) {
     return name;
 }
 
+// A named image no registered image or bundle file answers is the one the
+// build drew from the image table (resources/), when it drew one; a file
+// "name@2x.png" is the name's image at scale 2, the main screen's scale
+// looked for first.
+struct ScaledFile {
+    std::string path;
+    double scale = 1;
+};
+
+// The scales to look for a named image's file at, the screen's first, then
+// the sharper ones, then the coarser: "name@2x" is 2x, "name" is 1x.
+std::vector<int> fileScales() {
+    const int screen = std::clamp(static_cast<int>(std::lround(Screen::mainScreen()->scale())), 1, 3);
+    std::vector<int> scales{screen};
+    for (int s = 3; s >= 1; --s)
+        if (s != screen) scales.push_back(s);
+    return scales;
+}
+
+std::string scaledName(const std::string& key, int scale) {
+    return scale == 1 ? key : key + "@" + std::to_string(scale) + "x";
+}
+
+std::optional<ScaledFile> bundleFile(const Bundle& bundle, const std::string& key) {
+    for (int scale : fileScales()) {
+        const std::string name = scaledName(key, scale);
+        auto path = bundle.pathForResource(name, "png");
+        if (!path) path = bundle.pathForResource(name, "png", "images");
+        if (path) return ScaledFile{*path, static_cast<double>(scale)};
+    }
+    return std::nullopt;
+}
+
+// PELLORAN_DRAWN_IMAGES names another folder of drawn images; empty, none
+// (a test's bundle then holds only the images the test gives it).
+std::string drawnFolder() {
+    const char* env = std::getenv("PELLORAN_DRAWN_IMAGES");
+    return env ? env : PELLORAN_DRAWN_IMAGES_DIR;
+}
+
+std::optional<ScaledFile> drawnFile(const std::string& key) {
+    const std::string folder = drawnFolder();
+    if (folder.empty() || key.find('/') != std::string::npos) return std::nullopt;
+    for (int scale : fileScales()) {
+        const std::filesystem::path path = std::filesystem::path(folder) / (scaledName(key, scale) + ".png");
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) return ScaledFile{path.string(), static_cast<double>(scale)};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Image::Image(std::string name, Size size, double scale) : name_(std::move(name)), size_(size), scale_(scale) {}
@@ -87,24 +145,26 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
         if (it != images.end()) return it->second;
     }
     // The bundle's PNG of that name (at its root or in its images folder),
-    // kept as the platform keeps named images.
+    // else the one the build drew, kept as the platform keeps named images.
     auto bundle = Bundle::mainBundle();
-    std::string missing = bundle->bundlePath() + '\0' + key;
+    std::string missing = bundle->bundlePath() + '\0' + drawnFolder() + '\0' + key;
     for (const std::string& l : Bundle::preferredLanguages()) missing += '\0' + l;
     {
         std::lock_guard lock(registryMutex());
         if (missingNames().count(missing)) return nullptr;
     }
-    auto path = bundle->pathForResource(key, "png");
-    if (!path) path = bundle->pathForResource(key, "png", "images");
-    if (!path) {
+    std::optional<ScaledFile> file = bundleFile(*bundle, key);
+    if (!file) file = drawnFile(key);
+    if (!file) {
         std::lock_guard lock(registryMutex());
         missingNames().insert(std::move(missing));
         return nullptr;
     }
-    auto loaded = imageWithContentsOfFile(*path);
+    auto loaded = imageWithContentsOfFile(file->path);
     if (!loaded) return nullptr;
     loaded->name_ = key;
+    loaded->scale_ = file->scale;
+    loaded->size_ = Size{loaded->size_.width / file->scale, loaded->size_.height / file->scale};
     std::lock_guard lock(registryMutex());
     return namedImages().emplace(key, loaded).first->second;
 }

@@ -3,8 +3,9 @@
 // Settable stand-ins for what the action bar reads of the device, the
 // connection, the network manager and the cast receiver, and a fixture that
 // installs them beside the item store and the content tables' fakes. The
-// main bundle is an empty folder of the test's own, so only the images a
-// test registers exist, and language tables are written by the tests.
+// main bundle is an empty folder of the test's own and the drawn images are
+// out of reach, so only the images a test registers exist, and language
+// tables are written by the tests.
 
 #include <cstdlib>
 #include <filesystem>
@@ -140,6 +141,7 @@ protected:
         bundle_ = home_.path() + "/bundle";
         std::filesystem::create_directories(bundle_);
         setenv("PELLORAN_BUNDLE", bundle_.c_str(), 1);
+        setenv("PELLORAN_DRAWN_IMAGES", "", 1);
         pf::Image::removeAllNamed();
         env = std::make_shared<FakeEnvironment>();
         VLActionBarEnvironmentProvider::setCurrent(env);
@@ -156,6 +158,7 @@ protected:
         // Battery buttons make the connection manager; the next test starts without it.
         VLPelloranConnectionManager::resetSharedInstance();
         pf::Image::removeAllNamed();
+        unsetenv("PELLORAN_DRAWN_IMAGES");
         unsetenv("PELLORAN_BUNDLE");
         pf::UITestDriver::reset();
         contenttest::ContentTest::TearDown();

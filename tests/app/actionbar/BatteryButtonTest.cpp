@@ -129,10 +129,10 @@ TEST_F(BatteryButtonTest, ChargingAndEcoModeMarksAreDrawn) {
         VLAllEcoModeOperationStatusItem{true, false, false}));
     button->updateBatteryState();
     button->highBatteryColor = button->mediuBatteryColor = pf::Color::greenColor();
-    const std::string icons = pftest::sourceDir() + "/resources/images/";
-    button->batteryFrameImage = pf::Image::imageWithContentsOfFile(icons + "icon-battery-empty.png");
-    button->chargingIndicatorImage = pf::Image::imageWithContentsOfFile(icons + "icon-charging.png");
-    button->ecomodeStateImage = pf::Image::imageWithContentsOfFile(icons + "icon-leaf.png");
+    unsetenv("PELLORAN_DRAWN_IMAGES");  // the drawn icons, for people to look at
+    button->batteryFrameImage = pf::Image::imageNamed("icon-battery-empty");
+    button->chargingIndicatorImage = pf::Image::imageNamed("icon-charging");
+    button->ecomodeStateImage = pf::Image::imageNamed("icon-leaf");
     ASSERT_TRUE(button->batteryFrameImage && button->chargingIndicatorImage && button->ecomodeStateImage);
     toolkit_test::keepSnapshot(*button, "battery-button-charging-eco");
 }

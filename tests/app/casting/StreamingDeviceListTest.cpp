@@ -360,7 +360,8 @@ TEST_F(StreamingDeviceListTest, TheMediaRowShowsTheCastSongWithItsPlayPauseButto
     auto button = playButton();
     ASSERT_TRUE(button);
     EXPECT_EQ(castListImageName(button->imageForState(pf::kControlStateNormal)), kVLMediaPauseButton);
-    EXPECT_EQ(button->frame().size.width, 24) << "as large as its image";
+    EXPECT_EQ(button->frame().size.width, button->imageForState(pf::kControlStateNormal)->size().width)
+        << "as large as its image";
 
     devices().clearLog();
     ASSERT_TRUE(pf::UITestDriver::tap(button));

@@ -1,7 +1,7 @@
 // A person browsing the simulated device's sample library from the running
 // program, as the console takes it: commands written to its standard input,
 // the screen text it prints read back. The menu once the device answers, the
-// videos list paged to its end, an artist's albums, the device's folders and
+// videos list paged to its end, its genres with their counts, an artist's albums, the device's folders and
 // a folder's files, a long press that selects a file, a refused listing told
 // once with no spinner left waiting while the program keeps running, SIGTERM; a second
 // run with the same home opening the category the first one stored.
@@ -70,6 +70,13 @@ TEST_F(PhoneBrowsingRunTest, APersonBrowsesTheDeviceFromTheRunningProgram) {
         EXPECT_LT(videos.find("Alpine Crossing"), videos.find("Birthday Party")) << videos;
         EXPECT_LT(videos.find("Birthday Party"), videos.find("Canal Boats")) << videos;
         ASSERT_FALSE(after(app, "scroll bottom", {"Glacier Walk"}).empty()) << app.output;
+        // The genres with the number of videos each holds, as the device counts them.
+        ASSERT_FALSE(after(app, "scroll top", {"\"Genres\""}).empty()) << app.output;
+        ASSERT_FALSE(after(app, "tap Genres",
+                           {"\"Documentary\\n(2 Items)\"", "\"Home Videos\\n(3 Items)\"", "\"Nature\\n(2 Items)\""})
+                         .empty())
+            << app.output;
+        ASSERT_FALSE(after(app, "back", {"VLItemVideosViewControlleriPhone", "\"Genres\""}).empty()) << app.output;
         ASSERT_FALSE(after(app, "back", {"\"Media Libraries\"", "\"On SimDrive\""}).empty()) << app.output;
 
         // 3. Music, its artists, then an artist: that artist's albums.

@@ -144,11 +144,13 @@ TEST_F(ThumbnailUtilitiesTest, ItemDictionariesChooseByContentType) {
             chosen(c.image, [&] { return defaultThumbnailImageForItemWithDictionaryRepresentation(c.item, c.list); }),
             c.image);
     }
-    // A music genre whose genre image is missing falls back to the genres view.
+    // A music genre whose genre image is missing (none drawn) falls back to the genres view.
+    setenv("PELLORAN_DRAWN_IMAGES", "", 1);
     pf::Image::removeAllNamed();
     pf::Image::registerNamed("img_thumbnail_artwork_music_view_genres", {10, 10});
     auto fallback =
         defaultThumbnailImageForItemWithDictionaryRepresentation({{"contentType", 20}, {"title", "Jazz"}}, false);
+    unsetenv("PELLORAN_DRAWN_IMAGES");
     ASSERT_TRUE(fallback);
     EXPECT_EQ(fallback->name(), "img_thumbnail_artwork_music_view_genres");
 }

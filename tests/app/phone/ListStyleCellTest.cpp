@@ -480,6 +480,32 @@ TEST_F(ListStyleCellTest, DatesUseTheCalendarYearInFrenchAndGerman) {
     pf::TimeZone::setDefaultTimeZone(std::nullopt);
 }
 
+// The AM/PM mark goes with the 12-hour clock: midnight reads 12, not 00.
+TEST_F(ListStyleCellTest, DatesShowTheTwelveHourClockTheirMarkBelongsTo) {
+    pf::TimeZone::setDefaultTimeZone(pf::TimeZone::gmt());
+    setVLLanguage(languageForCode("en"));
+    auto row = makeRow();
+    const struct {
+        double since1970;
+        const char* shown;
+    } cases[] = {
+        {1622505600, "2021-06-01 12:00 AM"},  // midnight
+        {1622505900, "2021-06-01 12:05 AM"},
+        {1622548800, "2021-06-01 12:00 PM"},  // noon
+        {1622561400, "2021-06-01 03:30 PM"},
+        {1622591940, "2021-06-01 11:59 PM"},
+    };
+    for (const auto& c : cases) {
+        auto item = VLDocumentItem::documentItem(main());
+        item->setUrl("/d/report.pdf");
+        item->setFileCreationDate(pf::Date::dateWithTimeIntervalSince1970(c.since1970));
+        row->setRepresentedItem(item);
+        EXPECT_EQ(row->listStyleCellView()->representedItemDetailsLabel1->text().substr(0, 19), c.shown);
+    }
+    setVLLanguage(defaultVLLanguage);
+    pf::TimeZone::setDefaultTimeZone(std::nullopt);
+}
+
 /// A PNG of one colour.
 std::string solidPNG(long w, long h, std::uint32_t argb) {
     auto bitmap = pf::Bitmap::create(w, h);

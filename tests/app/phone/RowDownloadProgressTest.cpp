@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <stdexcept>
 
@@ -15,7 +16,10 @@
 #include "app/foundation/VLConstants.h"
 #include "app/phone/VLListStyleTableViewCell.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/GraphicsContext.h"
+#include "support/DrawnImages.h"
 #include "tests/app/phone/RowsTestSupport.h"
+#include "tests/app/toolkit/ToolkitSnapshots.h"
 
 namespace {
 
@@ -239,6 +243,51 @@ TEST_F(RowDownloadProgressTest, TimersStopAtReuseAndTheEstimateStartsFromTheNewI
     row.reset();
     EXPECT_TRUE(weak.expired());
     pf::UITestDriver::advance(2.0);
+}
+
+}  // namespace
+
+namespace {
+
+/// The drawn row's shown images, by name, with the best match of each.
+std::map<std::string, drawntest::ShownImage> rowImages(VLListStyleTableViewCell& row, const std::string& snapshot) {
+    std::map<std::string, drawntest::ShownImage> shown;
+    auto drawn = pf::snapshotView(row, 2);
+    EXPECT_TRUE(drawn);
+    if (!drawn) return shown;
+    toolkit_test::keepImage(*drawn, snapshot);
+    for (const auto& image : drawntest::shownNamedImages(row, *drawn, 2))
+        if (!shown.count(image.name) || image.matched > shown[image.name].matched) shown[image.name] = image;
+    return shown;
+}
+
+// What a person sees of a download in progress: the bar's track across the
+// row and its blue fill over the downloaded share, and the selection mark of
+// a selected row.
+TEST_F(RowDownloadProgressTest, TheProgressBarAndTheSelectionMarkAreDrawn) {
+    auto row = makeRow();
+    record(0);
+    auto video = remoteVideo();
+    row->setRepresentedItem(video);
+    video->setProgress(0.4);
+    pf::UITestDriver::runUntilIdle();
+    ASSERT_EQ(shownButton(*row), "pause");
+    auto shown = rowImages(*row, "row-download-in-progress");
+    ASSERT_TRUE(shown.count("download_background")) << "no bar track shown";
+    ASSERT_TRUE(shown.count("img_progressBar_active")) << "no bar fill shown";
+    // The fill covers the track's downloaded share.
+    EXPECT_GE(shown["download_background"].matched, 0.5);
+    EXPECT_GE(shown["img_progressBar_active"].matched, 0.8) << "less the indicator at its end";
+    const pf::Rect track = shown["download_background"].frame, fill = shown["img_progressBar_active"].frame;
+    EXPECT_GT(track.size.width, 40);
+    EXPECT_NEAR(fill.size.width / track.size.width, 0.4, 0.1) << "the fill covers the downloaded share";
+
+    EXPECT_FALSE(shown.count("selmark")) << "an unselected row shows no mark";
+    video->setSelected(true);
+    pf::UITestDriver::runUntilIdle();
+    shown = rowImages(*row, "row-selected");
+    ASSERT_TRUE(shown.count("selmark")) << "the selected row shows no mark";
+    EXPECT_GE(shown["selmark"].matched, 0.9);
 }
 
 }  // namespace

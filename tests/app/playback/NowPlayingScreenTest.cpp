@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "app/casting/VLStreamingManager.h"
 #include "app/core/VLLogSink.h"
@@ -24,15 +25,19 @@
 #include "platform/media/casting/CastingDeviceModel.h"
 #include "platform/media/casting/DiscoveryManager.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
+#include "support/DrawnImages.h"
 #include "tests/app/casting/StreamingTestSupport.h"
 #include "tests/app/playback/PlaybackScreensTestSupport.h"
+#include "tests/app/toolkit/ToolkitSnapshots.h"
 
 namespace {
 
@@ -205,6 +210,35 @@ TEST_F(NowPlayingScreenTest, PlayPausesAndAPausedSongAtItsEndStartsAgainFromZero
     EXPECT_TRUE(delegate->shouldResumeMusic);
     EXPECT_LT(delegate->mediaPlayer()->currentTime().seconds(), 0.5);
     EXPECT_EQ(playscreenstest::imageName(screen->playButton), "media-pauseIcon");
+}
+
+// What a person sees: the transport's glyphs drawn where its buttons stand,
+// pause while playing and play once paused, and no button drawing nothing.
+TEST_F(NowPlayingScreenTest, TheTransportButtonsShowTheirGlyphs) {
+    ASSERT_NO_FATAL_FAILURE(playSong(songNamed("long.wav", 30)));
+    ASSERT_NO_FATAL_FAILURE(show());
+    auto glyphs = [&](const char* snapshot) {
+        pf::View& root = *screen->view();
+        const double scale = pf::Screen::mainScreen()->scale();
+        auto drawn = pf::snapshotView(root, scale);
+        EXPECT_TRUE(drawn);
+        if (!drawn) return std::map<std::string, double>{};
+        toolkit_test::keepImage(*drawn, snapshot);
+        std::map<std::string, double> shown;
+        for (const auto& image : drawntest::shownNamedImages(root, *drawn, scale))
+            shown[image.name] = std::max(shown[image.name], image.matched);
+        EXPECT_EQ(drawntest::emptyButtons(root).size(), 0u) << snapshot << ": buttons that draw nothing";
+        return shown;
+    };
+    auto playing = glyphs("now-playing-playing");
+    for (const char* name : {"media-pauseIcon", "media-previous", "media-next"})
+        EXPECT_GE(playing[name], 0.9) << name << " is not drawn where its button stands";
+    EXPECT_EQ(playing.count("media-play"), 0u);
+    ASSERT_TRUE(pf::UITestDriver::tap(screen->playButton));
+    pf::test::runUntilIdle();
+    auto paused = glyphs("now-playing-paused");
+    EXPECT_GE(paused["media-play"], 0.9);
+    EXPECT_EQ(paused.count("media-pauseIcon"), 0u);
 }
 
 TEST_F(NowPlayingScreenTest, RepeatCyclesOffAllOneOffAndShuffleIsHiddenForGroups) {

@@ -88,12 +88,15 @@ TEST_F(NavigationBarFurnitureTest, BarsDrawFlat) {
     flatBar->setFrame({{0, 0}, {40, 44}});
     auto drawn = pf::snapshotView(*flatBar, 1);
     ASSERT_TRUE(drawn);
-    double r, g, b, a;
-    navigationBarColor()->getRed(&r, &g, &b, &a);
-    const std::uint32_t pixel = drawn->bitmap()->pixel(20, 20);
-    EXPECT_NEAR(pf::redOf(pixel), r * 255, 1.5);
-    EXPECT_NEAR(pf::greenOf(pixel), g * 255, 1.5);
-    EXPECT_NEAR(pf::blueOf(pixel), b * 255, 1.5);
+    // The bar's colour (a pattern of the bundle's bar image, when it has one) as a plain view draws it.
+    auto plain = pf::View::create({{0, 0}, {40, 44}});
+    plain->setBackgroundColor(navigationBarColor());
+    auto expected = pf::snapshotView(*plain, 1);
+    ASSERT_TRUE(expected);
+    const std::uint32_t pixel = drawn->bitmap()->pixel(20, 20), want = expected->bitmap()->pixel(20, 20);
+    EXPECT_NEAR(pf::redOf(pixel), pf::redOf(want), 1.5);
+    EXPECT_NEAR(pf::greenOf(pixel), pf::greenOf(want), 1.5);
+    EXPECT_NEAR(pf::blueOf(pixel), pf::blueOf(want), 1.5);
     EXPECT_TRUE(flatBar->tintColor()->isEqual(*navigationBarColor()));
 }
 

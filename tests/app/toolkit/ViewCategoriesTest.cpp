@@ -84,7 +84,10 @@ TEST(ViewCategoriesTest, SettingsBackgroundsAreStretchableBundleImages) {
     EXPECT_EQ(settingsSingleSelectionBlueSelectedCellBackgroundImageViewiPhone()->image()->name(),
               "settings_section_single_row_sel_bkgr_iphone");
     EXPECT_NE(settingsTopSectionCellBackgroundImageViewiPhone(), top);
-    EXPECT_FALSE(settingsRebootRedCellBackgroundImageViewiPhone()->image());  // not in the bundle
+    // Not in the bundle, nor among the drawn images.
+    setenv("PELLORAN_DRAWN_IMAGES", "", 1);
+    EXPECT_FALSE(settingsRebootRedCellBackgroundImageViewiPhone()->image());
+    unsetenv("PELLORAN_DRAWN_IMAGES");
 }
 
 TEST(ViewCategoriesTest, SearchAndControlButtonsByType) {

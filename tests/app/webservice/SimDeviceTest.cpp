@@ -9,11 +9,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
+#include "platform/foundation/Strings.h"
+#include "platform/ui/ImageSource.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -158,6 +162,46 @@ TEST(SimDevice, ServesItsFilesWithByteRangesAndNothingOutsideTheDataRoot) {
 
     EXPECT_EQ(device.get("/static/Data/../library.json").status, 404);
     EXPECT_EQ(device.get("/static/Data/%2e%2e/library.json").status, 404);
+}
+
+// Thumbnails are pictures the device makes of its own media: each movie's
+// its own, a photo's the photo, and none for a document.
+TEST(SimDevice, ThumbnailsArePicturesOfTheFilesAndNoneForDocuments) {
+    SimDevice device;
+    ASSERT_TRUE(device.running());
+    const pf::Value videos = device.get("/getVideo.psp?start=0&count=2&order=ASC&orderby=ALPHA").json();
+    std::vector<std::string> pictures;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string thumb = videos["data"]["items"][i]["thumbUrl"].stringValue();
+        const SimDeviceReply reply = device.get(thumb);
+        ASSERT_EQ(reply.status, 200) << thumb;
+        auto header = std::find_if(reply.headers.begin(), reply.headers.end(),
+                                   [](const auto& h) { return pf::lowercaseString(h.first) == "content-type"; });
+        ASSERT_NE(header, reply.headers.end());
+        EXPECT_EQ(header->second, "image/jpeg");
+        auto source = pf::ImageSource::createWithData(std::vector<std::uint8_t>(reply.body.begin(), reply.body.end()));
+        ASSERT_TRUE(source) << thumb;
+        auto properties = source->propertiesAtIndex(0);
+        ASSERT_TRUE(properties) << thumb;
+        EXPECT_GE(properties->pixelWidth, 200) << "a picture, not a dot";
+        pictures.push_back(reply.body);
+    }
+    EXPECT_NE(pictures[0], pictures[1]) << "each movie has a picture of its own";
+
+    const pf::Value documents = device.get("/getDoc.psp?start=0&count=1&order=ASC&orderby=ALPHA").json();
+    const std::string document = documents["data"]["items"][0]["thumbUrl"].stringValue();
+    ASSERT_FALSE(document.empty());
+    EXPECT_EQ(device.get(document).status, 404) << "a document has no picture: the app shows its type's icon";
+
+    // A folder's files say their kind and, for pictures, where their thumbnail is.
+    const pf::Value photos = device.get("/directoryList.psp?url=%2Fstatic%2FData%2FPhotos&folderOnly=False").json();
+    ASSERT_GT(photos["data"]["items"].count(), 0u);
+    const pf::Value first = photos["data"]["items"][0];
+    EXPECT_EQ(first["type"].stringValue(), "PHOTO");
+    EXPECT_EQ(device.get(first["thumbUrl"].stringValue()).status, 200);
+    const pf::Value docs = device.get("/directoryList.psp?url=%2Fstatic%2FData%2FDocuments&folderOnly=False").json();
+    EXPECT_EQ(docs["data"]["items"][0]["type"].stringValue(), "DOC");
+    EXPECT_TRUE(docs["data"]["items"][0]["thumbUrl"].isNone());
 }
 
 TEST(SimDevice, ServesTheLibraryOfAGivenFolder) {

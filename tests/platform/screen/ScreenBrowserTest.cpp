@@ -13,6 +13,7 @@
 
 #include "ScreenTestSupport.h"
 #include "support/Fixtures.h"
+#include "support/Peers.h"
 #include "support/SimDevice.h"
 #include "support/TestSupport.h"
 
@@ -41,6 +42,12 @@ int driveBrowser(const std::string& url, const std::string& scenario, bool brows
                                   "--artefacts",
                                   browserArtefacts()};
     if (browseMenu) args.emplace_back("--browse-menu");
+#ifdef PELLORAN_DRAWN_IMAGES_DIR
+    if (scenario == "application") {
+        args.emplace_back("--images");
+        args.emplace_back(PELLORAN_DRAWN_IMAGES_DIR);
+    }
+#endif
     screentest::ChildProgram driver(kPython, args);
     if (!driver.started()) return -1;
     const int status = driver.finish();
@@ -72,9 +79,20 @@ TEST_F(ScreenBrowserTest, TheRowsProgramIsDrawnAndTakesAClick) {
 
 #ifdef PELLORAN_APP_BINARY
 
+/// The sample library as scripts/run's device offers it (songs that play for
+/// tens of seconds), written into `folder` for the device to serve.
+bool makePersonsLibrary(const std::string& folder) {
+    const std::string code = "import sys; sys.path.insert(0, sys.argv[1]); from simdev.library import Library; "
+                             "Library.open(sys.argv[2], None, False, True)";
+    screentest::ChildProgram maker(kPython, {"-c", code, pftest::sourceDir() + "/tests/fixtures/simdevice", folder});
+    return maker.started() && maker.finish() == 0;
+}
+
 TEST_F(ScreenBrowserTest, TheApplicationIsDrawnAsRunStartsIt) {
     pftest::TempHome home;
-    pftest::SimDevice device;
+    pftest::TempDir library;
+    ASSERT_TRUE(makePersonsLibrary(library.file("library")));
+    pftest::SimDevice device(pftest::SimDevice::Options{library.file("library")});
     ASSERT_TRUE(device.running());
     screentest::ChildProgram program(PELLORAN_APP_BINARY, {"--device", device.address(), "--screen", "0"},
                                      {{"PELLORAN_HOME", home.path()}});
@@ -84,6 +102,11 @@ TEST_F(ScreenBrowserTest, TheApplicationIsDrawnAsRunStartsIt) {
     std::string output;
     EXPECT_EQ(driveBrowser(*url, "application", kBrowseMenuLanded, output), 0) << output;
     EXPECT_NE(output.find("driver: the views list the Videos title"), std::string::npos) << output;
+    EXPECT_NE(output.find("driver: the videos list shows thumbnails"), std::string::npos) << output;
+    EXPECT_NE(output.find("driver: the menu button shows its glyph"), std::string::npos) << output;
+    EXPECT_NE(output.find("driver: Now Playing shows previous, pause and next"), std::string::npos) << output;
+    EXPECT_NE(output.find("driver: a click on pause shows play and the position stands still"), std::string::npos)
+        << output;
     EXPECT_NE(output.find("driver: a click on Videos in the browse menu showed the videos list"), std::string::npos)
         << output;
     EXPECT_EQ(program.stop(SIGTERM), 0) << program.output;

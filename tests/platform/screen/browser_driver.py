@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Drives headless Chromium at the screen's page and checks what it shows.
 
-    browser_driver.py --url URL --scenario rows|application [--browse-menu]
+    browser_driver.py --url URL --scenario rows|application [--browse-menu] [--images DIR]
                       [--chromium PATH] [--artefacts DIR]
 
 The browser is run with --headless --remote-debugging-pipe (and --no-sandbox
@@ -40,6 +40,15 @@ CHANNEL_TOLERANCE = 8
 PIXEL_SHARE = 0.005
 # Bounds that only turn a hang into a failure.
 COMMAND_SECONDS = 60
+# A drawn glyph's pixels against the image file's: each channel within this,
+# for this share of the glyph's opaque pixels.
+GLYPH_TOLERANCE = 40
+GLYPH_SHARE = 0.9
+# A movie's frame shows at least this many colours (channels in steps of 16);
+# a placeholder's gradient and glyph a few dozen.
+PICTURE_COLOURS = 150
+# How long the paused position is watched.
+PAUSE_SECONDS = 3
 FRAME_WAIT_MS = 5000
 ATTEMPTS = 40
 
@@ -232,18 +241,76 @@ window.screenCheck = (function () {
     const r = canvas.getBoundingClientRect();
     return { x: r.left, y: r.top, width: r.width, height: r.height };
   }
-  // Pixels darker than mid-grey inside a frame given in points.
-  function ink(frame, scale) {
+  // The canvas's pixels inside a frame given in points; null outside it.
+  function region(frame, scale) {
     const x = Math.max(0, Math.floor(frame.x * scale)), y = Math.max(0, Math.floor(frame.y * scale));
     const w = Math.min(canvas.width - x, Math.ceil(frame.width * scale));
     const h = Math.min(canvas.height - y, Math.ceil(frame.height * scale));
-    if (w <= 0 || h <= 0) return 0;
-    const data = canvas.getContext('2d').getImageData(x, y, w, h).data;
+    return w > 0 && h > 0 ? canvas.getContext('2d').getImageData(x, y, w, h).data : null;
+  }
+  // Pixels darker than mid-grey inside a frame given in points.
+  function ink(frame, scale) {
+    const data = region(frame, scale);
+    if (!data) return 0;
     let dark = 0;
     for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] < 384) dark += 1;
     return dark;
   }
-  return { frames, nextFrame, compare, views, box, ink,
+  // Colours of a frame's pixels, each channel in steps of 16: a picture has
+  // many, a flat tile or a blank one or two.
+  function tileStats(frame, scale) {
+    const data = region(frame, scale);
+    if (!data) return { colours: 0, mean: [0, 0, 0], sum: 0 };
+    const seen = new Set();
+    const sum = [0, 0, 0];
+    for (let i = 0; i < data.length; i += 4) {
+      seen.add((data[i] >> 4) << 8 | (data[i + 1] >> 4) << 4 | (data[i + 2] >> 4));
+      for (let c = 0; c < 3; c++) sum[c] += data[i + c];
+    }
+    const n = data.length / 4;
+    return { colours: seen.size, mean: sum.map(v => v / n), sum: regionSum(frame, scale) };
+  }
+  // The share of a glyph's opaque pixels (a PNG given as a data URL, drawn at
+  // the screen's scale) the canvas shows in the glyph's colour, at the best
+  // place within a frame given in points.
+  async function glyph(frame, scale, url, tolerance) {
+    const image = await createImageBitmap(await (await fetch(url)).blob());
+    const scratch = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    scratch.drawImage(image, 0, 0);
+    const want = scratch.getImageData(0, 0, image.width, image.height).data;
+    const fx = Math.floor(frame.x * scale), fy = Math.floor(frame.y * scale);
+    const fw = Math.ceil(frame.width * scale), fh = Math.ceil(frame.height * scale);
+    const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let best = 0;
+    for (let oy = fy - 2; oy <= fy + fh - image.height + 2; oy++) {
+      for (let ox = fx - 2; ox <= fx + fw - image.width + 2; ox++) {
+        let opaque = 0, matched = 0;
+        for (let y = 0; y < image.height; y++) {
+          for (let x = 0; x < image.width; x++) {
+            const i = (y * image.width + x) * 4;
+            if (want[i + 3] < 230) continue;
+            opaque++;
+            const sx = ox + x, sy = oy + y;
+            if (sx < 0 || sy < 0 || sx >= canvas.width || sy >= canvas.height) continue;
+            const j = (sy * canvas.width + sx) * 4;
+            if (Math.abs(shown[j] - want[i]) <= tolerance && Math.abs(shown[j + 1] - want[i + 1]) <= tolerance &&
+                Math.abs(shown[j + 2] - want[i + 2]) <= tolerance) matched++;
+          }
+        }
+        if (opaque && matched / opaque > best) best = matched / opaque;
+      }
+    }
+    return best;
+  }
+  // A checksum of a frame's pixels: equal while nothing in it moves.
+  function regionSum(frame, scale) {
+    const data = region(frame, scale);
+    if (!data) return 0;
+    let sum = 0;
+    for (let i = 0; i < data.length; i++) sum = (sum * 31 + data[i]) % 2147483647;
+    return sum;
+  }
+  return { frames, nextFrame, compare, views, box, ink, tileStats, glyph, regionSum,
            shot: () => canvas.toDataURL('image/png') };
 })();
 true
@@ -321,6 +388,20 @@ class Page:
     def ink(self, frame, scale):
         return self.browser.evaluate("screenCheck.ink(%s, %s)" % (json.dumps(frame), json.dumps(scale)))
 
+    def region_sum(self, frame, scale):
+        return self.browser.evaluate("screenCheck.regionSum(%s, %s)" % (json.dumps(frame), json.dumps(scale)))
+
+    def tile_stats(self, frame, scale):
+        """The colours a frame's pixels show and their mean channels."""
+        return self.browser.evaluate("screenCheck.tileStats(%s, %s)" % (json.dumps(frame), json.dumps(scale)))
+
+    def glyph_shown(self, frame, scale, png_path):
+        """The share of the image file's opaque pixels the canvas shows within `frame`."""
+        with open(png_path, "rb") as f:
+            url = "data:image/png;base64," + base64.b64encode(f.read()).decode()
+        return self.browser.evaluate("screenCheck.glyph(%s, %s, %s, %d)" % (
+            json.dumps(frame), json.dumps(scale), json.dumps(url), GLYPH_TOLERANCE))
+
     def keep_shot(self, what):
         if not self.artefacts:
             return
@@ -355,15 +436,128 @@ def rows_scenario(page):
     say("the detail screen shows its label (%d dark pixels) and the views agree" % dark)
 
 
-def application_scenario(page, browse_menu):
+def application_scenario(page, browse_menu, images):
     # Once the device answers, the phone opens its stored category: Videos for a new device.
     page.wait_for_view(lambda v: text_of(v).startswith("button ") and '"Videos"' in text_of(v), "the Videos title")
     page.canvas_matches_frame("the key window")
     say("the views list the Videos title")
+    if images:
+        pictures_step(page, images)
     if browse_menu:
         browse_menu_step(page)
+        if images:
+            now_playing_step(page, images)
     else:
         say("the browse-menu step is off")
+
+
+def pictures_step(page, images):
+    """The videos list shows each video's thumbnail, a picture of its own
+    (a movie frame's many colours, each tile's pixels unlike the next's: a
+    placeholder would be the same in every tile), and the menu button its
+    glyph, as in the image file."""
+    stats = []
+    for _ in range(ATTEMPTS):
+        seen = page.frames()
+        views = page.views()
+        scale = views["screen"]["scale"]
+        height = views["screen"]["height"]
+        # The videos' grid rows that the screen shows whole: three tiles each.
+        rows = [v for v in views["views"] if text_of(v).startswith("row 1.") and
+                v["frame"]["y"] + v["frame"]["height"] <= height]
+        stats = []
+        if rows:
+            r = rows[0]["frame"]
+            side = r["width"] / 3
+            for i in range(3):
+                tile = {"x": r["x"] + i * side + 8, "y": r["y"] + 4, "width": side - 16, "height": side - 24}
+                stats.append(page.tile_stats(tile, scale))
+        if len(stats) == 3 and min(t["colours"] for t in stats) >= PICTURE_COLOURS and \
+                len(set(t["sum"] for t in stats)) == 3:
+            break
+        page.next_frame(seen)
+    else:
+        page.keep_shot("the videos' thumbnails")
+        raise CheckFailed("the videos' thumbnails are not pictures of their own: %s" % json.dumps(stats))
+    page.keep_shot("the videos list")
+    say("the videos list shows thumbnails (%s colours in the first row's pictures)" % [t["colours"] for t in stats])
+    views, menu = page.wait_for_view(lambda v: text_of(v) == "button image:icon-menu", "the menu button")
+    scale = views["screen"]["scale"]
+    png = os.path.join(images, "icon-menu%s.png" % ("" if scale == 1 else "@%dx" % scale))
+    share = page.glyph_shown(menu["frame"], scale, png)
+    if share < GLYPH_SHARE:
+        page.keep_shot("the menu button")
+        raise CheckFailed("the menu button shows %.2f of its glyph's pixels" % share)
+    say("the menu button shows its glyph (%.2f of its pixels)" % share)
+
+
+def image_file(images, name, scale):
+    return os.path.join(images, "%s%s.png" % (name, "" if scale == 1 else "@%dx" % scale))
+
+
+def expect_glyph(page, views, view, name, images):
+    share = page.glyph_shown(view["frame"], views["screen"]["scale"], image_file(images, name, views["screen"]["scale"]))
+    if share < GLYPH_SHARE:
+        page.keep_shot("the %s button" % name)
+        raise CheckFailed("the %s button shows %.2f of its glyph's pixels" % (name, share))
+    return share
+
+
+def now_playing_step(page, images):
+    """A song tapped in Music opens Now Playing: its previous, pause and next
+    buttons show their glyphs and the position moves; a click on pause shows
+    play and the position stands still."""
+    _, menu = page.wait_for_view(lambda v: text_of(v) == "button image:icon-menu", "the menu button")
+    page.click(menu["frame"])
+    _, music = page.wait_for_view(lambda v: text_of(v).startswith("row ") and '"Music"' in text_of(v),
+                                  "the browse menu's Music row")
+    page.click(music["frame"])
+    _, song = page.wait_for_view(lambda v: text_of(v) == 'label "Across the Bay"', "the song Across the Bay")
+    page.click(song["frame"])
+    views, pause = page.wait_for_view(lambda v: text_of(v) == "button image:media-pauseIcon", "Now Playing's pause")
+    page.canvas_matches_frame("Now Playing")
+    page.keep_shot("Now Playing")
+    shares = {}
+    for name in ("media-previous", "media-pauseIcon", "media-next"):
+        _, button = page.wait_for_view(lambda v, n=name: text_of(v) == "button image:" + n, "the %s button" % name)
+        shares[name] = expect_glyph(page, views, button, name, images)
+    say("Now Playing shows previous, pause and next (%s of their glyphs' pixels)" %
+        ", ".join("%.2f" % shares[n] for n in ("media-previous", "media-pauseIcon", "media-next")))
+    _, slider = page.wait_for_view(lambda v: text_of(v).startswith("slider "), "the position slider")
+    scale = views["screen"]["scale"]
+    # The slider and the time before it: they move while the song plays.
+    track = dict(slider["frame"])
+    track["x"] = 0
+    track["width"] = slider["frame"]["x"] + slider["frame"]["width"]
+    before = page.region_sum(track, scale)
+    for _ in range(ATTEMPTS):
+        page.next_frame(page.frames())
+        if page.region_sum(track, scale) != before:
+            break
+    else:
+        raise CheckFailed("the position does not move while the song plays")
+    say("the position moves while the song plays")
+    page.click(pause["frame"])
+    views, play = page.wait_for_view(lambda v: text_of(v) == "button image:media-play", "the play button after pause")
+    page.canvas_matches_frame("Now Playing paused")
+    expect_glyph(page, views, play, "media-play", images)
+    # The last position the player told before the pause may still be on its
+    # way to the page: the position held is the one that a frame leaves as it was.
+    held = page.region_sum(track, scale)
+    for _ in range(ATTEMPTS):
+        page.next_frame(page.frames())
+        now = page.region_sum(track, scale)
+        if now == held:
+            break
+        held = now
+    # Three seconds of play would move the position by a tenth of the song.
+    deadline = time.monotonic() + PAUSE_SECONDS
+    while time.monotonic() < deadline:
+        page.next_frame(page.frames())
+    page.keep_shot("Now Playing paused")
+    if page.region_sum(track, scale) != held:
+        raise CheckFailed("the position moved after pause")
+    say("a click on pause shows play and the position stands still")
 
 
 def browse_menu_step(page):
@@ -396,6 +590,7 @@ def main():
     parser.add_argument("--browse-menu", action="store_true")
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--artefacts", default="")
+    parser.add_argument("--images", default="", help="the drawn images' folder: check the pictures against them")
     args = parser.parse_args()
 
     chromium = args.chromium if os.path.isabs(args.chromium) else shutil.which(args.chromium)
@@ -413,7 +608,7 @@ def main():
         if args.scenario == "rows":
             rows_scenario(page)
         else:
-            application_scenario(page, args.browse_menu)
+            application_scenario(page, args.browse_menu, args.images)
         say("passed")
         status = 0
     except CheckFailed as failure:

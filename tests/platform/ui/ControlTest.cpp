@@ -184,9 +184,9 @@ TEST_F(ControlTest, TextFieldsAskTheirDelegateAsTheKeyboardTypes) {
 }
 
 TEST_F(ControlTest, ImagesIndicatorsAndProgress) {
-    EXPECT_EQ(Image::imageNamed("unsupported-video-thumbnail"), nullptr);
-    auto thumb = Image::registerNamed("unsupported-video-thumbnail", {60, 40}, 2);
-    EXPECT_EQ(Image::imageNamed("unsupported-video-thumbnail.png"), thumb);
+    EXPECT_EQ(Image::imageNamed("test-only-thumbnail"), nullptr);
+    auto thumb = Image::registerNamed("test-only-thumbnail", {60, 40}, 2);
+    EXPECT_EQ(Image::imageNamed("test-only-thumbnail.png"), thumb);
     auto stretchy = thumb->stretchableImageWithLeftCapWidth(10, 5);
     EXPECT_EQ(stretchy->capInsets(), (EdgeInsets{5, 10, 34, 49}));
     auto imageView = ImageView::create(thumb);
@@ -200,8 +200,8 @@ TEST_F(ControlTest, ImagesIndicatorsAndProgress) {
     imageView->setImage(nullptr);
     imageView->setImage(nullptr);  // unchanged: not announced
     imageView->setImage(thumb);
-    EXPECT_EQ(changes, (std::vector<std::string>{"unsupported-video-thumbnail", "none"}));
-    EXPECT_EQ(imageView->screenText(), "image \"unsupported-video-thumbnail\"");
+    EXPECT_EQ(changes, (std::vector<std::string>{"test-only-thumbnail", "none"}));
+    EXPECT_EQ(imageView->screenText(), "image \"test-only-thumbnail\"");
     imageView->setAnimationImages({thumb, thumb});
     imageView->setAnimationDuration(0.5);
     imageView->setAnimationRepeatCount(2);
