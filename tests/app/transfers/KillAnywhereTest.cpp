@@ -1,0 +1,149 @@
+// A download and an upload killed (SIGKILL) at ten random points each and
+// started again every time: in the end one whole copy with the source's
+// checksum, nothing partial left on either side, no record left over, and
+// each resumed download asked for the rest from where its file ended. The
+// points are hundredths of the transfer drawn from a seed that the test
+// prints (PELLORAN_KILL_SEED names one to run again).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/transfers/TransferDriverProcess.h"
+#include "app/transfers/TransfersTestSupport.h"
+
+namespace {
+
+using transferstest::Driver;
+
+constexpr int kKills = 10;
+
+std::uint32_t killSeed() {
+    if (const char* named = std::getenv("PELLORAN_KILL_SEED")) return static_cast<std::uint32_t>(std::strtoul(named, nullptr, 10));
+    return std::random_device{}();
+}
+
+/// Reads the driver's progress until it reaches `hundredth`, then kills it; false when it ended first.
+bool killAtProgress(Driver& driver, int hundredth) {
+    for (;;) {
+        const auto reported = driver.until("progress ");
+        if (!reported) return false;
+        if (std::stod(*reported) * 100 >= hundredth) {
+            driver.kill();
+            return true;
+        }
+    }
+}
+
+std::vector<std::string> regularFilesIn(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file()) out.push_back(entry.path().filename().string());
+    return out;
+}
+
+class KillAnywhereTest : public pftest::HomeTest {
+protected:
+    void SetUp() override {
+        seed = killSeed();
+        std::printf("kill seed %u\n", seed);
+        RecordProperty("seed", std::to_string(seed));
+        device = std::make_unique<pftest::SimDevice>(pftest::SimDevice::Options{files.folder.path()});
+        ASSERT_TRUE(device->running());
+    }
+    std::string rows(const std::string& entity) {
+        return Driver(driverHome.path(), {device->address(), "records", entity}).until("rows ").value_or("?");
+    }
+    std::uint32_t seed = 0;
+    DeviceFiles files;
+    pftest::TempDir driverHome;
+    pftest::TempDir sources;
+    std::unique_ptr<pftest::SimDevice> device;
+};
+
+TEST_F(KillAnywhereTest, ADownloadKilledTenTimesEndsWholeWithEachResumeFromItsFilesEnd) {
+    std::mt19937 draw(seed);
+    std::uniform_int_distribution<int> point(1, 97);
+    const std::string bytes = pftest::patternBytes(48 * 1024 * 1024 + 17);
+    files.add("any.mp4", bytes);
+    const std::string url = DeviceFiles::url("any.mp4");
+    std::string temporary, destination;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const int at = point(draw);
+        SCOPED_TRACE("kill " + std::to_string(kill) + " at " + std::to_string(at) + "/100, seed " + std::to_string(seed));
+        const auto before = temporary.empty() || !std::filesystem::exists(temporary)
+                                ? std::uintmax_t(0)
+                                : std::filesystem::file_size(temporary);
+        device->clearRequests();
+        Driver run(driverHome.path(), kill == 0 ? std::vector<std::string>{device->address(), "download", url,
+                                                                           std::to_string(bytes.size())}
+                                                : std::vector<std::string>{device->address(), "restore"});
+        const auto t = run.until("temporary ");
+        ASSERT_TRUE(t) << "the record was there to restore";
+        temporary = *t;
+        destination = run.until("destination ").value_or("");
+        const bool killed = killAtProgress(run, at);
+        std::vector<pftest::SimDeviceRequest> asked;
+        for (auto& r : device->requests())
+            if (r.path == url) asked.push_back(r);
+        ASSERT_EQ(asked.size(), 1u) << "one request a run";
+        if (before > 0)
+            EXPECT_EQ(asked[0].header("Range").value_or(""), "bytes=" + std::to_string(before) + "-");
+        else
+            EXPECT_FALSE(asked[0].header("Range"));
+        EXPECT_EQ(rows(kVLDownloadItemEntity), killed ? "1" : "0") << "one record while it is unfinished";
+        if (!killed) break;  // it finished before the point came
+    }
+    Driver last(driverHome.path(), {device->address(), "restore"});
+    const std::string outcome = last.outcome();
+    EXPECT_TRUE(outcome == "finished" || outcome.empty()) << outcome;
+    (void)last.wait();
+    ASSERT_FALSE(destination.empty());
+    EXPECT_EQ(sha256Hex(fileBytes(destination)), sha256Hex(bytes));
+    EXPECT_EQ(regularFilesIn(std::filesystem::path(destination).parent_path().string()),
+              std::vector<std::string>{"any.mp4"}) << "one copy, no orphan";
+    EXPECT_FALSE(std::filesystem::exists(temporary)) << "no partial left";
+    EXPECT_EQ(rows(kVLDownloadItemEntity), "0");
+}
+
+TEST_F(KillAnywhereTest, AnUploadKilledTenTimesEndsAsOneWholeCopyOnTheDevice) {
+    std::mt19937 draw(seed ^ 0x5eedu);
+    std::uniform_int_distribution<int> point(1, 97);
+    const std::string folderPath =
+        Driver(driverHome.path(), {device->address(), "uploadfolder"}).until("uploads ").value_or("");
+    ASSERT_EQ(folderPath.rfind("/static/Data/", 0), 0u) << folderPath;
+    const std::string folder = files.folder.path() + "/Data" + folderPath.substr(std::string("/static/Data").size());
+    std::filesystem::create_directories(folder);
+    const std::string bytes = pftest::patternBytes(48 * 1024 * 1024 + 5);
+    const std::string path = sources.file("any.mov");
+    pftest::writeFile(path, bytes);
+    bool done = false;
+    for (int kill = 0; kill < kKills && !done; ++kill) {
+        const int at = point(draw);
+        SCOPED_TRACE("kill " + std::to_string(kill) + " at " + std::to_string(at) + "/100, seed " + std::to_string(seed));
+        Driver run(driverHome.path(), kill == 0 ? std::vector<std::string>{device->address(), "upload", path}
+                                                : std::vector<std::string>{device->address(), "restartupload"});
+        ASSERT_TRUE(run.until("queued ")) << "the record was there to restart";
+        done = !killAtProgress(run, at);
+        EXPECT_EQ(rows(kVLAssetItemEntity), done ? "0" : "1") << "one record while it is unfinished";
+    }
+    if (!done) {
+        Driver last(driverHome.path(), {device->address(), "restartupload"});
+        const std::string outcome = last.outcome();
+        EXPECT_TRUE(outcome == "finished" || outcome.empty()) << outcome;
+        (void)last.wait();
+    }
+    EXPECT_EQ(regularFilesIn(folder), std::vector<std::string>{"any.mov"}) << "one copy, no partial";
+    EXPECT_EQ(sha256Hex(fileBytes(folder + "/any.mov")), sha256Hex(bytes));
+    EXPECT_EQ(rows(kVLAssetItemEntity), "0");
+    device->clearRequests();
+    Driver again(driverHome.path(), {device->address(), "restartupload"});
+    EXPECT_TRUE(again.until("nothing to upload"));
+}
+
+}  // namespace
