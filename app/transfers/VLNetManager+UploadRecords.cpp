@@ -93,8 +93,8 @@ long uploadRowStatus(const RQEHTTPRequest& request) {
 
 /// The item row an earlier run made for the same source: a restart sends
 /// it again rather than adding a row each time. None when there is none.
-ItemPtr uploadItemRowOf(const std::string& key, bool library) {
-    ItemPtr row;
+std::shared_ptr<VLBaseItem> uploadItemRowOf(const std::string& key, bool library) {
+    std::shared_ptr<VLBaseItem> row;
     vltransfer::inContext([&](const Context& context) {
         pf::FetchRequest request("VLBaseItem");
         // A local file's row is the one made for its upload, not a row of the phone's own content.

@@ -225,9 +225,10 @@ TEST_F(DownloadResumeTest, AResumeOfAFileReplacedMeanwhileStartsAgainAndEndsWith
     for (std::string line; std::getline(in, line);)
         if (line.rfind(url + "|", 0) == 0) asked.push_back(line.substr(url.size() + 1));
     ASSERT_EQ(asked.size(), 2u) << logged;
-    EXPECT_EQ(asked[0].substr(0, 3), "||2") << "the first run: from byte 0";
+    // nginx logs an absent header as "-" and a quote as \x22.
+    EXPECT_EQ(asked[0].substr(0, 4), "-|-|") << "the first run: from byte 0";
     EXPECT_EQ(asked[1].substr(0, asked[1].find('|')), "bytes=" + std::to_string(partial) + "-");
-    EXPECT_NE(asked[1].find("|\""), std::string::npos) << "with the entity tag the first answer gave: " << asked[1];
+    EXPECT_NE(asked[1].find("|\\x22"), std::string::npos) << "with the entity tag the first answer gave: " << asked[1];
     EXPECT_EQ(asked[1].substr(asked[1].rfind('|') + 1), "200");
 }
 

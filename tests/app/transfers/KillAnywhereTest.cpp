@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "app/transfers/TransferDriverProcess.h"
+#include "app/transfers/VLAssetItem.h"
 #include "app/transfers/TransfersTestSupport.h"
 
 namespace {
 
-using transferstest::Driver;
+using namespace transferstest;
 
 constexpr int kKills = 10;
 
@@ -71,6 +72,8 @@ TEST_F(KillAnywhereTest, ADownloadKilledTenTimesEndsWholeWithEachResumeFromItsFi
     std::uniform_int_distribution<int> point(1, 97);
     const std::string bytes = pftest::patternBytes(48 * 1024 * 1024 + 17);
     files.add("any.mp4", bytes);
+    // About three seconds a whole answer: the kills land inside it.
+    device->impairFile("any.mp4", pftest::SimDevice::FileImpairment::throttled(16e6), 100);
     const std::string url = DeviceFiles::url("any.mp4");
     std::string temporary, destination;
     for (int kill = 0; kill < kKills; ++kill) {
@@ -84,7 +87,12 @@ TEST_F(KillAnywhereTest, ADownloadKilledTenTimesEndsWholeWithEachResumeFromItsFi
                                                                            std::to_string(bytes.size())}
                                                 : std::vector<std::string>{device->address(), "restore"});
         const auto t = run.until("temporary ");
-        ASSERT_TRUE(t) << "the record was there to restore";
+        if (!t) {
+            // The last kill came once the file was whole: the restore booked it, asking nothing.
+            EXPECT_GT(kill, 0);
+            for (auto& r : device->requests()) EXPECT_NE(r.path, url) << "no request for a whole file";
+            break;
+        }
         temporary = *t;
         destination = run.until("destination ").value_or("");
         const bool killed = killAtProgress(run, at);

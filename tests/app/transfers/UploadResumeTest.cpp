@@ -181,7 +181,8 @@ TEST_F(UploadResumeTest, AKillAfterTheDeviceTookTheWholeFileDoesNotSendItAgain) 
 TEST_F(UploadResumeTest, TenRestartsOfAManualUploadKeepOneItemRow) {
     (void)deviceFolder();
     const std::string path = sources.file("rows.mov");
-    pftest::writeFile(path, pftest::patternBytes(1024 * 1024));
+    // Larger than what the sockets' buffers hold: the device never gets the whole body.
+    pftest::writeFile(path, pftest::patternBytes(24 * 1024 * 1024));
     device->familyControl("uploads", {{"stallAfter", 256LL * 1024}});
     killAtTheStall(*device, driverHome.path(), path);
     for (int restart = 0; restart < 10; ++restart) {
