@@ -565,6 +565,9 @@ void VLNetManager::finishDownloadBookkeeping(const pf::Dictionary& userInfo,
 
 void VLNetManager::downloadRequestDidFail(const std::shared_ptr<RQEHTTPRequest>& request) {
     if (!request) return;
+    // A request that failed soon after its answer began may never have told
+    // its headers: the bytes it left keep their validator all the same.
+    downloadRequestReceivedHeaders(request);
     const pf::Dictionary* userInfo = userInfoOf(*request);
     std::shared_ptr<VLBaseItem> item = userInfo ? baseItemOf((*userInfo)[kItemKey]) : nullptr;
     if (!item) item = std::dynamic_pointer_cast<VLBaseItem>(request->downloadProgressDelegate());

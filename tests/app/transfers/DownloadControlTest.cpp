@@ -27,6 +27,13 @@ protected:
         files.add(name, pftest::patternBytes(100000));
         auto item = video(name, 100000);
         pftest::writeFile(temporaryOf(name), pftest::patternBytes(1000));
+        // The partial came with a validator, as a real one does: the download goes on from it.
+        net->addToDatabaseItem(item, true);
+        if (auto record = net->getDownloadingItemWithURL(DeviceFiles::url(name))) {
+            pf::Dictionary stored = record->downloadingItemDictionary().value_or(pf::Dictionary{});
+            stored.set("downloadValidator", std::string("\"partial\""));
+            (void)record->setDownloadingItemDictionary(stored);
+        }
         device->setSilent(true);
         const std::size_t before = itemRequests().size();
         net->downloadItem(item);
