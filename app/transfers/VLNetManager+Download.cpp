@@ -273,21 +273,24 @@ std::optional<unsigned long long> decimalOf(std::string_view text) {
 }
 
 /// A strong entity tag, else the last-modified date: what If-Range may carry.
-std::optional<std::string> resumeValidatorOf(const RQEHTTPRequest& request) {
-    if (auto tag = request.responseHeader("ETag"); tag && !tag->empty() && tag->rfind("W/", 0) != 0) return tag;
-    if (auto modified = request.responseHeader("Last-Modified"); modified && !modified->empty()) return modified;
+std::optional<std::string> resumeValidatorOf(const pf::Dictionary& headers) {
+    if (auto tag = RQEHTTPRequest::headerIn(headers, "ETag"); tag && !tag->empty() && tag->rfind("W/", 0) != 0)
+        return tag;
+    if (auto modified = RQEHTTPRequest::headerIn(headers, "Last-Modified"); modified && !modified->empty())
+        return modified;
     return std::nullopt;
 }
 
 /// The whole length of the answer's file: a 206's Content-Range total, a 200's Content-Length.
-std::optional<unsigned long long> wholeLengthOf(const RQEHTTPRequest& request) {
-    if (request.responseStatusCode() == 206) {
-        const std::string range = request.responseHeader("Content-Range").value_or("");
+std::optional<unsigned long long> wholeLengthOf(long status, const pf::Dictionary& headers) {
+    if (status == 206) {
+        const std::string range = RQEHTTPRequest::headerIn(headers, "Content-Range").value_or("");
         const auto slash = range.rfind('/');
         return slash == std::string::npos ? std::nullopt : decimalOf(std::string_view(range).substr(slash + 1));
     }
-    if (request.isResponseCompressed()) return std::nullopt;
-    return decimalOf(request.responseHeader("Content-Length").value_or(""));
+    if (RQEHTTPRequest::headerIn(headers, "Content-Encoding").value_or("").find("gzip") != std::string::npos)
+        return std::nullopt;
+    return decimalOf(RQEHTTPRequest::headerIn(headers, "Content-Length").value_or(""));
 }
 
 pf::ErrorPtr downloadFailedError() {
@@ -487,7 +490,8 @@ void VLNetManager::downloadRequestStarted(const std::shared_ptr<RQEHTTPRequest>&
 
 void VLNetManager::downloadRequestReceivedHeaders(const std::shared_ptr<RQEHTTPRequest>& request) {
     if (!request) return;
-    const long status = request->responseStatusCode();
+    // Read under the request's lock: the request still runs, and a retry may be replacing its answer.
+    const auto [status, headers] = request->responseSnapshot();
     if (status != 200 && status != 206) return;
     const std::optional<std::string> url = requestURL(*request);
     if (!url) return;
@@ -496,8 +500,8 @@ void VLNetManager::downloadRequestReceivedHeaders(const std::shared_ptr<RQEHTTPR
     const RecordPtr record = hostedVideo ? getVorrelVideoDownloadingItemWithURL(*url) : getDownloadingItemWithURL(*url);
     if (!record) return;
     pf::Dictionary stored = record->downloadingItemDictionary().value_or(pf::Dictionary{});
-    const std::optional<std::string> validator = resumeValidatorOf(*request);
-    const std::optional<unsigned long long> length = wholeLengthOf(*request);
+    const std::optional<std::string> validator = resumeValidatorOf(headers);
+    const std::optional<unsigned long long> length = wholeLengthOf(status, headers);
     // The bytes on their way belong to this validator and length; with none, a resume starts again.
     stored.set(kResumeValidatorKey, validator ? pf::Value(*validator) : pf::Value());
     stored.set(kResumeLengthKey, length ? pf::Value(static_cast<long long>(*length)) : pf::Value());
