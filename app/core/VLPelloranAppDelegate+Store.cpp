@@ -1,8 +1,14 @@
 // The object-store stack of the application delegate.
 #include "app/core/VLLogSink.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "app/foundation/VLAlertManager.h"
+#include "app/foundation/VLAlertView.h"
+#include "app/foundation/VLLanguageSettings.h"
+#include "app/toolkit/VLAlertConstants.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/store/StoreErrors.h"
 
@@ -35,6 +41,35 @@ bool setStoreAside(const std::string& path) {
     return cleared;
 }
 
+/// A store that failed because of its disk (full, read-only, not reachable)
+/// is no broken store: nothing is set aside, and a later try may make it.
+bool failedForTheDisk(const pf::ErrorPtr& error) {
+    if (!error) return false;
+    const pf::Value code = error->userInfo()[pf::kSQLiteErrorDomain];
+    if (!code.isNumber()) return false;
+    // SQLite's primary codes: PERM, BUSY, LOCKED, NOMEM, READONLY, IOERR, FULL, CANTOPEN.
+    switch (code.integerValue() & 0xff) {
+        case 3: case 5: case 6: case 7: case 8: case 10: case 13: case 14:
+            return true;
+        default:
+            return false;
+    }
+}
+
+/// Seconds between two tries to make a store that could not be made.
+constexpr double kStoreRetryInterval = 2.0;
+
+void showStoreUnavailableAlert() {
+    pf::RunLoop::main().perform([] {
+        auto alerts = VLAlertManager::sharedManager();
+        if (alerts->isQueuingAlertWithTag(kVLAlertTagStoreUnavailable)) return;
+        auto alert = VLAlertView::create(VLLocalizedString(kVLDeviceIsFull), VLLocalizedString(kVLStoreUnavailableMessage),
+                                         nullptr, VLLocalizedString("OK"));
+        alert->setTag(kVLAlertTagStoreUnavailable);
+        alerts->addAlertToQueue(alert, true);
+    });
+}
+
 }  // namespace
 
 std::shared_ptr<pf::URL> VLPelloranAppDelegate::applicationDocumentsDirectory() const {
@@ -52,21 +87,37 @@ std::shared_ptr<pf::ManagedObjectModel> VLPelloranAppDelegate::managedObjectMode
 std::shared_ptr<pf::PersistentStoreCoordinator> VLPelloranAppDelegate::persistentStoreCoordinator() {
     std::lock_guard lock(storeMutex_);
     if (persistentStoreCoordinator_) return persistentStoreCoordinator_;
+    const double now = pf::Clock::current().now();
+    if (storeFailedAt_ && now - *storeFailedAt_ < kStoreRetryInterval) return nullptr;
     auto documents = applicationDocumentsDirectory();
     auto storeURL = documents ? documents->URLByAppendingPathComponent(kStoreFileName) : nullptr;
     pf::ErrorPtr error;
-    if (openStoreAt(storeURL, &error)) return persistentStoreCoordinator_;
+    if (openStoreAt(storeURL, &error)) return storeMade();
     pf::Value userInfo = error ? pf::Value(error->userInfo()) : pf::Value();
     logLine(pf::format("Core Data Error adding the store to the persistance coordinator %@, %@", error, userInfo));
     // A store that cannot be opened would fail every save of every run: it is
     // kept beside under a new name, with its log files, and a fresh one is made.
-    if (storeURL && setStoreAside(storeURL->path())) {
+    if (storeURL && !failedForTheDisk(error) && setStoreAside(storeURL->path())) {
         pf::ErrorPtr retryError;
-        if (openStoreAt(storeURL, &retryError)) return persistentStoreCoordinator_;
+        if (openStoreAt(storeURL, &retryError)) return storeMade();
         pf::Value retryInfo = retryError ? pf::Value(retryError->userInfo()) : pf::Value();
         logLine(pf::format("Core Data Error adding a fresh store %@, %@", retryError, retryInfo));
     }
-    // Kept without a store: later saves fail and are logged where they happen.
+    // No store, no context: nothing is taken as kept. The user is told once,
+    // and a later call (once space returns) tries again.
+    persistentStoreCoordinator_.reset();
+    if (!storeFailedAt_) showStoreUnavailableAlert();
+    storeFailedAt_ = now;
+    return nullptr;
+}
+
+std::shared_ptr<pf::PersistentStoreCoordinator> VLPelloranAppDelegate::storeMade() {
+    if (storeFailedAt_) {
+        logLine("The store was made after all");
+        storeFailedAt_.reset();
+        pf::RunLoop::main().perform(
+            [] { VLAlertManager::sharedManager()->discardAlertWithTag(kVLAlertTagStoreUnavailable); });
+    }
     return persistentStoreCoordinator_;
 }
 

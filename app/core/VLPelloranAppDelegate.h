@@ -541,11 +541,13 @@ private:
     bool openReceivedFile(const pf::URLPtr& url);
     std::string deviceDescriptionFields() const;
     bool openStoreAt(const std::shared_ptr<pf::URL>& storeURL, pf::ErrorPtr* error);
+    std::shared_ptr<pf::PersistentStoreCoordinator> storeMade();
 
     ModelFactory modelFactory_;
     std::recursive_mutex storeMutex_;
     std::shared_ptr<pf::ManagedObjectModel> managedObjectModel_;
     std::shared_ptr<pf::PersistentStoreCoordinator> persistentStoreCoordinator_;
+    std::optional<double> storeFailedAt_;  // when the store last could not be made
     std::shared_ptr<pf::ManagedObjectContext> managedObjectContext_;
     std::shared_ptr<pf::ManagedObjectContext> threadedContext_;
 

@@ -717,7 +717,16 @@ void RQEHTTPRequest::setClientCertificateIdentity(std::optional<pf::TLSClientIde
 
 std::optional<std::string> RQEHTTPRequest::responseHeader(std::string_view name) const {
     if (!responseHeaders_) return std::nullopt;
-    for (const auto& [key, value] : *responseHeaders_) {
+    return headerIn(*responseHeaders_, name);
+}
+
+std::pair<long, pf::Dictionary> RQEHTTPRequest::responseSnapshot() const {
+    std::lock_guard lock(cancelledLock_);
+    return {responseStatusCode_, responseHeaders_.value_or(pf::Dictionary{})};
+}
+
+std::optional<std::string> RQEHTTPRequest::headerIn(const pf::Dictionary& headers, std::string_view name) {
+    for (const auto& [key, value] : headers) {
         if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
                 return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
             })) {

@@ -196,6 +196,12 @@ public:
     const std::optional<pf::Dictionary>& responseHeaders() const { return responseHeaders_; }
     /// A header of the response, by name regardless of case.
     std::optional<std::string> responseHeader(std::string_view name) const;
+    /// A header of `headers`, by name regardless of case.
+    static std::optional<std::string> headerIn(const pf::Dictionary& headers, std::string_view name);
+    /// The answer's status and headers as they stand, read under the request's
+    /// lock: for a thread other than the network's while the request runs (a
+    /// retry may be replacing them).
+    std::pair<long, pf::Dictionary> responseSnapshot() const;
     long responseStatusCode() const { return responseStatusCode_; }
     std::optional<std::string> responseStatusMessage() const { return responseStatusMessage_; }
     const std::vector<pf::HTTPCookiePtr>& responseCookies() const { return responseCookies_; }

@@ -434,6 +434,10 @@ public:
                                                                unsigned long contentType);
     void downloadRequestStarted(const std::shared_ptr<RQEHTTPRequest>& request);
     void downloadRequestDidFinish(const std::shared_ptr<RQEHTTPRequest>& request);
+    /// Keeps the answer's validator and length in the download's record, for its resume.
+    void downloadRequestReceivedHeaders(const std::shared_ptr<RQEHTTPRequest>& request);
+    /// The steps after a download's file is in place at `destination`, for the request's user info.
+    void finishDownloadBookkeeping(const pf::Dictionary& userInfo, const std::optional<std::string>& destination);
     void downloadRequestDidFail(const std::shared_ptr<RQEHTTPRequest>& request);
     void firmwareLogDownloadRequestDidFinish(const std::shared_ptr<RQEHTTPRequest>& request);
     void firmwareLogDownloadRequestDidFail(const std::shared_ptr<RQEHTTPRequest>& request);

@@ -190,6 +190,9 @@ inline constexpr char kVLAnErrorHasOccuredPleaseTryAgain[] = "An error has occur
 
 // Content, playback, playlists and item operations.
 inline constexpr char kVLDeviceIsFull[] = "Device is full";
+inline constexpr char kVLStoreUnavailableMessage[] =
+    "The app cannot keep its data: the device has no space left, or its storage cannot be written. Free up "
+    "some space; the app tries again.";
 inline constexpr char kVLDownloadIssueDueToFreeSpaceMessage[] =
     "In order to download the file, please free up some space.";
 inline constexpr char kVLMissingApplication[] = "Missing Application";
@@ -361,4 +364,5 @@ enum VLAlertTag : long {
     kVLAlertTagIncorrectSlideshowName = 1071,
     kVLAlertTagPlaylistWithSameName = 1072,
     kVLAlertTagCantSendEmail = 1073,
+    kVLAlertTagStoreUnavailable = 1074,
 };

@@ -51,6 +51,12 @@ std::optional<std::string> VLAssetItem::pelloranUID() const {
 void VLAssetItem::setPelloranUID(const std::optional<std::string>& uid) {
     setValueForKey(assetRecordValue(uid), "pelloranUID");
 }
+bool VLAssetItem::sentToFreeName() const {
+    return valueForKey("sentToFreeName").boolValue();
+}
+void VLAssetItem::setSentToFreeName(bool value) {
+    setValueForKey(pf::Value(value), "sentToFreeName");
+}
 
 void VLAddAssetItemEntity(pf::ManagedObjectModel& model) {
     using pf::AttributeType;
@@ -63,4 +69,5 @@ void VLAddAssetItemEntity(pf::ManagedObjectModel& model) {
     entity.addAttribute("isLibraryAsset", AttributeType::Boolean).setDefaultValue(false);
     entity.addAttribute("isAutoUploaded", AttributeType::Boolean).setDefaultValue(false);
     entity.addAttribute("pelloranUID", AttributeType::String).setIndexed(true);
+    entity.addAttribute("sentToFreeName", AttributeType::Boolean).setDefaultValue(false);
 }

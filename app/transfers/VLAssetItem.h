@@ -31,6 +31,10 @@ public:
     void setIsAutoUploaded(bool value);
     std::optional<std::string> pelloranUID() const;
     void setPelloranUID(const std::optional<std::string>& uid);
+    /// The device had no file of the upload's name when this upload began
+    /// sending: a file of another size there since is this upload's partial.
+    bool sentToFreeName() const;
+    void setSentToFreeName(bool value);
     std::string className() const override { return kVLAssetItemEntity; }
 };
 

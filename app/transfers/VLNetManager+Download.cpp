@@ -229,6 +229,68 @@ pf::Dictionary endActivityInfo(const pf::Dictionary& itemDictionary, long comple
     return info;
 }
 
+// What a download's record keeps beside its item for a resume: the
+// validator the device gave its bytes (entity tag, else last-modified
+// date), the whole length those bytes belong to, and the destination.
+constexpr char kResumeValidatorKey[] = "downloadValidator";
+constexpr char kResumeLengthKey[] = "downloadLength";
+constexpr char kHeadersSelector[] = "downloadRequestReceivedHeaders:";
+
+struct StoredResume {
+    std::optional<std::string> validator;
+    std::optional<unsigned long long> length;
+    std::optional<std::string> destination;
+};
+
+StoredResume storedResumeOf(const pf::Dictionary& item) {
+    StoredResume out;
+    out.validator = stringFor(item, kResumeValidatorKey);
+    if (item[kResumeLengthKey].isNumber()) out.length = item[kResumeLengthKey].unsignedLongLongValue();
+    out.destination = stringFor(item, kVLBaseItemDownloadURL);
+    if (out.validator && out.validator->empty()) out.validator.reset();
+    if (out.destination && out.destination->empty()) out.destination.reset();
+    return out;
+}
+
+std::optional<unsigned long long> fileSizeAt(const std::string& path) {
+    const auto files = pf::FileManager::defaultManager();
+    if (!files->fileExistsAtPath(path)) return std::nullopt;
+    const auto attributes = files->attributesOfItemAtPath(path, nullptr);
+    if (!attributes) return std::nullopt;
+    return (*attributes)[pf::kFileSize].unsignedLongLongValue();
+}
+
+std::optional<unsigned long long> decimalOf(std::string_view text) {
+    if (text.empty() || text.size() > 20) return std::nullopt;
+    unsigned long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<unsigned long long>(c - '0');
+    }
+    return value;
+}
+
+/// A strong entity tag, else the last-modified date: what If-Range may carry.
+std::optional<std::string> resumeValidatorOf(const pf::Dictionary& headers) {
+    if (auto tag = RQEHTTPRequest::headerIn(headers, "ETag"); tag && !tag->empty() && tag->rfind("W/", 0) != 0)
+        return tag;
+    if (auto modified = RQEHTTPRequest::headerIn(headers, "Last-Modified"); modified && !modified->empty())
+        return modified;
+    return std::nullopt;
+}
+
+/// The whole length of the answer's file: a 206's Content-Range total, a 200's Content-Length.
+std::optional<unsigned long long> wholeLengthOf(long status, const pf::Dictionary& headers) {
+    if (status == 206) {
+        const std::string range = RQEHTTPRequest::headerIn(headers, "Content-Range").value_or("");
+        const auto slash = range.rfind('/');
+        return slash == std::string::npos ? std::nullopt : decimalOf(std::string_view(range).substr(slash + 1));
+    }
+    if (RQEHTTPRequest::headerIn(headers, "Content-Encoding").value_or("").find("gzip") != std::string::npos)
+        return std::nullopt;
+    return decimalOf(RQEHTTPRequest::headerIn(headers, "Content-Length").value_or(""));
+}
+
 pf::ErrorPtr downloadFailedError() {
     return pf::Error::create(kVLNetManagerDomain, kVLNetManagerErrorDownloadFailedCode,
                              pf::Dictionary{{kVLRequestErrorUserInfoKey, std::string(kVLNetManagerErrorDownloadFailed)}});
@@ -246,6 +308,7 @@ std::shared_ptr<RQEHTTPRequestDelegate> VLNetManager::transferRequestDelegate() 
         });
     };
     bind(kStartedSelector, &VLNetManager::downloadRequestStarted);
+    bind(kHeadersSelector, &VLNetManager::downloadRequestReceivedHeaders);
     bind(kFinishedSelector, &VLNetManager::downloadRequestDidFinish);
     bind(kFailedSelector, &VLNetManager::downloadRequestDidFail);
     bind(kLogFinishedSelector, &VLNetManager::firmwareLogDownloadRequestDidFinish);
@@ -301,10 +364,51 @@ void VLNetManager::downloadItem(const ItemPtr& item, std::optional<pf::Dictionar
     }
     if (!sourceURL || sourceURL->empty()) return;
     const auto local = VLLocalContentManager::sharedInstance();
+    const RecordPtr stored =
+        hostedVideo ? getVorrelVideoDownloadingItemWithURL(*sourceURL) : getDownloadingItemWithURL(*sourceURL);
+    const std::optional<pf::Dictionary> storedItem = stored ? stored->downloadingItemDictionary() : std::nullopt;
+    const StoredResume resume = storedResumeOf(storedItem ? *storedItem : dictionary.value_or(pf::Dictionary{}));
+    // A process that ended between the file's move into place and its
+    // record's removal left the whole file: its bookkeeping ends now, with
+    // no second download and no second copy.
+    if (resume.destination && resume.length && resume.validator) {
+        const std::optional<std::string> staged = local->tempDownloadPathForUrl(resume.destination, contentType);
+        const bool placed = !(staged && fileSizeAt(*staged)) && fileSizeAt(*resume.destination) == resume.length;
+        const bool whole = !placed && staged && fileSizeAt(*staged) == resume.length && !fileSizeAt(*resume.destination);
+        if (whole && !pf::FileManager::defaultManager()->moveItemAtPath(*staged, *resume.destination, nullptr)) {
+            VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Net Manager - a whole download could not be put in place: %@",
+                      pf::Value(*resume.destination));
+        } else if (placed || whole) {
+            pf::Dictionary itemDictionary = item ? item->convertToDictionary() : *dictionary;
+            itemDictionary.set(kVLBaseItemDownloadURL, *resume.destination);
+            itemDictionary.set(kVLBaseItemDownloadTempURL, pf::Value(staged.value_or("")));
+            itemDictionary.set(kVLNotificationActivityTypeKey,
+                               vlfileops::activities()->stringFromActivityType(kVLActivityTypeDownload));
+            itemDictionary.set(kVLNotificationCreationTimeKey, pf::Date::now());
+            itemDictionary.set(kVLNotificationActivityNrOfSourceItemsKey, 1LL);
+            VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Net Manager - Download was already whole: %@",
+                      pf::Value(*sourceURL));
+            finishDownloadBookkeeping(pf::Dictionary{{kVLRequestUserInfoKeyUrl, *sourceURL},
+                                                     {kVLRequestUserInfoKeyContentType, static_cast<long long>(contentType)},
+                                                     {kVLDictionaryRepresentingVLBaseItemKey, itemDictionary}},
+                                      resume.destination);
+            return;
+        }
+    }
     const std::optional<std::string> destination = local->downloadPathForUrl(sourceURL, contentType);
     if (!destination) return;
     const std::optional<std::string> temporary =
         resumePath ? resumePath : local->tempDownloadPathForUrl(destination, contentType);
+    // Bytes on the phone go on only under the validator they came with: the
+    // device then answers the rest of that same file, or the whole of a
+    // changed one. Bytes of no known validator may be of another file.
+    std::optional<std::string> ifRange;
+    if (temporary && fileSizeAt(*temporary).value_or(0) > 0) {
+        if (resume.validator)
+            ifRange = resume.validator;
+        else
+            removeFile(temporary);
+    }
     if (item)
         item->setDownloadTempURL(temporary);
     else
@@ -329,6 +433,8 @@ void VLNetManager::downloadItem(const ItemPtr& item, std::optional<pf::Dictionar
     request->setTemporaryFileDownloadPath(temporary);
     VLFileLog(VLLogLevelInfo, VLLogContextShowC, "Net Mananger - Downloading: %@", pf::Value(keyURL.value_or("")));
     request->setAllowResumeForFileDownloads(true);
+    if (ifRange) request->addRequestHeader("If-Range", *ifRange);
+    request->setDidReceiveResponseHeadersSelector(kHeadersSelector);
     if (item) request->setDownloadProgressDelegate(std::dynamic_pointer_cast<RQEProgressDelegate>(item));
     request->setDelegate(transferRequestDelegate());
     if (agentSelected()) request->setTimeOutSeconds(kVLNetManagerVorrelTimeout);
@@ -380,6 +486,30 @@ void VLNetManager::downloadRequestStarted(const std::shared_ptr<RQEHTTPRequest>&
     vlfileops::activities()->updateNotificationsUI();
 }
 
+void VLNetManager::downloadRequestReceivedHeaders(const std::shared_ptr<RQEHTTPRequest>& request) {
+    if (!request) return;
+    // Read under the request's lock: the request still runs, and a retry may be replacing its answer.
+    const auto [status, headers] = request->responseSnapshot();
+    if (status != 200 && status != 206) return;
+    const std::optional<std::string> url = requestURL(*request);
+    if (!url) return;
+    const pf::Dictionary itemDictionary = itemDictionaryOf(*request).value_or(pf::Dictionary{});
+    const bool hostedVideo = agentSelected() && requestContentType(*request) == kContentTypeVideo;
+    const RecordPtr record = hostedVideo ? getVorrelVideoDownloadingItemWithURL(*url) : getDownloadingItemWithURL(*url);
+    if (!record) return;
+    pf::Dictionary stored = record->downloadingItemDictionary().value_or(pf::Dictionary{});
+    const std::optional<std::string> validator = resumeValidatorOf(headers);
+    const std::optional<unsigned long long> length = wholeLengthOf(status, headers);
+    // The bytes on their way belong to this validator and length; with none, a resume starts again.
+    stored.set(kResumeValidatorKey, validator ? pf::Value(*validator) : pf::Value());
+    stored.set(kResumeLengthKey, length ? pf::Value(static_cast<long long>(*length)) : pf::Value());
+    if (auto destination = request->downloadDestinationPath()) stored.set(kVLBaseItemDownloadURL, *destination);
+    if (auto temporary = stringFor(itemDictionary, kVLBaseItemDownloadTempURL))
+        stored.set(kVLBaseItemDownloadTempURL, *temporary);
+    if (!record->setDownloadingItemDictionary(stored)) return;
+    inContext([](const Context& context) { (void)saveRecords(context, "Updating database failed with error: %@"); });
+}
+
 void VLNetManager::downloadRequestDidFinish(const std::shared_ptr<RQEHTTPRequest>& request) {
     if (!request) return;
     // A refusal's body (a missing file, a busy device) is no download: it goes
@@ -392,9 +522,16 @@ void VLNetManager::downloadRequestDidFinish(const std::shared_ptr<RQEHTTPRequest
         downloadRequestDidFail(request);
         return;
     }
-    const std::optional<std::string> url = requestURL(*request);
+    finishDownloadBookkeeping(userInfoOf(*request) ? *userInfoOf(*request) : pf::Dictionary{},
+                              request->downloadDestinationPath());
+}
+
+void VLNetManager::finishDownloadBookkeeping(const pf::Dictionary& userInfo,
+                                             const std::optional<std::string>& destination) {
+    const std::optional<std::string> url = stringFor(userInfo, kVLRequestUserInfoKeyUrl);
     VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Net Manager - Download finished: %@", pf::Value(url.value_or("")));
-    const pf::Dictionary itemDictionary = itemDictionaryOf(*request).value_or(pf::Dictionary{});
+    const pf::Dictionary* item = userInfo[kVLDictionaryRepresentingVLBaseItemKey].dictionary();
+    const pf::Dictionary itemDictionary = item ? *item : pf::Dictionary{};
     const std::optional<std::string> itemURL = stringFor(itemDictionary, kVLBaseItemUrl);
     const std::optional<std::string> temporary = stringFor(itemDictionary, kVLBaseItemDownloadTempURL);
     const std::shared_ptr<VLBaseItem> stored = itemURL ? getFromDBItemWithURL(*itemURL) : nullptr;
@@ -406,7 +543,6 @@ void VLNetManager::downloadRequestDidFinish(const std::shared_ptr<RQEHTTPRequest
     vlfileops::activities()->addActivityNotification(kVLActivityTypeDownload, kVLActivityStatusTypeComplete, info);
 
     const auto local = VLLocalContentManager::sharedInstance();
-    const std::optional<std::string> destination = request->downloadDestinationPath();
     if (stored) {
         VLDataManager::sharedInstance()->downloadFinishedForItem(stored);
         removeFromDatabaseItem(pf::Value(stored));
@@ -418,10 +554,9 @@ void VLNetManager::downloadRequestDidFinish(const std::shared_ptr<RQEHTTPRequest
     }
     if (!stored && itemURL)
         removeFromDatabaseItem(pf::Value(pf::Dictionary{{kVLBaseItemUrl, *itemURL}, {kVLRequestUserInfoKeyContentType, 0LL}}));
-    const unsigned long contentType = requestContentType(*request);
+    const auto contentType = static_cast<unsigned long>(userInfo[kVLRequestUserInfoKeyContentType].integerValue());
     local->indexDownloadedUrl(url, contentType, destination);
 
-    const pf::Dictionary userInfo = userInfoOf(*request) ? *userInfoOf(*request) : pf::Dictionary{};
     auto center = pf::NotificationCenter::defaultCenter();
     center->postNotificationName(kVLWANDownloadFinishedNotification, nullptr, userInfo);
     if (isSharedURL(*this, url)) center->postNotificationName(kVLDownloadedForSharingFinishedNotification, nullptr, userInfo);
@@ -432,6 +567,9 @@ void VLNetManager::downloadRequestDidFinish(const std::shared_ptr<RQEHTTPRequest
 
 void VLNetManager::downloadRequestDidFail(const std::shared_ptr<RQEHTTPRequest>& request) {
     if (!request) return;
+    // A request that failed soon after its answer began may never have told
+    // its headers: the bytes it left keep their validator all the same.
+    downloadRequestReceivedHeaders(request);
     const pf::Dictionary* userInfo = userInfoOf(*request);
     std::shared_ptr<VLBaseItem> item = userInfo ? baseItemOf((*userInfo)[kItemKey]) : nullptr;
     if (!item) item = std::dynamic_pointer_cast<VLBaseItem>(request->downloadProgressDelegate());

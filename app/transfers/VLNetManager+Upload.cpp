@@ -40,6 +40,7 @@
 #include "app/webservice/VLBrisolaIFTTBackupStatus.h"
 #include "app/webservice/VLFileOperationConstants.h"
 #include "app/webservice/VLFileOperationServices.h"
+#include "app/transfers/VLNetManager+Downloads.h"
 #include "app/webservice/VLWebServiceConstants.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
@@ -495,6 +496,43 @@ void VLNetManager::checkHeadersForItem(const ItemPtr& item) {
         request->startAsynchronous();
 }
 
+namespace {
+
+/// The record key of a manual upload's item: its asset's URL, else its file's path.
+std::optional<std::string> uploadRecordKeyOf(const VLBaseItem& item) {
+    if (!item.isLibraryAsset()) return item.url();
+    const auto asset = assetOf(item);
+    const auto representation = asset ? asset->defaultRepresentation() : nullptr;
+    if (representation && representation->url()) return representation->url()->absoluteString();
+    if (item.assetURL()) return item.assetURL()->absoluteString();
+    return std::nullopt;
+}
+
+/// What the existence check found where the upload goes. A file of another
+/// size is replaced only when this application's own record shows it began
+/// sending there to a free name and the file is shorter than the source:
+/// then it is that upload's partial. Any other file stays, and the device's
+/// refusal tells the user.
+void noteCheckedDestination(const RQEHTTPRequest& check, const VLBaseItem& item) {
+    const std::optional<std::string> key = uploadRecordKeyOf(item);
+    if (!key) return;
+    State::Destination found;
+    const long status = check.responseStatusCode();
+    found.free = status == 404;
+    if (status >= 200 && status <= 299) {
+        const std::string length = check.responseHeader("Content-Length").value_or("");
+        const bool counted = !length.empty() && length.size() < 20 &&
+                             length.find_first_not_of("0123456789") == std::string::npos;
+        const bool shorter = counted && std::stoull(length) < item.size();
+        found.force = shorter && uploadRecordSentToFreeName(*key, item.isLibraryAsset(), item.containingFolderName());
+        if (found.force)
+            VLFileLog(VLLogLevelDebug, VLLogContextSys, "The device holds this upload's partial copy: replaced");
+    }
+    state().checkedDestinations[*key] = found;
+}
+
+}  // namespace
+
 void VLNetManager::checkHeadersForItemFinished(const std::shared_ptr<RQEHTTPRequest>& request) {
     if (!request) return;
     const pf::Dictionary* info = userInfoOf(*request);
@@ -520,6 +558,7 @@ void VLNetManager::checkHeadersForItemFinished(const std::shared_ptr<RQEHTTPRequ
         }
         return;
     }
+    if (contentType != kContentTypeAutoUploadCheck) noteCheckedDestination(*request, *item);
     uploadItem(item);
     removeWaitingItem(contentType, item);
 }
@@ -608,10 +647,19 @@ struct UploadSource {
 
 /// Builds and queues the form request once the upload URL is known (none: the request fails at once).
 static void startUploadRequest(VLNetManager& net, const UploadSource& source, const pf::URLPtr& url) {
+    const std::string recordKey = source.path ? *source.path
+                                  : source.representation && source.representation->url()
+                                      ? source.representation->url()->absoluteString()
+                                      : std::string();
+    State::Destination checked;
+    if (auto it = state().checkedDestinations.find(recordKey); it != state().checkedDestinations.end()) {
+        checked = it->second;
+        state().checkedDestinations.erase(it);
+    }
     auto request = RQEFormDataRequest::requestWithURL(url);
     VLRequestBuilder(url).applyConnectionSettings(*request);
     request->setPostFormat(RQEPostFormatMultipart);
-    request->addPostValue(pf::Value(std::string("false")), std::string(kVLWSForceFlag));
+    request->addPostValue(pf::Value(std::string(checked.force ? "true" : "false")), std::string(kVLWSForceFlag));
     request->addPostValue(pf::Value(encodedURLParameterString(source.fileName)), std::string("file"));
     request->addPostValue(pf::Value(source.destination), std::string("url"));
     request->addPostValue(pf::Value(std::string("multipart/form-data")), std::string("enctype"));
@@ -631,15 +679,17 @@ static void startUploadRequest(VLNetManager& net, const UploadSource& source, co
 
     if (source.path) {
         const auto item = vltransfer::baseItemOf(source.userInfo[vltransfer::kItemKey]);
-        net.addToDatabaseItemWithURL(*source.path, false, !source.moreComming,
-                                     item ? item->containingFolderName() : std::nullopt,
+        const std::optional<std::string> folder = item ? item->containingFolderName() : std::nullopt;
+        net.addToDatabaseItemWithURL(*source.path, false, !source.moreComming, folder,
                                      item && net.isItemAutoUploaded(item));
+        markUploadRecordSentToFreeName(*source.path, false, folder, checked.free || checked.force);
     } else if (source.representation && source.representation->url()) {
-        net.addToDatabaseItemWithURL(source.representation->url()->absoluteString(), true, !source.moreComming,
-                                     source.userInfo["containingFolderName"].string()
-                                         ? std::optional<std::string>(*source.userInfo["containingFolderName"].string())
-                                         : std::nullopt,
-                                     false);
+        const std::optional<std::string> folder =
+            source.userInfo["containingFolderName"].string()
+                ? std::optional<std::string>(*source.userInfo["containingFolderName"].string())
+                : std::nullopt;
+        net.addToDatabaseItemWithURL(recordKey, true, !source.moreComming, folder, false);
+        markUploadRecordSentToFreeName(recordKey, true, folder, checked.free || checked.force);
     }
     VLFileLog(VLLogLevelDebug, VLLogContextSys, "UPLOAD request URL added to the upload queue: %@",
               pf::Value(url ? VLRedactedURLString(url->absoluteString()) : std::string()));
@@ -976,7 +1026,13 @@ void VLNetManager::uploadRequestFailed(const std::shared_ptr<RQEHTTPRequest>& re
              itemSize > 0 ? static_cast<double>(size) / static_cast<double>(itemSize) : 0.0);
     info.set(kVLNotificationActivityNrOfCompleteItemsKey, 0LL);
     info.set(kVLNotificationActivityNrOfSourceItemsKey, 1LL);
-    const pf::ErrorPtr error = request->error();
+    pf::ErrorPtr error = request->error();
+    // The device's own reason ("NAME exists") is what the user reads.
+    if (const pf::Dictionary* refusal = error ? nullptr : reply.dictionary()) {
+        if (const std::string* message = (*refusal)[kVLWSMessage].string())
+            error = pf::Error::create(kVLNetManagerDomain, (*refusal)[kVLWSCode].integerValue(),
+                                      pf::Dictionary{{pf::kLocalizedDescriptionKey, *message}});
+    }
     if (error) info.set(kVLErrorKey, pf::Value(error));
     if (error && error->code() == kConnectionFailureCode) manualUploadFailedDueToNetworkUnreachable = true;
     vlfileops::activities()->addActivityNotification(

@@ -6,6 +6,7 @@
 // the request engine's upload queue.
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,12 @@ struct State {
     long long manualBytesSent = 0;
     long long manualFinishedSize = 0;
     std::shared_ptr<pf::AssetsLibrary> assetsLibrary;
+    /// What each manual upload's existence check found, by record key, until its request is built.
+    struct Destination {
+        bool free = false;   // the device had no file of the name
+        bool force = false;  // its file of the name is this upload's own partial: replaced
+    };
+    std::map<std::string, Destination> checkedDestinations;
 };
 
 /// The one state of the process (main thread, except the waiting lists and the library under the lock).
@@ -68,6 +75,11 @@ void postProgress(double fraction);
 std::optional<std::string> recordKeyOf(const pf::URLPtr& url);
 pf::AssetsLibrary& assetsLibrary();
 void resumeAutoUploads();
+/// Whether the current device's record of the key (library flag, folder) began sending to a free name.
+bool uploadRecordSentToFreeName(const std::string& key, bool library, const std::optional<std::string>& folder);
+/// Marks that record (saved at once): what a restart reads.
+void markUploadRecordSentToFreeName(const std::string& key, bool library, const std::optional<std::string>& folder,
+                                    bool value);
 /// The row stops following the bytes of its request (when it lets go of transfer receivers).
 void detachUploadRow(const VLDummyActivityItem& row);
 

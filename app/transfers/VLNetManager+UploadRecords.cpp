@@ -5,6 +5,8 @@
 
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBaseItem.h"
+#include "app/core/VLBaseItemConstants.h"
+#include "app/core/VLContentTypes.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/NSString_Additions+URLEncoding.h"
 #include "app/foundation/VLConstants.h"
@@ -17,6 +19,7 @@
 #include "app/transfers/VLNetManager+DownloadPrivate.h"
 #include "app/transfers/VLNetManager+UploadPrivate.h"
 #include "app/transfers/VLUploadOperation.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
@@ -88,6 +91,24 @@ long uploadRowStatus(const RQEHTTPRequest& request) {
     return kVLActivityStatusTypeWaiting;
 }
 
+/// The item row an earlier run made for the same source: a restart sends
+/// it again rather than adding a row each time. None when there is none.
+std::shared_ptr<VLBaseItem> uploadItemRowOf(const std::string& key, bool library) {
+    std::shared_ptr<VLBaseItem> row;
+    vltransfer::inContext([&](const Context& context) {
+        pf::FetchRequest request("VLBaseItem");
+        // A local file's row is the one made for its upload, not a row of the phone's own content.
+        pf::Predicate match = pf::Key(kVLBaseItemUrl) == pf::Value(key) &&
+                              pf::Key(kVLBaseItemIsLibraryAsset) == pf::Value(library);
+        if (!library) match = std::move(match) && pf::Key("itemContentType") == pf::Value(static_cast<long long>(VLContentFolderLocal));
+        request.setPredicate(std::move(match));
+        request.setFetchLimit(1);
+        const auto found = context->executeFetchRequest(request);
+        if (found && !found->empty()) row = std::dynamic_pointer_cast<VLBaseItem>(found->front());
+    });
+    return row;
+}
+
 /// An upload, not its existence check.
 bool isUploadRequest(const RQEHTTPRequest& request) {
     return request.requestMethod() != "HEAD";
@@ -96,6 +117,42 @@ bool isUploadRequest(const RQEHTTPRequest& request) {
 }  // namespace
 
 // ---- Records
+
+namespace vlupload {
+
+namespace {
+
+std::optional<VLNetManager::UploadRecordPtr> uploadRecordOf(const Context& context, const std::string& key, bool library,
+                                                            const std::optional<std::string>& folder) {
+    const auto found = fetchUploadRecords(context, pf::Key("assetURL") == pf::Value(key) &&
+                                                       pf::Key("pelloranUID") == uploadRecordText(currentUID()) &&
+                                                       pf::Key("isLibraryAsset") == pf::Value(library) &&
+                                                       pf::Key("containingFolderName") == uploadRecordText(folder));
+    if (!found || found->empty()) return std::nullopt;
+    return found->front();
+}
+
+}  // namespace
+
+bool uploadRecordSentToFreeName(const std::string& key, bool library, const std::optional<std::string>& folder) {
+    bool sent = false;
+    vltransfer::inContext([&](const Context& context) {
+        if (auto record = uploadRecordOf(context, key, library, folder)) sent = (*record)->sentToFreeName();
+    });
+    return sent;
+}
+
+void markUploadRecordSentToFreeName(const std::string& key, bool library, const std::optional<std::string>& folder,
+                                    bool value) {
+    vltransfer::inContext([&](const Context& context) {
+        const auto record = uploadRecordOf(context, key, library, folder);
+        if (!record || (*record)->sentToFreeName() == value) return;
+        (*record)->setSentToFreeName(value);
+        (void)vltransfer::saveRecords(context, kUploadRecordsUpdateFailed);
+    });
+}
+
+}  // namespace vlupload
 
 void VLNetManager::addToDatabaseItemWithURL(const std::string& key, bool assetLibrary, bool saveToDisk,
                                             const std::optional<std::string>& folder, bool autoUploaded) {
@@ -204,12 +261,14 @@ void VLNetManager::restartUpload() {
             const pf::URLPtr assetURL = pf::URL::URLWithString(*key);
             assetsLibrary().assetForURL(
                 assetURL,
-                [weak, folder](const pf::AssetPtr& asset) {
+                [weak, folder, assetURL](const pf::AssetPtr& asset) {
                     // The library answers on its own thread; items live on the main one.
-                    pf::RunLoop::main().perform([weak, folder, asset] {
+                    pf::RunLoop::main().perform([weak, folder, asset, assetURL] {
                         auto net = weak.lock();
                         if (!net) return;
-                        auto item = VLBaseItem::baseItem();
+                        const std::string row = assetURL ? assetURL->absoluteString() : std::string();
+                        auto item = uploadItemRowOf(row, true);
+                        if (!item) item = VLBaseItem::baseItem();
                         if (!item) return;
                         if (asset) {
                             if (const auto representation = asset->defaultRepresentation()) {
@@ -234,7 +293,12 @@ void VLNetManager::restartUpload() {
                 });
             continue;
         }
-        const ItemPtr item = VLBaseItem::localItemWithURL(*key);
+        const auto attributes = pf::FileManager::defaultManager()->attributesOfItemAtPath(*key, nullptr);
+        ItemPtr item = attributes ? uploadItemRowOf(*key, false) : nullptr;
+        if (item)
+            item->setSize((*attributes)[pf::kFileSize].unsignedLongLongValue());
+        else
+            item = VLBaseItem::localItemWithURL(*key);
         if (!item) {
             removeFromDatabaseItemWithURL(pf::URL::fileURLWithPath(*key));
             continue;

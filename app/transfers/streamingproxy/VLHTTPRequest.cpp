@@ -208,11 +208,9 @@ bool VLHTTPRequest::getHeaders() {
         discarding_ = true;
         return false;
     }
-    if (!((status >= 200 && status <= 299) || status == 302)) {
-        // Its body has no header before it on the player's side: it goes nowhere.
-        discarding_ = true;
-        return false;
-    }
+    // Any answer of the device goes to the player as it came, an error one too
+    // (a missing file, a range past the end): it is that request's answer, not
+    // a lost device, and the player may ask for another.
     auto forwarded = pf::HTTPMessage::createResponse(status, header->responseStatusLine(), header->version(),
                                                      header->headerFields());
     // The stream decodes a chunked body: the player gets it plain, to the end of the connection.
@@ -286,8 +284,15 @@ void VLHTTPRequest::readWaitingBytes() {
 void VLHTTPRequest::ended() {
     requestLog("handleEvent", "Request Ended");
     const bool accepted = gotHeaders_;
+    const bool refusedContinuation = discarding_;
     cancel();
-    if (accepted) {
+    if (refusedContinuation) {
+        // The device answered, but not with the rest the player waits for:
+        // only this player's connection ends, and it asks again.
+        closesPlayerConnection_ = true;
+        finish();
+        if (auto d = delegate()) d->requestFinishedWithResponse(*this, std::nullopt);
+    } else if (accepted) {
         finish();
         if (auto d = delegate()) d->requestFinishedWithResponse(*this, std::nullopt);
     } else {

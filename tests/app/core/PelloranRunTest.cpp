@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -116,6 +117,36 @@ TEST_F(PelloranRunTest, TheProgramConnectsToTheDeviceAndLeavesCleanlyTwice) {
     EXPECT_EQ(again[kVLApplicationVersionKey].stringValue(), "2.15");
     EXPECT_EQ(again[kUserDefaultsPrefferedZRVDevice].stringValue(), device.address());
     EXPECT_TRUE(std::ifstream(home + "/Documents/kept.txt").good());
+}
+
+// A first start on a disk with no room: the store cannot be made, and the
+// user is told; once room is made the store is made, with nothing set aside.
+TEST_F(PelloranRunTest, AFullDiskAtTheFirstStartIsToldAndTheStoreIsMadeOnceThereIsRoom) {
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no mount namespaces here";
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    const std::string home = pf::Home::root();
+    // The home is a small tmpfs of its own, filled before the program starts.
+    const std::string script =
+        "mount -t tmpfs -o size=4m none \"$0\" && mkdir -p \"$0/Documents\" \"$0/Library\" \"$0/tmp\" && "
+        "(dd if=/dev/zero of=\"$0/filler\" bs=16k >/dev/null 2>&1; true) && exec \"$@\"";
+    runtest::Program app(home, {"-rm", "sh", "-c", script, home, PELLORAN_APP_BINARY, "--device", device.address()},
+                         "/usr/bin/unshare", true);
+    ASSERT_TRUE(app.started());
+    ASSERT_FALSE(runtest::screenWith(app, {"Device is full", "cannot keep its data"}, 120000).empty()) << app.output;
+
+    // Room again (seen through the program's own view of its mounts): the next use makes the store.
+    const std::string inside = "/proc/" + std::to_string(app.pid()) + "/root" + home;
+    ASSERT_TRUE(std::filesystem::remove(inside + "/filler")) << "the filler under " << inside;
+    ASSERT_FALSE(runtest::screenAfter(app, "alert OK", {"Browse"}, 120000, {"Device is full"}).empty()) << app.output;
+    ASSERT_FALSE(runtest::screenAfter(app, "tap Videos", {"Alpine Crossing"}, 120000).empty()) << app.output;
+    const std::string store = inside + "/Documents/Model.sqlite";
+    EXPECT_TRUE(std::filesystem::exists(store)) << app.output;
+    bool asideKept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(inside + "/Documents"))
+        asideKept |= entry.path().filename().string().find("unopenable") != std::string::npos;
+    EXPECT_FALSE(asideKept) << "a full disk sets no store aside";
+    EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
 }
 
 // The run script as a user starts it, in a copy of the tree whose install

@@ -100,6 +100,7 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     bool started() const { return pid_ > 0 && out_ >= 0; }
+    pid_t pid() const { return pid_; }
 
     std::string output;
 

@@ -22,11 +22,25 @@ protected:
         remote->agent = VLRemoteDevice{VLRemoteDeviceSummary{"agent-1", "NAS", "Remote", "serial-1"},
                                        device->baseURL() + "/"};
     }
+    /// What an earlier run of a download leaves: `bytes` of its file in the
+    /// temporary file, and its record naming that file and the validator the
+    /// device's answer gave them (so the next run goes on from them).
+    void leavePartial(const std::shared_ptr<VLVideoItem>& item, const std::string& name, std::size_t bytes) {
+        pftest::writeFile(temporaryOf(name), pftest::patternBytes(bytes));
+        item->setDownloadTempURL(temporaryOf(name));
+        net->addToDatabaseItem(item, true);
+        const std::string url = DeviceFiles::url(name);
+        auto record = env->agent ? net->getVorrelVideoDownloadingItemWithURL(url) : net->getDownloadingItemWithURL(url);
+        ASSERT_TRUE(record);
+        pf::Dictionary stored = record->downloadingItemDictionary().value_or(pf::Dictionary{});
+        stored.set("downloadValidator", std::string("\"partial\""));
+        ASSERT_TRUE(record->setDownloadingItemDictionary(stored));
+    }
     /// A download that stays running: the device holds every request; its temporary file has bytes.
     std::shared_ptr<VLVideoItem> runningDownload(const std::string& name) {
         files.add(name, pftest::patternBytes(100000));
         auto item = video(name, 100000);
-        pftest::writeFile(temporaryOf(name), pftest::patternBytes(1000));
+        leavePartial(item, name, 1000);
         device->setSilent(true);
         const std::size_t before = itemRequests().size();
         net->downloadItem(item);
@@ -248,7 +262,7 @@ TEST_F(DownloadControlTest, DownloadingStateTable) {
     {
         files.add("s3.mp4", pftest::patternBytes(1000));
         auto item = video("s3.mp4", 1000);
-        pftest::writeFile(temporaryOf("s3.mp4"), pftest::patternBytes(200));
+        leavePartial(item, "s3.mp4", 200);
         device->setSilent(true);
         net->downloadItem(item);
         ASSERT_TRUE(wstest::runMainUntil([&] { return itemRequests().size() == 1 && itemRequests()[0]->isExecuting(); }));

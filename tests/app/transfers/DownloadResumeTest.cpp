@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,6 +159,105 @@ TEST_F(DownloadResumeTest, ADiskThatFillsFailsTheDownloadAndKeepsItsRecord) {
     EXPECT_EQ(second.wait(), 0);
     EXPECT_EQ(requestsOf("full.mp4").size(), 1u);
     EXPECT_EQ(sha256Hex(fileBytes(destination)), sha256Hex(bytes));
+}
+
+}  // namespace
+
+namespace {
+
+/// The files of a folder (none when it is missing).
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file()) out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(DownloadResumeTest, AResumeOfAFileReplacedMeanwhileStartsAgainAndEndsWithTheNewFile) {
+    // nginx is the server: it keeps If-Range as the standard says, and logs what it was asked.
+    pftest::TempDir logs;
+    const std::string log = logs.path() + "/ranges.log";
+    pftest::Nginx nginx("location /static/ { access_log " + log + " ranges; limit_rate $slow; }\n",
+                        "log_format ranges '$uri|$http_range|$http_if_range|$status';\n"
+                        "map $http_range $slow { default 0; '' 4m; }\n");
+    const std::string url = DeviceFiles::url("swap.mp4");
+    const std::string path = nginx.root() + url;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    constexpr long kSize = 24L * 1024 * 1024;
+    pftest::writeFile(path, pftest::patternBytes(kSize));
+    const std::string address = "127.0.0.1:" + std::to_string(nginx.port());
+
+    std::string temporary;
+    {
+        Driver first(driverHome.path(), {address, "download", url, std::to_string(kSize)});
+        temporary = first.until("temporary ").value_or("");
+        ASSERT_FALSE(temporary.empty());
+        for (;;) {
+            const auto reported = first.until("progress ");
+            ASSERT_TRUE(reported) << "the first run ended before a fifth came";
+            if (std::stod(*reported) >= 0.2) break;
+        }
+        first.kill();
+    }
+    const auto partial = std::filesystem::file_size(temporary);
+    ASSERT_GT(partial, 0u);
+    ASSERT_LT(partial, static_cast<std::uintmax_t>(kSize));
+
+    // Another file of the same size takes its place, younger than the first.
+    const std::string replacement = pftest::patternBytes(kSize, 77);
+    pftest::writeFile(path, replacement);
+    const auto later = std::filesystem::last_write_time(path) + std::chrono::seconds(120);
+    std::filesystem::last_write_time(path, later);
+
+    Driver second(driverHome.path(), {address, "restore"});
+    const std::string destination = second.until("destination ").value_or("");
+    ASSERT_FALSE(destination.empty());
+    EXPECT_EQ(second.outcome(), "finished");
+    EXPECT_EQ(second.wait(), 0);
+    EXPECT_EQ(sha256Hex(fileBytes(destination)), sha256Hex(replacement)) << "the new file whole, not the old head";
+
+    // The restore's one request: a Range from the file's end under the first file's validator, answered whole.
+    const std::size_t logged = pftest::loggedCount([&] { return pftest::readFile(log); }, url, 2);
+    std::vector<std::string> asked;
+    std::istringstream in(pftest::readFile(log));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(url + "|", 0) == 0) asked.push_back(line.substr(url.size() + 1));
+    ASSERT_EQ(asked.size(), 2u) << logged;
+    // nginx logs an absent header as "-" and a quote as \x22.
+    EXPECT_EQ(asked[0].substr(0, 4), "-|-|") << "the first run: from byte 0";
+    EXPECT_EQ(asked[1].substr(0, asked[1].find('|')), "bytes=" + std::to_string(partial) + "-");
+    EXPECT_NE(asked[1].find("|\\x22"), std::string::npos) << "with the entity tag the first answer gave: " << asked[1];
+    EXPECT_EQ(asked[1].substr(asked[1].rfind('|') + 1), "200");
+}
+
+TEST_F(DownloadResumeTest, AKillBetweenTheFilesMoveAndItsRecordsRemovalFinishesWithNoSecondDownload) {
+    const std::string bytes = pftest::patternBytes(2 * 1024 * 1024 + 5);
+    files.add("done.mp4", bytes);
+    std::string destination;
+    {
+        Driver first(driverHome.path(), {device->address(), "download", DeviceFiles::url("done.mp4"),
+                                         std::to_string(bytes.size())},
+                     {"env", "PELLORAN_DRIVER_KILL_AT=complete"});
+        destination = first.until("destination ").value_or("");
+        ASSERT_FALSE(destination.empty());
+        EXPECT_EQ(first.outcome(), "") << "killed at its completion, before it could say so";
+        EXPECT_EQ(first.wait(), -1);
+    }
+    ASSERT_EQ(sha256Hex(fileBytes(destination)), sha256Hex(bytes)) << "the file was in place";
+    device->clearRequests();
+
+    Driver second(driverHome.path(), {device->address(), "restore"});
+    EXPECT_EQ(second.outcome(), "finished");
+    EXPECT_EQ(second.wait(), 0);
+    EXPECT_TRUE(requestsOf("done.mp4").empty()) << "no second download";
+    const std::string folder = std::filesystem::path(destination).parent_path().string();
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"done.mp4"}) << "one copy, no orphan";
+    EXPECT_EQ(sha256Hex(fileBytes(destination)), sha256Hex(bytes));
+
+    Driver third(driverHome.path(), {device->address(), "restore"});
+    EXPECT_TRUE(third.until("nothing to download")) << "its record went with its bookkeeping";
 }
 
 }  // namespace

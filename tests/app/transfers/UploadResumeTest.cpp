@@ -141,3 +141,102 @@ TEST_F(UploadResumeTest, KilledInTheMiddleOfABodyTheRestartSendsOnlyWhatTheDevic
 }
 
 }  // namespace
+
+namespace {
+
+/// Starts an upload of `path` (or restarts the stored ones when `path` is empty) and kills the
+/// driver once the device holds its body at the stall.
+void killAtTheStall(pftest::SimDevice& device, const std::string& home, const std::string& path) {
+    std::vector<std::string> args{device.address(), path.empty() ? "restartupload" : "upload"};
+    if (!path.empty()) args.push_back(path);
+    Driver run(home, args);
+    ASSERT_TRUE(run.until("queued "));
+    ASSERT_EQ(device.waitStalled(1, 120000), 1);
+    run.kill();
+    device.releaseStalled();
+}
+
+TEST_F(UploadResumeTest, AKillAfterTheDeviceTookTheWholeFileDoesNotSendItAgain) {
+    const std::string folder = deviceFolder();
+    const std::string bytes = pftest::patternBytes(3 * 1024 * 1024 + 3);
+    const std::string path = sources.file("whole.mov");
+    pftest::writeFile(path, bytes);
+    {
+        Driver first(driverHome.path(), {device->address(), "upload", path}, {"env", "PELLORAN_DRIVER_KILL_AT=uploaded"});
+        EXPECT_EQ(first.outcome(), "");
+        EXPECT_EQ(first.wait(), -1) << "killed at the upload's completion";
+    }
+    ASSERT_EQ(sha256Hex(fileBytes(folder + "/whole.mov")), sha256Hex(bytes));
+    device->clearRequests();
+
+    Driver second(driverHome.path(), {device->address(), "restartupload"});
+    EXPECT_TRUE(second.until("idle")) << "the check found it whole";
+    EXPECT_EQ(second.wait(), 0);
+    EXPECT_EQ(requestsOf("HEAD", "whole.mov").size(), 1u);
+    EXPECT_TRUE(requestsOf("POST", "upload.psp").empty()) << "not sent again";
+    Driver third(driverHome.path(), {device->address(), "restartupload"});
+    EXPECT_TRUE(third.until("nothing to upload")) << "its record went";
+}
+
+TEST_F(UploadResumeTest, TenRestartsOfAManualUploadKeepOneItemRow) {
+    (void)deviceFolder();
+    const std::string path = sources.file("rows.mov");
+    // Larger than what the sockets' buffers hold: the device never gets the whole body.
+    pftest::writeFile(path, pftest::patternBytes(24 * 1024 * 1024));
+    device->familyControl("uploads", {{"stallAfter", 256LL * 1024}});
+    killAtTheStall(*device, driverHome.path(), path);
+    for (int restart = 0; restart < 10; ++restart) {
+        SCOPED_TRACE(restart);
+        killAtTheStall(*device, driverHome.path(), "");
+    }
+    Driver rows(driverHome.path(), {device->address(), "itemrows", path});
+    EXPECT_EQ(rows.until("rows ").value_or(""), "1");
+}
+
+TEST_F(UploadResumeTest, ADeviceThatWritesInPlaceGetsTheWholeFileAfterAKillMidBody) {
+    const std::string folder = deviceFolder();
+    constexpr long kSize = 8L * 1024 * 1024;
+    const std::string bytes = pftest::patternBytes(kSize);
+    const std::string path = sources.file("inplace.mov");
+    pftest::writeFile(path, bytes);
+    device->familyControl("uploads", {{"inPlace", true}, {"stallAfter", kSize / 4}});
+    killAtTheStall(*device, driverHome.path(), path);
+    ASSERT_TRUE(std::filesystem::exists(folder + "/inplace.mov")) << "the device keeps the partial under its name";
+    ASSERT_LT(std::filesystem::file_size(folder + "/inplace.mov"), static_cast<std::uintmax_t>(kSize));
+    device->familyControl("uploads", {{"stallAfter", false}});
+    device->clearRequests();
+
+    Driver second(driverHome.path(), {device->address(), "restartupload"});
+    EXPECT_EQ(second.outcome(), "finished");
+    EXPECT_EQ(second.wait(), 0);
+    const auto posts = requestsOf("POST", "upload.psp");
+    ASSERT_EQ(posts.size(), 1u);
+    ASSERT_TRUE(posts[0].param("force_flag"));
+    EXPECT_EQ(posts[0].param("force_flag")->raw, "true") << "its own partial is replaced";
+    EXPECT_EQ(sha256Hex(fileBytes(folder + "/inplace.mov")), sha256Hex(bytes));
+}
+
+TEST_F(UploadResumeTest, AFileOfTheNameTheUploadDidNotWriteIsLeftAloneAndTheUserIsTold) {
+    const std::string folder = deviceFolder();
+    const std::string theirs = "a file someone else put there";
+    pftest::writeFile(folder + "/taken.mov", theirs);
+    const std::string path = sources.file("taken.mov");
+    pftest::writeFile(path, pftest::patternBytes(2 * 1024 * 1024));
+    // Killed while the device still reads the refused upload's body: its record stays.
+    device->familyControl("uploads", {{"stallAfter", 512LL * 1024}});
+    killAtTheStall(*device, driverHome.path(), path);
+    device->familyControl("uploads", {{"stallAfter", false}});
+    device->clearRequests();
+
+    Driver second(driverHome.path(), {device->address(), "restartupload"});
+    const auto told = second.until("activity 5 ");
+    ASSERT_TRUE(told);
+    EXPECT_NE(told->find("taken.mov exists"), std::string::npos) << *told;
+    EXPECT_EQ(second.outcome(), "failed");
+    const auto posts = requestsOf("POST", "upload.psp");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].param("force_flag")->raw, "false");
+    EXPECT_EQ(pftest::readFile(folder + "/taken.mov"), theirs) << "left alone";
+}
+
+}  // namespace

@@ -10,6 +10,8 @@
 //                                                          returning connection does
 //   pelloran_transfer_driver HOST:PORT uploadfolder        prints "uploads PATH" (the device path
 //                                                          uploads of "Camera" go to)
+//   pelloran_transfer_driver HOST:PORT itemrows PATH       prints "rows N": the stored items of that URL
+//   pelloran_transfer_driver HOST:PORT records ENTITY      prints "rows N": the stored rows of the entity
 //
 //   pelloran_transfer_driver HOST:PORT autowalk FOLDER     the camera roll is the folder's files: the
 //                                                          automatic upload walks it
@@ -17,17 +19,25 @@
 //                                                          transfers a killed process left have ended:
 //                                                          their events, then a walk
 //
+// PELLORAN_DRIVER_KILL_AT=complete kills the driver (SIGKILL) where a
+// download's file is in place and its completion is being booked;
+// PELLORAN_DRIVER_KILL_AT=uploaded where the device took an upload whole
+// and its record is not yet cleared.
+//
 // The automatic uploads print "activity 6 NAME" for each booked upload,
 // "handler" when the session's completion handler is called, and "idle"
 // (exit 0) once the walk ended and nothing of it is pending.
 //
 // The uploads print "progress F" each time another hundredth of the batch
-// went, then "finished" (exit 0), "failed" (exit 1) or "nothing to upload".
+// went, "activity S NAME[: REASON]" for each upload's end, then "finished"
+// (exit 0), "failed" (exit 1), "idle" (the checks found everything on the
+// device) or "nothing to upload".
 // It prints "temporary PATH" and "destination PATH" once the request is
 // queued, "progress F" (the fraction of the file on the phone) each time
 // another hundredth came, then "finished" (exit 0) or "failed" (exit 1).
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -59,6 +69,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/store/FetchRequest.h"
+#include "platform/store/Predicate.h"
 #include "platform/media/AssetsLibrary.h"
 #include "platform/net/URLSession.h"
 #include "platform/ui/Application.h"
@@ -67,6 +79,12 @@
 namespace {
 
 int driverExit = 1;
+
+/// PELLORAN_DRIVER_KILL_AT names the point where the driver kills itself (SIGKILL), for a test.
+bool killAt(const char* point) {
+    const char* at = std::getenv("PELLORAN_DRIVER_KILL_AT");
+    return at && std::string(at) == point;
+}
 
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -89,14 +107,25 @@ public:
     bool uploads = false;
     void addActivityNotification(long, long status, const pf::Dictionary& info) override {
         if (uploads) {
-            say("activity " + std::to_string(status) + " " + info[kVLNotificationActivitySourceFilesKey].stringValue());
+            // The kill where the device has the whole file and its record is not yet cleared.
+            if (status == 6 && killAt("uploaded")) ::raise(SIGKILL);
+            std::string line = "activity " + std::to_string(status) + " " +
+                               info[kVLNotificationActivitySourceFilesKey].stringValue();
+            if (auto error = std::dynamic_pointer_cast<pf::Error>(info[kVLErrorKey].object()))
+                line += ": " + error->localizedDescription();
+            say(line);
             return;
         }
+        // A test's kill at the completion point: the file is in place, its record not yet gone.
+        if (status == 6 && killAt("complete")) ::raise(SIGKILL);
         driverExit = status == 6 ? 0 : 1;
         say(status == 6 ? "finished" : "failed");
         pf::RunLoop::main().stop();
     }
 };
+
+/// Set once the driver said what it queued: from then on an upload queue that empties ends the run.
+bool uploadsQueued = false;
 
 /// The upload batch as its notifications tell it.
 std::vector<std::shared_ptr<pf::NotificationToken>> followUploads() {
@@ -106,7 +135,18 @@ std::vector<std::shared_ptr<pf::NotificationToken>> followUploads() {
     tokens.push_back(
         center->addObserverForName(kVLUploadProgressNotification, nullptr, [told](const pf::Notification& n) {
             const pf::Value& value = n.userInfo()[kProgressKey];
-            if (!value.isNumber()) return;
+            if (!value.isNumber()) {
+                // A batch whose checks found everything on the device ends with no finish of its own.
+                pf::RunLoop::main().perform([] {
+                    if (!uploadsQueued || VLNetManager::sharedInstance()->isUploading ||
+                        RQEHTTPRequest::sharedUploadQueue()->operationCount() != 0)
+                        return;
+                    driverExit = 0;
+                    say("idle");
+                    pf::RunLoop::main().stop();
+                });
+                return;
+            }
             const double progress = value.doubleValue();
             if (progress - *told < 0.01 && progress < 1.0) return;
             *told = progress;
@@ -217,6 +257,16 @@ int main(int argc, char** argv) {
         say("movies " + VLLocalContentManager::moviePath());
         return 0;
     }
+    if ((mode == "itemrows" || mode == "records") && argc >= 4) {
+        VLInstallTransfers();
+        auto delegate = std::make_shared<VLPelloranAppDelegate>();
+        VLAppDelegateProvider::setCurrent(delegate);
+        pf::FetchRequest request(mode == "records" ? argv[3] : "VLBaseItem");
+        if (mode == "itemrows") request.setPredicate(pf::Key("url") == pf::Value(std::string(argv[3])));
+        say("rows " + std::to_string(delegate->managedObjectContext()->countForFetchRequest(request).value_or(-1)));
+        VLAppDelegateProvider::setCurrent(nullptr);
+        return 0;
+    }
     // The same phone in every run: its folder on the device stays the same.
     pf::Device::currentDevice()->setName("Driver phone");
     pf::Device::currentDevice()->setIdentifierForVendor(std::string("5D1C0A7E-0000-4000-8000-000000000073"));
@@ -265,6 +315,7 @@ int main(int argc, char** argv) {
                 return;
             }
             say("queued " + std::to_string(RQEHTTPRequest::sharedUploadQueue()->operationCount()));
+            uploadsQueued = true;
         });
         pf::RunLoop::main().run();
         return driverExit;

@@ -382,15 +382,52 @@ TEST_F(StreamingProxyTest, ASilentClientAndOneThatVanishesMidAnswerLeaveOthersSe
 
 // ---- answers the player must not see, retries and the server's failure handling ----
 
-TEST_F(StreamingProxyTest, A404NeverReachesThePlayerAndAfterOneRetryTheServerStopsWithTheAlert) {
+TEST_F(StreamingProxyTest, ADevicesErrorAnswerReachesThePlayerAndTheProxyServesTheNextGoodRange) {
+    const std::string bytes = addFile("clip.mp4", 300000);
+    struct Case {
+        const char* what;
+        std::string request;
+        long status;
+    };
+    const std::vector<Case> cases = {
+        {"a missing file", get("/static/Data/missing.mp4"), 404},
+        {"a range at the end", get("/static/Data/clip.mp4", "Range: bytes=300000-\r\n"), 416},
+        {"a range past the end", get("/static/Data/clip.mp4", "Range: bytes=400000-400010\r\n"), 416},
+        {"a suffix range", get("/static/Data/clip.mp4", "Range: bytes=-500\r\n"), 206},
+        {"several ranges", get("/static/Data/clip.mp4", "Range: bytes=0-9,20-29\r\n"), 200},
+        {"a malformed range", get("/static/Data/clip.mp4", "Range: bytes=ab-\r\n"), 200},
+        {"a malformed request", "GET\r\n\r\n", 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.clearRequests();
+        ProxyPlayer refused(server->port(), c.request);
+        ASSERT_TRUE(refused.finish());
+        ASSERT_EQ(refused.responses.size(), 1u);
+        EXPECT_EQ(refused.responses[0].status(), c.status);
+        EXPECT_LE(device.requests().size(), 1u) << "an answer is no failure: not asked again";
+        EXPECT_TRUE(server->isListening());
+        EXPECT_FALSE(server->connectionFailed());
+
+        ProxyPlayer next(server->port(), get("/static/Data/clip.mp4", "Range: bytes=1000-1999\r\n"));
+        ASSERT_TRUE(next.finish());
+        ASSERT_EQ(next.responses.size(), 1u);
+        EXPECT_EQ(next.responses[0].status(), 206);
+        EXPECT_TRUE(next.responses[0].body == bytes.substr(1000, 1000));
+    }
+    EXPECT_FALSE(alertShown());
+    EXPECT_EQ(neighbours->reconnects, 0);
+}
+
+TEST_F(StreamingProxyTest, ALostDeviceWithNoRelayStopsTheServerWithTheAlertWhoseCloseButtonStopsThePlayer) {
     auto controller = pf::MoviePlayerViewController::create();
     server->setMoviePlayerViewController(controller);
-    ProxyPlayer player(server->port(), get("/static/Data/missing.mp4"), -1);
+    connection->address = "127.0.0.1:" + std::to_string(pftest::freeLoopbackPort());
+    ProxyPlayer player(server->port(), get("/static/Data/clip.mp4"), -1);
     ASSERT_TRUE(player.finish());
     EXPECT_TRUE(player.responses.empty());
     EXPECT_EQ(player.rest, "") << "no headerless bytes on the wire";
     EXPECT_TRUE(player.closedByProxy);
-    EXPECT_EQ(device.requests().size(), 2u);  // the request and its one retry
     EXPECT_FALSE(server->isListening());
     EXPECT_EQ(neighbours->reconnects, 0);  // no relay device
     ASSERT_TRUE(alertShown());
