@@ -11,7 +11,8 @@
 // With `--screen PORT` the screen is also drawn and served on 127.0.0.1:PORT
 // (0: a free port) to a browser, which shows it and drives it with touches.
 // With `--tablet` the device is a tablet held in landscape, and the launch
-// makes the tablet's root screen.
+// makes the tablet's root screen. With `--audio-out FILE` what the players
+// play is also written to FILE as WAV (16-bit stereo, 44.1 kHz).
 
 #include <csignal>
 #include <cstdio>
@@ -53,6 +54,7 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/net/InMemoryServiceRegistry.h"
 #include "platform/system/CaptiveNetwork.h"
 #include "platform/system/NetworkReachability.h"
@@ -110,7 +112,7 @@ void announceDevice(const std::string& address) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: pelloran [--device HOST:PORT] [--screen PORT] [--tablet]\n");
+    std::fprintf(stderr, "usage: pelloran [--device HOST:PORT] [--screen PORT] [--tablet] [--audio-out FILE]\n");
     return 2;
 }
 
@@ -127,12 +129,15 @@ std::unique_ptr<ServedScreen> servedScreen;
 int main(int argc, char* argv[]) {
     std::optional<std::string> device;
     std::optional<int> screenPort;
+    std::optional<std::string> audioOut;
     bool tablet = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tablet") == 0) {
             tablet = true;
         } else if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
             device = argv[++i];
+        } else if (std::strcmp(argv[i], "--audio-out") == 0 && i + 1 < argc) {
+            audioOut = argv[++i];
         } else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) {
             char* end = nullptr;
             const long port = std::strtol(argv[++i], &end, 10);
@@ -153,6 +158,18 @@ int main(int argc, char* argv[]) {
 
     std::printf("pelloran: home is %s\n", pf::Home::root().c_str());
     std::fflush(stdout);
+    if (audioOut) {
+        std::string error;
+        auto wav = pf::WAVFileListener::create(*audioOut, &error);
+        if (!wav) {
+            std::fprintf(stderr, "pelloran: %s\n", error.c_str());
+            return 1;
+        }
+        // Kept by the output for the whole run.
+        pf::AudioOutput::shared().addListener(std::move(wav));
+        std::printf("pelloran: audio out %s\n", audioOut->c_str());
+        std::fflush(stdout);
+    }
     if (tablet) {
         // Before the window, whose size follows the idiom; the tablet's root turns in landscape only.
         auto device = pf::Device::currentDevice();

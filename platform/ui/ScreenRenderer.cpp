@@ -60,7 +60,22 @@ void collectShown(const std::shared_ptr<View>& view, const Window& window, const
     out.push_back({text, onScreen});
 }
 
+std::vector<const void*>& movingPictureSources() {
+    static std::vector<const void*> sources;
+    return sources;
+}
+
 }  // namespace
+
+void ScreenRenderer::setMovingPictures(const void* source, bool moving) {
+    auto& sources = movingPictureSources();
+    std::erase(sources, source);
+    if (moving) sources.push_back(source);
+}
+
+bool ScreenRenderer::movingPicturesShown() {
+    return !movingPictureSources().empty();
+}
 
 std::vector<std::uint8_t> encodeScreenFrame(const Bitmap& frame) {
     auto png = internal::encodeFramePNG(frame, ScreenRenderer::kFrameCompressionLevel);
@@ -112,6 +127,7 @@ std::shared_ptr<const Bitmap> ScreenRenderer::renderFrame() {
     // A delayed hand-over stays due: this frame may be drawn on request, and the page still wants it.
     lastFrameTime_ = UIRuntime::now();
     ++frames_;
+    frameMoving_ = movingPicturesShown();
     if (!context_) {
         frame_ = nullptr;
         drawnChange_ = internal::screenChangeCount();

@@ -41,6 +41,12 @@ public:
     std::shared_ptr<const Bitmap> currentFrame();
     /// Frames drawn so far.
     long framesDrawn() const { return frames_; }
+    /// Whether the last frame showed moving pictures (a playing movie): the
+    /// screen's page then gets it in a codec made for motion.
+    bool frameShowsMotion() const { return frameMoving_; }
+    /// A view that shows moving pictures says so while it does (main thread).
+    static void setMovingPictures(const void* source, bool moving);
+    static bool movingPicturesShown();
     /// The current frame as a PNG file: the snapshot tests take. False when it cannot be written.
     [[nodiscard]] bool writePNG(const std::string& path);
 
@@ -66,6 +72,7 @@ private:
     std::uint64_t drawnChange_ = 0;
     std::optional<double> lastFrameTime_;
     long frames_ = 0;
+    bool frameMoving_ = false;
     std::uint64_t passObserver_ = 0;
 };
 

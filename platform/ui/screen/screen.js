@@ -16,8 +16,10 @@
     canvas.style.height = shape.height + 'px';
   }
 
-  const socket = new WebSocket('ws://' + location.host + '/events');
-  socket.binaryType = 'blob';
+  // Each frame is said to be taken once drawn: the application sends no more than the page draws.
+  const socket = new WebSocket('ws://' + location.host + '/events?taken');
+  socket.binaryType = 'arraybuffer';
+  const media = window.screenMedia;
 
   // Only the newest frame is drawn: one that arrives while another decodes replaces it.
   let decoding = false;
@@ -34,19 +36,25 @@
       canvas.dataset.frames = String(frames);
     }).catch(function () {}).finally(function () {
       decoding = false;
+      send({ type: 'taken' });
       drawNext();
     });
   }
 
-  socket.onopen = function () { status.textContent = ''; };
+  socket.onopen = function () {
+    status.textContent = '';
+    if (media) media.connected(send);
+  };
   socket.onclose = function () { status.textContent = 'the application has gone'; };
   socket.onmessage = function (event) {
     if (typeof event.data === 'string') {
       const message = JSON.parse(event.data);
       if (message.type === 'screen') reshape(message);
+      else if (message.type === 'sound' && media) media.control(message);
       return;
     }
-    waiting = event.data;
+    if (media && media.take(event.data)) return;
+    waiting = new Blob([event.data]);
     drawNext();
   };
 

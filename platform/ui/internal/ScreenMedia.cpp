@@ -1,0 +1,40 @@
+#include "platform/ui/internal/ScreenMedia.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+
+namespace pf::internal {
+
+std::optional<ScreenMediaMessage> parseScreenMediaMessage(const std::string& message) {
+    const nlohmann::json j = nlohmann::json::parse(message, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    const auto type = j.find("type");
+    if (type == j.end() || !type->is_string()) return std::nullopt;
+    if (*type == "taken") return ScreenMediaMessage{ScreenMediaMessage::Kind::Taken};
+    if (*type == "sound") {
+        const auto on = j.find("on");
+        if (on == j.end() || !on->is_boolean()) return std::nullopt;
+        return ScreenMediaMessage{on->get<bool>() ? ScreenMediaMessage::Kind::SoundOn
+                                                  : ScreenMediaMessage::Kind::SoundOff};
+    }
+    return std::nullopt;
+}
+
+std::vector<std::uint8_t> screenSoundMessage(long stream, const std::int16_t* samples, std::size_t frames,
+                                             double mediaTime) {
+    std::vector<std::uint8_t> out(16 + frames * 4);
+    std::memcpy(out.data(), "PCM1", 4);
+    const auto id = static_cast<std::uint32_t>(stream);
+    // This machine is little-endian, as the page reads them.
+    std::memcpy(out.data() + 4, &id, 4);
+    std::memcpy(out.data() + 8, &mediaTime, 8);
+    std::memcpy(out.data() + 16, samples, frames * 4);
+    return out;
+}
+
+std::string screenSoundControl(long stream, const char* event) {
+    return nlohmann::json{{"type", "sound"}, {"stream", stream}, {"event", event}}.dump();
+}
+
+}  // namespace pf::internal
