@@ -142,6 +142,7 @@ void MoviePlayerController::itemStatusChanged() {
         prepared_ = true;
         const MediaTime d = item->duration();
         duration_ = d.isNumeric() ? d.seconds() : 0;
+        if (view_) view_->playbackChanged();
         center->postNotificationName(MPMovieDurationAvailableNotification, self);
         center->postNotificationName(MPMediaPlaybackIsPreparedToPlayDidChangeNotification, self);
         setLoadState(MovieLoadStatePlayable | MovieLoadStatePlaythroughOK);

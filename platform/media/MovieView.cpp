@@ -316,8 +316,9 @@ void MovieView::updateTimes() {
     if (!player || !scrubber_) return;
     const double duration = std::max(0.0, player->duration());
     const double time = std::clamp(player->currentPlaybackTime(), 0.0, duration > 0 ? duration : 1e12);
-    const std::string shownElapsed = movieTimeText(time);
-    const std::string shownRemaining = movieTimeText(-(duration - time));
+    // Whole seconds gone and to go, which add up to the duration.
+    const std::string shownElapsed = movieTimeText(std::floor(time));
+    const std::string shownRemaining = movieTimeText(-std::ceil(std::max(0.0, duration - std::floor(time) - 1e-6)));
     if (elapsed_->text() != shownElapsed) elapsed_->setText(shownElapsed);
     if (remaining_->text() != shownRemaining) remaining_->setText(shownRemaining);
     scrubber_->setMaximumValue(duration);

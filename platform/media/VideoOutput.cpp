@@ -28,6 +28,7 @@ void VideoOutput::present(std::shared_ptr<const Bitmap> picture, double time) {
         picture_ = std::move(picture);
         time_ = time;
         ++presented_;
+        presentedChanged_.notify_all();
         // One announcement covers every picture until it runs.
         if (announcing_ || !arrived_) return;
         announcing_ = true;
@@ -59,6 +60,12 @@ std::shared_ptr<const Bitmap> VideoOutput::picture() const {
 double VideoOutput::pictureTime() const {
     std::lock_guard lock(mutex_);
     return time_;
+}
+
+bool VideoOutput::waitForPicture(double time, double bound) const {
+    std::unique_lock lock(mutex_);
+    return presentedChanged_.wait_for(lock, std::chrono::duration<double>(bound),
+                                      [&] { return picture_ && time_ >= time - 1e-6; });
 }
 
 std::uint64_t VideoOutput::presented() const {

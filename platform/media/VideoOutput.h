@@ -7,7 +7,7 @@
 // `pictureArrived` runs on the main queue, once for however many pictures
 // arrived since the last time it ran.
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,11 +35,15 @@ public:
     double pictureTime() const;
     /// Pictures presented so far.
     std::uint64_t presented() const;
+    /// For tests: blocks (real time, at most `bound` seconds) until a picture
+    /// of media time `time` or later is held; whether one came.
+    bool waitForPicture(double time, double bound) const;
 
 private:
     VideoOutput() = default;
 
     mutable std::mutex mutex_;
+    mutable std::condition_variable presentedChanged_;
     long width_ = 0, height_ = 0;
     std::shared_ptr<const Bitmap> picture_;
     double time_ = -1;
