@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -116,6 +117,22 @@ int usage() {
     return 2;
 }
 
+/// Tells, for `--audio-out`, each time a stream of sound ended and how much the file holds.
+class AudioOutTeller final : public pf::AudioListener {
+public:
+    explicit AudioOutTeller(std::shared_ptr<pf::WAVFileListener> file) : file_(std::move(file)) {}
+    void audioPlayed(long, const std::int16_t*, std::size_t, double) override {}
+    void audioFlushed(long) override {}
+    void audioEnded(long) override {
+        std::printf("pelloran: audio out ended a stream, %llu frames in the file\n",
+                    static_cast<unsigned long long>(file_->frames()));
+        std::fflush(stdout);
+    }
+
+private:
+    std::shared_ptr<pf::WAVFileListener> file_;
+};
+
 /// The screen drawn and served to a browser, while the program runs.
 struct ServedScreen {
     pf::ScreenRenderer renderer;
@@ -165,8 +182,9 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "pelloran: %s\n", error.c_str());
             return 1;
         }
-        // Kept by the output for the whole run.
-        pf::AudioOutput::shared().addListener(std::move(wav));
+        // Kept by the output for the whole run; the teller after the file, so it counts what the file got.
+        pf::AudioOutput::shared().addListener(wav);
+        pf::AudioOutput::shared().addListener(std::make_shared<AudioOutTeller>(wav));
         std::printf("pelloran: audio out %s\n", audioOut->c_str());
         std::fflush(stdout);
     }

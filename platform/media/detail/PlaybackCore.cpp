@@ -499,6 +499,11 @@ void PlaybackCore::renderLocked(TimeInterval now, bool byCore) {
         p = decodedEnd_;
         if (byCore && !ended_ && rate_ > 0) {
             ended_ = true;
+            // The rest was handed over already: the sound device hears that the stream ended.
+            if (audioStream_) {
+                AudioOutput::shared().close(audioStream_);
+                audioStream_ = 0;
+            }
             anchorPosition_ = decodedEnd_;
             anchorTime_ = now;
             if (events_.playedToEnd) events_.playedToEnd();
