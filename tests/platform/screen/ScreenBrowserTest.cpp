@@ -89,6 +89,24 @@ TEST_F(ScreenBrowserTest, TheApplicationIsDrawnAsRunStartsIt) {
     EXPECT_EQ(program.stop(SIGTERM), 0) << program.output;
 }
 
+TEST_F(ScreenBrowserTest, AMovieMovesAndSoundsOnThePageAndASongSounds) {
+    pftest::TempHome home;
+    pftest::SimDevice device(pftest::SimDevice::Options{{}, true});
+    ASSERT_TRUE(device.running());
+    screentest::ChildProgram program(PELLORAN_APP_BINARY, {"--device", device.address(), "--screen", "0"},
+                                     {{"PELLORAN_HOME", home.path()}});
+    ASSERT_TRUE(program.started());
+    const auto url = program.lineStartingWith("pelloran: screen at ");
+    ASSERT_TRUE(url) << program.output;
+    std::string output;
+    EXPECT_EQ(driveBrowser(*url, "media", false, output), 0) << output;
+    for (const char* step : {"driver: the movie moves on the canvas", "driver: the page plays the movie's sound",
+                             "driver: a tap shows the movie's controls", "driver: the pause stopped the sound",
+                             "driver: Done returned to the videos list", "driver: the songs sounded"})
+        EXPECT_NE(output.find(step), std::string::npos) << step << "\n" << output;
+    EXPECT_EQ(program.stop(SIGTERM), 0) << program.output;
+}
+
 #endif
 
 }  // namespace
