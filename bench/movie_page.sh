@@ -3,7 +3,7 @@
 # shown on the screen's page, against ffmpeg decoding the same movie. The
 # page is a WebSocket client here (the page's protocol: /events?taken, each
 # frame said taken at once); the program is `pelloran --screen 0` on the
-# simulated device, the movie tapped from the videos list (`row 1`). Pairs,
+# simulated device, the movie tapped from the videos list. Pairs,
 # A B A B (PELLORAN_BENCH_PAIRS, at least 5):
 #   frames a second the page got over 10 s of the movie, against the movie's
 #     30 (goal: at least 0.95x), with the program pinned to two cores
@@ -138,13 +138,13 @@ def app_run():
         child.kill()
         raise SystemExit("the program did not list the movie")
     page = Page(screen_port)
-    # What is drawn before the tap goes by.
-    end = time.monotonic() + 1.0
+    # What is drawn before the tap goes by: the list's loads have settled.
+    end = time.monotonic() + 3.0
     while (m := page.message(end)) is not None:
         if m[0] == 2:
             page.taken()
     tapped = time.monotonic()
-    child.stdin.write(b"row 1\n")
+    child.stdin.write(b"row Alpine Crossing\n")
     child.stdin.flush()
     first = None
     frames, cpu_start = 0, None
@@ -175,7 +175,8 @@ def app_run():
     child.terminate()
     child.wait()
     if first is None or frames == 0:
-        raise SystemExit("the page got no frame of the movie")
+        rest = child.stdout.read().decode(errors="replace")
+        raise SystemExit("the page got no frame of the movie:\n" + (lines.decode(errors="replace") + rest)[-3000:])
     return {"fps": frames / WINDOW, "cpu_per_frame": cpu / frames, "first": first - tapped}
 
 

@@ -448,6 +448,12 @@ def media_scenario(page):
     picture = {"x": 0, "y": screen["height"] / 2 - height / 2, "width": screen["width"], "height": height}
     inner = {"x": picture["x"] + 20, "y": picture["y"] + 20, "width": picture["width"] - 40,
              "height": picture["height"] - 40}
+    # Its first picture comes a little after the screen.
+    for _ in range(ATTEMPTS):
+        seen = page.frames()
+        if page.browser.evaluate("screenCheck.region(%s, %s)" % (json.dumps(inner), scale))["colourful"] >= 0.2:
+            break
+        page.next_frame(seen)
     shots = []
     for _ in range(3):
         seen = page.frames()
