@@ -144,7 +144,7 @@ def app_run():
         if m[0] == 2:
             page.taken()
     tapped = time.monotonic()
-    child.stdin.write(b"row Alpine Crossing\n")
+    child.stdin.write(b"tap Alpine Crossing\n")
     child.stdin.flush()
     first = None
     frames, cpu_start = 0, None
