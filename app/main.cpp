@@ -26,32 +26,10 @@
 
 #include <unistd.h>
 
-#include "app/actionbar/VLActionBarButtonCatalogue.h"
-#include "app/casting/VLStreamingManagerInstall.h"
-#include "app/cloudsync/VLCloudSyncInstall.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/connection/VLPelloranConnectionManager.h"
-#include "app/content/VLDataManager.h"
-#include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLConstants.h"
-#include "app/moments/VLMediaLibraryAlbums.h"
-#include "app/moments/VLMediaLibraryInstall.h"
-#include "app/notifications/Ratewell.h"
-#include "app/notifications/VLGettingStartedLessonsInstall.h"
-#include "app/notifications/VLNotificationsManager.h"
-#include "app/notifications/VLRedirectionHandler.h"
-#include "app/playback/VLMediaPlayerInstall.h"
-#include "app/playback/VLRelayStreamingProxyInstall.h"
-#include "app/transfers/downloadandplay/DownloadAndPlayServices.h"
-#include "app/transfers/streamingproxy/VLStreamingProxyServices.h"
-#include "app/search/VLFiltersServices.h"
-#include "app/phone/VLBrowseTableViewControlleriPhone.h"
-#include "app/tablet/VLTabletInstall.h"
-#include "app/toolkit/UIViewController_Additions+Router.h"
-#include "app/transfers/VLTransfersInstall.h"
-#include "app/transfers/VLOperationServicesInstall.h"
-#include "app/viewer/VLImageViewerInstall.h"
-#include "app/viewer/VLVorrelDownloadServices.h"
-#include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
+#include "app/core/VLPelloranAppDelegate.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
@@ -60,16 +38,11 @@
 #include "platform/system/CaptiveNetwork.h"
 #include "platform/system/NetworkReachability.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/FreeTypeMetrics.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/ScreenConsole.h"
 #include "platform/ui/ScreenInput.h"
 #include "platform/ui/ScreenRenderer.h"
 #include "platform/ui/ScreenServer.h"
 #include "platform/ui/UITestDriver.h"
-#include "platform/ui/Window.h"
 
 namespace {
 
@@ -188,55 +161,11 @@ int main(int argc, char* argv[]) {
         std::printf("pelloran: audio out %s\n", audioOut->c_str());
         std::fflush(stdout);
     }
-    if (tablet) {
-        // Before the window, whose size follows the idiom; the tablet's root turns in landscape only.
-        auto device = pf::Device::currentDevice();
-        device->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
-        device->setModel("iPad");
-        device->setName("Test Tablet");
-        device->setOrientation(pf::DeviceOrientation::LandscapeLeft);
-        pf::Application::sharedApplication()->setStatusBarOrientation(pf::InterfaceOrientation::LandscapeRight, false);
-    }
-
-    // Plain labels break their lines on the faces they are drawn with, so a drawn line fits its label.
-    pf::Label::setLayoutMetrics(pf::dejaVuMetrics());
+    // The world the phone is in: its Wi-Fi up.
     pf::NetworkReachability::setModel(std::make_shared<WifiUpModel>());
-    VLPelloranAppDelegate::initialize();
-    // Its entities join the object model, and the manager the seams, before the launch makes either.
-    VLInstallNotificationCentre();
-    VLInstallTransfers();
-    VLInstallRatingPrompt();
-    VLInstallRedirectionHandler();
-    VLInstallGettingStartedLessons();
-    // The relay devices the bridge lists go into the history the extensions read.
-    installDeviceHistoryForRemoteAccess();
-    auto delegate = std::make_shared<VLPelloranAppDelegate>();
-    delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
-    delegate->installServices();
-    VLTransfersFollowApplication(delegate);
-    // The file operations' batches and selection are the data manager's lists.
-    VLInstallDataManagerBatches();
-    // The performer's uploads reach the network manager's.
-    VLInstallOperationServices();
-    // The screens' floor behind the seams the services declare.
-    installBaseScreenRouting();
-    installTabletRootScreen();
-    installPhoneBrowseScreens();
-    VLInstallFiltersServices();
-    // The action bar's catalogue sits above the delegate's library: the sort titles read it through its seam.
-    VLActionBarCatalogue::install();
-    installMediaPlayer(delegate);
-    VLInstallImageViewer();
-    VLInstallVorrelDownloadServices();
-    // The photo library's screens, which the local-content browsers open by storyboard name.
-    VLRegisterMediaLibraryStoryboard();
-    VLInstallMediaLibraryServices();
-    installStreamingProxyServices();
-    VLInstallRelayStreamingProxy();
-    installDownloadAndPlayServices();
-    VLInstallStreamingManager();
-    // The cloud sync behind the connection's and the network manager's cloud seams.
-    VLInstallCloudSync();
+    auto delegate = VLComposeApplication(tablet ? VLApplicationIdiom::tablet : VLApplicationIdiom::phone);
+    // Every required service is installed, or each one missing is reported by name.
+    (void)VLCheckComposition();
     auto connection = VLPelloranConnectionManager::sharedInstance();
     if (device) {
         connection->setGatewayAddressProvider([address = *device] { return address; });

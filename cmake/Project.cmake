@@ -48,6 +48,10 @@ check_linker_flag(CXX -fuse-ld=lld PELLORAN_HAVE_LLD)
 if(PELLORAN_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
+# Every program carries its debug information compressed: a test program
+# links the whole application, and its uncompressed sections take two thirds
+# of a build tree's disk.
+add_link_options(LINKER:--compress-debug-sections=zlib)
 
 # GModule's pkg-config file (reached through the UPnP stack's) asks every
 # program to export all its symbols, for plug-ins none of ours loads: that

@@ -75,26 +75,12 @@ public:
     }
     static std::shared_ptr<VLNetManager> net() { return VLNetManager::sharedInstance(); }
 
+    // The managers are installed by the composition; the launch makes them.
     void createConnectionManagers() override {
-        auto manager = connection();
-        manager->installServices();
-        VLBonjourManager::sharedInstance()->installServices();
-        // The API list, the gates and the file-operation queue of the keep-alive and the clearing operations.
-        VLInstallLandedConnectionDeviceWork();
-        // The hosted and relay managers, unless a test put its own in their place.
-        if (!VLConnectionRemoteAccessProvider::current()) VLInstallRemoteAccessServices();
-        std::weak_ptr<VLPelloranConnectionManager> weak = manager;
-        VLSetLogFirmwareRevisionSource([weak] {
-            auto m = weak.lock();
-            return m ? m->revisionVersionWithPicVersion() : std::string("NC");
-        });
+        (void)connection();
+        (void)VLBonjourManager::sharedInstance();
     }
-    void createNetManagerAndBackgroundSession() override {
-        // Device requests run on the request engine.
-        VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
-        net()->installServices();
-        VLDataManagerServicesProvider::setCurrent(std::make_shared<VLNetManagerDataManagerServices>(net()));
-    }
+    void createNetManagerAndBackgroundSession() override { (void)net(); }
     void createNotificationsManager() override {
         note("createNotificationsManager");
         VLNotificationCentre()->createNotificationsManager();

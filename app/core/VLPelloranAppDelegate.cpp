@@ -231,7 +231,6 @@ bool VLPelloranAppDelegate::didFinishLaunchingWithOptions(pf::Application& appli
     }
     // 13, 14.
     n->initMediaPlayer();
-    installScreenServices();
     n->installImageProcessDelegate();
     // 15.
     sharedOperationQueue_ = pf::OperationQueue::create();

@@ -256,6 +256,8 @@ protected:
         if (auto q = delegate->videoProgressQueue()) q->sync([] {});
     }
     void launch(const pf::Dictionary& options = {}) {
+        // The screens' services, as the composition installs them before the launch.
+        delegate->installScreenServices();
         ASSERT_TRUE(app->launch(options));
         drainQueues();
         pf::test::runUntilIdle();

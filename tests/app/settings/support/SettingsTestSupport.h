@@ -132,6 +132,8 @@ struct LaunchedDelegate {
         neighbours = std::make_shared<delegatetest::TracingNeighbours>();
         delegate->setNeighbours(neighbours);
         delegate->setWindow(pf::Window::create());
+        // The screens' services, as the composition installs them before the launch.
+        delegate->installScreenServices();
         app->setDelegate(delegate);
         ASSERT_TRUE(app->launch({}));
         if (auto q = delegate->firstRunQueue()) q->sync([] {});

@@ -1,0 +1,116 @@
+#include "app/composition/VLComposeApplication.h"
+
+#include "app/actionbar/VLActionBarButtonCatalogue.h"
+#include "app/casting/VLStreamingDeviceListNeighbours.h"
+#include "app/casting/VLStreamingManager.h"
+#include "app/casting/VLStreamingManagerInstall.h"
+#include "app/cloudsync/VLCloudSyncInstall.h"
+#include "app/composition/VLRequiredServices.h"
+#include "app/content/VLDataManager.h"
+#include "app/core/VLComposeServices.h"
+#include "app/core/VLPelloranAppDelegate.h"
+#include "app/foundation/VLServiceProvider.h"
+#include "app/moments/VLImportNeighbours.h"
+#include "app/moments/VLMediaLibraryAlbums.h"
+#include "app/moments/VLMediaLibraryInstall.h"
+#include "app/moments/VLMomentsNeighbours.h"
+#include "app/notifications/Ratewell.h"
+#include "app/notifications/VLGettingStartedLessonsInstall.h"
+#include "app/notifications/VLNotificationsManager.h"
+#include "app/notifications/VLRedirectionHandler.h"
+#include "app/phone/VLBrowseTableViewControlleriPhone.h"
+#include "app/playback/VLMediaPlayerInstall.h"
+#include "app/playback/VLRelayStreamingProxyInstall.h"
+#include "app/search/VLFiltersServices.h"
+#include "app/tablet/VLTabletInstall.h"
+#include "app/toolkit/UIViewController_Additions+Router.h"
+#include "app/transfers/VLOperationServicesInstall.h"
+#include "app/transfers/VLTransfersInstall.h"
+#include "app/transfers/downloadandplay/DownloadAndPlayServices.h"
+#include "app/transfers/streamingproxy/VLStreamingProxyServices.h"
+#include "app/viewer/VLImageViewerInstall.h"
+#include "app/viewer/VLVorrelDownloadServices.h"
+#include "extensions/shared/NSUserDefaults+ZRVDevicePersistence.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/FreeTypeMetrics.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+/// The device before the window, whose size follows the idiom; the tablet's root turns in landscape only.
+void composeDevice(VLApplicationIdiom idiom) {
+    if (idiom != VLApplicationIdiom::tablet) return;
+    auto device = pf::Device::currentDevice();
+    device->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
+    device->setModel("iPad");
+    device->setName("Test Tablet");
+    device->setOrientation(pf::DeviceOrientation::LandscapeLeft);
+    pf::Application::sharedApplication()->setStatusBarOrientation(pf::InterfaceOrientation::LandscapeRight, false);
+}
+
+}  // namespace
+
+std::shared_ptr<VLPelloranAppDelegate> VLComposeApplication(VLApplicationIdiom idiom) {
+    composeDevice(idiom);
+    // Plain labels break their lines on the faces they are drawn with, so a drawn line fits its label.
+    pf::Label::setLayoutMetrics(pf::dejaVuMetrics());
+    VLPelloranAppDelegate::initialize();
+
+    // Their entities join the object model, and the managers the seams, before the launch makes either.
+    VLInstallNotificationCentre();
+    VLInstallTransfers();
+    VLInstallRatingPrompt();
+    VLInstallRedirectionHandler();
+    VLInstallGettingStartedLessons();
+    // The relay devices the bridge lists go into the history the extensions read.
+    installDeviceHistoryForRemoteAccess();
+
+    // The delegate and the services it offers the floors below.
+    auto delegate = std::make_shared<VLPelloranAppDelegate>();
+    delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
+    VLComposeServices(delegate);
+    VLTransfersFollowApplication(delegate);
+    // The file operations' batches and selection are the data manager's lists.
+    VLInstallDataManagerBatches();
+    // The performer's uploads reach the network manager's.
+    VLInstallOperationServices();
+
+    // The screens' floor behind the seams the services declare. The tablet's
+    // root factory first: the phone's wraps the one installed before it.
+    installBaseScreenRouting();
+    installTabletRootScreen();
+    installPhoneBrowseScreens();
+    VLInstallFiltersServices();
+    // The action bar's catalogue sits above the delegate's library: the sort titles read it through its seam.
+    VLActionBarCatalogue::install();
+    installMediaPlayer(delegate);
+    VLInstallImageViewer();
+    VLInstallVorrelDownloadServices();
+    // The photo library's screens, which the local-content browsers open by storyboard name.
+    VLRegisterMediaLibraryStoryboard();
+    VLInstallMediaLibraryServices();
+    VLMomentsSetNeighbours(std::make_shared<VLMomentsNeighbours>());
+    VLImportWidgets::install(std::make_shared<VLImportWidgets>());
+    VLImportEnvironment::install(std::make_shared<VLImportEnvironment>());
+    VLStreamingDeviceListNeighbours::install(std::make_shared<VLStreamingDeviceListNeighbours>());
+    installStreamingProxyServices();
+    VLInstallRelayStreamingProxy();
+    installDownloadAndPlayServices();
+    VLInstallStreamingManager();
+    // The cloud sync behind the connection's and the network manager's cloud seams.
+    VLInstallCloudSync();
+    return delegate;
+}
+
+std::vector<std::string> VLCheckComposition() {
+    std::vector<std::string> missing;
+    VLForEachRequiredService([&missing](const std::string& name, bool installed) {
+        if (installed) return;
+        VLReportMissingService(name);
+        missing.push_back(name);
+    });
+    return missing;
+}
