@@ -157,7 +157,8 @@ def app_run():
         if opcode != 2:
             continue
         page.taken()
-        if payload[:2] != b"\xff\xd8":
+        # A movie's frames: whole as JPEG, or only the movie's part of the screen.
+        if payload[:2] != b"\xff\xd8" and payload[:4] != b"RGN1":
             continue
         now = time.monotonic()
         if first is None:

@@ -250,13 +250,19 @@ void MovieView::drawRect(const Rect&) {
     if (!c || !picture) return;
     auto image = Image::imageWithBitmap(picture, screenScale());
     if (!image) return;
+    shownPictureRect_ = pictureRect();
     c->saveGState();
     c->clipToRect(bounds());
-    c->drawImage(*image, pictureRect());
+    c->drawImage(*image, *shownPictureRect_);
     c->restoreGState();
 }
 
 void MovieView::pictureArrived() {
+    // A picture where the last one was changes only that part of the screen.
+    if (shownPictureRect_ && *shownPictureRect_ == pictureRect() && !isHidden()) {
+        ScreenRenderer::pictureChanged(*this, shownPictureRect_->intersection(bounds()));
+        return;
+    }
     setNeedsDisplay();
 }
 

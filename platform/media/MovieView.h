@@ -10,6 +10,7 @@
 // them). Main thread.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/media/VideoOutput.h"
@@ -89,6 +90,8 @@ private:
     std::shared_ptr<Label> elapsed_, remaining_;
     bool controlsShown_ = false;
     bool moving_ = false;
+    /// Where the last picture was drawn, in the view; none before the first.
+    std::optional<Rect> shownPictureRect_;
     bool shownOnce_ = false;
     int builtStyle_ = -1;
     // Each delay of its own, so that a new one replaces only its kind.

@@ -15,6 +15,7 @@ namespace pf {
 
 class Bitmap;
 class GraphicsContext;
+class View;
 
 /// Draws one frame of the screen: the key window, the visible windows above
 /// it by level, then the alerts on the stack outside every window, into one
@@ -47,6 +48,13 @@ public:
     /// A view that shows moving pictures says so while it does (main thread).
     static void setMovingPictures(const void* source, bool moving);
     static bool movingPicturesShown();
+    /// A new picture in `rect` of `view` and nothing else of it changed: the
+    /// next frame redraws only there, unless something else changed too.
+    static void pictureChanged(const View& view, const Rect& rect);
+    /// The part of the screen, in pixels, in which the frame handed over
+    /// last differs from the one handed over before it; none when all of it
+    /// may differ (null when nothing does).
+    std::optional<Rect> frameChangedRect() const { return changedRect_; }
     /// The current frame as a PNG file: the snapshot tests take. False when it cannot be written.
     [[nodiscard]] bool writePNG(const std::string& path);
 
@@ -63,6 +71,8 @@ public:
 private:
     void displayPassEnded();
     void drawFrame();
+    /// Whether anything changed since the last frame.
+    bool stale() const;
 
     std::shared_ptr<GraphicsContext> context_;
     std::shared_ptr<const Bitmap> frame_;
@@ -70,6 +80,10 @@ private:
     std::shared_ptr<const Bitmap> handed_;
     std::function<void(std::shared_ptr<const Bitmap>)> handler_;
     std::uint64_t drawnChange_ = 0;
+    std::uint64_t drawnPictures_ = 0;
+    std::optional<Rect> changedRect_;
+    std::optional<Rect> unhandedChange_;
+    bool drawnSinceHanded_ = false;
     std::optional<double> lastFrameTime_;
     long frames_ = 0;
     bool frameMoving_ = false;

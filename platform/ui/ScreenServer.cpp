@@ -222,7 +222,14 @@ struct ScreenServer::Core : std::enable_shared_from_this<ScreenServer::Core> {
     // The server's thread only.
     std::vector<std::weak_ptr<WebSocketSession>> pages;
     std::vector<std::weak_ptr<HttpSession>> requests;
+    /// The newest frame encoded, and its number: all of it, or (when `latestBase`
+    /// is not 0) only what changed since frame `latestBase`, which `latestFull` then holds whole.
     Bytes latest;
+    std::uint64_t latestSeq = 0;
+    std::uint64_t latestBase = 0;
+    std::shared_ptr<const Bitmap> latestBitmap;
+    bool latestMotion = false;
+    Bytes latestFull;
     std::string shape;
     /// Pages that play the sound.
     int soundPages = 0;
@@ -232,6 +239,8 @@ struct ScreenServer::Core : std::enable_shared_from_this<ScreenServer::Core> {
     std::shared_ptr<const Bitmap> pendingFrame;
     std::string pendingShape;
     bool pendingMotion = false;
+    /// What changed since the frame encoded last (pixels); none: all of it.
+    std::optional<Rect> pendingChanged;
     bool encodePosted = false;
     /// Hears the players while a page plays the sound.
     std::shared_ptr<ScreenSoundListener> sound;
@@ -240,14 +249,21 @@ struct ScreenServer::Core : std::enable_shared_from_this<ScreenServer::Core> {
 
     void accept();
     /// A new frame from the renderer (main thread): pages take it when their sockets can.
-    void publish(std::shared_ptr<const Bitmap> frame, std::string shape, bool motion = false);
+    void publish(std::shared_ptr<const Bitmap> frame, std::string shape, bool motion = false,
+                 std::optional<Rect> changed = std::nullopt);
     /// A page began or stopped playing the sound (the server's thread).
     void soundPageChanged(bool on);
     /// Sound for the pages that play it (the server's thread).
     void sendSound(const std::shared_ptr<const std::vector<std::uint8_t>>& samples, const std::string& control);
     void frameArrived();
-    /// The newest frame as PNG, encoded only now that a page can take it.
-    Bytes freshFrame();
+    /// What a page that has frame `*had` is sent next (none when it has the
+    /// newest), encoded only now that a page can take it: only the part that
+    /// changed when the page drew the frame before and `parts` it takes, else
+    /// the whole frame. `*had` becomes the frame sent.
+    Bytes freshFrame(std::uint64_t* had, bool parts);
+    void encodePending();
+    /// The newest frame whole: PNG, or JPEG while a movie plays.
+    Bytes encodeWhole(const Bitmap& frame, bool motion);
     bool hasPendingFrame() {
         std::lock_guard lock(mutex);
         return pendingFrame != nullptr;
@@ -458,7 +474,7 @@ private:
         // A page that says what it took gets no frame while it has not taken the last.
         if (takes_ && untaken_ >= internal::kScreenFramesInFlight) return;
         frameDirty_ = false;
-        inFlight_ = core_.freshFrame();
+        inFlight_ = core_.freshFrame(&had_, takes_);
         if (!inFlight_) return;
         if (takes_) ++untaken_;
         stats_->buffered.fetch_add(inFlight_->size());
@@ -489,6 +505,8 @@ private:
     bool open_ = false;
     const bool takes_;
     int untaken_ = 0;
+    // The number of the frame the page was sent last.
+    std::uint64_t had_ = 0;
     struct SoundMessage {
         std::shared_ptr<const std::vector<std::uint8_t>> samples;
         std::string control;
@@ -661,9 +679,13 @@ void ScreenServer::Core::accept() {
     });
 }
 
-void ScreenServer::Core::publish(std::shared_ptr<const Bitmap> frame, std::string frameShape, bool motion) {
+void ScreenServer::Core::publish(std::shared_ptr<const Bitmap> frame, std::string frameShape, bool motion,
+                                 std::optional<Rect> changed) {
     if (!frame) return;
     std::lock_guard lock(mutex);
+    // A frame not encoded yet is replaced: what changed since the one encoded last is what both changed.
+    if (pendingFrame && changed) changed = pendingChanged ? pendingChanged->unionWith(*changed) : pendingChanged;
+    pendingChanged = changed;
     pendingFrame = std::move(frame);
     pendingShape = std::move(frameShape);
     pendingMotion = motion;
@@ -691,26 +713,78 @@ void ScreenServer::Core::frameArrived() {
         }
 }
 
-Bytes ScreenServer::Core::freshFrame() {
+Bytes ScreenServer::Core::encodeWhole(const Bitmap& frame, bool motion) {
+    // A playing movie's frames as JPEG: a tenth of the bytes and of the time of PNG, and the page decodes either.
+    std::vector<std::uint8_t> encoded;
+    if (motion) {
+        if (auto jpeg = internal::encodeJPEG(frame, internal::kScreenMotionQuality)) encoded = std::move(*jpeg);
+    }
+    if (encoded.empty()) encoded = encodeScreenFrame(frame);
+    if (encoded.empty()) return nullptr;
+    stats->encoded.fetch_add(1);
+    if (motion) stats->motion.fetch_add(1);
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(encoded));
+}
+
+void ScreenServer::Core::encodePending() {
     std::shared_ptr<const Bitmap> frame;
     bool motion = false;
+    std::optional<Rect> changed;
     {
         std::lock_guard lock(mutex);
         frame = std::move(pendingFrame);
         pendingFrame.reset();
         motion = pendingMotion;
+        changed = pendingChanged;
+        pendingChanged.reset();
     }
-    if (!frame) return latest;
-    // A playing movie's frames as JPEG: a tenth of the bytes and of the time of PNG, and the page decodes either.
-    std::vector<std::uint8_t> encoded;
-    if (motion) {
-        if (auto jpeg = internal::encodeJPEG(*frame, internal::kScreenMotionQuality)) encoded = std::move(*jpeg);
+    if (!frame) return;
+    const bool sameShape = latestBitmap && latestBitmap->width() == frame->width() &&
+                           latestBitmap->height() == frame->height();
+    if (changed && sameShape && (changed->isNull() || changed->isEmpty())) {
+        // Nothing on the screen differs from the frame before.
+        latestBitmap = std::move(frame);
+        return;
     }
-    if (encoded.empty()) encoded = encodeScreenFrame(*frame);
-    if (encoded.empty()) return latest;
-    stats->encoded.fetch_add(1);
-    if (motion) stats->motion.fetch_add(1);
-    latest = std::make_shared<const std::vector<std::uint8_t>>(std::move(encoded));
+    if (changed && sameShape) {
+        const Rect part = *changed;
+        auto jpeg = internal::encodeJPEGPart(*frame, std::lround(part.minX()), std::lround(part.minY()),
+                                             std::lround(part.width()), std::lround(part.height()),
+                                             internal::kScreenMotionQuality);
+        if (jpeg) {
+            stats->encoded.fetch_add(1);
+            if (motion) stats->motion.fetch_add(1);
+            latest = std::make_shared<const std::vector<std::uint8_t>>(
+                internal::screenRegionMessage(std::lround(part.minX()), std::lround(part.minY()), *jpeg));
+            latestBase = latestSeq;
+            ++latestSeq;
+            latestBitmap = std::move(frame);
+            latestMotion = motion;
+            latestFull.reset();
+            return;
+        }
+    }
+    auto whole = encodeWhole(*frame, motion);
+    if (!whole) return;
+    latest = whole;
+    latestFull = whole;
+    latestBase = 0;
+    ++latestSeq;
+    latestBitmap = std::move(frame);
+    latestMotion = motion;
+}
+
+Bytes ScreenServer::Core::freshFrame(std::uint64_t* had, bool parts) {
+    encodePending();
+    if (!latest || *had == latestSeq) return nullptr;
+    if (latestBase != 0 && (!parts || *had != latestBase)) {
+        // A page that missed the frame the part changes gets all of it.
+        if (!latestFull && latestBitmap) latestFull = encodeWhole(*latestBitmap, latestMotion);
+        if (!latestFull) return nullptr;
+        *had = latestSeq;
+        return latestFull;
+    }
+    *had = latestSeq;
     return latest;
 }
 
@@ -744,6 +818,8 @@ void ScreenServer::Core::closeAll() {
     pages.clear();
     requests.clear();
     latest.reset();
+    latestFull.reset();
+    latestBitmap.reset();
     if (sound) AudioOutput::shared().removeListener(sound);
     soundPages = 0;
     work.reset();
@@ -776,7 +852,7 @@ std::unique_ptr<ScreenServer> ScreenServer::start(const std::string& address, in
     std::weak_ptr<Core> weak = core;
     renderer.setFrameHandler([weak, &renderer](std::shared_ptr<const Bitmap> frame) {
         if (auto c = weak.lock(); c && !c->stopped)
-            c->publish(std::move(frame), screenShape(), renderer.frameShowsMotion());
+            c->publish(std::move(frame), screenShape(), renderer.frameShowsMotion(), renderer.frameChangedRect());
     });
     core->accept();
     core->thread = std::thread([raw = core.get()] { raw->io.run(); });

@@ -33,6 +33,16 @@ std::vector<std::uint8_t> screenSoundMessage(long stream, const std::int16_t* sa
     return out;
 }
 
+std::vector<std::uint8_t> screenRegionMessage(long left, long top, const std::vector<std::uint8_t>& jpeg) {
+    std::vector<std::uint8_t> out(12 + jpeg.size());
+    std::memcpy(out.data(), "RGN1", 4);
+    const auto x = static_cast<std::uint32_t>(left), y = static_cast<std::uint32_t>(top);
+    std::memcpy(out.data() + 4, &x, 4);
+    std::memcpy(out.data() + 8, &y, 4);
+    std::memcpy(out.data() + 12, jpeg.data(), jpeg.size());
+    return out;
+}
+
 std::string screenSoundControl(long stream, const char* event) {
     return nlohmann::json{{"type", "sound"}, {"stream", stream}, {"event", event}}.dump();
 }

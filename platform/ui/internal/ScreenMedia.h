@@ -32,6 +32,11 @@ std::optional<ScreenMediaMessage> parseScreenMediaMessage(const std::string& mes
 /// of the first frame (f64), then 16-bit stereo frames; little-endian.
 std::vector<std::uint8_t> screenSoundMessage(long stream, const std::int16_t* samples, std::size_t frames,
                                              double mediaTime);
+/// The binary message of a frame that changes only a part of the one the
+/// page drew before it: "RGN1", the part's left and top in pixels (u32
+/// each, little-endian), then the part as JPEG.
+std::vector<std::uint8_t> screenRegionMessage(long left, long top, const std::vector<std::uint8_t>& jpeg);
+
 /// The text message that drops what a page holds of a stream ("flush") or ends it ("end").
 std::string screenSoundControl(long stream, const char* event);
 

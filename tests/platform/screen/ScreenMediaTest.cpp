@@ -13,7 +13,12 @@
 #include "ScreenClient.h"
 #include "ScreenTestSupport.h"
 #include "platform/media/AudioOutput.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageSource.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScreenInput.h"
 #include "platform/ui/ScreenRenderer.h"
 #include "platform/ui/ScreenServer.h"
@@ -24,6 +29,56 @@
 namespace {
 
 using screentest::WebSocketClient;
+
+/// A moving picture of one colour, which changes without asking for the whole screen again.
+class PictureView : public pf::View {
+public:
+    using pf::View::View;
+    void drawRect(const pf::Rect&) override {
+        if (auto* c = pf::GraphicsGetCurrentContext()) {
+            c->setFillColor(red_, 0, 1 - red_, 1);
+            c->fillRect(bounds());
+        }
+    }
+    /// Red from 0 to 1 (the rest blue): only its own part of the screen changes.
+    void showRed(double red) {
+        red_ = red;
+        pf::ScreenRenderer::pictureChanged(*this, bounds());
+    }
+
+private:
+    double red_ = 0;
+};
+
+/// A part message's place and picture.
+struct ScreenPart {
+    std::uint32_t left = 0, top = 0;
+    std::shared_ptr<const pf::Bitmap> picture;
+};
+std::optional<ScreenPart> screenPartOf(const std::string& message) {
+    if (message.size() < 14 || message.compare(0, 4, "RGN1") != 0) return std::nullopt;
+    ScreenPart part;
+    std::memcpy(&part.left, message.data() + 4, 4);
+    std::memcpy(&part.top, message.data() + 8, 4);
+    auto source = pf::ImageSource::createWithData(std::vector<std::uint8_t>(message.begin() + 12, message.end()));
+    auto image = source ? source->createImageAtIndex(0) : nullptr;
+    if (!image || !image->bitmap()) return std::nullopt;
+    part.picture = image->bitmap();
+    return part;
+}
+/// The red and blue of a premultiplied ARGB word.
+int redOf(std::uint32_t argb) {
+    return static_cast<int>((argb >> 16) & 0xFF);
+}
+int blueOf(std::uint32_t argb) {
+    return static_cast<int>(argb & 0xFF);
+}
+/// A whole frame's pixels, decoded.
+std::shared_ptr<const pf::Bitmap> wholeFrameOf(const std::string& message) {
+    auto source = pf::ImageSource::createWithData(std::vector<std::uint8_t>(message.begin(), message.end()));
+    auto image = source ? source->createImageAtIndex(0) : nullptr;
+    return image ? image->bitmap() : nullptr;
+}
 
 class ScreenMediaTest : public ::testing::Test {
 protected:
@@ -118,6 +173,61 @@ TEST_F(ScreenMediaTest, AMoviesFramesGoAsJPEGAndOnlyAsFastAsThePageTakesThem) {
     auto still = nextBinary(page);
     ASSERT_TRUE(still);
     EXPECT_TRUE(isPNG(*still));
+}
+
+// The JPEG of a flat colour comes back within this of each channel.
+constexpr int kJPEGTolerance = 12;
+
+TEST_F(ScreenMediaTest, ANewPictureSendsOnlyItsPartAndAPageThatMissedAPartGetsTheWholeFrame) {
+    auto picture = std::make_shared<PictureView>(pf::Rect(10, 30, 100, 60));
+    root_->view()->addSubview(picture);
+    pf::UITestDriver::advance(1 / pf::ScreenRenderer::kMaxFramesPerSecond);
+    WebSocketClient page, late;
+    ASSERT_EQ(page.open(port_, host(), origin(), 0, "/events?taken"), 101);
+    ASSERT_EQ(late.open(port_, host(), origin(), 0, "/events?taken"), 101);
+    ASSERT_TRUE(nextBinary(page));
+    ASSERT_TRUE(nextBinary(late));
+    pf::ScreenRenderer::setMovingPictures(this, true);
+    const double scale = pf::Screen::mainScreen()->scale();
+
+    // Two new pictures, each taken by the first page: each comes as its part alone, at the view's place.
+    for (const double red : {1.0, 0.0}) {
+        ASSERT_TRUE(page.sendText(R"({"type":"taken"})"));
+        picture->showRed(red);
+        pf::UITestDriver::advance(1 / pf::ScreenRenderer::kMaxFramesPerSecond);
+        auto message = nextBinary(page);
+        ASSERT_TRUE(message);
+        auto part = screenPartOf(*message);
+        ASSERT_TRUE(part) << "a part, not a whole frame of " << message->size() << " bytes";
+        EXPECT_EQ(part->left, static_cast<std::uint32_t>(10 * scale));
+        EXPECT_EQ(part->top, static_cast<std::uint32_t>(30 * scale));
+        ASSERT_EQ(part->picture->width(), static_cast<long>(100 * scale));
+        ASSERT_EQ(part->picture->height(), static_cast<long>(60 * scale));
+        const std::uint32_t middle = part->picture->pixel(part->picture->width() / 2, part->picture->height() / 2);
+        EXPECT_NEAR(redOf(middle), red * 255, kJPEGTolerance) << red;
+        EXPECT_NEAR(blueOf(middle), (1 - red) * 255, kJPEGTolerance) << red;
+    }
+    EXPECT_FALSE(nextBinary(late, 300)) << "the page that took nothing got nothing more";
+
+    // The other page drew only the frame before both parts: it gets the whole frame, blue at the view's place.
+    ASSERT_TRUE(late.sendText(R"({"type":"taken"})"));
+    auto whole = nextBinary(late);
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(isJPEG(*whole)) << "the whole frame of a playing movie";
+    auto frame = wholeFrameOf(*whole);
+    ASSERT_TRUE(frame);
+    const std::uint32_t inside = frame->pixel(static_cast<long>(60 * scale), static_cast<long>(60 * scale));
+    EXPECT_NEAR(blueOf(inside), 255, kJPEGTolerance);
+    EXPECT_NEAR(redOf(inside), 0, kJPEGTolerance);
+    const std::uint32_t outside = frame->pixel(static_cast<long>(200 * scale), static_cast<long>(200 * scale));
+    EXPECT_NEAR(redOf(outside), 255, kJPEGTolerance) << "the white around it";
+
+    // Anything else that changes sends the whole frame again.
+    ASSERT_TRUE(page.sendText(R"({"type":"taken"})"));
+    changeScreen(4);
+    auto again = nextBinary(page);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(isJPEG(*again));
 }
 
 TEST_F(ScreenMediaTest, APageThatDoesNotSayWhatItTookGetsItsFramesAsBefore) {
