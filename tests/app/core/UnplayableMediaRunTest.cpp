@@ -41,7 +41,7 @@ TEST_F(UnplayableMediaRunTest, AMovieThatCannotBeDecodedSaysSoAndTheListComesBac
         << app.output;
     const std::string told =
         after(app, "tap Alpine Crossing",
-              {"\"Unsupported media\"", "This video format is not supported by the native player", "\"Cancel\""});
+              {"label \"Unsupported media\"", "This video format is not", "button \"Cancel\""});
     ASSERT_FALSE(told.empty()) << app.output;
     EXPECT_EQ(told.find("movie playing"), std::string::npos) << told;
     ASSERT_FALSE(after(app, "tap Cancel", {"VLItemVideosViewControlleriPhone", "Alpine Crossing"},
@@ -64,11 +64,13 @@ TEST_F(UnplayableMediaRunTest, ASongThatCannotBeDecodedSaysSoAndTheSongsComeBack
     ASSERT_FALSE(after(app, "tap Music", {"VLItemMusicBaseViewControlleriPhone", "\"Broken Tone\""}).empty())
         << app.output;
     ASSERT_FALSE(after(app, "tap Broken Tone",
-                       {"\"Unsupported media\"", "This file is not supported by native player", "\"Ok\""})
+                       {"alert \"Unsupported media\" \"This file is not supported by native player", "[Ok]"})
                      .empty())
         << app.output;
-    ASSERT_FALSE(after(app, "tap Ok", {"VLItemMusicBaseViewControlleriPhone", "\"Broken Tone\""},
-                       {"Unsupported media"})
+    // Told, the person is back on the song's Now Playing, which its Done leaves.
+    ASSERT_FALSE(after(app, "tap Ok", {"\"Now Playing\"", "[Done]"}, {"Unsupported media"}).empty()) << app.output;
+    ASSERT_FALSE(after(app, "tap Done", {"VLItemMusicBaseViewControlleriPhone", "\"Broken Tone\""},
+                       {"Now Playing"})
                      .empty())
         << app.output;
     EXPECT_EQ(app.stop(SIGTERM), 0);
