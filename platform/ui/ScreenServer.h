@@ -22,7 +22,10 @@ class ScreenRenderer;
 ///                     never queues them), and the page's pointer, wheel and
 ///                     key events as small JSON messages. On /events?taken
 ///                     the page says {"type":"taken"} once it drew a frame,
-///                     and gets the next only then. A page that says
+///                     and gets the next only then; when only a movie's
+///                     picture changed since the frame it drew, the next is
+///                     that part alone ("RGN1", its left and top in pixels,
+///                     then JPEG), drawn over the last. A page that says
 ///                     {"type":"sound","on":true} also gets what the players
 ///                     play (binary "PCM1" messages, and "flush" and "end" of
 ///                     each stream as text) while it plays it.

@@ -30,7 +30,7 @@
   let gain = null;
   let muted = false;
   let sendToApp = null;
-  const state = { on: false, played: 0, playing: false, mediaTime: -1, messages: 0 };
+  const state = { on: false, played: 0, playing: false, mediaTime: -1, reportedAt: 0, messages: 0 };
 
   function applyVolume() {
     if (gain) gain.gain.value = muted ? 0 : Number(volume.value) / 100;
@@ -56,6 +56,7 @@
         state.played = event.data.played;
         state.playing = event.data.playing;
         state.mediaTime = event.data.mediaTime;
+        state.reportedAt = event.data.at;
         document.body.dataset.soundPlayed = String(state.played);
       };
       await context.resume();
@@ -72,6 +73,13 @@
 
   window.screenMedia = {
     state: state,
+    /// The media time of the sound heard now: the last one the worklet handed
+    /// out, moved on by the time since, less the way to the speakers. Negative before any.
+    heardTime: function () {
+      if (!context || state.mediaTime < 0) return -1;
+      const latency = (context.baseLatency || 0) + (context.outputLatency || 0);
+      return state.mediaTime + (context.currentTime - state.reportedAt) - latency;
+    },
     /// The socket's sender, once it is open: the application hears whether the page plays sound.
     connected: function (send) { sendToApp = send; if (state.on) say(); },
     /// A binary message: true when it was sound (the rest are frames).

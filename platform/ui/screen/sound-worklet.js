@@ -71,7 +71,7 @@ class PelloranSound extends AudioWorkletProcessor {
     this.sinceReport += frames;
     if (this.sinceReport >= REPORT_EVERY_FRAMES) {
       this.sinceReport = 0;
-      this.port.postMessage({ played: this.played, playing: heard, mediaTime: this.mediaTime });
+      this.port.postMessage({ played: this.played, playing: heard, mediaTime: this.mediaTime, at: currentTime });
     }
     return true;
   }

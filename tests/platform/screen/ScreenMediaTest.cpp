@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ScreenClient.h"
+#include "ServedScreenTest.h"
 #include "ScreenTestSupport.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/ui/Bitmap.h"
@@ -80,30 +81,17 @@ std::shared_ptr<const pf::Bitmap> wholeFrameOf(const std::string& message) {
     return image ? image->bitmap() : nullptr;
 }
 
-class ScreenMediaTest : public ::testing::Test {
+class ScreenMediaTest : public screentest::ServedScreenTest {
 protected:
     void SetUp() override {
         pf::UITestDriver::reset();
-        root_ = pf::ViewController::create();
-        root_->view()->setBackgroundColor(pf::Color::whiteColor());
-        pf::UITestDriver::showRoot(root_);
-        renderer_ = std::make_unique<pf::ScreenRenderer>();
-        input_ = std::make_unique<pf::ScreenInput>();
-        std::string error;
-        server_ = pf::ScreenServer::start("127.0.0.1", 0, *renderer_, *input_, &error);
-        ASSERT_TRUE(server_) << error;
-        port_ = server_->port();
-        pf::UITestDriver::runUntilIdle();
+        serveScreen();
     }
     void TearDown() override {
         pf::ScreenRenderer::setMovingPictures(this, false);
-        server_.reset();
-        input_.reset();
-        renderer_.reset();
+        stopServing();
         pf::UITestDriver::reset();
     }
-    std::string host() const { return screentest::localHost(port_); }
-    std::string origin() const { return "http://" + host(); }
 
     /// The next binary message, text ones passed over; none on time-out.
     static std::optional<std::string> nextBinary(WebSocketClient& page, int ms = screentest::kWaitMs) {
@@ -127,11 +115,6 @@ protected:
         ASSERT_GT(server_->eventsDelivered(), before);
     }
 
-    std::shared_ptr<pf::ViewController> root_;
-    std::unique_ptr<pf::ScreenRenderer> renderer_;
-    std::unique_ptr<pf::ScreenInput> input_;
-    std::unique_ptr<pf::ScreenServer> server_;
-    int port_ = 0;
 };
 
 bool isJPEG(const std::string& bytes) {

@@ -259,7 +259,19 @@ window.screenCheck = (function () {
     }
     return { colourful: colourful / (data.length / 4), sample: sample };
   }
-  return { frames, nextFrame, compare, views, box, ink, region,
+  // The movie's time as its drawn band tells it (red: the frame within the second, in tens; green: the
+  // second, in twelves, at 25 frames a second) and the sound's heard now, read together.
+  function sync(band, scale) {
+    const x = Math.floor((band.x + band.width / 4) * scale), y = Math.floor((band.y + band.height / 2) * scale);
+    const w = Math.max(1, Math.floor(band.width / 2 * scale));
+    const data = canvas.getContext('2d').getImageData(x, y, w, 1).data;
+    let r = 0, g = 0;
+    for (let i = 0; i < data.length; i += 4) { r += data[i]; g += data[i + 1]; }
+    r /= w; g /= w;
+    const frame = Math.round(g / 12) * 25 + Math.round(r / 10);
+    return { video: frame / 25, audio: window.screenMedia ? window.screenMedia.heardTime() : -1, r: r, g: g };
+  }
+  return { frames, nextFrame, compare, views, box, ink, region, sync,
            sound: () => window.screenMedia ? window.screenMedia.state : null,
            shot: () => canvas.toDataURL('image/png') };
 })();
@@ -473,6 +485,7 @@ def media_scenario(page):
     page.keep_shot("the movie playing")
     played = wait_for_sound(page, "the movie's sound")
     say("the page plays the movie's sound (%d samples so far)" % played)
+    sync_step(page, picture, scale)
     # The controls shown at the start go after a few seconds; a tap brings them back.
     page.wait_for_view(lambda v: text_of(v) == "movie playing" and True, "the movie")
     for _ in range(ATTEMPTS):
@@ -497,6 +510,53 @@ def media_scenario(page):
     song_step(page)
 
 
+# Sound and picture heard and seen together within this (seconds), the median of the readings.
+SYNC_TOLERANCE = 0.1
+SYNC_READINGS = 15
+
+
+def sync_step(page, picture, scale):
+    """The sound heard and the picture shown tell the same media time, within SYNC_TOLERANCE."""
+    band = {"x": picture["x"], "y": picture["y"], "width": picture["width"], "height": picture["height"] * 16 / 240}
+    gaps = []
+    for _ in range(SYNC_READINGS * 2):
+        reading = page.browser.evaluate("screenCheck.sync(%s, %s)" % (json.dumps(band), scale))
+        # A frame shows for 40 ms: its middle against the sound.
+        if reading["audio"] >= 0 and reading["video"] > 0:
+            gaps.append(reading["audio"] - (reading["video"] + 0.02))
+        if len(gaps) >= SYNC_READINGS:
+            break
+        sleep_ms(page, 97)
+    if len(gaps) < SYNC_READINGS:
+        raise CheckFailed("the page told the sound's and the picture's times only %d times" % len(gaps))
+    gaps.sort()
+    median = gaps[len(gaps) // 2]
+    if abs(median) > SYNC_TOLERANCE:
+        page.keep_shot("the movie out of sync")
+        raise CheckFailed("the sound is %.0f ms %s the picture (readings %s)" %
+                          (abs(median) * 1e3, "ahead of" if median > 0 else "behind",
+                           [round(g * 1e3) for g in gaps]))
+    say("the sound and the picture keep together: the sound %+.0f ms from the picture (median of %d, %+.0f to "
+        "%+.0f)" % (median * 1e3, len(gaps), gaps[0] * 1e3, gaps[-1] * 1e3))
+
+
+def now_playing_play_button(page):
+    for _ in range(ATTEMPTS):
+        views = page.views()["views"]
+        if any(text_of(v) == 'label "0:00"' or text_of(v).startswith('label "0:0') for v in views):
+            buttons = [v for v in views if text_of(v).startswith("button") and
+                       abs(v["frame"]["width"] - 44) < 1 and abs(v["frame"]["height"] - 44) < 1]
+            rows = {}
+            for b in buttons:
+                rows.setdefault(round(b["frame"]["y"]), []).append(b)
+            for row in rows.values():
+                if len(row) == 5:
+                    return sorted(row, key=lambda b: b["frame"]["x"])[2]
+        sleep_ms(page, 250)
+    page.keep_shot("now playing")
+    raise CheckFailed("Now Playing shows no row of five buttons: %s" % json.dumps(page.views())[:3000])
+
+
 def song_step(page):
     """A song tapped in Music sounds until its sequence ends."""
     _, menu = page.wait_for_view(lambda v: text_of(v) == "button image:icon-menu", "the menu button")
@@ -507,7 +567,15 @@ def song_step(page):
     _, song = page.wait_for_view(lambda v: text_of(v) == 'label "Across the Bay"', "the first song")
     before = sound_state(page)["played"]
     page.click(song["frame"])
-    played = wait_for_sound(page, "the song's sound")
+    wait_for_sound(page, "the song's sound")
+    # Now Playing's transport is a row of five buttons; play and pause is the middle one.
+    play = now_playing_play_button(page)
+    page.click(play["frame"])
+    paused = wait_for_sound(page, "the paused song", grows=False)
+    say("the pause stopped the song's sound (%d samples played)" % paused)
+    page.click(play["frame"])
+    played = wait_for_sound(page, "the song played again")
+    say("play sounded the song again (%d samples played)" % played)
     ended = wait_for_sound(page, "the ended songs", grows=False)
     if ended <= before:
         raise CheckFailed("the songs played no samples")
