@@ -1,6 +1,8 @@
 #include "platform/ui/ScreenRenderer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <fstream>
 
 #include "platform/ui/AlertController.h"
@@ -219,10 +221,30 @@ std::shared_ptr<const Bitmap> ScreenRenderer::renderFrame() {
     }
     c.restoreGState();
     c.clearOperations();
-    frame_ = c.bitmap()->copy();
+    frame_ = frameCopy(*c.bitmap());
     // What drawing itself changed (a bar setting its tint as it draws) asks for no frame.
     drawnChange_ = internal::screenChangeCount();
     return frame_;
+}
+
+std::shared_ptr<const Bitmap> ScreenRenderer::frameCopy(const Bitmap& drawn) {
+    // A frame nobody holds any more takes the next one: no new mapping of a few megabytes, a movie's frame a time.
+    for (auto& spare : spares_) {
+        if (spare.use_count() != 1 || spare->width() != drawn.width() || spare->height() != drawn.height() ||
+            spare->stride() != drawn.stride())
+            continue;
+        // The last other owner let go on another thread: what it read happens before this writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        std::memcpy(spare->data(), drawn.data(), static_cast<std::size_t>(drawn.stride()) * drawn.height());
+        spare->setOpaque(drawn.isOpaque());
+        spare->setBitmapInfo(drawn.bitmapInfo());
+        return spare;
+    }
+    std::shared_ptr<Bitmap> copy = drawn.copy();
+    if (!copy) return nullptr;
+    if (spares_.size() >= kSpareFrames) spares_.erase(spares_.begin());
+    spares_.push_back(copy);
+    return copy;
 }
 
 std::shared_ptr<const Bitmap> ScreenRenderer::currentFrame() {

@@ -73,6 +73,11 @@ private:
     void drawFrame();
     /// Whether anything changed since the last frame.
     bool stale() const;
+    /// The drawn pixels as a frame to hand over, which never changes once handed.
+    std::shared_ptr<const Bitmap> frameCopy(const Bitmap& drawn);
+    /// Frames kept to be drawn into again once nobody else holds them.
+    static constexpr std::size_t kSpareFrames = 4;
+    std::vector<std::shared_ptr<Bitmap>> spares_;
 
     std::shared_ptr<GraphicsContext> context_;
     std::shared_ptr<const Bitmap> frame_;
