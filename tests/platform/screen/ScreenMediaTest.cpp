@@ -12,6 +12,7 @@
 
 #include "ScreenClient.h"
 #include "ServedScreenTest.h"
+#include "tests/platform/ui/MovingPictureView.h"
 #include "ScreenTestSupport.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/ui/Bitmap.h"
@@ -30,26 +31,6 @@
 namespace {
 
 using screentest::WebSocketClient;
-
-/// A moving picture of one colour, which changes without asking for the whole screen again.
-class PictureView : public pf::View {
-public:
-    using pf::View::View;
-    void drawRect(const pf::Rect&) override {
-        if (auto* c = pf::GraphicsGetCurrentContext()) {
-            c->setFillColor(red_, 0, 1 - red_, 1);
-            c->fillRect(bounds());
-        }
-    }
-    /// Red from 0 to 1 (the rest blue): only its own part of the screen changes.
-    void showRed(double red) {
-        red_ = red;
-        pf::ScreenRenderer::pictureChanged(*this, bounds());
-    }
-
-private:
-    double red_ = 0;
-};
 
 /// A part message's place and picture.
 struct ScreenPart {
@@ -162,7 +143,7 @@ TEST_F(ScreenMediaTest, AMoviesFramesGoAsJPEGAndOnlyAsFastAsThePageTakesThem) {
 constexpr int kJPEGTolerance = 12;
 
 TEST_F(ScreenMediaTest, ANewPictureSendsOnlyItsPartAndAPageThatMissedAPartGetsTheWholeFrame) {
-    auto picture = std::make_shared<PictureView>(pf::Rect(10, 30, 100, 60));
+    auto picture = std::make_shared<pftest::MovingPictureView>(pf::Rect(10, 30, 100, 60));
     root_->view()->addSubview(picture);
     pf::UITestDriver::advance(1 / pf::ScreenRenderer::kMaxFramesPerSecond);
     WebSocketClient page, late;

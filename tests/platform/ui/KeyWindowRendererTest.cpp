@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "MovingPictureView.h"
 #include "ScreenReferences.h"
 #include "UITestFixture.h"
 #include "platform/ui/AlertController.h"
@@ -58,24 +59,6 @@ public:
     }
 };
 
-/// A moving picture of one shade of red or blue, changed without asking for the whole screen again.
-class RendererPictureView : public pf::View {
-public:
-    using pf::View::View;
-    void drawRect(const Rect&) override {
-        if (auto* c = pf::GraphicsGetCurrentContext()) {
-            c->setFillColor(red_, 0, 1 - red_, 1);
-            c->fillRect(bounds());
-        }
-    }
-    void showRed(double red) {
-        red_ = red;
-        pf::ScreenRenderer::pictureChanged(*this, bounds());
-    }
-
-private:
-    double red_ = 1;
-};
 
 class KeyWindowRendererTest : public pftest::UITest {
 protected:
@@ -392,7 +375,7 @@ TEST_F(KeyWindowRendererTest, FramesFollowChangesAtMostThirtyASecond) {
 
 TEST_F(KeyWindowRendererTest, ANewPictureRedrawsOnlyItsPartAndNoHandedFrameChanges) {
     auto root = showScreen({100, 60});
-    auto picture = std::make_shared<RendererPictureView>(Rect(10, 10, 30, 20));
+    auto picture = std::make_shared<pftest::MovingPictureView>(Rect(10, 10, 30, 20));
     root->view()->addSubview(picture);
     std::vector<std::shared_ptr<const pf::Bitmap>> handed;
     renderer_->setFrameHandler([&](std::shared_ptr<const pf::Bitmap> f) { handed.push_back(std::move(f)); });
