@@ -11,10 +11,12 @@
 // With `--screen PORT` the screen is also drawn and served on 127.0.0.1:PORT
 // (0: a free port) to a browser, which shows it and drives it with touches.
 // With `--tablet` the device is a tablet held in landscape, and the launch
-// makes the tablet's root screen.
+// makes the tablet's root screen. With `--audio-out FILE` what the players
+// play is also written to FILE as WAV (16-bit stereo, 44.1 kHz).
 
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -31,6 +33,7 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/net/InMemoryServiceRegistry.h"
 #include "platform/system/CaptiveNetwork.h"
 #include "platform/system/NetworkReachability.h"
@@ -83,9 +86,25 @@ void announceDevice(const std::string& address) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: pelloran [--device HOST:PORT] [--screen PORT] [--tablet]\n");
+    std::fprintf(stderr, "usage: pelloran [--device HOST:PORT] [--screen PORT] [--tablet] [--audio-out FILE]\n");
     return 2;
 }
+
+/// Tells, for `--audio-out`, each time a stream of sound ended and how much the file holds.
+class AudioOutTeller final : public pf::AudioListener {
+public:
+    explicit AudioOutTeller(std::shared_ptr<pf::WAVFileListener> file) : file_(std::move(file)) {}
+    void audioPlayed(long, const std::int16_t*, std::size_t, double) override {}
+    void audioFlushed(long) override {}
+    void audioEnded(long) override {
+        std::printf("pelloran: audio out ended a stream, %llu frames in the file\n",
+                    static_cast<unsigned long long>(file_->frames()));
+        std::fflush(stdout);
+    }
+
+private:
+    std::shared_ptr<pf::WAVFileListener> file_;
+};
 
 /// The screen drawn and served to a browser, while the program runs.
 struct ServedScreen {
@@ -100,12 +119,15 @@ std::unique_ptr<ServedScreen> servedScreen;
 int main(int argc, char* argv[]) {
     std::optional<std::string> device;
     std::optional<int> screenPort;
+    std::optional<std::string> audioOut;
     bool tablet = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tablet") == 0) {
             tablet = true;
         } else if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
             device = argv[++i];
+        } else if (std::strcmp(argv[i], "--audio-out") == 0 && i + 1 < argc) {
+            audioOut = argv[++i];
         } else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) {
             char* end = nullptr;
             const long port = std::strtol(argv[++i], &end, 10);
@@ -126,6 +148,19 @@ int main(int argc, char* argv[]) {
 
     std::printf("pelloran: home is %s\n", pf::Home::root().c_str());
     std::fflush(stdout);
+    if (audioOut) {
+        std::string error;
+        auto wav = pf::WAVFileListener::create(*audioOut, &error);
+        if (!wav) {
+            std::fprintf(stderr, "pelloran: %s\n", error.c_str());
+            return 1;
+        }
+        // Kept by the output for the whole run; the teller after the file, so it counts what the file got.
+        pf::AudioOutput::shared().addListener(wav);
+        pf::AudioOutput::shared().addListener(std::make_shared<AudioOutTeller>(wav));
+        std::printf("pelloran: audio out %s\n", audioOut->c_str());
+        std::fflush(stdout);
+    }
     // The world the phone is in: its Wi-Fi up.
     pf::NetworkReachability::setModel(std::make_shared<WifiUpModel>());
     auto delegate = VLComposeApplication(tablet ? VLApplicationIdiom::tablet : VLApplicationIdiom::phone);

@@ -6,6 +6,7 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/NotificationToken.h"
+#include "platform/media/MovieView.h"
 #include "platform/media/Player.h"
 
 namespace pf {
@@ -30,9 +31,23 @@ void MoviePlayerController::setContentURL(URLPtr url) {
     error_.reset();
 }
 
+std::shared_ptr<MovieView> MoviePlayerController::view() {
+    if (!view_) {
+        view_ = MovieView::create(weak_from_this());
+        if (auto item = currentItem()) item->setVideoOutput(view_->videoOutput());
+    }
+    return view_;
+}
+
+void MoviePlayerController::setControlStyle(MovieControlStyle style) {
+    controlStyle_ = style;
+    if (view_) view_->controlStyleChanged();
+}
+
 void MoviePlayerController::setScalingMode(MovieScalingMode mode) {
     if (mode == scalingMode_) return;
     scalingMode_ = mode;
+    if (view_) view_->setNeedsDisplay();
     NotificationCenter::defaultCenter()->postNotificationName(MPMoviePlayerScalingModeDidChangeNotification,
                                                               shared_from_this());
 }
@@ -59,6 +74,8 @@ void MoviePlayerController::prepareToPlay() {
         kPlayerItemDidPlayToEndTimeNotification, item, [weak](const Notification&) {
             if (auto self = weak.lock()) self->itemEnded();
         });
+    // The pictures are kept only for a view that shows them.
+    if (view_) item->setVideoOutput(view_->videoOutput());
     player_ = Player::create(std::move(item));
     if (state_ == MoviePlaybackState::Playing) player_->play();
 }
@@ -86,6 +103,15 @@ void MoviePlayerController::stop() {
     postFinish(MovieFinishReason::PlaybackEnded);
 }
 
+void MoviePlayerController::done() {
+    // Where the user left is kept for whoever asks in the finish's observers.
+    const double left = currentPlaybackTime();
+    release();
+    startTime_ = left;
+    setState(MoviePlaybackState::Stopped);
+    postFinish(MovieFinishReason::UserExited);
+}
+
 double MoviePlayerController::currentPlaybackTime() const {
     if (seekTarget_) return *seekTarget_;
     return player_ ? player_->currentTime().seconds() : startTime_;
@@ -103,6 +129,7 @@ void MoviePlayerController::setCurrentPlaybackTime(double seconds) {
     player_->seekToTime(MediaTime::makeWithSeconds(seconds, 600), [weak, count](bool) {
         auto self = weak.lock();
         if (self && self->seekCount_ == count) self->seekTarget_.reset();
+        if (self && self->view_) self->view_->playbackChanged();
     });
 }
 
@@ -115,6 +142,7 @@ void MoviePlayerController::itemStatusChanged() {
         prepared_ = true;
         const MediaTime d = item->duration();
         duration_ = d.isNumeric() ? d.seconds() : 0;
+        if (view_) view_->playbackChanged();
         center->postNotificationName(MPMovieDurationAvailableNotification, self);
         center->postNotificationName(MPMediaPlaybackIsPreparedToPlayDidChangeNotification, self);
         setLoadState(MovieLoadStatePlayable | MovieLoadStatePlaythroughOK);
@@ -165,6 +193,7 @@ void MoviePlayerController::postFinish(MovieFinishReason reason) {
 void MoviePlayerController::setState(MoviePlaybackState state) {
     if (state_ == state) return;
     state_ = state;
+    if (view_) view_->playbackChanged();
     NotificationCenter::defaultCenter()->postNotificationName(MPMoviePlayerPlaybackStateDidChangeNotification,
                                                               shared_from_this());
 }

@@ -40,6 +40,7 @@ enum MovieLoadState : unsigned { MovieLoadStateUnknown = 0, MovieLoadStatePlayab
                                  MovieLoadStatePlaythroughOK = 2, MovieLoadStateStalled = 4 };
 enum class MovieScalingMode { None = 0, AspectFit = 1, AspectFill = 2, Fill = 3 };
 
+class MovieView;
 class Player;
 class PlayerItem;
 class KeyValueObservation;
@@ -57,7 +58,8 @@ public:
     bool shouldAutoplay() const { return shouldAutoplay_; }
     void setShouldAutoplay(bool on) { shouldAutoplay_ = on; }
     MovieControlStyle controlStyle() const { return controlStyle_; }
-    void setControlStyle(MovieControlStyle style) { controlStyle_ = style; }
+    /// The view shows the controls of the new style.
+    void setControlStyle(MovieControlStyle style);
     bool allowsAirPlay() const { return allowsAirPlay_; }
     void setAllowsAirPlay(bool on) { allowsAirPlay_ = on; }
     MovieScalingMode scalingMode() const { return scalingMode_; }
@@ -72,6 +74,10 @@ public:
     void pause();
     /// Stops, lets the movie go and posts the finish notification with reason "ended" (0).
     void stop();
+    /// The user's Done: stops, lets the movie go and posts the finish with reason "user exited" (2).
+    void done();
+    /// The view the movie plays in, with the controls of its style (made on first use).
+    std::shared_ptr<MovieView> view();
     bool isPreparedToPlay() const { return prepared_; }
     /// How often prepareToPlay was asked (the screen's first frame waits for it).
     int prepareRequests() const { return prepareRequests_; }
@@ -110,6 +116,7 @@ private:
     int prepareRequests_ = 0;
     ErrorPtr error_;
     std::shared_ptr<Player> player_;
+    std::shared_ptr<MovieView> view_;
     std::shared_ptr<KeyValueObservation> statusObservation_, bufferObservation_;
     std::shared_ptr<NotificationToken> endToken_;
     std::vector<std::shared_ptr<void>> retired_;

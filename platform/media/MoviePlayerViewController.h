@@ -1,14 +1,17 @@
 #pragma once
 
 // The system's full-screen movie player screen: presented modally over the
-// app, it holds the movie player that plays one content URL, and dismisses
-// itself when its movie finishes (ended, left or failed), as the system's does.
+// app, it holds the movie player that plays one content URL and shows its
+// view (the pictures and the controls), and dismisses itself when its movie
+// finishes (ended, left with Done, or failed), as the system's does.
 
 #include <memory>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/MoviePlayerController.h"
+#include "platform/media/MovieView.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/ViewController.h"
 
 namespace pf {
@@ -28,6 +31,11 @@ public:
     void viewDidLoad() override {
         ViewController::viewDidLoad();
         watchItsMovie();
+        // The movie and its controls fill the screen.
+        auto movie = moviePlayer_->view();
+        movie->setFrame(view()->bounds());
+        view()->setBackgroundColor(Color::blackColor());
+        view()->addSubview(movie);
     }
 
 private:

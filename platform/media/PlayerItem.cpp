@@ -128,7 +128,23 @@ void PlayerItem::attach(std::shared_ptr<detail::TimeObserverList> observers, dou
     auto core = std::make_shared<detail::PlaybackCore>(asset_ ? asset_->URL() : nullptr, std::move(events),
                                                         std::move(observers), start, rate);
     std::lock_guard lock(mutex_);
+    if (videoOutput_) core->setVideoOutput(videoOutput_);
     core_ = std::move(core);
+}
+
+void PlayerItem::setVideoOutput(VideoOutputPtr output) {
+    std::shared_ptr<detail::PlaybackCore> c;
+    {
+        std::lock_guard lock(mutex_);
+        videoOutput_ = output;
+        c = core_;
+    }
+    if (c) c->setVideoOutput(std::move(output));
+}
+
+VideoOutputPtr PlayerItem::videoOutput() const {
+    std::lock_guard lock(mutex_);
+    return videoOutput_;
 }
 
 void PlayerItem::detach() {

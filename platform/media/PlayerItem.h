@@ -14,6 +14,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Observable.h"
 #include "platform/media/URLAsset.h"
+#include "platform/media/VideoOutput.h"
 
 namespace pf {
 
@@ -52,6 +53,10 @@ public:
     /// is ready, and while no player holds it.
     std::vector<MediaTimeRange> loadedTimeRanges() const;
 
+    /// Where its pictures are shown (a movie view, a player layer); none keeps no pictures.
+    void setVideoOutput(VideoOutputPtr output);
+    VideoOutputPtr videoOutput() const;
+
     Value valueForKey(const std::string& key) const override;
     std::string className() const override { return "AVPlayerItem"; }
 
@@ -88,6 +93,7 @@ private:
     const URLAssetPtr asset_;
     mutable std::mutex mutex_;
     std::shared_ptr<detail::PlaybackCore> core_;
+    VideoOutputPtr videoOutput_;
     std::function<void()> onEnd_;
     PlayerItemStatus status_ = PlayerItemStatus::Unknown;
     ErrorPtr error_;

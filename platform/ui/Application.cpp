@@ -58,8 +58,8 @@ bool isLandscape(InterfaceOrientation o) {
 
 namespace internal {
 
-void requestDisplayPass() {
-    ++changeCount();
+void requestDisplayPass(bool counted) {
+    if (counted) ++changeCount();
     if (passRequested()) return;
     passRequested() = true;
     UIRuntime::after(0, &passRequested(), [] { runDisplayPass(); });

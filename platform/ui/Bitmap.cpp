@@ -73,9 +73,10 @@ void Bitmap::Free::operator()(std::uint8_t* p) const {
 }
 
 std::shared_ptr<Bitmap> Bitmap::copy() const {
-    auto out = create(width_, height_);
+    // Every byte is written, the rows' padding too: nothing to clear first (a screen's frame a time).
+    auto out = createForOverwrite(width_, height_);
     if (!out) return nullptr;
-    for (long y = 0; y < height_; ++y) std::memcpy(out->row(y), row(y), static_cast<std::size_t>(width_) * 4);
+    std::memcpy(out->data(), data(), static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_));
     out->opaque_ = opaque_;
     out->bitmapInfo_ = bitmapInfo_;
     out->bitsPerComponent_ = bitsPerComponent_;

@@ -1,6 +1,8 @@
 #include "platform/ui/ScreenRenderer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <fstream>
 
 #include "platform/ui/AlertController.h"
@@ -60,7 +62,51 @@ void collectShown(const std::shared_ptr<View>& view, const Window& window, const
     out.push_back({text, onScreen});
 }
 
+std::vector<const void*>& movingPictureSources() {
+    static std::vector<const void*> sources;
+    return sources;
+}
+
+/// The pictures changed since a renderer last drew: how many, and where on
+/// the screen (points). `since` is the count at the last draw; a renderer
+/// that drew at another count redraws everything.
+struct PictureChanges {
+    std::uint64_t count = 0;
+    std::uint64_t since = 0;
+    Rect dirty;
+    bool any = false;
+};
+
+PictureChanges& pictureChanges() {
+    static PictureChanges changes;
+    return changes;
+}
+
 }  // namespace
+
+void ScreenRenderer::setMovingPictures(const void* source, bool moving) {
+    auto& sources = movingPictureSources();
+    std::erase(sources, source);
+    if (moving) sources.push_back(source);
+}
+
+bool ScreenRenderer::movingPicturesShown() {
+    return !movingPictureSources().empty();
+}
+
+void ScreenRenderer::pictureChanged(const View& view, const Rect& rect) {
+    auto window = view.window();
+    if (!window) return;
+    const Rect inWindow = view.convertRectToView(rect, nullptr);
+    const Rect onScreen = inWindow.offsetBy(window->frame().minX() - window->bounds().minX(),
+                                            window->frame().minY() - window->bounds().minY());
+    auto& changes = pictureChanges();
+    changes.dirty = changes.any ? changes.dirty.unionWith(onScreen) : onScreen;
+    changes.any = true;
+    ++changes.count;
+    // A pass, so that renderers hear of it, without counting as a change of everything.
+    internal::requestDisplayPass(false);
+}
 
 std::vector<std::uint8_t> encodeScreenFrame(const Bitmap& frame) {
     auto png = internal::encodeFramePNG(frame, ScreenRenderer::kFrameCompressionLevel);
@@ -84,7 +130,9 @@ void ScreenRenderer::setFrameHandler(std::function<void(std::shared_ptr<const Bi
 
 void ScreenRenderer::displayPassEnded() {
     // A frame drawn on request (currentFrame) but not handed over yet still goes out.
-    if (frame_ && internal::screenChangeCount() == drawnChange_ && handed_ == frame_) return;
+    if (frame_ && internal::screenChangeCount() == drawnChange_ && pictureChanges().count == drawnPictures_ &&
+        handed_ == frame_)
+        return;
     const double now = UIRuntime::now();
     const double due = lastFrameTime_ ? *lastFrameTime_ + 1 / kMaxFramesPerSecond : now;
     UIRuntime::cancel(this);
@@ -96,10 +144,16 @@ void ScreenRenderer::displayPassEnded() {
     UIRuntime::after(due - now, this, [this] { drawFrame(); });
 }
 
+bool ScreenRenderer::stale() const {
+    return !frame_ || internal::screenChangeCount() != drawnChange_ || pictureChanges().count != drawnPictures_;
+}
+
 void ScreenRenderer::drawFrame() {
-    if (!frame_ || internal::screenChangeCount() != drawnChange_) renderFrame();
+    if (stale()) renderFrame();
     if (handed_ == frame_) return;
     handed_ = frame_;
+    changedRect_ = unhandedChange_;
+    drawnSinceHanded_ = false;
     if (handler_) handler_(frame_);
 }
 
@@ -107,18 +161,48 @@ std::shared_ptr<const Bitmap> ScreenRenderer::renderFrame() {
     auto screen = Screen::mainScreen();
     const Rect bounds = screen->bounds();
     const double scale = screen->scale();
+    auto& pictures = pictureChanges();
+    // Only new pictures since the frame before, which this renderer drew: just their part is drawn again.
+    std::optional<Rect> only;
+    if (context_ && frame_ && context_->size() == bounds.size && context_->scale() == scale &&
+        internal::screenChangeCount() == drawnChange_ && drawnPictures_ == pictures.since && pictures.any) {
+        // Whole pixels, so that what is drawn again covers its edges.
+        only = Rect(pictures.dirty.minX() * scale, pictures.dirty.minY() * scale, pictures.dirty.width() * scale,
+                    pictures.dirty.height() * scale)
+                   .integral()
+                   .intersection(Rect(0, 0, bounds.width() * scale, bounds.height() * scale));
+        if (only->isEmpty()) only = Rect::null();
+    }
+    pictures.dirty = Rect();
+    pictures.any = false;
+    pictures.since = pictures.count;
+    drawnPictures_ = pictures.count;
     if (!context_ || context_->size() != bounds.size || context_->scale() != scale)
         context_ = GraphicsContext::createImageContext(bounds.size, true, scale);
     // A delayed hand-over stays due: this frame may be drawn on request, and the page still wants it.
     lastFrameTime_ = UIRuntime::now();
     ++frames_;
+    frameMoving_ = movingPicturesShown();
+    // What differs from the frame handed over last, which the frames drawn on request since did not reach.
+    if (!drawnSinceHanded_) {
+        unhandedChange_ = only;
+    } else if (unhandedChange_ && only) {
+        unhandedChange_ = unhandedChange_->unionWith(*only);
+    } else {
+        unhandedChange_.reset();
+    }
+    drawnSinceHanded_ = true;
     if (!context_) {
         frame_ = nullptr;
+        unhandedChange_.reset();
         drawnChange_ = internal::screenChangeCount();
         return frame_;
     }
     GraphicsContext& c = *context_;
     c.clearOperations();
+    c.saveGState();
+    if (only) c.clipToRect(Rect(only->minX() / scale, only->minY() / scale, only->width() / scale,
+                                only->height() / scale));
     // Behind every window the screen is black.
     c.setFillColor(0, 0, 0, 1);
     c.fillRect(Rect(0, 0, bounds.width(), bounds.height()));
@@ -135,15 +219,36 @@ std::shared_ptr<const Bitmap> ScreenRenderer::renderFrame() {
         alert->placeOverScreen();
         renderView(*alert, c);
     }
+    c.restoreGState();
     c.clearOperations();
-    frame_ = c.bitmap()->copy();
+    frame_ = frameCopy(*c.bitmap());
     // What drawing itself changed (a bar setting its tint as it draws) asks for no frame.
     drawnChange_ = internal::screenChangeCount();
     return frame_;
 }
 
+std::shared_ptr<const Bitmap> ScreenRenderer::frameCopy(const Bitmap& drawn) {
+    // A frame nobody holds any more takes the next one: no new mapping of a few megabytes, a movie's frame a time.
+    for (auto& spare : spares_) {
+        if (spare.use_count() != 1 || spare->width() != drawn.width() || spare->height() != drawn.height() ||
+            spare->stride() != drawn.stride())
+            continue;
+        // The last other owner let go on another thread: what it read happens before this writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        std::memcpy(spare->data(), drawn.data(), static_cast<std::size_t>(drawn.stride()) * drawn.height());
+        spare->setOpaque(drawn.isOpaque());
+        spare->setBitmapInfo(drawn.bitmapInfo());
+        return spare;
+    }
+    std::shared_ptr<Bitmap> copy = drawn.copy();
+    if (!copy) return nullptr;
+    if (spares_.size() >= kSpareFrames) spares_.erase(spares_.begin());
+    spares_.push_back(copy);
+    return copy;
+}
+
 std::shared_ptr<const Bitmap> ScreenRenderer::currentFrame() {
-    if (!frame_ || internal::screenChangeCount() != drawnChange_) renderFrame();
+    if (stale()) renderFrame();
     return frame_;
 }
 

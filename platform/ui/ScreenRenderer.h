@@ -15,6 +15,7 @@ namespace pf {
 
 class Bitmap;
 class GraphicsContext;
+class View;
 
 /// Draws one frame of the screen: the key window, the visible windows above
 /// it by level, then the alerts on the stack outside every window, into one
@@ -41,6 +42,19 @@ public:
     std::shared_ptr<const Bitmap> currentFrame();
     /// Frames drawn so far.
     long framesDrawn() const { return frames_; }
+    /// Whether the last frame showed moving pictures (a playing movie): the
+    /// screen's page then gets it in a codec made for motion.
+    bool frameShowsMotion() const { return frameMoving_; }
+    /// A view that shows moving pictures says so while it does (main thread).
+    static void setMovingPictures(const void* source, bool moving);
+    static bool movingPicturesShown();
+    /// A new picture in `rect` of `view` and nothing else of it changed: the
+    /// next frame redraws only there, unless something else changed too.
+    static void pictureChanged(const View& view, const Rect& rect);
+    /// The part of the screen, in pixels, in which the frame handed over
+    /// last differs from the one handed over before it; none when all of it
+    /// may differ (null when nothing does).
+    std::optional<Rect> frameChangedRect() const { return changedRect_; }
     /// The current frame as a PNG file: the snapshot tests take. False when it cannot be written.
     [[nodiscard]] bool writePNG(const std::string& path);
 
@@ -57,6 +71,13 @@ public:
 private:
     void displayPassEnded();
     void drawFrame();
+    /// Whether anything changed since the last frame.
+    bool stale() const;
+    /// The drawn pixels as a frame to hand over, which never changes once handed.
+    std::shared_ptr<const Bitmap> frameCopy(const Bitmap& drawn);
+    /// Frames kept to be drawn into again once nobody else holds them.
+    static constexpr std::size_t kSpareFrames = 4;
+    std::vector<std::shared_ptr<Bitmap>> spares_;
 
     std::shared_ptr<GraphicsContext> context_;
     std::shared_ptr<const Bitmap> frame_;
@@ -64,8 +85,13 @@ private:
     std::shared_ptr<const Bitmap> handed_;
     std::function<void(std::shared_ptr<const Bitmap>)> handler_;
     std::uint64_t drawnChange_ = 0;
+    std::uint64_t drawnPictures_ = 0;
+    std::optional<Rect> changedRect_;
+    std::optional<Rect> unhandedChange_;
+    bool drawnSinceHanded_ = false;
     std::optional<double> lastFrameTime_;
     long frames_ = 0;
+    bool frameMoving_ = false;
     std::uint64_t passObserver_ = 0;
 };
 

@@ -17,11 +17,14 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/system/SystemLog.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenInput.h"
 #include "platform/ui/ScreenRenderer.h"
+#include "platform/ui/internal/ImageCodecs.h"
+#include "platform/ui/internal/ScreenMedia.h"
 #include "platform/ui/internal/ScreenPage.h"
 
 namespace pf {
@@ -192,12 +195,14 @@ std::string viewsJSON(const ScreenRenderer& renderer) {
 
 class WebSocketSession;
 class HttpSession;
+class ScreenSoundListener;
 
 /// The counts the server keeps, shared with its sessions, which may outlive it by a little.
 struct ServerStats {
     std::atomic<std::size_t> buffered{0};
     std::atomic<long> dropped{0};
     std::atomic<long> encoded{0};
+    std::atomic<long> motion{0};
     std::atomic<long> delivered{0};
 };
 
@@ -217,23 +222,48 @@ struct ScreenServer::Core : std::enable_shared_from_this<ScreenServer::Core> {
     // The server's thread only.
     std::vector<std::weak_ptr<WebSocketSession>> pages;
     std::vector<std::weak_ptr<HttpSession>> requests;
+    /// The newest frame encoded, and its number: all of it, or (when `latestBase`
+    /// is not 0) only what changed since frame `latestBase`, which `latestFull` then holds whole.
     Bytes latest;
+    std::uint64_t latestSeq = 0;
+    std::uint64_t latestBase = 0;
+    std::shared_ptr<const Bitmap> latestBitmap;
+    bool latestMotion = false;
+    Bytes latestFull;
     std::string shape;
+    /// Pages that play the sound.
+    int soundPages = 0;
 
     // Any thread: the newest frame, not encoded until a page can take it.
     std::mutex mutex;
     std::shared_ptr<const Bitmap> pendingFrame;
     std::string pendingShape;
+    bool pendingMotion = false;
+    /// What changed since the frame encoded last (pixels); none: all of it.
+    std::optional<Rect> pendingChanged;
     bool encodePosted = false;
+    /// Hears the players while a page plays the sound.
+    std::shared_ptr<ScreenSoundListener> sound;
 
     std::shared_ptr<ServerStats> stats = std::make_shared<ServerStats>();
 
     void accept();
     /// A new frame from the renderer (main thread): pages take it when their sockets can.
-    void publish(std::shared_ptr<const Bitmap> frame, std::string shape);
+    void publish(std::shared_ptr<const Bitmap> frame, std::string shape, bool motion = false,
+                 std::optional<Rect> changed = std::nullopt);
+    /// A page began or stopped playing the sound (the server's thread).
+    void soundPageChanged(bool on);
+    /// Sound for the pages that play it (the server's thread).
+    void sendSound(const std::shared_ptr<const std::vector<std::uint8_t>>& samples, const std::string& control);
     void frameArrived();
-    /// The newest frame as PNG, encoded only now that a page can take it.
-    Bytes freshFrame();
+    /// What a page that has frame `*had` is sent next (none when it has the
+    /// newest), encoded only now that a page can take it: only the part that
+    /// changed when the page drew the frame before and `parts` it takes, else
+    /// the whole frame. `*had` becomes the frame sent.
+    Bytes freshFrame(std::uint64_t* had, bool parts);
+    void encodePending();
+    /// The newest frame whole: PNG, or JPEG while a movie plays.
+    Bytes encodeWhole(const Bitmap& frame, bool motion);
     bool hasPendingFrame() {
         std::lock_guard lock(mutex);
         return pendingFrame != nullptr;
@@ -263,8 +293,8 @@ std::string screenShape() {
 /// One page's WebSocket: frames out, newest only; events in.
 class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
 public:
-    WebSocketSession(ScreenServer::Core& core, beast::tcp_stream&& stream)
-        : core_(core), stats_(core.stats), ws_(std::move(stream)) {}
+    WebSocketSession(ScreenServer::Core& core, beast::tcp_stream&& stream, bool takes)
+        : core_(core), stats_(core.stats), ws_(std::move(stream)), takes_(takes) {}
     ~WebSocketSession() { release(); }
 
     void run(http::request<http::string_body> request) {
@@ -300,8 +330,24 @@ public:
         text_.push_back(shape);
         write();
     }
+    /// Sound, in order, ahead of frames; a page that falls behind loses its oldest samples.
+    void sound(const std::shared_ptr<const std::vector<std::uint8_t>>& samples, const std::string& control) {
+        if (!soundOn_ || !open_) return;
+        if (samples) {
+            soundBytes_ += samples->size();
+            while (soundBytes_ > internal::kScreenMaxQueuedSoundBytes && !sound_.empty()) {
+                auto oldest = std::find_if(sound_.begin(), sound_.end(), [](const auto& m) { return m.samples != nullptr; });
+                if (oldest == sound_.end()) break;
+                soundBytes_ -= oldest->samples->size();
+                sound_.erase(oldest);
+            }
+        }
+        sound_.push_back({samples, control});
+        write();
+    }
     void close() {
         open_ = false;
+        setSoundOn(false);
         beast::error_code ignored;
         beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
         // The stream's close also cancels its timers.
@@ -343,6 +389,8 @@ private:
             what = "binary";
         } else if (size > ScreenServer::kMaxMessageBytes) {
             what = std::to_string(size) + " bytes";
+        } else if (auto media = internal::parseScreenMediaMessage(message)) {
+            return takeMedia(*media);
         } else {
             event = parseEvent(message, &what);
         }
@@ -357,8 +405,58 @@ private:
         });
     }
 
+    void takeMedia(const internal::ScreenMediaMessage& m) {
+        switch (m.kind) {
+            case internal::ScreenMediaMessage::Kind::Taken:
+                if (untaken_ > 0) --untaken_;
+                return write();
+            case internal::ScreenMediaMessage::Kind::SoundOn:
+                return setSoundOn(true);
+            case internal::ScreenMediaMessage::Kind::SoundOff:
+                return setSoundOn(false);
+        }
+    }
+
+    void setSoundOn(bool on) {
+        if (on == soundOn_) return;
+        soundOn_ = on;
+        if (!on) {
+            sound_.clear();
+            soundBytes_ = 0;
+        }
+        core_.soundPageChanged(on);
+    }
+
+    /// The next sound message, if any: true when one went out.
+    bool writeSound() {
+        if (sound_.empty()) return false;
+        auto next = std::move(sound_.front());
+        sound_.pop_front();
+        writing_ = true;
+        if (next.samples) {
+            soundBytes_ -= next.samples->size();
+            ws_.binary(true);
+            ws_.async_write(asio::buffer(*next.samples), [self = shared_from_this(), keep = next.samples](
+                                                             beast::error_code ec, std::size_t) {
+                self->writing_ = false;
+                if (ec) return self->close();
+                self->write();
+            });
+        } else {
+            auto text = std::make_shared<std::string>(std::move(next.control));
+            ws_.text(true);
+            ws_.async_write(asio::buffer(*text), [self = shared_from_this(), text](beast::error_code ec, std::size_t) {
+                self->writing_ = false;
+                if (ec) return self->close();
+                self->write();
+            });
+        }
+        return true;
+    }
+
     void write() {
         if (writing_ || !open_) return;
+        if (writeSound()) return;
         if (!text_.empty()) {
             auto message = std::make_shared<std::string>(std::move(text_.front()));
             text_.pop_front();
@@ -373,9 +471,12 @@ private:
             return;
         }
         if (!frameDirty_) return;
+        // A page that says what it took gets no frame while it has not taken the last.
+        if (takes_ && untaken_ >= internal::kScreenFramesInFlight) return;
         frameDirty_ = false;
-        inFlight_ = core_.freshFrame();
+        inFlight_ = core_.freshFrame(&had_, takes_);
         if (!inFlight_) return;
+        if (takes_) ++untaken_;
         stats_->buffered.fetch_add(inFlight_->size());
         writing_ = true;
         ws_.binary(true);
@@ -402,6 +503,40 @@ private:
     bool frameDirty_ = false;
     bool writing_ = false;
     bool open_ = false;
+    const bool takes_;
+    int untaken_ = 0;
+    // The number of the frame the page was sent last.
+    std::uint64_t had_ = 0;
+    struct SoundMessage {
+        std::shared_ptr<const std::vector<std::uint8_t>> samples;
+        std::string control;
+    };
+    bool soundOn_ = false;
+    std::deque<SoundMessage> sound_;
+    std::size_t soundBytes_ = 0;
+};
+
+/// The players' sound, passed to the server's thread for the pages that play it.
+class ScreenSoundListener final : public AudioListener {
+public:
+    explicit ScreenSoundListener(std::weak_ptr<ScreenServer::Core> core) : core_(std::move(core)) {}
+    void audioPlayed(long stream, const std::int16_t* samples, std::size_t frames, double mediaTime) override {
+        post(std::make_shared<const std::vector<std::uint8_t>>(
+                 internal::screenSoundMessage(stream, samples, frames, mediaTime)),
+             {});
+    }
+    void audioFlushed(long stream) override { post(nullptr, internal::screenSoundControl(stream, "flush")); }
+    void audioEnded(long stream) override { post(nullptr, internal::screenSoundControl(stream, "end")); }
+
+private:
+    void post(std::shared_ptr<const std::vector<std::uint8_t>> samples, std::string control) {
+        auto core = core_.lock();
+        if (!core) return;
+        asio::post(core->io, [weak = core_, samples = std::move(samples), control = std::move(control)] {
+            if (auto c = weak.lock()) c->sendSound(samples, control);
+        });
+    }
+    std::weak_ptr<ScreenServer::Core> core_;
 };
 
 /// One HTTP connection: the page, its script, the frame, the views, or the upgrade.
@@ -444,11 +579,13 @@ private:
         if (websocket::is_upgrade(request)) {
             // Only the page itself: the same origin as the host it was asked for.
             const std::string origin(request[http::field::origin]);
-            if (request.target() != "/events" || origin != "http://" + std::string(request[http::field::host])) {
+            const bool takes = request.target() == internal::kScreenEventsTakingPath;
+            if ((request.target() != "/events" && !takes) ||
+                origin != "http://" + std::string(request[http::field::host])) {
                 SystemLog::log("screen: refused a WebSocket from origin \"" + origin + "\"");
                 return respond(request, http::status::forbidden, "text/plain", "forbidden\n");
             }
-            std::make_shared<WebSocketSession>(core_, std::move(stream_))->run(std::move(request));
+            std::make_shared<WebSocketSession>(core_, std::move(stream_), takes)->run(std::move(request));
             return;
         }
         if (request.method() != http::verb::get && request.method() != http::verb::head)
@@ -460,6 +597,12 @@ private:
         if (target == "/screen.js")
             return respond(request, http::status::ok, "text/javascript; charset=utf-8",
                            std::string(internal::screenPageScript()));
+        if (target == "/media.js")
+            return respond(request, http::status::ok, "text/javascript; charset=utf-8",
+                           std::string(internal::screenMediaScript()));
+        if (target == "/sound-worklet.js")
+            return respond(request, http::status::ok, "text/javascript; charset=utf-8",
+                           std::string(internal::screenSoundWorklet()));
         // These two are the kit's: asked on the main loop, answered here. The
         // session keeps itself meanwhile; the main loop holds it only weakly.
         if (target == "/frame.png") {
@@ -536,11 +679,16 @@ void ScreenServer::Core::accept() {
     });
 }
 
-void ScreenServer::Core::publish(std::shared_ptr<const Bitmap> frame, std::string frameShape) {
+void ScreenServer::Core::publish(std::shared_ptr<const Bitmap> frame, std::string frameShape, bool motion,
+                                 std::optional<Rect> changed) {
     if (!frame) return;
     std::lock_guard lock(mutex);
+    // A frame not encoded yet is replaced: what changed since the one encoded last is what both changed.
+    if (pendingFrame && changed) changed = pendingChanged ? pendingChanged->unionWith(*changed) : pendingChanged;
+    pendingChanged = changed;
     pendingFrame = std::move(frame);
     pendingShape = std::move(frameShape);
+    pendingMotion = motion;
     if (encodePosted) return;
     encodePosted = true;
     asio::post(io, [weak = weak_from_this()] {
@@ -565,19 +713,99 @@ void ScreenServer::Core::frameArrived() {
         }
 }
 
-Bytes ScreenServer::Core::freshFrame() {
+Bytes ScreenServer::Core::encodeWhole(const Bitmap& frame, bool motion) {
+    // A playing movie's frames as JPEG: a tenth of the bytes and of the time of PNG, and the page decodes either.
+    std::vector<std::uint8_t> encoded;
+    if (motion) {
+        if (auto jpeg = internal::encodeJPEG(frame, internal::kScreenMotionQuality)) encoded = std::move(*jpeg);
+    }
+    if (encoded.empty()) encoded = encodeScreenFrame(frame);
+    if (encoded.empty()) return nullptr;
+    stats->encoded.fetch_add(1);
+    if (motion) stats->motion.fetch_add(1);
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(encoded));
+}
+
+void ScreenServer::Core::encodePending() {
     std::shared_ptr<const Bitmap> frame;
+    bool motion = false;
+    std::optional<Rect> changed;
     {
         std::lock_guard lock(mutex);
         frame = std::move(pendingFrame);
         pendingFrame.reset();
+        motion = pendingMotion;
+        changed = pendingChanged;
+        pendingChanged.reset();
     }
-    if (!frame) return latest;
-    std::vector<std::uint8_t> png = encodeScreenFrame(*frame);
-    if (png.empty()) return latest;
-    stats->encoded.fetch_add(1);
-    latest = std::make_shared<const std::vector<std::uint8_t>>(std::move(png));
+    if (!frame) return;
+    const bool sameShape = latestBitmap && latestBitmap->width() == frame->width() &&
+                           latestBitmap->height() == frame->height();
+    if (changed && sameShape && (changed->isNull() || changed->isEmpty())) {
+        // Nothing on the screen differs from the frame before.
+        latestBitmap = std::move(frame);
+        return;
+    }
+    if (changed && sameShape) {
+        const Rect part = *changed;
+        auto jpeg = internal::encodeJPEGPart(*frame, std::lround(part.minX()), std::lround(part.minY()),
+                                             std::lround(part.width()), std::lround(part.height()),
+                                             internal::kScreenMotionQuality);
+        if (jpeg) {
+            stats->encoded.fetch_add(1);
+            if (motion) stats->motion.fetch_add(1);
+            latest = std::make_shared<const std::vector<std::uint8_t>>(
+                internal::screenRegionMessage(std::lround(part.minX()), std::lround(part.minY()), *jpeg));
+            latestBase = latestSeq;
+            ++latestSeq;
+            latestBitmap = std::move(frame);
+            latestMotion = motion;
+            latestFull.reset();
+            return;
+        }
+    }
+    auto whole = encodeWhole(*frame, motion);
+    if (!whole) return;
+    latest = whole;
+    latestFull = whole;
+    latestBase = 0;
+    ++latestSeq;
+    latestBitmap = std::move(frame);
+    latestMotion = motion;
+}
+
+Bytes ScreenServer::Core::freshFrame(std::uint64_t* had, bool parts) {
+    encodePending();
+    if (!latest || *had == latestSeq) return nullptr;
+    if (latestBase != 0 && (!parts || *had != latestBase)) {
+        // A page that missed the frame the part changes gets all of it.
+        if (!latestFull && latestBitmap) latestFull = encodeWhole(*latestBitmap, latestMotion);
+        if (!latestFull) return nullptr;
+        *had = latestSeq;
+        return latestFull;
+    }
+    *had = latestSeq;
     return latest;
+}
+
+void ScreenServer::Core::soundPageChanged(bool on) {
+    const bool before = soundPages > 0;
+    soundPages = std::max(0, soundPages + (on ? 1 : -1));
+    const bool after = soundPages > 0;
+    if (before == after) return;
+    // Heard only while a page plays it: without one the players keep no samples.
+    if (after) {
+        if (!sound) sound = std::make_shared<ScreenSoundListener>(weak_from_this());
+        AudioOutput::shared().addListener(sound);
+    } else if (sound) {
+        AudioOutput::shared().removeListener(sound);
+    }
+}
+
+void ScreenServer::Core::sendSound(const std::shared_ptr<const std::vector<std::uint8_t>>& samples,
+                                   const std::string& control) {
+    for (const auto& weak : pages)
+        if (auto page = weak.lock()) page->sound(samples, control);
 }
 
 void ScreenServer::Core::closeAll() {
@@ -590,6 +818,10 @@ void ScreenServer::Core::closeAll() {
     pages.clear();
     requests.clear();
     latest.reset();
+    latestFull.reset();
+    latestBitmap.reset();
+    if (sound) AudioOutput::shared().removeListener(sound);
+    soundPages = 0;
     work.reset();
     // Timers of closed streams need not run out: what is left is destroyed with the io_context.
     io.stop();
@@ -618,8 +850,9 @@ std::unique_ptr<ScreenServer> ScreenServer::start(const std::string& address, in
     core->renderer = &renderer;
     core->input = &input;
     std::weak_ptr<Core> weak = core;
-    renderer.setFrameHandler([weak](std::shared_ptr<const Bitmap> frame) {
-        if (auto c = weak.lock(); c && !c->stopped) c->publish(std::move(frame), screenShape());
+    renderer.setFrameHandler([weak, &renderer](std::shared_ptr<const Bitmap> frame) {
+        if (auto c = weak.lock(); c && !c->stopped)
+            c->publish(std::move(frame), screenShape(), renderer.frameShowsMotion(), renderer.frameChangedRect());
     });
     core->accept();
     core->thread = std::thread([raw = core.get()] { raw->io.run(); });
@@ -656,6 +889,10 @@ long ScreenServer::droppedMessages() const {
 
 long ScreenServer::framesEncoded() const {
     return core_->stats->encoded.load();
+}
+
+long ScreenServer::motionFramesEncoded() const {
+    return core_->stats->motion.load();
 }
 
 long ScreenServer::eventsDelivered() const {

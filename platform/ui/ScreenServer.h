@@ -16,10 +16,19 @@ class ScreenRenderer;
 ///   GET /             the page (platform/ui/screen), which loads nothing from elsewhere;
 ///   GET /frame.png    the current frame;
 ///   GET /views.json   the views on screen with their screen text and frames, in points;
-///   WebSocket /events each new frame as one binary PNG message, newest only
-///                     (a slow reader skips frames, never queues them), and
-///                     the page's pointer, wheel and key events as small JSON
-///                     messages.
+///   GET /media.js, /sound-worklet.js  the page's sound and its controls;
+///   WebSocket /events each new frame as one binary PNG message (JPEG while a
+///                     movie plays), newest only (a slow reader skips frames,
+///                     never queues them), and the page's pointer, wheel and
+///                     key events as small JSON messages. On /events?taken
+///                     the page says {"type":"taken"} once it drew a frame,
+///                     and gets the next only then; when only a movie's
+///                     picture changed since the frame it drew, the next is
+///                     that part alone ("RGN1", its left and top in pixels,
+///                     then JPEG), drawn over the last. A page that says
+///                     {"type":"sound","on":true} also gets what the players
+///                     play (binary "PCM1" messages, and "flush" and "end" of
+///                     each stream as text) while it plays it.
 /// Everything it does to the kit goes to the main run loop. Only the page
 /// itself may drive the application: a request whose Host is not
 /// 127.0.0.1:PORT or localhost:PORT, or a WebSocket upgrade whose Origin is
@@ -60,6 +69,8 @@ public:
     long droppedMessages() const;
     /// Frames encoded for the pages.
     long framesEncoded() const;
+    /// Of those, the frames of a playing movie, as JPEG.
+    long motionFramesEncoded() const;
     /// Page events handed to the main run loop.
     long eventsDelivered() const;
 

@@ -135,6 +135,7 @@ SimDevice::SimDevice(Options options, std::vector<std::string> generate) : folde
     const std::string output = folder_->file("simdevice.log");
     std::vector<std::string> command{"/usr/bin/python3", fixturePath("simdevice/simdevice.py"), "--port", "0", "--library",
                                      library, "--quiet"};
+    if (options.playableVideos) command.push_back("--playable-videos");
     for (const auto& spec : generate) {
         command.push_back("--generate");
         command.push_back(spec);

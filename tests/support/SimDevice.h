@@ -64,6 +64,8 @@ public:
         /// A library folder to serve (filled with the sample library when it
         /// has none); empty: a fresh sample library the device removes.
         std::string library;
+        /// The sample library's videos as short real movies (ffmpeg), not placeholders.
+        bool playableVideos = false;
     };
 
     SimDevice();

@@ -17,17 +17,30 @@ extern "C" {
 #include "platform/foundation/Activity.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/ui/Bitmap.h"
 
 namespace pf::detail {
 
 namespace {
 
-constexpr int kSinkSampleRate = 44100;
+constexpr int kSinkSampleRate = AudioOutput::kSampleRate;
 /// Decoding starts again when less than this is decoded ahead of the time...
 constexpr double kCoreRefillBelow = 2.0;
 /// ...and goes on until this much is.
 constexpr double kCoreRefillUpTo = 3.0;
 constexpr double kCoreBoundarySlack = 1e-9;
+/// While the sound device listens, samples go to it in slices this long.
+constexpr double kCoreAudioSlice = 0.02;
+/// Decoded pictures a view's item holds ahead (about a second of a movie)...
+constexpr std::size_t kCoreMaxHeldPictures = 30;
+/// ...unless less than this is decoded ahead: a file whose video runs far
+/// ahead of its audio still plays.
+constexpr double kCoreMinAheadWithPictures = 0.3;
+
+void freeHeldPicture(AVFrame* frame) {
+    av_frame_free(&frame);
+}
 
 }  // namespace
 
@@ -89,21 +102,15 @@ struct PlaybackCore::Decoder {
     AVCodecContext* audio = nullptr;
     AVCodecContext* video = nullptr;
     SwrContext* resampler = nullptr;
-    SwsContext* scaler = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     std::vector<std::uint8_t> sampleBuffer;
-    std::uint8_t* picture[4] = {};
-    int pictureLines[4] = {};
-    int pictureWidth = 0, pictureHeight = 0;
     double startOffset = 0;
     double audioNext = 0;
     double videoNext = 0;
     MediaTime duration = MediaTime::indefiniteTime();
 
     ~Decoder() {
-        if (picture[0]) av_freep(&picture[0]);
-        sws_freeContext(scaler);
         swr_free(&resampler);
         avcodec_free_context(&audio);
         avcodec_free_context(&video);
@@ -167,6 +174,8 @@ PlaybackCore::~PlaybackCore() {
     thread_.join();
     if (decoder_ && decoder_->format) source_->closeFormat(decoder_->format);
     decoder_.reset();
+    if (audioStream_) AudioOutput::shared().close(audioStream_);
+    sws_freeContext(pictureScaler_);
 }
 
 bool PlaybackCore::open(ErrorPtr* error) {
@@ -263,10 +272,11 @@ void PlaybackCore::run() {
         }
         const TimeInterval now = Clock::current().now();
         renderLocked(now, true);
+        if (showDuePicture(lock)) continue;
         if (ready_ && !failed_ && !eof_) {
             const double ahead = decodedEnd_ - positionLocked(now);
             if (ahead < kCoreRefillBelow + kCoreBoundarySlack) refilling = true;
-            if (refilling && ahead < kCoreRefillUpTo) {
+            if (refilling && ahead < kCoreRefillUpTo && !picturesFullLocked(ahead)) {
                 lock.unlock();
                 decodeStep();
                 lock.lock();
@@ -276,7 +286,9 @@ void PlaybackCore::run() {
         }
         wake_ = false;
         const TimeInterval deadline = deadlineLocked(now);
-        const std::function<bool()> woken = [this] { return stop_ || wake_ || pendingSeek_.has_value(); };
+        const std::function<bool()> woken = [this] {
+            return stop_ || wake_ || pendingSeek_.has_value() || duePicture_ != nullptr;
+        };
         Activity::wait(lock, cv_, woken, deadline);
     }
 }
@@ -285,6 +297,13 @@ void PlaybackCore::run() {
 
 void PlaybackCore::decodeStep() {
     Decoder& d = *decoder_;
+    // What this packet's frames keep: the samples while anyone listens, the pictures while a view shows them.
+    const bool keepSamples = AudioOutput::shared().active();
+    bool keepPictures = false;
+    {
+        std::lock_guard lock(mutex_);
+        keepPictures = videoOutput_ != nullptr;
+    }
     int r = av_read_frame(d.format, d.packet);
     if (r == AVERROR_EXIT || source_->aborted()) {
         av_packet_unref(d.packet);
@@ -328,10 +347,16 @@ void PlaybackCore::decodeStep() {
                                              d.frame->nb_samples);
                 av_frame_unref(d.frame);
                 if (made < 0 || finish <= dropBefore_) continue;
-                Chunk chunk{start, finish, static_cast<std::uint64_t>(made)};
+                Chunk chunk{start, finish, static_cast<std::uint64_t>(made), 0, false, nullptr, nullptr};
+                std::size_t skip = 0;
                 if (start < dropBefore_ && length > 0) {
                     chunk.samples = static_cast<std::uint64_t>(std::llround(made * (finish - dropBefore_) / length));
                     chunk.start = dropBefore_;
+                    skip = static_cast<std::size_t>(made) - static_cast<std::size_t>(chunk.samples);
+                }
+                if (keepSamples && chunk.samples > 0) {
+                    const auto* first = reinterpret_cast<const std::int16_t*>(d.sampleBuffer.data()) + skip * 2;
+                    chunk.pcm = std::make_shared<std::vector<std::int16_t>>(first, first + chunk.samples * 2);
                 }
                 append(chunk);
             } else {
@@ -342,25 +367,16 @@ void PlaybackCore::decodeStep() {
                     length = rate.num > 0 ? av_q2d(av_inv_q(rate)) : 1.0 / 30;
                 }
                 d.videoNext = start + length;
-                if (d.frame->width > 0 && d.frame->height > 0) {
-                    if (d.frame->width != d.pictureWidth || d.frame->height != d.pictureHeight) {
-                        if (d.picture[0]) av_freep(&d.picture[0]);
-                        av_image_alloc(d.picture, d.pictureLines, d.frame->width, d.frame->height, AV_PIX_FMT_RGBA, 32);
-                        d.pictureWidth = d.frame->width;
-                        d.pictureHeight = d.frame->height;
-                    }
-                    d.scaler = sws_getCachedContext(d.scaler, d.frame->width, d.frame->height,
-                                                    static_cast<AVPixelFormat>(d.frame->format), d.frame->width,
-                                                    d.frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
-                                                    nullptr);
-                    if (d.scaler && d.picture[0])
-                        sws_scale(d.scaler, d.frame->data, d.frame->linesize, 0, d.frame->height, d.picture,
-                                  d.pictureLines);
-                }
+                std::shared_ptr<AVFrame> picture;
+                // Scaled only once it is due, and only the newest of those: most decoded frames of a view
+                // that draws late are never scaled.
+                if (keepPictures && d.frame->width > 0 && d.frame->height > 0 && start + length > dropBefore_)
+                    if (AVFrame* held = av_frame_clone(d.frame)) picture.reset(held, freeHeldPicture);
                 av_frame_unref(d.frame);
                 if (start + length <= dropBefore_) continue;
-                Chunk chunk{std::max(start, dropBefore_), start + length, 0};
+                Chunk chunk{std::max(start, dropBefore_), start + length, 0, 0, true, nullptr, nullptr};
                 chunk.video = true;
+                chunk.picture = std::move(picture);
                 append(chunk);
             }
         }
@@ -408,6 +424,10 @@ void PlaybackCore::doSeek(double seconds) {
     std::lock_guard lock(mutex_);
     audio_.clear();
     video_.clear();
+    heldPictures_ = 0;
+    duePicture_.reset();
+    if (audioStream_) AudioOutput::shared().flush(audioStream_);
+    renderedTo_ = seconds;
     decodedEnd_ = seconds;
     loadedStart_ = seconds;
     dropBefore_ = seconds;
@@ -427,6 +447,7 @@ void PlaybackCore::append(const Chunk& chunk) {
     const TimeInterval now = Clock::current().now();
     const bool audible = decoder_ && decoder_->audio;
     if (chunk.video) {
+        if (chunk.picture) ++heldPictures_;
         video_.push_back(chunk);
         if (!audible) decodedEnd_ = std::max(decodedEnd_, chunk.end);
     } else {
@@ -478,6 +499,11 @@ void PlaybackCore::renderLocked(TimeInterval now, bool byCore) {
         p = decodedEnd_;
         if (byCore && !ended_ && rate_ > 0) {
             ended_ = true;
+            // The rest was handed over already: the sound device hears that the stream ended.
+            if (audioStream_) {
+                AudioOutput::shared().close(audioStream_);
+                audioStream_ = 0;
+            }
             anchorPosition_ = decodedEnd_;
             anchorTime_ = now;
             if (events_.playedToEnd) events_.playedToEnd();
@@ -491,6 +517,12 @@ void PlaybackCore::renderLocked(TimeInterval now, bool byCore) {
             want = std::min<std::uint64_t>(c.samples, static_cast<std::uint64_t>(std::llround(
                                                           c.samples * (p - c.start) / (c.end - c.start))));
         if (want > c.consumed) {
+            if (c.pcm && c.pcm->size() >= want * 2) {
+                if (!audioStream_) audioStream_ = AudioOutput::shared().openStream();
+                const double at = c.start + (c.end - c.start) * static_cast<double>(c.consumed) /
+                                                static_cast<double>(std::max<std::uint64_t>(1, c.samples));
+                AudioOutput::shared().write(audioStream_, c.pcm->data() + c.consumed * 2, want - c.consumed, at);
+            }
             samplesRendered_ += want - c.consumed;
             c.consumed = want;
         }
@@ -499,7 +531,20 @@ void PlaybackCore::renderLocked(TimeInterval now, bool byCore) {
     }
     while (!video_.empty() && video_.front().start < p) {
         ++framesRendered_;
+        Chunk& c = video_.front();
+        if (c.picture) {
+            --heldPictures_;
+            // Only the newest due picture is shown: the ones before it are late already.
+            duePicture_ = std::move(c.picture);
+            duePictureTime_ = c.start;
+        }
         video_.pop_front();
+    }
+    renderedTo_ = p;
+    // The core's thread scales it; told here when another thread's call rendered.
+    if (duePicture_ && !byCore) {
+        wake_ = true;
+        cv_.notify_all();
     }
     if (byCore && (forceTick_ || p != lastTick_)) {
         observers_->reached(p, forceTick_);
@@ -519,6 +564,14 @@ TimeInterval PlaybackCore::deadlineLocked(TimeInterval now) const {
     consider(decodedEnd_);
     if (!eof_) consider(decodedEnd_ - kCoreRefillBelow);
     consider(observers_->nextBoundaryAfter(lastTick_));
+    if (audioStream_ || AudioOutput::shared().active())
+        if (!audio_.empty()) consider(std::max(renderedTo_, audio_.front().start) + kCoreAudioSlice);
+    if (videoOutput_)
+        for (const auto& c : video_)
+            if (c.picture) {
+                consider(c.start + kCoreBoundarySlack);
+                break;
+            }
     return deadline;
 }
 
@@ -536,11 +589,61 @@ void PlaybackCore::setRate(double rate) {
     renderLocked(now, false);
     anchorPosition_ = positionLocked(now);
     anchorTime_ = now;
+    // What the sound device still holds of the samples before a pause is not heard.
+    if (rate <= 0 && rate_ > 0 && audioStream_) AudioOutput::shared().flush(audioStream_);
     rate_ = rate;
     forceTick_ = true;
     wake_ = true;
     cv_.notify_all();
     source_->wake();
+}
+
+void PlaybackCore::setVideoOutput(VideoOutputPtr output) {
+    std::lock_guard lock(mutex_);
+    if (output == videoOutput_) return;
+    videoOutput_ = std::move(output);
+    if (!videoOutput_) {
+        for (auto& c : video_) c.picture.reset();
+        heldPictures_ = 0;
+        duePicture_.reset();
+    }
+    wake_ = true;
+    cv_.notify_all();
+    source_->wake();
+}
+
+bool PlaybackCore::picturesFullLocked(double ahead) const {
+    return heldPictures_ >= kCoreMaxHeldPictures && ahead >= kCoreMinAheadWithPictures;
+}
+
+void PlaybackCore::showPicture(const std::shared_ptr<AVFrame>& picture, double time, const VideoOutputPtr& output) {
+    long width = 0, height = 0;
+    output->targetSize(&width, &height);
+    const int sw = picture->width, sh = picture->height;
+    if (width <= 0 || height <= 0 || sw <= 0 || sh <= 0) return;
+    // The whole picture inside the target, its aspect kept (the sample aspect counted).
+    double aspect = static_cast<double>(sw) / sh;
+    if (picture->sample_aspect_ratio.num > 0 && picture->sample_aspect_ratio.den > 0)
+        aspect *= av_q2d(picture->sample_aspect_ratio);
+    long w = width, h = std::lround(width / aspect);
+    if (h > height) {
+        h = height;
+        w = std::lround(height * aspect);
+    }
+    w = std::max(1L, w);
+    h = std::max(1L, h);
+    auto bitmap = Bitmap::createForOverwrite(w, h);
+    if (!bitmap) return;
+    // Premultiplied ARGB words in this machine's order are BGRA bytes, which cairo draws as they stand.
+    pictureScaler_ = sws_getCachedContext(pictureScaler_, sw, sh, static_cast<AVPixelFormat>(picture->format),
+                                          static_cast<int>(w), static_cast<int>(h), AV_PIX_FMT_BGRA, SWS_BILINEAR,
+                                          nullptr, nullptr, nullptr);
+    if (!pictureScaler_) return;
+    std::uint8_t* planes[4] = {bitmap->data(), nullptr, nullptr, nullptr};
+    int lines[4] = {static_cast<int>(bitmap->stride()), 0, 0, 0};
+    if (sws_scale(pictureScaler_, picture->data, picture->linesize, 0, sh, planes, lines) <= 0) return;
+    bitmap->setOpaque(true);
+    output->present(std::move(bitmap), time);
 }
 
 void PlaybackCore::observersChanged() {
@@ -618,15 +721,31 @@ TimeInterval PlaybackCore::waitDeadline() {
 }
 
 void PlaybackCore::waitDeadlineReached() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     renderLocked(Clock::current().now(), true);
+    // The reader waits on the core's thread: a picture due meanwhile is shown from here.
+    showDuePicture(lock);
 }
 
 void PlaybackCore::readerStarving(bool starving) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     readerStarving_ = starving;
     if (starving) renderLocked(Clock::current().now(), true);
     progress_.notify_all();
+    showDuePicture(lock);
+}
+
+bool PlaybackCore::showDuePicture(std::unique_lock<std::mutex>& lock) {
+    if (!duePicture_) return false;
+    auto picture = std::move(duePicture_);
+    duePicture_.reset();
+    const double time = duePictureTime_;
+    auto output = videoOutput_;
+    lock.unlock();
+    if (output) showPicture(picture, time, output);
+    picture.reset();
+    lock.lock();
+    return true;
 }
 
 }  // namespace pf::detail

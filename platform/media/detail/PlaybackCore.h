@@ -1,11 +1,13 @@
 #pragma once
 
 // The playback engine the players share: one thread per playing item that
-// demuxes the media (MediaSource), decodes its audio and resamples it for a
-// sound device (44.1 kHz stereo, 16 bits) and decodes and scales its video,
-// into a sink that plays nowhere. Playback time follows pf::Clock: it is
-// anchored at a clock time and moves with the rate; what is due at the
-// clock's time is rendered (counted) from the decoded frames. When the
+// demuxes the media (MediaSource), decodes its audio and resamples it for the
+// sound device (AudioOutput: 44.1 kHz stereo, 16 bits) and decodes its video
+// for a view that shows it (VideoOutput, scaled there to the view's size).
+// Playback time follows pf::Clock: it is anchored at a clock time and moves
+// with the rate; what is due at the clock's time is rendered from the decoded
+// frames: counted, its samples handed to the sound device while anyone
+// listens, the newest due picture to the view when one shows it. When the
 // decoded frames run out while the reader starves, time stops where they
 // ended and the item is told; it goes on once frames come again. The thread
 // waits on its condition with the clock's next deadline (the end of the
@@ -27,7 +29,11 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/URLAsset.h"
+#include "platform/media/VideoOutput.h"
 #include "platform/media/detail/MediaSource.h"
+
+struct AVFrame;
+struct SwsContext;
 
 namespace pf {
 class DispatchQueue;
@@ -81,6 +87,8 @@ public:
 
     void setRate(double rate);
     double rate() const;
+    /// Where the pictures go from now on; none stops keeping them.
+    void setVideoOutput(VideoOutputPtr output);
     /// The observers changed: their next boundary is looked at again.
     void observersChanged();
     /// Seeks to `seconds`; `done` (on the core's thread) hears whether the seek happened.
@@ -116,6 +124,10 @@ private:
         std::uint64_t samples;  // output samples; 0 for a video frame
         std::uint64_t consumed = 0;
         bool video = false;
+        /// The samples themselves, kept only while the sound device has listeners.
+        std::shared_ptr<std::vector<std::int16_t>> pcm;
+        /// The decoded picture, kept only while a view shows the video.
+        std::shared_ptr<AVFrame> picture;
     };
     struct Decoder;
 
@@ -125,6 +137,12 @@ private:
     void decodeStep();
     void doSeek(double seconds);
     void append(const Chunk& chunk);
+    /// The picture due last, scaled for the view and handed to it (outside the lock).
+    void showPicture(const std::shared_ptr<AVFrame>& picture, double time, const VideoOutputPtr& output);
+    /// Shows the picture due, if any, with the lock released meanwhile; whether there was one.
+    bool showDuePicture(std::unique_lock<std::mutex>& lock);
+    /// Whether enough pictures are held that decoding waits for the view.
+    bool picturesFullLocked(double ahead) const;
 
     // With mutex_ held.
     double dueLocked(TimeInterval now) const;
@@ -170,6 +188,17 @@ private:
     std::deque<Chunk> video_;
     std::uint64_t samplesRendered_ = 0;
     std::uint64_t framesRendered_ = 0;
+
+    // The sound device's stream (0 before the first samples went to it) and the view's pictures.
+    long audioStream_ = 0;
+    /// Where the last render left the time: samples go out in slices from there.
+    double renderedTo_ = 0;
+    VideoOutputPtr videoOutput_;
+    std::size_t heldPictures_ = 0;
+    std::shared_ptr<AVFrame> duePicture_;
+    double duePictureTime_ = 0;
+    /// Scaling to the view's size, on the core's thread only.
+    SwsContext* pictureScaler_ = nullptr;
 
     std::thread thread_;
 };

@@ -9,7 +9,9 @@
 
 namespace pf::internal {
 
-void requestDisplayPass();
+/// `counted`: the request is also a change of what the screen shows (see
+/// screenChangeCount); a new picture that a renderer hears of by itself is not.
+void requestDisplayPass(bool counted = true);
 /// Lays out and draws every window now.
 void runDisplayPass();
 

@@ -73,6 +73,9 @@ std::vector<std::uint8_t> exifThumbnail(Bytes exif);
 Bytes jpegExifSegment(Bytes jpeg);
 
 std::optional<std::vector<std::uint8_t>> encodeJPEG(const Bitmap& bitmap, int quality);
+/// The part of `bitmap` at `left`, `top` (pixels) of the size given; none when it does not lie inside.
+std::optional<std::vector<std::uint8_t>> encodeJPEGPart(const Bitmap& bitmap, long left, long top, long width,
+                                                        long height, int quality);
 std::optional<std::vector<std::uint8_t>> encodePNG(const Bitmap& bitmap);
 /// An opaque bitmap as an RGB PNG at zlib `level` (0 to 9) without row
 /// filters: the screen's frames, where time counts more than size.

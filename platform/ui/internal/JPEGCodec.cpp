@@ -451,6 +451,8 @@ bool runRows(RowsJob* job) {
 
 struct EncodeJob {
     const Bitmap* bitmap = nullptr;
+    // The part encoded, in pixels: all of the bitmap unless set.
+    long left = 0, top = 0, width = 0, height = 0;
     int quality = 75;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
@@ -467,8 +469,8 @@ bool runEncode(EncodeJob* job) {
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &job->buffer, &job->size);
-    info.image_width = static_cast<JDIMENSION>(job->bitmap->width());
-    info.image_height = static_cast<JDIMENSION>(job->bitmap->height());
+    info.image_width = static_cast<JDIMENSION>(job->width);
+    info.image_height = static_cast<JDIMENSION>(job->height);
     info.input_components = 4;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     info.in_color_space = JCS_EXT_BGRX;
@@ -479,7 +481,8 @@ bool runEncode(EncodeJob* job) {
     jpeg_set_quality(&info, job->quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(reinterpret_cast<const JSAMPLE*>(job->bitmap->row(info.next_scanline)));
+        JSAMPROW row = const_cast<JSAMPROW>(
+            reinterpret_cast<const JSAMPLE*>(job->bitmap->row(job->top + info.next_scanline) + job->left));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -557,8 +560,20 @@ std::shared_ptr<Bitmap> decodePartialJPEG(Bytes data, long long maxPixels) {
 }
 
 std::optional<std::vector<std::uint8_t>> encodeJPEG(const Bitmap& bitmap, int quality) {
+    return encodeJPEGPart(bitmap, 0, 0, bitmap.width(), bitmap.height(), quality);
+}
+
+std::optional<std::vector<std::uint8_t>> encodeJPEGPart(const Bitmap& bitmap, long left, long top, long width,
+                                                        long height, int quality) {
+    if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > bitmap.width() ||
+        top + height > bitmap.height())
+        return std::nullopt;
     EncodeJob job;
     job.bitmap = &bitmap;
+    job.left = left;
+    job.top = top;
+    job.width = width;
+    job.height = height;
     job.quality = quality;
     const bool ok = runEncode(&job);
     std::optional<std::vector<std::uint8_t>> result;

@@ -16,37 +16,59 @@
     canvas.style.height = shape.height + 'px';
   }
 
-  const socket = new WebSocket('ws://' + location.host + '/events');
-  socket.binaryType = 'blob';
+  // Each frame is said to be taken once drawn: the application sends no more than the page draws.
+  const socket = new WebSocket('ws://' + location.host + '/events?taken');
+  socket.binaryType = 'arraybuffer';
+  const media = window.screenMedia;
 
-  // Only the newest frame is drawn: one that arrives while another decodes replaces it.
+  // Only the newest frame is drawn: one that arrives while another decodes
+  // replaces it, and the parts that changed since. A part ("RGN1", its left
+  // and top in pixels, then JPEG) is drawn over the frame before it, never skipped.
   let decoding = false;
-  let waiting = null;
+  let waiting = [];
+  function partOf(buffer) {
+    if (buffer.byteLength < 12) return null;
+    const head = new Uint8Array(buffer, 0, 4);
+    if (head[0] !== 0x52 || head[1] !== 0x47 || head[2] !== 0x4e || head[3] !== 0x31) return null;
+    const view = new DataView(buffer);
+    return { x: view.getUint32(4, true), y: view.getUint32(8, true), blob: new Blob([buffer.slice(12)]) };
+  }
   function drawNext() {
-    if (decoding || !waiting) return;
-    const blob = waiting;
-    waiting = null;
+    if (decoding || waiting.length === 0) return;
+    const next = waiting.shift();
     decoding = true;
-    createImageBitmap(blob).then(function (image) {
-      context.drawImage(image, 0, 0, canvas.width, canvas.height);
+    createImageBitmap(next.blob).then(function (image) {
+      if (next.whole) context.drawImage(image, 0, 0, canvas.width, canvas.height);
+      else context.drawImage(image, next.x, next.y);
       image.close();
       frames += 1;
       canvas.dataset.frames = String(frames);
     }).catch(function () {}).finally(function () {
       decoding = false;
+      send({ type: 'taken' });
       drawNext();
     });
   }
 
-  socket.onopen = function () { status.textContent = ''; };
+  socket.onopen = function () {
+    status.textContent = '';
+    if (media) media.connected(send);
+  };
   socket.onclose = function () { status.textContent = 'the application has gone'; };
   socket.onmessage = function (event) {
     if (typeof event.data === 'string') {
       const message = JSON.parse(event.data);
       if (message.type === 'screen') reshape(message);
+      else if (message.type === 'sound' && media) media.control(message);
       return;
     }
-    waiting = event.data;
+    if (media && media.take(event.data)) return;
+    const part = partOf(event.data);
+    if (part) {
+      waiting.push(part);
+    } else {
+      waiting = [{ whole: true, blob: new Blob([event.data]) }];
+    }
     drawNext();
   };
 

@@ -13,6 +13,7 @@
 
 #include "ScreenTestSupport.h"
 #include "support/Fixtures.h"
+#include "support/MediaFixtures.h"
 #include "support/Peers.h"
 #include "support/SimDevice.h"
 #include "support/TestSupport.h"
@@ -62,6 +63,23 @@ protected:
         ASSERT_EQ(::access(kChromium, X_OK), 0) << kChromium << " is missing: scripts/install-deps installs chromium";
         ASSERT_EQ(::access(kPython, X_OK), 0) << kPython << " is missing";
     }
+
+#ifdef PELLORAN_APP_BINARY
+    /// The application on `device`, served to the browser, which runs `scenario` and says each of `steps`.
+    void driveApplication(pftest::SimDevice& device, const std::string& scenario, bool browseMenu,
+                          const std::vector<std::string>& steps) {
+        pftest::TempHome home;
+        screentest::ChildProgram program(PELLORAN_APP_BINARY, {"--device", device.address(), "--screen", "0"},
+                                         {{"PELLORAN_HOME", home.path()}});
+        ASSERT_TRUE(program.started());
+        const auto url = program.lineStartingWith("pelloran: screen at ");
+        ASSERT_TRUE(url) << program.output;
+        std::string output;
+        EXPECT_EQ(driveBrowser(*url, scenario, browseMenu, output), 0) << output;
+        for (const auto& step : steps) EXPECT_NE(output.find(step), std::string::npos) << step << "\n" << output;
+        EXPECT_EQ(program.stop(SIGTERM), 0) << program.output;
+    }
+#endif
 };
 
 TEST_F(ScreenBrowserTest, TheRowsProgramIsDrawnAndTakesAClick) {
@@ -89,27 +107,29 @@ bool makePersonsLibrary(const std::string& folder) {
 }
 
 TEST_F(ScreenBrowserTest, TheApplicationIsDrawnAsRunStartsIt) {
-    pftest::TempHome home;
     pftest::TempDir library;
     ASSERT_TRUE(makePersonsLibrary(library.file("library")));
     pftest::SimDevice device(pftest::SimDevice::Options{library.file("library")});
     ASSERT_TRUE(device.running());
-    screentest::ChildProgram program(PELLORAN_APP_BINARY, {"--device", device.address(), "--screen", "0"},
-                                     {{"PELLORAN_HOME", home.path()}});
-    ASSERT_TRUE(program.started());
-    const auto url = program.lineStartingWith("pelloran: screen at ");
-    ASSERT_TRUE(url) << program.output;
-    std::string output;
-    EXPECT_EQ(driveBrowser(*url, "application", kBrowseMenuLanded, output), 0) << output;
-    EXPECT_NE(output.find("driver: the views list the Videos title"), std::string::npos) << output;
-    EXPECT_NE(output.find("driver: the videos list shows thumbnails"), std::string::npos) << output;
-    EXPECT_NE(output.find("driver: the menu button shows its glyph"), std::string::npos) << output;
-    EXPECT_NE(output.find("driver: Now Playing shows previous, pause and next"), std::string::npos) << output;
-    EXPECT_NE(output.find("driver: a click on pause shows play and the position stands still"), std::string::npos)
-        << output;
-    EXPECT_NE(output.find("driver: a click on Videos in the browse menu showed the videos list"), std::string::npos)
-        << output;
-    EXPECT_EQ(program.stop(SIGTERM), 0) << program.output;
+    driveApplication(device, "application", kBrowseMenuLanded,
+                     {"driver: the views list the Videos title", "driver: the videos list shows thumbnails",
+                      "driver: the menu button shows its glyph", "driver: Now Playing shows previous, pause and next",
+                      "driver: a click on pause shows play and the position stands still",
+                      "driver: a click on Videos in the browse menu showed the videos list"});
+}
+
+TEST_F(ScreenBrowserTest, AMovieMovesAndSoundsOnThePageAndASongSounds) {
+    pftest::TempDir library;
+    pftest::SimDevice device(pftest::SimDevice::Options{library.path(), true});
+    ASSERT_TRUE(device.running());
+    // The first song long enough to be paused and played again.
+    pftest::makeWavSong(library.path() + "/Data/Music/Across the Bay.wav", 12);
+    driveApplication(device, "media", false,
+                     {"driver: the movie moves on the canvas", "driver: the page plays the movie's sound",
+                      "driver: the sound and the picture keep together", "driver: a tap shows the movie's controls",
+                      "driver: the pause stopped the sound", "driver: Done returned to the videos list",
+                      "driver: the pause stopped the song's sound", "driver: play sounded the song again",
+                      "driver: the songs sounded"});
 }
 
 #endif

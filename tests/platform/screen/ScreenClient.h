@@ -118,10 +118,11 @@ public:
     ~WebSocketClient() { close(); }
 
     /// The upgrade's status (101 when it was accepted); the connection stays open only then.
-    int open(int port, const std::string& host, const std::optional<std::string>& origin, int receiveBuffer = 0) {
+    int open(int port, const std::string& host, const std::optional<std::string>& origin, int receiveBuffer = 0,
+             const std::string& path = "/events") {
         fd_ = connectTo("127.0.0.1", port, receiveBuffer);
         if (fd_ < 0) return -1;
-        std::string request = "GET /events HTTP/1.1\r\nHost: " + host +
+        std::string request = "GET " + path + " HTTP/1.1\r\nHost: " + host +
                               "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
         if (origin) request += "Origin: " + *origin + "\r\n";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ScreenClient.h"
+#include "ServedScreenTest.h"
 #include "ScreenTestSupport.h"
 #include "platform/system/SystemLog.h"
 #include "platform/ui/Bitmap.h"
@@ -58,7 +59,7 @@ long residentBytes() {
     return resident * ::sysconf(_SC_PAGESIZE);
 }
 
-class ScreenServerTest : public ::testing::Test {
+class ScreenServerTest : public screentest::ServedScreenTest {
 protected:
     void SetUp() override {
         pf::UITestDriver::reset();
@@ -66,26 +67,13 @@ protected:
             std::lock_guard lock(logMutex_);
             log_.emplace_back(line);
         });
-        root_ = pf::ViewController::create();
-        root_->view()->setBackgroundColor(pf::Color::whiteColor());
-        pf::UITestDriver::showRoot(root_);
-        renderer_ = std::make_unique<pf::ScreenRenderer>();
-        input_ = std::make_unique<pf::ScreenInput>();
-        std::string error;
-        server_ = pf::ScreenServer::start("127.0.0.1", 0, *renderer_, *input_, &error);
-        ASSERT_TRUE(server_) << error;
-        port_ = server_->port();
-        pf::UITestDriver::runUntilIdle();
+        serveScreen();
     }
     void TearDown() override {
-        server_.reset();
-        input_.reset();
-        renderer_.reset();
+        stopServing();
         pf::SystemLog::setSink({});
         pf::UITestDriver::reset();
     }
-    std::string host() const { return screentest::localHost(port_); }
-    std::string origin() const { return "http://" + host(); }
     long logged(const std::string& part) {
         std::lock_guard lock(logMutex_);
         long n = 0;
@@ -93,11 +81,6 @@ protected:
         return n;
     }
 
-    std::shared_ptr<pf::ViewController> root_;
-    std::unique_ptr<pf::ScreenRenderer> renderer_;
-    std::unique_ptr<pf::ScreenInput> input_;
-    std::unique_ptr<pf::ScreenServer> server_;
-    int port_ = 0;
     std::mutex logMutex_;
     std::vector<std::string> log_;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Drives headless Chromium at the screen's page and checks what it shows.
 
-    browser_driver.py --url URL --scenario rows|application [--browse-menu] [--images DIR]
+    browser_driver.py --url URL --scenario rows|application|media [--browse-menu] [--images DIR]
                       [--chromium PATH] [--artefacts DIR]
 
 The browser is run with --headless --remote-debugging-pipe (and --no-sandbox
@@ -18,6 +18,13 @@ Scenarios:
                equals /frame.png and /views.json lists the Videos title. With
                --browse-menu, the menu button shows the browse menu's rows drawn and a click
                on "Videos" shows the videos list with its first rows.
+  media        the application against the simulated device with real
+               movies: a click on the first video plays it with moving
+               pictures (consecutive canvases differ inside the movie's
+               rectangle, in the test pattern's colours) and its sound (the
+               page's worklet counts samples played); a tap shows the
+               controls, Pause stops the sound's count, Done returns to the
+               list; then a song tapped in Music sounds until its sequence ends.
 
 Prints "driver: ..." lines; the last is "driver: passed" when every check
 held, and the exit status is then 0 (1 on a failed check, 2 when the browser
@@ -310,7 +317,35 @@ window.screenCheck = (function () {
     for (let i = 0; i < data.length; i++) sum = (sum * 31 + data[i]) % 2147483647;
     return sum;
   }
-  return { frames, nextFrame, compare, views, box, ink, tileStats, glyph, regionSum,
+  // What a region shows: its pixels' share that is saturated colour, and a fingerprint to compare shots.
+  function regionLook(frame, scale) {
+    const x = Math.max(0, Math.floor(frame.x * scale)), y = Math.max(0, Math.floor(frame.y * scale));
+    const w = Math.min(canvas.width - x, Math.ceil(frame.width * scale));
+    const h = Math.min(canvas.height - y, Math.ceil(frame.height * scale));
+    const data = canvas.getContext('2d').getImageData(x, y, w, h).data;
+    let colourful = 0;
+    const sample = [];
+    for (let i = 0; i < data.length; i += 4) {
+      const hi = Math.max(data[i], data[i + 1], data[i + 2]), lo = Math.min(data[i], data[i + 1], data[i + 2]);
+      if (hi - lo > 96) colourful += 1;
+      if ((i / 4) % 97 === 0) sample.push(data[i], data[i + 1], data[i + 2]);
+    }
+    return { colourful: colourful / (data.length / 4), sample: sample };
+  }
+  // The movie's time as its drawn band tells it (red: the frame within the second, in tens; green: the
+  // second, in twelves, at 25 frames a second) and the sound's heard now, read together.
+  function sync(band, scale) {
+    const x = Math.floor((band.x + band.width / 4) * scale), y = Math.floor((band.y + band.height / 2) * scale);
+    const w = Math.max(1, Math.floor(band.width / 2 * scale));
+    const data = canvas.getContext('2d').getImageData(x, y, w, 1).data;
+    let r = 0, g = 0;
+    for (let i = 0; i < data.length; i += 4) { r += data[i]; g += data[i + 1]; }
+    r /= w; g /= w;
+    const frame = Math.round(g / 12) * 25 + Math.round(r / 10);
+    return { video: frame / 25, audio: window.screenMedia ? window.screenMedia.heardTime() : -1, r: r, g: g };
+  }
+  return { frames, nextFrame, compare, views, box, ink, tileStats, glyph, regionSum, regionLook, sync,
+           sound: () => window.screenMedia ? window.screenMedia.state : null,
            shot: () => canvas.toDataURL('image/png') };
 })();
 true
@@ -583,10 +618,175 @@ def browse_menu_step(page):
     say("a click on Videos in the browse menu showed the videos list: %s" % text_of(first))
 
 
+def sleep_ms(page, ms):
+    # The page's own timer: the browser keeps running while the driver waits.
+    page.browser.evaluate("new Promise(r => setTimeout(r, %d))" % ms)
+
+
+def sound_state(page):
+    return page.browser.evaluate("screenCheck.sound()")
+
+
+def wait_for_sound(page, what, grows=True):
+    """Until the worklet's count of samples played grows (or, with grows False, stays put over a second)."""
+    last = sound_state(page)["played"]
+    for _ in range(ATTEMPTS):
+        sleep_ms(page, 500)
+        now = sound_state(page)["played"]
+        if grows and now > last:
+            return now
+        if not grows and now == last:
+            sleep_ms(page, 500)
+            if sound_state(page)["played"] == now:
+                return now
+        last = now
+    raise CheckFailed("%s: the samples played %s: %s" % (what, "never grew" if grows else "kept growing",
+                                                        json.dumps(sound_state(page))))
+
+
+def media_scenario(page):
+    page.wait_for_view(lambda v: text_of(v).startswith("row 1.0"), "the category's videos")
+    _, first = page.wait_for_view(lambda v: text_of(v).startswith("row 1.0"), "the first video")
+    # The click is also the interaction the browser wants before it plays sound.
+    page.click(first["frame"])
+    views, movie = page.wait_for_view(lambda v: text_of(v) == "movie playing", "the playing movie")
+    scale = views["screen"]["scale"]
+    state = sound_state(page)
+    if not state or not state["on"]:
+        raise CheckFailed("the page's sound did not start with the click: %s" % json.dumps(state))
+    # The test pattern is 4:3, fitted to the width and centred.
+    screen = views["screen"]
+    height = screen["width"] * 3 / 4
+    picture = {"x": 0, "y": screen["height"] / 2 - height / 2, "width": screen["width"], "height": height}
+    inner = {"x": picture["x"] + 20, "y": picture["y"] + 20, "width": picture["width"] - 40,
+             "height": picture["height"] - 40}
+    # Its first picture comes a little after the screen.
+    for _ in range(ATTEMPTS):
+        seen = page.frames()
+        if page.browser.evaluate("screenCheck.regionLook(%s, %s)" % (json.dumps(inner), scale))["colourful"] >= 0.2:
+            break
+        page.next_frame(seen)
+    shots = []
+    for _ in range(3):
+        seen = page.frames()
+        page.next_frame(seen)
+        sleep_ms(page, 250)
+        shots.append(page.browser.evaluate("screenCheck.regionLook(%s, %s)" % (json.dumps(inner), scale)))
+    moving = sum(1 for a, b in zip(shots, shots[1:]) if a["sample"] != b["sample"])
+    if moving < 2:
+        page.keep_shot("the movie")
+        raise CheckFailed("the movie's pictures do not move: %d of 2 changes" % moving)
+    if min(s["colourful"] for s in shots) < 0.2:
+        page.keep_shot("the movie")
+        raise CheckFailed("the movie's rectangle lacks the pattern's colours: %s" %
+                          [round(s["colourful"], 3) for s in shots])
+    say("the movie moves on the canvas (%d of 2 shots differ, %.0f%% of its pixels in colour)" %
+        (moving, 100 * min(s["colourful"] for s in shots)))
+    page.keep_shot("the movie playing")
+    played = wait_for_sound(page, "the movie's sound")
+    say("the page plays the movie's sound (%d samples so far)" % played)
+    sync_step(page, picture, scale)
+    # The controls shown at the start go after a few seconds; a tap brings them back.
+    page.wait_for_view(lambda v: text_of(v) == "movie playing" and True, "the movie")
+    for _ in range(ATTEMPTS):
+        if not any(text_of(v) == 'button "Done"' for v in page.views()["views"]):
+            break
+        sleep_ms(page, 500)
+    page.click(movie["frame"])
+    _, pause = page.wait_for_view(lambda v: text_of(v) == 'button "Pause"', "the pause button")
+    page.wait_for_view(lambda v: text_of(v) == 'button "Done"', "the Done button")
+    page.keep_shot("the movie's controls")
+    say("a tap shows the movie's controls")
+    page.click(pause["frame"])
+    page.wait_for_view(lambda v: text_of(v) == 'button "Play"', "the play button after the pause")
+    stopped = wait_for_sound(page, "the paused movie's sound", grows=False)
+    say("the pause stopped the sound (%d samples played)" % stopped)
+    _, done = page.wait_for_view(lambda v: text_of(v) == 'button "Done"', "the Done button")
+    page.click(done["frame"])
+    page.wait_for_view(lambda v: text_of(v).startswith("row 1.0"), "the videos list after Done")
+    if any(text_of(v).startswith("movie ") for v in page.views()["views"]):
+        raise CheckFailed("the movie is still on screen after Done")
+    say("Done returned to the videos list")
+    song_step(page)
+
+
+# Sound and picture heard and seen together within this (seconds), the median of the readings.
+SYNC_TOLERANCE = 0.1
+SYNC_READINGS = 15
+
+
+def sync_step(page, picture, scale):
+    """The sound heard and the picture shown tell the same media time, within SYNC_TOLERANCE."""
+    band = {"x": picture["x"], "y": picture["y"], "width": picture["width"], "height": picture["height"] * 16 / 240}
+    gaps = []
+    for _ in range(SYNC_READINGS * 2):
+        reading = page.browser.evaluate("screenCheck.sync(%s, %s)" % (json.dumps(band), scale))
+        # A frame shows for 40 ms: its middle against the sound.
+        if reading["audio"] >= 0 and reading["video"] > 0:
+            gaps.append(reading["audio"] - (reading["video"] + 0.02))
+        if len(gaps) >= SYNC_READINGS:
+            break
+        sleep_ms(page, 97)
+    if len(gaps) < SYNC_READINGS:
+        raise CheckFailed("the page told the sound's and the picture's times only %d times" % len(gaps))
+    gaps.sort()
+    median = gaps[len(gaps) // 2]
+    if abs(median) > SYNC_TOLERANCE:
+        page.keep_shot("the movie out of sync")
+        raise CheckFailed("the sound is %.0f ms %s the picture (readings %s)" %
+                          (abs(median) * 1e3, "ahead of" if median > 0 else "behind",
+                           [round(g * 1e3) for g in gaps]))
+    say("the sound and the picture keep together: the sound %+.0f ms from the picture (median of %d, %+.0f to "
+        "%+.0f)" % (median * 1e3, len(gaps), gaps[0] * 1e3, gaps[-1] * 1e3))
+
+
+def now_playing_play_button(page):
+    for _ in range(ATTEMPTS):
+        views = page.views()["views"]
+        if any(text_of(v) == 'label "0:00"' or text_of(v).startswith('label "0:0') for v in views):
+            buttons = [v for v in views if text_of(v).startswith("button") and
+                       abs(v["frame"]["width"] - 44) < 1 and abs(v["frame"]["height"] - 44) < 1]
+            rows = {}
+            for b in buttons:
+                rows.setdefault(round(b["frame"]["y"]), []).append(b)
+            for row in rows.values():
+                if len(row) == 5:
+                    return sorted(row, key=lambda b: b["frame"]["x"])[2]
+        sleep_ms(page, 250)
+    page.keep_shot("now playing")
+    raise CheckFailed("Now Playing shows no row of five buttons: %s" % json.dumps(page.views())[:3000])
+
+
+def song_step(page):
+    """A song tapped in Music sounds until its sequence ends."""
+    _, menu = page.wait_for_view(lambda v: text_of(v) == "button image:icon-menu", "the menu button")
+    page.click(menu["frame"])
+    _, music = page.wait_for_view(lambda v: text_of(v).startswith("row ") and '"Music"' in text_of(v),
+                                  "the browse menu's Music row")
+    page.click(music["frame"])
+    _, song = page.wait_for_view(lambda v: text_of(v) == 'label "Across the Bay"', "the first song")
+    before = sound_state(page)["played"]
+    page.click(song["frame"])
+    wait_for_sound(page, "the song's sound")
+    # Now Playing's transport is a row of five buttons; play and pause is the middle one.
+    play = now_playing_play_button(page)
+    page.click(play["frame"])
+    paused = wait_for_sound(page, "the paused song", grows=False)
+    say("the pause stopped the song's sound (%d samples played)" % paused)
+    page.click(play["frame"])
+    played = wait_for_sound(page, "the song played again")
+    say("play sounded the song again (%d samples played)" % played)
+    ended = wait_for_sound(page, "the ended songs", grows=False)
+    if ended <= before:
+        raise CheckFailed("the songs played no samples")
+    say("the songs sounded (%d samples) and the count stopped at their end" % (ended - before))
+    del played
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
-    parser.add_argument("--scenario", required=True, choices=["rows", "application"])
+    parser.add_argument("--scenario", required=True, choices=["rows", "application", "media"])
     parser.add_argument("--browse-menu", action="store_true")
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--artefacts", default="")
@@ -607,6 +807,8 @@ def main():
         page.open()
         if args.scenario == "rows":
             rows_scenario(page)
+        elif args.scenario == "media":
+            media_scenario(page)
         else:
             application_scenario(page, args.browse_menu, args.images)
         say("passed")

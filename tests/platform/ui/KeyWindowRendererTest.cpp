@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "MovingPictureView.h"
 #include "ScreenReferences.h"
 #include "UITestFixture.h"
 #include "platform/ui/AlertController.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/FreeTypeMetrics.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -56,6 +58,7 @@ public:
         return cell;
     }
 };
+
 
 class KeyWindowRendererTest : public pftest::UITest {
 protected:
@@ -368,6 +371,42 @@ TEST_F(KeyWindowRendererTest, FramesFollowChangesAtMostThirtyASecond) {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.front().text, "button \"OK\"") << "the alert's row, on top";
     pf::internal::AlertBase::removeAllVisible();
+}
+
+TEST_F(KeyWindowRendererTest, ANewPictureRedrawsOnlyItsPartAndNoHandedFrameChanges) {
+    auto root = showScreen({100, 60});
+    auto picture = std::make_shared<pftest::MovingPictureView>(Rect(10, 10, 30, 20));
+    root->view()->addSubview(picture);
+    std::vector<std::shared_ptr<const pf::Bitmap>> handed;
+    renderer_->setFrameHandler([&](std::shared_ptr<const pf::Bitmap> f) { handed.push_back(std::move(f)); });
+    pf::UITestDriver::advance(1);
+    ASSERT_FALSE(handed.empty());
+    const std::uint32_t red = 0xFFFF0000, blue = 0xFF0000FF, white = 0xFFFFFFFF;
+    EXPECT_EQ(handed.back()->pixel(40, 30), red);
+
+    // Each new picture: a frame that differs from the one before only in the picture's pixels, which are new;
+    // the frames handed before, still held or let go, keep or give up their pixels, never change them.
+    std::vector<std::pair<std::shared_ptr<const pf::Bitmap>, std::uint32_t>> kept;
+    for (int i = 0; i < 12; ++i) {
+        const bool isRed = i % 2 == 1;
+        picture->showRed(isRed ? 1 : 0);
+        pf::UITestDriver::advance(1 / pf::ScreenRenderer::kMaxFramesPerSecond);
+        ASSERT_TRUE(renderer_->frameChangedRect()) << i;
+        EXPECT_EQ(*renderer_->frameChangedRect(), Rect(20, 20, 60, 40)) << i;
+        const auto& frame = handed.back();
+        EXPECT_EQ(frame->pixel(40, 30), isRed ? red : blue) << i;
+        EXPECT_EQ(frame->pixel(5, 5), white) << i;
+        EXPECT_EQ(frame->pixel(150, 100), white) << i;
+        if (i % 3 == 0) kept.emplace_back(frame, frame->pixel(40, 30));
+        handed.clear();
+    }
+    for (const auto& [frame, colour] : kept) EXPECT_EQ(frame->pixel(40, 30), colour);
+
+    // Anything else that changes draws all of it again.
+    root->view()->setBackgroundColor(Color::blackColor());
+    pf::UITestDriver::advance(1 / pf::ScreenRenderer::kMaxFramesPerSecond);
+    EXPECT_FALSE(renderer_->frameChangedRect());
+    EXPECT_EQ(handed.back()->pixel(5, 5), 0xFF000000);
 }
 
 }  // namespace
