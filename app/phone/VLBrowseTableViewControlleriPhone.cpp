@@ -101,13 +101,7 @@ private:
 }  // namespace
 
 std::shared_ptr<VLBrowseMenuNeighbours> VLBrowseMenuNeighbours::current() {
-    if (auto installed = VLBrowseMenuNeighboursProvider::current()) return installed;
-    static const auto fallback = std::make_shared<VLBrowseMenuNeighbours>();
-    return fallback;
-}
-
-void VLBrowseMenuNeighbours::presentMoments(bool) {
-    if (auto browse = VLBrowseTableViewControlleriPhone::current()) (void)VLOpenMomentsModule(browse);
+    return VLBrowseMenuNeighboursProvider::requiredOr<VLBrowseMenuAppNeighbours>();
 }
 
 void installPhoneBrowseScreens() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/actionbar/VLActionBarController.h"
+#include "app/actionbar/VLHintBarDisplayHandler.h"
 #include "app/actionbar/VLHintBarView.h"
 #include "app/actionbar/VLThumbnailMenuOverlayHandler.h"
 #include "app/content/VLContentHandler.h"
@@ -25,6 +26,8 @@
 #include "app/foundation/VLAlertManager.h"
 #include "app/foundation/NSError_Additions.h"
 #include "app/foundation/VLConstants.h"
+#include "app/foundation/VLLanguageSettings.h"
+#include "app/webservice/VLWebServiceConstants.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemListNeighbours.h"
 #include "app/toolkit/UIAlertController_TextFieldAlerts.h"
@@ -306,6 +309,30 @@ TEST_F(ItemListDocumentsTest, ANameWithASlashOrAControlCharacterIsRefusedBeforeA
     pf::NotificationCenter::defaultCenter()->postNotificationName(kVLCreateNewFolderFinishedNotification);
     pf::UITestDriver::advance(6);
     EXPECT_EQ(screen->refreshes, before);
+}
+
+TEST_F(ItemListDocumentsTest, AFolderCreationThatFailedAsAWholeShowsItsErrorNotTheCreatedHint) {
+    struct Case {
+        bool failed;
+        std::size_t alertsAdded;
+        bool createdHint;
+    };
+    for (const Case& c : {Case{false, 0, true}, Case{true, 1, false}}) {
+        auto item = document("Report.pdf");
+        list(7, {item});
+        VLAlertManager::sharedManager()->discardAllAlerts();
+        ASSERT_TRUE(screen->createFolderWithName("Holiday", "/data"));
+        pf::Dictionary info{{kVLWSName, "Holiday"}};
+        if (c.failed) info[kVLFetchContentErrorKey] = pf::Value(pf::ObjectPtr(pf::Error::create("VLTest", 5)));
+        pf::NotificationCenter::defaultCenter()->postNotificationName(kVLCreateNewFolderFinishedNotification, nullptr,
+                                                                      info);
+        pf::UITestDriver::runUntilIdle();
+        EXPECT_EQ(alerts(), c.alertsAdded) << "failed " << c.failed;
+        EXPECT_EQ(hint().find(VLLocalizedString(kVLHintBarCreatedFolderOperationSuccessStatus)) != std::string::npos,
+                  c.createdHint)
+            << "failed " << c.failed << ": " << hint();
+        pf::UITestDriver::advance(6);
+    }
 }
 
 TEST_F(ItemListDocumentsTest, BatchTotalsAddUpEveryRecordedBatchOfTheType) {
