@@ -18,6 +18,7 @@
 #include "app/moments/VLMomentsOpening.h"
 #include "app/netmanager/ProxyManager.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/phone/VLBrowseMenuAppNeighbours.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemDocumentsViewControlleriPhone.h"
 #include "app/phone/VLItemFolderBrowseViewControlleriPhone.h"

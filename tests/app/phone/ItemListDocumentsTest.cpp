@@ -323,7 +323,7 @@ TEST_F(ItemListDocumentsTest, AFolderCreationThatFailedAsAWholeShowsItsErrorNotT
         VLAlertManager::sharedManager()->discardAllAlerts();
         ASSERT_TRUE(screen->createFolderWithName("Holiday", "/data"));
         pf::Dictionary info{{kVLWSName, "Holiday"}};
-        if (c.failed) info[kVLFetchContentErrorKey] = pf::Value(pf::ObjectPtr(pf::Error::create("VLTest", 5)));
+        if (c.failed) info.set(kVLFetchContentErrorKey, pf::Value(pf::ObjectPtr(pf::Error::create("VLTest", 5))));
         pf::NotificationCenter::defaultCenter()->postNotificationName(kVLCreateNewFolderFinishedNotification, nullptr,
                                                                       info);
         pf::UITestDriver::runUntilIdle();
