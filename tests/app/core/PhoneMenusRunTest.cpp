@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/foundation/Home.h"
+#include "support/MediaFixtures.h"
+#include "support/Peers.h"
 #include "support/SimDevice.h"
 #include "support/TestSupport.h"
 #include "tests/app/core/ProgramUnderTest.h"
@@ -109,15 +111,21 @@ std::vector<Path> phonePaths() {
         {"list bell",
          {{"tap icon-notif", {"VLNotificationsViewController \"Notifications\""}},
           {"tap icon-notif", {"VLItemVideosViewControlleriPhone"}, {"VLNotificationsViewController"}}}},
-        {"now playing, and again after Done from the list's More",
-         {{"back", {kMenu, kMenuBack}},
-          {"tap Music", {"VLItemMusicBaseViewControlleriPhone", "Across the Bay"}},
-          {"tap Across the Bay", {"VLNowPlayingViewControlleriPhone \"Now Playing\"", "[Done]"}},
-          {"tap Done", {"VLItemMusicBaseViewControlleriPhone"}, {"VLNowPlayingViewControlleriPhone"}},
-          {"tap icon-more", {"\"Now Playing\"", "\"Sort by\""}},
-          {"tap Now Playing", {"VLNowPlayingViewControlleriPhone \"Now Playing\""}},
-          {"tap Done", {"VLItemMusicBaseViewControlleriPhone"}, {"VLNowPlayingViewControlleriPhone"}}}},
     };
+}
+
+/// Walks the paths in order, each step once the screen has settled after the one before.
+void walk(runtest::Program& app, const std::vector<Path>& paths) {
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        for (const Step& step : path.steps) {
+            // A person's hand: the screen has settled before the next touch.
+            (void)app.readUntilLine([](const std::string&) { return false; }, 300);
+            const std::string shown = runtest::screenAfter(app, step.command, step.shown, kMenusStepBoundMs, step.absent);
+            ASSERT_FALSE(shown.empty()) << path.name << ": after \"" << step.command << "\"\n"
+                                        << app.output.substr(app.output.size() > 6000 ? app.output.size() - 6000 : 0);
+        }
+    }
 }
 
 class PhoneMenusRunTest : public pftest::HomeTest {};
@@ -134,16 +142,34 @@ TEST_F(PhoneMenusRunTest, EveryMenuEntryAndButtonOpensItsScreen) {
     ASSERT_FALSE(runtest::screenWith(app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}, kMenusStepBoundMs)
                      .empty())
         << app.output;
-    for (const Path& path : phonePaths()) {
-        SCOPED_TRACE(path.name);
-        for (const Step& step : path.steps) {
-            // A person's hand: the screen has settled before the next touch.
-            (void)app.readUntilLine([](const std::string&) { return false; }, 300);
-            const std::string shown = runtest::screenAfter(app, step.command, step.shown, kMenusStepBoundMs, step.absent);
-            ASSERT_FALSE(shown.empty()) << path.name << ": after \"" << step.command << "\"\n"
-                                        << app.output.substr(app.output.size() > 6000 ? app.output.size() - 6000 : 0);
-        }
-    }
+    walk(app, phonePaths());
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(app.stop(SIGTERM), 0);
+}
+
+TEST_F(PhoneMenusRunTest, NowPlayingOpensAgainFromTheListAfterDoneWhileASongPlays) {
+    // One song long enough to be still playing while the menus are used.
+    pftest::TempDir library;
+    pftest::writeSongLibrary(library.path(), {{"Across the Bay", "bay.mp3", "Mira Vale", "Tides", "Folk", 1, 120}});
+    pftest::makeMP3Song(pftest::musicFile(library.path(), "bay.mp3"), 120);
+    pftest::SimDevice device(pftest::SimDevice::Options{library.path()});
+    ASSERT_TRUE(device.running());
+    runtest::Program app(pf::Home::root(), {"--device", device.address()}, PELLORAN_APP_BINARY, true);
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kMenusStepBoundMs)) << app.output;
+    ASSERT_FALSE(runtest::screenWith(app, {"VLItemVideosViewControlleriPhone"}, kMenusStepBoundMs).empty()) << app.output;
+    walk(app, {
+        {"now playing, and again after Done from the list's More",
+                   {{"back", {kMenu, kMenuBack}},
+                    {"tap Music", {"VLItemMusicBaseViewControlleriPhone", "Across the Bay"}},
+                    {"tap Across the Bay", {"VLNowPlayingViewControlleriPhone \"Now Playing\"", "[Done]"}},
+                    // The list fetches its page again as it reappears; the menu opens on the settled list.
+                    {"tap Done", {"VLItemMusicBaseViewControlleriPhone", "Across the Bay"}, {"VLNowPlayingViewControlleriPhone"}},
+                    {"tap icon-more", {"row 0.1 \"Now Playing\"", "\"Sort by\""}, {"VLNowPlayingViewControlleriPhone"}},
+                    {"tap Now Playing", {"VLNowPlayingViewControlleriPhone \"Now Playing\""}},
+                    {"tap Done", {"VLItemMusicBaseViewControlleriPhone"}, {"VLNowPlayingViewControlleriPhone"}}}},
+    });
+    if (HasFatalFailure()) return;
     EXPECT_EQ(app.stop(SIGTERM), 0);
 }
 
