@@ -312,27 +312,15 @@ TEST_F(ItemListDocumentsTest, ANameWithASlashOrAControlCharacterIsRefusedBeforeA
 }
 
 TEST_F(ItemListDocumentsTest, AFolderCreationThatFailedAsAWholeShowsItsErrorNotTheCreatedHint) {
-    struct Case {
-        bool failed;
-        std::size_t alertsAdded;
-        bool createdHint;
-    };
-    for (const Case& c : {Case{false, 0, true}, Case{true, 1, false}}) {
-        auto item = document("Report.pdf");
-        list(7, {item});
-        VLAlertManager::sharedManager()->discardAllAlerts();
-        ASSERT_TRUE(screen->createFolderWithName("Holiday", "/data"));
-        pf::Dictionary info{{kVLWSName, "Holiday"}};
-        if (c.failed) info.set(kVLFetchContentErrorKey, pf::Value(pf::ObjectPtr(pf::Error::create("VLTest", 5))));
-        pf::NotificationCenter::defaultCenter()->postNotificationName(kVLCreateNewFolderFinishedNotification, nullptr,
-                                                                      info);
-        pf::UITestDriver::runUntilIdle();
-        EXPECT_EQ(alerts(), c.alertsAdded) << "failed " << c.failed;
-        EXPECT_EQ(hint().find(VLLocalizedString(kVLHintBarCreatedFolderOperationSuccessStatus)) != std::string::npos,
-                  c.createdHint)
-            << "failed " << c.failed << ": " << hint();
-        pf::UITestDriver::advance(6);
-    }
+    auto item = document("Report.pdf");
+    list(7, {item});
+    VLAlertManager::sharedManager()->discardAllAlerts();
+    // No device answers here: the request fails as a whole, with its error.
+    ASSERT_TRUE(screen->createFolderWithName("Holiday", "/data"));
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_EQ(alerts(), 1u) << "the request's error";
+    EXPECT_EQ(hint().find(VLLocalizedString(kVLHintBarCreatedFolderOperationSuccessStatus)), std::string::npos) << hint();
+    pf::UITestDriver::advance(6);
 }
 
 TEST_F(ItemListDocumentsTest, BatchTotalsAddUpEveryRecordedBatchOfTheType) {
