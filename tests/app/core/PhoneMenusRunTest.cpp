@@ -158,17 +158,17 @@ TEST_F(PhoneMenusRunTest, NowPlayingOpensAgainFromTheListAfterDoneWhileASongPlay
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kMenusStepBoundMs)) << app.output;
     ASSERT_FALSE(runtest::screenWith(app, {"VLItemVideosViewControlleriPhone"}, kMenusStepBoundMs).empty()) << app.output;
-    walk(app, {
-        {"now playing, and again after Done from the list's More",
-                   {{"back", {kMenu, kMenuBack}},
-                    {"tap Music", {"VLItemMusicBaseViewControlleriPhone", "Across the Bay"}},
-                    {"tap Across the Bay", {"VLNowPlayingViewControlleriPhone \"Now Playing\"", "[Done]"}},
-                    // The list fetches its page again as it reappears; the menu opens on the settled list.
-                    {"tap Done", {"VLItemMusicBaseViewControlleriPhone", "Across the Bay"}, {"VLNowPlayingViewControlleriPhone"}},
-                    {"tap icon-more", {"row 0.1 \"Now Playing\"", "\"Sort by\""}, {"VLNowPlayingViewControlleriPhone"}},
-                    {"tap Now Playing", {"VLNowPlayingViewControlleriPhone \"Now Playing\""}},
-                    {"tap Done", {"VLItemMusicBaseViewControlleriPhone"}, {"VLNowPlayingViewControlleriPhone"}}}},
-    });
+    const Path nowPlaying{
+        "now playing, and again after Done from the list's More",
+        {{"back", {kMenu, kMenuBack}},
+         {"tap Music", {"VLItemMusicBaseViewControlleriPhone", "Across the Bay"}},
+         {"tap Across the Bay", {"VLNowPlayingViewControlleriPhone \"Now Playing\"", "[Done]"}},
+         // The list fetches its page again as it reappears; the menu opens on the settled list.
+         {"tap Done", {"VLItemMusicBaseViewControlleriPhone", "Across the Bay"}, {"VLNowPlayingViewControlleriPhone"}},
+         {"tap icon-more", {"row 0.1 \"Now Playing\"", "\"Sort by\""}, {"VLNowPlayingViewControlleriPhone"}},
+         {"tap Now Playing", {"VLNowPlayingViewControlleriPhone \"Now Playing\""}},
+         {"tap Done", {"VLItemMusicBaseViewControlleriPhone"}, {"VLNowPlayingViewControlleriPhone"}}}};
+    walk(app, {nowPlaying});
     if (HasFatalFailure()) return;
     EXPECT_EQ(app.stop(SIGTERM), 0);
 }
