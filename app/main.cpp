@@ -9,11 +9,14 @@
 // screen as touches would. SIGINT and SIGTERM take the application
 // through resign-active, background and termination, and it exits with 0.
 // With `--screen PORT` the screen is also drawn and served on 127.0.0.1:PORT
-// (0: a free port) to a browser, which shows it and drives it with touches.
+// (0: a free port) to a browser, which shows it and drives it with touches;
+// `--screen-from PORT` serves it on the first of the hundred ports from PORT up
+// that it can listen on (the line "pelloran: screen at URL" tells which).
 // With `--tablet` the device is a tablet held in landscape, and the launch
 // makes the tablet's root screen. With `--audio-out FILE` what the players
 // play is also written to FILE as WAV (16-bit stereo, 44.1 kHz).
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdint>
@@ -86,7 +89,8 @@ void announceDevice(const std::string& address) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: pelloran [--device HOST:PORT] [--screen PORT] [--tablet] [--audio-out FILE]\n");
+    std::fprintf(stderr, "usage: pelloran [--device HOST:PORT] [--screen PORT | --screen-from PORT] [--tablet] "
+                 "[--audio-out FILE]\n");
     return 2;
 }
 
@@ -119,6 +123,8 @@ std::unique_ptr<ServedScreen> servedScreen;
 int main(int argc, char* argv[]) {
     std::optional<std::string> device;
     std::optional<int> screenPort;
+    // Ports tried from screenPort up: 1 for --screen, a hundred for --screen-from.
+    int screenPorts = 1;
     std::optional<std::string> audioOut;
     bool tablet = false;
     for (int i = 1; i < argc; ++i) {
@@ -128,11 +134,14 @@ int main(int argc, char* argv[]) {
             device = argv[++i];
         } else if (std::strcmp(argv[i], "--audio-out") == 0 && i + 1 < argc) {
             audioOut = argv[++i];
-        } else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) {
+        } else if ((std::strcmp(argv[i], "--screen") == 0 || std::strcmp(argv[i], "--screen-from") == 0) &&
+                   i + 1 < argc) {
+            const bool from = std::strcmp(argv[i], "--screen-from") == 0;
             char* end = nullptr;
             const long port = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || port < 0 || port > 65535) return usage();
+            if (!end || *end || port < (from ? 1 : 0) || port > 65535) return usage();
             screenPort = static_cast<int>(port);
+            screenPorts = from ? static_cast<int>(std::min<long>(100, 65536 - port)) : 1;
         } else {
             return usage();
         }
@@ -192,9 +201,10 @@ int main(int argc, char* argv[]) {
     if (screenPort) {
         servedScreen = std::make_unique<ServedScreen>();
         std::string error;
-        servedScreen->server =
-            pf::ScreenServer::start(pf::ScreenServer::kAddress, *screenPort, servedScreen->renderer, servedScreen->input,
-                                    &error);
+        // Listening is the test of a free port: another program cannot take it between a look and the use.
+        for (int port = *screenPort; !servedScreen->server && port < *screenPort + screenPorts; ++port)
+            servedScreen->server = pf::ScreenServer::start(pf::ScreenServer::kAddress, port, servedScreen->renderer,
+                                                           servedScreen->input, &error);
         if (!servedScreen->server) {
             std::fprintf(stderr, "pelloran: %s\n", error.c_str());
             return 1;

@@ -114,6 +114,7 @@ TEST_F(ScreenBrowserTest, TheApplicationIsDrawnAsRunStartsIt) {
     driveApplication(device, "application", kBrowseMenuLanded,
                      {"driver: the views list the Videos title", "driver: the videos list shows thumbnails",
                       "driver: the menu button shows its glyph", "driver: Now Playing shows previous, pause and next",
+                      "driver: Now Playing shows the song's cover",
                       "driver: a click on pause shows play and the position stands still",
                       "driver: a click on Videos in the browse menu showed the videos list"});
 }

@@ -5,9 +5,13 @@
 #include "platform/ui/ScreenServer.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -366,6 +370,38 @@ TEST_F(ScreenServerTest, SigtermEndsTheProgramWithZeroAfterClosingThePages) {
     EXPECT_NE(program.output.find("pelloran: stopped by signal 15"), std::string::npos) << program.output;
     EXPECT_TRUE(screentest::peerClosed(client.fd())) << "the page's connection was closed";
     EXPECT_LT(screentest::connectTo("127.0.0.1", port), 0) << "nothing listens any more";
+}
+
+// Two runs wanting the same first port: the one that finds it taken when it
+// listens serves on a later one and says which.
+TEST_F(ScreenServerTest, AProgramWhoseFirstScreenPortIsTakenServesOnTheNextFreeOne) {
+    const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(taken, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    const int first = ntohs(a.sin_port);
+    pftest::TempHome home;
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    screentest::ChildProgram program(PELLORAN_APP_BINARY,
+                                     {"--device", device.address(), "--screen-from", std::to_string(first)},
+                                     {{"PELLORAN_HOME", home.path()}});
+    ASSERT_TRUE(program.started());
+    const auto url = program.lineStartingWith("pelloran: screen at ");
+    ASSERT_TRUE(url) << program.output;
+    const int port = screentest::portOf(*url);
+    EXPECT_GT(port, first) << *url;
+    EXPECT_LT(port, first + 100) << *url;
+    auto page = screentest::get(port, "/", screentest::localHost(port));
+    ASSERT_TRUE(page) << *url;
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(program.stop(SIGTERM), 0) << program.output;
+    ::close(taken);
 }
 
 // The application as scripts/run starts it (the device's address, a screen

@@ -310,12 +310,26 @@ window.screenCheck = (function () {
     return best;
   }
   // A checksum of a frame's pixels: equal while nothing in it moves.
-  function regionSum(frame, scale) {
-    const data = region(frame, scale);
+  function checksum(data) {
     if (!data) return 0;
     let sum = 0;
     for (let i = 0; i < data.length; i++) sum = (sum * 31 + data[i]) % 2147483647;
     return sum;
+  }
+  function regionSum(frame, scale) {
+    return checksum(region(frame, scale));
+  }
+  // The same of the application's frame as served whole (/frame.png): the page draws
+  // redrawn parts as JPEG, whose pixels differ a little from one drawing of them to the next.
+  async function servedRegionSum(frame, scale) {
+    const response = await fetch('/frame.png', { cache: 'no-store' });
+    const image = await createImageBitmap(await response.blob());
+    const scratch = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    scratch.drawImage(image, 0, 0);
+    const x = Math.max(0, Math.floor(frame.x * scale)), y = Math.max(0, Math.floor(frame.y * scale));
+    const w = Math.min(image.width - x, Math.ceil(frame.width * scale));
+    const h = Math.min(image.height - y, Math.ceil(frame.height * scale));
+    return w > 0 && h > 0 ? checksum(scratch.getImageData(x, y, w, h).data) : 0;
   }
   // What a region shows: its pixels' share that is saturated colour, and a fingerprint to compare shots.
   function regionLook(frame, scale) {
@@ -344,7 +358,7 @@ window.screenCheck = (function () {
     const frame = Math.round(g / 12) * 25 + Math.round(r / 10);
     return { video: frame / 25, audio: window.screenMedia ? window.screenMedia.heardTime() : -1, r: r, g: g };
   }
-  return { frames, nextFrame, compare, views, box, ink, tileStats, glyph, regionSum, regionLook, sync,
+  return { frames, nextFrame, compare, views, box, ink, tileStats, glyph, regionSum, servedRegionSum, regionLook, sync,
            sound: () => window.screenMedia ? window.screenMedia.state : null,
            shot: () => canvas.toDataURL('image/png') };
 })();
@@ -408,6 +422,19 @@ class Page:
         self.keep_shot(what)
         raise CheckFailed("%s: not among the views: %s" % (what, json.dumps(views)[:4000]))
 
+    def wait_until_gone(self, predicate, what):
+        """The views once none of them satisfies `predicate`, waiting frame by frame (for what the
+        device sends, which takes its time on a busy machine: the bound only turns a hang into a failure)."""
+        deadline = time.monotonic() + COMMAND_SECONDS
+        while time.monotonic() < deadline:
+            seen = self.frames()
+            views = self.views()
+            if not any(predicate(v) for v in views["views"]):
+                return views
+            self.next_frame(seen)
+        self.keep_shot(what)
+        raise CheckFailed("%s: still among the views: %s" % (what, json.dumps(views)[:4000]))
+
     def click(self, frame):
         """A click at the centre of `frame`, in the screen's points."""
         box = self.browser.evaluate("screenCheck.box()")
@@ -423,8 +450,8 @@ class Page:
     def ink(self, frame, scale):
         return self.browser.evaluate("screenCheck.ink(%s, %s)" % (json.dumps(frame), json.dumps(scale)))
 
-    def region_sum(self, frame, scale):
-        return self.browser.evaluate("screenCheck.regionSum(%s, %s)" % (json.dumps(frame), json.dumps(scale)))
+    def served_region_sum(self, frame, scale):
+        return self.browser.evaluate("screenCheck.servedRegionSum(%s, %s)" % (json.dumps(frame), json.dumps(scale)))
 
     def tile_stats(self, frame, scale):
         """The colours a frame's pixels show and their mean channels."""
@@ -531,17 +558,23 @@ def image_file(images, name, scale):
 
 
 def expect_glyph(page, views, view, name, images):
-    share = page.glyph_shown(view["frame"], views["screen"]["scale"], image_file(images, name, views["screen"]["scale"]))
-    if share < GLYPH_SHARE:
-        page.keep_shot("the %s button" % name)
-        raise CheckFailed("the %s button shows %.2f of its glyph's pixels" % (name, share))
-    return share
+    """The share of the glyph's pixels a button shows, waiting frame by frame: the canvas may
+    still show a frame from before the views (a glyph is too small for the whole-canvas compare)."""
+    png = image_file(images, name, views["screen"]["scale"])
+    for _ in range(ATTEMPTS):
+        seen = page.frames()
+        share = page.glyph_shown(view["frame"], views["screen"]["scale"], png)
+        if share >= GLYPH_SHARE:
+            return share
+        page.next_frame(seen)
+    page.keep_shot("the %s button" % name)
+    raise CheckFailed("the %s button shows %.2f of its glyph's pixels" % (name, share))
 
 
 def now_playing_step(page, images):
     """A song tapped in Music opens Now Playing: its previous, pause and next
-    buttons show their glyphs and the position moves; a click on pause shows
-    play and the position stands still."""
+    buttons show their glyphs, its cover replaces the placeholder and the
+    position moves; a click on pause shows play and the position stands still."""
     _, menu = page.wait_for_view(lambda v: text_of(v) == "button image:icon-menu", "the menu button")
     page.click(menu["frame"])
     _, music = page.wait_for_view(lambda v: text_of(v).startswith("row ") and '"Music"' in text_of(v),
@@ -558,16 +591,21 @@ def now_playing_step(page, images):
         shares[name] = expect_glyph(page, views, button, name, images)
     say("Now Playing shows previous, pause and next (%s of their glyphs' pixels)" %
         ", ".join("%.2f" % shares[n] for n in ("media-previous", "media-pauseIcon", "media-next")))
+    # The song's cover comes from the device after the screen opens, in place of the placeholder, and the
+    # backdrop behind the position is blurred from it: the position is watched once the cover is in.
+    page.wait_until_gone(lambda v: text_of(v) == 'image "default-music-sq"', "the placeholder of the song's cover")
+    page.canvas_matches_frame("Now Playing with the song's cover")
+    say("Now Playing shows the song's cover")
     _, slider = page.wait_for_view(lambda v: text_of(v).startswith("slider "), "the position slider")
     scale = views["screen"]["scale"]
     # The slider and the time before it: they move while the song plays.
     track = dict(slider["frame"])
     track["x"] = 0
     track["width"] = slider["frame"]["x"] + slider["frame"]["width"]
-    before = page.region_sum(track, scale)
+    before = page.served_region_sum(track, scale)
     for _ in range(ATTEMPTS):
         page.next_frame(page.frames())
-        if page.region_sum(track, scale) != before:
+        if page.served_region_sum(track, scale) != before:
             break
     else:
         raise CheckFailed("the position does not move while the song plays")
@@ -578,10 +616,12 @@ def now_playing_step(page, images):
     expect_glyph(page, views, play, "media-play", images)
     # The last position the player told before the pause may still be on its
     # way to the page: the position held is the one that a frame leaves as it was.
-    held = page.region_sum(track, scale)
+    # Read from the frames as the application drew them: a redrawn backdrop of the
+    # same picture (the cover set again) comes to the canvas as JPEG of other pixels.
+    held = page.served_region_sum(track, scale)
     for _ in range(ATTEMPTS):
         page.next_frame(page.frames())
-        now = page.region_sum(track, scale)
+        now = page.served_region_sum(track, scale)
         if now == held:
             break
         held = now
@@ -590,7 +630,7 @@ def now_playing_step(page, images):
     while time.monotonic() < deadline:
         page.next_frame(page.frames())
     page.keep_shot("Now Playing paused")
-    if page.region_sum(track, scale) != held:
+    if page.served_region_sum(track, scale) != held:
         raise CheckFailed("the position moved after pause")
     say("a click on pause shows play and the position stands still")
 
