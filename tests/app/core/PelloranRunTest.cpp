@@ -80,7 +80,7 @@ TEST_F(PelloranRunTest, TheProgramConnectsToTheDeviceAndLeavesCleanlyTwice) {
     ASSERT_TRUE(device.running());
     const std::string home = pf::Home::root();
     {
-        Program first(home, {"--device", device.address()});
+        Program first(home, {"--screen-text", "--device", device.address()});
         ASSERT_TRUE(first.started());
         ASSERT_TRUE(first.readUntil("pelloran: screen after launch")) << first.output;
         ASSERT_TRUE(first.readUntil("pelloran: end of screen")) << first.output;
@@ -107,7 +107,7 @@ TEST_F(PelloranRunTest, TheProgramConnectsToTheDeviceAndLeavesCleanlyTwice) {
 
     // The second run: no first-run work, the same device.
     {
-        Program second(home, {"--device", device.address()});
+        Program second(home, {"--screen-text", "--device", device.address()});
         ASSERT_TRUE(second.started());
         ASSERT_TRUE(second.readUntil("pelloran: serviceOK 1")) << second.output;
         EXPECT_EQ(second.stop(SIGINT), 0) << second.output;
@@ -130,7 +130,7 @@ TEST_F(PelloranRunTest, AFullDiskAtTheFirstStartIsToldAndTheStoreIsMadeOnceThere
     const std::string script =
         "mount -t tmpfs -o size=4m none \"$0\" && mkdir -p \"$0/Documents\" \"$0/Library\" \"$0/tmp\" && "
         "(dd if=/dev/zero of=\"$0/filler\" bs=16k >/dev/null 2>&1; true) && exec \"$@\"";
-    runtest::Program app(home, {"-rm", "sh", "-c", script, home, PELLORAN_APP_BINARY, "--device", device.address()},
+    runtest::Program app(home, {"-rm", "sh", "-c", script, home, PELLORAN_APP_BINARY, "--screen-text", "--device", device.address()},
                          "/usr/bin/unshare", true);
     ASSERT_TRUE(app.started());
     ASSERT_FALSE(runtest::screenWith(app, {"Device is full", "cannot keep its data"}, 120000).empty()) << app.output;
@@ -170,7 +170,7 @@ TEST_F(PelloranRunTest, TheRunScriptLeavesWithTheApplicationsZeroOnSigterm) {
     ASSERT_EQ(::symlink((pftest::sourceDir() + "/tests/fixtures").c_str(), (root + "/tests/fixtures").c_str()), 0);
     ASSERT_EQ(::symlink(PELLORAN_APP_BINARY, (root + "/build/plain/app/pelloran").c_str()), 0);
 
-    Program run(pf::Home::root(), {root + "/scripts/run"}, "/bin/bash");
+    Program run(pf::Home::root(), {root + "/scripts/run", "--screen-text"}, "/bin/bash");
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.readUntil("pelloran: serviceOK 1")) << run.output;
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.output;
