@@ -150,7 +150,8 @@ class InstalledSystem(unittest.TestCase):
         self.assertEqual(len(debs), 1, debs)
         deb = os.path.join(packages, debs[0])
         listing = subprocess.run(["dpkg-deb", "-c", deb], capture_output=True, text=True, check=True).stdout
-        files = {line.split()[-1] for line in listing.splitlines() if not line.startswith("d")}
+        # "MODE OWNER SIZE DATE TIME PATH"; a path may hold spaces.
+        files = {line.split(None, 5)[5] for line in listing.splitlines() if not line.startswith("d")}
         wanted = ["./usr/bin/" + p for p in PROGRAMS]
         wanted += ["./usr/libexec/pelloran/" + p for p in EXTENSIONS]
         wanted += ["./usr/share/man/man1/%s.1.gz" % p for p in PROGRAMS]
