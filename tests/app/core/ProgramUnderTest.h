@@ -155,4 +155,16 @@ inline std::string screenAfter(Program& program, const std::string& command, con
     return screenWith(program, parts, boundMs / 2, absent);
 }
 
+/// A long press a person repeats when the first one selected nothing: a press
+/// that lands while the screen is still moving (a menu closing, a list paging)
+/// is no long press. The screen holding `parts`, or empty after `tries`.
+inline std::string longPressUntil(Program& program, const std::string& row, const std::vector<std::string>& parts,
+                                  int boundMs, int tries = 3) {
+    for (int i = 0; i < tries; ++i) {
+        std::string shown = screenAfter(program, "long " + row, parts, i + 1 == tries ? boundMs : 20000);
+        if (!shown.empty()) return shown;
+    }
+    return {};
+}
+
 }  // namespace runtest
