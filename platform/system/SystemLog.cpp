@@ -78,6 +78,20 @@ void SystemLog::setLevel(LogLevel level) {
     consoleLevel().store(static_cast<int>(level), std::memory_order_relaxed);
 }
 
+const char* SystemLog::nameOf(LogLevel level) {
+    switch (level) {
+        case LogLevel::error:
+            return "error";
+        case LogLevel::warning:
+            return "warning";
+        case LogLevel::info:
+            return "info";
+        case LogLevel::debug:
+            break;
+    }
+    return "debug";
+}
+
 std::optional<LogLevel> SystemLog::levelNamed(std::string_view name) {
     if (name == "error") return LogLevel::error;
     if (name == "warning") return LogLevel::warning;

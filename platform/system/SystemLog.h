@@ -30,6 +30,7 @@ public:
     static bool logs(LogLevel level) { return static_cast<int>(level) <= static_cast<int>(SystemLog::level()); }
     /// "error", "warning", "info", "debug"; nothing for any other name.
     static std::optional<LogLevel> levelNamed(std::string_view name);
+    static const char* nameOf(LogLevel level);
 };
 
 }  // namespace pf

@@ -50,6 +50,8 @@ TEST_F(ProgramOptionsTest, LevelsAreNamedAsTheVariableNamesThem) {
         {"debug", pf::LogLevel::debug}, {"", std::nullopt},                 {"Warning", std::nullopt},
         {"verbose", std::nullopt}};
     for (const auto& [name, level] : cases) EXPECT_EQ(pf::SystemLog::levelNamed(name), level) << name;
+    for (auto level : {pf::LogLevel::error, pf::LogLevel::warning, pf::LogLevel::info, pf::LogLevel::debug})
+        EXPECT_EQ(pf::SystemLog::levelNamed(pf::SystemLog::nameOf(level)), level);
 }
 
 TEST_F(ProgramOptionsTest, VerboseAndQuietSetTheLevelAndLeaveTheProgramsOwnArguments) {
