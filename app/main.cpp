@@ -3,8 +3,9 @@
 // with the device at the gateway guess (`--device HOST:PORT`, else the
 // machine's own guess); a device given by address is also announced on that
 // Wi-Fi network, so discovery makes it the current device as it would a
-// device on the phone's network. The screen text is printed after launch, once
-// the device answers and whenever it changes; commands on the standard input
+// device on the phone's network. With `--screen-text` the screen text is
+// printed after launch, once the device answers and whenever it changes, with
+// the run's events (the transcript a driving program reads); commands on the standard input
 // (`tap TEXT`, `row N`, `back`, `screen`... see pf::ScreenConsole) drive the
 // screen as touches would. SIGINT and SIGTERM take the application
 // through resign-active, background and termination, and it exits with 0.
@@ -46,6 +47,8 @@
 #include "platform/ui/ScreenRenderer.h"
 #include "platform/ui/ScreenServer.h"
 #include "platform/ui/UITestDriver.h"
+#include "platform/system/ProgramOptions.h"
+#include "platform/system/SystemLog.h"
 
 namespace {
 
@@ -57,7 +60,15 @@ public:
     }
 };
 
+/// The screen text and the run's events go to standard output only with
+/// --screen-text; the events also at the info level.
+bool screenText = false;
+bool tellsEvents() {
+    return screenText || pf::SystemLog::logs(pf::LogLevel::info);
+}
+
 void printScreen(const char* when) {
+    if (!screenText) return;
     std::printf("pelloran: screen %s\n%s", when, pf::UITestDriver::screenText().c_str());
     std::printf("pelloran: end of screen\n");
     std::fflush(stdout);
@@ -88,10 +99,47 @@ void announceDevice(const std::string& address) {
     pf::InMemoryServiceRegistry::install()->announce(device);
 }
 
+const pf::ProgramHelp& help() {
+    static const pf::ProgramHelp text{
+        "pelloran",
+        "the media application, run against a storage device, drawn to a browser",
+        "[OPTION]... [--device HOST:PORT] [--screen PORT | --screen-from PORT] [--tablet]",
+        "The application runs as on a phone whose Wi-Fi network holds the device: it finds\n"
+        "the device, browses and plays its library and transfers files. The page served\n"
+        "with --screen shows the screen and takes the mouse as a finger, the wheel and\n"
+        "typed keys. Commands on the standard input, one a line, drive the screen as\n"
+        "touches would: tap TEXT, row N, row TEXT, long TEXT, back, scroll\n"
+        "down|up|top|bottom, type TEXT, alert TITLE and screen (which prints its text).\n"
+        "SIGINT and SIGTERM end it through background and termination, with exit\n"
+        "status 0.",
+        {{"--device HOST:PORT", "the device's address (else the machine's gateway guess)"},
+         {"--screen PORT", "draw the screen and serve it on 127.0.0.1:PORT (0: a free port)"},
+         {"--tablet", "run as a tablet held in landscape"},
+         {"--audio-out FILE", "also write what the players play to FILE (WAV, 16-bit stereo, 44.1 kHz)"},
+         {"--screen-text", "print the screen's text on every change, and the run's events"}},
+        {{"PELLORAN_HOME", "the folder holding the application's home (documents, caches, settings)"},
+         {"PELLORAN_BUNDLE", "the resources folder (else share/pelloran/resources beside the program)"},
+         {"PELLORAN_DRAWN_IMAGES", "the folder of drawn images (else share/pelloran/images)"},
+         {"PELLORAN_KEYCHAIN_KEY", "the key that encrypts the keychain file"},
+         {"PELLORAN_KEYCHAIN_FILE", "a file holding that key"},
+         {"PELLORAN_ANALYTICS_FILE", "the file the analytics events are written to"},
+         {"PELLORAN_CAST_INTERFACE", "the network interface casting searches renderers on"}},
+        "0 when ended by a signal or the application, 1 when the screen or the audio file\n"
+        "cannot be opened, 2 for a usage error."};
+    return text;
+}
+
+bool writeWhole(const std::string& path, const std::string& text) {
+    const std::string part = path + ".part";
+    std::FILE* file = std::fopen(part.c_str(), "w");
+    if (!file) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) != 0 || !written) return false;
+    return std::rename(part.c_str(), path.c_str()) == 0;
+}
+
 int usage() {
-    std::fprintf(stderr, "usage: pelloran [--device HOST:PORT] [--screen PORT | --screen-from PORT] [--tablet] "
-                 "[--audio-out FILE]\n");
-    return 2;
+    return pf::usageError(help());
 }
 
 /// Tells, for `--audio-out`, each time a stream of sound ended and how much the file holds.
@@ -101,6 +149,7 @@ public:
     void audioPlayed(long, const std::int16_t*, std::size_t, double) override {}
     void audioFlushed(long) override {}
     void audioEnded(long) override {
+        if (!tellsEvents()) return;
         std::printf("pelloran: audio out ended a stream, %llu frames in the file\n",
                     static_cast<unsigned long long>(file_->frames()));
         std::fflush(stdout);
@@ -126,14 +175,20 @@ int main(int argc, char* argv[]) {
     // Ports tried from screenPort up: 1 for --screen, a hundred for --screen-from.
     int screenPorts = 1;
     std::optional<std::string> audioOut;
+    std::optional<std::string> urlFile;
     bool tablet = false;
+    if (auto answered = pf::takeCommonOptions(argc, argv, help())) return *answered;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tablet") == 0) {
             tablet = true;
+        } else if (std::strcmp(argv[i], "--screen-text") == 0) {
+            screenText = true;
         } else if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
             device = argv[++i];
         } else if (std::strcmp(argv[i], "--audio-out") == 0 && i + 1 < argc) {
             audioOut = argv[++i];
+        } else if (std::strcmp(argv[i], "--screen-url-file") == 0 && i + 1 < argc) {
+            urlFile = argv[++i];
         } else if ((std::strcmp(argv[i], "--screen") == 0 || std::strcmp(argv[i], "--screen-from") == 0) &&
                    i + 1 < argc) {
             const bool from = std::strcmp(argv[i], "--screen-from") == 0;
@@ -155,8 +210,10 @@ int main(int argc, char* argv[]) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     pf::RunLoop::designateMainThread();
 
-    std::printf("pelloran: home is %s\n", pf::Home::root().c_str());
-    std::fflush(stdout);
+    if (tellsEvents()) {
+        std::printf("pelloran: home is %s\n", pf::Home::root().c_str());
+        std::fflush(stdout);
+    }
     if (audioOut) {
         std::string error;
         auto wav = pf::WAVFileListener::create(*audioOut, &error);
@@ -167,8 +224,10 @@ int main(int argc, char* argv[]) {
         // Kept by the output for the whole run; the teller after the file, so it counts what the file got.
         pf::AudioOutput::shared().addListener(wav);
         pf::AudioOutput::shared().addListener(std::make_shared<AudioOutTeller>(wav));
-        std::printf("pelloran: audio out %s\n", audioOut->c_str());
-        std::fflush(stdout);
+        if (tellsEvents()) {
+            std::printf("pelloran: audio out %s\n", audioOut->c_str());
+            std::fflush(stdout);
+        }
     }
     // The world the phone is in: its Wi-Fi up.
     pf::NetworkReachability::setModel(std::make_shared<WifiUpModel>());
@@ -187,14 +246,17 @@ int main(int argc, char* argv[]) {
     std::shared_ptr<pf::KeyValueObservation> serviceWatch =
         connection->observe(kVLServiceOK, 0, [](pf::Observable*, const pf::Dictionary&) {
             if (VLPelloranConnectionManager::sharedInstance()->serviceOK() != 1) return;
-            std::printf("pelloran: serviceOK 1\n");
+            if (tellsEvents()) {
+                std::printf("pelloran: serviceOK 1\n");
+                std::fflush(stdout);
+            }
             printScreen("with the device");
         });
     // The device discovery made current.
     std::shared_ptr<pf::KeyValueObservation> deviceWatch =
         connection->observe("currentDevice", 0, [](pf::Observable*, const pf::Dictionary&) {
             const auto current = VLPelloranConnectionManager::sharedInstance()->storedCurrentDevice();
-            if (!current || !current->serial) return;
+            if (!current || !current->serial || !tellsEvents()) return;
             std::printf("pelloran: current device %s\n", current->serial->c_str());
             std::fflush(stdout);
         });
@@ -209,8 +271,15 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "pelloran: %s\n", error.c_str());
             return 1;
         }
-        std::printf("pelloran: screen at %s\n", servedScreen->server->url().c_str());
-        std::fflush(stdout);
+        // Written whole under its name at once: a reader never sees half an address.
+        if (urlFile && !writeWhole(*urlFile, servedScreen->server->url() + "\n")) {
+            std::fprintf(stderr, "pelloran: cannot write %s\n", urlFile->c_str());
+            return 1;
+        }
+        if (tellsEvents()) {
+            std::printf("pelloran: screen at %s\n", servedScreen->server->url().c_str());
+            std::fflush(stdout);
+        }
     }
     // Queued behind the launch, which the application loop queues first; from
     // then on the screen whenever it changes.
@@ -218,6 +287,7 @@ int main(int argc, char* argv[]) {
     pf::RunLoop::main().perform([&screenWatch] {
         pf::RunLoop::main().perform([&screenWatch] {
             printScreen("after launch");
+            if (!screenText) return;
             screenWatch = std::make_unique<pf::ScreenTextWatch>(
                 [](const std::string& text) {
                     std::printf("pelloran: screen changed\n%s", text.c_str());
@@ -236,7 +306,7 @@ int main(int argc, char* argv[]) {
         int received = 0;
         sigwait(&stopSignals, &received);
         pf::RunLoop::main().perform([received] {
-            std::printf("pelloran: stopped by signal %d\n", received);
+            if (tellsEvents()) std::printf("pelloran: stopped by signal %d\n", received);
             // The page's connections close first: nothing drives the application while it leaves.
             if (servedScreen) servedScreen->server->stop();
             auto app = pf::Application::sharedApplication();

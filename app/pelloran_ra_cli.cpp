@@ -37,6 +37,7 @@
 #include "platform/foundation/Timer.h"
 #include "relay/core/config/OEMConfiguration.h"
 #include "relay/core/tqPlatformAbstractionLayer/Application.h"
+#include "platform/system/ProgramOptions.h"
 
 namespace {
 
@@ -51,10 +52,31 @@ void onSignal(int) {
     (void)!::write(signalPipe[1], &c, 1);
 }
 
+const pf::ProgramHelp& help() {
+    static const pf::ProgramHelp text{
+        "pelloran_ra_cli",
+        "remote access to a storage device from the command line",
+        "[OPTION]... [--settings FILE] [--device ID] [--once] USER",
+        "Signs USER in, lists the account's devices, asks the chosen device's status,\n"
+        "connects to it and prints the device's base address; the tunnel stays up until\n"
+        "standard input ends or SIGINT/SIGTERM comes. The password is the first line of\n"
+        "standard input (not echoed on a terminal), never an argument. Results go to\n"
+        "standard output, one \"key: value\" line each; all else to standard error.",
+        {{"--settings FILE", "the remote-access settings (JSON) to use"},
+         {"--device ID", "the device to connect to (else the first listed)"},
+         {"--once", "exit right after printing the base address"}},
+        {{"KESP_OEM_CONFIGURATION", "the remote-access settings file when --settings names none"},
+         {"XDG_CONFIG_HOME", "else the settings are kesp/oem-configuration.json under it (or ~/.config)"},
+         {"PELLORAN_HOME", "the folder holding the application's home"},
+         {"PELLORAN_KEYCHAIN_KEY", "the key that encrypts the keychain file"},
+         {"PELLORAN_KEYCHAIN_FILE", "a file holding that key"}},
+        "0 on success, 1 when a step failed (its \"error:\" line says which), 2 for a\n"
+        "usage error."};
+    return text;
+}
+
 int usage() {
-    std::fprintf(stderr, "usage: pelloran_ra_cli [--settings FILE] [--device ID] [--once] USER\n"
-                         "       (the password is read from the first line of standard input)\n");
-    return 2;
+    return pf::usageError(help());
 }
 
 /// The first line of standard input, without echo on a terminal.
@@ -134,6 +156,7 @@ void holdUntilEndOfInputOrSignal() {
 int main(int argc, char* argv[]) {
     std::optional<std::string> settings, deviceId, user;
     bool once = false;
+    if (auto answered = pf::takeCommonOptions(argc, argv, help())) return *answered;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--settings" && i + 1 < argc) {

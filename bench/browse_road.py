@@ -23,7 +23,7 @@ class Program:
 
     def __init__(self, binary, device, home):
         env = dict(os.environ, PELLORAN_HOME=home)
-        self.child = subprocess.Popen(pairs.cpus_prefix() + [binary, "--device", device], env=env,
+        self.child = subprocess.Popen(pairs.cpus_prefix() + [binary, "--screen-text", "--device", device], env=env,
                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                       stderr=subprocess.DEVNULL, text=True, bufsize=1)
         self.lines = queue.Queue()

@@ -118,7 +118,7 @@ def app_run():
     home = f"{work}/home"
     subprocess.run(["rm", "-rf", home], check=True)
     os.makedirs(home)
-    child = subprocess.Popen(pairs.cpus_prefix() + [app, "--device", device, "--screen", "0"],
+    child = subprocess.Popen(pairs.cpus_prefix() + [app, "--screen-text", "--device", device, "--screen", "0"],
                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                              env=dict(os.environ, PELLORAN_HOME=home))
     lines = b""

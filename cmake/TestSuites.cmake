@@ -17,6 +17,17 @@ endif()
 string(REPLACE "," ";" alone "${ALONE}")
 string(REPLACE "," ";" serial "${SERIAL}")
 string(REPLACE "," ";" LABELS "${LABELS}")
+# Each suite's kind (unit, peers, netns, browser, slow) is a label too.
+include(${CMAKE_CURRENT_LIST_DIR}/TestKinds.cmake)
+function(kind_of suite out)
+  foreach(kind slow browser netns peers)
+    if(suite IN_LIST PELLORAN_TEST_KIND_${kind})
+      set(${out} ${kind} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} unit PARENT_SCOPE)
+endfunction()
 # Brackets and semicolons appear only in the comments after parameterised
 # names, which are dropped.
 string(REGEX REPLACE "[][;]" "_" listing "${listing}")
@@ -59,10 +70,12 @@ function(register test filter skip)
   # platform's default is under $HOME) reaches neither the user's home nor another test's.
   string(MAKE_C_IDENTIFIER "${test}" home)
   set(environment "${ENVIRONMENT};PELLORAN_HOME=${WORKING_DIR}/homes/${home}")
+  kind_of("${name}" kind)
+  set(labels ${LABELS} ${kind})
   string(APPEND script
     "add_test([==[${test}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==]"
-    " ENVIRONMENT [==[${environment}]==] LABELS [==[${LABELS}]==] SKIP_REGULAR_EXPRESSION [==[${skip}]==]"
+    " ENVIRONMENT [==[${environment}]==] LABELS [==[${labels}]==] SKIP_REGULAR_EXPRESSION [==[${skip}]==]"
     "${alone_in_run})\n")
   set(script "${script}" PARENT_SCOPE)
 endfunction()

@@ -343,13 +343,13 @@ void ChromecastDeviceController::requestDidFailWithID(const Channel&, long reque
 // ---- The application's namespace
 
 void ChromecastDeviceController::didConnect(const std::shared_ptr<pf::CastTextChannel>&) {
-    pf::SystemLog::log("message channel is ok");
+    pf::SystemLog::log(pf::LogLevel::info, "message channel is ok");
 }
 
 void ChromecastDeviceController::didReceiveTextMessage(const std::shared_ptr<pf::CastTextChannel>&,
                                                        const std::string& message, const std::string& withNamespace) {
     if (withNamespace != kVLChromecastMessageNamespace) return;
-    pf::SystemLog::log(pf::format("the message received from cast is : %@", message));
+    pf::SystemLog::log(pf::LogLevel::debug, pf::format("the message received from cast is : %@", message));
     if (message == kChromecastUnsupported || message == kChromecastUnsupportedUnfinished) {
         handleIncompatibleItems();
         displayToastNotificationWithMessage(VLLocalizedString(kChromecastNextUnsupported));

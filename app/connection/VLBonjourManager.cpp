@@ -213,7 +213,7 @@ void VLBonjourManager::didResolveAddress(pf::NetService& sender) {
 }
 
 void VLBonjourManager::didNotResolve(pf::NetService& sender, const pf::Dictionary&) {
-    pf::SystemLog::log("Bonjour - not resolved: " + sender.name());
+    pf::SystemLog::log(pf::LogLevel::info, "Bonjour - not resolved: " + sender.name());
     const std::string name = sender.name();
     std::weak_ptr<VLBonjourManager> weak = weak_from_this();
     // Behind the resolutions still being read, so the batch ends after them.
@@ -283,7 +283,7 @@ void VLBonjourManager::processResolved(const Resolved& r) {
             apply(VLPelloranNetworkItem::create());
         }
     } else if (r.hasAddress) {
-        pf::SystemLog::log("Bonjour - skipped a service with an unusable host name: " + r.name);
+        pf::SystemLog::log(pf::LogLevel::info, "Bonjour - skipped a service with an unusable host name: " + r.name);
     }
     const std::string name = r.name;
     pf::DispatchQueue::main().async([weak, name] {

@@ -316,7 +316,7 @@ void VLPelloranConnectionManager::startWifiListen() {
         if (auto self = weak.lock()) self->reachabilityChanged(flags);
     });
     const bool scheduled = reachabilityRef_->scheduleWithRunLoop(pf::RunLoop::main(), pf::RunLoop::kDefaultMode);
-    pf::SystemLog::log(scheduled ? "Net Manager - wifi reachability started"
+    pf::SystemLog::log(pf::LogLevel::info, scheduled ? "Net Manager - wifi reachability started"
                                  : "Net Manager - wifi reachability failed");
     app()->showSwitchingBetweenWiFiAndDataPlanAlert();
     evaluateWIFIConnectionChanges();
@@ -358,11 +358,11 @@ void VLPelloranConnectionManager::checkNetworkStatus() {
         case ReachableViaWWAN:
         case ReachableViaWiFi:
             internetReachable_ = true;
-            pf::SystemLog::log("Net Manager - internet reachable");
+            pf::SystemLog::log(pf::LogLevel::info, "Net Manager - internet reachable");
             break;
         case NotReachable:
             internetReachable_ = false;
-            pf::SystemLog::log("Net Manager - internet not reachable");
+            pf::SystemLog::log(pf::LogLevel::info, "Net Manager - internet not reachable");
             break;
         default:
             break;
@@ -380,7 +380,7 @@ bool VLPelloranConnectionManager::evaluateWIFIConnectionChanges() {
 
 void VLPelloranConnectionManager::evaluateConnectivity() {
     if (wifiUP_) {
-        pf::SystemLog::log("Net Manager - Wifi available");
+        pf::SystemLog::log(pf::LogLevel::info, "Net Manager - Wifi available");
         VLNetManager::sharedInstance()->wakeUpPing();
     } else if (remote()->isCommunicatingWithRemoteNAS() && dataPlanUP_) {
         VLNetManager::sharedInstance()->wakeUpPing();
@@ -394,7 +394,7 @@ void VLPelloranConnectionManager::switchToNotConnectedState() {
     // keep-alive clears the state when the device stops answering.
     if (currentDeviceItem()) return;
     setServiceOK(0);
-    pf::SystemLog::log("Net Manager - WiFi unavailable");
+    pf::SystemLog::log(pf::LogLevel::info, "Net Manager - WiFi unavailable");
     setPelloranSSID(std::nullopt);
     clearForNewSSID();
     setUID(std::nullopt);
@@ -446,7 +446,7 @@ void VLPelloranConnectionManager::clearForNewSSID() {
                 pf::NotificationCenter::defaultCenter()->postNotificationName(
                     kConnectedToADifferentPelloranNotification, nullptr, info);
             }
-            pf::SystemLog::log("Net Manager - firmware " + revisionVersionWithPicVersion());
+            pf::SystemLog::log(pf::LogLevel::info, "Net Manager - firmware " + revisionVersionWithPicVersion());
         }
     } else if (ssid) {
         defaults->setObject(*ssid, kUserDefaultsSSID);

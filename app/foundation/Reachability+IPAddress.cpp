@@ -76,7 +76,7 @@ bool Reachability::ipAddressIsValidForConnectivity(const std::string& address) {
 std::optional<std::vector<std::string>> Reachability::addressesForHostname(const std::string& hostName) {
     pf::HostResolution resolution = pf::resolveHostName(hostName);
     if (!resolution.succeeded) {
-        pf::SystemLog::log("no IP found");
+        pf::SystemLog::log(pf::LogLevel::info, "no IP found");
         return std::nullopt;
     }
     if (!resolution.canonicalName) return std::nullopt;

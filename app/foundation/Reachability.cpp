@@ -68,7 +68,7 @@ bool Reachability::connectionRequired() const {
 }
 
 long Reachability::networkStatusForFlags(std::uint32_t flags) {
-    pf::SystemLog::log(pf::format("Reachability Flag Status: %c%c %c%c%c%c%c%c%c %s\n",
+    pf::SystemLog::log(pf::LogLevel::debug, pf::format("Reachability Flag Status: %c%c %c%c%c%c%c%c%c %s\n",
                                   flagLetter(flags, pf::kNetworkReachabilityFlagsIsWWAN, 'W'),
                                   flagLetter(flags, pf::kNetworkReachabilityFlagsReachable, 'R'),
                                   flagLetter(flags, pf::kNetworkReachabilityFlagsTransientConnection, 't'),

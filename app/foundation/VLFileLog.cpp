@@ -157,9 +157,20 @@ private:
     Redacted redacted_;
 };
 
+pf::LogLevel consoleLevelOf(long level) {
+    switch (level) {
+        case VLLogLevelError:
+            return pf::LogLevel::error;
+        case VLLogLevelInfo:
+            return pf::LogLevel::info;
+        default:
+            return pf::LogLevel::debug;
+    }
+}
+
 void logRedacted(long level, long context, std::string_view message) {
     if (shouldLogToFile()) writeToFile(level, context, message);
-    pf::SystemLog::log(message);
+    pf::SystemLog::log(consoleLevelOf(level), message);
 }
 
 void forwardRedacted(long context, std::string_view message) {

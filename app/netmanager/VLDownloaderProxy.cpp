@@ -229,7 +229,7 @@ void VLDownloaderProxy::listRunningTasks() {
         session->getTasksWithCompletionHandler(
             [mark](const auto&, const auto&, const std::vector<pf::URLSessionDownloadTaskPtr>& downloads) {
                 for (const auto& task : downloads)
-                    pf::SystemLog::log(pf::format("(%s) task: %s, %ld", mark.c_str(), task->taskDescription().c_str(),
+                    pf::SystemLog::log(pf::LogLevel::debug, pf::format("(%s) task: %s, %ld", mark.c_str(), task->taskDescription().c_str(),
                                                   static_cast<long>(task->state())));
             });
     }
@@ -261,7 +261,7 @@ void VLDownloaderProxy::didCompleteWithError(pf::URLSession&, pf::URLSessionTask
 }
 
 void VLDownloaderProxy::didResumeAtOffset(pf::URLSession&, pf::URLSessionDownloadTask&, std::int64_t, std::int64_t) {
-    pf::SystemLog::log("did resume");
+    pf::SystemLog::log(pf::LogLevel::info, "did resume");
 }
 
 void VLDownloaderProxy::didBecomeInvalidWithError(pf::URLSession&, const pf::ErrorPtr& error) {
@@ -270,14 +270,14 @@ void VLDownloaderProxy::didBecomeInvalidWithError(pf::URLSession&, const pf::Err
 
 void VLDownloaderProxy::didReceiveChallenge(pf::URLSession&, const pf::URLAuthenticationChallenge& challenge,
                                             pf::URLSessionChallengeCompletion completion) {
-    pf::SystemLog::log(pf::format("Authentication challenge from %s", challenge.protectionSpace.host.c_str()));
+    pf::SystemLog::log(pf::LogLevel::info, pf::format("Authentication challenge from %s", challenge.protectionSpace.host.c_str()));
     // Answered at once: a challenge left waiting would hold the download for good.
     completion(pf::URLSessionAuthChallengeDisposition::PerformDefaultHandling, std::nullopt);
 }
 
 void VLDownloaderProxy::didFinishEventsForBackgroundURLSession(pf::URLSession& session) {
     const std::string identifier = session.configuration().identifier.value_or("");
-    pf::SystemLog::log(pf::format("Background URL session %s finished events.\n", identifier.c_str()));
+    pf::SystemLog::log(pf::LogLevel::info, pf::format("Background URL session %s finished events.\n", identifier.c_str()));
     if (identifier != kBackgroundSessionSmallFilesIdentifier && identifier != kBackgroundSessionLargeFilesIdentifier)
         return;
     pf::DispatchQueue::main().async([identifier] {

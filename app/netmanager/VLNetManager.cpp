@@ -223,7 +223,7 @@ void VLNetManager::pingAsync(bool async) {
     if (!connection->wifiUP()) return;
     if (pingAPI()) cancelPing();
     if (movieProxyManager_ && movieProxyManager_->isWorking()) {
-        pf::SystemLog::log("Not starting new ping because movie is playing with DownloadAndPlay");
+        pf::SystemLog::log(pf::LogLevel::info, "Not starting new ping because movie is playing with DownloadAndPlay");
         return;
     }
     // Wi-Fi was checked above, so the platform's fallback of a failed result

@@ -1,6 +1,7 @@
 #include "app/remoteaccess/KespApplication.h"
 
 #include "app/remoteaccess/KespPrintfLogHandler.h"
+#include "platform/system/SystemLog.h"
 #include "platform/foundation/Home.h"
 #include "relay/core/init/LibraryStartup.h"
 #include "relay/core/tqPlatformAbstractionLayer/Application.h"
@@ -13,12 +14,29 @@ namespace {
 // The library's warning level: only warnings reach the handler's mask.
 constexpr int kMinimumLogLevel = 4;
 constexpr size_t kThreadNameLength = 15;  // the system's limit, without the terminator
+
+Kesp::Logger::LogLevel consoleLevelOfTheLibrary() {
+    switch (pf::SystemLog::level()) {
+        case pf::LogLevel::error:
+            return Kesp::Logger::LogLevel::Error;
+        case pf::LogLevel::warning:
+            return Kesp::Logger::LogLevel::Warning;
+        case pf::LogLevel::info:
+            return Kesp::Logger::LogLevel::Info;
+        case pf::LogLevel::debug:
+            break;
+    }
+    return Kesp::Logger::LogLevel::Debug;
+}
+
 }  // namespace
 
 std::shared_ptr<KespApplication> KespApplication::create() {
     std::shared_ptr<KespApplication> app(new KespApplication());
     Kesp::ios_hybrid_global_init_libraries(&app->build_);
-    std::printf("Using hybrid build: %d\n", app->build_);
+    // The library's console follows the program's one level.
+    Kesp::Logger::SetConsoleLevel(consoleLevelOfTheLibrary());
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Using hybrid build: %d\n", app->build_);
     app->kespLogger_ = std::make_unique<KespPrintfLogHandler>();
     Kesp::Logger::InstallHandler(app->kespLogger_.get());
     Kesp::Logger::SetMinimumLogLevel(kMinimumLogLevel);
@@ -38,7 +56,7 @@ void* KespApplication::entry(void* self) {
 void KespApplication::start() {
     if (hasThread_) return;
     if (pthread_create(&thread_, nullptr, &KespApplication::entry, this) != 0) {
-        std::printf("Cannot start the %s thread\n", kThreadName);
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Error, "Cannot start the %s thread\n", kThreadName);
         return;
     }
     hasThread_ = true;
@@ -49,7 +67,7 @@ void KespApplication::start() {
 
 void KespApplication::threadLoop() {
     running_.store(true);
-    std::printf("Thread started, priority: %f\n", 0.1);
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Thread started, priority: %f\n", 0.1);
     const std::string path = pf::Home::documents() + "/remoteLogging";
     const char* argv[] = {path.c_str()};
     auto* application = new Kesp::Application(1, argv);
@@ -62,7 +80,7 @@ void KespApplication::threadLoop() {
     application->exec();
     application_.store(nullptr);
     delete application;
-    std::printf("Thread ended\n");
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Thread ended\n");
     running_.store(false);
 }
 

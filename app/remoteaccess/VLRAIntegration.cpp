@@ -5,6 +5,7 @@
 #include "app/remoteaccess/VLRAAuthentication.h"
 #include "app/remoteaccess/VLRADevice.h"
 #include "app/remoteaccess/VLRAUser.h"
+#include "platform/system/SystemLog.h"
 #include "platform/foundation/BlockOperation.h"
 #include "platform/foundation/DataFile.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -35,6 +36,8 @@ VLRAIntegration::~VLRAIntegration() {
 }
 
 void VLRAIntegration::banner(const char* title) {
+    // Debugging marks: on the console only at the debug level.
+    if (!pf::SystemLog::logs(pf::LogLevel::debug)) return;
     const std::string stars(kBannerWidth, '*');
     std::printf("%s\n\n\n %s \n\n\n %s\n", stars.c_str(), title, stars.c_str());
 }
@@ -76,7 +79,7 @@ std::optional<std::string> VLRAIntegration::oemConfigurationName() const {
 
 void VLRAIntegration::startRemoteAccessService() {
     banner("STARTED REMOTE ACCESS SERVICE");
-    if (!pf::RunLoop::isMainThread()) std::printf("Not main thread\n");
+    if (!pf::RunLoop::isMainThread()) pf::SystemLog::log(pf::LogLevel::debug, "Not main thread");
     if (remoteApp()) return;  // one library application per process: a second start does nothing
     auto app = KespApplication::create();
     app->start();

@@ -27,7 +27,7 @@ constexpr double kAVPlayerScrubRestoreDelay = 2;
 constexpr std::int32_t kAVPlayerNanosecondTimescale = 1000000000;
 
 void avPlayerConsole(const std::string& line) {
-    pf::SystemLog::log(line);
+    pf::SystemLog::log(pf::LogLevel::info, line);
 }
 
 }  // namespace

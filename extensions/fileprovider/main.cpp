@@ -7,7 +7,8 @@
 #include "extensions/shared/VLEDeviceManager+Relay.h"
 #include "platform/system/ExtensionMain.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (auto answered = pf::ExtensionCommonOptions(argc, argv, "PNXFileProvider", "the file provider extension")) return *answered;
     startExtensionRelay();
     const int status = pf::ExtensionMain([]() -> std::shared_ptr<pf::ExtensionPrincipal> {
         return VLEFileProvider::create();

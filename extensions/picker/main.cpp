@@ -67,7 +67,8 @@ private:
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (auto answered = pf::ExtensionCommonOptions(argc, argv, "PNXDocumentProvider", "the document picker extension")) return *answered;
     startExtensionRelay();
     const int status = pf::ExtensionMain([]() -> std::shared_ptr<pf::ExtensionPrincipal> {
         return std::make_shared<DocumentProviderPrincipal>();

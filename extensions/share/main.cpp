@@ -104,7 +104,8 @@ private:
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (auto answered = pf::ExtensionCommonOptions(argc, argv, "PNXShareExtension", "the share extension")) return *answered;
     // No upload of an earlier process can still be running: its bodies go.
     VLEShareExtensionRemoveLeftUploadBodies();
     startExtensionRelay();

@@ -8,13 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/foundation/ProgramData.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/detail/Ascii.h"
 #include "platform/foundation/detail/LocaleEnvironment.h"
-
-#ifndef PELLORAN_RESOURCES_DIR
-#error "PELLORAN_RESOURCES_DIR must name the project's resources folder"
-#endif
 
 namespace pf {
 
@@ -135,8 +132,15 @@ std::vector<std::string> environmentLanguages() {
 Bundle::Bundle(std::string path) : path_(withoutTrailingSlash(std::move(path))) {}
 
 std::shared_ptr<Bundle> Bundle::mainBundle() {
+    // PELLORAN_BUNDLE, else the resources beside the program.
     const char* env = std::getenv("PELLORAN_BUNDLE");
-    std::string path = withoutTrailingSlash(env && *env ? env : PELLORAN_RESOURCES_DIR);
+    std::string path;
+    if (env && *env) {
+        path = env;
+    } else if (auto data = programDataFolder()) {
+        path = *data + "/resources";
+    }
+    path = withoutTrailingSlash(path);
     std::lock_guard lock(gMainMutex);
     if (!gMain || gMain->path_ != path) gMain.reset(new Bundle(path));
     return gMain;

@@ -1,4 +1,5 @@
 #include "platform/system/ExtensionHost.h"
+#include "platform/system/SystemLog.h"
 #include "platform/system/ExtensionMain.h"
 
 #include <fcntl.h>
@@ -83,6 +84,8 @@ std::vector<std::string> ExtensionHost::childEnvironment(int fd) const {
     }
     variables["PELLORAN_HOME"] = Home::root();
     variables["PELLORAN_EXTENSION_FD"] = std::to_string(fd);
+    // The extension tells on its console what its host tells (-v and -q included).
+    variables["PELLORAN_LOG"] = SystemLog::nameOf(SystemLog::level());
     if (!configuration_.bundlePath.empty()) variables["PELLORAN_BUNDLE"] = configuration_.bundlePath;
     if (!configuration_.keychainFile.empty()) variables["PELLORAN_KEYCHAIN_FILE"] = configuration_.keychainFile;
     if (!configuration_.keychainKey.empty()) variables["PELLORAN_KEYCHAIN_KEY"] = configuration_.keychainKey;

@@ -1,4 +1,5 @@
 #include "platform/system/ExtensionMain.h"
+#include "platform/system/ProgramOptions.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -192,6 +193,27 @@ int ExtensionMain(const ExtensionPrincipalFactory& principalFactory) {
     std::fflush(stdout);
     std::fflush(stderr);
     return 0;
+}
+
+std::optional<int> ExtensionCommonOptions(int& argc, char** argv, const char* name, const char* summary) {
+    const ProgramHelp help{
+        name,
+        summary,
+        "[OPTION]...",
+        "An extension's program, started by its host with the extension channel as its\n"
+        "descriptor 3; it answers the host's calls until the host lets go. It is not\n"
+        "meant to be started by hand.",
+        {},
+        {{"PELLORAN_EXTENSION_FD", "the descriptor of the host's channel (3)"},
+         {"PELLORAN_EXTENSION_CONNECTIONS", "\"loopback\": the process connects to loopback addresses only"},
+         {"PELLORAN_BUNDLE", "the extension's bundle folder"},
+         {"PELLORAN_HOME", "the folder holding the application's home"},
+         {"PELLORAN_KEYCHAIN_KEY", "the key that encrypts the keychain file"},
+         {"PELLORAN_KEYCHAIN_FILE", "a file holding that key"}},
+        "What the host's channel left it with: 0 when the host let go, 2 without a channel."};
+    if (auto answered = takeCommonOptions(argc, argv, help)) return answered;
+    if (argc > 1) return usageError(help);
+    return std::nullopt;
 }
 
 }  // namespace pf

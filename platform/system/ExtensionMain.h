@@ -51,4 +51,8 @@ using ExtensionPrincipalFactory = std::function<std::shared_ptr<ExtensionPrincip
 /// exits without waiting for them.
 int ExtensionMain(const ExtensionPrincipalFactory& principalFactory);
 
+/// An extension program's --help and --version (see ProgramOptions.h): the
+/// exit status when one was asked for. The host starts it with no arguments.
+std::optional<int> ExtensionCommonOptions(int& argc, char** argv, const char* name, const char* summary);
+
 }  // namespace pf

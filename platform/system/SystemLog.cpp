@@ -4,7 +4,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,9 +30,24 @@ void writeAll(int fd, const std::string& text) {
     }
 }
 
+LogLevel levelFromEnvironment() {
+    const char* named = std::getenv("PELLORAN_LOG");
+    if (!named || !*named) return LogLevel::warning;
+    if (auto level = SystemLog::levelNamed(named)) return *level;
+    // Told once, straight to the console: the level itself is what is wrong.
+    writeAll(STDERR_FILENO, std::string(program_invocation_short_name) + ": PELLORAN_LOG=" + named +
+                                " is not error, warning, info or debug; warning is used\n");
+    return LogLevel::warning;
+}
+
+std::atomic<int>& consoleLevel() {
+    static std::atomic<int> level{static_cast<int>(levelFromEnvironment())};
+    return level;
+}
+
 }  // namespace
 
-void SystemLog::log(std::string_view message) {
+void SystemLog::log(LogLevel level, std::string_view message) {
     std::shared_ptr<Sink> sink;
     {
         std::lock_guard lock(gSystemLogMutex);
@@ -40,6 +57,7 @@ void SystemLog::log(std::string_view message) {
         (*sink)(message);
         return;
     }
+    if (!logs(level)) return;
     std::string line = std::string(program_invocation_short_name) + "[" + std::to_string(::getpid()) + ":" +
                        std::to_string(static_cast<long>(::syscall(SYS_gettid))) + "] ";
     line.append(message);
@@ -50,6 +68,36 @@ void SystemLog::log(std::string_view message) {
 void SystemLog::setSink(Sink sink) {
     std::lock_guard lock(gSystemLogMutex);
     gSink = sink ? std::make_shared<Sink>(std::move(sink)) : nullptr;
+}
+
+LogLevel SystemLog::level() {
+    return static_cast<LogLevel>(consoleLevel().load(std::memory_order_relaxed));
+}
+
+void SystemLog::setLevel(LogLevel level) {
+    consoleLevel().store(static_cast<int>(level), std::memory_order_relaxed);
+}
+
+const char* SystemLog::nameOf(LogLevel level) {
+    switch (level) {
+        case LogLevel::error:
+            return "error";
+        case LogLevel::warning:
+            return "warning";
+        case LogLevel::info:
+            return "info";
+        case LogLevel::debug:
+            break;
+    }
+    return "debug";
+}
+
+std::optional<LogLevel> SystemLog::levelNamed(std::string_view name) {
+    if (name == "error") return LogLevel::error;
+    if (name == "warning") return LogLevel::warning;
+    if (name == "info") return LogLevel::info;
+    if (name == "debug") return LogLevel::debug;
+    return std::nullopt;
 }
 
 }  // namespace pf

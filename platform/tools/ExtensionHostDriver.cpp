@@ -5,12 +5,15 @@
 //
 // VERB is open, change, evict or placeholder; ITEM a file URL or path in the
 // provider's storage. PATH and DIR default to PELLORAN_FILE_PROVIDER and
-// PELLORAN_FILE_PROVIDER_BUNDLE. The home and keychain are the caller's
+// PELLORAN_FILE_PROVIDER_BUNDLE, else to the installed file provider beside
+// this program (PREFIX/libexec/pelloran, PREFIX/share/pelloran). The home and keychain are the caller's
 // (PELLORAN_HOME, PELLORAN_KEYCHAIN_FILE and PELLORAN_KEYCHAIN_KEY). Each reply
 // is printed as "VERB ITEM: ok" or "VERB ITEM: error DOMAIN CODE", then its
 // entries as "key: value" lines. The status is 0 when every call succeeded,
 // 1 when one failed, 2 for a bad command line. At the end the extension's
 // peak resident size goes to standard error ("extension peak: N KiB").
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,20 +23,45 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ProgramData.h"
 #include "platform/system/ExtensionHost.h"
+#include "platform/system/ProgramOptions.h"
 
 namespace {
 
-int driverUsage() {
-    std::fprintf(stderr,
-                 "usage: pf_extension_host [--program PATH] [--bundle DIR] fileprovider "
-                 "open|change|evict|placeholder ITEM ...\n");
-    return 2;
+const pf::ProgramHelp& help() {
+    static const pf::ProgramHelp text{
+        "pf_extension_host",
+        "hosts an extension program as the phone would and calls it",
+        "[OPTION]... [--program PATH] [--bundle DIR] fileprovider VERB ITEM [VERB ITEM]...",
+        "Makes the calls named on the command line one after another and prints each\n"
+        "reply as \"VERB ITEM: ok\" or \"VERB ITEM: error DOMAIN CODE\", then its entries\n"
+        "as \"key: value\" lines. VERB is open, change, evict or placeholder; ITEM a file\n"
+        "URL or path in the provider's storage. At the end the extension's peak resident\n"
+        "size goes to standard error (\"extension peak: N KiB\").",
+        {{"--program PATH", "the extension's program (else the installed file provider)"},
+         {"--bundle DIR", "the extension's bundle folder (else the installed one)"}},
+        {{"PELLORAN_FILE_PROVIDER", "the extension's program when --program names none"},
+         {"PELLORAN_FILE_PROVIDER_BUNDLE", "its bundle folder when --bundle names none"},
+         {"PELLORAN_HOME", "the folder holding the application's home, the extension's too"},
+         {"PELLORAN_KEYCHAIN_KEY", "the key that encrypts the keychain file"},
+         {"PELLORAN_KEYCHAIN_FILE", "a file holding that key"},
+         {"PELLORAN_EXTENSION_CONNECTIONS", "\"loopback\": the extension connects to loopback addresses only"}},
+        "0 when every call succeeded, 1 when one failed, 2 for a usage error."};
+    return text;
 }
 
-std::string driverVariable(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
+int driverUsage() {
+    return pf::usageError(help());
+}
+
+/// The variable, else the installed file's path beside this program when it is there.
+std::string driverDefault(const char* name, const std::string& installed) {
+    if (const char* value = std::getenv(name)) return value;
+    const auto data = pf::programDataFolder();
+    if (!data) return "";
+    const std::string path = *data + "/../../" + installed;
+    return ::access(path.c_str(), F_OK) == 0 ? path : "";
 }
 
 // The process's own high-water mark. Not the children's rusage: a child
@@ -61,8 +89,9 @@ void printEntries(const pf::Dictionary& entries) {
 
 int main(int argc, char** argv) {
     pf::ExtensionHost::Configuration configuration;
-    configuration.executable = driverVariable("PELLORAN_FILE_PROVIDER");
-    configuration.bundlePath = driverVariable("PELLORAN_FILE_PROVIDER_BUNDLE");
+    if (auto answered = pf::takeCommonOptions(argc, argv, help())) return *answered;
+    configuration.executable = driverDefault("PELLORAN_FILE_PROVIDER", "libexec/pelloran/PNXFileProvider");
+    configuration.bundlePath = driverDefault("PELLORAN_FILE_PROVIDER_BUNDLE", "share/pelloran/extensions/fileprovider");
     int i = 1;
     for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
         if (std::strcmp(argv[i], "--program") == 0) {

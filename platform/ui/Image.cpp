@@ -10,14 +10,12 @@
 #include <set>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/ProgramData.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ImageSource.h"
 #include "platform/ui/internal/ImageCodecs.h"
 
-#ifndef PELLORAN_DRAWN_IMAGES_DIR
-#error "PELLORAN_DRAWN_IMAGES_DIR must name the folder of the images the build draws"
-#endif
 
 namespace pf {
 
@@ -111,11 +109,13 @@ std::optional<ScaledFile> bundleFile(const Bundle& bundle, const std::string& ke
     return std::nullopt;
 }
 
-// PELLORAN_DRAWN_IMAGES names another folder of drawn images; empty, none
-// (a test's bundle then holds only the images the test gives it).
+// The drawn images beside the program. PELLORAN_DRAWN_IMAGES names another
+// folder of them; empty, none (a test's bundle then holds only the images the
+// test gives it).
 std::string drawnFolder() {
-    const char* env = std::getenv("PELLORAN_DRAWN_IMAGES");
-    return env ? env : PELLORAN_DRAWN_IMAGES_DIR;
+    if (const char* env = std::getenv("PELLORAN_DRAWN_IMAGES")) return env;
+    auto data = programDataFolder();
+    return data ? *data + "/images" : std::string();
 }
 
 std::optional<ScaledFile> drawnFile(const std::string& key) {

@@ -720,7 +720,7 @@ void DLNAWorker::startSearching(std::weak_ptr<DiscoveryManager> manager) {
     if (context_) return;
     const std::optional<std::string> interface = DLNARendererService::networkInterface();
     if (!interface) {
-        SystemLog::log("Casting: no Wi-Fi interface was told (PELLORAN_CAST_INTERFACE); no renderer is searched for");
+        SystemLog::log(LogLevel::info, "Casting: no Wi-Fi interface was told (PELLORAN_CAST_INTERFACE); no renderer is searched for");
         return;
     }
     GInetAddress* address = ipv4AddressOf(*interface);

@@ -142,7 +142,7 @@ bool DeviceClientPrivate::send(uint8_t type, uint32_t payloadLength) {
     if (!writeFrame()) {
         dropConnection();
         if (!connect() || !writeFrame()) {
-            std::printf("Error : fatal\n");
+            Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Error : fatal\n");
             return false;
         }
     }
@@ -265,7 +265,7 @@ int DeviceClientPrivate::request(uint8_t type, uint8_t replyType, const std::fun
     const bool ok = writeRecords(writer) && writer.isValid();
     KESP_ASSERT(ok);
     if (!send(type, static_cast<uint32_t>(writer.used()) + 1)) {
-        std::printf("Cannot write\n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Cannot write\n");
         return DeviceClient::kNoConnection;
     }
     return waitReply(replyType, replyTable);
@@ -298,7 +298,7 @@ DeviceClient::~DeviceClient() {
 
 int DeviceClient::getStatus(const std::vector<DeviceID>& devices, std::vector<DeviceStatus>& statuses) {
     KESP_ASSERT(_c);
-    std::printf("Get status...\n");
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Get status...\n");
     if (_c->busy) return kBusy;
     if (devices.empty()) {
         Logger::Warning(kDeviceClientTag, "Status asked for no device");
@@ -323,21 +323,21 @@ int DeviceClient::getStatus(const std::vector<DeviceID>& devices, std::vector<De
         },
         NeltoDeviceID::kSize * devices.size() + kRecordOverhead, table);
     if (result != kOk) {
-        std::printf("Get status...ERROR\n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Get status...ERROR\n");
         return result;
     }
     if (!table[0].found) {
-        std::printf("Get status...ERROR2\n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Get status...ERROR2\n");
         return kBadRecords;
     }
     statuses.assign(stat, stat + statSize);
-    std::printf("Get status...OK\n");
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Get status...OK\n");
     return kOk;
 }
 
 int DeviceClient::getExtendedStatus(const DeviceID& device, DeviceStatus& status, uint32_t& capabilities) {
     KESP_ASSERT(_c);
-    std::printf("Getting extended status...\n");
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Getting extended status...\n");
     status = 1;
     capabilities = 0;
     uint8_t stat = 0;
@@ -347,17 +347,17 @@ int DeviceClient::getExtendedStatus(const DeviceID& device, DeviceStatus& status
         kExtendedStatusRequest, kExtendedStatusReply, [&](tqSerialize& writer) { return writeDevice(writer, device); },
         NeltoDeviceID::kSize + kRecordOverhead, table);
     if (result != kOk) {
-        std::printf("Get status...ERROR %d \n", result);
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Get status...ERROR %d \n", result);
     } else if (!table[0].found) {
-        std::printf("Get status...no status ERROR2\n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Get status...no status ERROR2\n");
         result = kBadRecords;
     } else if (!table[1].found) {
-        std::printf("Get status...no caps ERROR2\n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Get status...no caps ERROR2\n");
         result = kBadRecords;
     } else {
         status = stat;
         capabilities = capa;
-        std::printf("Get status...OK\n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Get status...OK\n");
         return kOk;
     }
     if (result == kBusy) return result;

@@ -218,15 +218,15 @@ void tqMuxerImp::stopThreads() {
 
 bool tqMuxerImp::debugDumpStatus() {
     conn_.lock();
-    std::printf("--start of status dump %lx \n", reinterpret_cast<unsigned long>(this));
-    std::printf("Admin queue : %d items in queue\n", static_cast<int>(adminQueue_.size()));
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "--start of status dump %lx \n", reinterpret_cast<unsigned long>(this));
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Admin queue : %d items in queue\n", static_cast<int>(adminQueue_.size()));
     for (tqMuxerSlaveThread* s : slaves_)
-        std::printf("Connection %d : %d items in queue\n", s->slot(), static_cast<int>(s->queue.size()));
-    std::printf("Element available in pool :%d\n", pool_.available());
-    std::printf("Tx waiting =%d\n", txWaiting_ ? 1 : 0);
-    std::printf("Sent block #: %d\n", framesSent_.load());
-    std::printf("Rxed block #: %d\n", framesReceived_.load());
-    std::printf("--end of status dump\n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Connection %d : %d items in queue\n", s->slot(), static_cast<int>(s->queue.size()));
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Element available in pool :%d\n", pool_.available());
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Tx waiting =%d\n", txWaiting_ ? 1 : 0);
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Sent block #: %d\n", framesSent_.load());
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Rxed block #: %d\n", framesReceived_.load());
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "--end of status dump\n");
     conn_.unlock();
     return true;
 }
@@ -567,7 +567,7 @@ void tqMuxerImp::lingerTimer() {
         closeLink("inactivity");
         return;
     }
-    std::printf("************** LINGER TIMER ************* : %d\n", previous + 1);
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "************** LINGER TIMER ************* : %d\n", previous + 1);
 }
 
 // ---- receiving ----
@@ -648,7 +648,7 @@ void tqMuxerImp::manageRxCommand(uint32_t command, const uint8_t* body, int leng
         lastPong_.store(counter);
         MutexLocker l(pingMutex_);
         const int rtt = static_cast<int>(pingWatch_.elapsed() / 1000);
-        std::printf("===================================> PING =%d ms=================\n", rtt);
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "===================================> PING =%d ms=================\n", rtt);
         if (pingIndex_ == -1) {
             std::fill(std::begin(pingHistory_), std::end(pingHistory_), rtt);
             pingIndex_ = 1;

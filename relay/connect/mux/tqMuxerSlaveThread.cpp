@@ -253,11 +253,11 @@ void muxerThreadIStream::moveToThread(Thread*) {
 
 tqMuxerSlaveThread_asIStream::tqMuxerSlaveThread_asIStream(tqMuxerImp* engine, uint32_t id)
     : tqMuxerSlaveThread(engine, kSlaveStream, id) {
-    std::printf("Spawning tqMuxerSlaveThread_asIStream for id=%u, %p\n", id, static_cast<void*>(this));
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Spawning tqMuxerSlaveThread_asIStream for id=%u, %p\n", id, static_cast<void*>(this));
 }
 
 tqMuxerSlaveThread_asIStream::~tqMuxerSlaveThread_asIStream() {
-    std::printf("Destroying tqMuxerSlaveThread_asIStream id=%u,slot =%d, %p\n", id(), slot(), static_cast<void*>(this));
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Destroying tqMuxerSlaveThread_asIStream id=%u,slot =%d, %p\n", id(), slot(), static_cast<void*>(this));
 }
 
 muxerThreadIStream* tqMuxerSlaveThread_asIStream::startIStream() {

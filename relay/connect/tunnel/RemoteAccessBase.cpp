@@ -55,11 +55,11 @@ int RemoteAccessBase::waitConnection(uint32_t timeoutMs) {
     while (status() == 0) Application::ProcessEvents(true);
     watcher.stop();
     if (status() == 2) {
-        std::printf("Connected!\n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Connected!\n");
         return kConnected;
     }
     if (watcher.timedOut()) {
-        std::printf("Timeout!\n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Timeout!\n");
         return kTimedOut;
     }
     return kConnectionFailed;

@@ -11,11 +11,11 @@
 namespace Kesp {
 
 tqSelfCertificate::tqSelfCertificate() {
-    std::printf("-Ctor  :selfCertificate\n");
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "-Ctor  :selfCertificate\n");
 }
 
 tqSelfCertificate::~tqSelfCertificate() {
-    std::printf("-Dtor  :selfCertificate\n");
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "-Dtor  :selfCertificate\n");
 }
 
 bool tqSelfCertificate::createCertificate(std::unique_ptr<X509Certificate>& certificate, RSAKey& privateKey,
@@ -32,11 +32,11 @@ bool tqSelfCertificate::createCertificate(std::unique_ptr<X509Certificate>& cert
     const tqDynaByteBuffer pubDer = keys.getPublicKey();
     const tqDynaByteBuffer privDer = keys.getPrivateKey();
     if (pubDer.size() <= 0 || pub.readFromBuffer(pubDer.getPointer(), pubDer.size(), false) != 0) {
-        std::printf("An error occured while reading buffer for public Key\n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Error, "An error occured while reading buffer for public Key\n");
         return false;
     }
     if (privDer.size() <= 0 || priv.readFromBuffer(privDer.getPointer(), privDer.size(), true) != 0) {
-        std::printf("An error occured while reading buffer for private Key\n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Error, "An error occured while reading buffer for private Key\n");
         return false;
     }
     std::unique_ptr<X509Certificate> made = X509Certificate::generate(id, pub, signingKey);

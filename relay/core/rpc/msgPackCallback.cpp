@@ -1,4 +1,5 @@
 #include "relay/core/rpc/msgPackCallback.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,7 +83,7 @@ msgPackDefaultCallback::~msgPackDefaultCallback() {
 
 namespace {
 void printException(const char* what) {
-    std::printf("*********************\n EXCEPTION : %s\n******************\n", what);
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Error, "*********************\n EXCEPTION : %s\n******************\n", what);
 }
 }  // namespace
 

@@ -13,6 +13,7 @@ namespace Kesp {
 namespace {
 
 std::atomic<uint32_t> logLevelMask_{63};
+std::atomic<uint32_t> consoleLevel_{static_cast<uint32_t>(Logger::LogLevel::Warning)};
 std::atomic<LogHandler*> handlers_{nullptr};
 // Held shared by every line across its calls of the handlers, and exclusively
 // to change the list: uninstalling waits for the calls inside the handler, so
@@ -68,6 +69,18 @@ void Logger::SetMinimumLogLevel(int level) {
     uint32_t mask = 0;
     for (uint32_t b = 1; b != 0 && static_cast<int64_t>(b) <= level; b <<= 1) mask |= b;
     logLevelMask_.store(mask, std::memory_order_relaxed);
+}
+
+void Logger::Console(LogLevel level, const char* format, ...) {
+    if (static_cast<uint32_t>(level) > consoleLevel_.load(std::memory_order_relaxed)) return;
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+}
+
+void Logger::SetConsoleLevel(LogLevel level) {
+    consoleLevel_.store(static_cast<uint32_t>(level), std::memory_order_relaxed);
 }
 
 uint32_t Logger::logLevelMask() {

@@ -31,6 +31,12 @@ public:
     static void SetMinimumLogLevel(int level);
     static uint32_t logLevelMask();
 
+    /// The library's own console lines (its tunnels', links' and threads'
+    /// state): printed on standard output when their level is within the
+    /// console's (Error up to Debug; Warning unless the program sets it).
+    static void Console(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static void SetConsoleLevel(LogLevel level);
+
     /// The logger does not own handlers; a handler must outlive its
     /// installation. Both may run while other threads log: uninstalling
     /// returns once no line is inside the handler. Neither may be called from

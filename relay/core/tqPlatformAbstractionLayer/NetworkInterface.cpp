@@ -130,7 +130,7 @@ bool NetworkInterface::getAllPhysicalInterfaces(std::vector<NetworkInterfaceInfo
     out->clear();
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
-        std::printf("Cannot enumerate i/s");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Error, "Cannot enumerate i/s");
         return false;
     }
     std::map<std::string, NetworkInterfaceInfo> byName;

@@ -1,4 +1,5 @@
 #include "relay/core/tqPlatformAbstractionLayer/Socket.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 #include "relay/core/tqPlatformAbstractionLayer/HostAddress.h"
 
@@ -14,7 +15,7 @@ namespace Kesp {
 
 namespace {
 void reportOptionError() {
-    std::printf("socket Error :%s\n", std::strerror(errno));
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Error, "socket Error :%s\n", std::strerror(errno));
 }
 }  // namespace
 
@@ -134,7 +135,7 @@ void Socket::setSendBufferSize(int32_t size) {
         reportOptionError();
         return;
     }
-    std::printf("%%%%Set Send buffer %d, %d => %d\n", size, previous, getSendBufferSize());
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "%%%%Set Send buffer %d, %d => %d\n", size, previous, getSendBufferSize());
 }
 
 void Socket::setReceiveBufferSize(int32_t size) {
@@ -143,7 +144,7 @@ void Socket::setReceiveBufferSize(int32_t size) {
         reportOptionError();
         return;
     }
-    std::printf("%%%%Set Receive buffer %d, %d => %d\n", size, previous, getReceiveBufferSize());
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "%%%%Set Receive buffer %d, %d => %d\n", size, previous, getReceiveBufferSize());
 }
 
 int32_t Socket::getSendBufferSize() const {

@@ -72,7 +72,7 @@ bool chooseServer(const HostAddress* server, uint16_t port, std::string& host, u
         chosenPort = static_cast<uint16_t>(pick(ports));
         host = pick(hosts);
     }
-    std::printf("Connecting to server  %s, port %d\n", host.c_str(), chosenPort);
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Connecting to server  %s, port %d\n", host.c_str(), chosenPort);
     return true;
 }
 
@@ -85,16 +85,16 @@ int open(const X509Certificate& cert, const RSAKey& key, const HostAddress* serv
     access = std::make_unique<tqAccessToServer>(&cert, nullptr);
     const int result = access->connect(host, chosenPort, timeoutMs, &key);
     if (result != 0) {
-        std::printf("Connection error : %d\n", result);
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Connection error : %d\n", result);
         access.reset();
         return kUCOpenConnectionFailed;
     }
     if (access->getStream() == nullptr) {
-        std::printf("Cannot get stream from ssl connection \n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Cannot get stream from ssl connection \n");
         access.reset();
         return kUCOpenConnectionFailed;
     }
-    std::printf("Connection established\n");
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Connection established\n");
     return kUCOpenOk;
 }
 
@@ -130,25 +130,25 @@ int createTqUCAnonymous(tqUserCredentialsAnonymous*& link, uint32_t timeoutMs, c
         tqSelfCertificate maker;
         RSAKey publicKey;
         if (!maker.createCertificate(selfCert, *key, publicKey)) {
-            std::printf("Cannot generate selfsigned certificate\n");
+            Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Cannot generate selfsigned certificate\n");
             return kUCOpenCannotGenerateCert;
         }
-        std::printf("Generating self certificate\n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Generating self certificate\n");
         if (!key->isValid() || !key->isPrivate()) {
-            std::printf(key->isValid() ? "oops, myPublicKey is not private \n" : "oops, privateKey invalid\n");
+            Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, key->isValid() ? "oops, myPublicKey is not private \n" : "oops, privateKey invalid\n");
             return kUCOpenCannotGenerateCert;
         }
         if (!publicKey.isValid()) {
-            std::printf("oops, myPublicKey invalid\n");
+            Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "oops, myPublicKey invalid\n");
             return kUCOpenCannotGenerateCert;
         }
         if (!selfCert) {
-            std::printf("No valid certificate \n");
+            Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "No valid certificate \n");
             return kUCOpenCannotGenerateCert;
         }
         certificate = selfCert.get();
     } else if (privateKey == nullptr || !privateKey->isValid()) {
-        std::printf("Cannot get a valid private key\n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Cannot get a valid private key\n");
         return kUCOpenCannotGenerateCert;
     } else {
         *key = *privateKey;
@@ -175,11 +175,11 @@ int createTqUCAuthenticated(tqUserCredentialsAuthenticated*& link, uint32_t time
                             uint16_t port) {
     link = nullptr;
     if (certificate == nullptr || !certificate->isValid()) {
-        std::printf("No certificate provided\u00a0\n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "No certificate provided\u00a0\n");
         return kUCOpenInvalidCredentials;
     }
     if (privateKey == nullptr || !privateKey->isValid()) {
-        std::printf("No private key provided\u00a0\n");
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "No private key provided\u00a0\n");
         return kUCOpenInvalidCredentials;
     }
     std::unique_ptr<tqAccessToServer> access;

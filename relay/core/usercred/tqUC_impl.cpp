@@ -1,4 +1,5 @@
 #include "relay/core/usercred/tqUC_impl.h"
+#include "relay/core/tqPlatformAbstractionLayer/Logger.h"
 
 #include "relay/core/serialize/TlvTypes.h"
 #include "relay/core/tqPlatformAbstractionLayer/Application.h"
@@ -111,7 +112,7 @@ bool tqUC_impl::sendMessage(const tqByteBuffer& message) {
 int tqUC_impl::readMessage(tqTokenMappedByteBuffer& message) {
     // The caller holds the lock. A wake-up without a reply is no answer: wait
     // again until the deadline.
-    if (completed_) std::printf("Already completed\n");
+    if (completed_) Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Already completed\n");
     const TimeSource& clock = TimeSource::current();
     const int64_t deadline = clock.nowMicroseconds() + static_cast<int64_t>(timeoutMs_) * 1000;
     while (!completed_ && !ended_) {
@@ -142,7 +143,7 @@ uint32_t tqUC_impl::exchange(const std::string& requestCode, std::initializer_li
         std::lock_guard<Cond> lock(cond_);
         if (!sendMessage(out)) return UC_Disconnected;
         if (readMessage(in) != 0) {
-            std::printf("Read message failed\n");
+            Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Read message failed\n");
             return UC_Timeout;
         }
     }

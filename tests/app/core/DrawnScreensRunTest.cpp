@@ -243,7 +243,7 @@ class DrawnScreensRunTest : public pftest::HomeTest {};
 TEST_F(DrawnScreensRunTest, ThePhonesScreensDrawEveryGlyphTheirButtonsAndPicturesShow) {
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
-    runtest::Program app(pf::Home::root(), {"--device", device.address(), "--screen", "0"}, PELLORAN_APP_BINARY, true);
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--screen", "0"}, PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     const auto port = screenPort(app);
     ASSERT_TRUE(port) << app.output;
@@ -281,7 +281,7 @@ TEST_F(DrawnScreensRunTest, ThePhonesScreensDrawEveryGlyphTheirButtonsAndPicture
 TEST_F(DrawnScreensRunTest, TheTabletsRootDrawsEveryGlyphItsButtonsAndPicturesShow) {
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
-    runtest::Program app(pf::Home::root(), {"--device", device.address(), "--tablet", "--screen", "0"},
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--tablet", "--screen", "0"},
                          PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     const auto port = screenPort(app);

@@ -80,7 +80,7 @@ TEST_F(PelloranRunTest, TheProgramConnectsToTheDeviceAndLeavesCleanlyTwice) {
     ASSERT_TRUE(device.running());
     const std::string home = pf::Home::root();
     {
-        Program first(home, {"--device", device.address()});
+        Program first(home, {"--screen-text", "--device", device.address()});
         ASSERT_TRUE(first.started());
         ASSERT_TRUE(first.readUntil("pelloran: screen after launch")) << first.output;
         ASSERT_TRUE(first.readUntil("pelloran: end of screen")) << first.output;
@@ -107,7 +107,7 @@ TEST_F(PelloranRunTest, TheProgramConnectsToTheDeviceAndLeavesCleanlyTwice) {
 
     // The second run: no first-run work, the same device.
     {
-        Program second(home, {"--device", device.address()});
+        Program second(home, {"--screen-text", "--device", device.address()});
         ASSERT_TRUE(second.started());
         ASSERT_TRUE(second.readUntil("pelloran: serviceOK 1")) << second.output;
         EXPECT_EQ(second.stop(SIGINT), 0) << second.output;
@@ -130,7 +130,7 @@ TEST_F(PelloranRunTest, AFullDiskAtTheFirstStartIsToldAndTheStoreIsMadeOnceThere
     const std::string script =
         "mount -t tmpfs -o size=4m none \"$0\" && mkdir -p \"$0/Documents\" \"$0/Library\" \"$0/tmp\" && "
         "(dd if=/dev/zero of=\"$0/filler\" bs=16k >/dev/null 2>&1; true) && exec \"$@\"";
-    runtest::Program app(home, {"-rm", "sh", "-c", script, home, PELLORAN_APP_BINARY, "--device", device.address()},
+    runtest::Program app(home, {"-rm", "sh", "-c", script, home, PELLORAN_APP_BINARY, "--screen-text", "--device", device.address()},
                          "/usr/bin/unshare", true);
     ASSERT_TRUE(app.started());
     ASSERT_FALSE(runtest::screenWith(app, {"Device is full", "cannot keep its data"}, 120000).empty()) << app.output;
@@ -149,32 +149,57 @@ TEST_F(PelloranRunTest, AFullDiskAtTheFirstStartIsToldAndTheStoreIsMadeOnceThere
     EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
 }
 
-// The run script as a user starts it, in a copy of the tree whose install
-// and build steps are empty and whose build holds this application: a
-// SIGTERM to the script itself ends the application, the script stops the
-// simulated device and leaves with the application's 0.
+/// A copy of the tree whose install and build steps are empty and whose build
+/// holds this application, for the run script as a user starts it.
+bool makeRunScriptTree(const std::string& root) {
+    for (const char* relative : {"scripts", "build/plain/app", "tests"})
+        if (std::system(("mkdir -p '" + root + "/" + relative + "'").c_str()) != 0) return false;
+    if (std::system(("cp '" + pftest::sourceDir() + "/scripts/run' '" + root + "/scripts/run'").c_str()) != 0)
+        return false;
+    for (const char* step : {"install-deps", "build"}) std::ofstream(root + "/scripts/" + step) << "exit 0\n";
+    return ::symlink((pftest::sourceDir() + "/tests/fixtures").c_str(), (root + "/tests/fixtures").c_str()) == 0 &&
+           ::symlink(PELLORAN_APP_BINARY, (root + "/build/plain/app/pelloran").c_str()) == 0;
+}
+
+// The run script: a SIGTERM to the script itself ends the application, the
+// script stops the simulated device and leaves with the application's 0.
 TEST_F(PelloranRunTest, TheRunScriptLeavesWithTheApplicationsZeroOnSigterm) {
     pftest::TempDir tree;
-    const std::string root = tree.path();
-    const auto make = [&](const std::string& relative) {
-        const std::string dir = root + "/" + relative;
-        ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
-    };
-    make("scripts");
-    make("build/plain/app");
-    make("tests");
-    ASSERT_EQ(std::system(("cp '" + pftest::sourceDir() + "/scripts/run' '" + root + "/scripts/run'").c_str()), 0);
-    for (const char* step : {"install-deps", "build"}) {
-        std::ofstream(root + "/scripts/" + step) << "exit 0\n";
-    }
-    ASSERT_EQ(::symlink((pftest::sourceDir() + "/tests/fixtures").c_str(), (root + "/tests/fixtures").c_str()), 0);
-    ASSERT_EQ(::symlink(PELLORAN_APP_BINARY, (root + "/build/plain/app/pelloran").c_str()), 0);
+    ASSERT_TRUE(makeRunScriptTree(tree.path()));
 
-    Program run(pf::Home::root(), {root + "/scripts/run"}, "/bin/bash");
+    Program run(pf::Home::root(), {tree.path() + "/scripts/run", "--screen-text"}, "/bin/bash");
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.readUntil("pelloran: serviceOK 1")) << run.output;
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.output;
     EXPECT_NE(run.output.find("pelloran: stopped by signal 15"), std::string::npos) << run.output;
+}
+
+// At the error level the run script's output is the screen's address alone,
+// told once the page answers.
+TEST_F(PelloranRunTest, TheRunScriptAtTheErrorLevelTellsOnlyTheAddressOnceThePageAnswers) {
+    pftest::TempDir tree;
+    ASSERT_TRUE(makeRunScriptTree(tree.path()));
+    const char* kept = std::getenv("PELLORAN_LOG");
+    const std::string before = kept ? kept : "";
+    ::setenv("PELLORAN_LOG", "error", 1);
+    Program run(pf::Home::root(), {tree.path() + "/scripts/run"}, "/bin/bash");
+    if (kept) {
+        ::setenv("PELLORAN_LOG", before.c_str(), 1);
+    } else {
+        ::unsetenv("PELLORAN_LOG");
+    }
+    ASSERT_TRUE(run.started());
+    const std::string told = "scripts/run: the screen is at ";
+    std::string line;
+    ASSERT_TRUE(run.readUntilLine([&](const std::string& got) {
+        if (got.rfind(told, 0) != 0) return false;
+        line = got;
+        return true;
+    })) << run.output;
+    const std::string url = line.substr(told.size(), line.find(' ', told.size()) - told.size());
+    EXPECT_EQ(std::system(("curl -sf -o /dev/null '" + url + "'").c_str()), 0) << url;
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.output;
+    EXPECT_EQ(run.output, line + "\n");
 }
 
 }  // namespace

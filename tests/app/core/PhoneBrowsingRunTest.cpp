@@ -46,7 +46,7 @@ TEST_F(PhoneBrowsingRunTest, APersonBrowsesTheDeviceFromTheRunningProgram) {
     ASSERT_TRUE(device.running());
     const std::string home = pf::Home::root();
     {
-        runtest::Program app(home, {"--device", device.address()}, PELLORAN_APP_BINARY, true);
+        runtest::Program app(home, {"--screen-text", "--device", device.address()}, PELLORAN_APP_BINARY, true);
         ASSERT_TRUE(app.started());
         ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kBrowsingStepBoundMs)) << app.output;
         // 1. The menu with the device's categories and its folders beside the phone's.
@@ -132,7 +132,7 @@ TEST_F(PhoneBrowsingRunTest, APersonBrowsesTheDeviceFromTheRunningProgram) {
     // The second run with the same home opens the category the first one stored.
     device.reset();
     {
-        runtest::Program again(home, {"--device", device.address()}, PELLORAN_APP_BINARY, true);
+        runtest::Program again(home, {"--screen-text", "--device", device.address()}, PELLORAN_APP_BINARY, true);
         ASSERT_TRUE(again.started());
         ASSERT_TRUE(again.readUntil("pelloran: serviceOK 1", kBrowsingStepBoundMs)) << again.output;
         const std::string opened = browsingScreen(again, {"VLItemFolderBrowseViewControlleriPhone"});

@@ -39,7 +39,7 @@ class TabletBrowsingRunTest : public pftest::HomeTest {};
 TEST_F(TabletBrowsingRunTest, ATabletLaunchShowsTheRootAndOpensACategoryFromTheBrowseMenu) {
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
-    runtest::Program app(pf::Home::root(), {"--device", device.address(), "--tablet"}, PELLORAN_APP_BINARY, true);
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--tablet"}, PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     // 1. The root's shell: the shared action bar over the category container, on the tablet.
     const std::string shell =

@@ -33,7 +33,7 @@ TEST_F(UnplayableMediaRunTest, AMovieThatCannotBeDecodedSaysSoAndTheListComesBac
     // The sample library's videos are not movies at all, only their first bytes look like one.
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
-    runtest::Program app(pf::Home::root(), {"--device", device.address()}, PELLORAN_APP_BINARY, true);
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address()}, PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kUnplayableStepBoundMs)) << app.output;
     ASSERT_FALSE(runtest::menuAfterLaunch(app, {"\"Media Libraries\"", "\"Videos\""}, kUnplayableStepBoundMs).empty())
@@ -58,7 +58,7 @@ TEST_F(UnplayableMediaRunTest, ASongThatCannotBeDecodedSaysSoAndTheSongsComeBack
     pftest::writeFile(pftest::musicFile(library.path(), "broken.mp3"), std::string(4096, '\x5a'));
     pftest::SimDevice device(pftest::SimDevice::Options{library.path()});
     ASSERT_TRUE(device.running());
-    runtest::Program app(pf::Home::root(), {"--device", device.address()}, PELLORAN_APP_BINARY, true);
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address()}, PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kUnplayableStepBoundMs)) << app.output;
     ASSERT_FALSE(runtest::menuAfterLaunch(app, {"\"Media Libraries\"", "\"Music\""}, kUnplayableStepBoundMs).empty())

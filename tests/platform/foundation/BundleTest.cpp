@@ -1,4 +1,5 @@
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/ProgramData.h"
 #include "platform/foundation/URL.h"
 
 #include <gtest/gtest.h>
@@ -169,10 +170,15 @@ TEST(Bundle, PreferredLanguagesComeFromTheEnvironment) {
     EXPECT_EQ(Bundle::preferredLanguages(), std::vector<std::string>{"en"});
 }
 
-TEST(Bundle, MainBundleIsTheProjectResourcesUnlessTheEnvironmentNamesOne) {
+// In a build tree the data folder beside the programs links to the sources'
+// resources, as an installed program's holds their copy.
+TEST(Bundle, MainBundleIsTheResourcesBesideTheProgramUnlessTheEnvironmentNamesOne) {
     unsetenv("PELLORAN_BUNDLE");
     auto main = Bundle::mainBundle();
-    EXPECT_EQ(main->bundlePath(), pftest::sourceDir() + "/resources");
+    ASSERT_TRUE(pf::programDataFolder());
+    EXPECT_EQ(main->bundlePath(), *pf::programDataFolder() + "/resources");
+    EXPECT_EQ(std::filesystem::canonical(main->bundlePath()),
+              std::filesystem::canonical(pftest::sourceDir() + "/resources"));
     EXPECT_EQ(main->bundleIdentifier(), "com.halvorn.pelloran");
     EXPECT_TRUE(main->infoDictionary()["CFBundleVersion"].isString());
     EXPECT_TRUE(main->infoDictionary()["CFBundleShortVersionString"].isString());

@@ -69,7 +69,7 @@ protected:
     void driveApplication(pftest::SimDevice& device, const std::string& scenario, bool browseMenu,
                           const std::vector<std::string>& steps) {
         pftest::TempHome home;
-        screentest::ChildProgram program(PELLORAN_APP_BINARY, {"--device", device.address(), "--screen", "0"},
+        screentest::ChildProgram program(PELLORAN_APP_BINARY, {"--screen-text", "--device", device.address(), "--screen", "0"},
                                          {{"PELLORAN_HOME", home.path()}});
         ASSERT_TRUE(program.started());
         const auto url = program.lineStartingWith("pelloran: screen at ");

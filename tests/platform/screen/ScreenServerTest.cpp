@@ -342,7 +342,7 @@ TEST_F(ScreenServerTest, MalformedAndUnknownMessagesAreDropped) {
 class ScreenServerAppRun {
 public:
     ScreenServerAppRun()
-        : program(PELLORAN_APP_BINARY, {"--device", device.address(), "--screen", "0"}, {{"PELLORAN_HOME", home.path()}}) {}
+        : program(PELLORAN_APP_BINARY, {"--screen-text", "--device", device.address(), "--screen", "0"}, {{"PELLORAN_HOME", home.path()}}) {}
     /// Started, its screen served: the screen's port, or 0.
     int screenPort() {
         if (!device.running() || !program.started()) return 0;

@@ -14,6 +14,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/system/ExtensionChannel.h"
 #include "platform/system/ExtensionHost.h"
+#include "platform/system/SystemLog.h"
 #include "platform/system/FileProviderExtension.h"
 #include "support/Peers.h"
 #include "support/TestSupport.h"
@@ -97,6 +98,9 @@ TEST_F(ExtensionHostTest, ACallTravelsFramedBothWaysWithTheHostsSettings) {
     EXPECT_EQ((*environment.result)["keychainKey"].stringValue(), "0123456789abcdef0123456789abcdef");
     EXPECT_EQ((*environment.result)["fd"].stringValue(), "3");
     EXPECT_EQ((*environment.result)["pid"].integerValue(), host.pid());
+
+    // The extension tells on its console what the host tells.
+    EXPECT_EQ((*environment.result)["log"].stringValue(), pf::SystemLog::nameOf(pf::SystemLog::level()));
 
     // The principal's main loop runs.
     const auto main = host.call("onMain");
