@@ -389,7 +389,7 @@ TEST_F(ScreenServerTest, AProgramWhoseFirstScreenPortIsTakenServesOnTheNextFreeO
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
     screentest::ChildProgram program(PELLORAN_APP_BINARY,
-                                     {"--device", device.address(), "--screen-from", std::to_string(first)},
+                                     {"--screen-text", "--device", device.address(), "--screen-from", std::to_string(first)},
                                      {{"PELLORAN_HOME", home.path()}});
     ASSERT_TRUE(program.started());
     const auto url = program.lineStartingWith("pelloran: screen at ");
