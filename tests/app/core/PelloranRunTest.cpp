@@ -149,32 +149,55 @@ TEST_F(PelloranRunTest, AFullDiskAtTheFirstStartIsToldAndTheStoreIsMadeOnceThere
     EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
 }
 
-// The run script as a user starts it, in a copy of the tree whose install
-// and build steps are empty and whose build holds this application: a
-// SIGTERM to the script itself ends the application, the script stops the
+/// A copy of the tree whose install and build steps are empty and whose
+/// build holds this application: the run script as a user starts it.
+class RunScriptTree {
+public:
+    RunScriptTree() {
+        const std::string root = tree_.path();
+        for (const char* dir : {"scripts", "build/plain/app", "tests"})
+            made_ = made_ && std::system(("mkdir -p '" + root + "/" + dir + "'").c_str()) == 0;
+        made_ = made_ &&
+                std::system(("cp '" + pftest::sourceDir() + "/scripts/run' '" + root + "/scripts/run'").c_str()) == 0;
+        for (const char* step : {"install-deps", "build"}) std::ofstream(root + "/scripts/" + step) << "exit 0\n";
+        made_ = made_ && ::symlink((pftest::sourceDir() + "/tests/fixtures").c_str(), (root + "/tests/fixtures").c_str()) == 0;
+        made_ = made_ && ::symlink(PELLORAN_APP_BINARY, (root + "/build/plain/app/pelloran").c_str()) == 0;
+    }
+    bool made() const { return made_; }
+    std::string script() const { return tree_.path() + "/scripts/run"; }
+
+private:
+    pftest::TempDir tree_;
+    bool made_ = true;
+};
+
+// A SIGTERM to the script itself ends the application, the script stops the
 // simulated device and leaves with the application's 0.
 TEST_F(PelloranRunTest, TheRunScriptLeavesWithTheApplicationsZeroOnSigterm) {
-    pftest::TempDir tree;
-    const std::string root = tree.path();
-    const auto make = [&](const std::string& relative) {
-        const std::string dir = root + "/" + relative;
-        ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
-    };
-    make("scripts");
-    make("build/plain/app");
-    make("tests");
-    ASSERT_EQ(std::system(("cp '" + pftest::sourceDir() + "/scripts/run' '" + root + "/scripts/run'").c_str()), 0);
-    for (const char* step : {"install-deps", "build"}) {
-        std::ofstream(root + "/scripts/" + step) << "exit 0\n";
-    }
-    ASSERT_EQ(::symlink((pftest::sourceDir() + "/tests/fixtures").c_str(), (root + "/tests/fixtures").c_str()), 0);
-    ASSERT_EQ(::symlink(PELLORAN_APP_BINARY, (root + "/build/plain/app/pelloran").c_str()), 0);
-
-    Program run(pf::Home::root(), {root + "/scripts/run"}, "/bin/bash");
+    RunScriptTree tree;
+    ASSERT_TRUE(tree.made());
+    Program run(pf::Home::root(), {tree.script()}, "/bin/bash");
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.readUntil("pelloran: serviceOK 1")) << run.output;
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.output;
     EXPECT_NE(run.output.find("pelloran: stopped by signal 15"), std::string::npos) << run.output;
+}
+
+// With --tablet the script starts the application as a tablet, its screen
+// served as for the phone: the tablet's root with its shared action bar.
+TEST_F(PelloranRunTest, TheRunScriptStartsTheTabletWithItsScreenServed) {
+    RunScriptTree tree;
+    ASSERT_TRUE(tree.made());
+    Program run(pf::Home::root(), {tree.script(), "--tablet"}, "/bin/bash");
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.readUntilLine([](const std::string& line) { return line.rfind("pelloran: screen at http://127.0.0.1:", 0) == 0; }))
+        << run.output;
+    const std::string root = runtest::screenWith(
+        run, {"VLMainViewController", "button image:icon-menu", "button \"On Test Tablet\"", "button image:icon-notif"},
+        120000);
+    ASSERT_FALSE(root.empty()) << run.output;
+    EXPECT_EQ(root.find("VLBrowseViewControlleriPhone"), std::string::npos) << "a phone screen: " << root;
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.output;
 }
 
 }  // namespace
