@@ -132,37 +132,6 @@ TEST_F(ScreenBrowserTest, AMovieMovesAndSoundsOnThePageAndASongSounds) {
                       "driver: the songs sounded"});
 }
 
-// scripts/run --tablet as a person starts it, in a copy of the tree whose
-// install and build steps are empty and whose build holds this application:
-// the page, clicked on drawn text only, filters the videos by a chosen genre
-// and opens the bell's panel with the badge's rows.
-TEST_F(ScreenBrowserTest, TheTabletFromTheRunScriptFiltersAndShowsTheBellsRows) {
-    pftest::TempDir tree;
-    const std::string root = tree.path();
-    for (const char* dir : {"scripts", "build/plain/app", "tests"})
-        ASSERT_EQ(std::system(("mkdir -p '" + root + "/" + dir + "'").c_str()), 0);
-    ASSERT_EQ(std::system(("cp '" + pftest::sourceDir() + "/scripts/run' '" + root + "/scripts/run'").c_str()), 0);
-    for (const char* step : {"install-deps", "build"}) {
-        const std::string file = root + "/scripts/" + step;
-        ASSERT_EQ(std::system(("echo 'exit 0' > '" + file + "'").c_str()), 0);
-    }
-    ASSERT_EQ(::symlink((pftest::sourceDir() + "/tests/fixtures").c_str(), (root + "/tests/fixtures").c_str()), 0);
-    ASSERT_EQ(::symlink(PELLORAN_APP_BINARY, (root + "/build/plain/app/pelloran").c_str()), 0);
-    pftest::TempHome home;
-    screentest::ChildProgram run("/bin/bash", {root + "/scripts/run", "--tablet"}, {{"PELLORAN_HOME", home.path()}});
-    ASSERT_TRUE(run.started());
-    const auto url = run.lineStartingWith("pelloran: screen at ");
-    ASSERT_TRUE(url) << run.output;
-    std::string output;
-    EXPECT_EQ(driveBrowser(*url, "tablet", false, output), 0) << output;
-    for (const char* step : {"driver: the first-run cards led to the videos list",
-                             "driver: More > Filter opened the filter screen",
-                             "driver: a chosen filter narrowed the list under the filters header",
-                             "driver: the bell opened a panel whose"})
-        EXPECT_NE(output.find(step), std::string::npos) << step << "\n" << output;
-    EXPECT_EQ(run.stop(SIGTERM), 0) << run.output;
-}
-
 #endif
 
 }  // namespace

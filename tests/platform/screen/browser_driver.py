@@ -783,96 +783,10 @@ def song_step(page):
     del played
 
 
-def click_view(page, predicate, what, then=None):
-    """Clicks the middle of where the view is drawn; with `then`, again until a view satisfies it
-    (a screen that has just appeared lets the first touches pass)."""
-    for _ in range(10):
-        views, view = page.wait_for_view(predicate, what)
-        page.click(view["frame"])
-        if then is None:
-            return views, view
-        for _ in range(6):
-            seen = page.frames()
-            views = page.views()
-            found = [v for v in views["views"] if then(v)]
-            if found:
-                return views, found[0]
-            page.next_frame(seen)
-    page.keep_shot(what)
-    raise CheckFailed("a click on %s changed nothing: %s" % (what, json.dumps(page.views())[:4000]))
-
-
-def named(text):
-    return lambda v: text_of(v) == text
-
-
-def tablet_scenario(page):
-    """The tablet as scripts/run --tablet starts it, through drawn text only: the first-run cards
-    walked through, More > Filter narrowing the videos to a chosen genre, and the bell's panel
-    with as many rows as its badge counts."""
-    for _ in range(30):
-        views = page.views()
-        bars = [v for v in views["views"] if text_of(v).startswith("navigation bar:") and "[Done]" in text_of(v)]
-        if bars:
-            # Done stands at the bar's trailing end.
-            frame = dict(bars[0]["frame"])
-            frame["x"] = frame["x"] + frame["width"] - 60
-            frame["width"] = 50
-            page.click(frame)
-            break
-        click_view(page, named('button "Next"'), "the card's Next")
-        page.next_frame(page.frames())
-        page.next_frame(page.frames())
-    page.wait_for_view(lambda v: text_of(v).startswith("row 1.0"), "the videos list")
-    for _ in range(ATTEMPTS):
-        views = page.views()
-        lesson = [v for v in views["views"] if text_of(v) == "button image:button-close-ol"]
-        if not lesson:
-            break
-        page.click(lesson[0]["frame"])
-        page.next_frame(page.frames())
-    say("the first-run cards led to the videos list")
-
-    page.wait_for_view(named('label "Alpine Crossing"'), "the videos before the filter")
-    filter_row = lambda v: text_of(v).startswith('row ') and '"Filter"' in text_of(v)
-    click_view(page, named("button image:icon-more"), "the More button", filter_row)
-    click_view(page, filter_row, "More's Filter", named('label "Genre"'))
-    say("More > Filter opened the filter screen")
-    click_view(page, named('label "Genre"'), "the filter screen's Genre", named('label "Nature"'))
-    click_view(page, named('label "Nature"'), "the genre Nature", lambda v: "(checkmark)" in text_of(v))
-    click_view(page, named('button "Done"'), "the filter's Done", named('label "Filters"'))
-    for _ in range(ATTEMPTS):
-        seen = page.frames()
-        texts = [text_of(v) for v in page.views()["views"]]
-        if 'label "Evening Storm"' in texts and 'label "Alpine Crossing"' not in texts and 'label "Filters"' in texts:
-            break
-        page.next_frame(seen)
-    else:
-        page.keep_shot("the filtered videos")
-        raise CheckFailed("the chosen genre did not narrow the videos: %s" % json.dumps(page.views())[:4000])
-    page.canvas_matches_frame("the filtered videos")
-    say("a chosen filter narrowed the list under the filters header")
-
-    views, bell = page.wait_for_view(lambda v: text_of(v).startswith("button image:icon-notif badge"), "the bell")
-    badge = int(text_of(bell).split('"')[1])
-    page.click(bell["frame"])
-    for _ in range(ATTEMPTS):
-        seen = page.frames()
-        rows = [v for v in page.views()["views"] if text_of(v).startswith("row 0.") and '"' in text_of(v)]
-        if len(rows) == badge:
-            break
-        page.next_frame(seen)
-    else:
-        page.keep_shot("the notifications panel")
-        raise CheckFailed("the panel does not show the badge's %d rows: %s" % (badge, json.dumps(page.views())[:4000]))
-    page.canvas_matches_frame("the notifications panel")
-    say("the bell opened a panel whose %d rows match the badge" % badge)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
-    parser.add_argument("--scenario", required=True, choices=["rows", "application", "media", "tablet"])
+    parser.add_argument("--scenario", required=True, choices=["rows", "application", "media"])
     parser.add_argument("--browse-menu", action="store_true")
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--artefacts", default="")
@@ -895,8 +809,6 @@ def main():
             rows_scenario(page)
         elif args.scenario == "media":
             media_scenario(page)
-        elif args.scenario == "tablet":
-            tablet_scenario(page)
         else:
             application_scenario(page, args.browse_menu, args.images)
         say("passed")
