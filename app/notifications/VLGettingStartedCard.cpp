@@ -9,6 +9,7 @@
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/UIViewController_Additions.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
@@ -30,10 +31,13 @@ void VLGettingStartedCard::loadView() {
         background->setFrame(pf::Rect{0, 0, 320, 300});
         root->addSubview(background);
     }
+    // The cards stand on the dark backdrop the light status bar is for: their texts are light.
     auto title = pf::Label::create(pf::Rect{20, 310, 280, 30});
     title->setNumberOfLines(0);
+    title->setTextColor(pf::Color::whiteColor());
     auto text = pf::Label::create(pf::Rect{20, 345, 280, 70});
     text->setNumberOfLines(0);
+    text->setTextColor(pf::Color::whiteColor());
     auto button = pf::Button::buttonWithType(pf::ButtonType::Custom);
     button->setFrame(pf::Rect{20, 425, 280, 40});
     root->addSubview(title);

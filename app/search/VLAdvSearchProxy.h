@@ -40,6 +40,9 @@ public:
                               const std::optional<std::string>& itemPath);
 
     long long categoryType = 0;
+    /// The content type of the screen the search was opened from.
+    long callerContentType = 0;
+    void setCallerContentType(long contentType) { callerContentType = contentType; }
     std::optional<std::string> searchText;
     std::optional<std::string> currentPath;
     std::string zrvDeviceBaseURL;

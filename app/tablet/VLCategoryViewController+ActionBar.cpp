@@ -35,9 +35,9 @@ constexpr unsigned long kActionBarLocalFolderType = 8;
 // ---- Filters header
 
 void VLCategoryViewController::didPressClearFilters() {
-    auto root = delegate();
-    tabletNeighbours()->clearAllFilters(
-        tabletNeighbours()->filterTypeForContent(root ? root->activeControllerType() : 0));
+    if (!filterProxy_) renewFilterProxy();
+    filterProxy_->clearAllFilters();
+    if (filtersHintBarController_) filtersHintBarController_->updateFilterTitle();
     if (tableView_) tableView_->setTableHeaderView(nullptr);
     setShouldAddFiltersHeader(false);
     dataPurgeRequired_ = true;
@@ -48,13 +48,18 @@ void VLCategoryViewController::didPressClearFilters() {
 void VLCategoryViewController::didPressOpenFilters() {
     auto root = VLMainViewController::current();
     if (!root) return;
-    tabletNeighbours()->displayMetadataFilters(root, static_cast<long>(displayProxy_->contentType()));
+    tabletNeighbours()->displayMetadataFilters(root, currentFilterType(), filterProxy_);
 }
 
 void VLCategoryViewController::filtersDonePressed(const pf::ObjectPtr&) {
     setShouldAddFiltersHeader(false);
-    auto neighbours = tabletNeighbours();
-    if (neighbours->isFilterAppliedForContentType(displayProxy_->contentType())) {
+    auto root = delegate();
+    // Without a root screen (a screen shown alone) its own type stands for the root's.
+    filterProxy_ = VLFiltersProxy::create(root ? tabletNeighbours()->filterTypeForContent(root->activeControllerType())
+                                               : currentFilterType());
+    filterProxy_->filtersDelegate = std::dynamic_pointer_cast<VLFiltersProxyDelegate>(strongSelf());
+    if (filtersHintBarController_) filtersHintBarController_->updateFilterTitle();
+    if (filterProxy_->formatedArgumentForSelectedFiltersExcludingCategory(nullptr)) {
         setShouldAddFiltersHeader(true);
     } else if (tableView_) {
         tableView_->setTableHeaderView(nullptr);

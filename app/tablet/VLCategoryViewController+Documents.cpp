@@ -78,6 +78,27 @@ void postDocumentsTransfer(const std::string& url, bool ended) {
 
 }  // namespace
 
+bool VLCategoryViewController::systemVersionBelow(const std::string& version, const char* bound) {
+    return documentsVersionBelow(version, bound);
+}
+
+bool VLCategoryViewController::documentMenuPrefersOpenIn(const std::string& version) {
+    return !documentsVersionBelow(version, "8.0") && documentsVersionBelow(version, "8.3");
+}
+
+void VLCategoryViewController::documentSendingToApplication(
+    const std::shared_ptr<pf::DocumentInteractionController>& controller, bool ended) {
+    const std::string url = controller && controller->URL() ? controller->URL()->absoluteString() : std::string();
+    if (auto app = VLAppDelegateProvider::current()) {
+        if (ended) {
+            app->clearURLsTransferedBetweenApps();
+        } else {
+            app->setURLTransferedBetweenApps(kVLBaseItemLocalUrl, url);
+        }
+    }
+    postDocumentsTransfer(url, ended);
+}
+
 bool VLCategoryViewController::shouldSkipDocumentInteractionControllerDismissalAtReload() { return documentMenuFlag; }
 bool VLCategoryViewController::skipDocumentControllerDismissalFlagRestoring() { return documentMenuFlagRestoringSkipped; }
 void VLCategoryViewController::clearDocumentInteractionFlags() {
@@ -217,7 +238,7 @@ void VLCategoryViewController::showDocumentViewerWithURL(const std::shared_ptr<p
         }
         const std::string version = pf::Device::currentDevice()->systemVersion();
         // Before 8.3 the preview failed on videos and on large files: those go to another app.
-        const bool openIn = !documentsVersionBelow(version, "8.0") && documentsVersionBelow(version, "8.3") &&
+        const bool openIn = documentMenuPrefersOpenIn(version) &&
                             (contentType == 1 || documentSize >= kVLMaxDocumentSizeForQuickLook ||
                              (contentType == 3 && photoSize >= kVLMaxPhotoSizeForQuickLook));
         auto container = viewIfLoaded();
@@ -298,17 +319,13 @@ void VLCategoryViewController::enableUserInteractionByShowingActivity() {
 
 void VLCategoryViewController::willBeginSendingToApplication(
     const std::shared_ptr<pf::DocumentInteractionController>& controller, const std::string&) {
-    const std::string url = controller && controller->URL() ? controller->URL()->absoluteString() : std::string();
-    if (auto app = VLAppDelegateProvider::current()) app->setURLTransferedBetweenApps(kVLBaseItemLocalUrl, url);
-    postDocumentsTransfer(url, false);
+    documentSendingToApplication(controller, false);
 }
 
 void VLCategoryViewController::didEndSendingToApplication(
     const std::shared_ptr<pf::DocumentInteractionController>& controller, const std::string&) {
-    const std::string url = controller && controller->URL() ? controller->URL()->absoluteString() : std::string();
-    if (auto app = VLAppDelegateProvider::current()) app->clearURLsTransferedBetweenApps();
     documentMenuFlag = false;
-    postDocumentsTransfer(url, true);
+    documentSendingToApplication(controller, true);
 }
 
 void VLCategoryViewController::documentInteractionControllerWillBeginPreview(

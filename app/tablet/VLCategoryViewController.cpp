@@ -2,6 +2,8 @@
 
 #include "app/tablet/VLCategoryViewController.h"
 
+#include "app/search/VLFiltersUtilities.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -151,6 +153,13 @@ void VLCategoryViewController::setShouldAddFiltersHeader(bool value) {
     if (fetchContentHandler_) fetchContentHandler_->setContentFilterApplied(value);
 }
 
+bool VLCategoryViewController::renewFilterProxy() {
+    filterProxy_ = VLFiltersProxy::create(currentFilterType());
+    // The screen hears the filters screen's Done through the proxy it handed over.
+    filterProxy_->filtersDelegate = std::dynamic_pointer_cast<VLFiltersProxyDelegate>(strongSelf());
+    return filterProxy_->formatedArgumentForSelectedFiltersExcludingCategory(nullptr).has_value();
+}
+
 void VLCategoryViewController::loadView() {
     if (!pf::Nib::exists(kCategoryNibName)) {
         pf::Nib::registerNib(kCategoryNibName, pf::Screen::mainScreen()->bounds().size, buildCategoryNib);
@@ -209,8 +218,13 @@ void VLCategoryViewController::viewDidLoad() {
 
     // Only the four media kinds filter by metadata.
     if (const unsigned long type = displayProxy_->contentType(); type >= 1 && type <= 4) {
-        filtersHintBar_ = tabletNeighbours()->makeFiltersHintBar(
-            type, {0, 0, tableView_->frame().size.width, kFiltersHintBarHeight});
+        filtersHintBarController_ =
+            VLFiltersUtilities::filtersHintBarViewControllerWithSize({tableView_->frame().size.width, kFiltersHintBarHeight});
+        if (filtersHintBarController_) {
+            filtersHintBarController_->currentFilterType = static_cast<long>(type);
+            filtersHintBarController_->delegate = std::dynamic_pointer_cast<VLFiltersHintBarDelegate>(strongSelf());
+            filtersHintBar_ = filtersHintBarController_->view();
+        }
     }
     // Pinch to open a photo from the grid, over the root screen (or this one without a root).
     std::shared_ptr<pf::ViewController> pinchParent = delegate();
@@ -241,7 +255,7 @@ void VLCategoryViewController::viewWillAppear(bool animated) {
     tableView_->setTableHeaderView(nullptr);
     setShouldAddFiltersHeader(false);
     auto neighbours = tabletNeighbours();
-    if (neighbours->isFilterAppliedForContentType(displayProxy_->contentType())) {
+    if (renewFilterProxy()) {
         dataPurgeRequired_ = true;
         setShouldAddFiltersHeader(true);
         tableView_->setContentOffset({0, 0}, true);

@@ -20,6 +20,8 @@
 #include "app/content/VLPrefetchHandler.h"
 #include "app/phone/VLCellItemDelegate.h"
 #include "app/phone/VLItemListNeighbours.h"
+#include "app/search/VLFiltersHintBarViewController.h"
+#include "app/search/VLFiltersProxy.h"
 #include "app/tablet/VLCategoryContentScreen.h"
 #include "app/toolkit/UIAlertController_TextFieldAlerts.h"
 #include "app/toolkit/VLBackgroundPlaybackViewController.h"
@@ -74,6 +76,8 @@ class VLCategoryViewController : public VLBackgroundPlaybackViewController,
                                  public pf::DocumentInteractionControllerDelegate,
                                  public pf::NavigationControllerDelegate,
                                  public pf::KeyValueObserver,
+                                 public VLFiltersHintBarDelegate,
+                                 public VLFiltersProxyDelegate,
                                  public VLContentScreenSource {
 public:
     // Layout.
@@ -356,6 +360,13 @@ public:
     static bool shouldSkipDocumentInteractionControllerDismissalAtReload();
     static bool skipDocumentControllerDismissalFlagRestoring();
     static void clearDocumentInteractionFlags();
+    /// Numeric comparison of system versions ("8.10" is above "8.2").
+    static bool systemVersionBelow(const std::string& version, const char* bound);
+    /// From 8.0 to below 8.3 a document goes to the open-in menu where the preview would fail.
+    static bool documentMenuPrefersOpenIn(const std::string& version);
+    /// The document leaves for another app (or has arrived there): noted in the app delegate and posted.
+    static void documentSendingToApplication(const std::shared_ptr<pf::DocumentInteractionController>& controller,
+                                             bool ended);
     /// What an appearance and a table reload do to the document state.
     void resetDocumentStateAtAppearance();
     void resetDocumentStateAtReload();
@@ -474,9 +485,16 @@ public:
     /// string-table key keeps its control character; the English table and the display show a space.
     static const char* const kMediaScanHintKey;
     const std::shared_ptr<pf::View>& filtersHintBar() const { return filtersHintBar_; }
-    void didPressClearFilters();
-    void didPressOpenFilters();
-    void willDismissFilters() { updateForMetadataFilters(); }
+    const std::shared_ptr<VLFiltersHintBarViewController>& filtersHintBarController() const {
+        return filtersHintBarController_;
+    }
+    /// The proxy of the screen's filter type, made afresh at each appearance and each change of filters.
+    const std::shared_ptr<VLFiltersProxy>& filterProxy() const { return filterProxy_; }
+    /// The hint bar's filter type (0 on the screens that filter nothing).
+    long currentFilterType() const { return filtersHintBarController_ ? filtersHintBarController_->currentFilterType : 0; }
+    void didPressClearFilters() override;
+    void didPressOpenFilters() override;
+    void willDismissFilters() override { updateForMetadataFilters(); }
     void updateForMetadataFilters() { filtersDonePressed(nullptr); }
     void filtersDonePressed(const pf::ObjectPtr& sender);
     pf::Array dataItems() const override { return dataItemsArray(); }
@@ -617,6 +635,10 @@ private:
     bool observersAdded_ = false;
     bool waitingForRename_ = false;
     std::shared_ptr<pf::View> filtersHintBar_;
+    std::shared_ptr<VLFiltersHintBarViewController> filtersHintBarController_;
+    std::shared_ptr<VLFiltersProxy> filterProxy_;
+    /// A fresh proxy of the hint bar's type with this screen as its delegate; whether a filter is chosen.
+    bool renewFilterProxy();
     std::shared_ptr<VLItemPlayDispatcher> playDispatcher_;
     std::shared_ptr<VLPlayDisplatcherDelegate> playAnswers_;
     std::shared_ptr<pf::ViewController> talmetVideoDownloadController_;

@@ -22,6 +22,7 @@
 #include "app/phone/VLItemPhotosViewControlleriPhone.h"
 #include "app/phone/VLItemVideosViewControlleriPhone.h"
 #include "app/playback/VLPlayDisplatcherDelegate.h"
+#include "app/playback/VLRatingServices.h"
 #include "app/tablet/VLCollectionViewCell.h"
 #include "app/tablet/VLCollectionViewFlowLayout.h"
 #include "app/tablet/VLDocumentsCategoryViewController.h"
@@ -33,6 +34,7 @@
 #include "app/tablet/VLPhotosCategoryViewController.h"
 #include "app/tablet/VLTabletNeighbours.h"
 #include "app/toolkit/UIAlertView_Additions.h"
+#include "app/toolkit/UINavigationBar_Additions.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -53,6 +55,8 @@ constexpr pf::Size kCollectionPhoneTile{100, 144};
 constexpr double kCollectionTabletRowHeight = 70;
 constexpr double kCollectionPhoneRowHeight = 60;
 constexpr double kCollectionRowWidthLess = 2;
+// The bar's theme again when no document menu came up.
+constexpr long kCollectionDocumentsNavigationTheme = 100;
 
 // The grouped table's background grey.
 pf::ColorPtr kCollectionHeaderBackground() {
@@ -719,14 +723,72 @@ void VLCollectionViewController::showDocumentViewerWithURL(const std::shared_ptr
     if (url) {
         auto interaction = pf::DocumentInteractionController::interactionControllerWithURL(url);
         app->setDocumentInteractionController(interaction);
+        interaction->setDelegate(std::dynamic_pointer_cast<pf::DocumentInteractionControllerDelegate>(shared_from_this()));
         interaction->setName(decodedURLString(pf::lastPathComponent(url->absoluteString())));
+        switchToNavigationBarTheme(0);
         VLFileLog(1, 1, "Present Open In Menu for URL: %@", VLRedactedURLString(url->absoluteString()));
-        if (!interaction->presentOptionsMenuFromRect(selectedCellRect_, view(), false)) {
+        const std::string version = pf::Device::currentDevice()->systemVersion();
+        const bool shown = VLCategoryViewController::documentMenuPrefersOpenIn(version)
+                               ? interaction->presentOpenInMenuFromRect(selectedCellRect_, view(), false)
+                               : interaction->presentOptionsMenuFromRect(selectedCellRect_, view(), false);
+        auto rating = VLRatingServicesProvider::current();
+        if (shown) {
+            if (rating) rating->userDidSignificantEvent(0, true);
+        } else {
             interaction->setDelegate(nullptr);
-            showNoExternalAppAlertView();
+            switchToNavigationBarTheme(kCollectionDocumentsNavigationTheme);
+            if (rating) rating->resetSignificantEventCount();
+            if (VLCategoryViewController::systemVersionBelow(version, "8.0")) {
+                showPreviewDocumentError();
+            } else {
+                showNoExternalAppAlertView();
+            }
         }
     }
     pf::NotificationCenter::defaultCenter()->postNotificationName(kVLDocumentPreviewNotification);
+}
+
+void VLCollectionViewController::willBeginSendingToApplication(
+    const std::shared_ptr<pf::DocumentInteractionController>& controller, const std::string&) {
+    VLCategoryViewController::documentSendingToApplication(controller, false);
+}
+
+void VLCollectionViewController::didEndSendingToApplication(
+    const std::shared_ptr<pf::DocumentInteractionController>& controller, const std::string&) {
+    VLCategoryViewController::documentSendingToApplication(controller, true);
+}
+
+void VLCollectionViewController::documentInteractionControllerWillBeginPreview(
+    const std::shared_ptr<pf::DocumentInteractionController>&) {
+    if (auto root = VLMainViewController::current()) root->dismissAllPopovers(false);
+}
+
+std::shared_ptr<pf::ViewController> VLCollectionViewController::documentInteractionControllerViewControllerForPreview(
+    const std::shared_ptr<pf::DocumentInteractionController>&) {
+    return VLMainViewController::current();
+}
+
+std::shared_ptr<pf::View> VLCollectionViewController::documentInteractionControllerViewForPreview(
+    const std::shared_ptr<pf::DocumentInteractionController>&) {
+    auto root = VLMainViewController::current();
+    return root ? root->view() : nullptr;
+}
+
+std::optional<pf::Rect> VLCollectionViewController::documentInteractionControllerRectForPreview(
+    const std::shared_ptr<pf::DocumentInteractionController>& controller) {
+    auto view = documentInteractionControllerViewForPreview(controller);
+    if (!view) return std::nullopt;
+    return view->bounds();
+}
+
+void VLCollectionViewController::documentInteractionControllerDidDismissOpenInMenu(
+    const std::shared_ptr<pf::DocumentInteractionController>& controller) {
+    if (controller) controller->setDelegate(nullptr);
+}
+
+void VLCollectionViewController::documentInteractionControllerDidDismissOptionsMenu(
+    const std::shared_ptr<pf::DocumentInteractionController>& controller) {
+    if (controller) controller->setDelegate(nullptr);
 }
 
 void VLCollectionViewController::removePlayedItemFormDatabase() {

@@ -22,6 +22,7 @@
 #include "platform/store/Predicate.h"
 #include "platform/store/SortDescriptor.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/DocumentInteractionController.h"
 #include "platform/ui/Geometry.h"
 
 namespace pf {
@@ -45,6 +46,7 @@ class VLCollectionViewController : public VLBackgroundPlaybackViewController,
                                    public pf::CollectionViewDataSource,
                                    public pf::CollectionViewDelegateFlowLayout,
                                    public pf::FetchedResultsControllerDelegate,
+                                   public pf::DocumentInteractionControllerDelegate,
                                    public VLActionBarProxyDelegate {
 public:
     static constexpr unsigned long kFavoritesContentType = 9;
@@ -82,6 +84,25 @@ public:
     const std::optional<pf::IndexPath>& lastTappedItemIndexPath() const { return lastTappedItemIndexPath_; }
     void setLastTappedItemIndexPath(std::optional<pf::IndexPath> p) { lastTappedItemIndexPath_ = p; }
     pf::Rect selectedCellRect() const { return selectedCellRect_; }
+    /// The document menu over the screen for a file (none: only the preview notice).
+    void showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url);
+    // The interaction controller's delegate.
+    void willBeginSendingToApplication(const std::shared_ptr<pf::DocumentInteractionController>& controller,
+                                       const std::string& application) override;
+    void didEndSendingToApplication(const std::shared_ptr<pf::DocumentInteractionController>& controller,
+                                    const std::string& application) override;
+    void documentInteractionControllerWillBeginPreview(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    std::shared_ptr<pf::ViewController> documentInteractionControllerViewControllerForPreview(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    std::shared_ptr<pf::View> documentInteractionControllerViewForPreview(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    std::optional<pf::Rect> documentInteractionControllerRectForPreview(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    void documentInteractionControllerDidDismissOpenInMenu(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
+    void documentInteractionControllerDidDismissOptionsMenu(
+        const std::shared_ptr<pf::DocumentInteractionController>& controller) override;
     void setSelectedCellRect(pf::Rect r) { selectedCellRect_ = r; }
     const std::shared_ptr<VLBaseItem>& itemToDelete() const { return itemToDelete_; }
     /// Where cells build the items they show; never saved.
@@ -209,7 +230,6 @@ private:
     /// A phone detail screen of the group item, with this screen's right bar button.
     template <class T>
     std::shared_ptr<T> phoneDetailScreen(const std::shared_ptr<VLBaseItem>& item, unsigned long content);
-    void showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url);
 
     pf::ManagedObjectContextPtr managedObjectContext_;
     std::optional<std::string> entityName_;

@@ -273,7 +273,7 @@ void VLMainViewController::instantiateAndPresentAdvancedSearch() {
         searchProxy_ = VLAdvSearchProxy::initWithFilterType(searchType, baseURL, folder);
         searchProxy_->delegate = std::dynamic_pointer_cast<VLAdvancedSearchDelegate>(self<pf::ViewController>());
     }
-    // The landed search keeps no caller content type: its category is the search type set above.
+    searchProxy_->setCallerContentType(static_cast<long>(contentType));
     if (advancedSearchScreen_) {
         advancedSearchScreen_->setupUIAdaptation();
     } else {
@@ -331,7 +331,12 @@ void VLMainViewController::presentMetadataFiltersOptions(const pf::ObjectPtr&) {
         tracker->sendEvent(kPresentationActivity, "Operation Type: Open Filter Module from menu", "MetadataFilters",
                            std::nullopt);
     }
-    neighbours->displayMetadataFilters(self<pf::ViewController>(), filterType);
+    std::shared_ptr<VLFiltersProxy> proxy;
+    if (container_ && !container_->viewControllers().empty()) {
+        if (auto screen = std::dynamic_pointer_cast<VLCategoryViewController>(container_->viewControllers().front()))
+            proxy = screen->filterProxy();
+    }
+    neighbours->displayMetadataFilters(self<pf::ViewController>(), filterType, proxy);
 }
 
 void VLMainViewController::presentSortOptions(const pf::ObjectPtr& sender) {

@@ -36,7 +36,10 @@
 #include "app/tablet/VLRecentlyViewedCategoryViewController.h"
 #include "app/tablet/VLSearchViewController.h"
 #include "app/phone/VLItemListPlayDispatcher.h"
+#include "app/search/VLFiltersProxy.h"
+#include "app/search/VLFiltersUtilities.h"
 #include "app/toolkit/UIViewController_Additions.h"
+#include "app/toolkit/UIViewController_Additions+Router.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -219,23 +222,15 @@ void VLTabletNeighbours::showToast(const std::shared_ptr<pf::View>& in, const st
     VLShowImportToast(in, title, message);
 }
 
-void VLTabletNeighbours::displayMetadataFilters(const std::shared_ptr<pf::ViewController>&, long filterType) {
+void VLTabletNeighbours::displayMetadataFilters(const std::shared_ptr<pf::ViewController>& root, long filterType,
+                                                const std::shared_ptr<VLFiltersProxy>& proxy) {
     note("displayMetadataFilters " + std::to_string(filterType));
+    if (root) (void)displayMetadataFiters(root, filterType, std::static_pointer_cast<pf::Object>(proxy));
 }
 
 long VLTabletNeighbours::filterTypeForContent(long activeControllerType) {
     note("filterTypeForContent " + std::to_string(activeControllerType));
-    return facts.filterType;
-}
-
-std::shared_ptr<pf::View> VLTabletNeighbours::makeFiltersHintBar(unsigned long contentType, const pf::Rect& frame) {
-    note("makeFiltersHintBar " + std::to_string(contentType));
-    return pf::View::create(frame);
-}
-
-void VLTabletNeighbours::clearAllFilters(long filterType) {
-    note("clearAllFilters " + std::to_string(filterType));
-    facts.filterApplied = false;
+    return VLFiltersUtilities::filterTypeForContent(activeControllerType);
 }
 
 std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeGettingStartedPage(long step) {
@@ -264,11 +259,6 @@ void VLTabletNeighbours::redirectForNotificationAction(long action, const std::s
     auto app = VLAppDelegateProvider::current();
     if (!app) return;
     if (auto handler = app->redirectionHandler()) handler->redirectForNotificationAction(action, sender);
-}
-
-bool VLTabletNeighbours::isFilterAppliedForContentType(unsigned long contentType) {
-    note("isFilterAppliedForContentType " + std::to_string(contentType));
-    return facts.filterApplied;
 }
 
 void VLTabletNeighbours::reportScreenView(unsigned long contentType, long activeControllerType) {

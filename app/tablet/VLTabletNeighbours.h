@@ -1,7 +1,7 @@
 #pragma once
 
 // What the tablet's root and category screens ask of subsystems that have
-// not landed yet: the play dispatcher, the filters, the moments module, the
+// not landed yet: the play dispatcher, the moments module, the
 // in-app notifications and the settings screens, and the category screens
 // of the later content kinds. Each call first goes through `note` with its
 // name, so a test's fake can record the calls as one ordered trace; until
@@ -24,6 +24,7 @@ class ViewController;
 class VLBatchOperation;
 class VLCategoryViewController;
 class VLContentHandler;
+class VLFiltersProxy;
 class VLItemPlayDispatcher;
 class VLPlayDisplatcherDelegate;
 
@@ -34,8 +35,6 @@ std::shared_ptr<VLContentHandler> makeContentHandlerForContentType(unsigned long
 class VLTabletNeighbours {
 public:
     struct Facts {
-        /// A metadata filter applies to the screen's filter type.
-        bool filterApplied = false;
         /// The moments module has a modal of its own up (and closes it).
         bool momentsModalUp = false;
         /// The application delegate holds a getting-started screen.
@@ -46,8 +45,6 @@ public:
         bool castPlayingVideo = false;
         /// The device's API offers the advanced search.
         bool advancedSearchSupported = false;
-        /// The filter type of a root-screen type (0: none).
-        long filterType = 0;
         /// A hosted remote-access agent is selected.
         bool hostedAgentSelected = false;
     };
@@ -95,12 +92,15 @@ public:
                                     const std::string& url);
     /// The toast of an import that started: its title and message.
     virtual void showToast(const std::shared_ptr<pf::View>& in, const std::string& title, const std::string& message);
-    virtual void displayMetadataFilters(const std::shared_ptr<pf::ViewController>& root, long filterType);
+    /// The filters screen over the root for the type, with the proxy whose delegate hears its Done (may be null).
+    virtual void displayMetadataFilters(const std::shared_ptr<pf::ViewController>& root, long filterType,
+                                        const std::shared_ptr<VLFiltersProxy>& proxy);
     virtual bool isCastConnected() { return facts.castConnected; }
     virtual bool castHasQueueCapabilities() { return facts.castHasQueue; }
     virtual bool castIsPlayingVideo() { return facts.castPlayingVideo; }
     /// The device's API offers it (or the fact says so).
     virtual bool isAdvancedSearchSupported();
+    /// The filter type of a root-screen type (0: none).
     virtual long filterTypeForContent(long activeControllerType);
     virtual bool isHostedAgentSelected() { return facts.hostedAgentSelected; }
     /// The in-app notifications of device state: secure network, NAS cards.
@@ -112,13 +112,6 @@ public:
     virtual std::vector<long> gettingStartedSteps();
     virtual bool isNotificationCompleted(long identifierType);
     virtual void redirectForNotificationAction(long action, const std::shared_ptr<pf::ViewController>& sender);
-
-    // Filters.
-    virtual bool isFilterAppliedForContentType(unsigned long contentType);
-    /// The filters hint bar of a content type (1 to 4), laid out in the frame.
-    virtual std::shared_ptr<pf::View> makeFiltersHintBar(unsigned long contentType, const pf::Rect& frame);
-    /// Every filter value of the type deselected and stored.
-    virtual void clearAllFilters(long filterType);
 
     // Analytics.
     virtual void reportScreenView(unsigned long contentType, long activeControllerType);

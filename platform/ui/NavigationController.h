@@ -71,6 +71,7 @@ public:
 
 protected:
     std::vector<std::shared_ptr<ViewController>> childViewControllersForAppearance() const override;
+    bool passesAppearanceCallsOn() const override { return true; }
 
 private:
     void adoptPendingChildren();

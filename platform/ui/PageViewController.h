@@ -116,6 +116,7 @@ public:
 
 protected:
     std::vector<std::shared_ptr<ViewController>> childViewControllersForAppearance() const override;
+    bool passesAppearanceCallsOn() const override { return true; }
 
 private:
     void attachGestures(const std::shared_ptr<View>& view);

@@ -103,19 +103,24 @@ void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) 
         loadViewIfNeeded();
         appearance_ = AppearanceState::Appearing;
         appearanceAnimated_ = animated;
+        inAppearanceTransition_ = true;
         viewWillAppear(animated);
     } else {
         if (appearance_ == AppearanceState::Disappeared || appearance_ == AppearanceState::Disappearing) return;
         appearance_ = AppearanceState::Disappearing;
         appearanceAnimated_ = animated;
+        inAppearanceTransition_ = true;
         viewWillDisappear(animated);
     }
+    inAppearanceTransition_ = false;
+    appearancePassedTo_.clear();
     if (shouldAutomaticallyForwardAppearanceMethods())
         for (auto& c : childViewControllersForAppearance()) c->beginAppearanceTransition(isAppearing, animated);
 }
 
 void ViewController::endAppearanceTransition() {
     bool animated = appearanceAnimated_;
+    inAppearanceTransition_ = true;
     if (appearance_ == AppearanceState::Appearing) {
         appearance_ = AppearanceState::Appeared;
         viewDidAppear(animated);
@@ -123,10 +128,45 @@ void ViewController::endAppearanceTransition() {
         appearance_ = AppearanceState::Disappeared;
         viewDidDisappear(animated);
     } else {
+        inAppearanceTransition_ = false;
         return;
     }
+    inAppearanceTransition_ = false;
     if (shouldAutomaticallyForwardAppearanceMethods())
         for (auto& c : childViewControllersForAppearance()) c->endAppearanceTransition();
+}
+
+void ViewController::passAppearanceCallOn(AppearanceCall call, bool animated) {
+    if (inAppearanceTransition_ || !passesAppearanceCallsOn()) return;
+    // The host called the container's own method: the container takes the
+    // state (so what it pushes later is told too) and tells what it shows.
+    const bool appearing = call == AppearanceCall::WillAppear || call == AppearanceCall::DidAppear;
+    if (call == AppearanceCall::WillAppear || call == AppearanceCall::WillDisappear) {
+        const auto goingTo = appearing ? AppearanceState::Appearing : AppearanceState::Disappearing;
+        const auto already = appearing ? AppearanceState::Appeared : AppearanceState::Disappeared;
+        if (appearance_ == goingTo || appearance_ == already) return;
+        if (appearing) loadViewIfNeeded();
+        appearance_ = goingTo;
+        appearanceAnimated_ = animated;
+        appearancePassedTo_.clear();
+        if (!shouldAutomaticallyForwardAppearanceMethods()) return;
+        for (auto& c : childViewControllersForAppearance()) {
+            appearancePassedTo_.push_back(c);
+            c->beginAppearanceTransition(appearing, animated);
+        }
+        return;
+    }
+    const auto from = appearing ? AppearanceState::Appearing : AppearanceState::Disappearing;
+    if (appearance_ != from) return;
+    appearance_ = appearing ? AppearanceState::Appeared : AppearanceState::Disappeared;
+    if (!shouldAutomaticallyForwardAppearanceMethods()) return;
+    std::vector<std::shared_ptr<ViewController>> told;
+    for (auto& w : appearancePassedTo_)
+        if (auto c = w.lock()) told.push_back(c);
+    appearancePassedTo_.clear();
+    for (auto& c : childViewControllersForAppearance())
+        if (std::find(told.begin(), told.end(), c) == told.end()) told.push_back(c);
+    for (auto& c : told) c->endAppearanceTransition();
 }
 
 void ViewController::setTitle(std::string title) {

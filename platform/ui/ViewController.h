@@ -82,10 +82,12 @@ public:
     const std::string& nibName() const { return nibName_; }
 
     virtual void viewDidLoad() {}
-    virtual void viewWillAppear(bool animated) { (void)animated; }
-    virtual void viewDidAppear(bool animated) { (void)animated; }
-    virtual void viewWillDisappear(bool animated) { (void)animated; }
-    virtual void viewDidDisappear(bool animated) { (void)animated; }
+    /// On a container (passesAppearanceCallsOn) a call made by whoever hosts
+    /// its view, outside a transition, is passed on to the controllers it shows.
+    virtual void viewWillAppear(bool animated) { passAppearanceCallOn(AppearanceCall::WillAppear, animated); }
+    virtual void viewDidAppear(bool animated) { passAppearanceCallOn(AppearanceCall::DidAppear, animated); }
+    virtual void viewWillDisappear(bool animated) { passAppearanceCallOn(AppearanceCall::WillDisappear, animated); }
+    virtual void viewDidDisappear(bool animated) { passAppearanceCallOn(AppearanceCall::DidDisappear, animated); }
     virtual void viewWillLayoutSubviews() {}
     virtual void viewDidLayoutSubviews() {}
     virtual void didReceiveMemoryWarning() {}
@@ -233,12 +235,17 @@ protected:
     /// The children whose appearance follows this controller's: by default
     /// those whose views are inside this controller's view.
     virtual std::vector<std::shared_ptr<ViewController>> childViewControllersForAppearance() const;
+    /// Containers (navigation, tab bar, page controllers) answer true: their
+    /// own appearance calls reach the controllers they show, as the phone's do.
+    virtual bool passesAppearanceCallsOn() const { return false; }
     /// A container's visible child changed: completes a pending transition at once.
     void finishPendingTransition();
     std::shared_ptr<internal::Transition> transition_;
 
 private:
     friend class PopoverPresentationController;
+    enum class AppearanceCall { WillAppear, DidAppear, WillDisappear, DidDisappear };
+    void passAppearanceCallOn(AppearanceCall call, bool animated);
     ModalPresentationStyle resolvedStyle(const std::shared_ptr<ViewController>& presented) const;
     Rect frameForPresented(const std::shared_ptr<ViewController>& presented, ModalPresentationStyle style,
                            const std::shared_ptr<View>& contextView) const;
@@ -261,6 +268,11 @@ private:
 
     AppearanceState appearance_ = AppearanceState::Disappeared;
     bool appearanceAnimated_ = false;
+    // Inside begin/endAppearanceTransition, which reach the children themselves.
+    bool inAppearanceTransition_ = false;
+    // The children a host's will-call reached: its did-call ends theirs, even
+    // when the container changed its top in between.
+    std::vector<std::weak_ptr<ViewController>> appearancePassedTo_;
     bool beingPresented_ = false;
     bool beingDismissed_ = false;
     bool movingTo_ = false;

@@ -400,6 +400,40 @@ TEST_P(OverlayMenusTest, ThePopOverLookAlikeHostsAControllerAndForwardsItsAppear
     EXPECT_EQ((std::vector<std::string>{"willDisappear", "didDisappear"}), third->calls);
 }
 
+// A navigation container in the pop-over look-alike (as the notifications
+// panel is hosted) passes the calls the pop-over makes on to its top screen,
+// so the screen inside fetches what it shows; back to its root as it hides.
+TEST_P(OverlayMenusTest, ANavigationContainerInThePopOverPassesTheCallsToItsTopScreen) {
+    auto popover = VLMenuOverlay::initWithFrame<VLViewControllerMenuOverlay>(pf::Rect(0, 0, 300, 400));
+    popover->setReferenceWindow(reference);
+    auto panel = std::make_shared<HostedScreen>();
+    auto navigation = std::make_shared<pf::NavigationController>(panel);
+    navigation->view()->setFrame(pf::Rect(0, 0, 300, 400));
+    popover->setDisplayViewController(navigation);
+    popover->showFromPoint({160, 100});
+    settle();
+    EXPECT_EQ((std::vector<std::string>{"willAppear", "didAppear"}), panel->calls);
+
+    // A list pushed inside the shown panel is told, and the panel that it covers.
+    auto list = std::make_shared<HostedScreen>();
+    panel->calls.clear();
+    navigation->pushViewController(list, false);
+    EXPECT_EQ((std::vector<std::string>{"willDisappear", "didDisappear"}), panel->calls);
+    EXPECT_EQ((std::vector<std::string>{"willAppear", "didAppear"}), list->calls);
+
+    // Hidden: the list on top hears it leave; shown again, the root panel is back and told.
+    list->calls.clear();
+    panel->calls.clear();
+    popover->hide();
+    settle();
+    EXPECT_EQ((std::vector<std::string>{"willDisappear", "didDisappear"}), list->calls);
+    EXPECT_EQ(navigation->topViewController(), panel);
+    popover->setReferenceWindow(reference);  // a hidden panel forgets where it was shown
+    popover->showFromPoint({160, 100});
+    settle();
+    EXPECT_EQ((std::vector<std::string>{"willAppear", "didAppear"}), panel->calls);
+}
+
 INSTANTIATE_TEST_SUITE_P(Timings, OverlayMenusTest, ::testing::Values(Timing::Immediate, Timing::Clock),
                          [](const ::testing::TestParamInfo<Timing>& info) {
                              return info.param == Timing::Immediate ? std::string("Immediate")

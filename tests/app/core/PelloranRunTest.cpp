@@ -202,4 +202,21 @@ TEST_F(PelloranRunTest, TheRunScriptAtTheErrorLevelTellsOnlyTheAddressOnceThePag
     EXPECT_EQ(run.output, line + "\n");
 }
 
+// With --tablet the script starts the application as a tablet, its screen
+// served as for the phone: the tablet's root with its shared action bar.
+TEST_F(PelloranRunTest, TheRunScriptStartsTheTabletWithItsScreenServed) {
+    pftest::TempDir tree;
+    ASSERT_TRUE(makeRunScriptTree(tree.path()));
+    Program run(pf::Home::root(), {tree.path() + "/scripts/run", "--tablet", "--screen-text"}, "/bin/bash");
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.readUntilLine([](const std::string& line) { return line.rfind("pelloran: screen at http://127.0.0.1:", 0) == 0; }))
+        << run.output;
+    const std::string root = runtest::screenWith(
+        run, {"VLMainViewController", "button image:icon-menu", "button \"On Test Tablet\"", "button image:icon-notif"},
+        120000);
+    ASSERT_FALSE(root.empty()) << run.output;
+    EXPECT_EQ(root.find("VLBrowseViewControlleriPhone"), std::string::npos) << "a phone screen: " << root;
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.output;
+}
+
 }  // namespace

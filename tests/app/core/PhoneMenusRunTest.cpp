@@ -135,7 +135,7 @@ TEST_F(PhoneMenusRunTest, EveryMenuEntryAndButtonOpensItsScreen) {
     ASSERT_TRUE(device.running());
     // A drive whose API list names its battery and power modes.
     device.familyControl("apiversions", pf::Dictionary{{"revision", "4.0.0"}});
-    runtest::Program app(pf::Home::root(), {"--device", device.address()}, PELLORAN_APP_BINARY, true);
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address()}, PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kMenusStepBoundMs)) << app.output;
     // The stored category (Videos for a new device) opens by itself first.
@@ -154,7 +154,7 @@ TEST_F(PhoneMenusRunTest, NowPlayingOpensAgainFromTheListAfterDoneWhileASongPlay
     pftest::makeMP3Song(pftest::musicFile(library.path(), "bay.mp3"), 120);
     pftest::SimDevice device(pftest::SimDevice::Options{library.path()});
     ASSERT_TRUE(device.running());
-    runtest::Program app(pf::Home::root(), {"--device", device.address()}, PELLORAN_APP_BINARY, true);
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address()}, PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kMenusStepBoundMs)) << app.output;
     ASSERT_FALSE(runtest::screenWith(app, {"VLItemVideosViewControlleriPhone"}, kMenusStepBoundMs).empty()) << app.output;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,165 @@ TEST_F(TabletBrowsingRunTest, ATabletLaunchShowsTheRootAndOpensACategoryFromTheB
         firstPage = firstPage || (start && start->value == "0" && count && count->value == "28");
     }
     EXPECT_TRUE(firstPage) << "no first page of 28 photos asked of the device";
+
+    EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
+}
+
+/// One step of a path: the command, what the screen then holds and lacks.
+struct TabletStep {
+    std::string command;
+    std::vector<std::string> shown;
+    std::vector<std::string> absent = {};
+};
+
+/// A path of taps from the videos screen and where it ends; `back` returns to the videos screen.
+struct TabletPath {
+    std::string name;
+    std::vector<TabletStep> steps;
+    std::vector<TabletStep> back;
+};
+
+/// The launched tablet walked through its first-run cards to the videos screen, the bell's lesson closed.
+std::string tabletAtVideos(runtest::Program& app) {
+    std::string card = runtest::screenWith(app, {"VLGettingStartedViewController", "button \"Next\""}, kTabletStepBoundMs);
+    if (card.empty()) return {};
+    for (int taps = 0; taps < 8 && card.find("[Done]") == std::string::npos; ++taps) {
+        card = runtest::screenAfter(app, "tap Next", {"VLGettingStartedViewController"}, kTabletStepBoundMs);
+        if (card.empty()) return {};
+    }
+    std::string videos = runtest::screenAfter(app, "tap Done", {"VLMoviesCategoryViewController", "Alpine Crossing"},
+                                              kTabletStepBoundMs, {"VLGettingStartedViewController"});
+    if (videos.find("VLOpenNotificationsLessonViewController") != std::string::npos)
+        videos = tabletTapUntil(app, "tap button", {"VLMoviesCategoryViewController"},
+                                {"VLOpenNotificationsLessonViewController"});
+    return videos;
+}
+
+/// The number the bell's badge shows, or -1.
+long badgeOf(const std::string& screen) {
+    std::smatch found;
+    if (!std::regex_search(screen, found, std::regex("icon-notif badge \"([0-9]+)\""))) return -1;
+    return std::stol(found[1]);
+}
+
+/// The rows of the notifications panel's list.
+long panelRows(const std::string& screen) {
+    const auto at = screen.find("VLNotificationsViewController");
+    if (at == std::string::npos) return -1;
+    long rows = 0;
+    const std::regex row("\n +row 0\\.[0-9]+ ");
+    for (auto it = std::sregex_iterator(screen.begin() + static_cast<long>(at), screen.end(), row);
+         it != std::sregex_iterator(); ++it)
+        ++rows;
+    return rows;
+}
+
+// The tablet as a person uses it, over the real program and the simulated
+// device: each path of taps from the videos screen ends on its screen,
+// pop-over or alert (every browse-menu row, every More-menu item, the bell's
+// panel filled from the stored notifications, the settings rows, a chosen
+// filter with its header and the narrowed list), and Change Name's Done
+// reaches the device with the new name.
+TEST_F(TabletBrowsingRunTest, EveryMenuItemAndPanelOfTheTabletReachesItsScreen) {
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--tablet"}, PELLORAN_APP_BINARY, true);
+    ASSERT_TRUE(app.started());
+    ASSERT_FALSE(tabletAtVideos(app).empty()) << app.output;
+
+    const TabletStep toMenu{"tap icon-menu", {"VLBrowseTableViewControlleriPhone", "\"On SimDrive\""}};
+    const TabletStep toMore{"tap icon-more", {"row 2.0 \"Settings\""}};
+    const std::vector<TabletStep> backToVideos{toMenu,
+                                               {"tap Videos", {"VLMoviesCategoryViewController", "Alpine Crossing"},
+                                                {"VLBrowseTableViewControlleriPhone"}}};
+    const std::vector<TabletPath> paths = {
+        {"browse: Photos", {toMenu, {"tap Photos", {"VLPhotosCategoryViewController", "Beach.png"}, {"VLBrowseTableViewControlleriPhone"}}}, backToVideos},
+        {"browse: Music", {toMenu, {"tap Music", {"VLMusicCategoryViewController"}, {"VLBrowseTableViewControlleriPhone"}}}, backToVideos},
+        {"browse: Documents", {toMenu, {"tap Documents", {"VLDocumentsCategoryViewController"}, {"VLBrowseTableViewControlleriPhone"}}}, backToVideos},
+        {"browse: Recent", {toMenu, {"tap Recent", {"VLRecentlyViewedCategoryViewController"}, {"VLBrowseTableViewControlleriPhone"}}}, backToVideos},
+        {"browse: the device's folders", {toMenu, {"tap On SimDrive", {"VLFolderCategoryViewController"}, {"VLBrowseTableViewControlleriPhone"}}}, backToVideos},
+        {"browse: the tablet's own files", {toMenu, {"tap On Test Tablet", {"VLFolderCategoryViewController"}, {"VLBrowseTableViewControlleriPhone"}}}, backToVideos},
+        {"more: Settings",
+         {toMore, {"tap Settings", {"VLSettingsMenuTableViewControllerViewController", "Pelloran Wi-Fi Settings"}}},
+         {{"tap Close", {"VLMoviesCategoryViewController"}, {"VLSettingsMenuTableViewControllerViewController"}}}},
+        {"more: Sort by",
+         {toMore, {"tap Sort by", {"alert \"Sort by\" [Title", "[Cancel]"}}},
+         {{"alert Cancel", {"VLMoviesCategoryViewController"}, {"alert \"Sort by\""}}}},
+        {"more: Open File",
+         {toMore, {"tap Open File", {"DocumentMenuViewController", "button \"Documents\""}}},
+         {{"tap Cancel", {"VLMoviesCategoryViewController"}, {"DocumentMenuViewController"}}}},
+        {"bar: Search", {{"tap icon-search", {"VLSearchViewController \"Search\""}}},
+         {{"tap icon-search", {"VLMoviesCategoryViewController"}, {"VLSearchViewController"}}}},
+        {"bar: Edit", {{"tap icon-select", {"button \"Select Items - 0 selected\"", "button \"Actions\""}}},
+         {{"tap Cancel", {"button image:icon-more"}, {"Select Items"}}}},
+        {"settings rows",
+         {toMore, {"tap Settings", {"VLSettingsMenuTableViewControllerViewController"}},
+          {"tap Application Settings", {"VLSettingsTableViewControlleriPhone"}},
+          {"back", {"VLSettingsMenuTableViewControllerViewController"}},
+          {"tap About", {"VLSettingsTableViewControlleriPhone"}},
+          {"back", {"VLSettingsMenuTableViewControllerViewController"}},
+          {"tap Pelloran Wi-Fi Settings", {"row 0.0 \"Change Name\"", "row 6.0 \"Advanced\""}},
+          {"tap Advanced", {"VLSettingsAdvancedScreenTableViewControlleriPhone \"Advanced\""}},
+          {"back", {"row 0.0 \"Change Name\""}}},
+         {{"tap Close", {"VLMoviesCategoryViewController"}, {"VLSettingsTableViewControlleriPhone"}}}},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        for (const auto* steps : {&path.steps, &path.back}) {
+            for (const auto& step : *steps) {
+                ASSERT_FALSE(tabletTapUntil(app, step.command, step.shown, step.absent).empty())
+                    << step.command << "\n" << app.output.substr(app.output.size() > 6000 ? app.output.size() - 6000 : 0);
+            }
+        }
+    }
+
+    // The bell: the panel's rows are the notifications its badge counts.
+    const std::string panel = tabletTapUntil(app, "tap icon-notif", {"VLNotificationsViewController", "row 0.0 "}, {});
+    ASSERT_FALSE(panel.empty()) << app.output;
+    EXPECT_GT(badgeOf(panel), 0) << panel;
+    EXPECT_EQ(panelRows(panel), badgeOf(panel)) << panel;
+    ASSERT_FALSE(tabletTapUntil(app, "tap icon-notif", {"VLMoviesCategoryViewController"}, {"VLNotificationsViewController"}).empty());
+
+    // More > Filter: a chosen genre shows the filters header and narrows the list the device sends.
+    for (const TabletStep& step : std::vector<TabletStep>{
+             toMore,
+             {"tap Filter", {"VLFiltersViewController", "label \"Genre\""}},
+             {"tap Genre", {"VLFilterContentViewController", "label \"Nature\""}},
+             {"tap Nature", {"(checkmark) (selected)"}},
+             {"tap Done", {"VLFiltersHintBarViewController", "label \"Nature\"", "Evening Storm", "Glacier Walk"},
+              {"VLFiltersViewController", "VLFilterContentViewController", "Alpine Crossing"}},
+             {"tap x", {"Alpine Crossing", "Evening Storm"}, {"VLFiltersHintBarViewController"}}}) {
+        ASSERT_FALSE(tabletTapUntil(app, step.command, step.shown, step.absent).empty()) << step.command << "\n" << app.output;
+    }
+    bool filtered = false;
+    for (const auto& request : device.requests()) {
+        const auto* filters = request.param("filters");
+        filtered = filtered || (request.endpoint == "getFilteredItems.psp" && filters &&
+                                filters->value == "{\"Genre\":[\"Nature\"]}");
+    }
+    EXPECT_TRUE(filtered) << "no filtered listing asked of the device";
+
+    // Settings > Wi-Fi Settings > Change Name: a refused name is shown, not sent; a good one reaches the device.
+    for (const TabletStep& step : std::vector<TabletStep>{
+             toMore,
+             {"tap Settings", {"VLSettingsMenuTableViewControllerViewController"}},
+             {"tap Pelloran Wi-Fi Settings", {"row 0.0 \"Change Name\""}},
+             {"tap Change Name", {"VLSettingsDialogTableViewControlleriPhone \"Change Name\"", "(editing)"}},
+             {"tap Done", {"alert \"Invalid Characters\""}},
+             {"alert Ok", {"field \"\" (editing)"}, {"alert \"Invalid Characters\""}},
+             {"type Den Drive", {"field \"Den Drive\""}},
+             {"tap Done", {"alert \"Disconnecting\""}}}) {
+        ASSERT_FALSE(tabletTapUntil(app, step.command, step.shown, step.absent).empty()) << step.command << "\n" << app.output;
+    }
+    long renames = 0;
+    std::string sent;
+    for (const auto& request : device.requests()) {
+        if (request.endpoint != "changeSSID.psp") continue;
+        ++renames;
+        if (const auto* ssid = request.param("ssid")) sent = ssid->value;
+    }
+    EXPECT_EQ(renames, 1) << "the refused name was not sent, the good one once";
+    EXPECT_EQ(sent, "Den Drive");
 
     EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
 }

@@ -21,6 +21,8 @@
 #include "app/foundation/NSArray_Additions.h"
 #include "app/foundation/VLAlertManager.h"
 #include "app/foundation/VLConstants.h"
+#include "app/search/VLFiltersCategory.h"
+#include "app/search/VLFiltersProxy.h"
 #include "app/tablet/VLCategoryViewController.h"
 #include "app/tablet/VLMainViewController.h"
 #include "app/tablet/VLTabletNeighbours.h"
@@ -31,6 +33,25 @@
 #include "platform/ui/Window.h"
 
 namespace tablettest {
+
+/// Stores one category of the filter type with the value at `selected`
+/// chosen, as the filters screen's Done does.
+inline void storeFilterSelection(long filterType, const std::string& category, const std::vector<std::string>& values,
+                                 std::size_t selected) {
+    auto chosen = VLFiltersCategory::create(category);
+    chosen->categoryID = category;
+    std::vector<VLFilterCategoryItemPtr> items;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        auto item = VLFilterCategoryItem::create(values[i]);
+        item->selectedStatus = i == selected;
+        items.push_back(item);
+    }
+    chosen->items = items;
+    auto proxy = std::make_shared<VLFiltersProxy>();
+    proxy->currentFilterType = filterType;
+    proxy->allFilters = VLFiltersCategories{chosen};
+    proxy->storeFiltersToLocalPersistedData();
+}
 
 /// Records every neighbour call in order; its answers are `facts`.
 class RecordingTabletNeighbours : public VLTabletNeighbours {

@@ -90,7 +90,7 @@ TEST_F(VLCategoryActionBarTest, ApplyingAndClearingAFilterPurgeTheStoredPagesAnd
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        neighbours->facts.filterApplied = step.applied;
+        if (step.applied) tablettest::storeFilterSelection(1, "genre", {"Drama", "Comedy"}, 1);
         network->calls.clear();
         step.act();
         pf::UITestDriver::runUntilIdle();
@@ -102,7 +102,8 @@ TEST_F(VLCategoryActionBarTest, ApplyingAndClearingAFilterPurgeTheStoredPagesAnd
         EXPECT_EQ(screen->tableView()->tableHeaderView() != nullptr, step.applied);
         EXPECT_EQ(screen->tableView()->tableHeaderView(), step.applied ? screen->filtersHintBar() : nullptr);
     }
-    EXPECT_TRUE(neighbours->called("clearAllFilters 0"));
+    EXPECT_FALSE(VLFiltersProxy::create(1)->formatedArgumentForSelectedFiltersExcludingCategory(nullptr))
+        << "the stored selection was cleared";
 }
 
 TEST_F(VLCategoryActionBarTest, MarkingRefusesItemsWhoseSelectionIsNotPermitted) {

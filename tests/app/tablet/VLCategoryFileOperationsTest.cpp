@@ -203,12 +203,13 @@ TEST_F(VLCategoryFileOperationsTest, ADifferentDevicePopsPushedScreensWithoutAni
 }
 
 TEST_F(VLCategoryFileOperationsTest, ALanguageChangeWithAFilterAppliedClearsIt) {
-    neighbours->facts.filterApplied = true;
+    tablettest::storeFilterSelection(1, "genre", {"Drama", "Comedy"}, 0);
     auto screen = showCategory(1);
     ASSERT_TRUE(screen->shouldAddFiltersHeader());
     pf::NotificationCenter::defaultCenter()->postNotificationName(kVLLanguageChangedNotification);
     EXPECT_FALSE(screen->shouldAddFiltersHeader());
-    EXPECT_TRUE(neighbours->called("clearAllFilters 0"));
+    EXPECT_FALSE(VLFiltersProxy::create(1)->formatedArgumentForSelectedFiltersExcludingCategory(nullptr))
+        << "the stored selection was cleared";
 }
 
 }  // namespace

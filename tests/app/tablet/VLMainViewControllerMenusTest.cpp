@@ -229,11 +229,14 @@ TEST_F(VLMainViewControllerMenusTest, NowPlayingOpensInItsThreeVariantsAndNeverO
 
 TEST_F(VLMainViewControllerMenusTest, FiltersAndSearchOpenOnlyWhereTheyApply) {
     auto root = showRoot();
-    menus->facts.filterType = 0;
-    root->presentMetadataFiltersOptions(nullptr);
+    // Screens that filter nothing (favourites, moments) open no filters.
+    for (long type : {VLMainViewController::kActiveFavorites, VLMainViewController::kActiveMoments}) {
+        root->setActiveControllerType(type);
+        root->presentMetadataFiltersOptions(nullptr);
+    }
     EXPECT_FALSE(menus->called("displayMetadataFilters 0"));
     EXPECT_TRUE(eventActions().empty());
-    menus->facts.filterType = 1;
+    root->setActiveControllerType(VLMainViewController::kActiveVideos);
     root->presentMetadataFiltersOptions(nullptr);
     EXPECT_TRUE(menus->called("displayMetadataFilters 1"));
     EXPECT_EQ(eventActions(), (std::vector<std::string>{"Operation Type: Open Filter Module from menu"}));

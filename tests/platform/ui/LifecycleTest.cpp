@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "UITestFixture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/UIRuntime.h"
@@ -261,4 +264,64 @@ TEST_F(LifecycleTest, RotationAsksTheTopControllerAndTellsTheVisibleOnes) {
     EXPECT_EQ(Application::sharedApplication()->statusBarOrientation(), InterfaceOrientation::LandscapeRight);
     Device::currentDevice()->setOrientation(DeviceOrientation::Portrait);
     EXPECT_EQ(log.lines, (Lines{"P.willRotate 1", "P.didRotate from 3"}));
+}
+
+// However a container is hosted, its appearance reaches the controller it
+// shows: a host that adds the container's view itself and calls its methods,
+// a pop-over, a presentation. What the container pushes while shown is told
+// too, and hiding it tells the one then on top.
+TEST_F(LifecycleTest, AContainersAppearanceReachesWhatItShowsHoweverItIsHosted) {
+    struct Host {
+        const char* name;
+        std::function<void(const std::shared_ptr<ViewController>& below, const std::shared_ptr<ViewController>& shown)>
+            show;
+        std::function<void(const std::shared_ptr<ViewController>& below, const std::shared_ptr<ViewController>& shown)>
+            hide;
+    };
+    std::shared_ptr<PopoverController> popover;
+    const Host hosts[] = {
+        {"its own methods called",
+         [](const auto& below, const auto& shown) {
+             below->view()->addSubview(shown->view());
+             shown->viewWillAppear(false);
+             shown->viewDidAppear(false);
+         },
+         [](const auto&, const auto& shown) {
+             shown->viewWillDisappear(false);
+             shown->viewDidDisappear(false);
+             shown->view()->removeFromSuperview();
+         }},
+        {"a pop-over",
+         [&](const auto& below, const auto& shown) {
+             popover = std::make_shared<PopoverController>(shown);
+             popover->presentPopoverFromRect(Rect(100, 100, 40, 40), below->view(), kPopoverArrowDirectionUp, false);
+         },
+         [&](const auto&, const auto&) { popover->dismissPopoverAnimated(false); }},
+        {"a presentation",
+         [](const auto& below, const auto& shown) { below->presentViewController(shown, false); },
+         [](const auto& below, const auto&) { below->dismissViewControllerAnimated(false, nullptr); }},
+    };
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.name);
+        UITestDriver::reset();
+        Device::currentDevice()->setUserInterfaceIdiom(UserInterfaceIdiom::Pad);
+        auto below = ViewController::create();
+        UITestDriver::showRoot(below);
+        auto panel = make("Panel", log);
+        auto nav = NavigationController::create(panel);
+        log.clear();
+        host.show(below, nav);
+        EXPECT_EQ(log.lines, (Lines{"Panel.viewDidLoad", "Panel.viewWillAppear", "Panel.viewDidAppear"}));
+        log.clear();
+        nav->pushViewController(make("List", log), false);
+        EXPECT_EQ(log.lines, (Lines{"List.willMoveToParent", "List.viewDidLoad", "Panel.viewWillDisappear",
+                                    "List.viewWillAppear", "Panel.viewDidDisappear", "List.viewDidAppear",
+                                    "List.didMoveToParent"}));
+        log.clear();
+        host.hide(below, nav);
+        EXPECT_EQ(log.lines, (Lines{"List.viewWillDisappear", "List.viewDidDisappear"}));
+        log.clear();
+        host.show(below, nav);
+        EXPECT_EQ(log.lines, (Lines{"List.viewWillAppear", "List.viewDidAppear"})) << "shown again";
+    }
 }
