@@ -97,9 +97,14 @@ std::shared_ptr<Bitmap> decodeHEIF(Bytes data, long long maxPixels) {
         return nullptr;
     const bool alpha = heif_image_handle_has_alpha_channel(primary.handle()) != 0;
     heif_image* image = nullptr;
-    if (heif_decode_image(primary.handle(), &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
-            .code != heif_error_Ok)
-        return nullptr;
+    heif_decoding_options* options = heif_decoding_options_alloc();
+    if (!options) return nullptr;
+    // Photos of 10 bits a component (HDR) come as 8: bitmaps hold no more.
+    options->convert_hdr_to_8bit = 1;
+    const heif_error decoded =
+        heif_decode_image(primary.handle(), &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options);
+    heif_decoding_options_free(options);
+    if (decoded.code != heif_error_Ok || !image) return nullptr;
     std::shared_ptr<Bitmap> bitmap;
     const int width = heif_image_get_width(image, heif_channel_interleaved);
     const int height = heif_image_get_height(image, heif_channel_interleaved);
