@@ -6,7 +6,7 @@
 
 #include "app/viewer/VLImageViewerNeighbours.h"
 
-class QuietViewerBenchNeighbours : public VLImageViewerNeighbours {
+class QuietViewerBenchNeighbours : public VLImageViewerAppNeighbours {
 public:
     bool isCastConnected() const override { return false; }
     bool shouldDisplayStreamingButton() const override { return false; }

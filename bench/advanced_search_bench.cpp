@@ -62,7 +62,7 @@ private:
 };
 
 /// Plays and downloads nothing: the screens only draw.
-struct AdvBenchNeighbours : VLAdvSearchPlayerNeighbours {
+struct AdvBenchNeighbours : VLAdvSearchPlayerAppNeighbours {
     bool hasDownloads() override { return false; }
     void cancelCacheOperations() override {}
 };

@@ -27,7 +27,7 @@ namespace {
 int benchExit = 1;
 
 /// The device's service answers and its UID is known: the program does not ping.
-class BenchEnvironment final : public VLTransferEnvironment {
+class BenchEnvironment final : public VLTransferAppEnvironment {
 public:
     bool serviceOK() const override { return true; }
     std::optional<std::string> currentDeviceUID() const override { return std::string("UID-1"); }

@@ -134,7 +134,7 @@ public:
 };
 
 /// Only what a cast touches, answered locally.
-class BenchNeighbours final : public VLStreamingManagerNeighbours {
+class BenchNeighbours final : public VLStreamingManagerAppNeighbours {
 public:
     long connectionType() const override { return 0; }
     bool isGetNetworkInformationSupported() const override { return true; }

@@ -38,7 +38,7 @@ long benchSetting(const char* name, long fallback) {
     return v ? std::max(1L, std::atol(v)) : fallback;
 }
 
-class BenchEnvironment final : public VLTransferEnvironment {
+class BenchEnvironment final : public VLTransferAppEnvironment {
 public:
     std::optional<std::string> selectedAgentID() const override { return std::nullopt; }
     bool isCommunicatingWithRemoteNAS() const override { return false; }

@@ -89,7 +89,7 @@ void resetPeak() {
 }
 
 /// The casting facts answered "none"; everything else as the application does.
-class BenchNeighbours : public VLMomentsNeighbours {
+class BenchNeighbours : public VLMomentsAppNeighbours {
 public:
     bool shoudDisplayStreamingButton() const override { return false; }
     bool isConnected() const override { return false; }

@@ -55,7 +55,7 @@ double threadCpuSeconds() {
 }
 
 /// The connected device, with its service up; nothing else known.
-class BenchNeighbours : public VLNotificationsManagerNeighbours {
+class BenchNeighbours : public VLNotificationsManagerAppNeighbours {
 public:
     std::shared_ptr<pf::Observable> connectionManager() const override { return nullptr; }
     std::optional<std::string> UID() const override { return std::string(kConnected); }

@@ -38,6 +38,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/UITestDriver.h"
+#include "support/app/ScreenSeamDoubles.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ double panelThreadCpu() {
 }
 
 /// The connected device with its service up; no file operations, no offer.
-class PanelNeighbours : public VLNotificationsManagerNeighbours {
+class PanelNeighbours : public VLNotificationsManagerAppNeighbours {
 public:
     std::shared_ptr<pf::Observable> connectionManager() const override { return nullptr; }
     std::optional<std::string> UID() const override { return std::string(kPanelDevice); }
@@ -80,7 +81,7 @@ public:
 };
 
 /// 200 downloads running.
-class PanelTransfers : public VLNotificationTransfers {
+class PanelTransfers : public NullNotificationTransfers {
 public:
     PanelTransfers() {
         for (long i = 0; i < kRunningRows; ++i)

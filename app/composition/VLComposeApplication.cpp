@@ -32,6 +32,7 @@
 #include "app/notifications/VLGettingStartedLessonsInstall.h"
 #include "app/notifications/VLNotificationsManager.h"
 #include "app/notifications/VLRedirectionHandler.h"
+#include "app/phone/VLBrowseMenuAppNeighbours.h"
 #include "app/phone/VLBrowseTableViewControlleriPhone.h"
 #include "app/playback/VLMediaPlayerInstall.h"
 #include "app/playback/VLRelayStreamingProxyInstall.h"
@@ -112,6 +113,8 @@ std::shared_ptr<VLPelloranAppDelegate> VLComposeApplication(VLApplicationIdiom i
     installBaseScreenRouting();
     installTabletRootScreen();
     installPhoneBrowseScreens();
+    // The browse menu, the phone's root and the tablet's menu, reaches the screens around it.
+    VLBrowseMenuNeighboursProvider::setCurrent(std::make_shared<VLBrowseMenuAppNeighbours>());
     VLInstallFiltersServices();
     // The action bar's catalogue sits above the delegate's library: the sort titles read it through its seam.
     VLActionBarCatalogue::install();

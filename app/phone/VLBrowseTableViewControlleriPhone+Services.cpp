@@ -250,12 +250,6 @@ void VLBrowseTableViewControlleriPhone::didEncounterSpaceProblemWithAlert(const 
     if (alert) presentViewController(alert, true, nullptr);
 }
 
-std::shared_ptr<pf::ViewController> VLBrowseMenuNeighbours::makeImportScreen(const std::string& sourceFileURL) {
-    return VLMakeImportController(pf::URL::URLWithString(sourceFileURL), {});
-}
-
-void VLBrowseMenuNeighbours::showImportToast(const std::shared_ptr<pf::View>& host) { VLShowImportToast(host); }
-
 // ---- Notifications panel and now playing
 
 void VLBrowseTableViewControlleriPhone::presentNotifications(const pf::ObjectPtr& sender) { displayNotificationsPanel(sender); }

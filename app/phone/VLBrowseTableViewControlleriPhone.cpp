@@ -18,6 +18,7 @@
 #include "app/moments/VLMomentsOpening.h"
 #include "app/netmanager/ProxyManager.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/phone/VLBrowseMenuAppNeighbours.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemDocumentsViewControlleriPhone.h"
 #include "app/phone/VLItemFolderBrowseViewControlleriPhone.h"
@@ -101,13 +102,7 @@ private:
 }  // namespace
 
 std::shared_ptr<VLBrowseMenuNeighbours> VLBrowseMenuNeighbours::current() {
-    if (auto installed = VLBrowseMenuNeighboursProvider::current()) return installed;
-    static const auto fallback = std::make_shared<VLBrowseMenuNeighbours>();
-    return fallback;
-}
-
-void VLBrowseMenuNeighbours::presentMoments(bool) {
-    if (auto browse = VLBrowseTableViewControlleriPhone::current()) (void)VLOpenMomentsModule(browse);
+    return VLBrowseMenuNeighboursProvider::requiredOr<VLBrowseMenuAppNeighbours>();
 }
 
 void installPhoneBrowseScreens() {

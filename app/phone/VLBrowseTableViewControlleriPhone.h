@@ -65,10 +65,10 @@ public:
     virtual void clearSearchKeyword() {}
 };
 
-/// What the menu asks of subsystems that come later: search, moments, the
+/// What the menu asks of the subsystems around it: search, moments, the
 /// import screen and its toast, the notifications panel and manager, now
-/// playing, the music player, the settings screens. The defaults do nothing
-/// and show nothing; tests install recording fakes.
+/// playing, the music player, the settings screens. The application installs
+/// VLBrowseMenuAppNeighbours (a required service).
 class VLBrowseMenuNeighbours {
 public:
     virtual ~VLBrowseMenuNeighbours() = default;
@@ -76,61 +76,56 @@ public:
 
     // ---- Search
     /// The advanced search screen, opened for the content type and folder path.
-    virtual void presentAdvancedSearch(unsigned long contentType, const std::optional<std::string>& itemPath) {
-        (void)contentType, (void)itemPath;
-    }
+    virtual void presentAdvancedSearch(unsigned long contentType, const std::optional<std::string>& itemPath) = 0;
     /// The simple search field, shown in the menu's pop-over; none: nothing shown.
-    virtual std::shared_ptr<pf::ViewController> simpleSearchScreen() { return nullptr; }
+    virtual std::shared_ptr<pf::ViewController> simpleSearchScreen() = 0;
     /// The filter type of a screen type (0: no filters).
-    virtual long filterTypeForContent(long activeControllerType) const { (void)activeControllerType; return 0; }
-    virtual void displayMetadataFilters(long filterType) { (void)filterType; }
+    virtual long filterTypeForContent(long activeControllerType) const = 0;
+    virtual void displayMetadataFilters(long filterType) = 0;
     // ---- Moments
     /// Opens the moments module over the browse screen (a new timeline each time).
-    virtual void presentMoments(bool autoNavigate);
+    virtual void presentMoments(bool autoNavigate) = 0;
     /// The moments modals were on screen and are dismissed now.
-    virtual bool dismissMomentsModals() { return false; }
+    virtual bool dismissMomentsModals() = 0;
     // ---- Importing a picked document
     /// The import screen, given the picked file's URL; none: not shown.
-    virtual std::shared_ptr<pf::ViewController> makeImportScreen(const std::string& sourceFileURL);
-    virtual void showImportToast(const std::shared_ptr<pf::View>& host);
+    virtual std::shared_ptr<pf::ViewController> makeImportScreen(const std::string& sourceFileURL) = 0;
+    virtual void showImportToast(const std::shared_ptr<pf::View>& host) = 0;
     // ---- Notifications
     /// The notifications screen (made once and reused by the menu).
-    virtual std::shared_ptr<pf::ViewController> makeNotificationsScreen() { return nullptr; }
-    virtual void markNotificationsOfTypeComplete(long type) { (void)type; }
-    virtual void removeNotificationsOfType(long type) { (void)type; }
-    virtual void addUnsecuredWirelessNetworkNotification() {}
-    virtual void addFerrowynGSCardNotification() {}
-    virtual void addSharedFoldersGSCardNotification() {}
-    virtual void showConnectionLostWhileDownloadingNotice() {}
+    virtual std::shared_ptr<pf::ViewController> makeNotificationsScreen() = 0;
+    virtual void markNotificationsOfTypeComplete(long type) = 0;
+    virtual void removeNotificationsOfType(long type) = 0;
+    virtual void addUnsecuredWirelessNetworkNotification() = 0;
+    virtual void addFerrowynGSCardNotification() = 0;
+    virtual void addSharedFoldersGSCardNotification() = 0;
+    virtual void showConnectionLostWhileDownloadingNotice() = 0;
     /// The device's wireless network is secured.
-    virtual bool deviceWirelessNetworkSecured() const { return true; }
+    virtual bool deviceWirelessNetworkSecured() const = 0;
     // ---- Playback
-    virtual std::shared_ptr<pf::ViewController> makeNowPlayingScreen() { return nullptr; }
-    virtual bool musicPlaying() const { return false; }
-    virtual bool musicPaused() const { return false; }
+    virtual std::shared_ptr<pf::ViewController> makeNowPlayingScreen() = 0;
+    virtual bool musicPlaying() const = 0;
+    virtual bool musicPaused() const = 0;
     /// The URL of the song loaded in the player.
-    virtual std::optional<std::string> mediaItemURL() const { return std::nullopt; }
-    virtual void stopMusic(bool resumeLater) { (void)resumeLater; }
+    virtual std::optional<std::string> mediaItemURL() const = 0;
+    virtual void stopMusic(bool resumeLater) = 0;
     /// The image viewer is presented.
-    virtual bool imageViewerPresented() const { return false; }
+    virtual bool imageViewerPresented() const = 0;
     /// A movie player is presented (a refresh waits for nothing then).
-    virtual bool moviePlayerPresented() const { return false; }
+    virtual bool moviePlayerPresented() const = 0;
     // ---- Settings and the device
-    virtual void presentWiFiConnections() {}
-    virtual void presentDeviceSelection() {}
-    virtual void presentSettings() {}
-    virtual void presentBatteryStatus() {}
-    virtual void presentStreamingDeviceList() {}
-    virtual void presentSortOptions(const pf::ObjectPtr& sender) { (void)sender; }
+    virtual void presentWiFiConnections() = 0;
+    virtual void presentDeviceSelection() = 0;
+    virtual void presentSettings() = 0;
+    virtual void presentBatteryStatus() = 0;
+    virtual void presentStreamingDeviceList() = 0;
+    virtual void presentSortOptions(const pf::ObjectPtr& sender) = 0;
     /// The device's web file manager in the app's web page.
-    virtual void openWebFileManager(const std::string& link) { (void)link; }
-    virtual void cancelAllAutoUploads() {}
-    /// The phone's getting-started pages come with the in-app notifications:
-    /// until they are there the menu presents no empty flow over itself.
-    virtual bool gettingStartedScreensAvailable() const { return false; }
-    virtual void sendEvent(const std::string& category, const std::string& action, const std::string& label) {
-        (void)category, (void)action, (void)label;
-    }
+    virtual void openWebFileManager(const std::string& link) = 0;
+    virtual void cancelAllAutoUploads() = 0;
+    /// The phone offers its getting-started pages over the menu.
+    virtual bool gettingStartedScreensAvailable() const = 0;
+    virtual void sendEvent(const std::string& category, const std::string& action, const std::string& label) = 0;
 };
 using VLBrowseMenuNeighboursProvider = VLServiceProvider<VLBrowseMenuNeighbours>;
 

@@ -481,6 +481,12 @@ void VLItemBaseViewControlleriPhone::createNewFolderFinishedNotification(const p
     if (!observesCreateFolderFinish_) return;
     pf::NotificationCenter::defaultCenter()->removeObserver(this, kVLCreateNewFolderFinishedNotification);
     observesCreateFolderFinish_ = false;
+    // A request that failed as a whole made no folder: its error, not a "created" hint.
+    if (auto error = notification.userInfo()[kVLFetchContentErrorKey].objectAs<pf::Error>()) {
+        hideSpinner();
+        showAlertForError(error);
+        return;
+    }
     storeOverallPersistentFetchCount(kVLOverallPersistentFetchCountMax + 1);
     if (shouldForwardRefreshesToDelegateForContent(displayProxy_->filteringContentType()))
         if (auto forward = forwardingDelegate.lock()) forward->handleDataRefreshWhenPossible();

@@ -26,6 +26,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {

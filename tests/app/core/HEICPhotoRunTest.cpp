@@ -162,9 +162,7 @@ TEST_F(HEICPhotoRunTest, AHEICPhotoShowsAsAThumbnailAndInTheViewer) {
     Page page(*port);
 
     // The connection opens Videos; back to the menu, then Photos.
-    ASSERT_FALSE(runtest::screenWith(app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}, kStepBoundMs).empty())
-        << app.output;
-    ASSERT_FALSE(runtest::screenAfter(app, "back", {"\"Media Libraries\"", "\"Photos\""}, kStepBoundMs).empty())
+    ASSERT_FALSE(runtest::menuAfterLaunch(app, {"\"Media Libraries\"", "\"Photos\""}, kStepBoundMs).empty())
         << app.output;
     (void)app.readUntilLine([](const std::string&) { return false; }, 1000);  // the menu settles
     const std::string list = runtest::screenAfter(app, "tap Photos", {"Dunes.heic"}, kStepBoundMs);

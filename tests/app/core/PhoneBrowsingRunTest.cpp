@@ -101,7 +101,9 @@ TEST_F(PhoneBrowsingRunTest, APersonBrowsesTheDeviceFromTheRunningProgram) {
         // The finger comes once the list has settled after its page, as a person's would: the screen is
         // printed as soon as the rows are in, and a press while the list still moves is no long press.
         (void)app.readUntilLine([](const std::string&) { return false; }, 500);
-        ASSERT_FALSE(after(app, "long Budget 2021.txt", {"\"Select Items - 1 selected\"", "\"Actions\""}).empty())
+        ASSERT_FALSE(runtest::longPressUntil(app, "Budget 2021.txt", {"\"Select Items - 1 selected\"", "\"Actions\""},
+                                             kBrowsingStepBoundMs)
+                         .empty())
             << app.output;
         ASSERT_FALSE(after(app, "tap Cancel", {"Budget 2021.txt", "button image:icon-more"}, {"Select Items"}).empty())
             << app.output;

@@ -155,4 +155,24 @@ inline std::string screenAfter(Program& program, const std::string& command, con
     return screenWith(program, parts, boundMs / 2, absent);
 }
 
+/// The browse menu once the connection's own opening of the stored category
+/// (Videos for a new device) has come and gone: a `back` sent before that
+/// opening would leave the menu only for it to be covered again.
+inline std::string menuAfterLaunch(Program& program, const std::vector<std::string>& parts, int boundMs) {
+    if (screenWith(program, {"VLItemVideosViewControlleriPhone"}, boundMs).empty()) return {};
+    return screenAfter(program, "back", parts, boundMs, {"VLItemVideosViewControlleriPhone"});
+}
+
+/// A long press a person repeats when the first one selected nothing: a press
+/// that lands while the screen is still moving (a menu closing, a list paging)
+/// is no long press. The screen holding `parts`, or empty after `tries`.
+inline std::string longPressUntil(Program& program, const std::string& row, const std::vector<std::string>& parts,
+                                  int boundMs, int tries = 3) {
+    for (int i = 0; i < tries; ++i) {
+        std::string shown = screenAfter(program, "long " + row, parts, i + 1 == tries ? boundMs : 20000);
+        if (!shown.empty()) return shown;
+    }
+    return {};
+}
+
 }  // namespace runtest

@@ -63,7 +63,7 @@ TEST_F(SoundRunTest, ASongTappedInMusicIsWrittenByAudioOutAsFFmpegDecodesIt) {
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: audio out " + wav, kSoundStepBoundMs)) << app.output;
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kSoundStepBoundMs)) << app.output;
-    ASSERT_FALSE(runtest::screenAfter(app, "back", {"\"Media Libraries\"", "\"Music\""}, kSoundStepBoundMs).empty())
+    ASSERT_FALSE(runtest::menuAfterLaunch(app, {"\"Media Libraries\"", "\"Music\""}, kSoundStepBoundMs).empty())
         << app.output;
     ASSERT_FALSE(runtest::screenAfter(app, "tap Music", {"VLItemMusicBaseViewControlleriPhone", "\"Long Tone\""},
                                       kSoundStepBoundMs)

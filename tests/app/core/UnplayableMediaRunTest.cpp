@@ -36,7 +36,8 @@ TEST_F(UnplayableMediaRunTest, AMovieThatCannotBeDecodedSaysSoAndTheListComesBac
     runtest::Program app(pf::Home::root(), {"--device", device.address()}, PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kUnplayableStepBoundMs)) << app.output;
-    ASSERT_FALSE(after(app, "back", {"\"Media Libraries\"", "\"Videos\""}).empty()) << app.output;
+    ASSERT_FALSE(runtest::menuAfterLaunch(app, {"\"Media Libraries\"", "\"Videos\""}, kUnplayableStepBoundMs).empty())
+        << app.output;
     ASSERT_FALSE(after(app, "tap Videos", {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}).empty())
         << app.output;
     const std::string told =
@@ -60,7 +61,8 @@ TEST_F(UnplayableMediaRunTest, ASongThatCannotBeDecodedSaysSoAndTheSongsComeBack
     runtest::Program app(pf::Home::root(), {"--device", device.address()}, PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kUnplayableStepBoundMs)) << app.output;
-    ASSERT_FALSE(after(app, "back", {"\"Media Libraries\"", "\"Music\""}).empty()) << app.output;
+    ASSERT_FALSE(runtest::menuAfterLaunch(app, {"\"Media Libraries\"", "\"Music\""}, kUnplayableStepBoundMs).empty())
+        << app.output;
     ASSERT_FALSE(after(app, "tap Music", {"VLItemMusicBaseViewControlleriPhone", "\"Broken Tone\""}).empty())
         << app.output;
     ASSERT_FALSE(after(app, "tap Broken Tone",

@@ -49,6 +49,8 @@ protected:
 
 TEST_F(MomentDetailsScreenTest, SevenOfTwentyFiveHeldShowAtOnceAndTheRestComesFromTheSixth) {
     auto d = dayOnDevice(25, 7);
+    // The rest comes late enough that the held items are seen alone first.
+    device.delay("getMomentDetails.psp", 3.0);
     auto grid = showGrid(d);
     EXPECT_EQ(grid->titleLabel->text(), "2030-01-06");
     ASSERT_TRUE(grid->managedObjectItems);

@@ -4,7 +4,7 @@
 // (search, filters, the notifications panel, refresh, the reconnection alert,
 // a picked document, the web file manager's link); and its reactions to the
 // connection, the device's Wi-Fi, a failed reconnection, cast changes and the
-// language. The subsystems that have not landed are recording fakes.
+// language. The subsystems around the menu are a recording double.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +46,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
+#include "support/app/ScreenSeamDoubles.h"
 #include "tests/app/content/ContentHandlerTestSupport.h"
 
 namespace {
@@ -57,51 +58,7 @@ struct BrowseManagers : conntest::ConnectionTest {
     void TestBody() override {}
 };
 
-/// The neighbours that have not landed, recording what the menu asks.
-class RecordingBrowseNeighbours : public VLBrowseMenuNeighbours {
-public:
-    std::vector<std::string> calls;
-    long filterType = 0;
-    bool secured = true;
-    bool playing = false;
-    bool viewer = false;
-    bool moviePlayer = false;
-    std::optional<std::string> songURL;
-    int notificationScreensMade = 0;
-    std::shared_ptr<pf::ViewController> search = std::make_shared<pf::ViewController>();
-
-    void presentAdvancedSearch(unsigned long type, const std::optional<std::string>&) override {
-        calls.push_back("advancedSearch " + std::to_string(type));
-    }
-    std::shared_ptr<pf::ViewController> simpleSearchScreen() override { return search; }
-    long filterTypeForContent(long active) const override { return active == 1 ? filterType : 0; }
-    void displayMetadataFilters(long type) override { calls.push_back("filters " + std::to_string(type)); }
-    std::shared_ptr<pf::ViewController> makeImportScreen(const std::string& url) override {
-        calls.push_back("import " + url);
-        return std::make_shared<pf::ViewController>();
-    }
-    std::shared_ptr<pf::ViewController> makeNotificationsScreen() override {
-        ++notificationScreensMade;
-        return std::make_shared<pf::ViewController>();
-    }
-    void markNotificationsOfTypeComplete(long type) override { calls.push_back("complete " + std::to_string(type)); }
-    void removeNotificationsOfType(long type) override { calls.push_back("remove " + std::to_string(type)); }
-    void addUnsecuredWirelessNetworkNotification() override { calls.push_back("unsecured"); }
-    void addFerrowynGSCardNotification() override { calls.push_back("webCard"); }
-    void addSharedFoldersGSCardNotification() override { calls.push_back("sharedCard"); }
-    bool deviceWirelessNetworkSecured() const override { return secured; }
-    bool musicPlaying() const override { return playing; }
-    std::optional<std::string> mediaItemURL() const override { return songURL; }
-    void stopMusic(bool) override { calls.push_back("stopMusic"); }
-    bool imageViewerPresented() const override { return viewer; }
-    bool moviePlayerPresented() const override { return moviePlayer; }
-    void openWebFileManager(const std::string& link) override { calls.push_back("web " + link); }
-    void cancelAllAutoUploads() override { calls.push_back("cancelAutoUploads"); }
-    void sendEvent(const std::string&, const std::string& action, const std::string&) override {
-        calls.push_back("event " + action);
-    }
-    bool called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
-};
+using RecordingBrowseNeighbours = RecordingBrowseMenuNeighbours;
 
 class RecordingConnectivity : public VLConnectivityViewSlot {
 public:
@@ -152,7 +109,7 @@ protected:
         VLAlertManager::sharedManager()->discardAllAlerts();
         VLAPIVersionsManager::sharedInstance()->setAvailableAPIs(nullptr);
         VLAppDelegateProvider::setCurrent(nullptr);
-        VLBrowseMenuNeighboursProvider::setCurrent(nullptr);
+        VLBrowseMenuNeighboursProvider::setCurrent(std::make_shared<NullBrowseMenuNeighbours>());
         VLItemListNeighboursProvider::setCurrent(std::make_shared<VLItemListAppNeighbours>());
         VLRootScreenFactoryProvider::setCurrent(nullptr);
         managers.TearDown();

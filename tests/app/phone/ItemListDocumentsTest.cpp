@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/actionbar/VLActionBarController.h"
+#include "app/actionbar/VLHintBarDisplayHandler.h"
 #include "app/actionbar/VLHintBarView.h"
 #include "app/actionbar/VLThumbnailMenuOverlayHandler.h"
 #include "app/content/VLContentHandler.h"
@@ -25,6 +26,8 @@
 #include "app/foundation/VLAlertManager.h"
 #include "app/foundation/NSError_Additions.h"
 #include "app/foundation/VLConstants.h"
+#include "app/foundation/VLLanguageSettings.h"
+#include "app/webservice/VLWebServiceConstants.h"
 #include "app/phone/VLItemBaseViewControlleriPhone.h"
 #include "app/phone/VLItemListNeighbours.h"
 #include "app/toolkit/UIAlertController_TextFieldAlerts.h"
@@ -306,6 +309,18 @@ TEST_F(ItemListDocumentsTest, ANameWithASlashOrAControlCharacterIsRefusedBeforeA
     pf::NotificationCenter::defaultCenter()->postNotificationName(kVLCreateNewFolderFinishedNotification);
     pf::UITestDriver::advance(6);
     EXPECT_EQ(screen->refreshes, before);
+}
+
+TEST_F(ItemListDocumentsTest, AFolderCreationThatFailedAsAWholeShowsItsErrorNotTheCreatedHint) {
+    auto item = document("Report.pdf");
+    list(7, {item});
+    VLAlertManager::sharedManager()->discardAllAlerts();
+    // No device answers here: the request fails as a whole, with its error.
+    ASSERT_TRUE(screen->createFolderWithName("Holiday", "/data"));
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_EQ(alerts(), 1u) << "the request's error";
+    EXPECT_EQ(hint().find(VLLocalizedString(kVLHintBarCreatedFolderOperationSuccessStatus)), std::string::npos) << hint();
+    pf::UITestDriver::advance(6);
 }
 
 TEST_F(ItemListDocumentsTest, BatchTotalsAddUpEveryRecordedBatchOfTheType) {

@@ -87,8 +87,6 @@ TEST_F(KillAnywhereTest, ADownloadKilledTenTimesEndsWholeWithEachResumeFromItsFi
     const std::vector<int> points = risingKillPoints(draw);
     const std::string bytes = pftest::patternBytes(48 * 1024 * 1024 + 17);
     files.add("any.mp4", bytes);
-    // About three seconds a whole answer: the kills land inside it.
-    device->impairFile("any.mp4", pftest::SimDevice::FileImpairment::throttled(16e6), 100);
     const std::string url = DeviceFiles::url("any.mp4");
     std::string temporary, destination;
     const auto partialSize = [&] {
@@ -111,6 +109,10 @@ TEST_F(KillAnywhereTest, ADownloadKilledTenTimesEndsWholeWithEachResumeFromItsFi
         SCOPED_TRACE("kill " + std::to_string(kill) + " at " + std::to_string(at) + "/100, seed " + std::to_string(seed));
         const std::uintmax_t before = partialSize();
         device->clearRequests();
+        // The answer is held once it reaches the kill's point: the kill lands inside it however slow
+        // the phone's process reads and tells its progress.
+        const auto target = static_cast<std::uintmax_t>(static_cast<double>(bytes.size()) * at / 100.0) + 1;
+        device->impairFile("any.mp4", pftest::SimDevice::FileImpairment::stalling(static_cast<long>(target - before)));
         Driver run(driverHome.path(), kill == 0 ? std::vector<std::string>{device->address(), "download", url,
                                                                            std::to_string(bytes.size())}
                                                 : std::vector<std::string>{device->address(), "restore"});
@@ -120,6 +122,7 @@ TEST_F(KillAnywhereTest, ADownloadKilledTenTimesEndsWholeWithEachResumeFromItsFi
         destination = run.until("destination ").value_or("");
         ASSERT_TRUE(killAtProgress(run, at, static_cast<double>(before) / static_cast<double>(bytes.size())))
             << "it finished before the point came";
+        device->releaseStalled();
         expectOneRequestFrom(before);
         const std::uintmax_t after = partialSize();
         EXPECT_GT(after, before) << "the kill came once this run's bytes were on the phone";

@@ -63,6 +63,7 @@ public:
         fillScreenSeam<VLFileBrowserOffer, NullFileBrowserOffer>();
         fillScreenSeam<VLTabletMainScreenServices, NullTabletMainScreenServices>();
         fillScreenSeam<VLVorrelDownloadLookup, NullVorrelDownloadLookup>();
+        fillScreenSeam<VLBrowseMenuNeighbours, NullBrowseMenuNeighbours>();
     }
 };
 

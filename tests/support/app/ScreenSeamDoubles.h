@@ -4,6 +4,7 @@
 // (no browse screen, nothing cast, nothing downloading), so a test's fake
 // overrides only what its case is about.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "app/actionbar/VLActionBarController.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
+#include "app/phone/VLBrowseMenuAppNeighbours.h"
 #include "app/phone/VLItemListNeighbours.h"
 #include "app/playback/VLStreamingServices.h"
 #include "app/playback/VLVideoPlayHandler.h"
@@ -133,4 +135,88 @@ public:
 class NullVorrelDownloadLookup : public VLVorrelDownloadLookup {
 public:
     bool hasVorrelVideoDownloadingItemWithURL(const std::string&) const override { return false; }
+};
+
+/// The browse menu with nothing around it: nothing presented, no notification
+/// touched, nothing playing; moments and the import screen as the application opens them.
+class NullBrowseMenuNeighbours : public VLBrowseMenuAppNeighbours {
+public:
+    void presentAdvancedSearch(unsigned long, const std::optional<std::string>&) override {}
+    std::shared_ptr<pf::ViewController> simpleSearchScreen() override { return nullptr; }
+    long filterTypeForContent(long) const override { return 0; }
+    void displayMetadataFilters(long) override {}
+    bool dismissMomentsModals() override { return false; }
+    std::shared_ptr<pf::ViewController> makeNotificationsScreen() override { return nullptr; }
+    void markNotificationsOfTypeComplete(long) override {}
+    void removeNotificationsOfType(long) override {}
+    void addUnsecuredWirelessNetworkNotification() override {}
+    void addFerrowynGSCardNotification() override {}
+    void addSharedFoldersGSCardNotification() override {}
+    void showConnectionLostWhileDownloadingNotice() override {}
+    bool deviceWirelessNetworkSecured() const override { return true; }
+    std::shared_ptr<pf::ViewController> makeNowPlayingScreen() override { return nullptr; }
+    bool musicPlaying() const override { return false; }
+    bool musicPaused() const override { return false; }
+    std::optional<std::string> mediaItemURL() const override { return std::nullopt; }
+    void stopMusic(bool) override {}
+    bool imageViewerPresented() const override { return false; }
+    bool moviePlayerPresented() const override { return false; }
+    void presentWiFiConnections() override {}
+    void presentDeviceSelection() override {}
+    void presentSettings() override {}
+    void presentBatteryStatus() override {}
+    void presentStreamingDeviceList() override {}
+    void presentSortOptions(const pf::ObjectPtr&) override {}
+    void openWebFileManager(const std::string&) override {}
+    void cancelAllAutoUploads() override {}
+    bool gettingStartedScreensAvailable() const override { return false; }
+    void sendEvent(const std::string&, const std::string&, const std::string&) override {}
+};
+
+/// The browse menu's asks recorded, with the facts a case sets.
+class RecordingBrowseMenuNeighbours : public NullBrowseMenuNeighbours {
+public:
+    std::vector<std::string> calls;
+    long filterType = 0;
+    bool secured = true;
+    bool playing = false;
+    bool paused = false;
+    bool viewer = false;
+    bool moviePlayer = false;
+    std::optional<std::string> songURL;
+    int notificationScreensMade = 0;
+    std::shared_ptr<pf::ViewController> search = std::make_shared<pf::ViewController>();
+
+    void presentAdvancedSearch(unsigned long type, const std::optional<std::string>&) override {
+        calls.push_back("advancedSearch " + std::to_string(type));
+    }
+    std::shared_ptr<pf::ViewController> simpleSearchScreen() override { return search; }
+    long filterTypeForContent(long active) const override { return active == 1 ? filterType : 0; }
+    void displayMetadataFilters(long type) override { calls.push_back("filters " + std::to_string(type)); }
+    std::shared_ptr<pf::ViewController> makeImportScreen(const std::string& url) override {
+        calls.push_back("import " + url);
+        return std::make_shared<pf::ViewController>();
+    }
+    std::shared_ptr<pf::ViewController> makeNotificationsScreen() override {
+        ++notificationScreensMade;
+        return std::make_shared<pf::ViewController>();
+    }
+    void markNotificationsOfTypeComplete(long type) override { calls.push_back("complete " + std::to_string(type)); }
+    void removeNotificationsOfType(long type) override { calls.push_back("remove " + std::to_string(type)); }
+    void addUnsecuredWirelessNetworkNotification() override { calls.push_back("unsecured"); }
+    void addFerrowynGSCardNotification() override { calls.push_back("webCard"); }
+    void addSharedFoldersGSCardNotification() override { calls.push_back("sharedCard"); }
+    bool deviceWirelessNetworkSecured() const override { return secured; }
+    bool musicPlaying() const override { return playing; }
+    bool musicPaused() const override { return paused; }
+    std::optional<std::string> mediaItemURL() const override { return songURL; }
+    void stopMusic(bool) override { calls.push_back("stopMusic"); }
+    bool imageViewerPresented() const override { return viewer; }
+    bool moviePlayerPresented() const override { return moviePlayer; }
+    void openWebFileManager(const std::string& link) override { calls.push_back("web " + link); }
+    void cancelAllAutoUploads() override { calls.push_back("cancelAutoUploads"); }
+    void sendEvent(const std::string&, const std::string& action, const std::string&) override {
+        calls.push_back("event " + action);
+    }
+    bool called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 };
