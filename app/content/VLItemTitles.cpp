@@ -117,7 +117,7 @@ constexpr const char* kAudioPattern =
 constexpr const char* kDocumentPattern =
     R"(^.+\.((pdf)|(doc)|(docx)|(txt)|(xls)|(xlsx)|(ppt)|(pptx)|(rtf)|(pages)|(numbers)|(keynote)|(htm)|(html)|(epub)|(csv))$)";
 constexpr const char* kImagePattern =
-    R"(^.+((\.)|(=))((tiff)|(tif)|(jpg)|(jpeg)|(gif)|(png)|(bmp)|(bmpf)|(cur)|(xbm))$)";
+    R"(^.+((\.)|(=))((tiff)|(tif)|(jpg)|(jpeg)|(gif)|(png)|(bmp)|(bmpf)|(cur)|(xbm)|(heic)|(heif))$)";
 
 }  // namespace
 

@@ -38,11 +38,11 @@ private:
 };
 
 const ExtensionList& allPictures() {
-    static const ExtensionList list(".=", "tiff|tif|jpg|jpeg|gif|png|bmp|bmpf|ico|cur|xbm");
+    static const ExtensionList list(".=", "tiff|tif|jpg|jpeg|gif|png|bmp|bmpf|ico|cur|xbm|heic|heif");
     return list;
 }
 const ExtensionList& compatiblePictures() {
-    static const ExtensionList list(".=", "tiff|tif|jpg|jpeg|gif|png|bmp|bmpf|cur|xbm");
+    static const ExtensionList list(".=", "tiff|tif|jpg|jpeg|gif|png|bmp|bmpf|cur|xbm|heic|heif");
     return list;
 }
 const ExtensionList& allVideos() {

@@ -138,7 +138,7 @@ bool VLAdvSearchProxy::itemIsIncompatible(long long type, const std::optional<pf
             break;
         case 301:
         case 702:
-            pattern = R"(^.+((\.)|(=))((tiff)|(tif)|(jpg)|(jpeg)|(gif)|(png)|(bmp)|(bmpf)|(cur)|(xbm))$)";
+            pattern = R"(^.+((\.)|(=))((tiff)|(tif)|(jpg)|(jpeg)|(gif)|(png)|(bmp)|(bmpf)|(cur)|(xbm)|(heic)|(heif))$)";
             break;
         case 401:
             pattern =

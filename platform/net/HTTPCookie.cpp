@@ -1,6 +1,7 @@
 #include "platform/net/HTTPCookie.h"
 
 #include <arpa/inet.h>
+#include <libpsl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -32,6 +33,15 @@ bool domainMatches(const std::string& host, const std::string& domain) {
     if (isIPAddress(host) || host.size() <= domain.size()) return false;
     return host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
            host[host.size() - domain.size() - 1] == '.';
+}
+
+// A domain under which unrelated parties register names ("co.uk",
+// "github.io"): a cookie for it would reach all of them. The list is the one
+// built into the library; an unknown single label counts as one too.
+bool isPublicSuffix(const std::string& domain) {
+    static const psl_ctx_t* const list = psl_builtin();
+    if (list) return psl_is_public_suffix(list, domain.c_str()) != 0;
+    return domain.find('.') == std::string::npos;
 }
 
 // RFC 6265 5.1.4.
@@ -208,15 +218,15 @@ HTTPCookiePtr HTTPCookie::cookieWithSetCookieString(const std::string& text, con
         p.expiresDate = expires;
     }
     if (domainAttribute && *domainAttribute != host) {
-        // Only the response's own host or a parent domain of it; without a
-        // list of public suffixes a single label ("com") is never accepted.
-        if (!domainMatches(host, *domainAttribute) || domainAttribute->find('.') == std::string::npos) return nullptr;
+        // Only the response's own host or a parent domain of it that is no public suffix.
+        if (!domainMatches(host, *domainAttribute) || isPublicSuffix(*domainAttribute)) return nullptr;
         p.domain = *domainAttribute;
         p.hostOnly = false;
     } else {
         p.domain = host;
         p.hostOnly = !domainAttribute;
-        if (domainAttribute && isIPAddress(host)) p.hostOnly = true;
+        // A host that is itself a public suffix keeps the cookie to itself.
+        if (domainAttribute && (isIPAddress(host) || isPublicSuffix(host))) p.hostOnly = true;
     }
     p.path = pathAttribute.value_or(defaultPath(url));
     return std::make_shared<HTTPCookie>(std::move(p));
@@ -265,7 +275,9 @@ std::vector<HTTPCookiePtr> HTTPCookie::cookiesWithResponseHeaderFields(
 bool HTTPCookie::mayBeSetFrom(const URL& url) const {
     std::string host = hostOf(url);
     if (host.empty()) return false;
-    return p_.hostOnly ? host == p_.domain : domainMatches(host, p_.domain);
+    if (p_.hostOnly) return host == p_.domain;
+    // A domain cookie made by hand for a public suffix is refused like one parsed.
+    return domainMatches(host, p_.domain) && (host == p_.domain || !isPublicSuffix(p_.domain));
 }
 
 bool HTTPCookie::matchesURL(const URL& url, Date now) const {

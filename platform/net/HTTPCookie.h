@@ -38,7 +38,8 @@ public:
 
     /// The cookies of the "Set-Cookie" fields among `fields`, for a response
     /// from `url`. Fields that are not cookies, and cookies for a domain other
-    /// than the URL's host or a parent domain of it, are left out.
+    /// than the URL's host or a parent domain of it, or for a public suffix
+    /// ("co.uk"), are left out.
     static std::vector<std::shared_ptr<HTTPCookie>> cookiesWithResponseHeaderFields(
         const std::vector<std::pair<std::string, std::string>>& fields, const URL& url);
     /// One "Set-Cookie" value for a response from `url`; none when it is refused.

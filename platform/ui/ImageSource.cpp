@@ -74,6 +74,7 @@ ImageFileType sniffImageType(Bytes data) {
     if (startsWith("\x89PNG\r\n\x1A\n", 8)) return ImageFileType::PNG;
     if (startsWith("GIF87a", 6) || startsWith("GIF89a", 6)) return ImageFileType::GIF;
     if (startsWith("RIFF", 4) && startsWith("WEBP", 4, 8)) return ImageFileType::WebP;
+    if (bool hevc = false; isHEIFBrand(data, &hevc)) return hevc ? ImageFileType::HEIC : ImageFileType::HEIF;
     // "BM" is short: the information header's size must be one BMP has.
     if (startsWith("BM", 2) && data.size() >= 18) {
         const std::uint32_t info = data[14] | (data[15] << 8) | (data[16] << 16) | (std::uint32_t{data[17]} << 24);
@@ -94,6 +95,8 @@ std::shared_ptr<Bitmap> decodePartial(ImageFileType type, Bytes data, long long 
         case ImageFileType::WebP:
             return decodePartialWebP(data, maxPixels);
         case ImageFileType::BMP:  // shown once complete
+        case ImageFileType::HEIC:
+        case ImageFileType::HEIF:
         case ImageFileType::Unknown:
             break;
     }
@@ -129,7 +132,8 @@ std::shared_ptr<ImageSource> ImageSource::createWithPath(const std::string& path
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error) || !std::ifstream(path, std::ios::binary)) return nullptr;
     auto header = headerOfFile(path);
-    if (!header || header->type == ImageFileType::WebP) {
+    if (!header || header->type == ImageFileType::WebP || header->type == ImageFileType::HEIC ||
+        header->type == ImageFileType::HEIF) {
         // No header: the status comes from the first bytes (nothing will decode).
         auto data = readFile(path, header ? std::numeric_limits<std::size_t>::max() : kUnreadableHeaderPrefix);
         if (!data) return nullptr;
@@ -172,6 +176,9 @@ std::optional<ImageProperties> readHeaderOf(ImageFileType type, internal::Bytes 
             return internal::readWebPHeader(bytes);
         case ImageFileType::BMP:
             return internal::readBMPHeader(bytes);
+        case ImageFileType::HEIC:
+        case ImageFileType::HEIF:
+            return internal::readHEIFHeader(bytes);
         case ImageFileType::Unknown:
             break;
     }
@@ -291,6 +298,10 @@ std::string ImageSource::typeIdentifier() const {
             return kUTTypeWebP;
         case ImageFileType::BMP:
             return kUTTypeBMP;
+        case ImageFileType::HEIC:
+            return kUTTypeHEIC;
+        case ImageFileType::HEIF:
+            return kUTTypeHEIF;
         case ImageFileType::Unknown:
             break;
     }
@@ -317,6 +328,9 @@ std::shared_ptr<Bitmap> decode(ImageFileType type, internal::Bytes bytes, long m
             return internal::decodeWebP(bytes, minLongSide, limit);
         case ImageFileType::BMP:
             return internal::decodeBMP(bytes, limit);
+        case ImageFileType::HEIC:
+        case ImageFileType::HEIF:
+            return internal::decodeHEIF(bytes, limit);
         case ImageFileType::Unknown:
             break;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Reading and writing image files: JPEG, PNG, GIF (its first frame), WebP
-// and BMP, with the EXIF orientation; thumbnails at a largest pixel size,
+// Reading and writing image files: JPEG, PNG, GIF (its first frame), WebP,
+// BMP and HEIC/HEIF (its primary image, upright), with the EXIF orientation; thumbnails at a largest pixel size,
 // decoded small where the codec can (JPEG scales while it decodes); JPEG and
 // PNG encoding. A header announcing more pixels than the set limit is
 // refused before anything is allocated for the pixels. Bad data (cut short,
@@ -9,7 +9,8 @@
 //
 // A source over a file reads its header only and the bytes when it decodes
 // (a JPEG as the decoder goes, so it is never held whole; a WebP file, whose
-// EXIF block may follow its pixels, is read whole at once). A source over
+// EXIF block may follow its pixels, and a HEIF file, whose boxes point
+// anywhere in it, are read whole at once). A source over
 // data holds the bytes, or, made incremental, the bytes
 // that have arrived so far: its size is known once the header is in, and
 // image 0 is then made from the rows decoded so far (a progressive JPEG
@@ -17,8 +18,9 @@
 //
 // Decoded bitmaps carry the bitmap information the codec reports: JPEG no
 // alpha with a skipped last byte, PNG no alpha or straight alpha last (and
-// 16 bits a component for 16-bit files), GIF straight alpha last, WebP
-// skipped last byte or straight alpha last.
+// 16 bits a component for 16-bit files), GIF straight alpha last, WebP and
+// HEIC/HEIF skipped last byte or straight alpha last. HEIC/HEIF shows only
+// once its data is complete.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +46,8 @@ enum class ImageSourceStatus {
     UnexpectedEOF,
 };
 
-enum class ImageFileType { Unknown, JPEG, PNG, GIF, WebP, BMP };
+/// HEIC is a HEIF file whose images are HEVC-coded, as phones take photos.
+enum class ImageFileType { Unknown, JPEG, PNG, GIF, WebP, BMP, HEIC, HEIF };
 
 /// The type identifiers a source reports.
 inline constexpr const char* kUTTypeJPEG = "public.jpeg";
@@ -52,6 +55,8 @@ inline constexpr const char* kUTTypePNG = "public.png";
 inline constexpr const char* kUTTypeGIF = "com.compuserve.gif";
 inline constexpr const char* kUTTypeBMP = "com.microsoft.bmp";
 inline constexpr const char* kUTTypeWebP = "org.webmproject.webp";
+inline constexpr const char* kUTTypeHEIC = "public.heic";
+inline constexpr const char* kUTTypeHEIF = "public.heif";
 
 /// What a header tells, before any pixel is decoded.
 struct ImageProperties {

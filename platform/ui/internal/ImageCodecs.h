@@ -31,6 +31,11 @@ std::optional<ImageProperties> readPNGHeader(Bytes data);
 std::optional<ImageProperties> readGIFHeader(Bytes data);
 std::optional<ImageProperties> readWebPHeader(Bytes data);
 std::optional<ImageProperties> readBMPHeader(Bytes data);
+/// HEIC/HEIF: the primary image's size as shown (its rotation applied), orientation 1.
+std::optional<ImageProperties> readHEIFHeader(Bytes data);
+/// Whether the bytes start with the file-type box of a HEIF file; `hevc`
+/// tells a HEVC-coded (HEIC) brand from a plain HEIF one.
+bool isHEIFBrand(Bytes data, bool* hevc = nullptr);
 
 /// Decoders. `minLongSide` > 0 lets a codec that can scale while decoding
 /// stop at a size whose longer side is still at least that; 0 decodes at
@@ -40,6 +45,8 @@ std::shared_ptr<Bitmap> decodePNG(Bytes data, long long maxPixels);
 std::shared_ptr<Bitmap> decodeGIF(Bytes data, long long maxPixels);
 std::shared_ptr<Bitmap> decodeWebP(Bytes data, long minLongSide, long long maxPixels);
 std::shared_ptr<Bitmap> decodeBMP(Bytes data, long long maxPixels);
+/// The primary image, upright; always at full size.
+std::shared_ptr<Bitmap> decodeHEIF(Bytes data, long long maxPixels);
 
 /// A JPEG file's header read from the file itself (markers before the frame
 /// are seeked over), with no pixel limit; none when it is no JPEG.

@@ -3,13 +3,13 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -140,27 +140,59 @@ std::optional<std::string> decodeHex(const std::string& text) {
     return out;
 }
 
+// Wipes the text values of a parsed file (keys and salts among them) before they go.
+struct WipedJson {
+    nlohmann::json value;
+    ~WipedJson() { wipe(value); }
+    static void wipe(nlohmann::json& v) {
+        if (v.is_string()) {
+            auto& text = v.get_ref<std::string&>();
+            OPENSSL_cleanse(text.data(), text.size());
+        } else if (v.is_structured()) {
+            for (auto& child : v) wipe(child);
+        }
+    }
+};
+
+/// What a JSON value is, in a reason.
+std::string kindOf(const nlohmann::json& value) {
+    if (value.is_string()) return "text";
+    if (value.is_number_float()) return "a number with a fraction";
+    if (value.is_number()) return "a number";
+    if (value.is_boolean()) return "true or false";
+    if (value.is_null()) return "null";
+    if (value.is_array()) return "a list";
+    return "an object";
+}
+
 class Reader {
 public:
-    explicit Reader(const boost::property_tree::ptree& tree) : tree_(tree) {}
+    explicit Reader(const nlohmann::json& object) : object_(object) {}
 
-    // The text of a setting; false with a reason when it is missing or not a plain value.
-    bool text(const char* name, std::string& out, bool required, std::string& error) const {
-        const auto child = tree_.get_child_optional(name);
-        if (!child) {
+    /// The setting's value; null when it is missing (a reason when it is required).
+    const nlohmann::json* value(const char* name, bool required, std::string& error) const {
+        const auto it = object_.find(name);
+        if (it == object_.end()) {
             if (required) error = std::string("missing setting \"") + name + "\"";
-            return !required;
+            return nullptr;
         }
-        if (!child->empty()) {
-            error = std::string("setting \"") + name + "\" must be a single value";
+        return &*it;
+    }
+
+    // A text setting; false with a reason when it is missing or of another type.
+    bool text(const char* name, std::string& out, bool required, std::string& error) const {
+        const nlohmann::json* v = value(name, required, error);
+        if (!v) return !required;
+        if (!v->is_string()) {
+            error = std::string("setting \"") + name + "\" must be text (found " + kindOf(*v) + ")";
             return false;
         }
-        out = child->data();
+        out = v->get_ref<const std::string&>();
         return true;
     }
 
 private:
-    const boost::property_tree::ptree& tree_;
+    const nlohmann::json& object_;
 };
 
 bool validHost(const std::string& host) {
@@ -184,22 +216,31 @@ bool validSelfCertID(const std::string& id) {
     return true;
 }
 
-bool readPort(const Reader& reader, const char* name, int& port, std::string& error) {
-    std::string text;
-    if (!reader.text(name, text, false, error)) return false;
-    if (text.empty()) return true;  // not given: the default stays
-    long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9' || value > 65535) {
-            value = -1;
-            break;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > 65535) {
-        error = std::string("setting \"") + name + "\" must be a port number from 1 to 65535";
+// A whole number from `low` to `high`; `range` is the reason for one outside.
+bool readInteger(const nlohmann::json& v, const char* name, long low, long high, const std::string& range, long& out,
+                 std::string& error) {
+    if (!v.is_number_integer()) {
+        error = std::string("setting \"") + name + "\" must be a whole number (found " + kindOf(v) + ")";
         return false;
     }
+    const bool negative = !v.is_number_unsigned() && v.get<long long>() < 0;
+    const unsigned long long magnitude = negative ? 0 : v.get<unsigned long long>();
+    if (negative || magnitude < static_cast<unsigned long long>(low) ||
+        magnitude > static_cast<unsigned long long>(high)) {
+        error = range;
+        return false;
+    }
+    out = static_cast<long>(magnitude);
+    return true;
+}
+
+bool readPort(const Reader& reader, const char* name, int& port, std::string& error) {
+    const nlohmann::json* v = reader.value(name, false, error);
+    if (!v) return true;  // not given: the default stays
+    long value = 0;
+    if (!readInteger(*v, name, 1, 65535,
+                     std::string("setting \"") + name + "\" must be a port number from 1 to 65535", value, error))
+        return false;
     port = static_cast<int>(value);
     return true;
 }
@@ -259,13 +300,25 @@ bool readHexKey(const Reader& reader, const char* name, std::array<uint8_t, N>& 
     return true;
 }
 
-// One byte: decimal, or hexadecimal after 0x.
+// One byte: a number, or a text in decimal or hexadecimal after 0x.
 bool readByte(const Reader& reader, const char* name, uint8_t& out, std::string& error) {
-    std::string text;
-    if (!reader.text(name, text, true, error)) return false;
+    const std::string range = std::string("setting \"") + name + "\" must be a byte value from 0 to 255";
+    const nlohmann::json* v = reader.value(name, true, error);
+    if (!v) return false;
+    long value = -1;
+    if (v->is_number()) {
+        if (!readInteger(*v, name, 0, 255, range, value, error)) return false;
+        out = static_cast<uint8_t>(value);
+        return true;
+    }
+    if (!v->is_string()) {
+        error = range + " (found " + kindOf(*v) + ")";
+        return false;
+    }
+    const std::string& text = v->get_ref<const std::string&>();
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string digits = hex ? text.substr(2) : text;
-    long value = digits.empty() ? -1 : 0;
+    value = digits.empty() ? -1 : 0;
     for (char c : digits) {
         int d = -1;
         if (c >= '0' && c <= '9') d = c - '0';
@@ -278,7 +331,7 @@ bool readByte(const Reader& reader, const char* name, uint8_t& out, std::string&
         value = value * (hex ? 16 : 10) + d;
     }
     if (value < 0 || value > 255) {
-        error = std::string("setting \"") + name + "\" must be a byte value from 0 to 255";
+        error = range;
         return false;
     }
     out = static_cast<uint8_t>(value);
@@ -294,6 +347,12 @@ std::string defaultPath() {
 }
 
 bool parseText(const std::string& content, const std::string& path, Settings& s, std::string& error);
+
+/// The line (from 1) of the byte at `offset` (from 1, as the parser counts).
+size_t lineAt(const std::string& content, size_t offset) {
+    const size_t end = std::min(content.size(), offset > 0 ? offset - 1 : 0);
+    return 1 + static_cast<size_t>(std::count(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
 
 bool parse(const std::string& path, Settings& s, std::string& error) {
     std::ifstream file(path, std::ios::binary);
@@ -312,12 +371,32 @@ bool parse(const std::string& path, Settings& s, std::string& error) {
 
 /// The settings of a file's text; `path` names the file in the reasons.
 bool parseText(const std::string& content, const std::string& path, Settings& s, std::string& error) {
-    boost::property_tree::ptree tree;
+    WipedJson parsed;
+    nlohmann::json& tree = parsed.value;
+    // A setting given twice is refused: which of the two would count is no choice to make silently.
+    std::set<std::string> names;
+    std::string twice;
+    const auto noteName = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& value) {
+        if (event == nlohmann::json::parse_event_t::key && depth == 1 && value.is_string() &&
+            !names.insert(value.get<std::string>()).second && twice.empty()) {
+            twice = value.get<std::string>();
+        }
+        return true;
+    };
     try {
-        std::istringstream in(content);
-        boost::property_tree::read_json(in, tree);
-    } catch (const boost::property_tree::json_parser_error& e) {
-        error = "the settings file " + path + " is not valid JSON (line " + std::to_string(e.line()) + ")";
+        tree = nlohmann::json::parse(content, noteName);
+    } catch (const nlohmann::json::parse_error& e) {
+        // The place, never the text around it: the file holds keys.
+        error = "the settings file " + path + " is not valid JSON (line " + std::to_string(lineAt(content, e.byte)) +
+                ")";
+        return false;
+    }
+    if (!tree.is_object()) {
+        error = "the settings file " + path + " must hold one JSON object (found " + kindOf(tree) + ")";
+        return false;
+    }
+    if (!twice.empty()) {
+        error = "setting \"" + twice + "\" is given more than once";
         return false;
     }
     static const std::set<std::string> known = {
@@ -325,9 +404,9 @@ bool parseText(const std::string& content, const std::string& path, Settings& s,
         kStunHost,          kStunPort,         kIssuerPublicKey,  kSigningKey,
         kAccessKeySalt,     kCipherKeySalt,    kDefaultCipherKey, kFrameCheckConstant,
         kObfuscationKey,    kReachabilityHost, kReachabilityPort, kNat64ProbeName};
-    for (const auto& entry : tree) {
-        if (!known.count(entry.first)) {
-            error = "unknown setting \"" + entry.first + "\"";
+    for (const auto& entry : tree.items()) {
+        if (!known.count(entry.key())) {
+            error = "unknown setting \"" + entry.key() + "\"";
             return false;
         }
     }

@@ -162,7 +162,8 @@ TEST_F(ItemTitlesTest, IncompatibleFilesByKindAndExtension) {
             {VLDocumentItem::documentItem(main()), "http://d/doc/Report.PDF", false},
             {VLDocumentItem::documentItem(main()), "http://d/doc/book.cbz", true},
             {VLPhotoItem::photoItem(main()), "http://d/p/x=shot.jpeg", false},
-            {VLPhotoItem::photoItem(main()), "http://d/p/shot.heic", true},
+            {VLPhotoItem::photoItem(main()), "http://d/p/shot.heic", false},
+            {VLPhotoItem::photoItem(main()), "http://d/p/shot.webp", true},
             {VLOtherItem::otherItem(main()), "http://d/o/x.jpg", true},
             {VLFolderItem::folderItem(main()), "http://d/folder", false},
         };

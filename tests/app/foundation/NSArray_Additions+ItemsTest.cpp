@@ -142,6 +142,7 @@ TEST_F(ArrayItemsTest, MediaFiltersByKindAndExtension) {
                    item<VLMusicSongItem>("/s/a.ogg"),
                    item<VLPhotoItem>("/p/a.ico"),
                    item<VLPhotoItem>("/p/a.JPG"),
+                   item<VLPhotoItem>("/p/IMG_0042.HEIC"),
                    item<VLDocumentItem>("/d/a.pages"),
                    item<VLDocumentItem>("/d/a.cbz"),
                    pf::Value("text"),
@@ -158,14 +159,15 @@ TEST_F(ArrayItemsTest, MediaFiltersByKindAndExtension) {
     EXPECT_EQ(getNotCompatibleMusic(list).size(), 2u);
     EXPECT_EQ(getAllFoldersAndMusic(list).size(), 3u);
     EXPECT_EQ(getAllSupportedMusic(list).size(), 1u);
-    EXPECT_EQ(getAllPictures(list).size(), 2u);
-    EXPECT_EQ(getCompatiblePhotos(list).size(), 1u);
+    // Phones' HEIC photos are pictures the viewer shows.
+    EXPECT_EQ(getAllPictures(list).size(), 3u);
+    EXPECT_EQ(getCompatiblePhotos(list).size(), 2u);
     EXPECT_EQ(getNotCompatiblePhotos(list).size(), 2u);
     EXPECT_EQ(getAllDocuments(list).size(), 1u);
     EXPECT_EQ(getCompatibleDocuments(list).size(), 1u);
     EXPECT_EQ(getNotCompatibleDocuments(list).size(), 1u);
     EXPECT_EQ(getAllFoldersAndDocuments(list).size(), 2u);
-    EXPECT_EQ(getAllFoldersAndPictures(list).size(), 3u);
+    EXPECT_EQ(getAllFoldersAndPictures(list).size(), 4u);
 
     class Casting : public VLCastingServices {
     public:

@@ -115,6 +115,8 @@ TEST(StringAdditionsTest, ContentTypesByName) {
     } cases[] = {
         {"Holiday.JPG", VLContentPicture},
         {"scan.tiff", VLContentPicture},
+        {"IMG_0042.HEIC", VLContentPicture},
+        {"burst.heif", VLContentPicture},
         {"getThumb.psp?type=jpg", VLContentPicture},
         {"clip.ts", VLContentMovie},
         {"clip.M2TS", VLContentMovie},

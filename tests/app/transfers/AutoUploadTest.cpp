@@ -365,6 +365,20 @@ TEST_F(AutoUploadTest, AtTheRunsEndUploadedPhotosLeaveTheCameraRollOnlyWhenTheUs
     }
 }
 
+// Phones take HEIC photos: one goes to the device whole, under its own name, like a JPEG.
+TEST_F(AutoUploadTest, AHEICPhotoArrivesWholeBesideAJPEG) {
+    const std::string folder = deviceFolder();
+    const std::string heic = photoFile("IMG_0050.HEIC", 1, 0, "purple");
+    const std::string jpeg = photoFile("IMG_0051.JPG", 2);
+    seed();
+    net->autoUploadAllAssetsFromCameraRoll();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(postedNames(), (std::vector<std::string>{"IMG_0050.HEIC", "IMG_0051.JPG"}));
+    EXPECT_EQ(sha256Hex(fileBytes(folder + "/IMG_0050.HEIC")), sha256Hex(fileBytes(heic)));
+    EXPECT_EQ(sha256Hex(fileBytes(folder + "/IMG_0051.JPG")), sha256Hex(fileBytes(jpeg)));
+    EXPECT_EQ(activities->count(kVLActivityStatusTypeComplete), 2);
+}
+
 TEST_F(AutoUploadTest, NamesWithQuotesAndNonASCIILettersSurviveTheTaskDescription) {
     const std::string folder = deviceFolder();
     const std::string name = "Ünïcode \"quoted\" ; {x} = y.JPG";

@@ -9,6 +9,7 @@
 #include "app/transfers/VLOperationsProvider.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/UUID.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Image.h"
 #include "support/ImageFixtures.h"
 
@@ -462,13 +463,23 @@ TEST_F(UploadOperationTest, ThumbnailsFollowTheKindAndSize) {
         EXPECT_EQ(operation->sourceFile->size, static_cast<long long>(c.size));
         EXPECT_EQ(operation->sourceFile->thumbImage, pf::Image::imageNamed(c.placeholder));
     }
-    pftest::makeSolidImage("40x30", "red", sources.file("dot.png"));
-    auto picture = operationFor(sources.file("dot.png"));
-    picture->updateSourceInfo();
-    ASSERT_TRUE(picture->sourceFile->thumbImage);
-    EXPECT_NE(picture->sourceFile->thumbImage, pf::Image::imageNamed("default-photo-nothumb-list"));
-    EXPECT_EQ(picture->sourceFile->thumbImage->size().width, 150);
-    EXPECT_EQ(picture->sourceFile->thumbImage->size().height, 150);
+    // A photo's own picture, drawn from its pixels: also a phone's HEIC photo.
+    for (const char* name : {"dot.png", "IMG_0042.HEIC"}) {
+        SCOPED_TRACE(name);
+        pftest::makeSolidImage("40x30", "red", sources.file(name));
+        auto picture = operationFor(sources.file(name));
+        picture->updateSourceInfo();
+        ASSERT_TRUE(picture->sourceFile->thumbImage);
+        EXPECT_NE(picture->sourceFile->thumbImage, pf::Image::imageNamed("default-photo-nothumb-list"));
+        EXPECT_EQ(picture->sourceFile->thumbImage->size().width, 150);
+        EXPECT_EQ(picture->sourceFile->thumbImage->size().height, 150);
+        auto pixels = picture->sourceFile->thumbImage->bitmap();
+        ASSERT_TRUE(pixels);
+        const std::uint32_t middle = pixels->pixel(75, 75);
+        EXPECT_GT(pf::redOf(middle), 200) << std::hex << middle;
+        EXPECT_LT(pf::greenOf(middle), 50) << std::hex << middle;
+        EXPECT_LT(pf::blueOf(middle), 50) << std::hex << middle;
+    }
     pf::Image::removeAllNamed();
 }
 

@@ -169,4 +169,48 @@ TEST_F(HTTPCookieStorageTest, ALaterCookieReplacesItsSlotAndAnExpiredOneRemovesI
     EXPECT_EQ(storage_.cookies().size(), 1u);
 }
 
+// A domain that unrelated sites register names under gets no cookie that
+// would reach all of them; its registered names do.
+TEST_F(HTTPCookieStorageTest, PublicSuffixesGetNoDomainCookies) {
+    struct Case {
+        const char* header;
+        const char* from;
+        bool kept;
+        const char* sentTo;  // where a kept cookie goes ("" when refused)
+        const char* notSentTo;
+    } cases[] = {
+        {"a=1; Domain=co.uk", "http://www.example.co.uk/", false, "", "http://other.co.uk/"},
+        {"a=1; Domain=.CO.UK", "http://www.example.co.uk/", false, "", "http://other.co.uk/"},
+        {"a=1; Domain=example.co.uk", "http://www.example.co.uk/", true, "http://shop.example.co.uk/",
+         "http://other.co.uk/"},
+        {"a=1; Domain=github.io", "http://someone.github.io/", false, "", "http://another.github.io/"},
+        {"a=1; Domain=someone.github.io", "http://someone.github.io/", true, "http://someone.github.io/",
+         "http://another.github.io/"},
+        {"a=1; Domain=com", "http://www.example.com/", false, "", "http://other.com/"},
+        // The suffix's own host keeps the cookie to itself.
+        {"a=1; Domain=co.uk", "http://co.uk/", true, "http://co.uk/", "http://www.example.co.uk/"},
+        {"a=1", "http://www.example.co.uk/", true, "http://www.example.co.uk/", "http://example.co.uk/"},
+    };
+    for (const Case& c : cases) {
+        storage_.removeAllCookies();
+        set(c.header, c.from);
+        EXPECT_EQ(storage_.cookies().size(), c.kept ? 1u : 0u) << c.header << " from " << c.from;
+        if (c.kept) {
+            EXPECT_EQ(sentTo(c.sentTo), "a") << c.header << " to " << c.sentTo;
+        }
+        EXPECT_EQ(sentTo(c.notSentTo), "") << c.header << " to " << c.notSentTo;
+    }
+
+    // One made by hand for a public suffix is not stored either.
+    storage_.removeAllCookies();
+    HTTPCookie::Properties byHand;
+    byHand.name = "a";
+    byHand.value = "1";
+    byHand.domain = "co.uk";
+    byHand.hostOnly = false;
+    byHand.path = "/";
+    storage_.setCookies({std::make_shared<HTTPCookie>(byHand)}, *url("http://www.example.co.uk/"));
+    EXPECT_TRUE(storage_.cookies().empty());
+}
+
 }  // namespace

@@ -41,6 +41,7 @@ TEST_F(ImageSourceTest, DecodesEveryFormatAtItsSize) {
         {"a.png", pf::ImageFileType::PNG, "public.png"},
         {"a.gif", pf::ImageFileType::GIF, "com.compuserve.gif"},
         {"a.webp", pf::ImageFileType::WebP, "org.webmproject.webp"},
+        {"a.heic", pf::ImageFileType::HEIC, "public.heic"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -61,6 +62,14 @@ TEST_F(ImageSourceTest, DecodesEveryFormatAtItsSize) {
         ASSERT_TRUE(bitmap);
         EXPECT_TRUE(near(bitmap->pixel(70, 50), 255, 0, 0)) << std::hex << bitmap->pixel(70, 50);
         EXPECT_EQ(pf::alphaOf(bitmap->pixel(0, 0)), 255);
+        auto thumbnail = source->createThumbnailAtIndex(0, 50);
+        ASSERT_TRUE(thumbnail);
+        EXPECT_EQ(thumbnail->size(), (pf::Size{50, 35}));
+        EXPECT_TRUE(near(thumbnail->bitmap()->pixel(25, 17), 255, 0, 0)) << std::hex << thumbnail->bitmap()->pixel(25, 17);
+        // A file's image, as uploads and the viewer open it.
+        auto fromFile = pf::Image::imageWithContentsOfFile(path(c.file));
+        ASSERT_TRUE(fromFile && fromFile->bitmap());
+        EXPECT_EQ(fromFile->size(), (pf::Size{141, 100}));
     }
 }
 
@@ -220,6 +229,7 @@ TEST_F(ImageSourceTest, BadInputGivesNoImage) {
     pftest::makeImage({"-size", "400x300", "plasma:fractal", "-seed", "3"}, path("good.png"));
     pftest::makeImage({"-size", "400x300", "plasma:fractal", "-seed", "3"}, path("good.gif"));
     pftest::makeImage({"-size", "400x300", "plasma:fractal", "-seed", "3"}, path("good.webp"));
+    pftest::makeImage({"-size", "400x300", "plasma:fractal", "-seed", "3"}, path("good.heic"));
 
     std::vector<std::uint8_t> jpeg = read(path("good.jpg"));
     write(path("truncated.jpg"), {jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2)});
@@ -236,11 +246,16 @@ TEST_F(ImageSourceTest, BadInputGivesNoImage) {
     write(path("truncated.gif"), {gif.begin(), gif.begin() + static_cast<long>(gif.size() / 2)});
     std::vector<std::uint8_t> webp = read(path("good.webp"));
     write(path("truncated.webp"), {webp.begin(), webp.begin() + static_cast<long>(webp.size() / 2)});
+    std::vector<std::uint8_t> heic = read(path("good.heic"));
+    write(path("truncated.heic"), {heic.begin(), heic.begin() + static_cast<long>(heic.size() / 2)});
+    // The file-type box alone: a HEIF file by its brand, with nothing in it.
+    write(path("brand.heic"), {heic.begin(), heic.begin() + 24});
     write(path("empty.jpg"), {});
     write(path("text.png"), {'h', 'e', 'l', 'l', 'o'});
 
     for (const char* file :
-         {"truncated.jpg", "badcrc.png", "truncated.gif", "truncated.webp", "empty.jpg", "text.png"}) {
+         {"truncated.jpg", "badcrc.png", "truncated.gif", "truncated.webp", "truncated.heic", "brand.heic", "empty.jpg",
+          "text.png"}) {
         SCOPED_TRACE(file);
         auto source = ImageSource::createWithPath(path(file));
         ASSERT_TRUE(source);
@@ -254,7 +269,7 @@ TEST_F(ImageSourceTest, BadInputGivesNoImage) {
     EXPECT_EQ(ImageSource::createWithPath(path("empty.jpg"))->status(), pf::ImageSourceStatus::UnexpectedEOF);
     EXPECT_EQ(ImageSource::createWithPath(path("text.png"))->status(), pf::ImageSourceStatus::UnknownType);
     // The good files still decode: the damage is what fails.
-    for (const char* file : {"good.jpg", "good.png", "good.gif", "good.webp"})
+    for (const char* file : {"good.jpg", "good.png", "good.gif", "good.webp", "good.heic"})
         EXPECT_TRUE(ImageSource::createWithPath(path(file))->createImageAtIndex(0)) << file;
 }
 
@@ -297,11 +312,15 @@ TEST_F(ImageSourceTest, OversizedHeadersAreRefused) {
         EXPECT_FALSE(pf::Image::imageWithContentsOfFile(path(file)));
     }
     // The limit is a setting: below a file's size, it refuses that file too.
-    pftest::makeSolidImage("100x100", "red", path("hundred.webp"));
-    ImageSource::setMaxPixelCount(9999);
-    EXPECT_FALSE(ImageSource::createWithPath(path("hundred.webp"))->createImageAtIndex(0));
-    ImageSource::setMaxPixelCount(10000);
-    EXPECT_TRUE(ImageSource::createWithPath(path("hundred.webp"))->createImageAtIndex(0));
+    for (const char* file : {"hundred.webp", "hundred.heic"}) {
+        SCOPED_TRACE(file);
+        pftest::makeSolidImage("100x100", "red", path(file));
+        ImageSource::setMaxPixelCount(9999);
+        EXPECT_FALSE(ImageSource::createWithPath(path(file))->createImageAtIndex(0));
+        EXPECT_FALSE(ImageSource::createWithData(read(path(file)))->createImageAtIndex(0));
+        ImageSource::setMaxPixelCount(10000);
+        EXPECT_TRUE(ImageSource::createWithPath(path(file))->createImageAtIndex(0));
+    }
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ std::map<std::string, std::string> testOemSettings() {
         {"cipherKeySalt", kTestSaltC},
         {"defaultCipherKey", kTestDefaultKeyHex},
         {"passwordObfuscationKey", kTestObfuscationKeyHex},
-        {"deviceFrameCheckConstant", std::to_string(kTestFrameCheckConstant)},
+        {"#deviceFrameCheckConstant", std::to_string(kTestFrameCheckConstant)},
     };
 }
 

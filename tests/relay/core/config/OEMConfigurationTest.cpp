@@ -34,6 +34,15 @@ std::string base64Of(const Bytes& bytes) {
     return kesptest::run({"openssl", "base64", "-A"}, bytes).out;
 }
 
+/// Sets one setting, written as text or, named "#name", as it is (a number);
+/// "<drop>" removes it. Either form replaces the other.
+void put(std::map<std::string, std::string>& settings, const std::string& name, const std::string& value) {
+    const std::string bare = name[0] == '#' ? name.substr(1) : name;
+    settings.erase(bare);
+    settings.erase("#" + bare);
+    if (value != "<drop>") settings[name] = value;
+}
+
 }  // namespace
 
 TEST(OEMConfiguration, LoadsEverySettingFromTheFile) {
@@ -76,7 +85,7 @@ TEST(OEMConfiguration, TheNetworkProbesComeFromTheFile) {
     settings["reachabilityHost"] = "10.1.0.1";
     settings["#reachabilityPort"] = "8080";
     settings["nat64ProbeName"] = "ipv4only.test";
-    settings["deviceFrameCheckConstant"] = "0x3C";
+    put(settings, "deviceFrameCheckConstant", "0x3C");
     kesptest::installOemConfiguration(dir, settings);
     ASSERT_TRUE(OEMConfiguration::load()) << OEMConfiguration::lastError();
     EXPECT_EQ(Kesp::NetworkSettings::reachabilityHost(), "10.1.0.1");
@@ -137,6 +146,16 @@ TEST(OEMConfiguration, BadSettingsAreReportedFailures) {
         {"port 0", "#devicePort", "0", "devicePort"},
         {"port 70000", "#stunPort", "70000", "stunPort"},
         {"port text", "credentialsPort", "http", "credentialsPort"},
+        // Each setting has its type: a port is a number, a host or key a text.
+        {"port as text", "devicePort", "38088", "\"devicePort\" must be a whole number (found text)"},
+        {"port with a fraction", "#stunPort", "3478.5", "\"stunPort\" must be a whole number (found a number with"},
+        {"negative port", "#stunPort", "-1", "\"stunPort\" must be a port number"},
+        {"host as a number", "#relayHost", "127", "\"relayHost\" must be text (found a number)"},
+        {"host as a list", "#stunHost", "[\"a\", \"b\"]", "\"stunHost\" must be text (found a list)"},
+        {"salt as null", "#accessKeySalt", "null", "\"accessKeySalt\" must be text (found null)"},
+        {"key as an object", "#issuerPublicKey", "{\"der\": 1}", "\"issuerPublicKey\" must be text (found an object)"},
+        {"frame constant true", "#deviceFrameCheckConstant", "true", "must be a byte value from 0 to 255 (found true"},
+        {"frame constant -1", "#deviceFrameCheckConstant", "-1", "must be a byte value"},
         {"host with a blank", "stunHost", "stun host", "stunHost"},
         {"misspelt setting", "relayhost", "127.0.0.1", "unknown setting \"relayhost\""},
         {"missing obfuscation key", "passwordObfuscationKey", "<drop>", "passwordObfuscationKey"},
@@ -150,11 +169,7 @@ TEST(OEMConfiguration, BadSettingsAreReportedFailures) {
     };
     for (const Case& c : cases) {
         auto settings = kesptest::testOemSettings();
-        if (c.value == "<drop>") {
-            settings.erase(c.name);
-        } else {
-            settings[c.name] = c.value;
-        }
+        put(settings, c.name, c.value);
         kesptest::installOemConfiguration(dir, settings);
         EXPECT_FALSE(OEMConfiguration::load()) << c.why;
         const std::string error = OEMConfiguration::lastError();
@@ -164,10 +179,25 @@ TEST(OEMConfiguration, BadSettingsAreReportedFailures) {
         }
     }
 
-    kesptest::installOemConfiguration(dir, {});
-    kesptest::writeFile(dir.file("oem.json"), kesptest::bytesOf("{ \"relayHost\": "));
-    EXPECT_FALSE(OEMConfiguration::load());
-    EXPECT_NE(OEMConfiguration::lastError().find("not valid JSON"), std::string::npos);
+    // A file that is no JSON object, or names a setting twice, says so (and where, never what it holds).
+    struct Broken {
+        const char* text;
+        const char* expected;
+    } broken[] = {
+        {"{ \"relayHost\": ", "not valid JSON (line 1)"},
+        {"{\n  \"relayHost\": \"a\",\n  \"stunHost\" \"secretish\"\n}\n", "not valid JSON (line 3)"},
+        {"[\"relayHost\"]", "must hold one JSON object (found a list)"},
+        {"\"relayHost\"", "must hold one JSON object (found text)"},
+        {"{\"relayHost\": \"a.test\", \"relayHost\": \"b.test\"}", "setting \"relayHost\" is given more than once"},
+    };
+    for (const Broken& b : broken) {
+        kesptest::installOemConfiguration(dir, {});
+        kesptest::writeFile(dir.file("oem.json"), kesptest::bytesOf(b.text));
+        EXPECT_FALSE(OEMConfiguration::load()) << b.text;
+        EXPECT_NE(OEMConfiguration::lastError().find(b.expected), std::string::npos)
+            << b.text << ": " << OEMConfiguration::lastError();
+        EXPECT_EQ(OEMConfiguration::lastError().find("secretish"), std::string::npos);
+    }
     setenv(OEMConfiguration::kSettingsPathVariable, dir.file("absent.json").c_str(), 1);
     EXPECT_FALSE(OEMConfiguration::load());
     EXPECT_NE(OEMConfiguration::lastError().find("cannot read the settings file"), std::string::npos);
