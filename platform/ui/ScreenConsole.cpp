@@ -12,6 +12,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ExtensionScreenView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScrollView.h"
@@ -119,6 +120,11 @@ bool ScreenConsole::run(const std::string& line) {
     }
     if (verb == "screen" && argument.empty()) {
         out_(name_ + ": screen\n" + UITestDriver::screenText() + name_ + ": end of screen");
+        return true;
+    }
+    // While a sheet shows an extension's screen, what a person does goes to the extension.
+    if (auto extension = ExtensionScreenView::front()) {
+        extension->runCommand(command, out_);
         return true;
     }
     if (verb == "back" && argument.empty()) return goBack();
