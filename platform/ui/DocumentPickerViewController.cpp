@@ -68,6 +68,8 @@ bool DocumentPickerViewController::presentInProvider() {
     // The call lasts as long as the user's choice: it waits on a thread of its own.
     std::thread([weak, host = provider.host, arguments] {
         const ExtensionHost::Reply reply = host->call(kDocumentProviderPresentCall, arguments, 24 * 3600);
+        // One presentation a process, as the phone runs a provider: the next picker starts a fresh one.
+        (void)host->stop();
         URLPtr granted;
         if (!reply.error && reply.result) {
             const Value& path = (*reply.result)[kDocumentProviderGrantedURLKey];

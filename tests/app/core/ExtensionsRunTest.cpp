@@ -19,10 +19,15 @@
 #include <vector>
 
 #include "platform/foundation/Home.h"
+#include "platform/foundation/JSON.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageSource.h"
 #include "support/Peers.h"
 #include "support/SimDevice.h"
 #include "support/TestSupport.h"
 #include "tests/app/core/ProgramUnderTest.h"
+#include "tests/platform/screen/ScreenClient.h"
 
 #ifndef PELLORAN_APP_BINARY
 #error "PELLORAN_APP_BINARY names the application program"
@@ -75,10 +80,15 @@ protected:
         ASSERT_TRUE(device_.running());
         // The extensions the program starts reach loopback only, and keep multicast DNS off.
         ::setenv("PELLORAN_EXTENSION_CONNECTIONS", "loopback", 1);
-        app_ = std::make_unique<runtest::Program>(pf::Home::root(), std::vector<std::string>{"--device", device_.address()},
-                                                  PELLORAN_APP_BINARY, true);
+        app_ = std::make_unique<runtest::Program>(
+            pf::Home::root(), std::vector<std::string>{"--device", device_.address(), "--screen", "0"},
+            PELLORAN_APP_BINARY, true);
         ASSERT_TRUE(app_->started());
         ASSERT_TRUE(app_->readUntil("pelloran: serviceOK 1", kExtensionStepBoundMs)) << app_->output;
+        const std::string served = "pelloran: screen at http://127.0.0.1:";
+        if (const auto at = app_->output.find(served); at != std::string::npos)
+            screenPort_ = std::atoi(app_->output.c_str() + at + served.size());
+        ASSERT_GT(screenPort_, 0) << app_->output;
         // The new device's stored category opens by itself; back to the menu.
         ASSERT_FALSE(shown(*app_, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}).empty()) << app_->output;
         ASSERT_FALSE(after(*app_, "back", {"\"Media Libraries\"", "\"On SimDrive\"", "button image:icon-more"}).empty())
@@ -110,8 +120,15 @@ protected:
         ASSERT_NE(extension_, 0) << "the share extension runs as the program's child";
     }
 
+    /// A GET of the served screen page.
+    std::string page(const std::string& path) const {
+        const auto reply = screentest::get(screenPort_, path, "127.0.0.1:" + std::to_string(screenPort_));
+        return reply && reply->status == 200 ? reply->body : std::string();
+    }
+
     pftest::SimDevice device_;
     std::unique_ptr<runtest::Program> app_;
+    int screenPort_ = 0;
     pid_t extension_ = 0;
 };
 
@@ -189,6 +206,42 @@ TEST_F(ExtensionsRunTest, AShareExtensionThatHangsIsEndedAndGivesTheScreenBack) 
                                    kHungExtensionBoundMs);
     ASSERT_FALSE(back.empty()) << app_->output;
     ASSERT_FALSE(after(*app_, "alert OK", {"Budget 2021.txt", "Guest List.txt"}, {"alert "}).empty()) << app_->output;
+}
+
+TEST_F(ExtensionsRunTest, TheSheetDrawsTheExtensionsScreenOnThePage) {
+    openTheDocumentsShareSheet();
+    chooseTheShareExtension();
+    settle(*app_);
+    // Where the page shows the extension's window: the whole sheet, over the host.
+    const pf::Value views = pf::JSON::JSONObjectWithString(page("/views.json"));
+    const double scale = views["screen"]["scale"].doubleValue();
+    ASSERT_GT(scale, 0) << page("/views.json");
+    std::optional<pf::Rect> shownAt;
+    for (std::size_t i = 0; i < views["views"].count(); ++i) {
+        const pf::Value v = views["views"][i];
+        if (v["text"].stringValue().rfind("extension \"Pelloran\"", 0) != 0) continue;
+        shownAt = pf::Rect(v["frame"]["x"].doubleValue(), v["frame"]["y"].doubleValue(), v["frame"]["width"].doubleValue(),
+                           v["frame"]["height"].doubleValue());
+    }
+    ASSERT_TRUE(shownAt) << page("/views.json");
+    EXPECT_GE(shownAt->size.width, views["screen"]["width"].doubleValue() / scale - 1);
+    // Its pixels are the extension's drawing (a light list under a bar), not the black of an empty sheet.
+    const std::string png = page("/frame.png");
+    auto source = pf::ImageSource::createWithData(std::vector<std::uint8_t>(png.begin(), png.end()));
+    auto image = source ? source->createImageAtIndex(0) : nullptr;
+    ASSERT_TRUE(image && image->bitmap());
+    const auto& bitmap = *image->bitmap();
+    long light = 0, all = 0;
+    const long top = static_cast<long>(shownAt->origin.y * scale), bottom = static_cast<long>(shownAt->maxY() * scale);
+    for (long y = std::max(0L, top); y < std::min(bitmap.height(), bottom); y += 4) {
+        const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(bitmap.data() + y * bitmap.stride());
+        for (long x = 0; x < bitmap.width(); x += 4, ++all) {
+            const std::uint32_t p = row[x];
+            if (((p >> 16) & 0xff) > 200 && ((p >> 8) & 0xff) > 200 && (p & 0xff) > 200) ++light;
+        }
+    }
+    ASSERT_GT(all, 0);
+    EXPECT_GT(static_cast<double>(light) / static_cast<double>(all), 0.3) << light << " of " << all;
 }
 
 }  // namespace
