@@ -244,4 +244,65 @@ TEST_F(ExtensionsRunTest, TheSheetDrawsTheExtensionsScreenOnThePage) {
     EXPECT_GT(static_cast<double>(light) / static_cast<double>(all), 0.3) << light << " of " << all;
 }
 
+/// The files of the folder named `name` anywhere under `root`.
+std::vector<std::string> filesNamed(const std::string& root, const std::string& name) {
+    std::vector<std::string> out;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file() && it->path().filename() == name) out.push_back(it->path().string());
+    return out;
+}
+
+TEST_F(ExtensionsRunTest, TheEditorOnTheHomeScreenGetsBackWhatEachOfThePickersFourModesGives) {
+    const std::string data = device_.library()["folder"].stringValue() + "/Data";
+    const std::string storage = pf::Home::appGroupContainer("group.com.halvorn.pelloran") + "/File Provider Storage";
+    ASSERT_FALSE(after(*app_, "home", {"HomeViewController \"Home\"", "button \"Pelloran\"", "button \"Editor\""})
+                     .empty())
+        << app_->output;
+    ASSERT_FALSE(after(*app_, "tap Editor", {"EditorViewController \"Editor\"", "Nothing picked yet"}).empty())
+        << app_->output;
+
+    // Open and import: a device file, granted whole in the shared storage.
+    for (const std::string mode : {"Open", "Import"}) {
+        SCOPED_TRACE(mode);
+        settle(*app_);
+        ASSERT_FALSE(after(*app_, "tap " + mode, {"extension \"Pelloran\"", "VLEFolderContentViewController", "Documents"})
+                         .empty())
+            << app_->output;
+        ASSERT_FALSE(after(*app_, "row Documents", {"extension \"Pelloran\"", "Guest List.txt"}).empty()) << app_->output;
+        settle(*app_);
+        const std::string word = mode == "Open" ? "\"Opened:" : "\"Imported:";
+        ASSERT_FALSE(after(*app_, "row Guest List.txt", {word, "bytes"}, {"extension \"Pelloran\""}).empty())
+            << app_->output;
+        const auto copies = filesNamed(storage, "Guest List.txt");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(pftest::readFile(copies[0]), pftest::readFile(data + "/Documents/Guest List.txt"));
+    }
+
+    // Export and move: the Editor's note goes to the chosen device folder.
+    for (const auto& [mode, folder] : std::vector<std::pair<std::string, std::string>>{{"Export", "Documents"},
+                                                                                      {"Move", "Music"}}) {
+        SCOPED_TRACE(mode);
+        settle(*app_);
+        ASSERT_FALSE(after(*app_, "tap " + mode, {"extension \"Pelloran\"", "VLEFolderContentViewController", folder})
+                         .empty())
+            << app_->output;
+        ASSERT_FALSE(after(*app_, "row " + folder, {"extension \"Pelloran\"", "\"Up\"", "[Choose]"}).empty())
+            << app_->output;
+        settle(*app_);
+        const std::string word = mode == "Export" ? "\"Exported:" : "\"Moved:";
+        ASSERT_FALSE(after(*app_, "tap Choose", {word}, {"extension \"Pelloran\"", "cancelled"}).empty()) << app_->output;
+        const auto landed = filesNamed(data + "/" + folder, "Editor note.txt");
+        ASSERT_EQ(landed.size(), 1u);
+        EXPECT_EQ(pftest::readFile(landed[0]), "A note written in the Editor.\n");
+    }
+    // The application is one tap away again.
+    ASSERT_FALSE(after(*app_, "back", {"HomeViewController"}).empty()) << app_->output;
+    settle(*app_);
+    ASSERT_FALSE(after(*app_, "tap Pelloran", {"window (key)\n  NavigationController\n    VLBrowseTableViewControlleriPhone"})
+                     .empty())
+        << app_->output;
+}
+
 }  // namespace
