@@ -60,7 +60,9 @@ std::shared_ptr<ExtensionScreenView> ExtensionScreenView::showOver(const std::sh
     view->setBackgroundColor(Color::blackColor());
     for (const auto& part : std::vector<ViewPtr>(sheet->subviews())) part->setHidden(true);
     sheet->addSubview(view);
-    shownViews().push_back(view);
+    auto& shown = shownViews();
+    std::erase_if(shown, [](const std::weak_ptr<ExtensionScreenView>& gone) { return gone.expired(); });
+    shown.push_back(view);
     view->startMirroring();
     return view;
 }

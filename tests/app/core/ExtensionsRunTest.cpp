@@ -242,6 +242,19 @@ TEST_F(ExtensionsRunTest, TheSheetDrawsTheExtensionsScreenOnThePage) {
     }
     ASSERT_GT(all, 0);
     EXPECT_GT(static_cast<double>(light) / static_cast<double>(all), 0.3) << light << " of " << all;
+
+    // A touch on the page where the extension draws its bar's Cancel: the extension ends
+    // the request, and the program's screen is back, with no word of a failure.
+    screentest::WebSocketClient events;
+    const std::string host = "127.0.0.1:" + std::to_string(screenPort_);
+    ASSERT_EQ(events.open(screenPort_, host, "http://" + host), 101);
+    const double x = shownAt->origin.x + 30, y = shownAt->origin.y + 42;
+    for (const char* type : {"down", "up"})
+        ASSERT_TRUE(events.sendText(std::string("{\"type\":\"") + type + "\",\"x\":" + std::to_string(x) +
+                                    ",\"y\":" + std::to_string(y) + "}"));
+    ASSERT_FALSE(shown(*app_, {"Budget 2021.txt"}, {"extension \"Pelloran\"", "ActivityViewController", "stopped"})
+                     .empty())
+        << app_->output;
 }
 
 /// The files of the folder named `name` anywhere under `root`.
