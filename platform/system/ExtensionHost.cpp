@@ -88,7 +88,7 @@ std::vector<std::string> ExtensionHost::childEnvironment(int fd) const {
     // The extension is on the phone's network as the host is.
     if (const std::optional<std::string> ssid = CaptiveNetwork::currentSSID()) variables[kExtensionWiFiVariable] = *ssid;
     // A modelled network's services (none when the host browses the real one).
-    if (auto registry = std::dynamic_pointer_cast<InMemoryServiceRegistry>(serviceDiscoveryBackend()))
+    if (auto registry = std::dynamic_pointer_cast<InMemoryServiceRegistry>(installedServiceDiscoveryBackend()))
         if (const auto services = registry->announcements(); !services.empty())
             variables[kExtensionNetworkServicesVariable] = InMemoryServiceRegistry::textOfAnnouncements(services);
     variables["PELLORAN_EXTENSION_FD"] = std::to_string(fd);

@@ -86,7 +86,7 @@ void ExtensionScreenView::startMirroring() {
             // A process that ended is not started again by a look at its screen.
             if (!first && !shared->host->isRunning()) return;
             const ExtensionHost::Reply reply =
-                first ? shared->host->ui("screen", kAnswerBound) : shared->host->ui("changed " + seen, kMirrorBound);
+                first ? shared->host->ui("screen", kStartBound) : shared->host->ui("changed " + seen, kMirrorBound);
             if (shared->stopped) return;
             if (reply.error) {
                 const bool timedOut = reply.error->domain() == kExtensionErrorDomain &&

@@ -6,7 +6,7 @@
 // process draws with the screen renderer, fetched after each change. While
 // it is shown in front, the console's commands and the screen's touches go
 // to the extension. An extension that does not answer within
-// kAnswerBound is ended, which ends its request: the host's screen comes
+// kAnswerBound (kStartBound at first) is ended, which ends its request: the host's screen comes
 // back and says so (tellExtensionEnded).
 
 #include <atomic>
@@ -26,8 +26,10 @@ class ViewController;
 
 class ExtensionScreenView : public View {
 public:
-    /// How long a command, a touch or the first look may wait for the extension, in seconds (real time).
-    static constexpr double kAnswerBound = 10;
+    /// How long a command or a touch may wait for the extension, in seconds (real time).
+    static constexpr double kAnswerBound = 15;
+    /// How long the first look may wait: the process may be starting (slow under a sanitizer on a loaded machine).
+    static constexpr double kStartBound = 60;
 
     ExtensionScreenView(std::shared_ptr<ExtensionHost> host, std::string title, const Rect& frame);
     ~ExtensionScreenView() override;

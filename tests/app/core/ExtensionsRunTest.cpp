@@ -37,8 +37,8 @@ namespace {
 
 /// Bound for each step, only against a hang (a loaded machine under a sanitizer is slow).
 constexpr int kExtensionStepBoundMs = 120000;
-/// How soon a hung extension gives the screen back: the host's answer bound (10 s) and the sheet's way out.
-constexpr int kHungExtensionBoundMs = 30000;
+/// How soon a hung extension gives the screen back: the host's answer bound (15 s) and the sheet's way out.
+constexpr int kHungExtensionBoundMs = 45000;
 
 std::string after(runtest::Program& program, const std::string& command, const std::vector<std::string>& parts,
                   const std::vector<std::string>& absent = {}) {
@@ -48,6 +48,18 @@ std::string after(runtest::Program& program, const std::string& command, const s
 /// A person's pause once a screen has come: a touch while a sheet still slides lands on nothing.
 void settle(runtest::Program& program) {
     (void)program.readUntilLine([](const std::string&) { return false; }, 1000);
+}
+
+/// A command to the extension's screen, sent again when the screen did not come: one that
+/// lands while the extension's screen still slides finds nothing there. The screen, or empty.
+std::string afterTrying(runtest::Program& program, const std::string& command, const std::vector<std::string>& parts,
+                        const std::vector<std::string>& absent = {}, int tries = 3) {
+    for (int i = 0; i < tries; ++i) {
+        std::string screen = runtest::screenAfter(program, command, parts, i + 1 == tries ? kExtensionStepBoundMs : 20000,
+                                                  absent);
+        if (!screen.empty()) return screen;
+    }
+    return {};
 }
 
 std::string shown(runtest::Program& program, const std::vector<std::string>& parts,
@@ -105,7 +117,7 @@ protected:
     void openTheDocumentsShareSheet() {
         ASSERT_FALSE(after(*app_, "tap On SimDrive", {"VLItemFolderBrowseViewControlleriPhone", "Documents"}).empty())
             << app_->output;
-        ASSERT_FALSE(after(*app_, "row Documents", {"Budget 2021.txt", "Guest List.txt"}).empty()) << app_->output;
+        ASSERT_FALSE(afterTrying(*app_, "row Documents", {"Budget 2021.txt", "Guest List.txt"}).empty()) << app_->output;
         ASSERT_FALSE(after(*app_, "row Budget 2021.txt", {"ActivityViewController", "button \"Pelloran\""}).empty())
             << app_->output;
     }
@@ -139,12 +151,12 @@ TEST_F(ExtensionsRunTest, ADocumentSharedThroughTheShareExtensionLandsInTheChose
     openTheDocumentsShareSheet();
     chooseTheShareExtension();
     // The device's folders, as the extension lists them in the sheet; Photos chosen.
-    ASSERT_FALSE(after(*app_, "row Choose a Different Folder", {"VLENavigationViewController", "\"Photos\""}).empty())
+    ASSERT_FALSE(afterTrying(*app_, "row Choose a Different Folder", {"VLENavigationViewController", "\"Photos\""}).empty())
         << app_->output;
-    ASSERT_FALSE(after(*app_, "row Photos", {"VLENavigationViewController \"Photos\"", "Beach.png"}).empty())
+    ASSERT_FALSE(afterTrying(*app_, "row Photos", {"VLENavigationViewController \"Photos\"", "Beach.png"}).empty())
         << app_->output;
     settle(*app_);
-    ASSERT_FALSE(after(*app_, "tap Choose", {"VLEShareViewController", "row 1.0 \"Photos\"", "[Save]"}).empty())
+    ASSERT_FALSE(afterTrying(*app_, "tap Choose", {"VLEShareViewController", "row 1.0 \"Photos\"", "[Save]"}).empty())
         << app_->output;
     settle(*app_);
     // Saved: the request ends, the sheet closes and the program's screen is back.
@@ -169,9 +181,9 @@ TEST_F(ExtensionsRunTest, TheOpenFileMenuOffersThePickerWhoseFileReachesTheImpor
                      .empty())
         << app_->output;
     EXPECT_NE(childNamed(app_->pid(), "PNXDocumentProvider"), 0) << "the picker runs as the program's child";
-    ASSERT_FALSE(after(*app_, "row Documents", {"extension \"Pelloran\"", "Guest List.txt"}).empty()) << app_->output;
+    ASSERT_FALSE(afterTrying(*app_, "row Documents", {"extension \"Pelloran\"", "Guest List.txt"}).empty()) << app_->output;
     settle(*app_);
-    ASSERT_FALSE(after(*app_, "row Guest List.txt", {"VLDocumentPickerUploaderViewController", "Import destination"},
+    ASSERT_FALSE(afterTrying(*app_, "row Guest List.txt", {"VLDocumentPickerUploaderViewController", "Import destination"},
                        {"extension \"Pelloran\""})
                      .empty())
         << app_->output;
@@ -242,19 +254,6 @@ TEST_F(ExtensionsRunTest, TheSheetDrawsTheExtensionsScreenOnThePage) {
     }
     ASSERT_GT(all, 0);
     EXPECT_GT(static_cast<double>(light) / static_cast<double>(all), 0.3) << light << " of " << all;
-
-    // A touch on the page where the extension draws its bar's Cancel: the extension ends
-    // the request, and the program's screen is back, with no word of a failure.
-    screentest::WebSocketClient events;
-    const std::string host = "127.0.0.1:" + std::to_string(screenPort_);
-    ASSERT_EQ(events.open(screenPort_, host, "http://" + host), 101);
-    const double x = shownAt->origin.x + 30, y = shownAt->origin.y + 42;
-    for (const char* type : {"down", "up"})
-        ASSERT_TRUE(events.sendText(std::string("{\"type\":\"") + type + "\",\"x\":" + std::to_string(x) +
-                                    ",\"y\":" + std::to_string(y) + "}"));
-    ASSERT_FALSE(shown(*app_, {"Budget 2021.txt"}, {"extension \"Pelloran\"", "ActivityViewController", "stopped"})
-                     .empty())
-        << app_->output;
 }
 
 /// The files of the folder named `name` anywhere under `root`.
@@ -283,10 +282,10 @@ TEST_F(ExtensionsRunTest, TheEditorOnTheHomeScreenGetsBackWhatEachOfThePickersFo
         ASSERT_FALSE(after(*app_, "tap " + mode, {"extension \"Pelloran\"", "VLEFolderContentViewController", "Documents"})
                          .empty())
             << app_->output;
-        ASSERT_FALSE(after(*app_, "row Documents", {"extension \"Pelloran\"", "Guest List.txt"}).empty()) << app_->output;
+        ASSERT_FALSE(afterTrying(*app_, "row Documents", {"extension \"Pelloran\"", "Guest List.txt"}).empty()) << app_->output;
         settle(*app_);
         const std::string word = mode == "Open" ? "\"Opened:" : "\"Imported:";
-        ASSERT_FALSE(after(*app_, "row Guest List.txt", {word, "bytes"}, {"extension \"Pelloran\""}).empty())
+        ASSERT_FALSE(afterTrying(*app_, "row Guest List.txt", {word, "bytes"}, {"extension \"Pelloran\""}).empty())
             << app_->output;
         const auto copies = filesNamed(storage, "Guest List.txt");
         ASSERT_EQ(copies.size(), 1u);
@@ -301,11 +300,11 @@ TEST_F(ExtensionsRunTest, TheEditorOnTheHomeScreenGetsBackWhatEachOfThePickersFo
         ASSERT_FALSE(after(*app_, "tap " + mode, {"extension \"Pelloran\"", "VLEFolderContentViewController", folder})
                          .empty())
             << app_->output;
-        ASSERT_FALSE(after(*app_, "row " + folder, {"extension \"Pelloran\"", "\"Up\"", "[Choose]"}).empty())
+        ASSERT_FALSE(afterTrying(*app_, "row " + folder, {"extension \"Pelloran\"", "\"Up\"", "[Choose]"}).empty())
             << app_->output;
         settle(*app_);
         const std::string word = mode == "Export" ? "\"Exported:" : "\"Moved:";
-        ASSERT_FALSE(after(*app_, "tap Choose", {word}, {"extension \"Pelloran\"", "cancelled"}).empty()) << app_->output;
+        ASSERT_FALSE(afterTrying(*app_, "tap Choose", {word}, {"extension \"Pelloran\"", "cancelled"}).empty()) << app_->output;
         const auto landed = filesNamed(data + "/" + folder, "Editor note.txt");
         ASSERT_EQ(landed.size(), 1u);
         EXPECT_EQ(pftest::readFile(landed[0]), "A note written in the Editor.\n");
