@@ -128,6 +128,13 @@ void ExtensionScreenView::unanswered() {
 void ExtensionScreenView::runCommand(const std::string& line, std::function<void(const std::string&)> print) {
     std::weak_ptr<ExtensionScreenView> weak = std::static_pointer_cast<ExtensionScreenView>(shared_from_this());
     std::thread([weak, host = shared_->host, line, print = std::move(print)] {
+        // An extension that has ended is not started again by a command; its sheet is closing.
+        if (!host->isRunning()) {
+            RunLoop::main().perform([print] {
+                if (print) print("extension: it has ended");
+            });
+            return;
+        }
         const ExtensionHost::Reply reply = host->ui(line, kAnswerBound);
         std::string printed;
         if (reply.result) {
