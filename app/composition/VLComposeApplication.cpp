@@ -7,6 +7,7 @@
 #include "app/cloudsync/VLCloudSyncInstall.h"
 #include "app/actionbar/VLActionBarEnvironment.h"
 #include "app/cloudsync/VLCloudSyncNeighbours.h"
+#include "app/composition/VLAppExtensionsInstall.h"
 #include "app/composition/VLApplicationAlertFacts.h"
 #include "app/composition/VLRequiredServices.h"
 #include "app/notifications/VLGettingStartedNeighbours.h"
@@ -134,6 +135,8 @@ std::shared_ptr<VLPelloranAppDelegate> VLComposeApplication(VLApplicationIdiom i
     VLInstallStreamingManager();
     // The cloud sync behind the connection's and the network manager's cloud seams.
     VLInstallCloudSync();
+    // The share sheets and document menus offer the application's own extensions.
+    VLInstallAppExtensions();
     return delegate;
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/NetService.h"
 
@@ -262,6 +264,54 @@ void InMemoryServiceRegistry::answer(Handle handle) {
             if (auto bytes = socketAddressData(text, static_cast<std::uint16_t>(a.port))) r.addresses.push_back(*bytes);
     }
     listener->resolved(r);
+}
+
+std::vector<InMemoryServiceRegistry::Announcement> InMemoryServiceRegistry::announcements() const {
+    std::lock_guard lock(mutex_);
+    std::vector<Announcement> out;
+    for (const auto& [key, announcement] : services_) out.push_back(announcement);
+    return out;
+}
+
+std::string InMemoryServiceRegistry::textOfAnnouncements(const std::vector<Announcement>& announcements) {
+    Array list;
+    for (const Announcement& a : announcements) {
+        Array addresses;
+        for (const auto& address : a.addresses) addresses.push_back(address);
+        list.push_back(Dictionary{{"name", a.name},
+                                  {"type", a.type},
+                                  {"domain", a.domain},
+                                  {"hostName", a.hostName},
+                                  {"port", static_cast<long long>(a.port)},
+                                  {"addresses", addresses},
+                                  {"txt", Base64::encode(a.txtRecord)}});
+    }
+    return JSON::stringWithJSONObject(Value(list)).value_or("[]");
+}
+
+std::vector<InMemoryServiceRegistry::Announcement> InMemoryServiceRegistry::announcementsOfText(const std::string& text) {
+    std::vector<Announcement> out;
+    const Value parsed = JSON::JSONObjectWithString(text);
+    const Array* list = parsed.array();
+    if (!list) return out;
+    for (const Value& entry : *list) {
+        const Dictionary* d = entry.dictionary();
+        if (!d || !(*d)["name"].isString() || !(*d)["port"].isNumber()) continue;
+        Announcement a;
+        a.name = (*d)["name"].stringValue();
+        if ((*d)["type"].isString()) a.type = (*d)["type"].stringValue();
+        if ((*d)["domain"].isString()) a.domain = (*d)["domain"].stringValue();
+        a.hostName = (*d)["hostName"].stringValue();
+        a.port = static_cast<long>((*d)["port"].integerValue());
+        if (a.port <= 0 || a.port > 65535) continue;
+        a.addresses.clear();
+        if (const Array* addresses = (*d)["addresses"].array())
+            for (const Value& address : *addresses)
+                if (address.isString()) a.addresses.push_back(address.stringValue());
+        if (auto txt = Base64::decode((*d)["txt"].stringValue()); txt && !txt->empty()) a.txtRecord = *txt;
+        out.push_back(std::move(a));
+    }
+    return out;
 }
 
 }  // namespace pf

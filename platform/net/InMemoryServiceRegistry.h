@@ -64,6 +64,11 @@ public:
                 const std::string& domain = "local.");
     /// Removes every service.
     void removeAll();
+    /// The services announced now.
+    std::vector<Announcement> announcements() const;
+    /// Announcements as a text another process reads back (JSON); what cannot be read gives none.
+    static std::string textOfAnnouncements(const std::vector<Announcement>& announcements);
+    static std::vector<Announcement> announcementsOfText(const std::string& text);
     /// The next `count` browses fail at once with `code`.
     void failNextBrowses(long code = kDefaultBrowseFailure, int count = 1);
     static constexpr long kDefaultBrowseFailure = -72000;

@@ -107,6 +107,11 @@ std::shared_ptr<ServiceDiscoveryBackend> serviceDiscoveryBackend() {
     return backend;
 }
 
+std::shared_ptr<ServiceDiscoveryBackend> installedServiceDiscoveryBackend() {
+    std::lock_guard lock(backendMutex);
+    return installedBackend();
+}
+
 std::string canonicalServiceType(const std::string& type) {
     const std::string t = nameWithoutFinalDot(type);
     const auto dot = t.find('.');

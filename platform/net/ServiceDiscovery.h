@@ -86,6 +86,8 @@ void setServiceDiscoveryBackend(std::shared_ptr<ServiceDiscoveryBackend> backend
 /// DNS group 224.0.0.251 port 5353, one whose every browse and resolve fails
 /// (kNetServicesUnknownError).
 std::shared_ptr<ServiceDiscoveryBackend> serviceDiscoveryBackend();
+/// The back-end installed or made so far; none before, and none is made.
+std::shared_ptr<ServiceDiscoveryBackend> installedServiceDiscoveryBackend();
 
 struct MulticastDiscoveryOptions {
     /// The interfaces to use by name; empty: every interface that can multicast.

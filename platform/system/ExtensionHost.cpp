@@ -17,6 +17,8 @@
 #include <cstring>
 
 #include "platform/foundation/Home.h"
+#include "platform/net/InMemoryServiceRegistry.h"
+#include "platform/system/CaptiveNetwork.h"
 #include "platform/system/ExtensionChannel.h"
 
 extern char** environ;
@@ -83,6 +85,12 @@ std::vector<std::string> ExtensionHost::childEnvironment(int fd) const {
         variables[std::string(static_cast<const char*>(*entry), equals)] = equals + 1;
     }
     variables["PELLORAN_HOME"] = Home::root();
+    // The extension is on the phone's network as the host is.
+    if (const std::optional<std::string> ssid = CaptiveNetwork::currentSSID()) variables[kExtensionWiFiVariable] = *ssid;
+    // A modelled network's services (none when the host browses the real one).
+    if (auto registry = std::dynamic_pointer_cast<InMemoryServiceRegistry>(installedServiceDiscoveryBackend()))
+        if (const auto services = registry->announcements(); !services.empty())
+            variables[kExtensionNetworkServicesVariable] = InMemoryServiceRegistry::textOfAnnouncements(services);
     variables["PELLORAN_EXTENSION_FD"] = std::to_string(fd);
     // The extension tells on its console what its host tells (-v and -q included).
     variables["PELLORAN_LOG"] = SystemLog::nameOf(SystemLog::level());

@@ -28,6 +28,11 @@ namespace pf {
 
 class ExtensionChannel;
 
+/// The Wi-Fi network (its SSID) the host's phone is on, which the extension shares.
+inline constexpr char kExtensionWiFiVariable[] = "PELLORAN_WIFI_SSID";
+/// The services the phone's network announces (InMemoryServiceRegistry's text), which the extension finds too.
+inline constexpr char kExtensionNetworkServicesVariable[] = "PELLORAN_NETWORK_SERVICES";
+
 class ExtensionHost {
 public:
     struct Configuration {

@@ -8,14 +8,23 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/net/ConnectionGuard.h"
+#include "platform/net/InMemoryServiceRegistry.h"
+#include "platform/system/CaptiveNetwork.h"
 #include "platform/system/ExtensionChannel.h"
+#include "platform/system/ExtensionHost.h"
 #include "platform/system/SystemLog.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageSource.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScreenConsole.h"
+#include "platform/ui/ScreenInput.h"
+#include "platform/ui/ScreenRenderer.h"
 #include "platform/ui/UITestDriver.h"
 
 namespace pf {
@@ -94,6 +103,54 @@ int channelDescriptor() {
 void runUICommand(const std::string& line, const ExtensionPrincipal::Reply& reply) {
     static constexpr char kWait[] = "wait ";
     static constexpr char kGone[] = "gone ";
+    static constexpr char kChanged[] = "changed ";
+    if (line == kExtensionUIFrameCommand) {
+        RunLoop::main().perform([reply] {
+            // One renderer for the process: it draws what changed since the last frame.
+            static ScreenRenderer renderer;
+            Dictionary result{{kExtensionUIFoundKey, true}, {kExtensionUIScreenKey, UITestDriver::screenText()}};
+            if (auto bitmap = renderer.renderFrame())
+                if (auto png = ImagePNGRepresentation(*Image::imageWithBitmap(bitmap, Screen::mainScreen()->scale())))
+                    result.set(kExtensionUIFrameKey, Data(std::move(*png)));
+            reply(result, nullptr);
+        });
+        return;
+    }
+    if (line.rfind(std::string(kExtensionUITouchCommand) + " ", 0) == 0) {
+        std::istringstream numbers(line.substr(sizeof kExtensionUITouchCommand));
+        double x = 0, y = 0;
+        const bool read = static_cast<bool>(numbers >> x >> y);
+        RunLoop::main().perform([read, x, y, reply] {
+            if (read) {
+                ScreenInput input;
+                input.pointerDown(Point{x, y});
+                input.pointerUp(Point{x, y});
+            }
+            reply(Dictionary{{kExtensionUIFoundKey, read}, {kExtensionUIScreenKey, UITestDriver::screenText()}},
+                  nullptr);
+        });
+        return;
+    }
+    if (line.rfind(kChanged, 0) == 0 || line == "changed") {
+        // Answered once the screen text differs from the one given (at once when it already does).
+        const std::string seen = line.size() > sizeof kChanged - 1 ? line.substr(sizeof kChanged - 1) : std::string();
+        RunLoop::main().perform([seen, reply] {
+            struct Waiting {
+                std::unique_ptr<ScreenTextWatch> watch;
+                bool answered = false;
+            };
+            auto waiting = std::make_shared<Waiting>();
+            auto answer = [seen, reply, waiting](const std::string& text) {
+                if (waiting->answered || text == seen) return;
+                waiting->answered = true;
+                reply(Dictionary{{kExtensionUIFoundKey, true}, {kExtensionUIScreenKey, text}}, nullptr);
+                RunLoop::main().perform([waiting] { waiting->watch.reset(); });
+            };
+            answer(UITestDriver::screenText());
+            if (!waiting->answered) waiting->watch = std::make_unique<ScreenTextWatch>(answer);
+        });
+        return;
+    }
     const bool shows = line.rfind(kWait, 0) == 0;
     if (shows || line.rfind(kGone, 0) == 0) {
         // Answered once the screen shows the text (or no longer shows it): checked as the screen changes, never polled.
@@ -139,6 +196,10 @@ int ExtensionMain(const ExtensionPrincipalFactory& principalFactory) {
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);  // the programs it starts do not hold the host's channel
     auto channel = std::make_shared<ExtensionChannel>(fd);
     confineConnectionsWhenAsked();
+    // On the Wi-Fi network of the host's phone.
+    if (const char* ssid = std::getenv(kExtensionWiFiVariable); ssid && *ssid) CaptiveNetwork::setCurrentSSID(std::string(ssid));
+    if (const char* services = std::getenv(kExtensionNetworkServicesVariable); services && *services)
+        InMemoryServiceRegistry::install()->announce(InMemoryServiceRegistry::announcementsOfText(services));
     std::shared_ptr<ExtensionPrincipal> principal = principalFactory ? principalFactory() : nullptr;
     if (!principal) return 3;
 

@@ -21,7 +21,8 @@ namespace pf {
 /// (`ExtensionHost::ui`), one screen-console line a call ("tap TEXT",
 /// "row N | TEXT", "type TEXT", "alert TITLE", "back", "screen"), or "wait
 /// TEXT", answered once the screen shows the text, or "gone TEXT", once it
-/// no longer does (a screen sliding away has left). The reply
+/// no longer does (a screen sliding away has left), or "changed TEXT",
+/// once the whole screen text is other than TEXT. The reply
 /// holds whether the target was found, the screen text after the command and
 /// what the console printed. ExtensionMain answers it; principals never see it.
 inline constexpr char kExtensionUICall[] = "pf.ui";
@@ -29,6 +30,11 @@ inline constexpr char kExtensionUICommandKey[] = "command";
 inline constexpr char kExtensionUIFoundKey[] = "found";
 inline constexpr char kExtensionUIScreenKey[] = "screen";
 inline constexpr char kExtensionUIOutputKey[] = "output";
+/// "frame": the reply also holds the screen as the screen renderer draws it (PNG bytes).
+inline constexpr char kExtensionUIFrameCommand[] = "frame";
+inline constexpr char kExtensionUIFrameKey[] = "frame";
+/// "touch X Y": a finger down and up at that point of the screen (points).
+inline constexpr char kExtensionUITouchCommand[] = "touch";
 
 class ExtensionPrincipal {
 public:

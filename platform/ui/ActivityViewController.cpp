@@ -11,6 +11,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/system/ExtensionContext.h"
 #include "platform/system/ExtensionHost.h"
+#include "platform/ui/ExtensionScreenView.h"
 #include "platform/ui/ImageSource.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
@@ -197,15 +198,26 @@ bool ActivityViewController::presentationKeepsPresenterVisible(ModalPresentation
 void ActivityViewController::finish(std::string type, bool completed, Array returnedItems, ErrorPtr error) {
     finished_ = true;
     std::weak_ptr<ActivityViewController> weak = self<ActivityViewController>();
-    dismissViewControllerAnimated(true, [weak, type, completed, returnedItems = std::move(returnedItems), error] {
+    std::string ended;
+    if (extensionScreen_) {
+        if (extensionEndedUnexpectedly(error)) ended = titleForActivityType(type);
+        extensionScreen_->stop();
+        extensionScreen_.reset();
+    }
+    std::weak_ptr<ViewController> presenter = presentingViewController();
+    dismissViewControllerAnimated(true, [weak, presenter, ended, type, completed, returnedItems = std::move(returnedItems),
+                                         error] {
         auto me = weak.lock();
         if (me && me->completion_) me->completion_(type, completed, returnedItems, error);
+        if (!ended.empty()) tellExtensionEnded(presenter.lock(), ended);
     });
 }
 
 void ActivityViewController::handToShareExtension(const std::string& type, const ShareExtension& extension) {
     finished_ = true;
     std::weak_ptr<ActivityViewController> weak = self<ActivityViewController>();
+    // The sheet shows the extension's screen while it works.
+    extensionScreen_ = ExtensionScreenView::showOver(view(), extension.host, extension.title);
     // The request lasts as long as the user works in the extension, and the
     // host's providers may take their time: it waits on a thread of its own.
     std::thread([weak, type, host = extension.host, items = items_] {

@@ -12,6 +12,7 @@
 namespace pf {
 
 class ExtensionHost;
+class ExtensionScreenView;
 
 /// The call a share extension's process answers to take a share request:
 /// the items, each its type identifiers and a path (a file of the host's) or
@@ -95,6 +96,7 @@ private:
     std::vector<std::string> excluded_;
     CompletionWithItemsHandler completion_;
     bool finished_ = false;
+    std::shared_ptr<ExtensionScreenView> extensionScreen_;
 };
 
 using ActivityViewControllerPtr = std::shared_ptr<ActivityViewController>;

@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TypeDatabase.h"
 #include "platform/system/ExtensionHost.h"
+#include "platform/ui/ExtensionScreenView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/internal/SheetView.h"
@@ -62,17 +63,21 @@ bool DocumentPickerViewController::presentInProvider() {
                          {kDocumentProviderIdentifierKey, provider.identifier}};
     if (url_) arguments.set(kDocumentProviderOriginalURLKey, url_->path());
     std::weak_ptr<DocumentPickerViewController> weak = self<DocumentPickerViewController>();
+    // The picker shows the provider's screen while the user chooses.
+    extensionScreen_ = ExtensionScreenView::showOver(view(), provider.host, provider_);
     // The call lasts as long as the user's choice: it waits on a thread of its own.
     std::thread([weak, host = provider.host, arguments] {
         const ExtensionHost::Reply reply = host->call(kDocumentProviderPresentCall, arguments, 24 * 3600);
+        // One presentation a process, as the phone runs a provider: the next picker starts a fresh one.
+        (void)host->stop();
         URLPtr granted;
         if (!reply.error && reply.result) {
             const Value& path = (*reply.result)[kDocumentProviderGrantedURLKey];
             if (path.isString() && !path.string()->empty()) granted = URL::fileURLWithPath(*path.string());
         }
-        RunLoop::main().perform([weak, granted] {
+        RunLoop::main().perform([weak, granted, ended = extensionEndedUnexpectedly(reply.error)] {
             auto me = weak.lock();
-            if (me && !me->finished_) me->finish(granted);
+            if (me && !me->finished_) me->finish(granted, ended);
         });
     }).detach();
     return true;
@@ -112,17 +117,25 @@ void DocumentPickerViewController::viewDidAppear(bool animated) {
     if (!handedToProvider_ && !provider_.empty()) handedToProvider_ = presentInProvider();
 }
 
-void DocumentPickerViewController::finish(URLPtr url) {
+void DocumentPickerViewController::finish(URLPtr url, bool extensionEnded) {
     finished_ = true;
     std::weak_ptr<DocumentPickerViewController> weak = self<DocumentPickerViewController>();
-    dismissViewControllerAnimated(true, [weak, url] {
+    if (extensionScreen_) {
+        extensionScreen_->stop();
+        extensionScreen_.reset();
+    }
+    std::weak_ptr<ViewController> presenter = presentingViewController();
+    const std::string ended = extensionEnded ? provider_ : std::string();
+    dismissViewControllerAnimated(true, [weak, url, presenter, ended] {
         auto me = weak.lock();
         auto d = me ? me->delegate() : nullptr;
-        if (!d) return;
-        if (url)
-            d->didPickDocumentAtURL(me, url);
-        else
-            d->documentPickerWasCancelled(me);
+        if (d) {
+            if (url)
+                d->didPickDocumentAtURL(me, url);
+            else
+                d->documentPickerWasCancelled(me);
+        }
+        if (!ended.empty()) tellExtensionEnded(presenter.lock(), ended);
     });
 }
 

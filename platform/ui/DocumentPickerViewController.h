@@ -11,6 +11,7 @@ namespace pf {
 
 class DocumentPickerViewController;
 class ExtensionHost;
+class ExtensionScreenView;
 
 /// The call a document provider's process answers to show its picker: the
 /// mode, the types, the host's file (its path, for export and move), the
@@ -82,7 +83,8 @@ public:
     void viewDidAppear(bool animated) override;
 
 private:
-    void finish(URLPtr url);
+    /// `extensionEnded`: the provider's process ended before it answered.
+    void finish(URLPtr url, bool extensionEnded = false);
     /// Hands the choice to the provider's process; false when the provider runs in no process.
     bool presentInProvider();
 
@@ -93,6 +95,7 @@ private:
     std::string provider_;
     bool finished_ = false;
     bool handedToProvider_ = false;
+    std::shared_ptr<ExtensionScreenView> extensionScreen_;
 };
 
 using DocumentPickerViewControllerPtr = std::shared_ptr<DocumentPickerViewController>;

@@ -12,6 +12,8 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ExtensionScreenView.h"
+#include "platform/ui/HomeScreen.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScrollView.h"
@@ -98,7 +100,7 @@ ScreenConsole::ScreenConsole(std::string name, Print out, Print err)
 
 std::string ScreenConsole::usage() const {
     return "usage: tap TEXT | row N | row TEXT | long TEXT | back | scroll down|up|top|bottom | type TEXT | "
-           "alert TITLE | screen";
+           "alert TITLE | screen | home";
 }
 
 void ScreenConsole::notFound(const std::string& text) {
@@ -119,6 +121,16 @@ bool ScreenConsole::run(const std::string& line) {
     }
     if (verb == "screen" && argument.empty()) {
         out_(name_ + ": screen\n" + UITestDriver::screenText() + name_ + ": end of screen");
+        return true;
+    }
+    // The phone's home screen, over the application.
+    if (verb == "home" && argument.empty()) {
+        HomeScreen::show();
+        return true;
+    }
+    // While a sheet shows an extension's screen, what a person does goes to the extension.
+    if (auto extension = ExtensionScreenView::front()) {
+        extension->runCommand(command, out_);
         return true;
     }
     if (verb == "back" && argument.empty()) return goBack();

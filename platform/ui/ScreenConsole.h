@@ -26,6 +26,7 @@ namespace pf {
 ///     type TEXT      typed into the first responder
 ///     alert TITLE    the button of the alert on top
 ///     screen         prints the screen text
+///     home           the phone's home screen (HomeScreen.h)
 ///
 /// A command that finds nothing prints "<name>: no TEXT on screen" and changes
 /// nothing; an unknown one prints the usage on the error output.

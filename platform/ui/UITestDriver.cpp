@@ -15,6 +15,7 @@
 #include "platform/ui/DocumentMenuViewController.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InstalledExtensions.h"
 #include "platform/ui/Label.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/MailComposeViewController.h"
@@ -122,6 +123,8 @@ void UITestDriver::reset() {
     View::setAnimationsEnabled(true);
     WebView::resetForTesting();
     DocumentInteractionController::resetForTesting();
+    // A composed application's extensions leave the sheets and menus with their processes.
+    InstalledExtensions::uninstallAll();
     ActivityViewController::resetForTesting();
     DocumentMenuViewController::resetForTesting();
     MailComposeViewController::resetForTesting();

@@ -155,7 +155,7 @@ TEST_F(HEICPhotoRunTest, AHEICPhotoShowsAsAThumbnailAndInTheViewer) {
 
     pftest::SimDevice device(pftest::SimDevice::Options{library.path()});
     ASSERT_TRUE(device.running());
-    runtest::Program app(pf::Home::root(), {"--device", device.address(), "--screen", "0"}, PELLORAN_APP_BINARY, true);
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--screen", "0"}, PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     const auto port = screenPort(app);
     ASSERT_TRUE(port) << app.output;
