@@ -12,7 +12,8 @@
 // (0: a free port) to a browser, which shows it and drives it with touches.
 // With `--tablet` the device is a tablet held in landscape, and the launch
 // makes the tablet's root screen. With `--audio-out FILE` what the players
-// play is also written to FILE as WAV (16-bit stereo, 44.1 kHz).
+// play is also written to FILE as WAV (16-bit stereo, 44.1 kHz). With
+// `--camera-roll FOLDER` the phone's saved photos are that folder's files.
 
 #include <csignal>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AssetsLibrary.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/net/InMemoryServiceRegistry.h"
 #include "platform/system/CaptiveNetwork.h"
@@ -86,7 +88,7 @@ void announceDevice(const std::string& address) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: pelloran [--device HOST:PORT] [--screen PORT] [--tablet] [--audio-out FILE]\n");
+    std::fprintf(stderr, "usage: pelloran [--device HOST:PORT] [--screen PORT] [--tablet] [--audio-out FILE] [--camera-roll FOLDER]\n");
     return 2;
 }
 
@@ -120,12 +122,15 @@ int main(int argc, char* argv[]) {
     std::optional<std::string> device;
     std::optional<int> screenPort;
     std::optional<std::string> audioOut;
+    std::optional<std::string> cameraRoll;
     bool tablet = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tablet") == 0) {
             tablet = true;
         } else if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
             device = argv[++i];
+        } else if (std::strcmp(argv[i], "--camera-roll") == 0 && i + 1 < argc) {
+            cameraRoll = argv[++i];
         } else if (std::strcmp(argv[i], "--audio-out") == 0 && i + 1 < argc) {
             audioOut = argv[++i];
         } else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) {
@@ -159,6 +164,12 @@ int main(int argc, char* argv[]) {
         pf::AudioOutput::shared().addListener(wav);
         pf::AudioOutput::shared().addListener(std::make_shared<AudioOutTeller>(wav));
         std::printf("pelloran: audio out %s\n", audioOut->c_str());
+        std::fflush(stdout);
+    }
+    // The phone's saved photos, before anything reads the library.
+    if (cameraRoll) {
+        const std::size_t seeded = pf::AssetsLibrary::seedFromFolder(*cameraRoll).size();
+        std::printf("pelloran: camera roll %s, %zu items\n", cameraRoll->c_str(), seeded);
         std::fflush(stdout);
     }
     // The world the phone is in: its Wi-Fi up.

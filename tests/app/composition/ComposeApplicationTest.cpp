@@ -33,9 +33,7 @@ std::vector<std::string> checkHearingReports(std::vector<std::string>& reported)
 /// Required services the composition does not install yet: the work that wires one takes it off here.
 const std::set<std::string>& notWiredYet() {
     static const std::set<std::string> names = {
-        "VLAPIVersionsFollowUps", "VLBrowseMenuNeighbours", "VLContentServices", "VLDeviceOwnership",
-        "VLDeviceStatusApplication", "VLFirmwareUpgradeServices", "VLRemoteAccessEnvironment", "VLRenameServices",
-        "VLWebServiceRelay"};
+        "VLBrowseMenuNeighbours"};
     return names;
 }
 
