@@ -102,9 +102,10 @@ TEST_F(DeviceWorkRunTest, ARenameChosenOnAFileReachesTheDevice) {
     ASSERT_FALSE(runtest::screenWith(app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}, kWorkStepBoundMs)
                      .empty())
         << app.output;
-    ASSERT_FALSE(after(app, "back", {"\"Media Libraries\"", "\"On SimDrive\""}).empty()) << app.output;
     settle(app);
-    ASSERT_FALSE(after(app, "tap On SimDrive", {"VLItemFolderBrowseViewControlleriPhone", "Documents"}).empty())
+    ASSERT_FALSE(tapUntil(app, "back", {"\"Media Libraries\"", "\"On SimDrive\""}).empty()) << app.output;
+    settle(app);
+    ASSERT_FALSE(tapUntil(app, "tap On SimDrive", {"VLItemFolderBrowseViewControlleriPhone", "Documents"}).empty())
         << app.output;
     ASSERT_FALSE(after(app, "row Documents", {"Budget 2021.txt", "Guest List.txt"}).empty()) << app.output;
     settle(app);
