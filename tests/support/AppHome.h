@@ -3,8 +3,10 @@
 // A fresh home for the application program, as a person's phone has it after
 // an earlier day: the simulated device's firmware prompt (the device is on no
 // router's network and runs older firmware than the newest known) was already
-// shown today, so it does not lie over the screens a test drives. A home that
-// already holds settings is left as it is.
+// shown today, so it does not lie over the screens a test drives; and the
+// firmware feeds and the internet check go to a loopback port that refuses
+// at once, so the checks at each become-active stay on the machine. A home that already
+// holds settings is left as it is.
 
 #include <filesystem>
 #include <string>
@@ -26,6 +28,8 @@ inline void rememberFirmwarePromptShownToday(const std::string& home) {
     shown.set("SIM-0001", pf::Date::now());
     pf::Dictionary settings;
     settings.set("com.halvorn.netmanager.kVLNetManProtcolInfoLastAlertKey", shown);
+    settings.set("com.halvorn.pelloran.kUserDefaultsFirmwareSupportSiteURLKey", std::string("http://127.0.0.1:9"));
+    settings.set("com.halvorn.pelloran.kUserDefaultsSupportSiteHostKey", std::string("127.0.0.1:9"));
     (void)pf::PropertyList::writePropertyList(pf::Value(settings), file, pf::PropertyList::Format::XML, true);
 }
 
