@@ -175,8 +175,11 @@ TEST_F(DeviceWorkRunTest, AutomaticUploadTurnedOnInTheSettingsUploadsTheCameraRo
     // Every picture checked, then every picture uploaded, each check before its upload.
     const auto names = [&pictures](const pftest::SimDeviceRequest& r) {
         std::vector<std::string> named;
-        for (const auto& p : pictures)
-            if (r.target.find(p) != std::string::npos || r.body.find(p) != std::string::npos) named.push_back(p);
+        for (const auto& p : pictures) {
+            bool found = r.target.find(p) != std::string::npos || r.body.find(p) != std::string::npos;
+            for (const auto& param : r.params) found = found || param.value.find(p) != std::string::npos;
+            if (found) named.push_back(p);
+        }
         return named;
     };
     const auto isUpload = [](const pftest::SimDeviceRequest& r) {
@@ -186,7 +189,13 @@ TEST_F(DeviceWorkRunTest, AutomaticUploadTurnedOnInTheSettingsUploadsTheCameraRo
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkStepBoundMs);
     for (;;) {
         record = device.waitForRequests(record.size() + 1, 1000);
-        if (std::count_if(record.begin(), record.end(), isUpload) >= static_cast<long>(pictures.size())) break;
+        const bool all = std::all_of(pictures.begin(), pictures.end(), [&](const std::string& picture) {
+            return std::any_of(record.begin(), record.end(), [&](const pftest::SimDeviceRequest& r) {
+                const auto n = names(r);
+                return isUpload(r) && std::find(n.begin(), n.end(), picture) != n.end();
+            });
+        });
+        if (all) break;
         ASSERT_LT(std::chrono::steady_clock::now(), end) << "the uploads did not all come:\n" << app.output;
     }
     for (const auto& picture : pictures) {
