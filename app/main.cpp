@@ -15,7 +15,8 @@
 // that it can listen on (the line "pelloran: screen at URL" tells which).
 // With `--tablet` the device is a tablet held in landscape, and the launch
 // makes the tablet's root screen. With `--audio-out FILE` what the players
-// play is also written to FILE as WAV (16-bit stereo, 44.1 kHz).
+// play is also written to FILE as WAV (16-bit stereo, 44.1 kHz). With
+// `--camera-roll FOLDER` the phone's saved photos are that folder's files.
 
 #include <algorithm>
 #include <csignal>
@@ -37,6 +38,7 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AssetsLibrary.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/net/InMemoryServiceRegistry.h"
 #include "platform/system/CaptiveNetwork.h"
@@ -176,6 +178,7 @@ int main(int argc, char* argv[]) {
     int screenPorts = 1;
     std::optional<std::string> audioOut;
     std::optional<std::string> urlFile;
+    std::optional<std::string> cameraRoll;
     bool tablet = false;
     if (auto answered = pf::takeCommonOptions(argc, argv, help())) return *answered;
     for (int i = 1; i < argc; ++i) {
@@ -185,6 +188,8 @@ int main(int argc, char* argv[]) {
             screenText = true;
         } else if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
             device = argv[++i];
+        } else if (std::strcmp(argv[i], "--camera-roll") == 0 && i + 1 < argc) {
+            cameraRoll = argv[++i];
         } else if (std::strcmp(argv[i], "--audio-out") == 0 && i + 1 < argc) {
             audioOut = argv[++i];
         } else if (std::strcmp(argv[i], "--screen-url-file") == 0 && i + 1 < argc) {
@@ -228,6 +233,12 @@ int main(int argc, char* argv[]) {
             std::printf("pelloran: audio out %s\n", audioOut->c_str());
             std::fflush(stdout);
         }
+    }
+    // The phone's saved photos, before anything reads the library.
+    if (cameraRoll) {
+        const std::size_t seeded = pf::AssetsLibrary::seedFromFolder(*cameraRoll).size();
+        std::printf("pelloran: camera roll %s, %zu items\n", cameraRoll->c_str(), seeded);
+        std::fflush(stdout);
     }
     // The world the phone is in: its Wi-Fi up.
     pf::NetworkReachability::setModel(std::make_shared<WifiUpModel>());

@@ -9,6 +9,7 @@
 #include "app/cloudsync/VLCloudSyncNeighbours.h"
 #include "app/composition/VLAppExtensionsInstall.h"
 #include "app/composition/VLApplicationAlertFacts.h"
+#include "app/composition/VLApplicationServices.h"
 #include "app/composition/VLRequiredServices.h"
 #include "app/notifications/VLGettingStartedNeighbours.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
@@ -88,6 +89,7 @@ std::shared_ptr<VLPelloranAppDelegate> VLComposeApplication(VLApplicationIdiom i
     auto delegate = std::make_shared<VLPelloranAppDelegate>();
     delegate->setWindow(pf::Window::create(pf::Screen::mainScreen()->bounds()));
     VLComposeServices(delegate);
+    VLInstallTransfersDataManagerServices();
     VLTransfersFollowApplication(delegate);
     // The file operations' batches and selection are the data manager's lists.
     VLInstallDataManagerBatches();
@@ -97,6 +99,7 @@ std::shared_ptr<VLPelloranAppDelegate> VLComposeApplication(VLApplicationIdiom i
     // The screens' floor behind the seams the services declare. The tablet's
     // root factory first: the phone's wraps the one installed before it.
     VLAlertApplicationFactsProvider::setCurrent(std::make_shared<VLApplicationAlertFacts>(delegate));
+    VLInstallApplicationServices(delegate);
     VLNavigationBarThemeServicesProvider::setCurrent(std::make_shared<VLApplicationNavigationBarTheme>());
     VLCellEnvironmentProvider::setCurrent(std::make_shared<VLCellAppEnvironment>());
     VLActionBarEnvironmentProvider::setCurrent(std::make_shared<VLActionBarAppEnvironment>());

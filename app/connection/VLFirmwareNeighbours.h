@@ -5,8 +5,8 @@
 // in-app notices, the device storage (the selected partition, the file check
 // and the upload of the upload part) and the folder downloads go to. The
 // default reads the connection manager, the application neighbour and the
-// data manager; the notices and the upload go nowhere until their parts
-// install their own. Tests install a recording fake.
+// data manager; the application's services (installed at launch) add the
+// alerts, the file check and the upload. Tests install a recording fake.
 
 #include <functional>
 #include <memory>

@@ -4,6 +4,9 @@
 #include "app/connection/VLDeviceStatusNeighbours.h"
 #include "app/connection/VLFirmwareUpgradeManager.h"
 #include "app/connection/VLPelloranConnectionManager.h"
+#include "app/content/VLDataManager.h"
+#include "app/core/VLCacheManager.h"
+#include "app/http/RQEHTTPRequest.h"
 #include "app/foundation/VLNotificationCentreServices.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/netmanager/VLTransferHooks.h"
@@ -112,6 +115,19 @@ void VLLandedConnectionDeviceWork::getConnectedNetwork() {
 void VLLandedConnectionDeviceWork::getHostname() {
     VLNetManager::sharedInstance()->getHostname();
 }
+
+void VLLandedConnectionDeviceWork::resumeUploadQueues() {
+    RQEHTTPRequest::sharedUploadQueue()->setSuspended(false);
+    RQEHTTPRequest::sharedFirmwareUploadQueue()->setSuspended(false);
+}
+
+void VLLandedConnectionDeviceWork::flushPartitions() { VLDataManager::sharedInstance()->flushPartitions(); }
+void VLLandedConnectionDeviceWork::removeAllPartitions() { VLDataManager::sharedInstance()->removeAllPartitions(); }
+bool VLLandedConnectionDeviceWork::hasPartitions() const { return !VLDataManager::sharedInstance()->partitions().empty(); }
+void VLLandedConnectionDeviceWork::setSelectedPartitionIndex(long index) {
+    if (index >= 0) VLDataManager::sharedInstance()->setSelectedPartitionIndex(static_cast<unsigned long long>(index));
+}
+void VLLandedConnectionDeviceWork::clearAllIndexes() { VLCacheManager::sharedInstance()->clearAllIndexes(); }
 
 void VLInstallLandedConnectionDeviceWork() {
     versions()->installServices();

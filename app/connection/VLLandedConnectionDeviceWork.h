@@ -5,9 +5,9 @@
 // API list and the gates read from it on the API versions manager, the
 // network's kind and the host name on the network manager, the restore
 // and stop of the file-operation queue on the network manager, and the
-// notices and set-up tasks on the notification centre. The
-// application installs it at launch; what it does not override keeps the
-// base's answers until its part lands.
+// notices and set-up tasks on the notification centre, the partitions on the
+// data manager and the indexes on the cache manager. The application
+// installs it at launch.
 
 #include <memory>
 
@@ -41,6 +41,7 @@ public:
     void startBackupStatusSupport(const std::shared_ptr<VLPelloranNetworkItem>& device) override;
     void stopBackupStatusSupport(const std::shared_ptr<VLPelloranNetworkItem>& device) override;
     // Downloads and uploads, through the transfers' hooks once installed.
+    void resumeUploadQueues() override;
     void restoreDownload() override;
     bool hasStoredDownloads() const override;
     std::optional<std::string> firstItemToResumeURLString() const override;
@@ -52,6 +53,12 @@ public:
     // File-operation queue.
     void restoreFileOperations() override;
     void cancelFileOperationsAndProgressWithoutRemovingDBEntry() override;
+    // The data manager's partitions and the cache manager's indexes.
+    void flushPartitions() override;
+    void removeAllPartitions() override;
+    bool hasPartitions() const override;
+    void setSelectedPartitionIndex(long index) override;
+    void clearAllIndexes() override;
     // The filters' stored selections, through the web service's filters.
     void clearAllFiltersForAllTypes() override;
     // The notification centre's notices and set-up tasks.

@@ -213,3 +213,7 @@ std::string VLPelloranConnectionManager::description() const {
     text += line("currentDevice", currentDevice_ ? currentDevice_->description() : std::string("(null)"));
     return text;
 }
+
+bool VLPelloranConnectionManager::isGetCloudRootFoldersSupported() const {
+    return VLAPIVersionsManager::sharedInstance()->isGetCloudRootFoldersSupported();
+}

@@ -217,7 +217,8 @@ public:
     // Seams the landed code reads.
     std::optional<VLCurrentDevice> currentDevice() const override;
     std::optional<VLHostedAgent> selectedAgent() const override;
-    bool isGetCloudRootFoldersSupported() const override { return false; }
+    /// The API list names the cloud root-folder call.
+    bool isGetCloudRootFoldersSupported() const override;
     std::string reachabilityIPAddress() const override { return gatewayAddress(); }
     bool isScanning() const override { return isScanning_; }
     void setIsScanning(bool on) { setValue("isScanning", isScanning_, on); }

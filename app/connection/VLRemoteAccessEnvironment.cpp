@@ -72,7 +72,8 @@ bool VLRemoteAccessEnvironment::isTablet() const { return VLNeighbour<VLConnecti
 void VLRemoteAccessEnvironment::showVorrelLoginScreen() {
     if (const auto screens = VLConnectionScreensProvider::current()) screens->showVorrelLoginScreen();
 }
-// The on-device screen belongs to screens not built yet.
+// The screens, the player and casting stand above this floor: the
+// application's environment (installed at launch) does these three.
 void VLRemoteAccessEnvironment::openOnDeviceContent() {}
 void VLRemoteAccessEnvironment::letUserPickDevice() {
     VLNeighbour<VLConnectionApplication>()->popToRootViewController(false);

@@ -4,8 +4,9 @@
 // of the rest of the app: the connection manager's state and device
 // address, the network manager's wake-up ping, the offered local devices,
 // the application delegate's screens and analytics, and casting. The
-// default answers go to the landed singletons; tests install a recording
-// fake through VLRemoteAccessEnvironmentProvider.
+// answers here go to the singletons of this floor; the application's
+// environment adds the screens, the player and casting. Tests install a
+// recording fake through VLRemoteAccessEnvironmentProvider.
 
 #include <memory>
 #include <optional>

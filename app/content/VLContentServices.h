@@ -4,8 +4,8 @@
 // (VLConnectionServices, VLWebServiceConnection) and the API gates
 // (VLWebServiceFeatureGates): the cloud-sync manager's sign-in state and the
 // API-versions manager's revision checks.
-// Installed through VLServiceProvider<VLContentServices>; until then no
-// cloud service counts as signed in.
+// Installed through VLServiceProvider<VLContentServices> at launch; without
+// it no cloud service counts as signed in.
 
 #include <memory>
 #include <string>

@@ -5,6 +5,9 @@
 #include "app/connection/VLAPIVersionsManager.h"
 #include "app/connection/VLBonjourManager.h"
 #include "app/connection/VLConnectionNeighbours.h"
+#include "app/connection/VLFirmwareUpgradeManager.h"
+#include "app/connection/VLRemoteAccessConnectionManager.h"
+#include "app/connection/VLRemoteAccessDevice.h"
 #include "app/connection/VLDeviceStatusNeighbours.h"
 #include "app/connection/VLLandedConnectionDeviceWork.h"
 #include "app/connection/VLPelloranConnectionManager.h"
@@ -262,6 +265,53 @@ public:
     }
     std::string connectionTypeText() const override { return connection()->getCurrentConnectionType(); }
     long deviceBatteryPercentage() const override { return connection()->batteryStatusChargedPercentage(); }
+
+    // The firmware assistant: the check when the application becomes active, and the background fetch.
+    void checkFirmwareUpgrade() override {
+        auto upgrades = VLFirmwareUpgradeManager::sharedInstance();
+        upgrades->showPleaseConnectToInternetForFWUpgradeAlertIfNeeded();
+        upgrades->fetchFirmwareUpgradeXMLAndBinariesWithCompletionHandler(nullptr);
+    }
+    void fetchFirmwareUpgradeXMLAndBinaries(std::function<void(long)> completion) override {
+        VLFirmwareUpgradeManager::sharedInstance()->fetchFirmwareUpgradeXMLAndBinariesWithCompletionHandler(
+            std::move(completion));
+    }
+
+    // Remote access: the relay manager and the hosted service.
+    static std::shared_ptr<VLRemoteAccessConnectionManager> relay() {
+        return VLRemoteAccessConnectionManager::sharedInstance();
+    }
+    void startRemoteDiscovery() override { VLNeighbour<VLConnectionRemoteAccess>()->startDiscovery(); }
+    void stopRemoteDiscovery() override { VLNeighbour<VLConnectionRemoteAccess>()->stopDiscovery(); }
+    void getHostedAgents() override { VLNeighbour<VLConnectionRemoteAccess>()->getAgents(); }
+    void remoteAccessAppPresented() override { relay()->appPresented(); }
+    void remoteAccessEntersBackground() override { relay()->appEntersBackground(); }
+    void reconnectRelay() override { relay()->reconnectWithCompletionHandler(nullptr); }
+    void reconnectRelayAfterDataPlanAllowed() override { relay()->reconnectWithCompletionHandler(nullptr); }
+    long relayRemoteAccessType() const override {
+        const VLRemoteAccessDevicePtr device = relay()->selectedDevice();
+        return device ? static_cast<long>(device->remoteAccessType) : 0;
+    }
+    bool isExternalLibraryAddress(const std::string& url) const override {
+        const pf::URLPtr parsed = pf::URL::URLWithString(url);
+        return parsed && VLRemoteAccessConnectionManager::isExternalLibraryAddress(*parsed);
+    }
+
+    // The network manager and the connection manager.
+    void createBackgroundUploadSession() override { (void)net()->backgroundNSURLSession(); }
+    void bounceWirelessClientAsync(bool async) override { net()->bounceWirelessClientAsync(async); }
+    void detectCurrentSSIDChangesAndDisconnectIfNeeded() override {
+        connection()->detectCurrentSSIDChangesAndDisconnectIfNeeded();
+    }
+    void getInternetAvailabilityForFunctionality(long functionality) override {
+        connection()->getInternetAvailabilityForFunctionality(functionality);
+    }
+    bool isBatteryStatusSupported() const override { return VLAPIVersionsManager::sharedInstance()->isBaterryStatusSupported(); }
+    // The automatic upload answers once it is installed; without it nothing uploads.
+    bool isAutoUploadSupported() const override {
+        auto uploads = VLAutoUploadEventsProvider::current();
+        return uploads && uploads->isAutoUploadSupported();
+    }
 
     void removeAllPartitions() override { VLDataManager::sharedInstance()->removeAllPartitions(); }
     void addPartitions(const std::vector<std::shared_ptr<VLBaseItem>>& partitions) override {

@@ -1,14 +1,13 @@
 #pragma once
 
 // What the application delegate asks of the services around it. The
-// connection spine, the network manager, the Bonjour manager, the caches, the
-// local content store and the data manager have landed: the application's
-// implementation (VLLandedAppDelegateNeighbours) forwards to them. The media
-// player's calls go to its hooks once the player is installed. The relay and
-// hosted remote-access managers, casting, firmware upgrades, cloud sync, the
-// notification centre, the rating prompt, the partitions content handler and
-// the browse screens are later subsystems: here their calls do nothing and
-// their queries answer what `facts` holds.
+// application's implementation (makeLandedAppDelegateNeighbours) forwards to
+// the connection spine, the network manager, the Bonjour manager, the caches,
+// the local content store, the data manager, the firmware assistant and the
+// relay and hosted remote-access managers; the media player, casting, the
+// transfers, the automatic upload, the notification centre and the rating
+// prompt are reached through the seams they install. The base's bodies and
+// `facts` are what tests' fakes build on.
 //
 // Every call first goes through `note` with its name, so a test's fake can
 // record the delegate's calls as one ordered trace.
@@ -148,7 +147,7 @@ using VLRootScreenFactoryProvider = VLServiceProvider<VLRootScreenFactory>;
 
 class VLAppDelegateNeighbours {
 public:
-    /// The answers of the services that are not built yet (and of the fakes).
+    /// The answers of the fakes.
     struct Facts {
         long serviceOK = 0;
         bool connectedToNASDevice = false;

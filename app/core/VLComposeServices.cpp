@@ -6,6 +6,7 @@
 #include "app/connection/VLRemoteAccessServices.h"
 #include "app/content/VLDataManagerServices.h"
 #include "app/core/VLAppDelegateNeighbours.h"
+#include "app/core/VLLandedServices.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/netmanager/VLNetManager.h"
@@ -36,4 +37,6 @@ void VLComposeServices(const std::shared_ptr<VLPelloranAppDelegate>& delegate) {
     auto net = VLNetManager::sharedInstance();
     net->installServices();
     VLDataManagerServicesProvider::setCurrent(std::make_shared<VLNetManagerDataManagerServices>(net));
+    // What the API list's follow-ups, the content tables and the requests ask of those managers.
+    VLInstallLandedServices();
 }

@@ -5,6 +5,8 @@
 // which installs these hooks at launch. Until then the delegate's neighbours
 // answer as they always did (nothing plays).
 
+#include <string>
+
 #include "app/foundation/VLServiceProvider.h"
 
 class VLMediaPlayerHooks {
@@ -20,6 +22,8 @@ public:
     virtual void playNext() = 0;
     virtual void playPrev() = 0;
     virtual void seekToTime(double seconds) = 0;
+    /// Drops the song at the path from the playing list.
+    virtual void removeFromPlaylistSongWithPath(const std::string& path) = 0;
 };
 
 using VLMediaPlayerHooksProvider = VLServiceProvider<VLMediaPlayerHooks>;

@@ -11,6 +11,7 @@
 #include "app/core/VLBaseItem.h"
 #include "app/core/VLLocalContentManager.h"
 #include "app/core/VLLocalStoreServices.h"
+#include "app/core/VLMediaPlayerHooks.h"
 #include "app/core/VLLogSink.h"
 #include "app/core/VLObjectModel.h"
 #include "app/core/VLOperationConstants.h"
@@ -18,7 +19,10 @@
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLLanguageSettings.h"
+#include "app/http/IMXImageCache.h"
+#include "app/http/IMXWebImageManager.h"
 #include "app/http/RQEHTTPRequest.h"
+#include "app/netmanager/VLTransferHooks.h"
 #include "app/toolkit/UIAlertController_Orientations.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/UIFont_Additions.h"
@@ -59,6 +63,11 @@ bool isStoreFile(const std::string& name) {
     return kept.count(name) != 0;
 }
 
+std::shared_ptr<IMXImageCache> imageLoaderCache() {
+    auto cache = IMXWebImageManager::sharedManager()->imageCache();
+    return cache ? cache : IMXImageCache::sharedImageCache();
+}
+
 /// The local content store's calls back into the delegate.
 class DelegateLocalStoreServices : public VLLocalStoreServices {
 public:
@@ -69,6 +78,17 @@ public:
     pf::Dictionary URLsTransferedBetweenApps() const override {
         auto d = delegate_.lock();
         return d ? d->URLsTransferedBetweenApps() : pf::Dictionary();
+    }
+    // The player's, once it is installed.
+    void removeFromPlaylistSongWithPath(const std::optional<std::string>& path) override {
+        auto hooks = VLMediaPlayerHooksProvider::current();
+        if (hooks && path) hooks->removeFromPlaylistSongWithPath(*path);
+    }
+    // The image loader's cache and the picture queue.
+    void clearImageLoaderMemoryCache() override { imageLoaderCache()->clearMemory(); }
+    void clearImageLoaderDiskCache() override { imageLoaderCache()->clearDisk(); }
+    void cancelAllImageItemsAndSuspend(bool suspend) override {
+        if (auto hooks = VLTransferHooksProvider::current()) hooks->cancelAllImageItemsAndSuspend(suspend);
     }
 
 private:

@@ -31,6 +31,8 @@ public:
     /// its background task when nothing is to upload), a partition list fetched.
     virtual void startUploadsFromBackground(std::function<void()> endTask) = 0;
     virtual void autoUploadAllAssetsAfterLastUploadedTimestamp() = 0;
+    /// The automatic upload is on, the photo library may be read and no hosted agent is in use.
+    virtual bool isAutoUploadSupported() = 0;
 };
 
 using VLAutoUploadEventsProvider = VLServiceProvider<VLAutoUploadEvents>;

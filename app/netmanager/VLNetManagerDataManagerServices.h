@@ -2,8 +2,9 @@
 
 // The data manager's document downloads and queue questions, answered by the
 // network manager: a document is fetched with its preview download, the
-// result handed to the data manager's callback. What belongs to the
-// transfers keeps the interface's answers until that part lands.
+// result handed to the data manager's callback. The transfers' own
+// subclass adds what belongs to them (the download records, the item
+// cancel, the automatic uploads).
 
 #include <memory>
 

@@ -348,6 +348,11 @@ void VLItemBaseViewControlleriPhone::textFieldDidBeginEditing(const std::shared_
     if (textField) textField->selectAll();
 }
 
+bool VLItemBaseViewControlleriPhone::shouldChangeCharactersInRange(const std::shared_ptr<pf::TextField>&, pf::Range,
+                                                                   const std::string&) {
+    return true;
+}
+
 void VLItemBaseViewControlleriPhone::alertTextFieldDidChange(const std::shared_ptr<pf::TextField>& textField) {
     (void)textField;
     updateTextFieldAlertConfirmAction(std::dynamic_pointer_cast<pf::AlertController>(presentedViewController()));

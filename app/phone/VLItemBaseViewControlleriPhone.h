@@ -292,6 +292,9 @@ public:
     const std::shared_ptr<VLBaseItem>& currentTappedDocument() const { return currentTappedDocument_; }
     void downloadedForSharingFinishedNotification(const pf::Notification& notification);
     void textFieldDidBeginEditing(const std::shared_ptr<pf::TextField>& textField) override;
+    /// The alerts' fields take any edit: their tag names the alert, not a length.
+    bool shouldChangeCharactersInRange(const std::shared_ptr<pf::TextField>& textField, pf::Range range,
+                                       const std::string& replacementString) override;
     void alertTextFieldDidChange(const std::shared_ptr<pf::TextField>& textField) override;
     bool renameFolderOrFile(const std::string& newName) override;
     void renameFileOrFolderFinishedNotification(const pf::Notification& notification);

@@ -32,6 +32,9 @@ public:
     void seekToTime(double seconds) override {
         tell([seconds](VLPelloranAppDelegate& d) { d.seekToTime(seconds); });
     }
+    void removeFromPlaylistSongWithPath(const std::string& path) override {
+        tell([&path](VLPelloranAppDelegate& d) { d.removeFromPlaylistSongWithPath(path); });
+    }
 
 private:
     template <class F>

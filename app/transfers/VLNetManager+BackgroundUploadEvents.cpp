@@ -154,6 +154,7 @@ public:
     void autoUploadAllAssetsAfterLastUploadedTimestamp() override {
         pf::RunLoop::main().perform([] { VLNetManager::sharedInstance()->autoUploadAllAssetsAfterLastUploadedTimestamp(); });
     }
+    bool isAutoUploadSupported() override { return VLNetManager::sharedInstance()->isAutoUploadSupported(); }
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/VLAutoUploadYielding.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/netmanager/VLNetManagerDataManagerServices.h"
 #include "app/netmanager/VLTransferHooks.h"
 #include "app/notifications/VLDummyActivityItem.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
@@ -134,6 +135,31 @@ public:
     void setImageDwnloadDelegate(std::weak_ptr<VLNetManagerImageDownloadDelegate> delegate) override {
         transfersNet()->imageDwnloadDelegate = std::move(delegate);
     }
+    void resumeAllAutoUploadTasks() override { transfersNet()->resumeAllAutoUploadTasks(); }
+};
+
+/// The data manager's questions of the downloads and the automatic upload, on top of the network manager's.
+class TransfersDataManagerServices final : public VLNetManagerDataManagerServices {
+public:
+    using VLNetManagerDataManagerServices::VLNetManagerDataManagerServices;
+    void removeDownloadProgressDelegateForUrl(const std::string& url) override {
+        transfersNet()->removeDownloadProgressDelegateForUrl(url);
+    }
+    std::optional<VLDownloadRecordURLs> getDownloadingItemFromAllDevicesForTemporaryItemWithURL(
+        const std::string& url) override {
+        const VLNetManager::RecordPtr record = transfersNet()->getDownloadingItemFromAllDevicesForTemporaryItemWithURL(url);
+        if (!record) return std::nullopt;
+        VLDownloadRecordURLs urls;
+        urls.hostedVideoDownload = record->isHostedVideoRecord();
+        if (auto plain = std::dynamic_pointer_cast<VLDownloadItem>(record)) urls.itemURL = plain->itemURL();
+        if (auto hosted = std::dynamic_pointer_cast<VLVorrelVideoDownloadItem>(record))
+            urls.videoItemURL = hosted->videoItemURL();
+        return urls;
+    }
+    void cancelItem(const std::shared_ptr<VLBaseItem>& item, bool suspend, bool refresh) override {
+        if (item) transfersNet()->cancelItem(item, suspend, refresh);
+    }
+    void resumeAllAutoUploadTasks() override { transfersNet()->resumeAllAutoUploadTasks(); }
 };
 
 /// The automatic upload steps aside for the user's own transfers.
@@ -231,6 +257,10 @@ void VLInstallTransfers() {
     }
     // A process killed in mid-upload left its body files: nothing will send them again.
     RQEHTTPRequest::removeAbandonedPostBodyFiles();
+}
+
+void VLInstallTransfersDataManagerServices() {
+    VLDataManagerServicesProvider::setCurrent(std::make_shared<TransfersDataManagerServices>(transfersNet()));
 }
 
 void VLTransfersFollowApplication(const std::shared_ptr<VLPelloranAppDelegate>& delegate) {

@@ -14,5 +14,8 @@ void VLInstallTransfers();
 /// Once the application delegate is made: the background uploads' cellular
 /// access follows its data-plan setting (held weakly; another call replaces it).
 void VLTransfersFollowApplication(const std::shared_ptr<VLPelloranAppDelegate>& delegate);
+/// Once the network manager's services are installed: the data manager's
+/// questions of the downloads and the automatic upload reach them too.
+void VLInstallTransfersDataManagerServices();
 /// Takes it all away again (tests).
 void VLUninstallTransfers();

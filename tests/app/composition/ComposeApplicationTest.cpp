@@ -30,29 +30,16 @@ std::vector<std::string> checkHearingReports(std::vector<std::string>& reported)
     return missing;
 }
 
-/// Required services the composition does not install yet: the work that wires one takes it off here.
-const std::set<std::string>& notWiredYet() {
-    static const std::set<std::string> names = {
-        "VLAPIVersionsFollowUps", "VLContentServices", "VLDeviceOwnership",
-        "VLDeviceStatusApplication", "VLFirmwareUpgradeServices", "VLRemoteAccessEnvironment", "VLRenameServices",
-        "VLWebServiceRelay"};
-    return names;
-}
-
 void expectComposedWhole(VLApplicationIdiom idiom) {
     auto delegate = VLComposeApplication(idiom);
     ASSERT_TRUE(delegate);
     std::vector<std::string> installed, empty;
     VLForEachRequiredService([&](const std::string& name, bool present) { (present ? installed : empty).push_back(name); });
-    std::vector<std::string> unexpected;
-    for (const auto& name : empty)
-        if (!notWiredYet().count(name)) unexpected.push_back(name);
-    EXPECT_TRUE(unexpected.empty()) << "required services left empty:" << composedNames(unexpected);
-    for (const auto& name : installed)
-        EXPECT_FALSE(notWiredYet().count(name)) << name << " is installed now: take it off the list of those not wired";
+    EXPECT_TRUE(empty.empty()) << "required services left empty:" << composedNames(empty);
+    EXPECT_FALSE(installed.empty());
     std::vector<std::string> reported;
-    EXPECT_EQ(checkHearingReports(reported), empty);
-    EXPECT_EQ(reported, empty);
+    EXPECT_TRUE(checkHearingReports(reported).empty());
+    EXPECT_TRUE(reported.empty()) << composedNames(reported);
 }
 
 class ComposePhoneTest : public pftest::HomeTest {};

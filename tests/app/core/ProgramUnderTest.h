@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/AppHome.h"
+
 namespace runtest {
 
 /// The program as a child with its output piped to the test.
@@ -23,6 +25,7 @@ public:
     /// With `input` the program reads what `send` writes; otherwise its input is the test's.
     Program(const std::string& home, const std::vector<std::string>& args, const std::string& binary,
             bool input = false) {
+        pftest::rememberFirmwarePromptShownToday(home);
         int fds[2];
         int in[2] = {-1, -1};
         if (::pipe(fds) != 0) return;

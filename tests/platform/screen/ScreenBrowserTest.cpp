@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ScreenTestSupport.h"
+#include "support/AppHome.h"
 #include "support/Fixtures.h"
 #include "support/MediaFixtures.h"
 #include "support/Peers.h"
@@ -69,6 +70,7 @@ protected:
     void driveApplication(pftest::SimDevice& device, const std::string& scenario, bool browseMenu,
                           const std::vector<std::string>& steps) {
         pftest::TempHome home;
+        pftest::rememberFirmwarePromptShownToday(home.path());
         screentest::ChildProgram program(PELLORAN_APP_BINARY, {"--screen-text", "--device", device.address(), "--screen", "0"},
                                          {{"PELLORAN_HOME", home.path()}});
         ASSERT_TRUE(program.started());
