@@ -4,6 +4,7 @@
 
 #include "app/viewer/ViewerTestSupport.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/ScreenInput.h"
 #include "platform/ui/ScrollView.h"
 
@@ -81,6 +82,37 @@ TEST_F(VLImageViewerScreenInputTest, ACtrlWheelPinchClosesThePhotoIntoItsTile) {
     settle();
     EXPECT_EQ(delegate->done, std::vector<bool>{false});
     EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(VLImageViewerScreenInputTest, TurningTheDeviceRunsTheViewersRotationRules) {
+    auto list = photos(4);
+    viewer = VLImageViewerViewController::create(VLImageViewerViewController::kStyleSlideshow, list[0], list);
+    viewer->setImageViewerDelegate(delegate);
+    viewer->setStartSlideshowForPlayButton(true);
+    root->presentViewController(viewer, false);
+    settle();
+    announceReady(list[0], fixture("r.jpg", "400x300"));
+    ASSERT_EQ(viewer->slideShowState(), VLImageViewerViewController::kSlideshowRunning);
+    const pf::Size portrait = viewer->view()->bounds().size;
+    pf::ScreenInput input;
+    // Each turn: the slideshow paused while the screen turns and running again after it,
+    // the container on the turned screen with the current page in view.
+    for (auto turn : {pf::DeviceOrientation::LandscapeLeft, pf::DeviceOrientation::PortraitUpsideDown,
+                      pf::DeviceOrientation::Portrait}) {
+        SCOPED_TRACE(static_cast<long>(turn));
+        input.turnDevice(turn);
+        settle();
+        EXPECT_EQ(static_cast<long>(pf::Application::sharedApplication()->statusBarOrientation()),
+                  static_cast<long>(turn));
+        const bool landscape = turn == pf::DeviceOrientation::LandscapeLeft;
+        const pf::Size size = viewer->view()->bounds().size;
+        EXPECT_EQ(size, landscape ? pf::Size(portrait.height, portrait.width) : portrait);
+        EXPECT_EQ(viewer->containerView()->frame(), viewer->frameForComponent(0));
+        EXPECT_EQ(viewer->containerView()->contentOffset().x,
+                  viewer->containerView()->frame().width() * static_cast<double>(viewer->currentPage()));
+        EXPECT_EQ(viewer->slideShowState(), VLImageViewerViewController::kSlideshowRunning);
+        EXPECT_FALSE(viewer->nextPageView()->isHidden());
+    }
 }
 
 }  // namespace
