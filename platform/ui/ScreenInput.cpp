@@ -286,8 +286,10 @@ void ScreenInput::pinchBegin(Point centre) {
     pinchScale_ = 1;
     pinchRotation_ = 0;
     pinch_ = window->beginTouches({{c.x - pinchHalfSpan_, c.y}, {c.x + pinchHalfSpan_, c.y}}, 1);
-    if (pinch_.size() == 2) pinchWindow_ = std::move(window);
-    else pinch_.clear();
+    if (pinch_.size() == 2)
+        pinchWindow_ = std::move(window);
+    else
+        pinch_.clear();
 }
 
 void ScreenInput::placePinch() {
@@ -316,8 +318,10 @@ void ScreenInput::endPinch(bool cancelled) {
     pinchWindow_.reset();
     wheelPinch_ = false;
     if (touches.empty() || !window) return;
-    if (cancelled) window->cancelTouches(touches);
-    else window->endTouches(touches);
+    if (cancelled)
+        window->cancelTouches(touches);
+    else
+        window->endTouches(touches);
 }
 
 void ScreenInput::zoomWheel(Point p, double dy) {
@@ -352,9 +356,12 @@ void ScreenInput::pressKey(Key key) {
     auto view = std::dynamic_pointer_cast<TextView>(responder);
     if (!view) return;
     // A text view keeps its insertion point at the end: only keys that type at it reach it.
-    if (key == Key::Backspace) view->deleteBackward();
-    else if (key == Key::Enter) view->insertText("\n");
-    else if (key == Key::Tab) view->insertText("\t");
+    if (key == Key::Backspace)
+        view->deleteBackward();
+    else if (key == Key::Enter)
+        view->insertText("\n");
+    else if (key == Key::Tab)
+        view->insertText("\t");
 }
 
 void ScreenInput::turnDevice(DeviceOrientation orientation) {

@@ -35,7 +35,8 @@ public:
     explicit ScrollViewGestures(ScrollView* owner) : owner_(owner) {}
     bool gestureRecognizerShouldBegin(const std::shared_ptr<GestureRecognizer>& recognizer) override {
         if (!owner_) return false;
-        if (recognizer == owner_->pan_) return owner_->scrollEnabled_ && owner_->scrollsAlong(owner_->pan_->translationInView(owner_));
+        if (recognizer == owner_->pan_)
+            return owner_->scrollEnabled_ && owner_->scrollsAlong(owner_->pan_->translationInView(owner_));
         if (recognizer == owner_->pinch_) return owner_->pinchGestureRecognizer() != nullptr;
         return true;
     }
@@ -393,8 +394,7 @@ void ScrollView::handlePan() {
             if (pan_->state() == GestureRecognizer::State::Began) {
                 // With the lock, a drag mostly along one axis moves the content along that one only.
                 lockedAxis_ = Axis::None;
-                if (directionalLock_ && scrollsHorizontally() && scrollsVertically() &&
-                    std::abs(t.x) != std::abs(t.y))
+                if (directionalLock_ && scrollsHorizontally() && scrollsVertically() && std::abs(t.x) != std::abs(t.y))
                     lockedAxis_ = std::abs(t.x) > std::abs(t.y) ? Axis::Horizontal : Axis::Vertical;
             }
             Point p = dragStart_;

@@ -235,7 +235,8 @@ private:
     Point clampOffset(Point p) const;
     bool scrollsHorizontally() const;
     bool scrollsVertically() const;
-    /// Whether a drag of this translation (in its own coordinates) moves the content: its main axis is one the content scrolls on.
+    /// Whether a drag of this translation (in its own coordinates) moves the content: its main axis is one the content
+    /// scrolls on.
     bool scrollsAlong(Point translation) const;
     void handlePan();
     void handlePinch();

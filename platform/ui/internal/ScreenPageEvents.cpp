@@ -8,7 +8,8 @@ namespace pf::internal {
 
 namespace {
 
-/// UTF-8 without control characters but line breaks and tabs (the parser checked the encoding already; this is the last word).
+/// UTF-8 without control characters but line breaks and tabs (the parser checked the encoding already; this is the last
+/// word).
 bool isTypableText(const std::string& s) {
     if (s.empty()) return false;
     for (std::size_t i = 0; i < s.size();) {
@@ -88,7 +89,7 @@ std::optional<ScreenPageEvent> parseScreenPageEvent(const std::string& message, 
     ScreenPageEvent e;
     const std::string& t = type->get_ref<const std::string&>();
     if (t == "down" || t == "move" || t == "up" || t == "cancel") {
-        e.kind = t == "down" ? ScreenPageEvent::Kind::Down
+        e.kind = t == "down"   ? ScreenPageEvent::Kind::Down
                  : t == "move" ? ScreenPageEvent::Kind::Move
                  : t == "up"   ? ScreenPageEvent::Kind::Up
                                : ScreenPageEvent::Kind::Cancel;
@@ -123,8 +124,8 @@ std::optional<ScreenPageEvent> parseScreenPageEvent(const std::string& message, 
             e.kind = ScreenPageEvent::Kind::PinchBegin;
             return e;
         }
-        if (phase && *phase == "change" && number("scale", ScreenInput::kMaxPinchScale * 10, &e.scale) &&
-            e.scale > 0 && number("rotation", 1000, &e.rotation)) {
+        if (phase && *phase == "change" && number("scale", ScreenInput::kMaxPinchScale * 10, &e.scale) && e.scale > 0 &&
+            number("rotation", 1000, &e.rotation)) {
             e.kind = ScreenPageEvent::Kind::PinchChange;
             return e;
         }

@@ -94,7 +94,8 @@ TEST_F(ScreenInputRunTest, APersonTypesANewFolderAndPagesPhotosFromThePage) {
     for (const auto& request : device.waitForRequests(1)) {
         if (request.endpoint != "createFolder.psp") continue;
         for (const auto& p : request.params)
-            if (p.name == "folders") made = p.value.find("/static/Data/Documents/Trips 2025 \u00e9t\u00e9") != std::string::npos;
+            if (p.name == "folders")
+                made = p.value.find("/static/Data/Documents/Trips 2025 \u00e9t\u00e9") != std::string::npos;
     }
     EXPECT_TRUE(made) << "the device was asked for the typed folder";
 

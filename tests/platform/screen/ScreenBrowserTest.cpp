@@ -137,15 +137,17 @@ TEST_F(ScreenBrowserTest, APersonsTypingDragPinchAndTurnOnThePageReachTheApplica
     ASSERT_TRUE(makePersonsLibrary(library.file("library")));
     pftest::SimDevice device(pftest::SimDevice::Options{library.file("library")});
     ASSERT_TRUE(device.running());
-    driveApplication(device, "input", false,
-                     {"driver: Create Folder's field shows the typed name",
-                      "driver: the photo viewer shows the next photo after a drag",
-                      "driver: a Ctrl+wheel pinch zooms the photo", "driver: the turned device shows the landscape layout"});
+    driveApplication(
+        device, "input", false,
+        {"driver: Create Folder's field shows the typed name",
+         "driver: the photo viewer shows the next photo after a drag", "driver: a Ctrl+wheel pinch zooms the photo",
+         "driver: the turned device shows the landscape layout"});
     bool made = false;
     for (const auto& request : device.requests())
         if (request.endpoint == "createFolder.psp")
             for (const auto& p : request.params)
-                made = made || (p.name == "folders" && p.value.find("/static/Data/Documents/Trips 2025") != std::string::npos);
+                made = made ||
+                       (p.name == "folders" && p.value.find("/static/Data/Documents/Trips 2025") != std::string::npos);
     EXPECT_TRUE(made) << "the device was asked for the folder typed on the page";
 }
 

@@ -19,12 +19,12 @@
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/RotationGestureRecognizer.h"
-#include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/ScreenInput.h"
 #include "platform/ui/SearchBar.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/UIRuntime.h"
 #include "platform/ui/UITestDriver.h"
@@ -202,14 +202,16 @@ TEST_F(ScreenInputTest, EventSequencesReachTheKit) {
          [](InputScene& s) { return std::vector<std::string>{"text " + s.field->text()}; },
          {"text 2a1b3"}},
         {"a paste of several lines into a one-line field: one line; a composed character as committed",
-         {scene([](InputScene& s) { s.field->becomeFirstResponder(); }), typed("one\ntwo\tthree"),
-          typed("e\u0301"), typed("\u65e5\u672c")},
+         {scene([](InputScene& s) { s.field->becomeFirstResponder(); }), typed("one\ntwo\tthree"), typed("e\u0301"),
+          typed("\u65e5\u672c")},
          [](InputScene& s) { return std::vector<std::string>{"text " + s.field->text()}; },
          {"text one two threee\u0301\u65e5\u672c"}},
         {"Tab moves to the next field below, and from the last back to the first",
-         {scene([](InputScene& s) { s.field->becomeFirstResponder(); }), key(pf::ScreenInput::Key::Tab),
-          typed("x"), key(pf::ScreenInput::Key::Tab), typed("y")},
-         [](InputScene& s) { return std::vector<std::string>{s.field->text(), s.second->text()}; },
+         {scene([](InputScene& s) { s.field->becomeFirstResponder(); }), key(pf::ScreenInput::Key::Tab), typed("x"),
+          key(pf::ScreenInput::Key::Tab), typed("y")},
+         [](InputScene& s) {
+             return std::vector<std::string>{s.field->text(), s.second->text()};
+         },
          {"y", "x"}},
         {"keys with no first responder: nothing",
          {typed("x"), backspace(), enter()},
@@ -235,8 +237,8 @@ TEST_F(ScreenInputTest, EventSequencesReachTheKit) {
               return yesRow;
           }),
           // Again at once, as a double click would, while the alert goes away.
-          clickAt([&yesRow](InputScene&) { return yesRow; }),
-          wait(1), scene([&handled](InputScene& s) { s.log.push_back("handled " + std::to_string(handled)); })},
+          clickAt([&yesRow](InputScene&) { return yesRow; }), wait(1),
+          scene([&handled](InputScene& s) { s.log.push_back("handled " + std::to_string(handled)); })},
          logOf,
          {"rows 2", "handled 1"}},
         {"a click on an old-style alert's button row taps that button; elsewhere nothing",

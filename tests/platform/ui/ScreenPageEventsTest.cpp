@@ -47,7 +47,8 @@ TEST(ScreenPageEventsTest, TakenMessagesSayWhatTheyAsk) {
         EXPECT_EQ(e->y, c.y);
     }
     std::string why;
-    auto pinch = pf::internal::parseScreenPageEvent(R"({"type":"pinch","phase":"change","scale":1.5,"rotation":0.3})", &why);
+    auto pinch =
+        pf::internal::parseScreenPageEvent(R"({"type":"pinch","phase":"change","scale":1.5,"rotation":0.3})", &why);
     EXPECT_DOUBLE_EQ(pinch->scale, 1.5);
     EXPECT_DOUBLE_EQ(pinch->rotation, 0.3);
     auto key = pf::internal::parseScreenPageEvent(R"({"type":"key","key":"Delete"})", &why);
@@ -58,7 +59,7 @@ TEST(ScreenPageEventsTest, TakenMessagesSayWhatTheyAsk) {
 
 TEST(ScreenPageEventsTest, MalformedOrOutOfRangeMessagesAreDropped) {
     const std::vector<std::string> dropped = {
-        R"({"type":"down","id":10,"x":1,"y":1})",   // past the fingers a screen takes
+        R"({"type":"down","id":10,"x":1,"y":1})",  // past the fingers a screen takes
         R"({"type":"down","id":-1,"x":1,"y":1})",
         R"({"type":"down","id":1.5,"x":1,"y":1})",
         R"({"type":"move","id":0})",
