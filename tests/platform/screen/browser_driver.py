@@ -350,17 +350,14 @@ window.screenCheck = (function () {
     const frame = Math.round(g / 12) * 25 + Math.round(r / 10);
     return { video: frame / 25, audio: window.screenMedia ? window.screenMedia.heardTime() : -1, r: r, g: g };
   }
-  // The share of the canvas's pixels within `tolerance` of a colour in every channel.
-  function colourShare(colour, tolerance) {
+  // The share of the canvas's pixels brighter than black: their channels sum past `floor`.
+  function litShare(floor) {
     const data = canvasPixels();
-    let near = 0;
-    for (let i = 0; i < data.length; i += 4) {
-      if (Math.abs(data[i] - colour[0]) <= tolerance && Math.abs(data[i + 1] - colour[1]) <= tolerance &&
-          Math.abs(data[i + 2] - colour[2]) <= tolerance) near += 1;
-    }
-    return near / (data.length / 4);
+    let lit = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > floor) lit += 1;
+    return lit / (data.length / 4);
   }
-  return { frames, nextFrame, compare, views, box, ink, tileStats, glyph, regionSum, regionLook, sync, colourShare,
+  return { frames, nextFrame, compare, views, box, ink, tileStats, glyph, regionSum, regionLook, sync, litShare,
            sound: () => window.screenMedia ? window.screenMedia.state : null,
            shot: () => canvas.toDataURL('image/png') };
 })();
@@ -664,9 +661,9 @@ def centre_colour(page, size, scale):
     return page.tile_stats(frame, scale)["mean"]
 
 
-def photo_share(page, colour):
-    """The share of the screen's pixels within a few steps of the photo's colour."""
-    return page.browser.evaluate("screenCheck.colourShare(%s, 24)" % json.dumps(colour))
+def photo_share(page):
+    """The share of the screen's pixels the photo covers: all but the viewer's black around it."""
+    return page.browser.evaluate("screenCheck.litShare(60)")
 
 
 def differs(a, b, by=40):
@@ -750,14 +747,14 @@ def input_scenario(page):
         page.keep_shot("the next photo")
         raise CheckFailed("the drag left the photo as it was: %s" % json.dumps(second))
     say("the photo viewer shows the next photo after a drag (%s, then %s)" % (json.dumps(first), json.dumps(second)))
-    before = photo_share(page, second)
+    before = photo_share(page)
     box = page.browser.evaluate("screenCheck.box()")
     for _ in range(6):
         send("Input.dispatchMouseEvent", {"type": "mouseWheel", "x": box["x"] + size[0] / 2,
                                           "y": box["y"] + size[1] / 2, "deltaX": 0, "deltaY": -60, "modifiers": 2})
         sleep_ms(page, 30)
     settle(page, 1500)
-    after = photo_share(page, second)
+    after = photo_share(page)
     if after < before * 1.3:
         page.keep_shot("the pinch")
         raise CheckFailed("the pinch did not zoom the photo: %.3f of the screen, %.3f before" % (after, before))
