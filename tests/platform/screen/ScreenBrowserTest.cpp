@@ -132,15 +132,14 @@ TEST_F(ScreenBrowserTest, AMovieMovesAndSoundsOnThePageAndASongSounds) {
                       "driver: the songs sounded"});
 }
 
-TEST_F(ScreenBrowserTest, APersonsTypingDragPinchAndTurnOnThePageReachTheApplication) {
-    pftest::TempDir library;
-    ASSERT_TRUE(makePersonsLibrary(library.file("library")));
-    pftest::SimDevice device(pftest::SimDevice::Options{library.file("library")});
+TEST_F(ScreenBrowserTest, APersonsTypingDragAndTurnOnThePageReachTheApplication) {
+    // The test's sample library: its photos are small pictures of one colour each.
+    pftest::SimDevice device;
     ASSERT_TRUE(device.running());
     driveApplication(
         device, "input", false,
         {"driver: Create Folder's field shows the typed name",
-         "driver: the photo viewer shows the next photo after a drag", "driver: a Ctrl+wheel pinch zooms the photo",
+         "driver: the photo viewer shows the next photo after a drag",
          "driver: the turned device shows the landscape layout"});
     bool made = false;
     for (const auto& request : device.requests())

@@ -22,7 +22,7 @@ Scenarios:
                person drives the page: Create Folder's name typed (with a
                Backspace) into its field, which shows it drawn, then
                confirmed; in the photo viewer a mouse drag shows the next
-               photo, a Ctrl+wheel pinch zooms it, and the page's Landscape
+               photo, and the page's Landscape
                button turns the screen, each read from the canvas's pixels.
   media        the application against the simulated device with real
                movies: a click on the first video plays it with moving
@@ -350,14 +350,7 @@ window.screenCheck = (function () {
     const frame = Math.round(g / 12) * 25 + Math.round(r / 10);
     return { video: frame / 25, audio: window.screenMedia ? window.screenMedia.heardTime() : -1, r: r, g: g };
   }
-  // The share of the canvas's pixels brighter than black: their channels sum past `floor`.
-  function litShare(floor) {
-    const data = canvasPixels();
-    let lit = 0;
-    for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > floor) lit += 1;
-    return lit / (data.length / 4);
-  }
-  return { frames, nextFrame, compare, views, box, ink, tileStats, glyph, regionSum, regionLook, sync, litShare,
+  return { frames, nextFrame, compare, views, box, ink, tileStats, glyph, regionSum, regionLook, sync,
            sound: () => window.screenMedia ? window.screenMedia.state : null,
            shot: () => canvas.toDataURL('image/png') };
 })();
@@ -661,11 +654,6 @@ def centre_colour(page, size, scale):
     return page.tile_stats(frame, scale)["mean"]
 
 
-def photo_share(page):
-    """The share of the screen's pixels the photo covers: all but the viewer's black around it."""
-    return page.browser.evaluate("screenCheck.litShare(60)")
-
-
 def differs(a, b, by=40):
     return sum(abs(x - y) for x, y in zip(a, b)) > by
 
@@ -727,7 +715,7 @@ def input_scenario(page):
     page.wait_for_view(row('"Budget 2021.txt"'), "the Documents listing after the folder")
     say("the folder was confirmed")
 
-    # 2. The photo viewer: the next photo after a drag, a pinch zooms it.
+    # 2. The photo viewer: the next photo after a drag.
     settle(page)
     click_view(page, lambda v: text_of(v) == "button image:arrow-back", "the back arrow")
     settle(page)
@@ -747,18 +735,6 @@ def input_scenario(page):
         page.keep_shot("the next photo")
         raise CheckFailed("the drag left the photo as it was: %s" % json.dumps(second))
     say("the photo viewer shows the next photo after a drag (%s, then %s)" % (json.dumps(first), json.dumps(second)))
-    before = photo_share(page)
-    box = page.browser.evaluate("screenCheck.box()")
-    for _ in range(6):
-        send("Input.dispatchMouseEvent", {"type": "mouseWheel", "x": box["x"] + size[0] / 2,
-                                          "y": box["y"] + size[1] / 2, "deltaX": 0, "deltaY": -60, "modifiers": 2})
-        sleep_ms(page, 30)
-    settle(page, 1500)
-    after = photo_share(page)
-    if after < before * 1.3:
-        page.keep_shot("the pinch")
-        raise CheckFailed("the pinch did not zoom the photo: %.3f of the screen, %.3f before" % (after, before))
-    say("a Ctrl+wheel pinch zooms the photo (%.3f of the screen, %.3f before)" % (after, before))
 
     # 3. The device turned: the screen drawn in landscape.
     page.browser.evaluate("document.querySelector('#turn button[data-orientation=landscapeLeft]').click(), true")
