@@ -15,7 +15,7 @@ namespace pf::internal {
 
 /// Points a page event may lie off the screen and still be taken.
 inline constexpr double kScreenCoordinateLimit = 100000;
-/// Text in one message (a page sends a long paste in pieces).
+/// Text in one message (a page sends a long paste in parts).
 inline constexpr std::size_t kScreenMaxTypedBytes = 256;
 
 /// What a page asked of the kit, checked.

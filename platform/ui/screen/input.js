@@ -8,14 +8,14 @@
   // Keys the application takes by name; everything else arrives as text.
   const named = new Set(['Backspace', 'Delete', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown',
                          'Home', 'End', 'Enter', 'Tab']);
-  // A message holds at most this many characters: a long paste goes in pieces, in order.
-  const piece = 60;
+  // A message holds at most this many characters: a long paste goes in parts, in order.
+  const chunk = 60;
   let composing = false;
 
   function sendText(text) {
     const characters = Array.from(text.replace(/\r\n?/g, '\n'));
-    for (let i = 0; i < characters.length; i += piece) {
-      send({ type: 'text', text: characters.slice(i, i + piece).join('') });
+    for (let i = 0; i < characters.length; i += chunk) {
+      send({ type: 'text', text: characters.slice(i, i + chunk).join('') });
     }
   }
   function flush() {
