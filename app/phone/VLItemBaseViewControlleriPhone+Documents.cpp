@@ -47,6 +47,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PathUtilities.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
@@ -356,6 +357,16 @@ bool VLItemBaseViewControlleriPhone::shouldChangeCharactersInRange(const std::sh
 void VLItemBaseViewControlleriPhone::alertTextFieldDidChange(const std::shared_ptr<pf::TextField>& textField) {
     (void)textField;
     updateTextFieldAlertConfirmAction(std::dynamic_pointer_cast<pf::AlertController>(presentedViewController()));
+}
+
+bool VLItemBaseViewControlleriPhone::shouldChangeCharactersInRange(const std::shared_ptr<pf::TextField>& textField,
+                                                                   pf::Range range,
+                                                                   const std::string& replacementString) {
+    const long tag = textField ? textField->tag() : 0;
+    if (tag < kVLTextFieldAlertTagCreateMusicPlaylist || tag > kVLTextFieldAlertTagCreateFolder)
+        return VLViewControlleriPhone::shouldChangeCharactersInRange(textField, range, replacementString);
+    if (pf::utf16Length(textField->text()) < kVLTextFieldLengthLimit) return true;
+    return replacementString.empty();
 }
 
 // ---- Renaming

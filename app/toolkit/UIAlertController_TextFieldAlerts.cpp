@@ -108,10 +108,11 @@ void createFolderAlertWithPresenter(const std::shared_ptr<pf::ViewController>& p
         presenter, kVLTextFieldAlertTagCreateFolder, L(kVLCreateFolder), L(kVLCreateFolderAlertViewMessage), "",
         L(kVLConfirm),
         [screen](const std::string& text) {
+            // Joined with "/" between every two components, an empty first one (a path from the root) included.
             std::string path;
             const auto facts = VLAlertNeighbour<VLAlertNetManagerFacts>();
-            for (const std::string& component : facts ? facts->pathForCurrentFolderOnZRV() : std::vector<std::string>())
-                path += (path.empty() ? "" : "/") + component;
+            const auto components = facts ? facts->pathForCurrentFolderOnZRV() : std::vector<std::string>();
+            for (std::size_t i = 0; i < components.size(); ++i) path += (i ? "/" : "") + components[i];
             if (auto s = screen.lock(); s && s->createFolderWithName(text, path)) s->refreshView();
         },
         nullptr);

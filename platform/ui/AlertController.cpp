@@ -146,6 +146,11 @@ void AlertController::loadView() {
     for (auto& f : textFields_) view->addSubview(f);
 }
 
+void AlertController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    if (!textFields_.empty() && !tapped_) textFields_.front()->becomeFirstResponder();
+}
+
 bool AlertController::presentationKeepsPresenterVisible(ModalPresentationStyle) const {
     return true;
 }

@@ -53,6 +53,8 @@ public:
     bool tapActionWithTitle(const std::string& title);
 
     void loadView() override;
+    /// The first text field takes the keyboard as the alert comes up.
+    void viewDidAppear(bool animated) override;
     bool presentationKeepsPresenterVisible(ModalPresentationStyle style) const override;
     /// The alert as the screen shows it.
     std::string screenText() const;

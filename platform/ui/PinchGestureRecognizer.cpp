@@ -24,7 +24,8 @@ void PinchGestureRecognizer::setScale(double scale) {
 void PinchGestureRecognizer::touchesBegan(const TouchSet&, const Event&) {
     if (trackedTouches().size() >= 2 && initial_ == 0) {
         initial_ = reference_ = distance();
-        lastTime_ = UIRuntime::now();
+        lastTime_ = sinceTime_ = UIRuntime::now();
+        sinceValue_ = scale_;
     }
 }
 
@@ -33,8 +34,13 @@ void PinchGestureRecognizer::touchesMoved(const TouchSet&, const Event&) {
     double d = distance();
     double now = UIRuntime::now();
     double newScale = reference_ > 0 ? d / reference_ : 1;
-    velocity_ = now > lastTime_ ? (newScale - scale_) / (now - lastTime_) : 0;
-    lastTime_ = now;
+    // Fingers of one instant may be reported one by one: the velocity runs from the instant before.
+    if (now > lastTime_) {
+        sinceValue_ = scale_;
+        sinceTime_ = lastTime_;
+        lastTime_ = now;
+    }
+    velocity_ = now > sinceTime_ ? (newScale - sinceValue_) / (now - sinceTime_) : 0;
     if (state() == State::Possible) {
         if (std::fabs(d - initial_) < kHysteresis) return;
         scale_ = newScale;

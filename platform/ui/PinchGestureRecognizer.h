@@ -34,6 +34,8 @@ private:
     double scale_ = 1;
     double velocity_ = 0;
     double lastTime_ = 0;
+    double sinceValue_ = 0;
+    double sinceTime_ = 0;
 };
 
 }  // namespace pf

@@ -34,7 +34,8 @@ void RotationGestureRecognizer::touchesBegan(const TouchSet&, const Event&) {
     if (trackedTouches().size() >= 2 && !tracking_) {
         tracking_ = true;
         initial_ = reference_ = angle();
-        lastTime_ = UIRuntime::now();
+        lastTime_ = sinceTime_ = UIRuntime::now();
+        sinceValue_ = rotation_;
     }
 }
 
@@ -43,8 +44,13 @@ void RotationGestureRecognizer::touchesMoved(const TouchSet&, const Event&) {
     double a = angle();
     double now = UIRuntime::now();
     double newRotation = normalized(a - reference_);
-    velocity_ = now > lastTime_ ? (newRotation - rotation_) / (now - lastTime_) : 0;
-    lastTime_ = now;
+    // Fingers of one instant may be reported one by one: the velocity runs from the instant before.
+    if (now > lastTime_) {
+        sinceValue_ = rotation_;
+        sinceTime_ = lastTime_;
+        lastTime_ = now;
+    }
+    velocity_ = now > sinceTime_ ? (newRotation - sinceValue_) / (now - sinceTime_) : 0;
     if (state() == State::Possible) {
         if (std::fabs(normalized(a - initial_)) < kHysteresis) return;
         rotation_ = newRotation;

@@ -33,6 +33,8 @@ private:
     double rotation_ = 0;
     double velocity_ = 0;
     double lastTime_ = 0;
+    double sinceValue_ = 0;
+    double sinceTime_ = 0;
 };
 
 }  // namespace pf

@@ -26,6 +26,7 @@
 #include "platform/ui/internal/ImageCodecs.h"
 #include "platform/ui/internal/ScreenMedia.h"
 #include "platform/ui/internal/ScreenPage.h"
+#include "platform/ui/internal/ScreenPageEvents.h"
 
 namespace pf {
 
@@ -43,136 +44,8 @@ constexpr std::size_t kHeaderLimit = 8 * 1024;
 constexpr std::size_t kBodyLimit = 1024;
 /// A request must arrive whole within this.
 constexpr auto kRequestTimeout = std::chrono::seconds(30);
-/// Points a page event may lie off the screen and still be taken.
-constexpr double kCoordinateLimit = 100000;
-/// Typed text in one message.
-constexpr std::size_t kMaxTypedBytes = 64;
-
 void logDrop(const std::string& why) {
     SystemLog::log("screen: dropped a page message (" + why + ")");
-}
-
-/// What a page asked of the kit, checked; `what` says why when it is refused.
-struct PageEvent {
-    enum class Kind { Down, Move, Up, Cancel, Wheel, Text, Backspace, Enter } kind = Kind::Down;
-    double x = 0, y = 0, dx = 0, dy = 0;
-    std::string text;
-};
-
-/// UTF-8 without control characters (the parser checked the encoding already; this is the last word).
-bool printableText(const std::string& s) {
-    if (s.empty()) return false;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t extra = 0;
-        if (c < 0x80) {
-            if (c < 0x20 || c == 0x7F) return false;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-        } else {
-            return false;
-        }
-        if (s.size() - i < extra + 1) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-std::optional<PageEvent> parseEvent(const std::string& message, std::string* what) {
-    const nlohmann::json j = nlohmann::json::parse(message, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        *what = "not a JSON object";
-        return std::nullopt;
-    }
-    const auto type = j.find("type");
-    if (type == j.end() || !type->is_string()) {
-        *what = "no type";
-        return std::nullopt;
-    }
-    auto number = [&](const char* key, double limit, double* out) {
-        const auto v = j.find(key);
-        if (v == j.end() || !v->is_number()) return false;
-        const double d = v->get<double>();
-        if (!std::isfinite(d) || std::abs(d) > limit) return false;
-        *out = d;
-        return true;
-    };
-    PageEvent e;
-    const std::string& t = type->get_ref<const std::string&>();
-    if (t == "down" || t == "move" || t == "up" || t == "cancel") {
-        e.kind = t == "down" ? PageEvent::Kind::Down
-                 : t == "move" ? PageEvent::Kind::Move
-                 : t == "up"   ? PageEvent::Kind::Up
-                               : PageEvent::Kind::Cancel;
-        if (e.kind != PageEvent::Kind::Cancel &&
-            (!number("x", kCoordinateLimit, &e.x) || !number("y", kCoordinateLimit, &e.y))) {
-            *what = "a pointer event without its point";
-            return std::nullopt;
-        }
-        return e;
-    }
-    if (t == "wheel") {
-        e.kind = PageEvent::Kind::Wheel;
-        if (!number("x", kCoordinateLimit, &e.x) || !number("y", kCoordinateLimit, &e.y) ||
-            !number("dx", kCoordinateLimit, &e.dx) || !number("dy", kCoordinateLimit, &e.dy)) {
-            *what = "a wheel event without its point and distance";
-            return std::nullopt;
-        }
-        return e;
-    }
-    if (t == "text") {
-        const auto text = j.find("text");
-        if (text == j.end() || !text->is_string() || text->get_ref<const std::string&>().size() > kMaxTypedBytes ||
-            !printableText(text->get_ref<const std::string&>())) {
-            *what = "text that is not printable";
-            return std::nullopt;
-        }
-        e.kind = PageEvent::Kind::Text;
-        e.text = text->get<std::string>();
-        return e;
-    }
-    if (t == "key") {
-        const auto key = j.find("key");
-        if (key != j.end() && key->is_string() && *key == "Backspace") {
-            e.kind = PageEvent::Kind::Backspace;
-            return e;
-        }
-        if (key != j.end() && key->is_string() && *key == "Enter") {
-            e.kind = PageEvent::Kind::Enter;
-            return e;
-        }
-        *what = "an unknown key";
-        return std::nullopt;
-    }
-    *what = "an unknown type";
-    return std::nullopt;
-}
-
-void deliver(ScreenInput& input, const PageEvent& e) {
-    switch (e.kind) {
-        case PageEvent::Kind::Down:
-            return input.pointerDown({e.x, e.y});
-        case PageEvent::Kind::Move:
-            return input.pointerMove({e.x, e.y});
-        case PageEvent::Kind::Up:
-            return input.pointerUp({e.x, e.y});
-        case PageEvent::Kind::Cancel:
-            return input.pointerCancel();
-        case PageEvent::Kind::Wheel:
-            return input.wheel({e.x, e.y}, e.dx, e.dy);
-        case PageEvent::Kind::Text:
-            return input.typeText(e.text);
-        case PageEvent::Kind::Backspace:
-            return input.pressBackspace();
-        case PageEvent::Kind::Enter:
-            return input.pressEnter();
-    }
 }
 
 std::string viewsJSON(const ScreenRenderer& renderer) {
@@ -384,7 +257,7 @@ private:
         std::string message = beast::buffers_to_string(buffer_.data());
         buffer_.consume(size);
         std::string what;
-        std::optional<PageEvent> event;
+        std::optional<internal::ScreenPageEvent> event;
         if (!ws_.got_text()) {
             what = "binary";
         } else if (size > ScreenServer::kMaxMessageBytes) {
@@ -392,7 +265,7 @@ private:
         } else if (auto media = internal::parseScreenMediaMessage(message)) {
             return takeMedia(*media);
         } else {
-            event = parseEvent(message, &what);
+            event = internal::parseScreenPageEvent(message, &what);
         }
         if (!event) {
             stats_->dropped.fetch_add(1);
@@ -401,7 +274,7 @@ private:
         }
         core_.onMain([e = *event](ScreenServer::Core& core) {
             core.stats->delivered.fetch_add(1);
-            deliver(*core.input, e);
+            internal::deliverScreenPageEvent(*core.input, e);
         });
     }
 
@@ -600,6 +473,9 @@ private:
         if (target == "/media.js")
             return respond(request, http::status::ok, "text/javascript; charset=utf-8",
                            std::string(internal::screenMediaScript()));
+        if (target == "/input.js")
+            return respond(request, http::status::ok, "text/javascript; charset=utf-8",
+                           std::string(internal::screenInputScript()));
         if (target == "/sound-worklet.js")
             return respond(request, http::status::ok, "text/javascript; charset=utf-8",
                            std::string(internal::screenSoundWorklet()));

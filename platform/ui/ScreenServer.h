@@ -17,6 +17,7 @@ class ScreenRenderer;
 ///   GET /frame.png    the current frame;
 ///   GET /views.json   the views on screen with their screen text and frames, in points;
 ///   GET /media.js, /sound-worklet.js  the page's sound and its controls;
+///   GET /input.js     the page's keyboard: typed, pasted and composed text, and keys;
 ///   WebSocket /events each new frame as one binary PNG message (JPEG while a
 ///                     movie plays), newest only (a slow reader skips frames,
 ///                     never queues them), and the page's pointer, wheel and

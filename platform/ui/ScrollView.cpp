@@ -35,7 +35,8 @@ public:
     explicit ScrollViewGestures(ScrollView* owner) : owner_(owner) {}
     bool gestureRecognizerShouldBegin(const std::shared_ptr<GestureRecognizer>& recognizer) override {
         if (!owner_) return false;
-        if (recognizer == owner_->pan_) return owner_->scrollEnabled_;
+        if (recognizer == owner_->pan_)
+            return owner_->scrollEnabled_ && owner_->scrollsAlong(owner_->pan_->translationInView(owner_));
         if (recognizer == owner_->pinch_) return owner_->pinchGestureRecognizer() != nullptr;
         return true;
     }
@@ -211,6 +212,13 @@ bool ScrollView::scrollsHorizontally() const {
     return alwaysBounceHorizontal_ || contentSize_.width + contentInset_.left + contentInset_.right > bounds().width();
 }
 
+bool ScrollView::scrollsAlong(Point translation) const {
+    // A drag along an axis the content cannot move on is left to the views around.
+    if (std::abs(translation.x) > std::abs(translation.y)) return scrollsHorizontally();
+    if (std::abs(translation.y) > std::abs(translation.x)) return scrollsVertically();
+    return scrollsHorizontally() || scrollsVertically();
+}
+
 bool ScrollView::scrollsVertically() const {
     return alwaysBounceVertical_ || contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().height();
 }
@@ -383,9 +391,15 @@ void ScrollView::handlePan() {
             [[fallthrough]];
         case GestureRecognizer::State::Changed: {
             Point t = pan_->translationInView(this);
+            if (pan_->state() == GestureRecognizer::State::Began) {
+                // With the lock, a drag mostly along one axis moves the content along that one only.
+                lockedAxis_ = Axis::None;
+                if (directionalLock_ && scrollsHorizontally() && scrollsVertically() && std::abs(t.x) != std::abs(t.y))
+                    lockedAxis_ = std::abs(t.x) > std::abs(t.y) ? Axis::Horizontal : Axis::Vertical;
+            }
             Point p = dragStart_;
-            if (scrollsHorizontally()) p.x -= t.x;
-            if (scrollsVertically()) p.y -= t.y;
+            if (scrollsHorizontally() && lockedAxis_ != Axis::Vertical) p.x -= t.x;
+            if (scrollsVertically() && lockedAxis_ != Axis::Horizontal) p.y -= t.y;
             Point lo = minimumContentOffset();
             Point hi = maximumContentOffset();
             if (bounces_) {

@@ -235,6 +235,9 @@ private:
     Point clampOffset(Point p) const;
     bool scrollsHorizontally() const;
     bool scrollsVertically() const;
+    /// Whether a drag of this translation (in its own coordinates) moves the content: its main axis is one the content
+    /// scrolls on.
+    bool scrollsAlong(Point translation) const;
     void handlePan();
     void handlePinch();
     /// Where a lifted drag comes to rest.
@@ -262,6 +265,8 @@ private:
     ScrollViewKeyboardDismissMode keyboardDismissMode_ = ScrollViewKeyboardDismissMode::None;
 
     bool dragging_ = false;
+    enum class Axis { None, Horizontal, Vertical };
+    Axis lockedAxis_ = Axis::None;
     bool decelerating_ = false;
     bool zooming_ = false;
     Point dragStart_;

@@ -10,6 +10,7 @@ namespace pf::internal {
 std::string_view screenPageHTML();
 std::string_view screenPageScript();
 std::string_view screenMediaScript();
+std::string_view screenInputScript();
 std::string_view screenSoundWorklet();
 
 }  // namespace pf::internal

@@ -1,5 +1,6 @@
 // The phone's screen: frames from the application drawn on the canvas at
-// the device's point size; the pointer, the wheel and the keys sent back.
+// the device's point size; the pointers, the wheel, the keys and turns of
+// the device sent back.
 (function () {
   'use strict';
   const canvas = document.getElementById('screen');
@@ -20,6 +21,7 @@
   const socket = new WebSocket('ws://' + location.host + '/events?taken');
   socket.binaryType = 'arraybuffer';
   const media = window.screenMedia;
+  const keys = window.screenKeys;
 
   // Only the newest frame is drawn: one that arrives while another decodes
   // replaces it, and the parts that changed since. A part ("RGN1", its left
@@ -53,6 +55,7 @@
   socket.onopen = function () {
     status.textContent = '';
     if (media) media.connected(send);
+    if (keys) keys.connected(send);
   };
   socket.onclose = function () { status.textContent = 'the application has gone'; };
   socket.onmessage = function (event) {
@@ -85,48 +88,85 @@
     };
   }
 
-  let down = false;
+  // Each pointer (a mouse, a pen, each finger of a touch screen) is one finger
+  // of the phone's, by a small id of its own.
+  const fingers = new Map();
+  function fingerOf(pointerId) {
+    if (fingers.has(pointerId)) return fingers.get(pointerId);
+    for (let id = 0; id < 10; id += 1) {
+      if (![...fingers.values()].includes(id)) {
+        fingers.set(pointerId, id);
+        return id;
+      }
+    }
+    return -1;
+  }
+
+  // Ctrl+drag pinches about the point pressed (up parts the fingers), Shift+Ctrl+drag turns them.
+  let made = null;
+  const pointsPerDoubling = 100;
+  const pointsPerRadian = 100;
+  function madeChange(p) {
+    const scale = made.rotate ? 1 : Math.pow(2, (made.from.y - p.y) / pointsPerDoubling);
+    const rotation = made.rotate ? (p.x - made.from.x) / pointsPerRadian : 0;
+    send({ type: 'pinch', phase: 'change', scale: scale, rotation: rotation });
+  }
+
   canvas.addEventListener('pointerdown', function (event) {
-    if (event.button !== 0) return;
-    canvas.focus();
+    if (event.pointerType === 'mouse' && event.button !== 0) return;
+    if (keys) keys.focus();
     canvas.setPointerCapture(event.pointerId);
-    down = true;
     const p = pointOf(event);
-    send({ type: 'down', x: p.x, y: p.y });
     event.preventDefault();
+    if (event.pointerType === 'mouse' && event.ctrlKey && !made) {
+      made = { pointerId: event.pointerId, from: p, rotate: event.shiftKey };
+      send({ type: 'pinch', phase: 'begin', x: p.x, y: p.y });
+      return;
+    }
+    const id = fingerOf(event.pointerId);
+    if (id >= 0) send({ type: 'down', id: id, x: p.x, y: p.y });
   });
   canvas.addEventListener('pointermove', function (event) {
-    if (!down) return;
+    if (made && made.pointerId === event.pointerId) return madeChange(pointOf(event));
+    if (!fingers.has(event.pointerId)) return;
     const p = pointOf(event);
-    send({ type: 'move', x: p.x, y: p.y });
+    send({ type: 'move', id: fingers.get(event.pointerId), x: p.x, y: p.y });
   });
   canvas.addEventListener('pointerup', function (event) {
-    if (!down) return;
-    down = false;
+    if (made && made.pointerId === event.pointerId) {
+      madeChange(pointOf(event));
+      made = null;
+      return send({ type: 'pinch', phase: 'end' });
+    }
+    if (!fingers.has(event.pointerId)) return;
     const p = pointOf(event);
-    send({ type: 'up', x: p.x, y: p.y });
+    send({ type: 'up', id: fingers.get(event.pointerId), x: p.x, y: p.y });
+    fingers.delete(event.pointerId);
   });
-  canvas.addEventListener('pointercancel', function () {
-    if (!down) return;
-    down = false;
-    send({ type: 'cancel' });
+  canvas.addEventListener('pointercancel', function (event) {
+    if (made && made.pointerId === event.pointerId) {
+      made = null;
+      return send({ type: 'pinch', phase: 'cancel' });
+    }
+    if (!fingers.has(event.pointerId)) return;
+    send({ type: 'cancel', id: fingers.get(event.pointerId) });
+    fingers.delete(event.pointerId);
   });
   canvas.addEventListener('wheel', function (event) {
     const p = pointOf(event);
     // Lines and pages in points, as the browser would scroll a page.
     const unit = event.deltaMode === 1 ? 16 : event.deltaMode === 2 ? shape.height : 1;
-    send({ type: 'wheel', x: p.x, y: p.y, dx: event.deltaX * unit, dy: event.deltaY * unit });
+    // A trackpad's pinch arrives as Ctrl+wheel, as Ctrl+wheel itself does: a pinch about the pointer.
+    if (event.ctrlKey) send({ type: 'zoom', x: p.x, y: p.y, dy: event.deltaY * unit });
+    else send({ type: 'wheel', x: p.x, y: p.y, dx: event.deltaX * unit, dy: event.deltaY * unit });
     event.preventDefault();
   }, { passive: false });
-  canvas.addEventListener('keydown', function (event) {
-    if (event.ctrlKey || event.metaKey || event.altKey) return;
-    if (event.key === 'Backspace' || event.key === 'Enter') {
-      send({ type: 'key', key: event.key });
-    } else if (event.key.length === 1 || /^[\uD800-\uDBFF][\uDC00-\uDFFF]$/.test(event.key)) {
-      send({ type: 'text', text: event.key });
-    } else {
-      return;
-    }
-    event.preventDefault();
+
+  // The device turned: the application turns its screen where the screen on top allows it.
+  document.querySelectorAll('#turn button').forEach(function (button) {
+    button.addEventListener('click', function () {
+      send({ type: 'turn', orientation: button.dataset.orientation });
+      if (keys) keys.focus();
+    });
   });
 })();

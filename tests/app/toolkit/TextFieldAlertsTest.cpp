@@ -187,6 +187,14 @@ TEST_F(TextFieldAlertsTest, NewFolderNamesAsTheNameRulesSay) {
     ASSERT_TRUE(UITestDriver::answerAlert("Cancel"));
     UITestDriver::advance(1);
     EXPECT_EQ(screen->log.size(), 2u) << "cancel does nothing";
+
+    // A folder path from the root (its first component empty) keeps its leading "/".
+    netManager->path = {"", "static", "Data"};
+    createFolderAlertWithPresenter(screen);
+    retype("New");
+    ASSERT_TRUE(UITestDriver::answerAlert("Confirm"));
+    UITestDriver::advance(1);
+    EXPECT_EQ(screen->log.at(2), "create New in /static/Data");
 }
 
 TEST_F(TextFieldAlertsTest, AScreenThatDoesNotAnswerGetsNothingAndTheTextIsDropped) {

@@ -13,6 +13,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenInput.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
@@ -212,6 +213,57 @@ TEST_F(VLPinchAndZoomImageControllerTest, FingersOffAnyThumbnailShowNothing) {
     pf::UITestDriver::advance(0.4);
     EXPECT_EQ(host->finished, 0);
     EXPECT_FALSE(host->thumbnail->isHidden());
+}
+
+TEST_F(VLPinchAndZoomImageControllerTest, APinchFromThePagesMouseOpensAndAShortOneFliesBack) {
+    struct Case {
+        const char* name;
+        std::function<void(pf::ScreenInput&)> pinch;
+        int finished;
+    };
+    const pf::Point centre{200, 175};
+    const std::vector<Case> cases = {
+        {"Ctrl+wheel away from the person: the fingers part past the threshold and lift when the wheel rests",
+         [&](pf::ScreenInput& in) {
+             for (int i = 0; i < 5; ++i) {
+                 in.zoomWheel(centre, -50);
+                 pf::UITestDriver::advance(0.05);
+             }
+             pf::UITestDriver::advance(pf::ScreenInput::kWheelPinchRest);
+         },
+         1},
+        {"Ctrl+drag up to three times the distance",
+         [&](pf::ScreenInput& in) {
+             in.pinchBegin(centre);
+             for (int i = 1; i <= 10; ++i) {
+                 pf::UITestDriver::advance(1.0 / 60);
+                 in.pinchChange(1 + 0.2 * i, 0);
+             }
+             in.pinchEnd();
+         },
+         1},
+        {"Ctrl+drag to twice the distance only: below the threshold",
+         [&](pf::ScreenInput& in) {
+             in.pinchBegin(centre);
+             for (int i = 1; i <= 10; ++i) {
+                 pf::UITestDriver::advance(1.0 / 60);
+                 in.pinchChange(1 + 0.1 * i, 0);
+             }
+             in.pinchEnd();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host->finished = 0;
+        pf::ScreenInput input;
+        c.pinch(input);
+        EXPECT_FALSE(host->starts.empty());
+        pf::UITestDriver::advance(0.31);
+        pf::UITestDriver::runUntilIdle();
+        EXPECT_EQ(host->finished, c.finished);
+        EXPECT_FALSE(controller->isTransforming());
+    }
 }
 
 }  // namespace

@@ -135,6 +135,23 @@ TEST_F(ScreenBrowserTest, AMovieMovesAndSoundsOnThePageAndASongSounds) {
                       "driver: the songs sounded"});
 }
 
+TEST_F(ScreenBrowserTest, APersonsTypingDragAndTurnOnThePageReachTheApplication) {
+    // The test's sample library: its photos are small pictures of one colour each.
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    driveApplication(device, "input", false,
+                     {"driver: Create Folder's field shows the typed name",
+                      "driver: the photo viewer shows the next photo after a drag",
+                      "driver: the turned device shows the landscape layout"});
+    bool made = false;
+    for (const auto& request : device.requests())
+        if (request.endpoint == "createFolder.psp")
+            for (const auto& p : request.params)
+                made = made ||
+                       (p.name == "folders" && p.value.find("/static/Data/Documents/Trips 2025") != std::string::npos);
+    EXPECT_TRUE(made) << "the device was asked for the folder typed on the page";
+}
+
 #endif
 
 }  // namespace

@@ -18,6 +18,12 @@ Scenarios:
                equals /frame.png and /views.json lists the Videos title. With
                --browse-menu, the menu button shows the browse menu's rows drawn and a click
                on "Videos" shows the videos list with its first rows.
+  input        the application against the simulated device, driven as a
+               person drives the page: Create Folder's name typed (with a
+               Backspace) into its field, which shows it drawn, then
+               confirmed; in the photo viewer a mouse drag shows the next
+               photo, and the page's Landscape
+               button turns the screen, each read from the canvas's pixels.
   media        the application against the simulated device with real
                movies: a click on the first video plays it with moving
                pictures (consecutive canvases differ inside the movie's
@@ -657,6 +663,149 @@ def browse_menu_step(page):
         raise CheckFailed("the videos list's first row is not drawn")
     say("a click on Videos in the browse menu showed the videos list: %s" % text_of(first))
 
+def click_view(page, predicate, what):
+    views, view = page.wait_for_view(predicate, what)
+    page.click(view["frame"])
+    return views, view
+
+
+def settle(page, ms=1200):
+    """Frames drawn until the screen has been still a while (a list after its page, a menu after its animation)."""
+    sleep_ms(page, ms)
+
+
+def drag(page, start, end, steps=12, modifiers=0):
+    """The mouse pressed at `start`, moved to `end` in steps a frame apart, released; points on the screen."""
+    box = page.browser.evaluate("screenCheck.box()")
+    send = page.browser.send
+    at = lambda p: {"x": box["x"] + p[0], "y": box["y"] + p[1], "modifiers": modifiers}
+    send("Input.dispatchMouseEvent", dict(at(start), type="mouseMoved"))
+    send("Input.dispatchMouseEvent", dict(at(start), type="mousePressed", button="left", buttons=1, clickCount=1))
+    for i in range(1, steps + 1):
+        p = (start[0] + (end[0] - start[0]) * i / steps, start[1] + (end[1] - start[1]) * i / steps)
+        sleep_ms(page, 16)
+        send("Input.dispatchMouseEvent", dict(at(p), type="mouseMoved", button="left", buttons=1))
+    send("Input.dispatchMouseEvent", dict(at(end), type="mouseReleased", button="left", buttons=0, clickCount=1))
+
+
+def centre_colour(page, size, scale):
+    """The mean colour of a small square at the screen's centre."""
+    frame = {"x": size[0] / 2 - 10, "y": size[1] / 2 - 10, "width": 20, "height": 20}
+    return page.tile_stats(frame, scale)["mean"]
+
+
+def differs(a, b, by=40):
+    return sum(abs(x - y) for x, y in zip(a, b)) > by
+
+
+def wait_for_colour(page, size, scale, predicate, what):
+    for _ in range(ATTEMPTS):
+        seen = page.frames()
+        colour = centre_colour(page, size, scale)
+        if predicate(colour):
+            return colour
+        page.next_frame(seen)
+    page.keep_shot(what)
+    raise CheckFailed("%s: the screen's centre shows %s" % (what, json.dumps(colour)))
+
+
+def input_scenario(page):
+    # A row by its text, or the label in it that shows the name.
+    row = lambda name: (lambda v: text_of(v).startswith(("row ", "label ")) and name in text_of(v))
+    page.wait_for_view(lambda v: text_of(v).startswith("row 1.0"), "the category's videos")
+    settle(page)
+    # 1. Create Folder in the device's Documents, the name typed on the page's keyboard.
+    click_view(page, lambda v: text_of(v) == "button image:icon-menu", "the menu button")
+    settle(page)
+    click_view(page, row('"On SimDrive"'), "the device's folders row")
+    settle(page)
+    click_view(page, row('"Documents"'), "the Documents folder")
+    page.wait_for_view(row('"Budget 2021.txt"'), "the Documents listing")
+    settle(page, 2000)
+    click_view(page, lambda v: text_of(v) == "button image:icon-more", "the More button")
+    settle(page)
+    click_view(page, row('"Create Folder"'), "the Create Folder row")
+    views, _ = page.wait_for_view(lambda v: text_of(v).startswith("alert ") and 'field "" (editing)' in text_of(v),
+                                  "the alert's field, editing")
+    scale = views["screen"]["scale"]
+    buttons = {text_of(v): v["frame"] for v in views["views"] if text_of(v) in ('button "Cancel"', 'button "Confirm"')}
+    if len(buttons) != 2:
+        raise CheckFailed("the alert's buttons are not among the views: %s" % json.dumps(views)[:3000])
+    cancel, confirm = buttons['button "Cancel"'], buttons['button "Confirm"']
+    # The field lies across the alert just above its buttons.
+    field = {"x": cancel["x"] + 10, "y": cancel["y"] - 40, "width": confirm["x"] + confirm["width"] - cancel["x"] - 20,
+             "height": 32}
+    settle(page)
+    empty = page.ink(field, scale)
+    send = page.browser.send
+    send("Input.insertText", {"text": "Trips 2024"})
+    for kind in ("rawKeyDown", "keyUp"):
+        send("Input.dispatchKeyEvent", {"type": kind, "key": "Backspace", "code": "Backspace",
+                                        "windowsVirtualKeyCode": 8, "nativeVirtualKeyCode": 8})
+    send("Input.insertText", {"text": "5"})
+    page.wait_for_view(lambda v: text_of(v).startswith("alert ") and 'field "Trips 2025" (editing)' in text_of(v),
+                       "the typed name")
+    page.canvas_matches_frame("the typed name")
+    typed = page.ink(field, scale)
+    if typed < empty + 40:
+        page.keep_shot("the typed name")
+        raise CheckFailed("the field's text is not drawn: %d dark pixels, %d when empty" % (typed, empty))
+    say("Create Folder's field shows the typed name (%d dark pixels, %d when empty)" % (typed, empty))
+    confirm_row(page)
+    page.wait_for_view(row('"Budget 2021.txt"'), "the Documents listing after the folder")
+    say("the folder was confirmed")
+
+    # 2. The photo viewer: the next photo after a drag.
+    settle(page)
+    click_view(page, lambda v: text_of(v) == "button image:arrow-back", "the back arrow")
+    settle(page)
+    click_view(page, row('"Photos"'), "the Photos folder")
+    page.wait_for_view(row('"Garden.png"'), "the photos listing")
+    settle(page)
+    views, _ = click_view(page, row('"Garden.png"'), "the Garden photo")
+    size = (views["screen"]["width"], views["screen"]["height"])
+    first = wait_for_colour(page, size, scale, lambda c: sum(c) > 60, "the first photo")
+    settle(page)
+    first = centre_colour(page, size, scale)
+    drag(page, (size[0] - 30, size[1] / 2), (30, size[1] / 2 + 6))
+    second = wait_for_colour(page, size, scale, lambda c: sum(c) > 60 and differs(c, first), "the next photo")
+    settle(page, 1500)
+    second = centre_colour(page, size, scale)
+    if not differs(second, first):
+        page.keep_shot("the next photo")
+        raise CheckFailed("the drag left the photo as it was: %s" % json.dumps(second))
+    say("the photo viewer shows the next photo after a drag (%s, then %s)" % (json.dumps(first), json.dumps(second)))
+
+    # 3. The device turned: the screen drawn in landscape.
+    page.browser.evaluate("document.querySelector('#turn button[data-orientation=landscapeLeft]').click(), true")
+    for _ in range(ATTEMPTS):
+        seen = page.frames()
+        shape = page.browser.evaluate("({w: document.getElementById('screen').width, "
+                                      "h: document.getElementById('screen').height})")
+        if shape["w"] > shape["h"]:
+            break
+        page.next_frame(seen)
+    else:
+        page.keep_shot("the turned screen")
+        raise CheckFailed("the screen did not turn: %s" % json.dumps(shape))
+    page.canvas_matches_frame("the turned screen")
+    views = page.views()
+    turned = (views["screen"]["width"], views["screen"]["height"])
+    colour = wait_for_colour(page, turned, scale, lambda c: sum(c) > 60, "the turned photo")
+    say("the turned device shows the landscape layout (%dx%d pixels, the photo at its centre %s)" % (
+        shape["w"], shape["h"], json.dumps(colour)))
+
+
+def confirm_row(page):
+    """A click on the alert's Confirm action, where the alert draws it."""
+    views = page.views()
+    for v in views["views"]:
+        if text_of(v) == 'button "Confirm"':
+            page.click(v["frame"])
+            return
+    raise CheckFailed("no Confirm among the views: %s" % json.dumps(views)[:3000])
+
+
 
 def sleep_ms(page, ms):
     # The page's own timer: the browser keeps running while the driver waits.
@@ -826,7 +975,7 @@ def song_step(page):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
-    parser.add_argument("--scenario", required=True, choices=["rows", "application", "media"])
+    parser.add_argument("--scenario", required=True, choices=["rows", "application", "media", "input"])
     parser.add_argument("--browse-menu", action="store_true")
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--artefacts", default="")
@@ -849,6 +998,8 @@ def main():
             rows_scenario(page)
         elif args.scenario == "media":
             media_scenario(page)
+        elif args.scenario == "input":
+            input_scenario(page)
         else:
             application_scenario(page, args.browse_menu, args.images)
         say("passed")

@@ -12,12 +12,19 @@
 #include "UITestFixture.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/RotationGestureRecognizer.h"
 #include "platform/ui/ScreenInput.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/UIRuntime.h"
 #include "platform/ui/UITestDriver.h"
@@ -37,6 +44,7 @@ struct InputScene : pf::TableViewDataSource, pf::TableViewDelegate, pf::TextFiel
     std::shared_ptr<pf::ViewController> root = pf::ViewController::create();
     std::shared_ptr<pf::TableView> table = pf::TableView::create(Rect(0, 0, 375, 440));
     std::shared_ptr<pf::TextField> field = pf::TextField::create(Rect(10, 460, 200, 30));
+    std::shared_ptr<pf::TextField> second = pf::TextField::create(Rect(10, 500, 200, 30));
     std::shared_ptr<pf::View> pressable = pf::View::create(Rect(250, 460, 100, 100));
 
     long numberOfRowsInSection(const std::shared_ptr<pf::TableView>&, long) override { return 100; }
@@ -65,6 +73,7 @@ struct InputScene : pf::TableViewDataSource, pf::TableViewDelegate, pf::TextFiel
         field->setDelegate(me);
         root->view()->addSubview(table);
         root->view()->addSubview(field);
+        root->view()->addSubview(second);
         root->view()->addSubview(pressable);
         pressable->addGestureRecognizer(
             pf::LongPressGestureRecognizer::create([this](pf::GestureRecognizer& r) {
@@ -100,6 +109,9 @@ Step backspace() {
 }
 Step enter() {
     return [](pf::ScreenInput& in, InputScene&) { in.pressEnter(); };
+}
+Step key(pf::ScreenInput::Key k) {
+    return [=](pf::ScreenInput& in, InputScene&) { in.pressKey(k); };
 }
 Step scene(std::function<void(InputScene&)> f) {
     return [f = std::move(f)](pf::ScreenInput&, InputScene& s) { f(s); };
@@ -178,6 +190,29 @@ TEST_F(ScreenInputTest, EventSequencesReachTheKit) {
              return log;
          },
          {"return", "text ab\u00e9"}},
+        {"arrows, Home and End move the insertion point by whole characters; Delete removes the one after it",
+         {scene([](InputScene& s) {
+              s.field->setText("a\u00e9\U0001F600b");
+              s.field->becomeFirstResponder();
+          }),
+          key(pf::ScreenInput::Key::Left), key(pf::ScreenInput::Key::Left), typed("1"),
+          key(pf::ScreenInput::Key::Delete), key(pf::ScreenInput::Key::Home), typed("2"),
+          key(pf::ScreenInput::Key::Right), key(pf::ScreenInput::Key::Delete), key(pf::ScreenInput::Key::End),
+          key(pf::ScreenInput::Key::Delete), typed("3")},
+         [](InputScene& s) { return std::vector<std::string>{"text " + s.field->text()}; },
+         {"text 2a1b3"}},
+        {"a paste of several lines into a one-line field: one line; a composed character as committed",
+         {scene([](InputScene& s) { s.field->becomeFirstResponder(); }), typed("one\ntwo\tthree"), typed("e\u0301"),
+          typed("\u65e5\u672c")},
+         [](InputScene& s) { return std::vector<std::string>{"text " + s.field->text()}; },
+         {"text one two threee\u0301\u65e5\u672c"}},
+        {"Tab moves to the next field below, and from the last back to the first",
+         {scene([](InputScene& s) { s.field->becomeFirstResponder(); }), key(pf::ScreenInput::Key::Tab), typed("x"),
+          key(pf::ScreenInput::Key::Tab), typed("y")},
+         [](InputScene& s) {
+             return std::vector<std::string>{s.field->text(), s.second->text()};
+         },
+         {"y", "x"}},
         {"keys with no first responder: nothing",
          {typed("x"), backspace(), enter()},
          [](InputScene& s) {
@@ -202,8 +237,8 @@ TEST_F(ScreenInputTest, EventSequencesReachTheKit) {
               return yesRow;
           }),
           // Again at once, as a double click would, while the alert goes away.
-          clickAt([&yesRow](InputScene&) { return yesRow; }),
-          wait(1), scene([&handled](InputScene& s) { s.log.push_back("handled " + std::to_string(handled)); })},
+          clickAt([&yesRow](InputScene&) { return yesRow; }), wait(1),
+          scene([&handled](InputScene& s) { s.log.push_back("handled " + std::to_string(handled)); })},
          logOf,
          {"rows 2", "handled 1"}},
         {"a click on an old-style alert's button row taps that button; elsewhere nothing",
@@ -258,6 +293,229 @@ TEST_F(ScreenInputTest, QuickPressesInOnePlaceCountAsOneSeriesOfTaps) {
     }
     pf::UITestDriver::advance(1);
     EXPECT_EQ(doubleTaps, 1) << "the second press is the second tap of one series";
+}
+
+/// What the kit's two-finger recognizers on one view make of the fingers.
+struct TwoFingerScene {
+    std::shared_ptr<pf::ViewController> root = pf::ViewController::create();
+    std::shared_ptr<pf::View> target = pf::View::create(Rect(0, 0, 375, 667));
+    double scale = 0, scaleVelocity = 0, rotation = 0;
+    bool pinched = false, rotated = false;
+
+    TwoFingerScene() {
+        root->view()->addSubview(target);
+        auto pinch = pf::PinchGestureRecognizer::create([this](pf::GestureRecognizer& r) {
+            auto& p = static_cast<pf::PinchGestureRecognizer&>(r);
+            if (r.state() == pf::GestureRecognizer::State::Changed) {
+                scale = p.scale();
+                scaleVelocity = p.velocity();
+            }
+            if (r.state() == pf::GestureRecognizer::State::Ended) pinched = true;
+        });
+        auto rotate = pf::RotationGestureRecognizer::create([this](pf::GestureRecognizer& r) {
+            if (r.state() == pf::GestureRecognizer::State::Changed)
+                rotation = static_cast<pf::RotationGestureRecognizer&>(r).rotation();
+            if (r.state() == pf::GestureRecognizer::State::Ended) rotated = true;
+        });
+        target->addGestureRecognizer(pinch);
+        target->addGestureRecognizer(rotate);
+        pf::UITestDriver::showRoot(root);
+    }
+};
+
+class AllTogether : public pf::GestureRecognizerDelegate {
+public:
+    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(const std::shared_ptr<pf::GestureRecognizer>&,
+                                                            const std::shared_ptr<pf::GestureRecognizer>&) override {
+        return true;
+    }
+};
+
+TEST_F(ScreenInputTest, MadeAndRealTwoFingerGesturesReachThePinchAndRotationRecognizers) {
+    struct Case {
+        const char* name;
+        std::function<void(pf::ScreenInput&)> gesture;
+        double scale, rotation;
+        bool pinched, rotated;
+    };
+    const double quarter = std::acos(0.0);
+    const std::vector<Case> cases = {
+        {"Ctrl+drag: a pinch about the point to twice the distance",
+         [](pf::ScreenInput& in) {
+             in.pinchBegin({180, 300});
+             for (int i = 1; i <= 8; ++i) {
+                 pf::UITestDriver::advance(1.0 / 60);
+                 in.pinchChange(1 + i / 8.0, 0);
+             }
+             in.pinchEnd();
+         },
+         2, 0, true, false},
+        {"Shift+Ctrl+drag: the fingers turned a quarter about the point",
+         [quarter](pf::ScreenInput& in) {
+             in.pinchBegin({180, 300});
+             for (int i = 1; i <= 8; ++i) {
+                 pf::UITestDriver::advance(1.0 / 60);
+                 in.pinchChange(1, quarter * i / 8);
+             }
+             in.pinchEnd();
+         },
+         0, quarter, false, true},
+        {"Ctrl+wheel: each turn brings the fingers closer, and they lift once the wheel rests",
+         [](pf::ScreenInput& in) {
+             for (int i = 0; i < 4; ++i) {
+                 in.zoomWheel({180, 300}, 50);
+                 pf::UITestDriver::advance(0.05);
+             }
+             pf::UITestDriver::advance(pf::ScreenInput::kWheelPinchRest);
+         },
+         std::exp(-200 / pf::ScreenInput::kWheelZoomPoints), 0, true, false},
+        {"two pointers of a touch screen moving apart",
+         [](pf::ScreenInput& in) {
+             in.pointerDown({130, 300}, 3);
+             in.pointerDown({230, 300}, 7);
+             for (int i = 1; i <= 5; ++i) {
+                 pf::UITestDriver::advance(1.0 / 60);
+                 in.pointerMove({130 - 10.0 * i, 300}, 3);
+                 in.pointerMove({230 + 10.0 * i, 300}, 7);
+             }
+             in.pointerUp({80, 300}, 3);
+             in.pointerUp({280, 300}, 7);
+         },
+         2, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pf::UITestDriver::reset();
+        TwoFingerScene s;
+        auto together = std::make_shared<AllTogether>();
+        for (const auto& r : s.target->gestureRecognizers()) r->setDelegate(together);
+        pf::ScreenInput input;
+        c.gesture(input);
+        pf::UITestDriver::runUntilIdle();
+        EXPECT_NEAR(s.scale, c.scale, 0.02);
+        EXPECT_NEAR(s.rotation, c.rotation, 0.02);
+        EXPECT_EQ(s.pinched, c.pinched);
+        EXPECT_EQ(s.rotated, c.rotated);
+        // Scale per second, growing or shrinking as the fingers moved.
+        if (c.pinched) {
+            EXPECT_GT(c.scale > 1 ? s.scaleVelocity : -s.scaleVelocity, 0.5) << s.scaleVelocity;
+        }
+    }
+}
+
+TEST_F(ScreenInputTest, ASidewaysDragIsASwipeAndAPanWithItsVelocity) {
+    auto root = pf::ViewController::create();
+    auto target = pf::View::create(Rect(0, 0, 375, 667));
+    root->view()->addSubview(target);
+    std::vector<std::string> seen;
+    double velocity = 0;
+    auto swipe = pf::SwipeGestureRecognizer::create([&](pf::GestureRecognizer&) { seen.push_back("swipe left"); });
+    swipe->setDirection(pf::kSwipeGestureRecognizerDirectionLeft);
+    auto pan = pf::PanGestureRecognizer::create([&](pf::GestureRecognizer& r) {
+        if (r.state() == pf::GestureRecognizer::State::Changed)
+            velocity = static_cast<pf::PanGestureRecognizer&>(r).velocityInView(nullptr).x;
+        if (r.state() == pf::GestureRecognizer::State::Ended) seen.push_back("pan ended");
+    });
+    auto together = std::make_shared<AllTogether>();
+    swipe->setDelegate(together);
+    pan->setDelegate(together);
+    target->addGestureRecognizer(swipe);
+    target->addGestureRecognizer(pan);
+    pf::UITestDriver::showRoot(root);
+    pf::ScreenInput input;
+    input.pointerDown({300, 300});
+    for (int i = 1; i <= 6; ++i) {
+        pf::UITestDriver::advance(1.0 / 60);
+        input.pointerMove({300 - 40.0 * i, 300});
+    }
+    input.pointerUp({60, 300});
+    pf::UITestDriver::runUntilIdle();
+    EXPECT_EQ(seen, (std::vector<std::string>{"swipe left", "pan ended"}));
+    EXPECT_NEAR(velocity, -40 * 60, 1) << "points per second, as the fingers moved";
+}
+
+TEST_F(ScreenInputTest, TurningTheDeviceTurnsTheInterfaceAndTheWindowWhereTheScreenAllowsIt) {
+    struct Case {
+        pf::DeviceOrientation turn;
+        pf::InterfaceOrientation interface;
+        pf::Size window;
+    };
+    auto root = pf::ViewController::create();
+    auto window = pf::UITestDriver::showRoot(root);
+    const pf::Size portrait = window->bounds().size;
+    const pf::Size landscape{portrait.height, portrait.width};
+    // A phone turns to both landscapes and back, never upside down.
+    const std::vector<Case> cases = {
+        // The device's left is the interface's right: the home button is then on the right.
+        {pf::DeviceOrientation::LandscapeLeft, pf::InterfaceOrientation::LandscapeRight, landscape},
+        {pf::DeviceOrientation::PortraitUpsideDown, pf::InterfaceOrientation::LandscapeRight, landscape},
+        {pf::DeviceOrientation::LandscapeRight, pf::InterfaceOrientation::LandscapeLeft, landscape},
+        {pf::DeviceOrientation::Portrait, pf::InterfaceOrientation::Portrait, portrait},
+    };
+    pf::ScreenInput input;
+    for (const Case& c : cases) {
+        input.turnDevice(c.turn);
+        pf::UITestDriver::advance(1);
+        EXPECT_EQ(pf::Device::currentDevice()->orientation(), c.turn);
+        EXPECT_EQ(pf::Application::sharedApplication()->statusBarOrientation(), c.interface)
+            << static_cast<long>(c.turn);
+        EXPECT_EQ(window->bounds().size, c.window) << static_cast<long>(c.turn);
+    }
+}
+
+class RecordingSearch : public pf::SearchBarDelegate {
+public:
+    void searchBarSearchButtonClicked(const std::shared_ptr<pf::SearchBar>& bar) override {
+        searches.push_back(bar->text());
+    }
+    std::vector<std::string> searches;
+};
+
+TEST_F(ScreenInputTest, TextReachesAnAlertsFieldAndEnterSubmitsASearch) {
+    auto s = std::make_shared<InputScene>();
+    s->show(s);
+    auto bar = pf::SearchBar::create(Rect(0, 396, 320, 44));  // over the table's last rows
+    auto search = std::make_shared<RecordingSearch>();
+    bar->setDelegate(search);
+    s->root->view()->addSubview(bar);
+    pf::UITestDriver::runUntilIdle();
+    pf::ScreenInput input;
+    auto click = [&](Point p) {
+        input.pointerDown(p);
+        pf::UITestDriver::advance(0.05);
+        input.pointerUp(p);
+        pf::UITestDriver::runUntilIdle();
+    };
+
+    // An alert with a field: the field takes the keyboard as it comes up.
+    auto alert = pf::AlertController::alertControllerWithTitle("Name", "", pf::AlertControllerStyle::Alert);
+    alert->addTextFieldWithConfigurationHandler(nullptr);
+    alert->addAction(pf::AlertAction::actionWithTitle("OK", pf::AlertActionStyle::Default));
+    s->root->presentViewController(alert, true);
+    pf::UITestDriver::advance(1);
+    auto field = alert->textFields().front();
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(pf::Application::sharedApplication()->isKeyboardVisible());
+    input.typeText("Trip");
+    input.pressKey(pf::ScreenInput::Key::Backspace);
+    input.typeText("ps 2024");
+    input.typeText("\u00e9");
+    EXPECT_EQ(field->text(), "Trips 2024\u00e9");
+    // A click on the field keeps it; the text stays.
+    click(field->convertPointToView(field->bounds().center(), nullptr));
+    input.typeText("!");
+    EXPECT_EQ(field->text(), "Trips 2024\u00e9!");
+    click(alert->view()->convertPointToView(alert->actionRowFrames().at(0).center(), nullptr));
+    pf::UITestDriver::advance(1);
+    EXPECT_EQ(s->root->presentedViewController(), nullptr);
+    EXPECT_FALSE(pf::Application::sharedApplication()->isKeyboardVisible());
+
+    // The search bar: a click on it, the query, Enter.
+    click(bar->convertPointToView(bar->bounds().center(), nullptr));
+    EXPECT_TRUE(bar->searchTextField()->isFirstResponder()) << pf::UITestDriver::screenText();
+    input.typeText("canal boats");
+    input.pressKey(pf::ScreenInput::Key::Enter);
+    EXPECT_EQ(search->searches, std::vector<std::string>{"canal boats"});
 }
 
 }  // namespace
