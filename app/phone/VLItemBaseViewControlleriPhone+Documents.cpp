@@ -359,16 +359,6 @@ void VLItemBaseViewControlleriPhone::alertTextFieldDidChange(const std::shared_p
     updateTextFieldAlertConfirmAction(std::dynamic_pointer_cast<pf::AlertController>(presentedViewController()));
 }
 
-bool VLItemBaseViewControlleriPhone::shouldChangeCharactersInRange(const std::shared_ptr<pf::TextField>& textField,
-                                                                   pf::Range range,
-                                                                   const std::string& replacementString) {
-    const long tag = textField ? textField->tag() : 0;
-    if (tag < kVLTextFieldAlertTagCreateMusicPlaylist || tag > kVLTextFieldAlertTagCreateFolder)
-        return VLViewControlleriPhone::shouldChangeCharactersInRange(textField, range, replacementString);
-    if (pf::utf16Length(textField->text()) < kVLTextFieldLengthLimit) return true;
-    return replacementString.empty();
-}
-
 // ---- Renaming
 
 bool VLItemBaseViewControlleriPhone::renameFolderOrFile(const std::string& newName) {

@@ -296,10 +296,6 @@ public:
     bool shouldChangeCharactersInRange(const std::shared_ptr<pf::TextField>& textField, pf::Range range,
                                        const std::string& replacementString) override;
     void alertTextFieldDidChange(const std::shared_ptr<pf::TextField>& textField) override;
-    /// The name alerts' fields carry tags past the length limit, which the base
-    /// rule adds to the length: there the limit counts the text alone.
-    bool shouldChangeCharactersInRange(const std::shared_ptr<pf::TextField>& textField, pf::Range range,
-                                       const std::string& replacementString) override;
     bool renameFolderOrFile(const std::string& newName) override;
     void renameFileOrFolderFinishedNotification(const pf::Notification& notification);
     bool createFolderWithName(const std::string& name, const std::string& path) override;
